@@ -1,0 +1,43 @@
+# The two commands of the README: `make run` and `make test`. Both install what is missing first.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all deps configure build run test bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/CMakeCache.txt ]; then \
+		cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS); \
+	fi
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@scripts/run-app $(BUILD_DIR)
+
+test: build
+	@scripts/run-tests $(BUILD_DIR) $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BUILD_DIR)-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_UI=OFF \
+		-DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=ON
+	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target ostrel_bench
+	$(BUILD_DIR)-bench/bench/ostrel_bench
+
+# Runs every fuzz target for FUZZ_SECONDS each (libFuzzer, clang, with address and UB sanitizers).
+FUZZ_SECONDS ?= 120
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DOSTREL_FUZZ=ON -DOSTREL_BUILD_UI=OFF
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
+	@scripts/run-fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz

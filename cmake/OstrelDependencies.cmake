@@ -1,0 +1,36 @@
+# Libraries every logic target may use. All come from Debian's packages (scripts/install-deps).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(ALSA REQUIRED)
+find_package(CURL REQUIRED)
+find_package(sdbus-c++ REQUIRED)
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+
+if(OSTREL_BUILD_TESTS OR OSTREL_FUZZ)
+    find_package(GTest REQUIRED)
+endif()
+if(OSTREL_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
+
+# A static library of our own logic from every source file under its folder (globbed, so adding a
+# file needs no edit here). src/ is on the include path; warnings are on for our code only.
+function(ostrel_add_library name)
+    cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ostrel_warnings ${ARG_PRIVATE_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+        target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_DEPS} ${ARG_PRIVATE_DEPS})
+    endif()
+endfunction()
