@@ -1,0 +1,143 @@
+#include "platform/AppPaths.h"
+#include "platform/FileIO.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace ostrel;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempFolder {
+    fs::path path;
+    TempFolder()
+    {
+        path = fs::temp_directory_path() / ("ostrel-test-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(reinterpret_cast<uintptr_t>(this)));
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+};
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+} // namespace
+
+TEST(UserDefaults, TypedReadsTreatAnotherTypeAsAbsent)
+{
+    TempFolder temp;
+    const auto file = temp.path / "defaults.json";
+    {
+        std::ofstream out(file);
+        out << R"({"pcm91BLEAutoReconnect": "yes", "pcm91SnapshotFadeDuration": 2.5, "count": 3, "whole": 4.0})";
+    }
+    UserDefaults defaults(file);
+    EXPECT_EQ(defaults.boolValue("pcm91BLEAutoReconnect"), std::nullopt);
+    EXPECT_TRUE(defaults.boolValue("pcm91BLEAutoReconnect", true));
+    EXPECT_EQ(defaults.stringValue("pcm91BLEAutoReconnect"), "yes");
+    EXPECT_EQ(defaults.doubleValue("pcm91SnapshotFadeDuration"), 2.5);
+    EXPECT_EQ(defaults.integerValue("pcm91SnapshotFadeDuration"), std::nullopt);
+    EXPECT_EQ(defaults.integerValue("count"), 3);
+    EXPECT_EQ(defaults.integerValue("whole"), 4);
+    EXPECT_EQ(defaults.stringValue("count"), std::nullopt);
+}
+
+TEST(UserDefaults, PersistsChangesAndKeepsRegisteredDefaultsOutOfTheFile)
+{
+    TempFolder temp;
+    const auto file = temp.path / "Ostrel 91" / "defaults.json";
+    {
+        UserDefaults defaults(file);
+        defaults.registerDefaults({{"pcm91StartupLayout", "compact"}});
+        EXPECT_EQ(defaults.stringValue("pcm91StartupLayout"), "compact");
+        EXPECT_TRUE(defaults.set("pcm91LastMIDISourceName", "VOR 91"));
+        EXPECT_TRUE(defaults.set("pcm91StartupLayout", "goExpert"));
+        EXPECT_TRUE(defaults.set("obsolete", 1));
+        EXPECT_TRUE(defaults.remove("obsolete"));
+    }
+    UserDefaults reread(file);
+    EXPECT_EQ(reread.stringValue("pcm91LastMIDISourceName"), "VOR 91");
+    EXPECT_EQ(reread.stringValue("pcm91StartupLayout"), "goExpert");
+    EXPECT_EQ(reread.keys(), (std::vector<std::string>{"pcm91LastMIDISourceName", "pcm91StartupLayout"}));
+}
+
+TEST(UserDefaults, ADamagedFileIsMovedAsideNotOverwritten)
+{
+    TempFolder temp;
+    const auto file = temp.path / "defaults.json";
+    {
+        std::ofstream out(file);
+        out << "{ not json";
+    }
+    UserDefaults defaults(file);
+    EXPECT_FALSE(defaults.value("anything"));
+    EXPECT_EQ(readAll(temp.path / "defaults.json.damaged"), "{ not json");
+    defaults.set("pcm91BLEAutoReconnect", false);
+    EXPECT_EQ(UserDefaults(file).boolValue("pcm91BLEAutoReconnect"), false);
+}
+
+TEST(FileIO, AFailedAtomicWriteLeavesTheOldFileIntact)
+{
+    TempFolder temp;
+    const auto file = temp.path / "Last Session.json";
+    ASSERT_FALSE(writeFileAtomically(file, std::string_view("first")));
+    EXPECT_EQ(readAll(file), "first");
+    ASSERT_FALSE(writeFileAtomically(file, std::string_view("second")));
+    EXPECT_EQ(readAll(file), "second");
+
+    // A target that is a folder cannot be replaced: the error is reported, nothing else changes.
+    fs::create_directories(temp.path / "folder" / "child");
+    EXPECT_TRUE(writeFileAtomically(temp.path / "folder", std::string_view("x")));
+    EXPECT_TRUE(fs::is_directory(temp.path / "folder" / "child"));
+    size_t leftovers = 0;
+    for (const auto& entry : fs::directory_iterator(temp.path))
+        leftovers += entry.path().filename().string().ends_with(".tmp");
+    EXPECT_EQ(leftovers, 0u);
+}
+
+TEST(FileIO, BoundedReadsRefuseOversizedFiles)
+{
+    TempFolder temp;
+    const auto file = temp.path / "dump.syx";
+    ASSERT_FALSE(writeFileAtomically(file, std::string(1000, 'x')));
+    std::error_code error;
+    EXPECT_EQ(readFileBytes(file, error, 1000)->size(), 1000u);
+    EXPECT_FALSE(readFileBytes(file, error, 999));
+    EXPECT_EQ(error, std::make_error_code(std::errc::file_too_large));
+    EXPECT_FALSE(readFileBytes(temp.path / "missing", error));
+    EXPECT_TRUE(error);
+}
+
+TEST(AppPaths, FollowsTheXdgVariablesWithTheirFallbacks)
+{
+    std::map<std::string, std::string> env{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"},
+                                           {"XDG_STATE_HOME", "relative/ignored"}};
+    auto lookup = [&](const std::string& key) -> std::optional<std::string> {
+        auto it = env.find(key);
+        return it == env.end() ? std::nullopt : std::optional(it->second);
+    };
+    const auto paths = AppPaths::fromEnvironment(lookup);
+    EXPECT_EQ(paths.defaultsFile(), fs::path("/home/ann/.config/Ostrel 91/defaults.json"));
+    EXPECT_EQ(paths.lastSessionFile(), fs::path("/data/Cantorel/Last Session.json"));
+    EXPECT_EQ(paths.registerBanksFile(), fs::path("/data/Cantorel/Register Banks.json"));
+    EXPECT_EQ(paths.applicationLogs(), fs::path("/home/ann/.local/state/Cantorel/Logs"));
+    EXPECT_EQ(paths.pluginLogs(), fs::path("/home/ann/.local/state/Ostrel 91 Plug-in/Logs"));
+    EXPECT_EQ(paths.libraryFolder(), fs::path("/home/ann/Documents/Ostrel"));
+}
+
+TEST(AppPaths, ReadsTheDocumentsFolderFromUserDirs)
+{
+    const fs::path home = "/home/ann";
+    EXPECT_EQ(parseUserDirsDocuments("# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", home),
+              fs::path("/home/ann/Dokumente"));
+    EXPECT_EQ(parseUserDirsDocuments("XDG_DOCUMENTS_DIR=\"/srv/docs\"", home), fs::path("/srv/docs"));
+    EXPECT_EQ(parseUserDirsDocuments("XDG_MUSIC_DIR=\"$HOME/Music\"", home), std::nullopt);
+    EXPECT_EQ(parseUserDirsDocuments("XDG_DOCUMENTS_DIR=\"docs\"", home), std::nullopt);
+}
