@@ -20,10 +20,14 @@ endif()
 # A static library of our own logic from every source file under its folder (globbed, so adding a
 # file needs no edit here). src/ is on the include path; warnings are on for our code only.
 function(ostrel_add_library name)
-    cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    cmake_parse_arguments(ARG "" "FOLDER" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    if(NOT ARG_FOLDER)
+        set(ARG_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_FOLDER}/*.cpp")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${ARG_FOLDER}/${excluded}/")
+    endforeach()
     if(sources)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
