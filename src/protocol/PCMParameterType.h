@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace ostrel {
 
@@ -11,6 +14,9 @@ enum class PCMParameterType : uint8_t {
     patchable = 1,
     nonPatchable = 2,
 };
+
+inline constexpr std::array<PCMParameterType, 3> allPCMParameterTypes{
+    PCMParameterType::system, PCMParameterType::patchable, PCMParameterType::nonPatchable};
 
 constexpr std::optional<PCMParameterType> pcmParameterTypeFromRaw(int raw)
 {
@@ -26,5 +32,9 @@ constexpr uint8_t rawValue(PCMParameterType type)
 {
     return static_cast<uint8_t>(type);
 }
+
+// Written as the raw value; reading refuses a number with no type.
+void to_json(nlohmann::json& j, const PCMParameterType& type);
+void from_json(const nlohmann::json& j, PCMParameterType& type);
 
 } // namespace ostrel
