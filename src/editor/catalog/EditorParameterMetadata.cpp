@@ -1,5 +1,6 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 
+#include "editor/catalog/HashCombine.h"
 #include "platform/UnicodeText.h"
 #include "protocol/JSONFields.h"
 
@@ -224,7 +225,7 @@ void from_json(const nlohmann::json& j, EditorParameterMetadata& record)
 size_t EditorParameterMetadataHash::operator()(const EditorParameterMetadata& r) const noexcept
 {
     size_t seed = PCMParameterKeyHash{}(r.key);
-    const auto combine = [&seed](size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const auto combine = [&seed](size_t h) { hashCombine(seed, h); };
     combine(std::hash<std::string>{}(r.rowName));
     combine(std::hash<std::string>{}(r.parameterName));
     combine(r.maximumValue);
