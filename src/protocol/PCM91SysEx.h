@@ -1,5 +1,12 @@
 #pragma once
 
+#include "protocol/PCM91Message.h"
+#include "protocol/PCMCustomControl.h"
+#include "protocol/PCMEffect.h"
+#include "protocol/PCMParameterType.h"
+#include "protocol/PCMParameterValue.h"
+#include "protocol/PCMPatch.h"
+#include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
 
 #include <array>
@@ -43,6 +50,53 @@ uint8_t additiveChecksum(std::span<const uint8_t> bytes);
 // and ellipses spelled in ASCII, control characters dropped, anything else "?", and cut to at most
 // maximumLength characters. Not padded. Never fails.
 std::string sanitizedLexiconText(std::string_view text, int maximumLength);
+
+// --- Outgoing messages ---------------------------------------------------------------------------
+// Each builder checks its arguments in order and returns one complete frame, or throws a
+// PCMProtocolError naming the first bad field; nothing is clipped (a patch point's value is the one
+// exception). Numbers are taken as int so that a value too large for its field is refused, not
+// silently narrowed on the way in.
+
+using Message = std::vector<uint8_t>;
+
+// Data Request (0x7F): up to five request parameters, padded with 00 to five.
+Message dataRequest(int deviceID, PCMProductID product, int requestedMessageID, const std::vector<int>& parameters);
+Message requestSystemConfiguration(int deviceID, PCMProductID product);
+Message requestEffectBank(int deviceID, PCMProductID product, int bank);
+Message requestEffect(int deviceID, PCMProductID product, int bank, int program);
+Message requestCurrentEditBuffer(int deviceID, PCMProductID product);
+Message requestPatchAssignment(int deviceID, PCMProductID product, int patchID);
+Message requestParameterSpecification(int deviceID, PCMProductID product, PCMParameterType type, int offset);
+Message requestParameterDisplay(int deviceID, PCMProductID product, PCMParameterType type, int offset);
+Message requestEffectInformation(int deviceID, PCMProductID product, int bank, int program);
+Message requestSoftRowAssignment(int deviceID, PCMProductID product, int slot);
+Message requestCustomControlName(int deviceID, PCMProductID product, int controlID);
+Message requestSoftRowDisplay(int deviceID, PCMProductID product, int algorithmID);
+
+// Single Effect Dump (0x02), 2345 bytes; bank and program 127 address the Current Edit Buffer.
+Message singleEffectDump(const PCMEffect& effect, int deviceID, PCMProductID product, int bank, int program);
+// Display (0x08): two 20-character lines, sent as written (never sanitised).
+Message displayMessage(int deviceID, PCMProductID product, std::string_view topLine, std::string_view bottomLine);
+// Parameter Value (0x0B); a tempo value's message value is denominator * 256 + numerator.
+Message parameterValueMessage(int deviceID, PCMProductID product, PCMParameterType type, int offset, bool tempoFlag,
+                              uint16_t messageValue);
+Message parameterValue(int deviceID, PCMProductID product, PCMParameterType type, int offset,
+                       const PCMParameterValue& value);
+// Patch Assignment (0x13); point values above 1024 are sent as 1024.
+Message patchAssignment(int deviceID, PCMProductID product, const PCMPatch& patch, int destinationOffset);
+// Custom Control Name (0x1C): controls 0-3 and ADJUST (4); every text is sanitised to its field.
+Message customControlName(int deviceID, PCMProductID product, int controlID, const PCMCustomControl& control);
+Message customControlValue(int deviceID, PCMProductID product, int controlID, int value);
+Message verboseMode(int deviceID, PCMProductID product, int mode);
+Message programChange(int deviceID, PCMProductID product, int bank, int program);
+// Save Current Edit Buffer (0x19) into a user register bank; the name is sanitised to 12 characters.
+Message saveCurrentEditBuffer(int deviceID, PCMProductID product, int registerBank, int program, std::string_view name);
+
+// --- Incoming messages ---------------------------------------------------------------------------
+
+// One complete frame, F0 first and F7 last, to its typed message. A well-framed message without a
+// decoder comes back as PCMUnknownMessage. Every failure is a PCMProtocolError; nothing partial.
+PCM91Message decode(std::span<const uint8_t> frame);
 
 // --- Field codings shared by the builders, the decoders and the effect codec ---------------------
 

@@ -12,19 +12,10 @@ namespace ostrel {
 namespace {
 
 using testing::Bytes;
+using testing::errorOf;
 using testing::LogCapture;
+using testing::sampleEffect;
 namespace SysEx = PCM91SysEx;
-
-template <typename F> PCMProtocolError errorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const PCMProtocolError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no PCMProtocolError was thrown";
-    return PCMProtocolError::invalidFraming();
-}
 
 TEST(PCMProtocolError, DescriptionsAreTheUsersTexts)
 {
@@ -106,7 +97,7 @@ TEST(PCM91SysExCoding, LexiconASCIIFields)
     EXPECT_EQ(SysEx::lexiconASCIIBytes("A\x7F", 2), (Bytes{0x41, 0x7F}));
     const auto tooLong = errorOf([] { SysEx::lexiconASCIIBytes("Thirteen char", 12); });
     EXPECT_EQ(tooLong, PCMProtocolError::stringTooLong(12));
-    EXPECT_STREQ(tooLong.what(), "Text exceeds the fixed 12-character field.");
+    EXPECT_STREQ(tooLong->what(), "Text exceeds the fixed 12-character field.");
     EXPECT_EQ(errorOf([] { SysEx::lexiconASCIIBytes("Caf\u00e9", 12); }), PCMProtocolError::invalidASCII(0xE9));
     EXPECT_EQ(errorOf([] { SysEx::lexiconASCIIBytes("a\tb", 12); }), PCMProtocolError::invalidASCII(0x09));
     // Length counts characters, not UTF-8 bytes: too long wins over a bad character.

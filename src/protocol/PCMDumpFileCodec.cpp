@@ -1,0 +1,221 @@
+#include "protocol/PCMDumpFileCodec.h"
+
+#include "platform/UnicodeText.h"
+#include "protocol/PCM91SysEx.h"
+#include "protocol/PCMDumpFileError.h"
+#include "protocol/PCMProtocolError.h"
+#include "protocol/SysExStreamDecoder.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
+
+namespace ostrel::PCMDumpFileCodec {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t bigEndian32(std::span<const uint8_t> bytes, size_t at)
+{
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+bool hasTag(std::span<const uint8_t> bytes, size_t at, const char (&tag)[5])
+{
+    return std::equal(tag, tag + 4, bytes.begin() + std::ptrdiff_t(at),
+                      [](char a, uint8_t b) { return uint8_t(a) == b; });
+}
+
+// Reads one track's events. Every length comes from the file, so each read is checked against the
+// bytes that are really left, with no arithmetic that could wrap.
+class TrackReader {
+public:
+    explicit TrackReader(std::span<const uint8_t> data) : data_(data) {}
+
+    void readInto(std::vector<Bytes>& messages)
+    {
+        std::optional<uint8_t> runningStatus;
+        std::optional<Bytes> pending;
+        while (offset_ < data_.size()) {
+            variableLength(); // delta time, not needed
+            if (offset_ == data_.size())
+                throw PCMDumpFileError::truncatedMIDIFile();
+            uint8_t status = data_[offset_];
+            if (status < 0x80) {
+                if (!runningStatus)
+                    throw PCMDumpFileError::invalidMIDIEvent("running status has no preceding channel status");
+                status = *runningStatus; // this byte is the event's first data byte
+            } else {
+                ++offset_;
+            }
+            if (status < 0xF0) {
+                runningStatus = status;
+                take((status & 0xE0) == 0xC0 ? 1 : 2);
+                continue;
+            }
+            runningStatus.reset();
+            switch (status) {
+            case 0xFF:
+                take(1);
+                take(variableLength());
+                break;
+            case 0xF0:
+            case 0xF7: sysExEvent(status, take(variableLength()), pending, messages); break;
+            case 0xF1:
+            case 0xF3: take(1); break;
+            case 0xF2: take(2); break;
+            case 0xF4:
+            case 0xF5: throw PCMDumpFileError::invalidMIDIEvent(fmt::format("status {:02X}", status));
+            default: break; // F6 and real-time bytes carry no data
+            }
+        }
+        if (pending)
+            throw PCMDumpFileError::incompleteSysEx();
+    }
+
+private:
+    static void sysExEvent(uint8_t status, std::span<const uint8_t> data, std::optional<Bytes>& pending,
+                           std::vector<Bytes>& messages)
+    {
+        if (status == 0xF0) {
+            if (pending)
+                throw PCMDumpFileError::incompleteSysEx();
+            pending.emplace();
+            pending->reserve(data.size() + 1);
+            pending->push_back(0xF0);
+            pending->insert(pending->end(), data.begin(), data.end());
+        } else if (pending) {
+            pending->insert(pending->end(), data.begin(), data.end()); // a continuation packet
+        } else if (!data.empty() && data.front() == 0xF0) {
+            pending.emplace(data.begin(), data.end()); // a whole message sent as an escape
+        }
+        if (pending && pending->back() == 0xF7) {
+            messages.push_back(std::move(*pending));
+            pending.reset();
+        }
+    }
+
+    // At most four bytes of seven bits, most significant first.
+    uint32_t variableLength()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (offset_ == data_.size())
+                throw PCMDumpFileError::truncatedMIDIFile();
+            const uint8_t byte = data_[offset_++];
+            value = value << 7 | (byte & 0x7F);
+            if ((byte & 0x80) == 0)
+                return value;
+        }
+        throw PCMDumpFileError::invalidMIDIEvent("variable-length value exceeds four bytes");
+    }
+
+    std::span<const uint8_t> take(size_t count)
+    {
+        if (count > data_.size() - offset_)
+            throw PCMDumpFileError::truncatedMIDIFile();
+        const auto result = data_.subspan(offset_, count);
+        offset_ += count;
+        return result;
+    }
+
+    std::span<const uint8_t> data_;
+    size_t offset_ = 0;
+};
+
+bool isDumpCandidate(const Bytes& message)
+{
+    return message.size() >= 5 && message[1] == PCM91SysEx::lexiconManufacturerID &&
+           (message[2] == rawValue(PCMProductID::pcm91) || message[2] == rawValue(PCMProductID::pcm90)) &&
+           (message[4] == PCM91SysEx::effectBankMessageID || message[4] == PCM91SysEx::singleEffectMessageID);
+}
+
+std::vector<PCMImportedDump> dumpsIn(const std::vector<Bytes>& messages)
+{
+    std::vector<PCMImportedDump> dumps;
+    int64_t candidates = 0;
+    for (const auto& message : messages) {
+        if (!isDumpCandidate(message))
+            continue; // other makers' and devices' messages, and other PCM messages
+        PCM91Message decoded;
+        try {
+            decoded = PCM91SysEx::decode(message);
+        } catch (const PCMProtocolError& error) {
+            throw PCMDumpFileError::invalidDump(candidates, error.what());
+        }
+        ++candidates;
+        if (auto* single = std::get_if<PCMSingleEffectDump>(&decoded)) {
+            dumps.emplace_back().dump.emplace<PCMSingleEffectDump>(std::move(*single));
+        } else if (auto* bank = std::get_if<PCMEffectBankDump>(&decoded)) {
+            dumps.emplace_back().dump.emplace<PCMEffectBankDump>(std::move(*bank));
+        } else if (auto* banks = std::get_if<PCMEffectBankDumps>(&decoded)) {
+            for (auto& each : *banks)
+                dumps.emplace_back().dump.emplace<PCMEffectBankDump>(std::move(each));
+        }
+    }
+    if (dumps.empty())
+        throw PCMDumpFileError::noSupportedDumps();
+    return dumps;
+}
+
+} // namespace
+
+std::vector<Bytes> rawSysExMessages(std::span<const uint8_t> bytes)
+{
+    SysExStreamDecoder decoder(SysExStreamDecoder::standardMaximumMessageSize);
+    auto messages = decoder.append(bytes);
+    if (decoder.isReceiving())
+        throw PCMDumpFileError::incompleteSysEx();
+    if (messages.empty())
+        throw PCMDumpFileError::noSupportedDumps();
+    return messages;
+}
+
+std::vector<Bytes> standardMIDIFileSysExMessages(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 14 || !hasTag(bytes, 0, "MThd"))
+        throw PCMDumpFileError::invalidMIDIHeader();
+    const uint32_t headerLength = bigEndian32(bytes, 4);
+    if (headerLength < 6 || headerLength > bytes.size() - 8)
+        throw PCMDumpFileError::truncatedMIDIFile();
+    // Format and division do not matter for finding SysEx events.
+    const unsigned trackCount = unsigned(bytes[10]) << 8 | bytes[11];
+    if (trackCount == 0)
+        throw PCMDumpFileError::noSupportedDumps();
+
+    std::vector<Bytes> messages;
+    size_t offset = 8 + size_t(headerLength);
+    for (unsigned track = 0; track < trackCount; ++track) {
+        if (bytes.size() - offset < 8 || !hasTag(bytes, offset, "MTrk"))
+            throw PCMDumpFileError::truncatedMIDIFile();
+        const uint32_t length = bigEndian32(bytes, offset + 4);
+        if (length > bytes.size() - offset - 8)
+            throw PCMDumpFileError::truncatedMIDIFile();
+        TrackReader(bytes.subspan(offset + 8, length)).readInto(messages);
+        offset += 8 + size_t(length);
+    }
+    if (messages.empty())
+        throw PCMDumpFileError::noSupportedDumps();
+    return messages;
+}
+
+std::vector<PCMImportedDump> decode(std::span<const uint8_t> bytes, std::string_view fileExtension)
+{
+    if (bytes.empty())
+        throw PCMDumpFileError::emptyFile();
+    const std::string extension = lowercased(fileExtension);
+    if (extension == "syx")
+        return dumpsIn(rawSysExMessages(bytes));
+    if (extension == "mid" || extension == "midi")
+        return dumpsIn(standardMIDIFileSysExMessages(bytes));
+    throw PCMDumpFileError::unsupportedFileType(extension);
+}
+
+std::vector<uint8_t> exportSingleEffect(const PCMEffect& effect, PCMProductID product, int deviceID)
+{
+    return PCM91SysEx::singleEffectDump(effect, deviceID, product, PCM91SysEx::currentEditBuffer,
+                                        PCM91SysEx::currentEditBuffer);
+}
+
+} // namespace ostrel::PCMDumpFileCodec

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "protocol/PCMEffect.h"
+#include "protocol/PCMImportedDump.h"
+#include "protocol/PCMProductID.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace ostrel::PCMDumpFileCodec {
+
+// Reads the PCM 90/91 dumps of a .syx or Standard MIDI File from its bytes (the caller reads the
+// file). Every failure is a PCMDumpFileError and there are no partial results. Files come from
+// anywhere: every length in them is checked against what is really there, and memory stays
+// proportional to the file's size.
+
+// The single-effect and effect-bank dumps of the file, in file order. The extension (without the
+// dot, any case) chooses the reader: syx, or mid / midi.
+std::vector<PCMImportedDump> decode(std::span<const uint8_t> bytes, std::string_view fileExtension);
+
+// The complete SysEx messages of a raw .syx file; bytes between messages and damaged messages
+// are skipped.
+std::vector<std::vector<uint8_t>> rawSysExMessages(std::span<const uint8_t> bytes);
+
+// The complete SysEx messages of the tracks of a Standard MIDI File (type 0 or 1), including
+// messages sent in F0 / F7 continuation packets.
+std::vector<std::vector<uint8_t>> standardMIDIFileSysExMessages(std::span<const uint8_t> bytes);
+
+// A .syx file holding the effect as one single-effect dump to the Current Edit Buffer. Throws
+// PCMProtocolError as the message builder does.
+std::vector<uint8_t> exportSingleEffect(const PCMEffect& effect, PCMProductID product, int deviceID);
+
+} // namespace ostrel::PCMDumpFileCodec
