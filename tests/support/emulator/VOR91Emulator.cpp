@@ -1,0 +1,244 @@
+#include "emulator/VOR91Emulator.h"
+
+#include "protocol/PCM91Message.h"
+#include "protocol/PCM91SysEx.h"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+namespace {
+constexpr uint8_t vor91 = 0x11;
+}
+
+VOR91Emulator::VOR91Emulator(MainQueue& queue, uint8_t id)
+    : deviceID(id), currentEditBuffer(makeEffect("Deep Blue", 1)), queue_(queue)
+{
+}
+
+VOR91Emulator::~VOR91Emulator()
+{
+    *alive_ = false; // replies still on the clock are not delivered
+    if (transport_)
+        transport_->onSend = nullptr;
+    if (system_)
+        system_->onWire = nullptr;
+}
+
+PCMEffect VOR91Emulator::makeEffect(const std::string& name, uint8_t algorithmID)
+{
+    PCMEffect effect;
+    effect.algorithmID = algorithmID;
+    effect.flags = PCMEffect::validFlag;
+    effect.name = name;
+    effect.keywordIndices.assign(PCMEffect::keywordCount, 0);
+    effect.softRowAssignments.assign(PCMEffect::softRowSlotCount, 0xFF);
+    effect.type2Parameters.assign(PCMEffect::type2ParameterCount, 0);
+    for (int i = 0; i < PCMEffect::type1ParameterCount; ++i)
+        effect.type1Parameters.push_back(PCMParameterValue::fromAbsoluteValue(uint16_t(i)));
+    for (int i = 0; i < PCMEffect::patchCount; ++i) {
+        PCMPatch patch;
+        patch.id = i;
+        patch.points.assign(PCMPatch::storedPointCount, {});
+        effect.patches.push_back(patch);
+    }
+    for (int i = 0; i < PCMEffect::customControlCount; ++i) {
+        PCMCustomControl control;
+        control.id = i;
+        effect.customControls.push_back(control);
+    }
+    effect.adjust.id = PCMCustomControl::adjustID;
+    return effect;
+}
+
+std::shared_ptr<FakePCM91Transport> VOR91Emulator::transport()
+{
+    if (!transport_) {
+        transport_ = FakePCM91Transport::create(queue_, true);
+        transport_->onSend = [this](const std::vector<uint8_t>& message) { receive(message); };
+    }
+    return transport_;
+}
+
+void VOR91Emulator::attach(FakeMidiSystem& system, uint32_t sourceReference, uint32_t destinationReference)
+{
+    system_ = &system;
+    sourceReference_ = sourceReference;
+    destinationReference_ = destinationReference;
+    system.onWire = [this](uint32_t destination, const std::vector<uint8_t>& bytes) {
+        if (destination == destinationReference_)
+            receive(bytes);
+    };
+}
+
+void VOR91Emulator::disconnect()
+{
+    connected_ = false;
+    if (transport_)
+        transport_->setConnected(false);
+    if (system_) {
+        for (const auto& p : system_->sources())
+            if (p.reference == sourceReference_)
+                unpluggedSource_ = p;
+        for (const auto& p : system_->destinations())
+            if (p.reference == destinationReference_)
+                unpluggedDestination_ = p;
+        system_->removePort(sourceReference_);
+        system_->removePort(destinationReference_);
+        system_->announce();
+    }
+}
+
+void VOR91Emulator::reconnect()
+{
+    connected_ = true;
+    if (transport_)
+        transport_->setConnected(true);
+    if (system_) {
+        const bool samePort = sourceReference_ == destinationReference_;
+        if (unpluggedSource_)
+            system_->addPort(*unpluggedSource_, true, samePort);
+        if (unpluggedDestination_ && !samePort)
+            system_->addPort(*unpluggedDestination_, false, true);
+        unpluggedSource_.reset();
+        unpluggedDestination_.reset();
+        system_->announce();
+    }
+}
+
+void VOR91Emulator::receive(const std::vector<uint8_t>& message)
+{
+    if (!connected_ || message.empty())
+        return;
+    received.push_back(message);
+    if (message.front() == 0xF0)
+        handleSysEx(message);
+    else
+        handleChannel(message);
+}
+
+// Bank Select (controller 32) then Program Change load a stored effect into the edit buffer.
+void VOR91Emulator::handleChannel(const std::vector<uint8_t>& message)
+{
+    const uint8_t kind = message[0] & 0xF0;
+    if (kind == 0xB0 && message.size() >= 3 && message[1] == 0x20)
+        selectedBank_ = message[2];
+    if (kind == 0xC0 && message.size() >= 2)
+        if (const auto* effect = effectAt(selectedBank_, message[1]))
+            currentEditBuffer = *effect;
+}
+
+const PCMEffect* VOR91Emulator::effectAt(int bank, int program) const
+{
+    if (bank == 127 && program == 127)
+        return &currentEditBuffer;
+    const auto found = programs.find({bank, program});
+    return found == programs.end() ? nullptr : &found->second;
+}
+
+std::vector<uint8_t> VOR91Emulator::frame(uint8_t messageID, const std::vector<uint8_t>& payload) const
+{
+    std::vector<uint8_t> m{0xF0, PCM91SysEx::lexiconManufacturerID, vor91, deviceID, messageID};
+    m.insert(m.end(), payload.begin(), payload.end());
+    m.push_back(0xF7);
+    return m;
+}
+
+void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
+{
+    PCM91Message decoded;
+    try {
+        decoded = PCM91SysEx::decode(message);
+    } catch (const std::exception&) {
+        return; // the device ignores what it cannot read
+    }
+    const auto header = std::visit(
+        [](const auto& m) -> std::optional<PCMSysExHeader> {
+            if constexpr (requires { m.header; })
+                return m.header;
+            else
+                return std::nullopt;
+        },
+        decoded);
+    if (!header || header->product != PCMProductID::pcm91 || (header->deviceID != deviceID && header->deviceID != 127))
+        return;
+
+    if (const auto* request = std::get_if<PCMDataRequest>(&decoded)) {
+        const int p0 = request->parameters.size() > 0 ? request->parameters[0] : 0;
+        const int p1 = request->parameters.size() > 1 ? request->parameters[1] : 0;
+        switch (request->requestedMessageID) {
+        case PCM91SysEx::systemConfigurationMessageID: {
+            std::vector<uint8_t> payload(169, 0);
+            payload[0] = majorVersion;
+            payload[1] = minorVersion;
+            for (int bank = 0; bank <= 10; ++bank) {
+                payload[size_t(21 + 2 * bank)] = 50;
+                payload[size_t(22 + 2 * bank)] = bank <= 8 ? 1 : 0; // factory banks are read-only
+            }
+            payload[100] = uint8_t(algorithmIDs.size());
+            std::copy(algorithmIDs.begin(), algorithmIDs.end(), payload.begin() + 101);
+            return reply(frame(PCM91SysEx::systemConfigurationMessageID, payload));
+        }
+        case PCM91SysEx::singleEffectMessageID:
+            if (const auto* effect = effectAt(p0, p1))
+                return reply(PCM91SysEx::singleEffectDump(*effect, deviceID, PCMProductID::pcm91, p0, p1));
+            return reply(failure());
+        case PCM91SysEx::effectInformationMessageID: {
+            const auto* effect = effectAt(p0, p1);
+            const bool factorySlot = p0 <= 8 && p1 <= 49;
+            if (!effect && !factorySlot)
+                return reply(failure());
+            std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1)};
+            PCM91SysEx::appendLexiconASCII(payload, fmt::format("Algorithm {}", effect ? effect->algorithmID : 1), 16);
+            PCM91SysEx::appendLexiconASCII(payload, effect ? effect->name : fmt::format("Preset {}.{:02}", p0, p1), 12);
+            return reply(frame(PCM91SysEx::effectInformationMessageID, payload));
+        }
+        default: return reply(failure());
+        }
+    }
+    if (const auto* write = std::get_if<PCMParameterValueMessage>(&decoded)) {
+        auto& effect = currentEditBuffer;
+        if (write->type == PCMParameterType::patchable && write->offset < effect.type1Parameters.size())
+            effect.type1Parameters[write->offset] = write->value;
+        else if (write->type == PCMParameterType::nonPatchable && write->offset < effect.type2Parameters.size())
+            effect.type2Parameters[write->offset] = write->value.absoluteValue();
+        else
+            reply(failure());
+        return;
+    }
+    if (const auto* dump = std::get_if<PCMSingleEffectDump>(&decoded)) {
+        if (dump->isCurrentEditBuffer())
+            currentEditBuffer = dump->effect;
+        else if (dump->bank == 9 || dump->bank == 10) // the user registers R0 and R1
+            programs[{dump->bank, dump->program}] = dump->effect;
+        else
+            reply(failure());
+    }
+}
+
+void VOR91Emulator::reply(std::vector<uint8_t> message)
+{
+    if (dropReplies_ > 0) {
+        --dropReplies_;
+        return;
+    }
+    if (corruptChecksums_ > 0 && message.size() > 2 && message[4] == PCM91SysEx::singleEffectMessageID) {
+        --corruptChecksums_;
+        auto& checksum = message[message.size() - 2];
+        checksum = uint8_t((checksum + 1) & 0x7F);
+    }
+    if (truncateReplies_ > 0) {
+        --truncateReplies_;
+        message.resize(message.size() / 2); // cut off on the wire: no F7
+    }
+    queue_.asyncAfter(replyDelay, [this, alive = alive_, message = std::move(message)] {
+        if (!*alive || !connected_)
+            return;
+        if (transport_)
+            transport_->receiveFragment(message);
+        if (system_)
+            system_->receive(sourceReference_, message);
+    });
+}
+
+} // namespace ostrel

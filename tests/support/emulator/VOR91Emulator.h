@@ -1,0 +1,79 @@
+#pragma once
+
+#include "emulator/FakeMidiSystem.h"
+#include "midi/FakePCM91Transport.h"
+#include "platform/MainQueue.h"
+#include "protocol/PCMEffect.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace ostrel {
+
+// A VOR 91 for tests: a peer behind the transport that keeps its own device state and answers
+// the system's requests with real protocol bytes, on the main queue's virtual clock. Faults can be
+// set for the next replies: delays, losses, bad checksums, cut-off messages and disconnects.
+class VOR91Emulator {
+public:
+    explicit VOR91Emulator(MainQueue& queue, uint8_t deviceID = 0);
+    ~VOR91Emulator();
+    VOR91Emulator(const VOR91Emulator&) = delete;
+    VOR91Emulator& operator=(const VOR91Emulator&) = delete;
+
+    // The device behind a simulated transport, connected; created on first use.
+    std::shared_ptr<FakePCM91Transport> transport();
+    // The device on a pair of ports of a system's MIDI: it hears the destination and answers on
+    // the source. The emulator must outlive nothing: detach happens with either side's end.
+    void attach(FakeMidiSystem& system, uint32_t sourceReference, uint32_t destinationReference);
+
+    // One message from the host (SysEx or a channel message).
+    void receive(const std::vector<uint8_t>& message);
+
+    // A complete, valid effect for the device to hold.
+    static PCMEffect makeEffect(const std::string& name, uint8_t algorithmID = 1);
+
+    // Device state
+    uint8_t deviceID;
+    PCMEffect currentEditBuffer;
+    std::map<std::pair<int, int>, PCMEffect> programs; // stored effects by bank and program
+    uint8_t majorVersion = 1;
+    uint8_t minorVersion = 10;
+    std::vector<uint8_t> algorithmIDs{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+    // Faults and timing
+    Seconds replyDelay = 0.005;
+    void dropNextReplies(int count) { dropReplies_ += count; }
+    void corruptNextChecksums(int count) { corruptChecksums_ += count; }
+    void truncateNextReplies(int count) { truncateReplies_ += count; }
+    void disconnect();
+    void reconnect();
+    bool isConnected() const { return connected_; }
+
+    // What the device heard, in order.
+    std::vector<std::vector<uint8_t>> received;
+
+private:
+    void handleSysEx(const std::vector<uint8_t>& message);
+    void handleChannel(const std::vector<uint8_t>& message);
+    void reply(std::vector<uint8_t> message);
+    std::vector<uint8_t> frame(uint8_t messageID, const std::vector<uint8_t>& payload) const;
+    std::vector<uint8_t> failure() const { return frame(0x7C, {}); }
+    const PCMEffect* effectAt(int bank, int program) const;
+
+    MainQueue& queue_;
+    std::shared_ptr<FakePCM91Transport> transport_;
+    FakeMidiSystem* system_ = nullptr;
+    uint32_t sourceReference_ = 0;
+    std::optional<MIDIEndpointProperties> unpluggedSource_;
+    std::optional<MIDIEndpointProperties> unpluggedDestination_;
+    uint32_t destinationReference_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool connected_ = true;
+    int dropReplies_ = 0;
+    int corruptChecksums_ = 0;
+    int truncateReplies_ = 0;
+    int selectedBank_ = 0;
+};
+
+} // namespace ostrel
