@@ -1,0 +1,45 @@
+// Loading the device map at start-up: reading, proving by SHA-256, decoding, validating and
+// indexing a map of the real one's size (15 algorithms, 1,500 parameters, 450 factory presets,
+// some three thousand value-text tables, the layers). The map is synthetic; only its size is real.
+#include "devicemap/DeviceMap.h"
+#include "devicemap/ScratchFolder.h"
+#include "devicemap/SyntheticDeviceMap.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace ostrel;
+
+struct RealisticMap {
+    testsupport::ScratchFolder folder;
+    testsupport::SyntheticDeviceMap::Bundle bundle;
+
+    RealisticMap()
+    {
+        testsupport::SyntheticDeviceMap map({.parametersPerAlgorithm = 100, .extraTablesPerAlgorithm = 100});
+        map.addAllLayers();
+        map.recount();
+        bundle = map.writeBundle(folder.path());
+    }
+};
+
+void BM_DeviceMapLoad(benchmark::State& state)
+{
+    static const RealisticMap fixture;
+    double milliseconds = 0;
+    for (auto _ : state) {
+        auto map = DeviceMap::load(fixture.bundle.mapPath, fixture.bundle.manifestPath, fixture.bundle.constants);
+        if (!map->status().isAvailable()) {
+            state.SkipWithError(map->degradationReason()->c_str());
+            break;
+        }
+        milliseconds += map->loadDurationMilliseconds();
+        benchmark::DoNotOptimize(map);
+    }
+    state.counters["loadDurationMilliseconds"] = benchmark::Counter(milliseconds, benchmark::Counter::kAvgIterations);
+    state.counters["mapBytes"] = double(fixture.bundle.mapBytes.size());
+}
+BENCHMARK(BM_DeviceMapLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace

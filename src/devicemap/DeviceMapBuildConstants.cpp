@@ -1,0 +1,11 @@
+#include "devicemap/DeviceMapBuildConstants.h"
+
+namespace ostrel {
+
+const DeviceMapBuildConstants& DeviceMapBuildConstants::builtIn()
+{
+    static const DeviceMapBuildConstants constants{};
+    return constants;
+}
+
+} // namespace ostrel
