@@ -30,7 +30,7 @@ using BLEMIDIDirectCompletion = std::function<void(const std::optional<BLEMIDIDi
 struct BLEMIDIConnectorCallbacks {
     std::function<void(const std::string&)> onStatus;        // a Bluetooth status line for the user
     std::function<void()> onActivated;                       // re-read the MIDI endpoints now
-    std::function<void(std::vector<uint8_t>)> onMIDIData;    // bytes received on the direct route
+    std::function<void(const std::vector<uint8_t>&)> onMIDIData; // bytes received on the direct route
     std::function<bool()> isMIDIRegistered;                  // ALSA offers MD-BT01 ports now
     std::function<bool()> isMIDIRoutingReady;                // the selected pair is usable MD-BT01 ALSA ports
     std::function<bool()> automaticReconnectIsEnabled;       // the user's automatic reconnection setting

@@ -114,10 +114,10 @@ void BLEMIDIAutoConnector::peripheralDidUpdateValue(const std::string& identifie
     }
     if (value.empty())
         return;
-    std::vector<uint8_t> decoded = receiveDecoder_.decode(value);
+    const std::vector<uint8_t> decoded = receiveDecoder_.decode(value);
     recordDirectIngress(value, decoded);
     if (!decoded.empty())
-        callbacks_.onMIDIData(std::move(decoded));
+        callbacks_.onMIDIData(decoded);
 }
 
 void BLEMIDIAutoConnector::recordDirectIngress(const std::vector<uint8_t>& raw, const std::vector<uint8_t>& decoded)

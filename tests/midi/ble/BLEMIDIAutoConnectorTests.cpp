@@ -1,6 +1,7 @@
 #include "FakeBleCentral.h"
 
 #include "midi/ble/BLEMIDIAutoConnector.h"
+#include "midi/ble/BLEMIDIConnector.h"
 #include "midi/ble/BLEMIDIPacketCodec.h"
 #include "midi/ble/BLEMIDIReceiveDecoder.h"
 #include "platform/ManualMainQueue.h"
@@ -47,7 +48,7 @@ struct ConnectorFixture : ::testing::Test {
     std::shared_ptr<BLEMIDIAutoConnector> connector = BLEMIDIAutoConnector::create(
         queue, defaults, central,
         {[this](const std::string& s) { statuses.push_back(s); }, [this] { ++refreshes; },
-         [this](Bytes bytes) { received.insert(received.end(), bytes.begin(), bytes.end()); },
+         [this](const Bytes& bytes) { received.insert(received.end(), bytes.begin(), bytes.end()); },
          [this] { return alsaPorts; }, [this] { return routingReady; }, [this] { return autoReconnect; }});
 
     ~ConnectorFixture() override { std::filesystem::remove_all(folder); }
@@ -552,4 +553,32 @@ TEST_F(ConnectorFixture, ASilentDirectRouteIsDroppedAndTheAdapterSearchedAgain)
     EXPECT_FALSE(connector->isDirectMIDIReady());
     queue.advance(1.5);
     EXPECT_EQ(statuses.back(), "Scanning for Yamaha MD-BT01…");
+}
+
+TEST(BLEMIDIConnector, AnswersTheTransportInItsOwnTerms)
+{
+    ManualMainQueue queue;
+    const auto folder = freshFolder();
+    UserDefaults defaults(folder / "defaults.json");
+    auto central = std::make_shared<FakeBleCentral>(queue);
+    std::vector<std::string> statuses;
+    BLEMIDIConnector owner(queue, defaults, central,
+                           {[&](const std::string& s) { statuses.push_back(s); }, [] {}, [](const Bytes&) {},
+                            [] { return false; }, [] { return false; }, [] { return true; }});
+
+    std::optional<MIDISendResult> result;
+    owner.sendDirect({0x90, 0x40, 0x7F}, [&](const MIDISendResult& r) { result = r; });
+    ASSERT_TRUE(result && result->failed());
+    EXPECT_EQ(result->errorDescription(), "The direct MD-BT01 MIDI connection is not ready.");
+    ASSERT_NE(result->errorAs<BLEMIDIDirectError>(), nullptr);
+    EXPECT_EQ(result->errorAs<BLEMIDIDirectError>()->kind(), BLEMIDIDirectError::Kind::unavailable);
+
+    // The endpoint refresh's reports reach the reconnect coordinator.
+    owner.start();
+    owner.setSystemRouteResetIsPending(true);
+    EXPECT_FALSE(owner.routeBecameReady());
+    owner.adapterDisconnected(std::nullopt, true);
+    EXPECT_EQ(statuses.back(), "MD-BT01 disappeared. Automatic reconnection is preparing a full route reset; reset in "
+                               "1.5 s (attempt 1).");
+    std::filesystem::remove_all(folder);
 }

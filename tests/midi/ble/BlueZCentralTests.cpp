@@ -73,7 +73,7 @@ struct BlueZFixture : ::testing::Test {
         connector = BLEMIDIAutoConnector::create(
             queue, *defaults, central,
             {[this](const std::string& s) { statuses.push_back(s); }, [this] { refresh(); },
-             [this](Bytes bytes) { received.insert(received.end(), bytes.begin(), bytes.end()); },
+             [this](const Bytes& bytes) { received.insert(received.end(), bytes.begin(), bytes.end()); },
              [this] { return alsaPorts; },
              [this] {
                  refresh();
