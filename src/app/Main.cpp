@@ -1,0 +1,3 @@
+#include "app/CantorelApp.h"
+
+START_JUCE_APPLICATION(ostrel::CantorelApp)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace ostrel {
+
+// The installer's window mode: one window, "Ostrel 91 Installer"; closing it ends the program.
+class Ostrel91InstallerApp final : public juce::JUCEApplication {
+public:
+    Ostrel91InstallerApp();
+    ~Ostrel91InstallerApp() override;
+
+    const juce::String getApplicationName() override { return "Ostrel 91 Installer"; }
+    const juce::String getApplicationVersion() override { return OSTREL_VERSION; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+private:
+    class Window;
+    std::unique_ptr<Window> window_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,67 @@
+#include "ChildProcess.h"
+#include "X11Display.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace ostrel {
+namespace {
+
+using test::ChildProcess;
+using test::X11Display;
+
+struct ProgramCase {
+    const char* name;
+    const char* path;
+    const char* title;
+};
+
+class ProgramWindow : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramWindow, OpensOneWindowWithItsTitleAndEndsWhenTheWindowIsClosed)
+{
+    X11Display display;
+    ASSERT_TRUE(display.isOpen()) << "no X display: run the window tests under xvfb-run";
+    display.createWindowManagerAtoms();
+
+    ChildProcess program(GetParam().path, {});
+    ASSERT_TRUE(program.started()) << GetParam().path;
+
+    std::vector<X11Display::WindowInfo> shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shown.empty() && !program.hasExited() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shown = display.viewableWindowsOf(program.pid());
+    }
+    // Let a second window, if the program opened one, show up too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shown = display.viewableWindowsOf(program.pid());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, GetParam().title);
+    ASSERT_TRUE(display.offersDeleteWindow(shown[0].id));
+
+    display.sendDeleteWindow(shown[0].id);
+    EXPECT_EQ(program.waitForExit(20.0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramWindow,
+                         ::testing::Values(ProgramCase{"Application", OSTREL_APP_PATH, "Ostrel 91"},
+                                           ProgramCase{"Installer", OSTREL_INSTALLER_PATH, "Ostrel 91 Installer"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(InstallerCommandLine, HelpPrintsEveryOptionWithoutTouchingTheDisplay)
+{
+    ChildProcess installer(OSTREL_INSTALLER_PATH,
+                           {.arguments = {"--help"}, .unset = {"DISPLAY", "WAYLAND_DISPLAY"}, .captureOutput = true});
+    ASSERT_TRUE(installer.started());
+    const auto text = installer.output();
+    EXPECT_EQ(installer.waitForExit(20.0), 0);
+    for (const char* option : {"--install", "--payload", "--only", "--app", "--au", "--vst3", "--aax", "--snapshot"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,150 @@
+#include "X11Display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace ostrel::test {
+
+namespace {
+
+int reportXError(Display* display, XErrorEvent* event)
+{
+    // A few are worth seeing when a test fails; without a window manager there are many alike.
+    static std::atomic<int> reported{0};
+    if (reported++ < 3) {
+        char text[128] = {};
+        XGetErrorText(display, event->error_code, text, sizeof text);
+        std::fprintf(stderr, "X error ignored: %s (request %d)\n", text, int(event->request_code));
+    }
+    return 0;
+}
+
+} // namespace
+
+void prepareXlibForTests()
+{
+    XInitThreads();
+    XSetErrorHandler(reportXError);
+}
+
+X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {}
+
+X11Display::~X11Display()
+{
+    if (display_ != nullptr)
+        XCloseDisplay(display_);
+}
+
+void X11Display::createWindowManagerAtoms()
+{
+    XInternAtom(display_, "WM_PROTOCOLS", False);
+    XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    XSync(display_, False);
+}
+
+X11Display::WindowInfo X11Display::describe(unsigned long window, unsigned long parent)
+{
+    WindowInfo info;
+    info.id = window;
+    info.parent = parent;
+
+    XTextProperty name{};
+    if (XGetWMName(display_, window, &name) != 0 && name.value != nullptr) {
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(display_, &name, &list, &count) >= Success && count > 0 && list != nullptr)
+            info.title = list[0];
+        if (list != nullptr)
+            XFreeStringList(list);
+        XFree(name.value);
+    }
+
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", True);
+    if (pidAtom != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &remaining,
+                               &data) == Success &&
+            data != nullptr) {
+            if (type == XA_CARDINAL && format == 32 && items == 1)
+                info.pid = *reinterpret_cast<long*>(data);
+            XFree(data);
+        }
+    }
+
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, window, &attributes) != 0) {
+        info.width = attributes.width;
+        info.height = attributes.height;
+        info.viewable = attributes.map_state == IsViewable;
+    }
+    return info;
+}
+
+std::vector<X11Display::WindowInfo> X11Display::windows(unsigned long root)
+{
+    std::vector<WindowInfo> found;
+    std::vector<Window> pending{root != 0 ? root : DefaultRootWindow(display_)};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, window, &rootReturn, &parent, &children, &count) == 0)
+            continue;
+        for (unsigned int i = 0; i < count; ++i) {
+            found.push_back(describe(children[i], window));
+            pending.push_back(children[i]);
+        }
+        if (children != nullptr)
+            XFree(children);
+    }
+    return found;
+}
+
+std::vector<X11Display::WindowInfo> X11Display::viewableWindowsOf(long pid)
+{
+    std::vector<WindowInfo> found;
+    for (auto& window : windows())
+        if (window.pid == pid && window.viewable)
+            found.push_back(std::move(window));
+    return found;
+}
+
+bool X11Display::offersDeleteWindow(unsigned long window)
+{
+    const Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", True);
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool offered = false;
+    if (deleteWindow != None && XGetWMProtocols(display_, window, &protocols, &count) != 0) {
+        for (int i = 0; i < count; ++i)
+            offered = offered || protocols[i] == deleteWindow;
+        XFree(protocols);
+    }
+    return offered;
+}
+
+void X11Display::sendDeleteWindow(unsigned long window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+}
+
+} // namespace ostrel::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace ostrel::test {
+
+// Without a JUCE application, JUCE installs no X error handler, and Xlib's default one ends the
+// process on the first error; a window without a window manager (Xvfb) gets BadAtom for window
+// properties that name atoms nobody created. The test program installs a handler that only
+// reports, and asks Xlib for thread support before anything else talks to the display.
+void prepareXlibForTests();
+
+// A connection to the test display ($DISPLAY), to find programs' windows and close them as a
+// window manager would. Plain Xlib, no JUCE.
+class X11Display {
+public:
+    struct WindowInfo {
+        unsigned long id = 0;
+        unsigned long parent = 0;
+        std::string title;
+        long pid = 0; // _NET_WM_PID, 0 when absent
+        int width = 0;
+        int height = 0;
+        bool viewable = false;
+    };
+
+    X11Display();
+    ~X11Display();
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+
+    // Creates the atoms of the close protocol that a window manager would have created, so that a
+    // program started afterwards offers WM_DELETE_WINDOW on its windows. Keep this connection
+    // open while the program runs: the server forgets its atoms when its last client leaves.
+    void createWindowManagerAtoms();
+
+    // Every window below `root` (the screen's root window when 0), depth first.
+    std::vector<WindowInfo> windows(unsigned long root = 0);
+    // The viewable windows whose _NET_WM_PID is `pid`.
+    std::vector<WindowInfo> viewableWindowsOf(long pid);
+
+    bool offersDeleteWindow(unsigned long window);
+    // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
+    void sendDeleteWindow(unsigned long window);
+
+private:
+    WindowInfo describe(unsigned long window, unsigned long parent);
+
+    _XDisplay* display_ = nullptr;
+};
+
+} // namespace ostrel::test
