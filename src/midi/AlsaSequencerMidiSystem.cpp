@@ -295,7 +295,8 @@ void AlsaSequencerMidiSystem::disconnectSource(uint32_t ref)
 
 MidiStatus AlsaSequencerMidiSystem::State::writeSysEx(uint32_t destination, const std::vector<uint8_t>& bytes)
 {
-    std::lock_guard lock(mutex);
+    // Chunk by chunk straight into the kernel, which blocks while its pool is full; the lock is
+    // held for one chunk only, so the main thread's calls wait at most that long.
     for (size_t at = 0; at < bytes.size(); at += sysExChunkSize) {
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
@@ -304,10 +305,13 @@ MidiStatus AlsaSequencerMidiSystem::State::writeSysEx(uint32_t destination, cons
         snd_seq_ev_set_direct(&ev);
         snd_seq_ev_set_sysex(&ev, unsigned(std::min(sysExChunkSize, bytes.size() - at)),
                              const_cast<uint8_t*>(bytes.data() + at));
-        if (auto error = alsaError(snd_seq_event_output(seq, &ev)))
+        if (closing)
+            return MidiSystemError{-ENODEV, snd_strerror(-ENODEV)};
+        std::lock_guard lock(mutex);
+        if (auto error = alsaError(snd_seq_event_output_direct(seq, &ev)))
             return error;
     }
-    return alsaError(snd_seq_drain_output(seq));
+    return std::nullopt;
 }
 
 MidiStatus AlsaSequencerMidiSystem::sendSysEx(uint32_t destination, std::vector<uint8_t> bytes, SendDone done)
