@@ -2,6 +2,7 @@
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMParameterType.h"
 #include "protocol/PCMProductID.h"
+#include "protocol/PCMSysExHeader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -205,6 +206,11 @@ TEST(PCMEnumerations, RawValuesAndJSON)
     EXPECT_EQ(json(PCMParameterType::nonPatchable), json(2));
     EXPECT_EQ(json(1).get<PCMParameterType>(), PCMParameterType::patchable);
     EXPECT_THROW(json(3).get<PCMParameterType>(), json::exception);
+
+    const PCMSysExHeader header{PCMProductID::pcm90, 127, 0x7C};
+    EXPECT_EQ(json(header), (json{{"product", 8}, {"deviceID", 127}, {"messageID", 0x7C}}));
+    EXPECT_EQ(json(header).get<PCMSysExHeader>(), header);
+    EXPECT_THROW((json{{"product", 17}, {"deviceID", 256}, {"messageID", 0}}.get<PCMSysExHeader>()), json::exception);
 }
 
 TEST(PCM91PresetDocument, JSONRoundTripAndProductCheck)
