@@ -1,5 +1,7 @@
 #include "midi/SystemMIDITransport.h"
 
+#include "midi/AlsaSequencerMidiSystem.h"
+
 #include <fmt/format.h>
 
 namespace ostrel {
@@ -18,7 +20,7 @@ std::shared_ptr<SystemMIDITransport> SystemMIDITransport::create(Environment env
 SystemMIDITransport::SystemMIDITransport(Environment environment)
     : queue_(*environment.mainQueue),
       defaults_(*environment.defaults),
-      system_(std::move(environment.system)),
+      system_(environment.system ? std::move(environment.system) : std::make_unique<AlsaSequencerMidiSystem>()),
       makeConnector_(std::move(environment.makeConnector)),
       wallClock_(environment.wallClock ? std::move(environment.wallClock) : WallClock(systemNow)),
       developerEnvironment_(std::move(environment.developerEnvironment)),

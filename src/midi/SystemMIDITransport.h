@@ -29,7 +29,7 @@ public:
     struct Environment {
         MainQueue* mainQueue = nullptr;
         UserDefaults* defaults = nullptr;
-        std::unique_ptr<MidiSystem> system;
+        std::unique_ptr<MidiSystem> system;        // empty: the ALSA sequencer
         ConnectorFactory makeConnector;            // empty: no Bluetooth LE connector
         std::shared_ptr<SerialQueue> inputQueue;   // empty: the input box's own thread
         WallClock wallClock = systemNow;           // stamps the connection history

@@ -116,8 +116,9 @@ TEST(MIDIRouteRoundTripVerifier, OnlyTheMatchingReplyFromTheAskedDeviceProvesThe
         EXPECT_EQ(f.verifier->state(),
                   c.proves ? MIDIRouteVerificationState::verified : MIDIRouteVerificationState::awaitingRoundTrip)
             << c.what;
-        if (c.proves)
+        if (c.proves) {
             EXPECT_EQ(f.events, (std::vector<std::string>{"state " + std::to_string(verified), "verified 1"}));
+        }
     }
 }
 

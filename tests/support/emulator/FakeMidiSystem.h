@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <optional>
 
@@ -47,6 +48,9 @@ public:
     std::vector<PendingSysEx> pending;
     std::vector<MidiDeviceInfo> extraDevices;
 
+    // Expires with the system, so a peer attached to it can tell it is gone.
+    std::weak_ptr<void> lifetime() const { return lifetime_; }
+
     // MidiSystem
     MidiStatus createClient(const std::string& name, std::function<void()> onEndpointsChanged) override;
     MidiStatus createInputPort(const std::string& name, InputHandler onInput) override;
@@ -72,6 +76,7 @@ private:
     std::function<void()> onEndpointsChanged_;
     InputHandler onInput_;
     std::optional<uint32_t> connected_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 } // namespace ostrel

@@ -21,8 +21,8 @@ VOR91Emulator::~VOR91Emulator()
     *alive_ = false; // replies still on the clock are not delivered
     if (transport_)
         transport_->onSend = nullptr;
-    if (system_)
-        system_->onWire = nullptr;
+    if (auto* attached = system())
+        attached->onWire = nullptr;
 }
 
 PCMEffect VOR91Emulator::makeEffect(const std::string& name, uint8_t algorithmID)
@@ -63,6 +63,7 @@ std::shared_ptr<FakePCM91Transport> VOR91Emulator::transport()
 void VOR91Emulator::attach(FakeMidiSystem& system, uint32_t sourceReference, uint32_t destinationReference)
 {
     system_ = &system;
+    systemLifetime_ = system.lifetime();
     sourceReference_ = sourceReference;
     destinationReference_ = destinationReference;
     system.onWire = [this](uint32_t destination, const std::vector<uint8_t>& bytes) {
@@ -76,16 +77,16 @@ void VOR91Emulator::disconnect()
     connected_ = false;
     if (transport_)
         transport_->setConnected(false);
-    if (system_) {
-        for (const auto& p : system_->sources())
+    if (auto* attached = system()) {
+        for (const auto& p : attached->sources())
             if (p.reference == sourceReference_)
                 unpluggedSource_ = p;
-        for (const auto& p : system_->destinations())
+        for (const auto& p : attached->destinations())
             if (p.reference == destinationReference_)
                 unpluggedDestination_ = p;
-        system_->removePort(sourceReference_);
-        system_->removePort(destinationReference_);
-        system_->announce();
+        attached->removePort(sourceReference_);
+        attached->removePort(destinationReference_);
+        attached->announce();
     }
 }
 
@@ -94,15 +95,15 @@ void VOR91Emulator::reconnect()
     connected_ = true;
     if (transport_)
         transport_->setConnected(true);
-    if (system_) {
+    if (auto* attached = system()) {
         const bool samePort = sourceReference_ == destinationReference_;
         if (unpluggedSource_)
-            system_->addPort(*unpluggedSource_, true, samePort);
+            attached->addPort(*unpluggedSource_, true, samePort);
         if (unpluggedDestination_ && !samePort)
-            system_->addPort(*unpluggedDestination_, false, true);
+            attached->addPort(*unpluggedDestination_, false, true);
         unpluggedSource_.reset();
         unpluggedDestination_.reset();
-        system_->announce();
+        attached->announce();
     }
 }
 
@@ -138,7 +139,10 @@ const PCMEffect* VOR91Emulator::effectAt(int bank, int program) const
 
 std::vector<uint8_t> VOR91Emulator::frame(uint8_t messageID, const std::vector<uint8_t>& payload) const
 {
-    std::vector<uint8_t> m{0xF0, PCM91SysEx::lexiconManufacturerID, vor91, deviceID, messageID};
+    std::vector<uint8_t> m;
+    m.reserve(payload.size() + 6);
+    for (uint8_t b : {uint8_t(0xF0), PCM91SysEx::lexiconManufacturerID, vor91, deviceID, messageID})
+        m.push_back(b);
     m.insert(m.end(), payload.begin(), payload.end());
     m.push_back(0xF7);
     return m;
@@ -236,8 +240,8 @@ void VOR91Emulator::reply(std::vector<uint8_t> message)
             return;
         if (transport_)
             transport_->receiveFragment(message);
-        if (system_)
-            system_->receive(sourceReference_, message);
+        if (auto* attached = system())
+            attached->receive(sourceReference_, message);
     });
 }
 

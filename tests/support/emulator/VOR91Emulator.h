@@ -24,7 +24,7 @@ public:
     // The device behind a simulated transport, connected; created on first use.
     std::shared_ptr<FakePCM91Transport> transport();
     // The device on a pair of ports of a system's MIDI: it hears the destination and answers on
-    // the source. The emulator must outlive nothing: detach happens with either side's end.
+    // the source, until either side goes.
     void attach(FakeMidiSystem& system, uint32_t sourceReference, uint32_t destinationReference);
 
     // One message from the host (SysEx or a channel message).
@@ -63,7 +63,10 @@ private:
 
     MainQueue& queue_;
     std::shared_ptr<FakePCM91Transport> transport_;
+    FakeMidiSystem* system() const { return systemLifetime_.expired() ? nullptr : system_; }
+
     FakeMidiSystem* system_ = nullptr;
+    std::weak_ptr<void> systemLifetime_;
     uint32_t sourceReference_ = 0;
     std::optional<MIDIEndpointProperties> unpluggedSource_;
     std::optional<MIDIEndpointProperties> unpluggedDestination_;
