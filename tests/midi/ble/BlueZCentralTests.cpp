@@ -227,3 +227,38 @@ TEST(BlueZCentral, WithoutBluetoothdOrABusBluetoothIsUnavailable)
     EXPECT_EQ(nowhere->state(), BluetoothState::unsupported);
     EXPECT_TRUE(nowhere->systemDevices().empty());
 }
+
+TEST_F(BlueZFixture, TheSystemRouteIsConnectedAndResetThroughDevice1)
+{
+    bluez->run([&] { bluez->advertiseOnDiscovery(kAddr, "MD-BT01 Bluetooth"); });
+    connector->start();
+    // The system's list looks for devices in range while it is open.
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !central->systemDevices().empty(); }));
+    EXPECT_TRUE(bluezGot("StartDiscovery"));
+    queue.advance(0.5);
+    ASSERT_TRUE(pumpUntil(queue, [&] { return bluezGot("Connect " + kAddr); }));
+    EXPECT_TRUE(saw("MD-BT01 found · performing system Connect…"));
+    ASSERT_TRUE(pumpUntil(queue, [&] { return central->systemDevices().front().connected; }));
+    alsaPorts = true;
+    queue.advance(0.5);
+    ASSERT_TRUE(routeAccepted.has_value());
+    EXPECT_TRUE(*routeAccepted);
+    ASSERT_TRUE(pumpUntil(queue, [&] { return bluezGot("StopDiscovery"); }));
+
+    // The VOR 91 stays silent on that route: Disconnect, wait for it, Connect again.
+    connector->routeVerificationFailed(false);
+    queue.advance(1.5);
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !central->systemDevices().front().connected; }));
+    EXPECT_TRUE(bluezGot("Disconnect " + kAddr));
+    alsaPorts = bound = false; // the port went with the link
+    routeAccepted.reset();
+    queue.advance(0.5);
+    EXPECT_TRUE(saw("MD-BT01 system Disconnect confirmed · performing Connect…"));
+    ASSERT_TRUE(pumpUntil(queue, [&] { return central->systemDevices().front().connected; }));
+    alsaPorts = true;
+    queue.advance(0.5);
+    ASSERT_TRUE(routeAccepted.has_value());
+    EXPECT_TRUE(*routeAccepted);
+    EXPECT_EQ(statuses.back(), "MD-BT01 route bound · ALSA endpoints rebound after system Disconnect and Connect · "
+                               "waiting for VOR 91 round-trip verification…");
+}
