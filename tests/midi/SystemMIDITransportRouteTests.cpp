@@ -301,3 +301,54 @@ TEST(SystemMIDITransportReconnect, TheUsersRequestRebuildsOnlyAnMDBT01Route)
     EXPECT_TRUE(verified.transport->isRouteBound()); // the pair stays selected
     EXPECT_EQ(verified.transport->routeVerificationState(), MIDIRouteVerificationState::unresponsive);
 }
+
+TEST(SystemMIDITransportLifecycle, AnOfflineOutputIsNoRoute)
+{
+    TransportFixture f;
+    MIDIEndpointProperties p;
+    p.name = "Sleepy";
+    p.offline = 1;
+    const auto sleepy = f.system->addPort(p, true, true);
+    f.addUSB();
+    f.start(false);
+    f.transport->selectDestination(f.destinationID(sleepy));
+    EXPECT_EQ(f.transport->selectedDestinationLinkKind(), MIDIOutputLinkKind::unknown);
+    EXPECT_FALSE(f.transport->isRouteBound());
+    std::string outcome;
+    f.transport->send({0xF0, 0xF7}, [&](const MIDISendResult& r) { outcome = TransportFixture::outcome(r); });
+    f.queue.advance(1);
+    EXPECT_EQ(outcome, "ok"); // still sent to: the selection decides, not the offline flag
+}
+
+TEST(SystemMIDITransportLifecycle, TheConnectorsQuestionsAreAnsweredFromTheCurrentEndpoints)
+{
+    TransportFixture f;
+    f.start(true);
+    auto& callbacks = f.connector->callbacks;
+    EXPECT_FALSE(callbacks.isMIDIRegistered());
+    EXPECT_FALSE(callbacks.isMIDIRoutingReady());
+    EXPECT_TRUE(callbacks.automaticReconnectIsEnabled());
+
+    f.addMDBT01(); // no announcement: the questions look for themselves
+    EXPECT_TRUE(callbacks.isMIDIRegistered());
+    EXPECT_TRUE(callbacks.isMIDIRoutingReady());
+
+    callbacks.onStatus("Bluetooth is off");
+    EXPECT_EQ(f.transport->bleConnectionStatus(), "Bluetooth is off");
+    EXPECT_EQ(f.transport->statusText(), "Bluetooth is off"); // the route is not verified
+
+    // After activation the system needs a moment: the endpoints are read again later.
+    const auto late = f.addUSB("Late");
+    callbacks.onActivated();
+    EXPECT_EQ(f.transport->sources().size(), 2u);
+    f.system->removePort(late);
+    f.queue.advance(0.5);
+    EXPECT_EQ(f.transport->sources().size(), 1u);
+
+    const auto kept = callbacks; // the connector goes with the transport
+    f.transport.reset();
+    EXPECT_FALSE(kept.isMIDIRegistered());
+    EXPECT_FALSE(kept.automaticReconnectIsEnabled());
+    kept.onActivated();
+    f.queue.advance(5);
+}
