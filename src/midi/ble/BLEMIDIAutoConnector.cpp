@@ -1,5 +1,6 @@
 #include "midi/ble/BLEMIDIAutoConnector.h"
 
+#include "midi/ble/DeviceNameMatching.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
@@ -7,28 +8,6 @@
 #include <limits>
 
 namespace ostrel {
-namespace {
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// Lower-cased with "_" read as "-": adapters are named MD-BT01, MD_BT01 or md-bt01 followed by more.
-std::string normalisedName(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (c == '_')
-            c = '-';
-    }
-    return out;
-}
-
-} // namespace
 
 std::shared_ptr<BLEMIDIAutoConnector> BLEMIDIAutoConnector::create(MainQueue& queue, UserDefaults& defaults,
                                                                    std::shared_ptr<BleCentral> central,
@@ -162,14 +141,7 @@ void BLEMIDIAutoConnector::stop()
     systemRouteResetIsPending_ = false;
     closeSystemWindow();
     central_->stopScan();
-    failPendingWrites(BLEMIDIDirectError::disconnected());
-    directReadinessToken_ = UUID::random();
-    isDirectMIDIReady_ = false;
-    receiveDecoder_.reset();
-    if (activePeripheral_ && isConnectingOrConnected(*activePeripheral_))
-        central_->cancelConnection(*activePeripheral_);
-    activePeripheral_.reset();
-    midiCharacteristic_.reset();
+    dropOwnConnection();
     callbacks_.onActivated();
 }
 
@@ -227,7 +199,7 @@ bool BLEMIDIAutoConnector::isMDBT01Candidate(const BlePeripheralInfo& peripheral
     if (const auto remembered = defaults_.stringValue(lastPeripheralIdentifierKey);
         remembered && equalsIgnoringCase(*remembered, peripheral.identifier))
         return true;
-    const std::string name = normalisedName(peripheral.advertisedName.value_or(peripheral.name.value_or("")));
+    const std::string name = normalisedDeviceText(peripheral.advertisedName.value_or(peripheral.name.value_or("")));
     return name.find("md-bt01") != std::string::npos || name.find("md bt01") != std::string::npos;
 }
 
@@ -494,6 +466,11 @@ void BLEMIDIAutoConnector::routeVerificationSucceeded()
 void BLEMIDIAutoConnector::dropDirectRouteForRecovery()
 {
     searchToken_ = UUID::random();
+    dropOwnConnection();
+}
+
+void BLEMIDIAutoConnector::dropOwnConnection()
+{
     failPendingWrites(BLEMIDIDirectError::disconnected());
     directReadinessToken_ = UUID::random();
     isDirectMIDIReady_ = false;

@@ -118,6 +118,8 @@ private:
     void rememberAdapter(const std::string& identifier);
     void reportFailure(const std::string& message, bool requiresRouteReset);
     void dropDirectRouteForRecovery();
+    // Fails the pending sends, ends the direct route and drops this program's connection.
+    void dropOwnConnection();
     bool isActive(const std::string& identifier) const;
     bool isConnectingOrConnected(const std::string& identifier) const;
     // Runs work on the main queue after the delay, while the connector still exists.

@@ -3,6 +3,7 @@
 #include "midi/ble/BLEMIDIAutoConnector.h"
 
 #include "midi/ble/BLEMIDIPacketCodec.h"
+#include "midi/ble/DeviceNameMatching.h"
 
 #include <fmt/format.h>
 
@@ -18,10 +19,7 @@ constexpr int64_t kLongestCapturedRead = 1'000'001;
 
 bool isMIDICharacteristic(const std::string& uuid)
 {
-    const std::string wanted = BLEMIDIAutoConnector::midiCharacteristicUUID;
-    return uuid.size() == wanted.size() && std::equal(uuid.begin(), uuid.end(), wanted.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-           });
+    return equalsIgnoringCase(uuid, BLEMIDIAutoConnector::midiCharacteristicUUID);
 }
 
 std::string hex(std::span<const uint8_t> bytes)

@@ -4,10 +4,10 @@
 // Connect, a connected one offers Disconnect.
 #include "midi/ble/BLEMIDIAutoConnector.h"
 
+#include "midi/ble/DeviceNameMatching.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace ostrel {
@@ -15,22 +15,6 @@ namespace {
 
 constexpr Seconds kStepInterval = 0.5;
 constexpr Seconds kConnectPressSpacing = 4.0;
-
-std::string lowerWithHyphens(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (c == '_')
-            c = '-';
-    }
-    return out;
-}
-
-bool sameAddress(const std::string& a, const std::string& b)
-{
-    return lowerWithHyphens(a) == lowerWithHyphens(b);
-}
 
 } // namespace
 
@@ -75,13 +59,13 @@ std::optional<std::string> BLEMIDIAutoConnector::findRowButton(bool disconnect) 
     // The remembered adapter first, then any device whose name reads md-bt01.
     if (remembered && !remembered->empty()) {
         const auto known = std::find_if(devices.begin(), devices.end(), [&](const BleSystemDevice& d) {
-            return sameAddress(d.identifier, *remembered);
+            return equalsIgnoringCase(d.identifier, *remembered);
         });
         if (known != devices.end() && offers(*known))
             return known->identifier;
     }
     for (const auto& device : devices) {
-        if (offers(device) && lowerWithHyphens(device.name).find("md-bt01") != std::string::npos)
+        if (offers(device) && normalisedDeviceText(device.name).find("md-bt01") != std::string::npos)
             return device.identifier;
     }
     return std::nullopt;
