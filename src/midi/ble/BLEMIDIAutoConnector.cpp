@@ -117,8 +117,7 @@ void BLEMIDIAutoConnector::centralDidUpdateState(BluetoothState state)
 
 void BLEMIDIAutoConnector::start()
 {
-    if (isRunning_ &&
-        (central_->isScanning() || (activePeripheral_ && isConnectingOrConnected(*activePeripheral_))))
+    if (isRunning_ && (central_->isScanning() || (activePeripheral_ && isConnectingOrConnected(*activePeripheral_))))
         return;
     reconnectCoordinator().resetRecovery();
     isRunning_ = true;
@@ -261,8 +260,9 @@ void BLEMIDIAutoConnector::peripheralDidDiscoverServices(const std::string& iden
         return;
     }
     const auto services = central_->services(identifier);
-    const bool offersMIDI = std::any_of(services.begin(), services.end(),
-                                        [](const std::string& uuid) { return equalsIgnoringCase(uuid, midiServiceUUID); });
+    const bool offersMIDI = std::any_of(services.begin(), services.end(), [](const std::string& uuid) {
+        return equalsIgnoringCase(uuid, midiServiceUUID);
+    });
     if (!offersMIDI) {
         failConnection(identifier, "MD-BT01 does not expose the BLE MIDI service.");
         return;
@@ -369,7 +369,8 @@ void BLEMIDIAutoConnector::awaitSystemEndpoints(const std::string& identifier, i
         else
             callbacks_.onStatus("Creating MD-BT01 MIDI endpoints… attempt " + std::to_string(driverActivationCount_));
     }
-    after(0.5, [identifier, attempt](BLEMIDIAutoConnector& self) { self.awaitSystemEndpoints(identifier, attempt + 1); });
+    after(0.5,
+          [identifier, attempt](BLEMIDIAutoConnector& self) { self.awaitSystemEndpoints(identifier, attempt + 1); });
 }
 
 void BLEMIDIAutoConnector::releaseScannerConnection(const std::string& identifier)

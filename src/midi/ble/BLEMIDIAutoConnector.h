@@ -28,12 +28,12 @@ using BLEMIDIDirectCompletion = std::function<void(const std::optional<BLEMIDIDi
 // What the connector asks of the transport that owns it. Each callback may re-read the endpoints,
 // and so call back into the connector before it returns.
 struct BLEMIDIConnectorCallbacks {
-    std::function<void(const std::string&)> onStatus;        // a Bluetooth status line for the user
-    std::function<void()> onActivated;                       // re-read the MIDI endpoints now
+    std::function<void(const std::string&)> onStatus;            // a Bluetooth status line for the user
+    std::function<void()> onActivated;                           // re-read the MIDI endpoints now
     std::function<void(const std::vector<uint8_t>&)> onMIDIData; // bytes received on the direct route
-    std::function<bool()> isMIDIRegistered;                  // ALSA offers MD-BT01 ports now
-    std::function<bool()> isMIDIRoutingReady;                // the selected pair is usable MD-BT01 ALSA ports
-    std::function<bool()> automaticReconnectIsEnabled;       // the user's automatic reconnection setting
+    std::function<bool()> isMIDIRegistered;                      // ALSA offers MD-BT01 ports now
+    std::function<bool()> isMIDIRoutingReady;                    // the selected pair is usable MD-BT01 ALSA ports
+    std::function<bool()> automaticReconnectIsEnabled;           // the user's automatic reconnection setting
 };
 
 // Brings the Yamaha MD-BT01 Bluetooth LE MIDI adapter into a state in which the transport can talk

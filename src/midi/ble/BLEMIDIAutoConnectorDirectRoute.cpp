@@ -84,7 +84,7 @@ void BLEMIDIAutoConnector::finishDirectStabilization(const std::string& identifi
         !central_->isNotifying(identifier, midiCharacteristicUUID))
         return;
     const bool writable = midiCharacteristic_->canWrite || (midiCharacteristic_->canWriteWithoutResponse &&
-                                                             central_->canSendWriteWithoutResponse(identifier));
+                                                            central_->canSendWriteWithoutResponse(identifier));
     if (!writable) {
         callbacks_.onStatus("MD-BT01 output is not ready yet · waiting…");
         beginDirectStabilization(identifier);

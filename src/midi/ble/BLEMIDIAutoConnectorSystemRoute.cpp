@@ -114,7 +114,8 @@ void BLEMIDIAutoConnector::pollSystemBluetoothWindow(const UUID& token, int atte
         reportFailure("System Bluetooth MIDI did not find a usable MD-BT01 route.", false);
         return;
     }
-    after(kStepInterval, [token, attempt](BLEMIDIAutoConnector& self) { self.pollSystemBluetoothWindow(token, attempt + 1); });
+    after(kStepInterval,
+          [token, attempt](BLEMIDIAutoConnector& self) { self.pollSystemBluetoothWindow(token, attempt + 1); });
 }
 
 // MARK: System route reset
@@ -215,10 +216,9 @@ void BLEMIDIAutoConnector::revealSystemRecoveryPanel(const std::string& reason)
     // There is no system window to bring forward: the user is sent to the desktop's own settings,
     // while the automatic steps go on reading the system's state, whoever changes it.
     systemRecoveryPanelWasRevealed_ = true;
-    callbacks_.onStatus(reason +
-                        " In your desktop's Bluetooth settings, click Disconnect for MD-BT01, "
-                        "wait until Connect appears, then click Connect. The route will be "
-                        "reported as restored only after VOR 91 answers the verification probe.");
+    callbacks_.onStatus(reason + " In your desktop's Bluetooth settings, click Disconnect for MD-BT01, "
+                                 "wait until Connect appears, then click Connect. The route will be "
+                                 "reported as restored only after VOR 91 answers the verification probe.");
 }
 
 void BLEMIDIAutoConnector::completeSystemRouteReset()

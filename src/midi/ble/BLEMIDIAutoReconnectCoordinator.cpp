@@ -33,10 +33,11 @@ BLEMIDIAutoReconnectCoordinator::ScheduleFunction BLEMIDIAutoReconnectCoordinato
     return [&queue](Seconds delay, std::function<void()> work) { queue.asyncAfter(delay, std::move(work)); };
 }
 
-std::shared_ptr<BLEMIDIAutoReconnectCoordinator> BLEMIDIAutoReconnectCoordinator::create(
-    std::function<bool()> automaticReconnectIsEnabled, std::function<void(const std::string&)> publishStatus,
-    std::function<void(BLEMIDIRecoveryOperation)> beginRecovery, std::vector<double> retryDelays,
-    ScheduleFunction schedule)
+std::shared_ptr<BLEMIDIAutoReconnectCoordinator>
+BLEMIDIAutoReconnectCoordinator::create(std::function<bool()> automaticReconnectIsEnabled,
+                                        std::function<void(const std::string&)> publishStatus,
+                                        std::function<void(BLEMIDIRecoveryOperation)> beginRecovery,
+                                        std::vector<double> retryDelays, ScheduleFunction schedule)
 {
     return std::make_shared<BLEMIDIAutoReconnectCoordinator>(std::move(automaticReconnectIsEnabled),
                                                              std::move(publishStatus), std::move(beginRecovery),
@@ -111,8 +112,7 @@ void BLEMIDIAutoReconnectCoordinator::routeBound(const std::string& endpoints)
 void BLEMIDIAutoReconnectCoordinator::scannerHandedOff()
 {
     cancel();
-    publishStatus_(
-        "MD-BT01 scanner connection was intentionally handed off to ALSA; no duplicate search will start.");
+    publishStatus_("MD-BT01 scanner connection was intentionally handed off to ALSA; no duplicate search will start.");
 }
 
 void BLEMIDIAutoReconnectCoordinator::connectionRestored(const std::string& detail)
@@ -141,8 +141,9 @@ void BLEMIDIAutoReconnectCoordinator::scheduleRecovery(const std::string& reason
     recoveryIsActive_ = true;
 
     if (requiredOperation_ == BLEMIDIRecoveryOperation::resetSystemRoute) {
-        publishStatus_(fmt::format("{} Automatic reconnection is preparing a full route reset; reset in {} s (attempt {}).",
-                                   reason, delayText(delay), attempt));
+        publishStatus_(
+            fmt::format("{} Automatic reconnection is preparing a full route reset; reset in {} s (attempt {}).",
+                        reason, delayText(delay), attempt));
     } else {
         publishStatus_(fmt::format("{} Automatic reconnection is searching; next scan in {} s (attempt {}).", reason,
                                    delayText(delay), attempt));
@@ -164,9 +165,8 @@ void BLEMIDIAutoReconnectCoordinator::attemptFired(uint64_t generation, bool req
         publishOff();
         return;
     }
-    const BLEMIDIRecoveryOperation operation =
-        requiredOperation_.value_or(requiresRouteReset ? BLEMIDIRecoveryOperation::resetSystemRoute
-                                                       : BLEMIDIRecoveryOperation::discoverAdapter);
+    const BLEMIDIRecoveryOperation operation = requiredOperation_.value_or(
+        requiresRouteReset ? BLEMIDIRecoveryOperation::resetSystemRoute : BLEMIDIRecoveryOperation::discoverAdapter);
     const char* what = operation == BLEMIDIRecoveryOperation::resetSystemRoute
                            ? "performing the full MD-BT01 Disconnect -> Connect reset"
                            : "scanning for MD-BT01";

@@ -31,11 +31,10 @@ public:
 
     // `retryDelays` must hold at least one entry and none negative: anything else is a programming
     // error and stops the program.
-    static std::shared_ptr<BLEMIDIAutoReconnectCoordinator> create(std::function<bool()> automaticReconnectIsEnabled,
-                                                                   std::function<void(const std::string&)> publishStatus,
-                                                                   std::function<void(BLEMIDIRecoveryOperation)> beginRecovery,
-                                                                   std::vector<double> retryDelays,
-                                                                   ScheduleFunction schedule);
+    static std::shared_ptr<BLEMIDIAutoReconnectCoordinator>
+    create(std::function<bool()> automaticReconnectIsEnabled, std::function<void(const std::string&)> publishStatus,
+           std::function<void(BLEMIDIRecoveryOperation)> beginRecovery, std::vector<double> retryDelays,
+           ScheduleFunction schedule);
 
     void resetRecovery();
     void monitorVerifiedRoute();

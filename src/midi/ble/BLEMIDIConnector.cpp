@@ -22,8 +22,8 @@ std::unique_ptr<BLEMIDIConnecting> BLEMIDIConnector::makeWithBlueZ(MainQueue& qu
 
 BLEMIDIConnector::BLEMIDIConnector(MainQueue& queue, UserDefaults& defaults, std::shared_ptr<BleCentral> central,
                                    Callbacks callbacks)
-    : connector_(BLEMIDIAutoConnector::create(queue, defaults, std::move(central),
-                                              connectorCallbacks(std::move(callbacks))))
+    : connector_(
+          BLEMIDIAutoConnector::create(queue, defaults, std::move(central), connectorCallbacks(std::move(callbacks))))
 {
 }
 

@@ -16,7 +16,7 @@ class BLEMIDIConnector final : public BLEMIDIConnecting {
 public:
     // The connector over BlueZ on the system bus.
     static std::unique_ptr<BLEMIDIConnecting> makeWithBlueZ(MainQueue& queue, UserDefaults& defaults,
-                                                           Callbacks callbacks);
+                                                            Callbacks callbacks);
 
     BLEMIDIConnector(MainQueue& queue, UserDefaults& defaults, std::shared_ptr<BleCentral> central,
                      Callbacks callbacks);

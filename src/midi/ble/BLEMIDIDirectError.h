@@ -19,8 +19,14 @@ public:
     {
         return {Kind::writeFailed, "MD-BT01 MIDI write failed: " + description};
     }
-    static BLEMIDIDirectError unavailable() { return {Kind::unavailable, "The direct MD-BT01 MIDI connection is not ready."}; }
-    static BLEMIDIDirectError disconnected() { return {Kind::disconnected, "MD-BT01 disconnected while sending MIDI."}; }
+    static BLEMIDIDirectError unavailable()
+    {
+        return {Kind::unavailable, "The direct MD-BT01 MIDI connection is not ready."};
+    }
+    static BLEMIDIDirectError disconnected()
+    {
+        return {Kind::disconnected, "MD-BT01 disconnected while sending MIDI."};
+    }
     static BLEMIDIDirectError connectionFailed(const std::string& description)
     {
         return {Kind::connectionFailed, description};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <optional>
 
 namespace ostrel::BLEMIDIPacketCodec {
 namespace {
@@ -64,14 +63,14 @@ std::vector<Packet> streamLayout(std::span<const uint8_t> bytes, size_t limit, u
 {
     PacketList list(header, limit);
     bool insideSysEx = false;
-    std::optional<uint8_t> runningStatus;
+    int runningStatus = -1; // none
     int remaining = 0;
     for (const uint8_t b : bytes) {
         bool needsTimestamp = false;
         if (insideSysEx) {
             if (b == 0xF7) {
                 insideSysEx = false;
-                runningStatus.reset();
+                runningStatus = -1;
                 remaining = 0;
             }
             needsTimestamp = b >= 0x80;
@@ -82,15 +81,15 @@ std::vector<Packet> streamLayout(std::span<const uint8_t> bytes, size_t limit, u
                 --remaining;
             } else {
                 needsTimestamp = true;
-                if (runningStatus)
-                    remaining = midiRunningStatusRemainder(*runningStatus);
+                if (runningStatus >= 0)
+                    remaining = midiRunningStatusRemainder(static_cast<uint8_t>(runningStatus));
             }
         } else if (b < 0xF0) {
             runningStatus = b;
             remaining = midiDataByteCount(b);
             needsTimestamp = true;
         } else {
-            runningStatus.reset();
+            runningStatus = -1;
             remaining = midiDataByteCount(b);
             insideSysEx = b == 0xF0;
             needsTimestamp = true;
@@ -125,8 +124,8 @@ uint16_t currentTimestamp()
 {
     timespec uptime{};
     clock_gettime(CLOCK_MONOTONIC, &uptime);
-    const uint64_t nanoseconds = static_cast<uint64_t>(uptime.tv_sec) * 1'000'000'000ull +
-                                 static_cast<uint64_t>(uptime.tv_nsec);
+    const uint64_t nanoseconds =
+        static_cast<uint64_t>(uptime.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(uptime.tv_nsec);
     return static_cast<uint16_t>((nanoseconds / 1'000'000ull) % 8192ull);
 }
 

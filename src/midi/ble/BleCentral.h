@@ -26,7 +26,10 @@ public:
     // The stack's own text, or its error name when it gave none.
     const std::string& description() const { return message_.empty() ? name_ : message_; }
     const char* what() const noexcept override { return description().c_str(); }
-    friend bool operator==(const BleError& a, const BleError& b) { return a.name_ == b.name_ && a.message_ == b.message_; }
+    friend bool operator==(const BleError& a, const BleError& b)
+    {
+        return a.name_ == b.name_ && a.message_ == b.message_;
+    }
 
 private:
     std::string name_;

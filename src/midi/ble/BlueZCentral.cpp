@@ -62,8 +62,7 @@ struct PropertyBag {
     std::vector<std::string> invalidated;
 };
 
-template <class T>
-std::optional<T> read(const std::map<std::string, sdbus::Variant>& properties, const char* key)
+template <class T> std::optional<T> read(const std::map<std::string, sdbus::Variant>& properties, const char* key)
 {
     const auto it = properties.find(key);
     if (it == properties.end() || !it->second.containsValueOfType<T>())
@@ -220,7 +219,8 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
 
     // Calls a method without arguments or results; `done` runs on the main thread with its error.
     void call(const std::string& path, const char* interface, const char* method,
-              std::function<void(Impl&, std::optional<BleError>)> done = nullptr, std::chrono::seconds timeout = std::chrono::seconds(30))
+              std::function<void(Impl&, std::optional<BleError>)> done = nullptr,
+              std::chrono::seconds timeout = std::chrono::seconds(30))
     {
         onBus([path, interface, method, done = std::move(done), timeout](Impl& self) {
             try {
@@ -266,22 +266,22 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
                     onMain([path = std::string(path), interfaces](Impl& s) { s.objectRemoved(path, interfaces); });
                 }
             }));
-        matches.push_back(connection.addMatch(
-            "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
-            "path_namespace='/org/bluez'",
-            [this, fromBlueZ](sdbus::Message& message) {
-                if (!fromBlueZ(message))
-                    return;
-                std::string interface;
-                std::map<std::string, sdbus::Variant> changed;
-                std::vector<std::string> invalidated;
-                message >> interface >> changed >> invalidated;
-                PropertyBag bag = readBag(changed);
-                bag.invalidated = std::move(invalidated);
-                onMain([path = message.getPath(), interface, bag = std::move(bag)](Impl& s) {
-                    s.propertiesChanged(path, interface, bag);
-                });
-            }));
+        matches.push_back(
+            connection.addMatch("type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+                                "path_namespace='/org/bluez'",
+                                [this, fromBlueZ](sdbus::Message& message) {
+                                    if (!fromBlueZ(message))
+                                        return;
+                                    std::string interface;
+                                    std::map<std::string, sdbus::Variant> changed;
+                                    std::vector<std::string> invalidated;
+                                    message >> interface >> changed >> invalidated;
+                                    PropertyBag bag = readBag(changed);
+                                    bag.invalidated = std::move(invalidated);
+                                    onMain([path = message.getPath(), interface, bag = std::move(bag)](Impl& s) {
+                                        s.propertiesChanged(path, interface, bag);
+                                    });
+                                }));
         matches.push_back(connection.addMatch(
             "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
             "arg0='org.bluez'",
@@ -314,8 +314,10 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
 
     void fetchObjects()
     {
-        proxy("/").callMethodAsync("GetManagedObjects").onInterface(kObjectManager).uponReplyInvoke(
-            [this](const sdbus::Error* error, std::map<sdbus::ObjectPath, InterfaceMap> objects) {
+        proxy("/")
+            .callMethodAsync("GetManagedObjects")
+            .onInterface(kObjectManager)
+            .uponReplyInvoke([this](const sdbus::Error* error, std::map<sdbus::ObjectPath, InterfaceMap> objects) {
                 if (error) {
                     const bool denied = error->getName() == "org.freedesktop.DBus.Error.AccessDenied";
                     onMain([denied](Impl& s) {
@@ -578,15 +580,9 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
         }
     }
 
-    void serviceLost()
-    {
-        serviceUnavailable(BluetoothState::resetting);
-    }
+    void serviceLost() { serviceUnavailable(BluetoothState::resetting); }
 
-    void serviceRestarting()
-    {
-        serviceUnavailable(BluetoothState::resetting);
-    }
+    void serviceRestarting() { serviceUnavailable(BluetoothState::resetting); }
 
     void serviceUnavailable(BluetoothState state)
     {
@@ -655,8 +651,9 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
                             log().info("SetDiscoveryFilter: " + error->getMessage());
                     });
                 if (start)
-                    adapterProxy.callMethodAsync("StartDiscovery").onInterface(kAdapterInterface).uponReplyInvoke(
-                        [](const sdbus::Error* error) {
+                    adapterProxy.callMethodAsync("StartDiscovery")
+                        .onInterface(kAdapterInterface)
+                        .uponReplyInvoke([](const sdbus::Error* error) {
                             if (error)
                                 log().info("StartDiscovery: " + error->getMessage());
                         });
@@ -921,9 +918,8 @@ void BlueZCentral::writeValue(const std::string& identifier, const std::string& 
     const bool withResponse = type == BleWriteType::withResponse;
     if (!path || h == impl_->held.end()) {
         if (withResponse)
-            impl_->report([address, uuid](BleCentralDelegate& d) {
-                d.peripheralDidWriteValue(address, uuid, unknownDevice());
-            });
+            impl_->report(
+                [address, uuid](BleCentralDelegate& d) { d.peripheralDidWriteValue(address, uuid, unknownDevice()); });
         return;
     }
     if (!withResponse)
@@ -932,7 +928,8 @@ void BlueZCentral::writeValue(const std::string& identifier, const std::string& 
     options["type"] = sdbus::Variant(std::string(withResponse ? "request" : "command"));
     auto done = [address, uuid, withResponse](Impl& self, std::optional<BleError> error) {
         if (withResponse) {
-            self.report([address, uuid, error](BleCentralDelegate& d) { d.peripheralDidWriteValue(address, uuid, error); });
+            self.report(
+                [address, uuid, error](BleCentralDelegate& d) { d.peripheralDidWriteValue(address, uuid, error); });
             return;
         }
         const auto it = self.held.find(address);

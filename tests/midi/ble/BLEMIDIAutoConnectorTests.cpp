@@ -148,7 +148,9 @@ TEST_F(ConnectorFixture, AHandOffBeforeTheRouteIsReadyStartsNoSearch)
               "MD-BT01 scanner connection was intentionally handed off to ALSA; no duplicate search will start.");
     queue.advance(60);
     EXPECT_FALSE(central->isScanning());
-    EXPECT_EQ(std::count(central->calls.begin(), central->calls.end(), "scan " + std::string(BLEMIDIAutoConnector::midiServiceUUID)), 1);
+    EXPECT_EQ(std::count(central->calls.begin(), central->calls.end(),
+                         "scan " + std::string(BLEMIDIAutoConnector::midiServiceUUID)),
+              1);
 }
 
 TEST_F(ConnectorFixture, AScanWithoutACandidateFailsAfterFifteenSeconds)
@@ -158,9 +160,8 @@ TEST_F(ConnectorFixture, AScanWithoutACandidateFailsAfterFifteenSeconds)
     EXPECT_EQ(statuses.back(), "Scanning for Yamaha MD-BT01…");
     central->advertise("00:11:22:33:44:55");
     queue.advance(14.9);
-    EXPECT_TRUE(central->calls.end() == std::find_if(central->calls.begin(), central->calls.end(), [](auto& c) {
-                    return c.rfind("connect", 0) == 0;
-                }));
+    EXPECT_TRUE(central->calls.end() == std::find_if(central->calls.begin(), central->calls.end(),
+                                                     [](auto& c) { return c.rfind("connect", 0) == 0; }));
     EXPECT_FALSE(saw("MD-BT01 was not found during the scan." + kSearching));
     queue.advance(0.1);
     EXPECT_EQ(statuses.back(), "MD-BT01 was not found during the scan." + kSearching);
@@ -187,7 +188,8 @@ TEST_F(ConnectorFixture, ChoosesTheAdapterByRememberedAddressOrByName)
     for (const auto& c : cases) {
         const std::string id = "00:00:00:00:00:0" + std::to_string(index++);
         if (c.remembered)
-            defaults.set(BLEMIDIAutoConnector::lastPeripheralIdentifierKey, "00:00:00:00:00:0" + std::to_string(index - 1));
+            defaults.set(BLEMIDIAutoConnector::lastPeripheralIdentifierKey,
+                         "00:00:00:00:00:0" + std::to_string(index - 1));
         central->addPeripheral({id, c.advertised, c.name});
         connector->reconnectNow(true);
         central->advertise(id);
@@ -293,8 +295,7 @@ TEST_F(ConnectorFixture, WritesWithResponseGoOnePacketPerReport)
     reachDirectRoute();
     central->maximumWriteLength = 3;
     std::vector<std::string> results;
-    connector->sendDirect({0xF0, 0x01, 0x02, 0xF7},
-                          [&](const auto& r) { results.push_back(r ? r->what() : "ok"); });
+    connector->sendDirect({0xF0, 0x01, 0x02, 0xF7}, [&](const auto& r) { results.push_back(r ? r->what() : "ok"); });
     ASSERT_EQ(central->writes.size(), 1u);
     EXPECT_EQ(central->writes[0].type, BleWriteType::withResponse);
     central->completeWriteWithResponse();
@@ -547,8 +548,8 @@ TEST_F(ConnectorFixture, ASilentDirectRouteIsDroppedAndTheAdapterSearchedAgain)
 {
     reachDirectRoute();
     connector->routeVerificationFailed(true);
-    EXPECT_EQ(statuses.back(), "The direct MD-BT01 route was bound, but VOR 91 did not answer its verification probe." +
-                                   kSearching);
+    EXPECT_EQ(statuses.back(),
+              "The direct MD-BT01 route was bound, but VOR 91 did not answer its verification probe." + kSearching);
     EXPECT_TRUE(called("cancel " + kAddr));
     EXPECT_FALSE(connector->isDirectMIDIReady());
     queue.advance(1.5);

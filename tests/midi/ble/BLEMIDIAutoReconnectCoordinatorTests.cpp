@@ -23,7 +23,8 @@ struct CoordinatorFixture : ::testing::Test {
     std::shared_ptr<BLEMIDIAutoReconnectCoordinator> coordinator = BLEMIDIAutoReconnectCoordinator::create(
         [this] { return enabled; }, [this](const std::string& s) { statuses.push_back(s); },
         [this](BLEMIDIRecoveryOperation op) { recoveries.push_back(op); },
-        BLEMIDIAutoReconnectCoordinator::defaultRetryDelays(), BLEMIDIAutoReconnectCoordinator::mainQueueScheduler(queue));
+        BLEMIDIAutoReconnectCoordinator::defaultRetryDelays(),
+        BLEMIDIAutoReconnectCoordinator::mainQueueScheduler(queue));
 
     // Reports a failure, then lets its attempt fire; returns the seconds it waited.
     double failAndWait(const std::string& reason, bool reset = false)
@@ -66,12 +67,14 @@ TEST_F(CoordinatorFixture, ARouteResetRequestedWhileAScanWaitsIsWhatTheAttemptDo
     EXPECT_EQ(statuses.size(), 1u) << "nothing new is scheduled while an attempt waits";
     queue.advance(1.5);
     ASSERT_EQ(recoveries, std::vector{BLEMIDIRecoveryOperation::resetSystemRoute});
-    EXPECT_EQ(statuses.back(), "Automatic reconnection is performing the full MD-BT01 Disconnect -> Connect reset (attempt 1)…");
+    EXPECT_EQ(statuses.back(),
+              "Automatic reconnection is performing the full MD-BT01 Disconnect -> Connect reset (attempt 1)…");
 
     // Every later attempt is a reset too, until the plan is reset.
     statuses.clear();
     EXPECT_DOUBLE_EQ(failAndWait("Scan failed.", false), 3.0);
-    EXPECT_EQ(statuses[0], "Scan failed. Automatic reconnection is preparing a full route reset; reset in 3 s (attempt 2).");
+    EXPECT_EQ(statuses[0],
+              "Scan failed. Automatic reconnection is preparing a full route reset; reset in 3 s (attempt 2).");
     EXPECT_EQ(recoveries.back(), BLEMIDIRecoveryOperation::resetSystemRoute);
     coordinator->resetRecovery();
     failAndWait("Scan failed.", false);
@@ -96,7 +99,8 @@ TEST_F(CoordinatorFixture, DisconnectionsDuringARecoveryOnlyEscalate)
 
     coordinator->resetRecovery();
     coordinator->adapterDisconnected(std::string(), false);
-    EXPECT_EQ(statuses.back(), "MD-BT01 disappeared. Automatic reconnection is searching; next scan in 1.5 s (attempt 1).");
+    EXPECT_EQ(statuses.back(),
+              "MD-BT01 disappeared. Automatic reconnection is searching; next scan in 1.5 s (attempt 1).");
 }
 
 TEST_F(CoordinatorFixture, ABoundRouteKeepsTheCounterAndARestoredOneResetsIt)

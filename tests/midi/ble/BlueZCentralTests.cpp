@@ -106,7 +106,8 @@ struct BlueZFixture : ::testing::Test {
     }
     bool bluezGot(const std::string& call)
     {
-        return bluez->run([&] { return std::find(bluez->calls.begin(), bluez->calls.end(), call) != bluez->calls.end(); });
+        return bluez->run(
+            [&] { return std::find(bluez->calls.begin(), bluez->calls.end(), call) != bluez->calls.end(); });
     }
 
     void reachDirectRoute()
@@ -221,7 +222,8 @@ TEST(BlueZCentral, WithoutBluetoothdOrABusBluetoothIsUnavailable)
     ASSERT_TRUE(bus.isRunning()) << bus.error();
     auto central = BlueZCentral::createOnBus(queue, bus.address());
     EXPECT_TRUE(pumpUntil(queue, [&] { return central->state() == BluetoothState::unsupported; }));
-    EXPECT_EQ(central->disconnectSystemDevice(kAddr), BleError("org.bluez.Error.DoesNotExist", "Device does not exist"));
+    EXPECT_EQ(central->disconnectSystemDevice(kAddr),
+              BleError("org.bluez.Error.DoesNotExist", "Device does not exist"));
 
     auto nowhere = BlueZCentral::createOnBus(queue, "unix:path=/nonexistent/ostrel-bus");
     EXPECT_EQ(nowhere->state(), BluetoothState::unsupported);

@@ -4,8 +4,7 @@
 
 namespace ostrel {
 
-template <class F>
-void FakeBleCentral::post(F report)
+template <class F> void FakeBleCentral::post(F report)
 {
     queue_.async([weak = delegate_, report = std::move(report)] {
         if (auto delegate = weak.lock())
@@ -159,14 +158,12 @@ void FakeBleCentral::discoverCharacteristics(const std::string& identifier, cons
     });
 }
 
-std::vector<BleCharacteristic> FakeBleCentral::characteristics(const std::string& identifier,
-                                                               const std::string&) const
+std::vector<BleCharacteristic> FakeBleCentral::characteristics(const std::string& identifier, const std::string&) const
 {
     return peripherals_.at(identifier).characteristics;
 }
 
-void FakeBleCentral::setNotifyValue(const std::string& identifier, const std::string& characteristicUUID,
-                                    bool enabled)
+void FakeBleCentral::setNotifyValue(const std::string& identifier, const std::string& characteristicUUID, bool enabled)
 {
     calls.push_back(std::string(enabled ? "notify on " : "notify off ") + identifier);
     auto& p = peripherals_.at(identifier);

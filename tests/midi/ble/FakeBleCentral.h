@@ -22,8 +22,7 @@ public:
         ConnectOutcome connectOutcome = ConnectOutcome::succeed;
         std::optional<BleError> connectError;
         std::vector<std::string> services{"03B80E5A-EDE8-4B33-A751-6CE34EC4C700"};
-        std::vector<BleCharacteristic> characteristics{
-            {"7772E5DB-3868-4112-A1A9-F2669D106BF3", true, true, true}};
+        std::vector<BleCharacteristic> characteristics{{"7772E5DB-3868-4112-A1A9-F2669D106BF3", true, true, true}};
         std::optional<BleError> notifyError;
         bool notifying = false;
     };
@@ -92,8 +91,7 @@ public:
     std::optional<BleError> activateSystemMIDI(const std::string& identifier) override;
 
 private:
-    template <class F>
-    void post(F report);
+    template <class F> void post(F report);
 
     MainQueue& queue_;
     std::weak_ptr<BleCentralDelegate> delegate_;

@@ -48,7 +48,8 @@ FakeBlueZ::FakeBlueZ(const std::string& busAddress)
                         uuids += " " + u;
                 calls.push_back("SetDiscoveryFilter" + uuids);
             });
-        adapter_->registerProperty("Address").onInterface(kAdapter).withGetter([] { return std::string("00:1A:7D:DA:71:13"); });
+        adapter_->registerProperty("Address").onInterface(kAdapter).withGetter(
+            [] { return std::string("00:1A:7D:DA:71:13"); });
         adapter_->registerProperty("Powered").onInterface(kAdapter).withGetter([] { return true; });
         adapter_->registerProperty("Discovering").onInterface(kAdapter).withGetter([this] { return discovering_; });
         adapter_->finishRegistration();
@@ -123,9 +124,8 @@ void FakeBlueZ::connectDevice(FakeDevice& d)
         const std::string servicePath = pathOf(d.address) + "/service000a";
         d.service = sdbus::createObject(loop_->connection(), servicePath);
         d.service->registerProperty("UUID").onInterface(kService).withGetter([] { return std::string(kMIDIService); });
-        d.service->registerProperty("Device").onInterface(kService).withGetter([&d] {
-            return sdbus::ObjectPath(pathOf(d.address));
-        });
+        d.service->registerProperty("Device").onInterface(kService).withGetter(
+            [&d] { return sdbus::ObjectPath(pathOf(d.address)); });
         d.service->registerProperty("Primary").onInterface(kService).withGetter([] { return true; });
         d.service->finishRegistration();
 
@@ -142,12 +142,13 @@ void FakeBlueZ::connectDevice(FakeDevice& d)
         });
         c.registerMethod("WriteValue")
             .onInterface(kCharacteristic)
-            .implementedAs([this](const std::vector<uint8_t>& value, const std::map<std::string, sdbus::Variant>& options) {
-                std::string type;
-                if (auto it = options.find("type"); it != options.end())
-                    type = it->second.get<std::string>();
-                writes.push_back({value, type});
-            });
+            .implementedAs(
+                [this](const std::vector<uint8_t>& value, const std::map<std::string, sdbus::Variant>& options) {
+                    std::string type;
+                    if (auto it = options.find("type"); it != options.end())
+                        type = it->second.get<std::string>();
+                    writes.push_back({value, type});
+                });
         c.registerProperty("UUID").onInterface(kCharacteristic).withGetter([] { return std::string(kMIDIIO); });
         c.registerProperty("Service").onInterface(kCharacteristic).withGetter([servicePath] {
             return sdbus::ObjectPath(servicePath);

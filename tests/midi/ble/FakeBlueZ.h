@@ -38,8 +38,7 @@ public:
     explicit FakeBlueZ(const std::string& busAddress);
     ~FakeBlueZ();
 
-    template <class F>
-    auto run(F f) -> decltype(f())
+    template <class F> auto run(F f) -> decltype(f())
     {
         std::packaged_task<decltype(f())()> task(std::move(f));
         auto result = task.get_future();
