@@ -41,8 +41,7 @@ icu::BreakIterator* characterIterator()
 }
 
 // Calls visit(character, isLetterOrNumber) for every user-perceived character, in order.
-template <class Visit>
-void forEachCharacter(std::string_view utf8, Visit&& visit)
+template <class Visit> void forEachCharacter(std::string_view utf8, Visit&& visit)
 {
     const icu::UnicodeString text = toUnicode(utf8);
     icu::BreakIterator* it = characterIterator();
@@ -62,8 +61,7 @@ void forEachCharacter(std::string_view utf8, Visit&& visit)
         visit(text.tempSubStringBetween(start, end), isLetterOrNumber(char32_t(text.char32At(start))));
 }
 
-template <class Predicate>
-std::string trimming(std::string_view utf8, Predicate&& drop)
+template <class Predicate> std::string trimming(std::string_view utf8, Predicate&& drop)
 {
     std::u32string scalars = decodeUtf8(utf8);
     size_t first = 0;

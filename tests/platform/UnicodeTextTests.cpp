@@ -11,7 +11,9 @@ TEST(UnicodeText, LettersAndNumbersOfAnyScriptKeepTheirMarks)
     EXPECT_EQ(keepingLettersAndNumbers("Gro\u0308\u00DFe & \u0394T \u0663"), "Gro\u0308\u00DFe\u0394T\u0663");
     EXPECT_EQ(letterAndNumberRuns("Sample & Hold  Trigger"), (std::vector<std::string>{"Sample", "Hold", "Trigger"}));
     EXPECT_EQ(letterAndNumberRuns("  "), std::vector<std::string>{});
-    EXPECT_EQ(letterAndNumberRuns("\xFF" "ab"), (std::vector<std::string>{"ab"})); // a bad byte separates
+    EXPECT_EQ(letterAndNumberRuns("\xFF"
+                                  "ab"),
+              (std::vector<std::string>{"ab"})); // a bad byte separates
 }
 
 TEST(UnicodeText, CountsWhatTheUserSeesAsOneCharacter)

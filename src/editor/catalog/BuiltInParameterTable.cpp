@@ -49,6 +49,7 @@ std::vector<EditorParameterMetadata> records(uint8_t type, std::initializer_list
     return list;
 }
 
+// clang-format off
 // Type 1 offsets 0-21: mix and the modulation generators, the same in every algorithm.
 const std::vector<EditorParameterMetadata>& commonModulationList()
 {
@@ -324,6 +325,8 @@ const std::map<uint8_t, std::vector<EditorParameterMetadata>>& algorithmLists()
     };
     return lists;
 }
+
+// clang-format on
 
 constexpr int firstGenericOffset = 22;
 constexpr int lastGenericOffset = 85;

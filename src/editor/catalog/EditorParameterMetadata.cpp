@@ -37,9 +37,9 @@ const std::vector<uint16_t>& sourceCodeTable()
 
 const std::vector<std::string>& catalogRowOrder()
 {
-    static const std::vector<std::string> order = {"Controls", "Time",  "Design",          "Reflect",
-                                                   "Echo",     "Delay", "Modulation",      "Tempo",
-                                                   "Control Sources",   "Other",           "Algorithm"};
+    static const std::vector<std::string> order = {"Controls", "Time",       "Design", "Reflect",         "Echo",
+                                                   "Delay",    "Modulation", "Tempo",  "Control Sources", "Other",
+                                                   "Algorithm"};
     return order;
 }
 
@@ -142,8 +142,9 @@ void EditorParameterMetadata::sortInCatalogOrder(std::vector<EditorParameterMeta
         records.push_back(std::move(entry.record));
 }
 
-std::optional<EditorParameterMetadata> EditorParameterMetadata::entry(uint8_t destinationListID, uint16_t index,
-                                                                      const std::vector<EditorParameterMetadata>& records)
+std::optional<EditorParameterMetadata>
+EditorParameterMetadata::entry(uint8_t destinationListID, uint16_t index,
+                               const std::vector<EditorParameterMetadata>& records)
 {
     for (const auto& record : records)
         if (record.destinationListID == destinationListID && record.destinationListIndex == index)

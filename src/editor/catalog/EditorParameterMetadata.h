@@ -45,10 +45,10 @@ struct EditorParameterMetadata {
 
     // Merges the device's specifications into the baseline (the device map's records of the
     // effect's algorithm) or, without a baseline, into the built-in table; sorted in catalog order.
-    static std::vector<EditorParameterMetadata> catalog(
-        const PCMEffect& effect,
-        const std::unordered_map<PCMParameterKey, PCMParameterSpecification>& specifications,
-        const std::vector<EditorParameterMetadata>& baseline);
+    static std::vector<EditorParameterMetadata>
+    catalog(const PCMEffect& effect,
+            const std::unordered_map<PCMParameterKey, PCMParameterSpecification>& specifications,
+            const std::vector<EditorParameterMetadata>& baseline);
 
     // The record the program knows without the device or the device map.
     static std::vector<EditorParameterMetadata> builtInCatalog(const PCMEffect& effect);
@@ -73,8 +73,8 @@ struct EditorParameterMetadata {
     static std::optional<EditorParameterMetadata> softRowEntry(uint8_t assignment, uint8_t algorithmID,
                                                                const std::optional<std::string>& label,
                                                                const std::vector<EditorParameterMetadata>& catalog);
-    static std::optional<EditorParameterMetadata> mappedSoftRowEntry(
-        std::string_view name, const std::vector<EditorParameterMetadata>& catalog);
+    static std::optional<EditorParameterMetadata>
+    mappedSoftRowEntry(std::string_view name, const std::vector<EditorParameterMetadata>& catalog);
     std::optional<int> matchScore(std::string_view targetKey) const;
     // Lowercased, abbreviations spelled out, only letters and numbers kept ("Mstr Lvl" -> "masterlevel").
     static std::string matchingKey(std::string_view text);
@@ -102,5 +102,5 @@ const std::vector<std::string>& catalogRowOrder();
 
 } // namespace ostrel
 
-template <>
-struct std::hash<ostrel::EditorParameterMetadata> : ostrel::EditorParameterMetadataHash {};
+template <> struct std::hash<ostrel::EditorParameterMetadata> : ostrel::EditorParameterMetadataHash {
+};

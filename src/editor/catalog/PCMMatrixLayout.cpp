@@ -125,9 +125,8 @@ std::optional<PCMMatrixLayout> PCMMatrixLayout::build(const std::vector<DeviceMa
             positions.push_back(entry);
     if (positions.empty())
         return std::nullopt;
-    std::stable_sort(positions.begin(), positions.end(), [](const auto& a, const auto& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
+    std::stable_sort(positions.begin(), positions.end(),
+                     [](const auto& a, const auto& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
 
     Records patchable;
     Records nonPatchable;
@@ -172,7 +171,8 @@ std::optional<PCMMatrixLayout> PCMMatrixLayout::build(const std::vector<DeviceMa
         Row row{rowNumber, rowWord, {}};
         if (rowWord == "Mod") {
             for (size_t i = 0; i < labels.size(); ++i)
-                row.cells.push_back({rowNumber, columns[i], labels[i], modulationMembers(labels[i], patchable, nonPatchable)});
+                row.cells.push_back(
+                    {rowNumber, columns[i], labels[i], modulationMembers(labels[i], patchable, nonPatchable)});
         } else {
             Records group;
             for (const auto& record : patchable)
@@ -189,9 +189,9 @@ std::optional<PCMMatrixLayout> PCMMatrixLayout::build(const std::vector<DeviceMa
             }
             for (size_t i = 0; i < labels.size(); ++i) {
                 const size_t stop = i + 1 < starts.size() ? starts[i + 1] : group.size();
-                row.cells.push_back({rowNumber, columns[i], labels[i],
-                                     Records(group.begin() + std::ptrdiff_t(starts[i]),
-                                             group.begin() + std::ptrdiff_t(stop))});
+                row.cells.push_back(
+                    {rowNumber, columns[i], labels[i],
+                     Records(group.begin() + std::ptrdiff_t(starts[i]), group.begin() + std::ptrdiff_t(stop))});
             }
         }
         for (const auto& cell : row.cells)

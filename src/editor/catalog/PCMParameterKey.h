@@ -34,5 +34,5 @@ struct PCMParameterKeyHash {
 
 } // namespace ostrel
 
-template <>
-struct std::hash<ostrel::PCMParameterKey> : ostrel::PCMParameterKeyHash {};
+template <> struct std::hash<ostrel::PCMParameterKey> : ostrel::PCMParameterKeyHash {
+};

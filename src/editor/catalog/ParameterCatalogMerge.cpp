@@ -35,9 +35,10 @@ EditorParameterMetadata recordFrom(const PCMParameterSpecification& specificatio
 
 } // namespace
 
-std::vector<EditorParameterMetadata> EditorParameterMetadata::catalog(
-    const PCMEffect& effect, const std::unordered_map<PCMParameterKey, PCMParameterSpecification>& specifications,
-    const std::vector<EditorParameterMetadata>& baseline)
+std::vector<EditorParameterMetadata>
+EditorParameterMetadata::catalog(const PCMEffect& effect,
+                                 const std::unordered_map<PCMParameterKey, PCMParameterSpecification>& specifications,
+                                 const std::vector<EditorParameterMetadata>& baseline)
 {
     std::vector<EditorParameterMetadata> records;
     if (!baseline.empty()) {
@@ -66,7 +67,8 @@ std::vector<EditorParameterMetadata> EditorParameterMetadata::catalog(
         return a.key.type != b.key.type ? a.key.type < b.key.type : a.key.offset < b.key.offset;
     });
     for (auto& record : fromDevice) {
-        const auto same = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.key == record.key; });
+        const auto same =
+            std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.key == record.key; });
         if (same != records.end())
             *same = std::move(record);
         else

@@ -37,7 +37,8 @@ struct ParameterLastVerifiedDisplayMemory {
 
     void remember(const ParameterDisplayObservation& observation);
 
-    friend bool operator==(const ParameterLastVerifiedDisplayMemory&, const ParameterLastVerifiedDisplayMemory&) = default;
+    friend bool operator==(const ParameterLastVerifiedDisplayMemory&,
+                           const ParameterLastVerifiedDisplayMemory&) = default;
 };
 
 } // namespace ostrel

@@ -36,8 +36,7 @@ const std::map<uint8_t, RowNames>& softRowRowNames()
           {"Reflect B"},
           {"Echo B"}}},
         {6, {{"Controls"}, {"Time A"}, {"Design A"}, {"Reflect A"}, {"Echo A"}, {"Time B"}, {"Design B"}, {"Echo B"}}},
-        {7,
-         {{"Controls"}, {"Time A"}, {"Design A"}, {"Echo A"}, {"Reflect A"}, {"Time B", "Design B"}, {"Reflect B"}}},
+        {7, {{"Controls"}, {"Time A"}, {"Design A"}, {"Echo A"}, {"Reflect A"}, {"Time B", "Design B"}, {"Reflect B"}}},
         {8, {{"Controls"}, {"Time A"}, {"Design A"}, {"Reflect A"}, {"Time B"}, {"Design B"}, {"Reflect B"}}},
         {9, {{"Controls"}, {"Time A"}, {"Design A"}, {"Reflect A"}, {"Time B"}, {"Design B"}, {"Echo B"}}},
         {10, {{"Controls"}, {"Time A"}, {"Design A"}, {"Echo A"}, {"Time B"}, {"Design B"}, {"Echo B"}}},
@@ -103,8 +102,7 @@ std::string EditorParameterMetadata::matchingKey(std::string_view text)
         {"mstr", "master"}, {"dly", "delay"}, {"lvl", "level"}, {"rvb", "reverb"}, {"rfl", "reflect"},
     };
     for (const auto& [abbreviation, word] : spellings) {
-        for (size_t at = key.find(abbreviation); at != std::string::npos;
-             at = key.find(abbreviation, at + word.size()))
+        for (size_t at = key.find(abbreviation); at != std::string::npos; at = key.find(abbreviation, at + word.size()))
             key.replace(at, abbreviation.size(), word);
     }
     return keepingLettersAndNumbers(key);
@@ -176,9 +174,8 @@ std::optional<EditorParameterMetadata> EditorParameterMetadata::softRowEntry(uin
     sortInPositionOrder(builtIn);
     auto pickB = atColumn(builtIn, column);
     if (pickB) {
-        const auto known = std::find_if(catalog.begin(), catalog.end(), [&](const auto& r) {
-            return r.key == pickB->key && isConfirmed(r);
-        });
+        const auto known = std::find_if(catalog.begin(), catalog.end(),
+                                        [&](const auto& r) { return r.key == pickB->key && isConfirmed(r); });
         if (known != catalog.end()) {
             // The device or the map says the position's parameter is off in this effect.
             if (!known->isActive())

@@ -26,9 +26,9 @@ public:
 // session changed, it looks at the session and applies what changed.
 class TempoPlainScalarSessionObserver : public std::enable_shared_from_this<TempoPlainScalarSessionObserver> {
 public:
-    static std::shared_ptr<TempoPlainScalarSessionObserver> create(MainQueue& queue,
-                                                                   std::shared_ptr<TempoPlainScalarSessionSource> session,
-                                                                   std::shared_ptr<TempoPlainScalarMemory> memory);
+    static std::shared_ptr<TempoPlainScalarSessionObserver>
+    create(MainQueue& queue, std::shared_ptr<TempoPlainScalarSessionSource> session,
+           std::shared_ptr<TempoPlainScalarMemory> memory);
 
     void update();
 

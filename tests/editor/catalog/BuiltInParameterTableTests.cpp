@@ -42,8 +42,8 @@ TEST(BuiltInParameterTable, AlgorithmOneHasSixtyEightRecords)
     EXPECT_EQ(table[0], (EditorParameterMetadata{{1, 0}, "Controls", "Mix", 100, 0, 0, 0, false, false}));
     EXPECT_EQ(table[21], (EditorParameterMetadata{{1, 21}, "Delay", "DlyTime", 250, 1, 1, 20, false, false}));
     EXPECT_EQ(table[22], (EditorParameterMetadata{{2, 0}, "Tempo", "Rate", 360, 0, 127, 127, false, false}));
-    EXPECT_EQ(table[53],
-              (EditorParameterMetadata{{2, 31}, "Modulation", "Sample & Hold Threshold", 127, 0, 127, 127, false, false}));
+    EXPECT_EQ(table[53], (EditorParameterMetadata{
+                             {2, 31}, "Modulation", "Sample & Hold Threshold", 127, 0, 127, 127, false, false}));
     EXPECT_EQ(table[54], (EditorParameterMetadata{{1, 24}, "Controls", "In Lvl", 15, 0, 0, 1, false, false}));
     EXPECT_EQ(table[67], (EditorParameterMetadata{{1, 38}, "Controls", "In Width", 720, 0, 0, 2, false, false}));
 }
@@ -68,13 +68,15 @@ TEST(BuiltInParameterTable, UnknownAlgorithmsDescribeEveryNonZeroStoredValue)
     PCMEffect effect = effectOf(4);
     effect.type1Parameters[30] = PCMParameterValue::fromAbsoluteValue(300);
     effect.type1Parameters[31] = PCMParameterValue::fromAbsoluteValue(5);
-    effect.type1Parameters[21] = PCMParameterValue::fromAbsoluteValue(9);  // a common offset: no generic record
-    effect.type1Parameters[40] = PCMParameterValue{true, 0, 0};              // tempo mode, value zero
-    effect.type1Parameters[85] = PCMParameterValue::fromTempo(1, 4);        // tempo mode, non-zero
+    effect.type1Parameters[21] = PCMParameterValue::fromAbsoluteValue(9); // a common offset: no generic record
+    effect.type1Parameters[40] = PCMParameterValue{true, 0, 0};           // tempo mode, value zero
+    effect.type1Parameters[85] = PCMParameterValue::fromTempo(1, 4);      // tempo mode, non-zero
     const auto table = EditorParameterMetadata::builtInCatalog(effect);
     ASSERT_EQ(table.size(), 57u);
-    EXPECT_EQ(table[54], (EditorParameterMetadata{{1, 30}, "Algorithm", "Parameter 30", 300, 0, 127, 127, false, false}));
-    EXPECT_EQ(table[55], (EditorParameterMetadata{{1, 31}, "Algorithm", "Parameter 31", 127, 0, 127, 127, false, false}));
+    EXPECT_EQ(table[54],
+              (EditorParameterMetadata{{1, 30}, "Algorithm", "Parameter 30", 300, 0, 127, 127, false, false}));
+    EXPECT_EQ(table[55],
+              (EditorParameterMetadata{{1, 31}, "Algorithm", "Parameter 31", 127, 0, 127, 127, false, false}));
     EXPECT_EQ(table[56].key, (PCMParameterKey{1, 85}));
     EXPECT_EQ(table[56].maximumValue, 127); // the packed fraction 1:4 is 36
 }

@@ -44,11 +44,21 @@ TEST(EditorParameterMetadata, IsActiveFollowsTheSourceOfTheRecord)
 TEST(EditorParameterMetadata, SectionTitleGroupsRowsUnderTheirHeadings)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"LFO1", "Modulation"},      {"AR Env*", "Modulation"},   {" sw 2 * ", "Modulation"},
-        {"Mod", "Modulation"},       {"SpatialEQ", "Spatial EQ"}, {"Control", "Controls"},
-        {"CONTROLS", "Controls"},    {"Tempo", "Tempo"},          {"Control Sources", "Control Sources"},
-        {"  ", "Other"},             {"*", "Other"},              {"Time A", "Time A"},
-        {"Design:", "Design "},      {"Spatial EQ", "Spatial EQ"}, {"Time**", "Time*"},
+        {"LFO1", "Modulation"},
+        {"AR Env*", "Modulation"},
+        {" sw 2 * ", "Modulation"},
+        {"Mod", "Modulation"},
+        {"SpatialEQ", "Spatial EQ"},
+        {"Control", "Controls"},
+        {"CONTROLS", "Controls"},
+        {"Tempo", "Tempo"},
+        {"Control Sources", "Control Sources"},
+        {"  ", "Other"},
+        {"*", "Other"},
+        {"Time A", "Time A"},
+        {"Design:", "Design "},
+        {"Spatial EQ", "Spatial EQ"},
+        {"Time**", "Time*"},
     };
     for (const auto& [row, title] : cases)
         EXPECT_EQ(record(1, 0, row, "X").sectionTitle(), title) << row;
@@ -65,15 +75,12 @@ TEST(EditorParameterMetadata, RangeDescriptionNeedsAConfirmedRange)
 
 TEST(EditorParameterMetadata, CatalogOrderRanksHeadingsThenTypeThenOffset)
 {
+    // Unlisted headings rank after every listed one; among them (Time A, Spatial EQ) the offset decides.
     std::vector<EditorParameterMetadata> records = {
-        record(1, 40, "Time A", "Pre Delay"),  // unlisted headings rank after every listed one
-        record(1, 3, "Time", "Mid Rt"),
-        record(2, 0, "Time", "Decay"),
-        record(1, 1, "Time", "Low Rt"),
-        record(1, 20, "Spatial EQ", "Gain"),   // equal rank to Time A: the offset decides
-        record(1, 90, "Controls", "Mix"),
-        record(2, 0, "Tempo", "Rate"),
-        record(1, 22, "Algorithm", "Parameter 22"),
+        record(1, 40, "Time A", "Pre Delay"), record(1, 3, "Time", "Mid Rt"),
+        record(2, 0, "Time", "Decay"),        record(1, 1, "Time", "Low Rt"),
+        record(1, 20, "Spatial EQ", "Gain"),  record(1, 90, "Controls", "Mix"),
+        record(2, 0, "Tempo", "Rate"),        record(1, 22, "Algorithm", "Parameter 22"),
     };
     EditorParameterMetadata::sortInCatalogOrder(records);
     std::vector<std::string> order;
@@ -102,15 +109,21 @@ TEST(EditorParameterMetadata, SourceSelectorSliderWalksTheSourceCodes)
     EXPECT_EQ(selector.sliderMaximum(), 164);
 
     const std::pair<uint16_t, double> positions[] = {
-        {0, 0}, {162, 162}, {200, 163}, {201, 162}, {163, 163}, {164, 164}, {253, 162},
-        {254, 163}, {255, 164}, {300, 0},
+        {0, 0},     {162, 162}, {200, 163}, {201, 162}, {163, 163},
+        {164, 164}, {253, 162}, {254, 163}, {255, 164}, {300, 0},
     };
     for (const auto& [raw, position] : positions)
         EXPECT_EQ(selector.sliderPosition(raw), position) << raw;
 
     const std::pair<double, uint16_t> raws[] = {
-        {163.6, 255}, {163.4, 254}, {162.5, 254}, {-3, 0}, {1e300, 255}, {12.49, 12},
-        {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0},
+        {163.6, 255},
+        {163.4, 254},
+        {162.5, 254},
+        {-3, 0},
+        {1e300, 255},
+        {12.49, 12},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
     };
     for (const auto& [position, raw] : raws)
         EXPECT_EQ(selector.rawValue(position), raw) << position;
@@ -125,8 +138,13 @@ TEST(EditorParameterMetadata, PlainSliderIsTheRawValueClampedToSixteenBits)
     EXPECT_EQ(plain.sliderPosition(300), 300);
 
     const std::pair<double, uint16_t> raws[] = {
-        {70000.2, 65535}, {-0.4, 0}, {-0.5, 0}, {2.5, 3}, {-1e300, 0},
-        {-std::numeric_limits<double>::infinity(), 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {70000.2, 65535},
+        {-0.4, 0},
+        {-0.5, 0},
+        {2.5, 3},
+        {-1e300, 0},
+        {-std::numeric_limits<double>::infinity(), 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& [position, raw] : raws)
         EXPECT_EQ(plain.rawValue(position), raw) << position;

@@ -30,15 +30,9 @@ EditorParameterMetadata controlParameter(int offset, const char* row, const char
 // A small algorithm: a Control row, a Delay row split by Master/Left/Right, and a modulation row.
 struct Fixture {
     Entries positions = {
-        {2, 4, "Mod Latch"},
-        {0, 0, "Control Mix"},
-        {1, 0, "Delay Master"},
-        {2, 1, "Mod Sw 1"},
-        {0, 1, "Control In Lvl"},
-        {1, 1, "Delay Left"},
-        {1, 2, "Delay Right"},
-        {2, 7, "Mod Empty"},
-        {14, 0, "Custom Control 1"}, // not a matrix row
+        {2, 4, "Mod Latch"},   {0, 0, "Control Mix"},    {1, 0, "Delay Master"},
+        {2, 1, "Mod Sw 1"},    {0, 1, "Control In Lvl"}, {1, 1, "Delay Left"},
+        {1, 2, "Delay Right"}, {2, 7, "Mod Empty"},      {14, 0, "Custom Control 1"}, // not a matrix row
     };
     Records parameters = {
         algorithmParameter(24, "Control", "In Lvl", 1),
@@ -56,7 +50,7 @@ struct Fixture {
         controlParameter(9, "Latch", "Src"),
         controlParameter(5, "Latch", "High"),
         controlParameter(4, "Latch", "Low"),
-        controlParameter(20, "Tempo", "Rate"),                             // matches no cell: not placed
+        controlParameter(20, "Tempo", "Rate"),                                         // matches no cell: not placed
         record(1, 60, "Algorithm", "Parameter 60", 127, Source::builtIn, 0, 127, 127), // no patch destination
     };
 };
@@ -138,7 +132,10 @@ TEST(PCMMatrixLayout, AnyIrregularityLeavesNoLayout)
         void (*change)(Fixture&);
     };
     const Case cases[] = {
-        {"only rows 14 and above", [](Fixture& f) { f.positions = {{14, 0, "Custom Control 1"}, {15, 1, "X Y"}}; }},
+        {"only rows 14 and above",
+         [](Fixture& f) {
+             f.positions = {{14, 0, "Custom Control 1"}, {15, 1, "X Y"}};
+         }},
         {"no positions", [](Fixture& f) { f.positions.clear(); }},
         {"a blank first name", [](Fixture& f) { f.positions[1].name = " \t "; }},
         {"a name not starting with the row word", [](Fixture& f) { f.positions[5].name = "Dlay Left"; }},
@@ -151,12 +148,16 @@ TEST(PCMMatrixLayout, AnyIrregularityLeavesNoLayout)
          [](Fixture& f) { f.parameters.push_back(algorithmParameter(50, "Reflect", "Dly L", 9)); }},
         {"a modulation parameter of no cell",
          [](Fixture& f) { f.parameters.push_back(modulationParameter(1, "LFO1", "Rate", 0)); }},
-        {"a capitalised MOD row is partitioned", [](Fixture& f) {
+        {"a capitalised MOD row is partitioned",
+         [](Fixture& f) {
              for (auto& p : f.positions)
                  if (p.row == 2)
                      p.name.replace(0, 3, "MOD");
          }},
-        {"one parameter placed twice", [](Fixture& f) { f.positions.push_back({2, 9, "Mod Latch"}); }},
+        {"one parameter placed twice",
+         [](Fixture& f) {
+             f.positions.push_back({2, 9, "Mod Latch"});
+         }},
     };
     for (const auto& c : cases) {
         Fixture f;

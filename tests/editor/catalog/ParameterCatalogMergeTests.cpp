@@ -13,7 +13,7 @@ using testing::Source;
 using Specifications = std::unordered_map<PCMParameterKey, PCMParameterSpecification>;
 
 PCMParameterSpecification specification(PCMParameterType type, uint8_t offset, const char* row, const char* name,
-                                         uint16_t maximum, uint8_t flags = 0, uint8_t list = 0, uint8_t index = 0)
+                                        uint16_t maximum, uint8_t flags = 0, uint8_t list = 0, uint8_t index = 0)
 {
     PCMParameterSpecification s;
     s.type = type;
@@ -55,12 +55,16 @@ TEST(ParameterCatalogMerge, TheDeviceReplacesAndAddsBuiltInRecords)
     const auto catalog = EditorParameterMetadata::catalog(effectOf(0), specifications, {});
     EXPECT_EQ(catalog.size(), 87u);
 
-    const auto preDelay = std::find_if(catalog.begin(), catalog.end(), [](const auto& r) { return r.key == PCMParameterKey{1, 34}; });
+    const auto preDelay = std::find_if(catalog.begin(), catalog.end(), [](const auto& r) {
+        return r.key == PCMParameterKey{1, 34};
+    });
     ASSERT_NE(preDelay, catalog.end());
     EXPECT_EQ(*preDelay, (EditorParameterMetadata{{1, 34}, "Time", "Pre Delay", 500, 1, 0, 8, true, false}));
     EXPECT_EQ(preDelay->rangeDescription(), "0 \u2014 500, or Tempo-linked");
 
-    const auto echo = std::find_if(catalog.begin(), catalog.end(), [](const auto& r) { return r.key == PCMParameterKey{1, 70}; });
+    const auto echo = std::find_if(catalog.begin(), catalog.end(), [](const auto& r) {
+        return r.key == PCMParameterKey{1, 70};
+    });
     ASSERT_NE(echo, catalog.end());
     EXPECT_EQ(echo->destinationListIndex, 200);
     EXPECT_TRUE(echo->cameFromDevice);
@@ -81,7 +85,8 @@ TEST(ParameterCatalogMerge, TheDeviceCanOnlyMarkABaselineRecordUnused)
     specifications[{1, 34}] = specification(PCMParameterType::patchable, 34, "Time", "Mid Rt", 0);
     specifications[{1, 35}] = specification(PCMParameterType::patchable, 35, " ? ", "?\n", 25);
     specifications[{1, 36}] = specification(PCMParameterType::patchable, 36, "Time", "Rt HC", 15, 0x08);
-    specifications[{1, 99}] = specification(PCMParameterType::patchable, 99, "Time", "Ghost", 15); // not in the baseline
+    specifications[{1, 99}] =
+        specification(PCMParameterType::patchable, 99, "Time", "Ghost", 15); // not in the baseline
 
     const auto catalog = EditorParameterMetadata::catalog(effectOf(0), specifications, baseline);
     ASSERT_EQ(catalog.size(), 5u);

@@ -20,9 +20,9 @@ TEST(ParameterHelpKey, SpellsOutTheDevicesAbbreviations)
         {"Rvb Out", "reverb output level"},
         {"Time A Pre Delay", "pre delay"},
         {"Design: Size", "size"},
-        {"Décay", "decay"},        // diacritics fold away
+        {"Décay", "decay"}, // diacritics fold away
         {"  In/Out  ", "input output"},
-        {"Time", "time"},          // a leading word needs something after it
+        {"Time", "time"}, // a leading word needs something after it
         {"", ""},
     };
     for (const auto& [text, key] : cases)
@@ -79,8 +79,8 @@ TEST(ParameterHelpSummary, ChoosesTheSentenceByNameAndRow)
 TEST(ParameterHelpTooltip, BuildsItsLinesInOrder)
 {
     ParameterHelp::clearTooltipCacheForTesting();
-    const std::string text = ParameterHelp::tooltip({"Pre Delay", "Pre Delay", "Time", "0 \u2014 500, or Tempo-linked",
-                                                     {"Mstr Dly", "Size"}, "120 ms"});
+    const std::string text = ParameterHelp::tooltip(
+        {"Pre Delay", "Pre Delay", "Time", "0 \u2014 500, or Tempo-linked", {"Mstr Dly", "Size"}, "120 ms"});
     EXPECT_EQ(text, "Pre Delay\n"
                     "Sets the time between the dry sound and the start of the reverberation.\n"
                     "Range: 0 \u2014 500, or Tempo-linked\n"

@@ -19,9 +19,14 @@ TEST(ParameterNameTables, AlgorithmNamesRunToMatrixChamberThenFallBackToTheNumbe
 TEST(ParameterNameTables, ControllersCarryTheirNumber)
 {
     const std::pair<int, const char*> cases[] = {
-        {1, "Modulation Wheel \u00B7 CC1"}, {95, "Phaser \u00B7 CC95"}, {64, "Sustain Pedal \u00B7 CC64"},
-        {0, "MIDI CC 0"},                   {3, "MIDI CC 3"},           {32, "MIDI CC 32"},
-        {-1, "MIDI CC -1"},                 {128, "MIDI CC 128"},
+        {1, "Modulation Wheel \u00B7 CC1"},
+        {95, "Phaser \u00B7 CC95"},
+        {64, "Sustain Pedal \u00B7 CC64"},
+        {0, "MIDI CC 0"},
+        {3, "MIDI CC 3"},
+        {32, "MIDI CC 32"},
+        {-1, "MIDI CC -1"},
+        {128, "MIDI CC 128"},
     };
     for (const auto& [cc, text] : cases)
         EXPECT_EQ(ParameterCatalog::controllerName(cc), text) << cc;

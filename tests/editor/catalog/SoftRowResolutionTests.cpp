@@ -32,10 +32,17 @@ std::string nameOf(const std::optional<EditorParameterMetadata>& r)
 TEST(SoftRowMatchingKey, SpellsOutAndKeepsOnlyLettersAndNumbers)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Mstr Lvl", "masterlevel"}, {"Design B", "designb"},         {"Rvb Out", "reverbout"},
-        {"RvbOutLvl", "reverboutlevel"}, {"Dly L", "delayl"},         {"Rfl Mstr", "reflectmaster"},
-        {"Env L+R", "envlr"},        {"Größe 2", "größe2"},           {"ΔT", "δt"},
-        {"  ", ""},                  {"?", ""},
+        {"Mstr Lvl", "masterlevel"},
+        {"Design B", "designb"},
+        {"Rvb Out", "reverbout"},
+        {"RvbOutLvl", "reverboutlevel"},
+        {"Dly L", "delayl"},
+        {"Rfl Mstr", "reflectmaster"},
+        {"Env L+R", "envlr"},
+        {"Größe 2", "größe2"},
+        {"ΔT", "δt"},
+        {"  ", ""},
+        {"?", ""},
     };
     for (const auto& [text, key] : cases)
         EXPECT_EQ(EditorParameterMetadata::matchingKey(text), key) << text;
@@ -49,7 +56,8 @@ TEST(SoftRowEntry, CodesOutsideTheAlgorithmsRowsNameNothing)
             EXPECT_EQ(EditorParameterMetadata::softRowEntry(uint8_t(code), uint8_t(algorithm), std::nullopt, catalog),
                       std::nullopt)
                 << algorithm << " " << code;
-    EXPECT_EQ(EditorParameterMetadata::softRowEntry(0x52, 1, std::nullopt, catalogOf(1, Source::builtIn)), std::nullopt);
+    EXPECT_EQ(EditorParameterMetadata::softRowEntry(0x52, 1, std::nullopt, catalogOf(1, Source::builtIn)),
+              std::nullopt);
     EXPECT_EQ(EditorParameterMetadata::softRowEntry(0x21, 15, std::nullopt, catalog), std::nullopt);
 }
 
@@ -68,7 +76,8 @@ TEST(SoftRowEntry, WithoutALabelThePositionPicksTheRecord)
 
 TEST(SoftRowEntry, ALabelPicksByNameButOnlyFromConfirmedRecords)
 {
-    const auto fromMap = EditorParameterMetadata::softRowEntry(0x21, 0, "Design Diffusion", catalogOf(0, Source::deviceMap));
+    const auto fromMap =
+        EditorParameterMetadata::softRowEntry(0x21, 0, "Design Diffusion", catalogOf(0, Source::deviceMap));
     EXPECT_EQ(nameOf(fromMap), "Design/Diffusion@1:27");
     EXPECT_TRUE(fromMap->cameFromDeviceMap);
     // Nothing confirms the built-in table, so a label cannot be matched against it.
@@ -109,13 +118,15 @@ TEST(SoftRowMatchScore, ScoresByHowWellTheTargetNamesTheRecord)
     EXPECT_EQ(delayMaster.matchScore("masterlevel"), 11 + 1000 + 1);
     EXPECT_EQ(delayMaster.matchScore("delaymasterlevel"), 11 + 700 + 5 + 1);
     EXPECT_EQ(delayMaster.matchScore("reflectmasterlevel"), 11 + 500 + 1);
-    EXPECT_EQ(record(1, 1, "Time", "Size", 100, Source::device).matchScore("designsize"), std::nullopt); // short name, wrong row
+    EXPECT_EQ(record(1, 1, "Time", "Size", 100, Source::device).matchScore("designsize"),
+              std::nullopt); // short name, wrong row
     EXPECT_EQ(record(1, 1, "", "Size", 100, Source::device).matchScore("designsize"), 4 + 700 + 2);
     EXPECT_EQ(record(1, 1, "?", "?", 100, Source::device).matchScore(""), std::nullopt);
     EXPECT_EQ(record(1, 1, "Time", "Size", 100, Source::builtIn).matchScore("size"), std::nullopt);
     EXPECT_EQ(record(2, 1, "Time", "Size", 100, Source::device).matchScore("size"), std::nullopt);
     EXPECT_EQ(record(1, 1, "Time", "Size", 0, Source::device).matchScore("size"), std::nullopt);
-    EXPECT_EQ(record(1, 1, "Time", "Größe", 100, Source::device).matchScore("größe"), 5 + 1000 + 2); // characters, not bytes
+    EXPECT_EQ(record(1, 1, "Time", "Größe", 100, Source::device).matchScore("größe"),
+              5 + 1000 + 2); // characters, not bytes
 }
 
 TEST(MappedSoftRowEntry, ResolvesANameAloneOrNothingWhenAmbiguous)
