@@ -1,0 +1,226 @@
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/documents/PresetLibraryFolders.h"
+#include "midi/SystemMIDITransport.h"
+#include "platform/UserDefaults.h"
+
+#include <algorithm>
+
+namespace ostrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+using TransportMaker = std::function<std::shared_ptr<PCM91TransportProtocol>()>;
+
+bool hasSetting(const std::map<std::string, std::string>& settings, const char* name)
+{
+    return settings.find(name) != settings.end();
+}
+
+} // namespace
+
+std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment environment)
+{
+    auto session = std::make_shared<EditorSession>(ConstructionKey{}, std::move(environment), nullptr);
+    auto& env = session->environment_;
+    const auto& developer = env.developerEnvironment;
+
+    // The benchmark and guide-capture tools run without a log of their own.
+    if (!hasSetting(developer, "PCM91_RESIZE_BENCHMARK") && !hasSetting(developer, "PCM91_GUIDE_CAPTURE_DIR")) {
+        const fs::path directory = env.paths.applicationLogs();
+        if (env.openLogFile) {
+            session->logging.diagnosticLogFile = env.openLogFile(directory, 5, env.wallClock());
+        } else {
+            session->logging.diagnosticLogFile =
+                DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue);
+        }
+    }
+    session->persistence.persistedRegisterBankCacheURL = session->lastSessionURL().parent_path() / "Register Banks.json";
+    session->installTransportCallbacks();
+    session->startConnectionHistoryLogging();
+    session->startRouteObservation();
+    session->restoreAndObserve(session->lastSessionURL(), true);
+    if (const auto& file = session->logging.diagnosticLogFile)
+        session->log("Diagnostic log file: " + file->url().string());
+    return session;
+}
+
+std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment environment,
+                                                     std::shared_ptr<PCM91TransportProtocol> transport,
+                                                     std::optional<fs::path> lastSessionFile,
+                                                     std::optional<fs::path> registerBankCacheFile)
+{
+    auto session = std::make_shared<EditorSession>(ConstructionKey{}, std::move(environment), std::move(transport));
+    session->persistence.persistedRegisterBankCacheURL = std::move(registerBankCacheFile);
+    session->installTransportCallbacks();
+    session->startRouteObservation();
+    session->restoreAndObserve(lastSessionFile, false);
+    return session;
+}
+
+EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environment,
+                             std::shared_ptr<PCM91TransportProtocol> givenTransport)
+    : environment_(std::move(environment))
+{
+    auto& env = environment_;
+    defaults_ = env.defaults ? env.defaults : std::make_shared<UserDefaults>(env.paths.defaultsFile());
+    folders_ = env.folders ? env.folders : std::make_shared<PresetLibraryFolders>(env.paths, *defaults_);
+    random_ = env.random ? env.random : std::make_shared<std::mt19937_64>(std::random_device{}());
+    persistence.lastSessionURL = env.paths.lastSessionFile();
+
+    // The Library's first list is the session's first use of the device map, which loads it.
+    auto presets = factoryLibraryPresets();
+    const auto& registers = PCMLibraryPreset::registerPlaceholders();
+    presets.insert(presets.end(), registers.begin(), registers.end());
+    library.libraryPresets = std::move(presets);
+    library.libraryStatus = libraryCatalogStatus();
+
+    const std::string decodeLabel = "com.cantorel.sysex-decode";
+    reading.sysexDecodeQueue =
+        env.makeSerialQueue ? env.makeSerialQueue(decodeLabel) : std::make_unique<ThreadSerialQueue>(decodeLabel);
+
+    if (!givenTransport) {
+        if (env.makeSystemTransport) {
+            givenTransport = env.makeSystemTransport();
+        } else {
+            SystemMIDITransport::Environment system;
+            system.mainQueue = env.mainQueue;
+            system.defaults = defaults_.get();
+            system.wallClock = env.wallClock;
+            system.developerEnvironment = env.developerEnvironment;
+            givenTransport = SystemMIDITransport::create(std::move(system));
+        }
+    }
+    transport = std::make_unique<AnyPCM91Transport>(std::move(givenTransport));
+}
+
+EditorSession::~EditorSession()
+{
+    // The transport outlives nothing of ours: its callbacks hold the session weakly, but a message
+    // delivered while the wrapper goes must not reach a half-released session.
+    if (transport) {
+        transport->onWillSendSysEx = nullptr;
+        transport->setOnSysEx(nullptr);
+        transport->setOnChannelMessage(nullptr);
+    }
+}
+
+std::shared_ptr<const DeviceMap> EditorSession::deviceMap() const
+{
+    return environment_.deviceMap ? environment_.deviceMap() : DeviceMap::shared();
+}
+
+UUID EditorSession::makeToken()
+{
+    return UUID::random(*random_);
+}
+
+void EditorSession::asyncOnMain(std::function<void(EditorSession&)> work)
+{
+    mainQueue().async([weak = weak_from_this(), work = std::move(work)] {
+        if (auto self = weak.lock())
+            work(*self);
+    });
+}
+
+void EditorSession::installTransportCallbacks()
+{
+    std::weak_ptr<EditorSession> weak = weak_from_this();
+    transport->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
+        if (auto self = weak.lock())
+            self->recordOutgoingSysEx(bytes);
+    };
+    transport->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
+        if (auto self = weak.lock())
+            self->handleSysExArrival(bytes);
+    });
+    transport->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
+        if (auto self = weak.lock())
+            self->handleChannelMessage(bytes);
+    });
+}
+
+void EditorSession::startRouteObservation()
+{
+    reading.lastVerboseObservedDestinationID = transport->selectedDestinationID();
+    // The transport announces before it changes: look at the route one turn later.
+    reading.verboseRoutingObservation = transport->objectWillChange().connect([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->asyncOnMain([](EditorSession& session) { session.handleRouteChange(); });
+    });
+}
+
+void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSessionFile, bool observesPersistence)
+{
+    scanNativePresetFolder();
+    // Both folders are created when missing; a folder that cannot be made is not the session's
+    // concern at start-up.
+    try {
+        folders_->offlinePresets();
+    } catch (const std::exception&) {
+    }
+    try {
+        folders_->snapshots();
+    } catch (const std::exception&) {
+    }
+    if (lastSessionFile)
+        restoreLastSession(*lastSessionFile);
+    restoreRegisterBankCache();
+    if (observesPersistence)
+        startPersistenceObservation();
+    startPublishTrace();
+}
+
+void EditorSession::startConnectionHistoryLogging()
+{
+    const auto history = transport->connectionStatusHistory();
+    logging.lastLoggedConnectionStatusID.reset();
+    for (const auto& entry : history)
+        logging.lastLoggedConnectionStatusID = std::max(logging.lastLoggedConnectionStatusID.value_or(0), entry.id);
+    logging.connectionHistoryObservation = transport->objectWillChange().connect([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->asyncOnMain([](EditorSession& session) { session.logNewConnectionStatusEntries(); });
+    });
+}
+
+void EditorSession::logNewConnectionStatusEntries()
+{
+    auto entries = transport->connectionStatusHistory();
+    const auto last = logging.lastLoggedConnectionStatusID;
+    std::erase_if(entries, [&](const MIDIConnectionStatusEntry& e) { return last && e.id <= *last; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    if (entries.empty())
+        return;
+    logging.lastLoggedConnectionStatusID = entries.back().id;
+    for (const auto& entry : entries)
+        log("Connection: " + entry.message);
+}
+
+std::optional<PCMParameterValue> EditorSession::parameterValue(PCMParameterType type, int offset) const
+{
+    const auto& current = effect();
+    if (!current || offset < 0)
+        return std::nullopt;
+    switch (type) {
+    case PCMParameterType::system: return std::nullopt;
+    case PCMParameterType::patchable:
+        if (size_t(offset) < current->type1Parameters.size())
+            return current->type1Parameters[size_t(offset)];
+        return std::nullopt;
+    case PCMParameterType::nonPatchable:
+        if (size_t(offset) < current->type2Parameters.size()) {
+            const uint16_t value = current->type2Parameters[size_t(offset)];
+            PCMParameterValue result;
+            result.tempoMode = false;
+            result.lowByte = uint8_t(value & 0xFF);
+            result.highByte = uint8_t(value >> 8);
+            return result;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace ostrel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "editor/catalog/PCMParameterKey.h"
+#include "platform/MainQueue.h"
+#include "platform/Published.h"
+#include "platform/UUID.h"
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+namespace ostrel {
+
+// One expert drag of a parameter in progress.
+struct ExpertParameterGestureContext {
+    PCMParameterKey key;
+    friend bool operator==(const ExpertParameterGestureContext&, const ExpertParameterGestureContext&) = default;
+};
+
+// The user's commands on the session and the live writes of edits.
+struct EditorSessionCommandState {
+    explicit EditorSessionCommandState(ObservableObject& owner) : offlineMode(owner, false) {}
+
+    Published<bool> offlineMode;
+
+    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> expertParameterPreviewValues;
+    std::unordered_map<PCMParameterKey, WorkItem, PCMParameterKeyHash> expertParameterPreviewWorkItems;
+    std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> expertParameterPreviewLastSentAt;
+    std::map<UUID, ExpertParameterGestureContext> expertParameterGestures;
+    uint64_t expertParameterEffectGeneration = 0;
+
+    bool offlineSoundUsesMap = false;
+    bool offlineSoundAwaitsSend = false;
+    bool offlineChangesAwaitCompare = false;
+    std::optional<PCMEffect> soundPCMHeldWhenGoingOffline;
+    std::optional<WorkItem> nativePresetDownloadRescan;
+};
+
+} // namespace ostrel

@@ -1,0 +1,81 @@
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+std::optional<std::string> EditorSession::selectedRouteKey() const
+{
+    const auto source = transport->selectedSourceID();
+    const auto destination = transport->selectedDestinationID();
+    if (!source || !destination)
+        return std::nullopt;
+    return *source + '\x1F' + *destination;
+}
+
+bool EditorSession::isLivePCM91Proven() const
+{
+    return creative.confirmedLiveProductForCreativeRandom == PCMProductID::pcm91
+        && creative.creativeRandomProductProofRouteKey && creative.creativeRandomProductProofRouteKey == selectedRouteKey()
+        && creative.creativeRandomProductProofDeviceID == deviceID();
+}
+
+void EditorSession::recordOutgoingSysEx(const std::vector<uint8_t>&)
+{
+    // The route's product proof remembers outgoing requests here once it exists.
+}
+
+EditorHistoryState EditorSession::currentHistoryState() const
+{
+    EditorHistoryState state;
+    state.effect = effect();
+    state.loadedEffectBaseline = identity.loadedEffectBaseline;
+    state.loadedLibraryPreset = loadedLibraryPreset();
+    state.currentDevicePreset = identity.currentDevicePreset;
+    state.addressableCreativeRestorePreset = identity.addressableCreativeRestorePreset;
+    state.exactUnlocatedCurrentBufferRestoreAvailable = identity.exactUnlocatedCurrentBufferRestoreAvailable;
+    if (identity.confirmedRegisterSnapshotPreset)
+        state.confirmedRegisterPresetID = identity.confirmedRegisterSnapshotPreset->id();
+    state.activeFactoryBaseBank = activeFactoryBaseBank();
+    state.activeFactoryBaseProgram = activeFactoryBaseProgram();
+    state.sourceProduct = sourceProduct();
+    state.activeComparisonSnapshotSlot = activeComparisonSnapshotSlot();
+    if (const auto slot = activeComparisonSnapshotSlot()) {
+        const auto& slots = snapshots.comparisonSnapshots.get();
+        if (*slot >= 0 && size_t(*slot) < slots.size() && slots[size_t(*slot)])
+            state.activeComparisonSnapshotID = slots[size_t(*slot)]->id;
+    }
+    return state;
+}
+
+void EditorSession::updateUndoRedoState()
+{
+    const bool blocked = creative.pendingCreativeRandomTransaction || creative.pendingStartupCreativeRandomAction
+        || creative.pendingStartupRandomParametersAction || creative.pendingCreativeRandomStart
+        || creative.pendingCreativeProductProbe || hasPendingHardwareSynchronization();
+    const auto& undo = snapshots.undoHistory;
+    const auto& redo = snapshots.redoHistory;
+    snapshots.canUndo.setIfChanged(!blocked && !undo.empty());
+    snapshots.canRedo.setIfChanged(!blocked && !redo.empty());
+    snapshots.undoActionName.setIfChanged(blocked || undo.empty() ? std::string() : undo.back().name);
+    snapshots.redoActionName.setIfChanged(blocked || redo.empty() ? std::string() : redo.back().name);
+}
+
+void EditorSession::retireCreativeTransactionForRead(const std::optional<UUID>& readToken)
+{
+    auto& transaction = creative.pendingCreativeRandomTransaction;
+    if (transaction && (!readToken || transaction->expectedReadToken == readToken))
+        transaction.reset();
+    creative.isCreativeRandomBusyStorage.setIfChanged(false);
+    updateUndoRedoState();
+}
+
+void EditorSession::handleFollowPCMTurnedOff()
+{
+    if (followHardwareChanges())
+        return;
+    if (reading.pendingFollowPresetRead) {
+        reading.pendingFollowPresetRead->cancel();
+        reading.pendingFollowPresetRead.reset();
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,132 @@
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+
+namespace ostrel {
+
+void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
+{
+    const std::optional<PCMEffect> old = effect();
+    if (old != newEffect)
+        edit.effectStorage = newEffect;
+    recordChangedParameterValues(old, newEffect);
+    ++commands.expertParameterEffectGeneration;
+    cancelExpertParameterPreviews();
+}
+
+void EditorSession::setDeviceID(int newDeviceID)
+{
+    // Nothing is tied to a Device ID yet beyond the setting itself; the discovery lanes that are
+    // end their work here when they come.
+    edit.deviceIDStorage.setIfChanged(newDeviceID);
+}
+
+void EditorSession::setIsDirty(bool dirty)
+{
+    edit.isDirtyStorage.setIfChanged(dirty);
+}
+
+void EditorSession::setSavedModifiedEffect(std::optional<PCMEffect> saved)
+{
+    edit.savedModifiedEffectStorage.setIfChanged(std::move(saved));
+}
+
+void EditorSession::setErrorText(std::optional<std::string> text)
+{
+    const std::optional<std::string> previous = errorText();
+    edit.errorText = text;
+    if (text && text != previous)
+        log("Error shown: " + *text);
+}
+
+void EditorSession::setActiveComparisonSnapshotSlot(std::optional<int> slot)
+{
+    snapshots.activeComparisonSnapshotSlotStorage.setIfChanged(slot);
+}
+
+void EditorSession::setUndoUnavailableReason(std::optional<std::string> reason)
+{
+    snapshots.undoUnavailableReasonStorage.setIfChanged(std::move(reason));
+}
+
+std::vector<uint8_t> EditorSession::comparableSoftRowAssignments(const std::vector<uint8_t>& assignments)
+{
+    std::vector<uint8_t> result;
+    for (size_t i = 0; i < assignments.size() && i < size_t(PCMEffect::softRowSlotCount); ++i)
+        result.push_back(assignments[i] == 255 ? 127 : assignments[i]);
+    return result;
+}
+
+void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now)
+{
+    auto& memory = metadata.parameterDisplayMemory;
+    if (old && now && old->algorithmID == now->algorithmID) {
+        std::vector<PCMParameterKey> changed;
+        const size_t type1 = std::min(old->type1Parameters.size(), now->type1Parameters.size());
+        for (size_t i = 0; i < type1; ++i)
+            if (old->type1Parameters[i] != now->type1Parameters[i])
+                changed.push_back({uint8_t(PCMParameterType::patchable), int(i)});
+        const size_t type2 = std::min(old->type2Parameters.size(), now->type2Parameters.size());
+        for (size_t i = 0; i < type2; ++i)
+            if (old->type2Parameters[i] != now->type2Parameters[i])
+                changed.push_back({uint8_t(PCMParameterType::nonPatchable), int(i)});
+        if (changed.empty())
+            return;
+        for (const auto& key : changed)
+            memory.noteValueChange(now->algorithmID, key);
+        metadata.parameterDisplays.clear();
+        return;
+    }
+    const PCMParameterKey first{uint8_t(PCMParameterType::patchable), 0};
+    if (old)
+        memory.noteValueChange(old->algorithmID, first);
+    if (now)
+        memory.noteValueChange(now->algorithmID, first);
+    metadata.parameterDisplays.clear();
+}
+
+void EditorSession::cancelExpertParameterPreviews()
+{
+    for (auto& [key, work] : commands.expertParameterPreviewWorkItems)
+        work.cancel();
+    commands.expertParameterPreviewWorkItems.clear();
+    commands.expertParameterPreviewValues.clear();
+    commands.expertParameterPreviewLastSentAt.clear();
+    commands.expertParameterGestures.clear();
+}
+
+void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
+{
+    if (searching) {
+        if (auto found = findFactoryOrigin(received)) {
+            edit.foundFactoryOriginStorage = FoundFactoryOrigin{received, found->first, found->second};
+            if (!activeFactoryBasePreset())
+                updateActiveFactoryBase(found->first);
+            log("The PCM holds a modification of factory preset "
+                + PCMLibraryPreset::locationLabel(found->first.bank, found->first.program) + " " + found->first.name);
+            return;
+        }
+    }
+    edit.foundFactoryOriginStorage = std::nullopt;
+}
+
+std::optional<FoundFactoryOrigin> EditorSession::currentFoundFactoryOrigin() const
+{
+    const auto& origin = foundFactoryOrigin();
+    const auto& baseline = identity.loadedEffectBaseline;
+    if (!origin || !baseline)
+        return std::nullopt;
+    if (origin->baseline == *baseline || isSameSound(origin->baseline, *baseline))
+        return origin;
+    return std::nullopt;
+}
+
+void EditorSession::refreshActiveFactoryBaseFromFoundOrigin(bool enabled)
+{
+    if (!enabled || activeFactoryBasePreset())
+        return;
+    if (auto origin = currentFoundFactoryOrigin())
+        updateActiveFactoryBase(origin->preset);
+}
+
+} // namespace ostrel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "editor/session/PCMLibraryPreset.h"
+#include "platform/Published.h"
+#include "protocol/PCMEffect.h"
+#include "protocol/PCMProductID.h"
+
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// The factory preset a received edit buffer was found to modify.
+struct FoundFactoryOrigin {
+    PCMEffect baseline; // the effect as received
+    PCMLibraryPreset preset;
+    PCMEffect factory; // that preset's factory content
+    friend bool operator==(const FoundFactoryOrigin&, const FoundFactoryOrigin&) = default;
+};
+
+// The edited sound, the device settings around it and the session's status texts. Properties
+// whose name ends in Storage have change-only accessors on the session; write them through those.
+struct EditorSessionEditState {
+    explicit EditorSessionEditState(ObservableObject& owner)
+        : effectStorage(owner, std::nullopt), sourceProduct(owner, PCMProductID::pcm90), deviceIDStorage(owner, 0),
+          midiChannel(owner, 1), adjustFeedbackCC(owner, 1), onlineEditing(owner, true),
+          followHardwareChanges(owner, true), isDirtyStorage(owner, false), savedModifiedEffectStorage(owner, std::nullopt),
+          foundFactoryOriginStorage(owner, std::nullopt), errorText(owner, std::nullopt),
+          isReadingCurrentBuffer(owner, false), readStatus(owner, std::nullopt), restoredLastSession(owner, false)
+    {
+    }
+
+    Published<std::optional<PCMEffect>> effectStorage;
+    Published<PCMProductID> sourceProduct;
+    Published<int> deviceIDStorage;
+    Published<int> midiChannel;
+    Published<int> adjustFeedbackCC;
+    Published<bool> onlineEditing;
+    Published<bool> followHardwareChanges;
+    Published<bool> isDirtyStorage;
+    Published<std::optional<PCMEffect>> savedModifiedEffectStorage;
+    Published<std::optional<FoundFactoryOrigin>> foundFactoryOriginStorage;
+    Published<std::optional<std::string>> errorText; // write through setErrorText, which logs it
+    Published<bool> isReadingCurrentBuffer;
+    Published<std::optional<std::string>> readStatus;
+    Published<bool> restoredLastSession;
+};
+
+} // namespace ostrel

@@ -1,0 +1,403 @@
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/documents/DocumentError.h"
+#include "platform/FileIO.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace ostrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The time stamp a record is compared with: only its content counts.
+constexpr TimePoint neutralTime{};
+
+bool isRegisterBank(uint8_t bank)
+{
+    return bank == 9 || bank == 10;
+}
+
+// Trims white space and control characters at both ends, as a custom control name is shown.
+std::string trimmedName(const std::string& name)
+{
+    auto isBlank = [](unsigned char c) { return c <= 0x20 || c == 0x7F; };
+    size_t begin = 0;
+    size_t end = name.size();
+    while (begin < end && isBlank(static_cast<unsigned char>(name[begin])))
+        ++begin;
+    while (end > begin && isBlank(static_cast<unsigned char>(name[end - 1])))
+        --end;
+    return name.substr(begin, end - begin);
+}
+
+// A name beside the session file that no file has yet.
+fs::path asideName(const fs::path& file, int64_t schemaVersion)
+{
+    const std::string stem = file.stem().string();
+    fs::path candidate = file.parent_path() / fmt::format("{} (schema {}).json", stem, schemaVersion);
+    std::error_code error;
+    for (int counter = 2; fs::exists(candidate, error); ++counter)
+        candidate = file.parent_path() / fmt::format("{} (schema {}) {}.json", stem, schemaVersion, counter);
+    return candidate;
+}
+
+} // namespace
+
+PersistedEditorSession EditorSession::persistedSession(TimePoint savedAt) const
+{
+    PersistedEditorSession record;
+    record.schemaVersion = PersistedEditorSession::currentSchemaVersion;
+    record.savedAt = savedAt;
+
+    // While a Creative action is pending, the sound worth keeping is the one from before it.
+    const auto& transaction = creative.pendingCreativeRandomTransaction;
+    const bool fromCapturedState = transaction && transaction->before;
+    std::optional<PCMLibraryPreset> loaded;
+    std::optional<PCMLibraryPreset> returnLocation;
+    if (fromCapturedState) {
+        const EditorHistoryState& before = *transaction->before;
+        record.effect = before.effect;
+        record.effectBaseline = before.loadedEffectBaseline;
+        loaded = before.loadedLibraryPreset;
+        record.activeFactoryBaseBank = before.activeFactoryBaseBank;
+        record.activeFactoryBaseProgram = before.activeFactoryBaseProgram;
+        record.sourceProduct = before.sourceProduct;
+        if (before.effect && before.loadedEffectBaseline)
+            record.isDirty = !isSameSound(*before.effect, *before.loadedEffectBaseline);
+        else
+            record.isDirty = before.effect.has_value() != before.loadedEffectBaseline.has_value();
+        returnLocation = persistedCreativeReturnBase(before);
+    } else {
+        record.effect = effect();
+        record.effectBaseline = identity.loadedEffectBaseline;
+        loaded = loadedLibraryPreset();
+        record.sourceProduct = sourceProduct();
+        record.activeFactoryBaseBank = activeFactoryBaseBank();
+        record.activeFactoryBaseProgram = activeFactoryBaseProgram();
+        record.isDirty = isDirty();
+        returnLocation = currentCreativeReturnLocation();
+    }
+    if (loaded)
+        record.loadedPreset = PersistedLibraryPreset::from(*loaded);
+
+    record.deviceID = deviceID();
+    record.midiChannel = midiChannel();
+    record.adjustFeedbackCC = adjustFeedbackCC();
+    record.onlineEditing = onlineEditing();
+    record.followHardwareChanges = followHardwareChanges();
+    record.controlsMixRandomizationLocked = creative.controlsMixRandomizationLocked.get();
+    record.comparisonSnapshotSetName = snapshots.comparisonSnapshotSetName;
+    for (const auto& slot : snapshots.comparisonSnapshots.get())
+        if (slot)
+            record.comparisonSnapshots.push_back(*slot);
+    record.savedModifiedEffect = savedModifiedEffect();
+
+    if (returnLocation) {
+        record.creativeReturnBase = PersistedCreativeReturnBase{
+            isRegisterBank(returnLocation->bank) ? PersistedCreativeReturnBase::Kind::register_
+                                                 : PersistedCreativeReturnBase::Kind::factoryOrNative,
+            PersistedLibraryPreset::from(*returnLocation)};
+    }
+    if (!fromCapturedState) {
+        if (auto origin = currentFoundFactoryOrigin()) {
+            record.foundFactoryOriginBank = origin->preset.bank;
+            record.foundFactoryOriginProgram = origin->preset.program;
+        }
+        if (commands.offlineSoundAwaitsSend)
+            record.offlineSound = true;
+    }
+    if (commands.offlineMode)
+        record.offlineMode = true;
+    if (!library.offlineRegisterBanks.get().empty())
+        record.offlineRegisterBanks = orderedOfflineRegisterBanks({9, 10});
+    return record;
+}
+
+std::optional<PCMLibraryPreset> EditorSession::persistedCreativeReturnBase(const EditorHistoryState& state) const
+{
+    if (const auto& preset = state.addressableCreativeRestorePreset; preset && preset->program < 50) {
+        if (isRegisterBank(preset->bank))
+            return preset;
+        if (preset->bank < 9)
+            if (auto factory = PCMLibraryPreset::builtInFactoryPreset(preset->bank, preset->program))
+                return factory;
+    }
+    if (auto restorable = restorablePresetLocation(state))
+        if (auto valid = validatedPresetLocation(*restorable, isRegisterBank(restorable->bank)))
+            return valid;
+    std::vector<PCM91ComparisonSnapshot> occupied;
+    for (const auto& slot : snapshots.comparisonSnapshots.get())
+        if (slot)
+            occupied.push_back(*slot);
+    return uniqueSnapshotBaseLocation(state.effect, occupied);
+}
+
+std::optional<PCMLibraryPreset> EditorSession::currentCreativeReturnLocation() const
+{
+    return persistedCreativeReturnBase(currentHistoryState());
+}
+
+void EditorSession::startPersistenceObservation()
+{
+    // What was just restored counts as already written.
+    persistence.lastPersistenceContent = persistedSession(neutralTime);
+    persistence.persistenceObservation = objectWillChange().connect([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->asyncOnMain([](EditorSession& session) { session.persistenceStateDidChange(); });
+    });
+}
+
+void EditorSession::persistenceStateDidChange()
+{
+    auto record = persistedSession(neutralTime);
+    if (persistence.lastPersistenceContent == record)
+        return;
+    persistence.lastPersistenceContent = std::move(record);
+    schedulePersistenceWrite();
+}
+
+void EditorSession::schedulePersistenceWrite()
+{
+    if (persistence.pendingPersistenceWrite)
+        persistence.pendingPersistenceWrite->cancel();
+    persistence.pendingPersistenceWrite =
+        mainQueue().asyncAfter(EditorSessionPersistenceState::writeDelay, [weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->persistLastSessionNow();
+        });
+}
+
+void EditorSession::writeLastSession(const fs::path& file)
+{
+    if (persistence.pendingPersistenceWrite)
+        persistence.pendingPersistenceWrite->cancel();
+    persistence.pendingPersistenceWrite.reset();
+    if (persistence.keepsForeignLastSession && file == lastSessionURL())
+        return;
+    auto record = persistedSession(environment_.wallClock());
+    try {
+        std::error_code error;
+        fs::create_directories(file.parent_path(), error);
+        if (error)
+            throw DocumentError::fileWrite(file.filename().string(), error);
+        const auto bytes = record.encoded();
+        if ((error = writeFile(file, bytes)))
+            throw DocumentError::fileWrite(file.filename().string(), error);
+        record.savedAt = neutralTime;
+        persistence.lastPersistenceContent = std::move(record);
+    } catch (const std::exception& error) {
+        // Nothing counts as written, so the next change tries again.
+        persistence.lastPersistenceContent.reset();
+        log(std::string("Could not remember the last session: ") + error.what());
+    }
+}
+
+void EditorSession::persistLastSessionNow()
+{
+    writeLastSession(lastSessionURL());
+}
+
+void EditorSession::restoreLastSession(const fs::path& file)
+{
+    std::error_code readError;
+    const auto bytes = readFileBytes(file, readError);
+    if (!bytes) {
+        if (readError != std::errc::no_such_file_or_directory)
+            log(fmt::format("Could not restore the last session: The file “{}” couldn’t be opened: {}.",
+                            file.filename().string(), readError.message()));
+        return;
+    }
+    PersistedEditorSession record;
+    try {
+        record = PersistedEditorSession::decode(*bytes);
+    } catch (const std::exception& error) {
+        log(std::string("Could not restore the last session: ") + error.what());
+        return;
+    }
+    if (record.schemaVersion > PersistedEditorSession::currentSchemaVersion) {
+        // Written by a newer version of the program: keep it for that version, never replace it.
+        const fs::path aside = asideName(file, record.schemaVersion);
+        std::error_code moveError;
+        fs::rename(file, aside, moveError);
+        if (moveError) {
+            persistence.keepsForeignLastSession = true;
+            log(fmt::format("The last session was saved by a newer version (schema {}); it was left as it is and "
+                            "this session will not be remembered: {}",
+                            record.schemaVersion, moveError.message()));
+        } else {
+            log(fmt::format("The last session was saved by a newer version (schema {}); kept it as “{}” and "
+                            "started fresh",
+                            record.schemaVersion, aside.filename().string()));
+        }
+        return;
+    }
+    if (record.schemaVersion == 1 || record.schemaVersion == 2)
+        applyRestoredRecord(record);
+}
+
+bool EditorSession::applyRestoredSession(std::span<const uint8_t> bytes)
+{
+    const auto record = PersistedEditorSession::decode(bytes);
+    if (record.schemaVersion != 1 && record.schemaVersion != 2)
+        return false;
+    applyRestoredRecord(record);
+    return true;
+}
+
+std::optional<PCMLibraryPreset> EditorSession::restoredCreativeReturnLocation(const PersistedEditorSession& record) const
+{
+    if (const auto& base = record.creativeReturnBase) {
+        const bool registers = base->kind == PersistedCreativeReturnBase::Kind::register_;
+        if (auto valid = validatedPresetLocation(base->preset.libraryPreset(), registers))
+            return valid;
+    } else if (record.schemaVersion == 1) {
+        if (const auto& loaded = record.loadedPreset)
+            if (auto valid = validatedPresetLocation(loaded->libraryPreset(), isRegisterBank(loaded->bank)))
+                return valid;
+        const auto bank = record.activeFactoryBaseBank;
+        const auto program = record.activeFactoryBaseProgram;
+        if (bank && program && *bank < 9 && *program < 50)
+            if (auto factory = PCMLibraryPreset::builtInFactoryPreset(*bank, *program))
+                return factory;
+    }
+    return uniqueSnapshotBaseLocation(record.effect, record.comparisonSnapshots);
+}
+
+void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
+{
+    setEffect(record.effect);
+    identity.loadedEffectBaseline = record.effectBaseline ? record.effectBaseline : record.effect;
+    setSavedModifiedEffect(record.savedModifiedEffect);
+    if (record.foundFactoryOriginBank && record.foundFactoryOriginProgram && identity.loadedEffectBaseline) {
+        const auto preset =
+            PCMLibraryPreset::builtInFactoryPreset(*record.foundFactoryOriginBank, *record.foundFactoryOriginProgram);
+        const auto map = deviceMap();
+        const auto factory = map && preset ? map->factoryEffect(preset->bank, preset->program) : std::nullopt;
+        if (preset && factory)
+            edit.foundFactoryOriginStorage = FoundFactoryOrigin{*identity.loadedEffectBaseline, *preset, *factory};
+    }
+    edit.sourceProduct = record.sourceProduct;
+    sourceProductDidChange();
+    setDeviceID(int(std::clamp<int64_t>(record.deviceID, 0, 127)));
+    edit.midiChannel = int(std::clamp<int64_t>(record.midiChannel, 1, 16));
+    edit.adjustFeedbackCC = int(std::clamp<int64_t>(record.adjustFeedbackCC, 1, 119));
+    edit.onlineEditing = record.onlineEditing;
+    edit.followHardwareChanges = record.followHardwareChanges;
+    handleFollowPCMTurnedOff();
+    creative.controlsMixRandomizationLocked = record.controlsMixRandomizationLocked.value_or(false);
+
+    const auto returnLocation = restoredCreativeReturnLocation(record);
+    identity.addressableCreativeRestorePreset = returnLocation;
+    setLoadedLibraryPreset(std::nullopt);
+    identity.currentDevicePreset.reset();
+    reading.pendingDeviceOnlyProgramSelection.reset();
+    identity.confirmedRegisterSnapshotPreset.reset();
+    reading.externalProgramSelectionAwaitingReadback = false;
+    creative.confirmedLiveProductForCreativeRandom.reset();
+    creative.creativeRandomProductProofRouteKey.reset();
+    creative.creativeRandomProductProofRouteClass.reset();
+    creative.creativeRandomProductProofSourceID.reset();
+    creative.creativeRandomProductProofDestinationID.reset();
+    updateActiveFactoryBase(returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
+
+    commands.offlineMode = record.offlineMode.value_or(false);
+    // Only R0 and R1 exist on the device, each with programs 0 to 49; a file that says otherwise
+    // (damaged, or written by hand) cannot add banks or slots. The first copy of a bank wins.
+    std::map<uint8_t, PCM91SnapshotBank> offline;
+    for (const auto& bank : record.offlineRegisterBanks.value_or(std::vector<PCM91SnapshotBank>{})) {
+        if (!isRegisterBank(bank.logicalBank) || offline.count(bank.logicalBank))
+            continue;
+        PCM91SnapshotBank kept = bank;
+        const auto slots = registerSlotEffects(bank.effects);
+        kept.effects.assign(slots.begin(), slots.end());
+        offline.emplace(bank.logicalBank, std::move(kept));
+    }
+    library.offlineRegisterBanks = std::move(offline);
+    refreshOfflineSlotsAwaitingSend();
+
+    snapshots.comparisonSnapshotSetName = record.comparisonSnapshotSetName;
+    std::vector<std::optional<PCM91ComparisonSnapshot>> slots(EditorSessionSnapshotState::slotCount);
+    for (const auto& snapshot : record.comparisonSnapshots)
+        if (snapshot.slot >= 0 && size_t(snapshot.slot) < slots.size() && snapshot.hasValidBase())
+            slots[size_t(snapshot.slot)] = snapshot;
+    snapshots.comparisonSnapshots = std::move(slots);
+    setActiveComparisonSnapshotSlot(std::nullopt);
+    setIsDirty(record.isDirty);
+    resetEditHistory(true);
+
+    if (!effect())
+        return;
+    metadata.parameterSpecifications.clear();
+    metadata.parameterDisplays.clear();
+    publishSoftRowDescriptors({});
+    publishMetadataDiscoveryStatus("Restored last edit · using offline parameter catalog");
+    setMetadataProgress(0);
+    const bool offlineRestore = record.offlineSound.value_or(false) || record.offlineMode.value_or(false);
+    commands.offlineSoundUsesMap = offlineRestore;
+    commands.offlineSoundAwaitsSend = offlineRestore;
+    rebuildEditorMetadata();
+    if (offlineRestore)
+        loadSoftRowPresentationFromDeviceMap();
+    refreshSnapshotStatus();
+    setReadStatus(offlineRestore ? "Restored the offline sound. Edits stay in the editor until Send to PCM; Read PCM "
+                                   "replaces it with the PCM's sound."
+                                 : "Restored the last editing session. Use Read PCM to replace it with the hardware "
+                                   "Current Edit Buffer.");
+    edit.restoredLastSession = true;
+    if (!offlineRestore && identity.loadedEffectBaseline)
+        reading.restoredEditAwaitingStartupRead = KeptEdit{*effect(), *identity.loadedEffectBaseline,
+                                                           currentSoundPresetLocation()};
+    commands.offlineChangesAwaitCompare = offlineRestore;
+}
+
+void EditorSession::resetEditHistory(bool supersedingPresetOperations)
+{
+    snapshots.presetLoadHistoryBefore.reset();
+    if (supersedingPresetOperations)
+        supersedePresetOperations(SupersedePresetOperationsOptions::all());
+    else
+        retireCreativeTransactionForRead(std::nullopt);
+    snapshots.undoHistory.clear();
+    snapshots.redoHistory.clear();
+    snapshots.queuedHistorySteps.clear();
+    identity.exactUnlocatedCurrentBufferRestoreAvailable = false;
+    setUndoUnavailableReason(std::nullopt);
+    updateUndoRedoState();
+}
+
+void EditorSession::loadSoftRowPresentationFromDeviceMap()
+{
+    const auto& current = effect();
+    const auto map = deviceMap();
+    const auto algorithm = current && map ? map->algorithm(current->algorithmID) : std::nullopt;
+    if (!algorithm)
+        return;
+    std::map<uint8_t, std::string> descriptors;
+    std::vector<PCMSoftRowDescriptor> catalog;
+    for (const auto& entry : algorithm->softRowDictionary.entries) {
+        descriptors[uint8_t(entry.row * 16 + entry.column)] = entry.name;
+        catalog.push_back({entry.row, entry.column, entry.name});
+    }
+    publishSoftRowDescriptors(descriptors);
+    softRowPresentation.catalog.setIfChanged(std::move(catalog));
+    setSoftRowCatalogState(SoftRowCatalogState::available());
+
+    std::vector<std::optional<uint8_t>> assignments;
+    for (size_t i = 0; i < current->softRowAssignments.size() && i < size_t(PCMEffect::softRowSlotCount); ++i) {
+        const uint8_t code = current->softRowAssignments[i];
+        assignments.emplace_back(code == 127 ? uint8_t(255) : code);
+    }
+    softRowPresentation.presetAssignments.setIfChanged(std::move(assignments));
+
+    std::map<uint8_t, std::string> names;
+    for (size_t i = 0; i < current->customControls.size() && i < size_t(PCMEffect::customControlCount); ++i)
+        if (auto name = trimmedName(current->customControls[i].name); !name.empty())
+            names[uint8_t(i)] = std::move(name);
+    softRowPresentation.customControlNames.setIfChanged(std::move(names));
+}
+
+} // namespace ostrel

@@ -1,0 +1,90 @@
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+namespace {
+
+// Counts every value a property publishes after the one it holds now, and whether it differed.
+template <class T>
+void traceProperty(EditorSessionPublishTrace& trace, Published<T>& property, std::string label)
+{
+    auto previous = std::make_shared<T>(property.get());
+    std::weak_ptr<EditorSessionPublishTrace> weak = trace.weak_from_this();
+    trace.cancellables.push_back(property.sink([weak, previous, label = std::move(label)](const T& value) {
+        if (auto trace = weak.lock())
+            trace->record(label, !(value == *previous));
+        *previous = value;
+    }));
+}
+
+} // namespace
+
+void EditorSession::startPublishTrace()
+{
+    if (!EditorSessionPublishTrace::isEnabled(environment_.developerEnvironment))
+        return;
+    auto trace = EditorSessionPublishTrace::create(mainQueue(), environment_.traceOutput);
+    persistence.publishTrace = trace;
+    auto& t = *trace;
+    traceProperty(t, edit.effectStorage, "effect");
+    traceProperty(t, edit.sourceProduct, "sourceProduct");
+    traceProperty(t, edit.deviceIDStorage, "deviceID");
+    traceProperty(t, edit.midiChannel, "midiChannel");
+    traceProperty(t, edit.adjustFeedbackCC, "adjustFeedbackCC");
+    traceProperty(t, edit.onlineEditing, "onlineEditing");
+    traceProperty(t, edit.followHardwareChanges, "followHardwareChanges");
+    traceProperty(t, creative.controlsMixRandomizationLocked, "controlsMixRandomizationLocked");
+    traceProperty(t, creative.isCreativeRandomBusyStorage, "isCreativeRandomBusy");
+    traceProperty(t, edit.isDirtyStorage, "isDirty");
+    traceProperty(t, edit.errorText, "errorText");
+    traceProperty(t, diagnosticPresentation.revision, "eventLogPublicationRevision");
+    traceProperty(t, edit.isReadingCurrentBuffer, "isReadingCurrentBuffer");
+    traceProperty(t, edit.readStatus, "readStatus");
+    traceProperty(t, metadataPresentation.editorMetadata, "editorMetadata");
+    traceProperty(t, parameterDisplayPresentation.revision, "parameterDisplayRevision");
+    traceProperty(t, softRowPresentation.descriptors, "softRowDescriptors");
+    traceProperty(t, softRowPresentation.catalog, "softRowCatalog");
+    traceProperty(t, softRowPresentation.catalogState, "softRowCatalogState");
+    traceProperty(t, softRowPresentation.customControlNames, "customControlNames");
+    traceProperty(t, softRowPresentation.presetAssignments, "presetSoftRowAssignments");
+    traceProperty(t, metadataDiscoveryPresentation.status, "metadataStatus");
+    traceProperty(t, metadataDiscoveryPresentation.progress, "metadataProgress");
+    traceProperty(t, library.libraryBanks, "libraryBanks");
+    traceProperty(t, library.libraryPresets, "libraryPresets");
+    traceProperty(t, library.libraryStatus, "libraryStatus");
+    traceProperty(t, library.libraryProgress, "libraryProgress");
+    traceProperty(t, library.isScanningLibrary, "isScanningLibrary");
+    traceProperty(t, library.registerBankDumpDates, "registerBankDumpDates");
+    traceProperty(t, library.nativePresetFiles, "nativePresetFiles");
+    traceProperty(t, snapshots.comparisonSnapshots, "comparisonSnapshots");
+    traceProperty(t, snapshots.comparisonSnapshotSetName, "comparisonSnapshotSetName");
+    traceProperty(t, snapshots.activeComparisonSnapshotSlotStorage, "activeComparisonSnapshotSlot");
+    traceProperty(t, identity.activeFactoryBaseBankStorage, "activeFactoryBaseBank");
+    traceProperty(t, identity.activeFactoryBaseProgramStorage, "activeFactoryBaseProgram");
+    traceProperty(t, snapshots.snapshotStatus, "snapshotStatus");
+    traceProperty(t, identity.loadedLibraryPresetStorage, "loadedLibraryPreset");
+    traceProperty(t, snapshots.canUndo, "canUndo");
+    traceProperty(t, snapshots.canRedo, "canRedo");
+    traceProperty(t, snapshots.undoActionName, "undoActionName");
+    traceProperty(t, snapshots.redoActionName, "redoActionName");
+    traceProperty(t, snapshots.undoUnavailableReasonStorage, "undoUnavailableReason");
+    traceProperty(t, creative.pendingStartupCreativeRandomDecision, "pendingStartupCreativeRandomDecision");
+    traceProperty(t, edit.restoredLastSession, "restoredLastSession");
+
+    std::weak_ptr<EditorSessionPublishTrace> weak = trace;
+    t.cancellables.push_back(objectWillChange().connect([weak] {
+        if (auto trace = weak.lock())
+            trace->noteObjectWillChange();
+    }));
+    // The phases follow the reading flag and the metadata progress together.
+    t.cancellables.push_back(edit.isReadingCurrentBuffer.sink([weak, this](const bool& reading) {
+        if (auto trace = weak.lock())
+            trace->observe(reading, metadataDiscoveryPresentation.progress);
+    }));
+    t.cancellables.push_back(metadataDiscoveryPresentation.progress.sink([weak, this](const double& progress) {
+        if (auto trace = weak.lock())
+            trace->observe(edit.isReadingCurrentBuffer, progress);
+    }));
+    t.observe(edit.isReadingCurrentBuffer, metadataDiscoveryPresentation.progress);
+}
+
+} // namespace ostrel
