@@ -63,6 +63,16 @@ set_target_properties(ostrel_juce PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
 
+# ccache: juce_core stamps __DATE__ and __TIME__ into the library (we never read them), which would
+# make it miss on every build; and the working folder that -g records would make every fresh clone
+# miss. Neither matters for JUCE's objects, so they are cached regardless.
+if(CCACHE_PROGRAM)
+    set(juce_launcher "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;CCACHE_NOHASHDIR=1;${CCACHE_PROGRAM}")
+    set_target_properties(ostrel_juce PROPERTIES
+        C_COMPILER_LAUNCHER "${juce_launcher}"
+        CXX_COMPILER_LAUNCHER "${juce_launcher}")
+endif()
+
 # Our code that goes into the plug-in's shared object as well: hidden symbols, like JUCE's.
 function(ostrel_hide_symbols target)
     set_target_properties(${target} PROPERTIES
