@@ -1,0 +1,165 @@
+#include "SessionTestSupport.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
+{
+    struct Case {
+        std::function<void(EditorSession&)> pend;
+        std::string edit;
+        std::string operationCause;
+    };
+    const std::string creative = "Finish loading Creative Random before editing parameters.";
+    const Case cases[] = {
+        {[](EditorSession& s) { s.snapshots.pendingComparisonSnapshotRecall = PendingComparisonSnapshotRecall{}; },
+         "Finish recalling the comparison Snapshot before editing parameters.",
+         "Snapshot recall is in progress · wait before "},
+        {[](EditorSession& s) { s.snapshots.pendingRandomParameterTransition = PendingRandomParameterTransition{}; },
+         "Finish the Random Parameters Fade before editing another value.",
+         "Random Parameters Fade is in progress · wait before "},
+        {[](EditorSession& s) { s.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{}; },
+         "Finish the saved-effect Fade before editing another value.", "A saved-effect Fade is in progress · wait before "},
+        {[](EditorSession& s) { s.snapshots.pendingNativePresetRecallID = UUID{}; },
+         "Finish loading the Native Preset before editing another value.",
+         "Native Preset synchronization is in progress · wait before "},
+        {[](EditorSession& s) { s.snapshots.pendingHistoryHardwareRestore = PendingHistoryHardwareRestore{}; }, creative,
+         "Undo/Redo hardware synchronization is in progress · wait before "},
+        {[](EditorSession& s) { s.reading.supersededAppProgramSelectionSendTokens.insert(UUID{}); }, creative,
+         "Undo/Redo hardware synchronization is in progress · wait before "},
+        {[](EditorSession& s) { s.creative.pendingStartupCreativeRandomAction = PendingStartupCreativeRandomAction{}; },
+         "Choose how the pending Creative action should handle startup Read PCM before editing parameters.", ""},
+        {[](EditorSession& s) { s.creative.pendingStartupRandomParametersAction = PendingStartupRandomParametersAction{}; },
+         "Wait for Random Parameters to receive the current PCM state before editing parameters.", ""},
+        {[](EditorSession& s) { s.creative.pendingCreativeRandomStart = PendingCreativeRandomStart{}; },
+         "Wait for the selected Library preset before editing parameters for the pending Creative action.", ""},
+        {[](EditorSession& s) { s.creative.pendingCreativeProductProbe = PendingCreativeProductProbe{}; }, creative, ""},
+        {[](EditorSession& s) { s.creative.pendingCreativeRandomTransaction = PendingCreativeRandomTransaction{}; },
+         creative, ""},
+    };
+    for (const auto& c : cases) {
+        SessionHarness h;
+        auto session = h.injected();
+        EXPECT_TRUE(session->canEditParameters());
+        EXPECT_TRUE(session->canStartOperation("Undo"));
+        c.pend(*session);
+        EXPECT_FALSE(session->canEditParameters());
+        EXPECT_EQ(session->readStatus(), c.edit);
+        const bool operationRefused = !session->canStartOperation("Undo");
+        EXPECT_EQ(operationRefused, !c.operationCause.empty()) << c.edit;
+        if (operationRefused)
+            EXPECT_EQ(session->readStatus(), c.operationCause + "Undo.");
+    }
+}
+
+TEST(EditGates, ASnapshotRecallRefusesReadPCMAndLogsIt)
+{
+    SessionHarness h;
+    auto session = h.injected();
+    session->snapshots.pendingComparisonSnapshotRecall = PendingComparisonSnapshotRecall{};
+    int announcements = 0;
+    auto watch = session->edit.readStatus.sink([&](const auto&) { ++announcements; });
+    EXPECT_FALSE(session->canStartOperation("Read PCM"));
+    EXPECT_FALSE(session->canStartOperation("Read PCM"));
+    EXPECT_EQ(session->readStatus(), "Snapshot recall is in progress · wait before Read PCM.");
+    EXPECT_EQ(announcements, 2);
+    EXPECT_EQ(logCount(*session, "Blocked Read PCM during serialized Snapshot recall"), 2);
+}
+
+TEST(PresetIdentity, CurrentSoundLocation)
+{
+    SessionHarness h;
+    auto session = h.injected();
+    session->setEffect(effectNamed("deep blue"));
+    EXPECT_EQ(session->currentSoundPresetLocation(), (PCMLibraryPreset{0, 0, "Deep Blue", "Halls"}));
+    session->setEffect(effectNamed("Phone Booth")); // P3 and P8 both have one
+    EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
+
+    session->identity.currentDevicePreset = PCMLibraryPreset{2, 4, "Rock Plate", "Plates"};
+    EXPECT_EQ(session->currentSoundPresetLocation(), session->identity.currentDevicePreset);
+    session->setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
+    EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
+    session->setLoadedLibraryPreset(std::nullopt);
+    session->reading.pendingPresetReadQuiescence = PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead};
+    EXPECT_FALSE(session->presetSelectionIsUnsettled());
+    session->reading.pendingPresetReadQuiescence->owner = PresetReadQuiescenceOwner::followSelection;
+    EXPECT_TRUE(session->presetSelectionIsUnsettled());
+    EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
+}
+
+TEST(PresetIdentity, RestorableLocationOfACapturedState)
+{
+    SessionHarness h;
+    auto session = h.injected();
+    EditorHistoryState state;
+    state.loadedLibraryPreset = PCMLibraryPreset{6, 1, "Brass+Room", "Live"};
+    state.currentDevicePreset = PCMLibraryPreset{1, 2, "Small Room", "Rooms"};
+    EXPECT_EQ(session->restorablePresetLocation(state), state.currentDevicePreset); // P6 needs a proven VOR 91
+
+    EditorHistoryState registers;
+    registers.loadedLibraryPreset = PCMLibraryPreset{9, 4, "Mine", "User register"};
+    registers.currentDevicePreset = registers.loadedLibraryPreset;
+    registers.confirmedRegisterPresetID = "9:5";
+    EXPECT_EQ(session->restorablePresetLocation(registers), std::nullopt);
+    registers.confirmedRegisterPresetID = "9:4";
+    EXPECT_EQ(session->restorablePresetLocation(registers), registers.loadedLibraryPreset);
+
+    struct Case { PCMLibraryPreset creative; std::optional<PCMLibraryPreset> expected; };
+    const Case cases[] = {
+        {{10, 50, "x", "y"}, std::nullopt},
+        {{9, 49, "x", "y"}, PCMLibraryPreset{9, 49, "x", "y"}},
+        {{11, 0, "x", "y"}, std::nullopt},
+        {{3, 12, "x", "y"}, PCMLibraryPreset::builtInFactoryPreset(3, 12)},
+        {{7, 12, "x", "y"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EditorHistoryState creative;
+        creative.addressableCreativeRestorePreset = c.creative;
+        EXPECT_EQ(session->restorablePresetLocation(creative), c.expected) << c.creative.id();
+    }
+}
+
+TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
+{
+    SessionHarness h;
+    auto session = h.injected();
+    session->library.registerBankDumpDates = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
+    const auto format = [](TimePoint) { return std::string("1 Aug 2026"); };
+    EXPECT_EQ(session->registerBankDumpDateText(9, format), "R0: 1 Aug 2026");
+    EXPECT_EQ(session->registerBankDumpDateText(10, format), "R1: no saved dump");
+
+    session->setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
+    EXPECT_FALSE(session->identity.confirmedRegisterSnapshotPreset);
+    session->setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
+    EXPECT_EQ(session->currentHistoryState().confirmedRegisterPresetID, "10:0");
+}
+
+TEST(PresetIdentity, LocationsAndComparableSounds)
+{
+    SessionHarness h;
+    auto session = h.injected();
+    EXPECT_TRUE(EditorSession::validatedPresetLocation({9, 49, "a", "b"}, true));
+    EXPECT_FALSE(EditorSession::validatedPresetLocation({9, 50, "a", "b"}, true));
+    EXPECT_FALSE(EditorSession::validatedPresetLocation({10, 1, "a", "b"}, false));
+    EXPECT_FALSE(EditorSession::validatedPresetLocation({3, 12, "a", "b"}, true));
+    EXPECT_EQ(EditorSession::validatedPresetLocation({3, 12, "a", "b"}, false), PCMLibraryPreset::builtInFactoryPreset(3, 12));
+
+    PCMEffect a = effectNamed("Same");
+    PCMEffect b = a;
+    a.softRowAssignments[2] = 255;
+    b.softRowAssignments[2] = 127;
+    b.patches[4].sourceIndex = 255; // the device's other form of an empty patch
+    b.patches[4].destinationListID = 127;
+    b.patches[4].destinationListIndex = 127;
+    EXPECT_TRUE(session->isSameSound(a, b));
+    b.name = "Other";
+    EXPECT_FALSE(session->isSameSound(a, b));
+}
+
+} // namespace
+} // namespace ostrel

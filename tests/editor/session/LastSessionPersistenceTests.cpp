@@ -1,0 +1,321 @@
+#include "SessionTestSupport.h"
+
+#include "editor/documents/PersistedRegisterBankCache.h"
+#include "platform/FileIO.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+namespace {
+namespace fs = std::filesystem;
+using namespace sessiontest;
+
+nlohmann::json readJSON(const fs::path& file)
+{
+    std::error_code error;
+    const auto text = readFileText(file, error);
+    return text ? nlohmann::json::parse(*text) : nlohmann::json();
+}
+
+void writeJSON(const fs::path& file, const nlohmann::json& json)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << json.dump(2);
+}
+
+nlohmann::json minimalRecord()
+{
+    PersistedEditorSession record;
+    record.savedAt = at(2026, 8, 1, 9, 0, 0);
+    record.comparisonSnapshotSetName = "Set";
+    return nlohmann::json(record);
+}
+
+PCM91SnapshotBank registerBank(uint8_t logicalBank, const std::string& prefix, size_t count = 50)
+{
+    PCM91SnapshotBank bank;
+    bank.logicalBank = logicalBank;
+    bank.bankLabel = "R" + std::to_string(logicalBank - 9);
+    bank.rowLabels = {"0", "1", "2", "3", "4"};
+    for (size_t i = 0; i < count; ++i)
+        bank.effects.push_back(effectNamed(prefix + std::to_string(i)));
+    return bank;
+}
+
+TEST(LastSessionPersistence, ABurstOfEditsWritesOnce045SecondsAfterTheLast)
+{
+    SessionHarness h;
+    auto session = h.application();
+    h.queue.runUntilIdle();
+    const fs::path file = h.paths.lastSessionFile();
+    for (int i = 0; i < 10; ++i) {
+        PCMEffect effect = effectNamed("Edit");
+        effect.type1Parameters[3] = PCMParameterValue::fromAbsoluteValue(uint16_t(i));
+        session->setEffect(effect);
+        h.queue.advance(0.03);
+    }
+    h.queue.advance(0.45 - 0.03 - 0.001);
+    EXPECT_FALSE(fs::exists(file));
+    h.queue.advance(0.002);
+    ASSERT_TRUE(fs::exists(file));
+    const auto json = readJSON(file);
+    EXPECT_EQ(json["schemaVersion"], 2);
+    EXPECT_EQ(json["effect"]["type1Parameters"][3]["lowByte"], 9);
+    EXPECT_FALSE(json.contains("offlineMode"));
+    EXPECT_FALSE(json.contains("offlineSound"));
+    std::error_code error;
+    const auto text = *readFileText(file, error);
+    EXPECT_LT(text.find("\"adjustFeedbackCC\""), text.find("\"sourceProduct\"")); // sorted, pretty-printed
+    EXPECT_NE(text.find("\n  \"deviceID\": 0"), std::string::npos);
+
+    // A status text is not part of the record: nothing is written for it.
+    fs::remove(file);
+    session->setReadStatus("Reading…");
+    h.queue.advance(2.0);
+    EXPECT_FALSE(fs::exists(file));
+    session->commands.offlineMode = true;
+    h.queue.advance(0.5);
+    EXPECT_EQ(readJSON(file)["offlineMode"], true);
+}
+
+TEST(LastSessionPersistence, RestoreClampsSettingsAndAppliesVersionOneAndTwo)
+{
+    for (int version : {1, 2}) {
+        SessionHarness h;
+        auto json = minimalRecord();
+        json["schemaVersion"] = version;
+        json["midiChannel"] = 40;
+        json["deviceID"] = 300;
+        json["adjustFeedbackCC"] = 0;
+        json["effect"] = effectNamed("Kept");
+        json["unknownFutureKey"] = true;
+        writeJSON(h.paths.lastSessionFile(), json);
+        auto session = h.application();
+        EXPECT_EQ(session->midiChannel(), 16);
+        EXPECT_EQ(session->deviceID(), 127);
+        EXPECT_EQ(session->adjustFeedbackCC(), 1);
+        ASSERT_TRUE(session->effect());
+        EXPECT_EQ(session->effect()->name, "Kept");
+        EXPECT_EQ(session->identity.loadedEffectBaseline, session->effect()); // its own baseline
+        EXPECT_TRUE(session->restoredLastSession());
+        EXPECT_EQ(session->readStatus(),
+                  "Restored the last editing session. Use Read PCM to replace it with the hardware Current Edit Buffer.");
+        // Nothing is written back until something changes.
+        const auto before = fs::last_write_time(h.paths.lastSessionFile());
+        h.queue.advance(2.0);
+        EXPECT_EQ(fs::last_write_time(h.paths.lastSessionFile()), before);
+    }
+}
+
+TEST(LastSessionPersistence, AnIncompleteFileIsLoggedAndNothingIsApplied)
+{
+    SessionHarness h;
+    auto json = minimalRecord();
+    json["effect"] = effectNamed("Half");
+    json["midiChannel"] = 5;
+    json.erase("isDirty");
+    writeJSON(h.paths.lastSessionFile(), json);
+    auto session = h.application();
+    EXPECT_TRUE(logContains(*session, "Could not restore the last session: "));
+    EXPECT_FALSE(session->effect());
+    EXPECT_EQ(session->midiChannel(), 1);
+    EXPECT_FALSE(session->restoredLastSession());
+}
+
+TEST(LastSessionPersistence, ANewerFileIsKeptAsideNeverOverwritten)
+{
+    SessionHarness h;
+    auto json = minimalRecord();
+    json["schemaVersion"] = 3;
+    json["effect"] = effectNamed("Future");
+    writeJSON(h.paths.lastSessionFile(), json);
+    auto session = h.application();
+    EXPECT_FALSE(session->effect());
+    const fs::path aside = h.paths.applicationSupport() / "Last Session (schema 3).json";
+    ASSERT_TRUE(fs::exists(aside));
+    EXPECT_EQ(readJSON(aside), json);
+    EXPECT_TRUE(logContains(*session, "newer version (schema 3); kept it as “Last Session (schema 3).json”"));
+    session->setIsDirty(true);
+    h.queue.advance(1.0);
+    EXPECT_EQ(readJSON(h.paths.lastSessionFile())["schemaVersion"], 2);
+    EXPECT_EQ(readJSON(aside), json);
+}
+
+TEST(LastSessionPersistence, OfflineRegistersKeepOnlyR0AndR1WithTheirFiftySlots)
+{
+    SessionHarness h;
+    auto json = minimalRecord();
+    json["effect"] = effectNamed("Offline");
+    json["offlineSound"] = true;
+    json["offlineRegisterBanks"] = {registerBank(9, "first", 60), registerBank(9, "second"), registerBank(10, "r1"),
+                                    registerBank(11, "foreign")};
+    writeJSON(h.paths.lastSessionFile(), json);
+    auto session = h.application();
+    const auto& banks = session->library.offlineRegisterBanks.get();
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(banks.at(9).effects.size(), 50u);
+    EXPECT_EQ(banks.at(9).effects[0].name, "first0");
+    EXPECT_EQ(banks.at(10).effects[0].name, "r10");
+    EXPECT_FALSE(session->commands.offlineMode);
+    EXPECT_TRUE(session->commands.offlineSoundAwaitsSend);
+    EXPECT_EQ(session->readStatus(), "Restored the offline sound. Edits stay in the editor until Send to PCM; Read PCM "
+                                     "replaces it with the PCM's sound.");
+}
+
+TEST(LastSessionPersistence, SnapshotsAreDroppedOneByOneWhenInvalid)
+{
+    SessionHarness h;
+    PersistedEditorSession record;
+    record.comparisonSnapshotSetName = "Set";
+    auto snapshot = [](int64_t slot, uint8_t bank, uint8_t program, std::optional<PCM91ComparisonSnapshotBaseKind> kind,
+                       const std::string& name) {
+        PCM91ComparisonSnapshot s;
+        s.slot = slot;
+        s.baseFactoryBank = bank;
+        s.baseFactoryProgram = program;
+        s.baseKind = kind;
+        s.name = name;
+        s.effect = effectNamed(name);
+        return s;
+    };
+    using Kind = PCM91ComparisonSnapshotBaseKind;
+    record.comparisonSnapshots = {snapshot(24, 0, 0, {}, "a"), snapshot(-1, 0, 0, {}, "b"),
+                                  snapshot(2, 0, 50, {}, "c"), snapshot(3, 3, 0, Kind::register_, "d"),
+                                  snapshot(5, 1, 1, Kind::factory, "e"), snapshot(5, 9, 1, Kind::register_, "f")};
+    auto session = h.injected();
+    ASSERT_TRUE(session->applyRestoredSession(record.encoded()));
+    const auto& slots = session->snapshots.comparisonSnapshots.get();
+    int occupied = 0;
+    for (const auto& slot : slots)
+        occupied += slot.has_value();
+    EXPECT_EQ(occupied, 1);
+    ASSERT_TRUE(slots[5]);
+    EXPECT_EQ(slots[5]->name, "f");
+
+    record.schemaVersion = 0;
+    EXPECT_FALSE(session->applyRestoredSession(record.encoded()));
+}
+
+TEST(LastSessionPersistence, CreativeReturnLocationFollowsTheRecordVersion)
+{
+    SessionHarness h;
+    auto session = h.injected();
+    PersistedEditorSession record;
+    record.activeFactoryBaseBank = 3;
+    record.activeFactoryBaseProgram = 49;
+    record.schemaVersion = 1;
+    EXPECT_EQ(session->restoredCreativeReturnLocation(record), PCMLibraryPreset::builtInFactoryPreset(3, 49));
+    record.schemaVersion = 2;
+    EXPECT_EQ(session->restoredCreativeReturnLocation(record), std::nullopt);
+    record.creativeReturnBase = PersistedCreativeReturnBase{PersistedCreativeReturnBase::Kind::register_, {9, 12, "n", "a"}};
+    EXPECT_EQ(session->restoredCreativeReturnLocation(record), (PCMLibraryPreset{9, 12, "n", "a"}));
+    record.creativeReturnBase->preset.bank = 2;
+    EXPECT_EQ(session->restoredCreativeReturnLocation(record), std::nullopt);
+}
+
+TEST(LastSessionPersistence, AFailedWriteIsTriedAgainOnTheNextChange)
+{
+    SessionHarness h;
+    int attempts = 0;
+    bool failing = true;
+    auto env = h.environment();
+    env.fileWriter = [&](const fs::path& file, std::span<const uint8_t> bytes) {
+        ++attempts;
+        return failing ? std::make_error_code(std::errc::no_space_on_device) : writeFileAtomically(file, bytes);
+    };
+    auto session = EditorSession::create(env);
+    session->setIsDirty(true);
+    h.queue.advance(1.0);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(logContains(*session, "Could not remember the last session: "));
+    failing = false;
+    session->setReadStatus("anything that announces a change");
+    h.queue.advance(1.0);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(readJSON(h.paths.lastSessionFile())["isDirty"], true);
+}
+
+TEST(LastSessionPersistence, AWriteCutOffBeforeTheRenameLeavesThePreviousFile)
+{
+    SessionHarness h;
+    auto session = h.application();
+    session->setIsDirty(true);
+    h.queue.advance(1.0);
+    const auto previous = readJSON(h.paths.lastSessionFile());
+    ASSERT_EQ(previous["isDirty"], true);
+
+    // The process dies after the temporary file is on disk and before it replaces the target.
+    session.reset();
+    auto env = h.environment();
+    env.fileWriter = [](const fs::path& file, std::span<const uint8_t> bytes) {
+        std::ofstream(file.parent_path() / ("." + file.filename().string() + ".partial.tmp"))
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
+        return std::make_error_code(std::errc::interrupted);
+    };
+    auto next = EditorSession::create(env);
+    next->setIsDirty(false);
+    h.queue.advance(1.0);
+    EXPECT_EQ(readJSON(h.paths.lastSessionFile()), previous);
+}
+
+TEST(RegisterBankCache, RestoresBothBanksInLibraryOrder)
+{
+    SessionHarness h;
+    PersistedRegisterBankCache cache;
+    auto r1 = registerBank(10, "r1 ");
+    r1.effects[3].flags = 0; // an empty register
+    r1.effects[3].algorithmID = 2;
+    cache.banks = {{10, at(2026, 8, 2, 10, 0, 0), r1}, {9, at(2026, 8, 1, 10, 0, 0), registerBank(9, "r0 ")}};
+    fs::create_directories(h.paths.applicationSupport());
+    ASSERT_FALSE(writeFileAtomically(h.paths.registerBanksFile(), cache.encoded()));
+
+    auto session = h.application();
+    EXPECT_EQ(session->library.registerBankDumpDates.get().size(), 2u);
+    const auto& presets = session->library.libraryPresets.get();
+    ASSERT_EQ(presets.size(), 550u);
+    EXPECT_EQ(presets[450].name, "r0 0");
+    EXPECT_EQ(presets[500].name, "r1 0");
+    EXPECT_EQ(presets[503].name, "Empty register");
+    EXPECT_FALSE(session->library.bankDumpEffects.count("10:3"));
+    EXPECT_TRUE(session->library.bankDumpEffects.count("10:4"));
+    EXPECT_EQ(session->snapshots.snapshotStatus.get(), "Snapshot contains: R0 + R1");
+    EXPECT_EQ(session->library.libraryStatus.get().rfind("Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0), 0u);
+    EXPECT_TRUE(logContains(*session, "Restored 2 register bank dump(s) from local cache"));
+
+    // Installing again, or a bank carrying more than 50 effects, adds no rows.
+    session->installRegisterBankInLibrary(9, registerBank(9, "again ", 60).effects);
+    EXPECT_EQ(session->library.libraryPresets.get().size(), 550u);
+    EXPECT_EQ(session->library.libraryBanks.get().size(), 11u);
+}
+
+TEST(RegisterBankCache, AnotherVersionIsLoggedAndReplacedByTheNextBank)
+{
+    SessionHarness h;
+    fs::create_directories(h.paths.applicationSupport());
+    std::ofstream(h.paths.registerBanksFile()) << R"({"schemaVersion":2,"banks":[]})";
+    auto session = h.application();
+    EXPECT_TRUE(logContains(*session, "Could not restore saved R0/R1 dumps: Unsupported register-bank cache version."));
+    session->writeRegisterBankCache(registerBank(10, "new "), at(2026, 9, 1, 8, 0, 0));
+    std::error_code error;
+    const auto bytes = readFileBytes(h.paths.registerBanksFile(), error);
+    ASSERT_TRUE(bytes);
+    const auto cache = PersistedRegisterBankCache::decodeDumps(*bytes);
+    ASSERT_EQ(cache.banks.size(), 1u);
+    EXPECT_EQ(cache.banks[0].logicalBank, 10);
+}
+
+TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)
+{
+    SessionHarness h;
+    auto session = h.injected();
+    session->setEffect(effectNamed("Edit"));
+    session->library.receivedRegisterBanks[10] = registerBank(10, "x");
+    session->refreshSnapshotStatus();
+    EXPECT_EQ(session->snapshots.snapshotStatus.get(), "Snapshot contains: Current Edit Buffer + R1");
+}
+
+} // namespace
+} // namespace ostrel
