@@ -178,17 +178,14 @@ std::shared_ptr<const DeviceMap> DeviceMap::load(const fs::path& mapPath, const 
 }
 
 DeviceMap::DeviceMap(ConstructionKey, Loaded loaded)
-    : status_(std::move(loaded.status)),
-      valueTextStatus_(std::move(loaded.valueTextStatus)),
-      document_(std::move(loaded.document)),
-      manifest_(std::move(loaded.manifest)),
+    : status_(std::move(loaded.status)), valueTextStatus_(std::move(loaded.valueTextStatus)),
+      document_(std::move(loaded.document)), manifest_(std::move(loaded.manifest)),
       loadDurationMilliseconds_(loaded.loadDurationMilliseconds),
       factoryEditBufferStatus_(std::move(loaded.factoryEditBufferStatus)),
       tempoValueTextStatus_(std::move(loaded.tempoValueTextStatus)),
       displayDependencyStatus_(std::move(loaded.displayDependencyStatus)),
       displayFormulaStatus_(std::move(loaded.displayFormulaStatus)),
-      independentDisplayStatus_(std::move(loaded.independentDisplayStatus)),
-      mapURL_(std::move(loaded.mapURL)),
+      independentDisplayStatus_(std::move(loaded.independentDisplayStatus)), mapURL_(std::move(loaded.mapURL)),
       mapSHA256_(std::move(loaded.mapSHA256))
 {
     buildIndexes();
@@ -247,6 +244,7 @@ void DeviceMap::buildIndexes()
         for (const auto& formula : document.displayFormulas->parameters)
             displayFormulasByKey_.emplace(TempoParameterKey{formula.algorithmID, formula.type, formula.offset},
                                           &formula);
+        displayFormulaResolver_.emplace(*document.displayFormulas);
     }
 
     if (independentDisplayStatus_.isAvailable() && document.independentDisplays) {
@@ -282,8 +280,7 @@ std::optional<std::vector<int>> DeviceMap::unlistedType1Offsets(uint8_t algorith
     return it->second;
 }
 
-std::optional<DeviceMapParameter> DeviceMap::parameter(uint8_t algorithmID, PCMParameterType type,
-                                                       uint8_t offset) const
+std::optional<DeviceMapParameter> DeviceMap::parameter(uint8_t algorithmID, PCMParameterType type, uint8_t offset) const
 {
     const auto it = algorithmsByID_.find(algorithmID);
     if (it == algorithmsByID_.end())

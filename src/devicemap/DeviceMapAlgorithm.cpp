@@ -13,13 +13,24 @@ constexpr EnumTexts<DeviceMapDisplayClass, 2> displayClassTexts{{
 }};
 } // namespace
 
-std::string_view rawText(DeviceMapDisplayClass value) { return displayClassTexts.text(value); }
-bool fromRawText(std::string_view text, DeviceMapDisplayClass& value) { return displayClassTexts.parse(text, value); }
-void to_json(nlohmann::json& j, DeviceMapDisplayClass value) { j = encode(value); }
-void from_json(const nlohmann::json& j, DeviceMapDisplayClass& value) { value = decode<DeviceMapDisplayClass>(j); }
+std::string_view rawText(DeviceMapDisplayClass value)
+{
+    return displayClassTexts.text(value);
+}
+bool fromRawText(std::string_view text, DeviceMapDisplayClass& value)
+{
+    return displayClassTexts.parse(text, value);
+}
+void to_json(nlohmann::json& j, DeviceMapDisplayClass value)
+{
+    j = encode(value);
+}
+void from_json(const nlohmann::json& j, DeviceMapDisplayClass& value)
+{
+    value = decode<DeviceMapDisplayClass>(j);
+}
 
-template <class V>
-void fields(V& v, DeviceMapParameter& r)
+template <class V> void fields(V& v, DeviceMapParameter& r)
 {
     v("type", r.type);
     v("offset", r.offset);
@@ -34,29 +45,45 @@ void fields(V& v, DeviceMapParameter& r)
     v("valueTextCombinationID", r.valueTextCombinationID);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapParameter& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapParameter& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapParameter& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapParameter& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapSoftRowDictionaryEntry& r)
+template <class V> void fields(V& v, DeviceMapSoftRowDictionaryEntry& r)
 {
     v("row", r.row);
     v("column", r.column);
     v("name", r.name);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapSoftRowDictionaryEntry& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapSoftRowDictionaryEntry& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapSoftRowDictionaryEntry& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapSoftRowDictionaryEntry& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapSoftRowDictionary& r)
+template <class V> void fields(V& v, DeviceMapSoftRowDictionary& r)
 {
     v("validCount", r.validCount);
     v("entries", r.entries);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapSoftRowDictionary& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapSoftRowDictionary& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapSoftRowDictionary& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapSoftRowDictionary& value)
+{
+    readRecord(j, value);
+}
 
 const DeviceMapParameter* DeviceMapAlgorithm::findParameter(uint8_t type, uint8_t offset) const
 {
@@ -73,8 +100,7 @@ std::optional<DeviceMapParameter> DeviceMapAlgorithm::parameter(PCMParameterType
     return std::nullopt;
 }
 
-template <class V>
-void fields(V& v, DeviceMapAlgorithm& r)
+template <class V> void fields(V& v, DeviceMapAlgorithm& r)
 {
     v("id", r.id);
     v("name", r.name);
@@ -82,7 +108,13 @@ void fields(V& v, DeviceMapAlgorithm& r)
     v("softRowDictionary", r.softRowDictionary);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapAlgorithm& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapAlgorithm& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapAlgorithm& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapAlgorithm& value)
+{
+    readRecord(j, value);
+}
 
 } // namespace ostrel

@@ -94,7 +94,7 @@ Json canonicalJSONObject(std::string_view bytes, std::string_view label)
     Json value;
     try {
         value = Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) { // a syntax error or a number out of range
         throw DeviceMapAdditivityVerificationError(
             fmt::format("{} is not valid JSON: {}", label, withoutLibraryPrefix(error.what())));
     }

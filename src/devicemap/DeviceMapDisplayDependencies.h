@@ -80,7 +80,8 @@ struct DeviceMapIndependentDisplayCounts {
     int64_t factoryMatches = 0;
     int64_t factoryMismatches = 0;
 
-    friend bool operator==(const DeviceMapIndependentDisplayCounts&, const DeviceMapIndependentDisplayCounts&) = default;
+    friend bool operator==(const DeviceMapIndependentDisplayCounts&,
+                           const DeviceMapIndependentDisplayCounts&) = default;
 };
 
 void to_json(nlohmann::json& j, const DeviceMapIndependentDisplayCounts& value);

@@ -8,8 +8,7 @@ namespace ostrel {
 using namespace devicemapjson;
 namespace arithmetic = devicemaparithmetic;
 
-template <class V>
-void fields(V& v, DeviceMapDisplayFormulaCounts& r)
+template <class V> void fields(V& v, DeviceMapDisplayFormulaCounts& r)
 {
     v("parameters", r.parameters);
     v("tables", r.tables);
@@ -20,8 +19,14 @@ void fields(V& v, DeviceMapDisplayFormulaCounts& r)
     v("factoryMismatches", r.factoryMismatches);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapDisplayFormulaCounts& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapDisplayFormulaCounts& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapDisplayFormulaCounts& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapDisplayFormulaCounts& value)
+{
+    readRecord(j, value);
+}
 
 std::optional<int64_t> DeviceMapSizeScale::nForSize(int64_t size) const
 {
@@ -45,8 +50,7 @@ std::optional<int64_t> DeviceMapSizeScale::sizeClass(int64_t size) const
     return arithmetic::multiply(*value / 16, classMultiplier);
 }
 
-template <class V>
-void fields(V& v, DeviceMapSizeScale& r)
+template <class V> void fields(V& v, DeviceMapSizeScale& r)
 {
     v("id", r.id);
     v("n", r.n);
@@ -55,8 +59,14 @@ void fields(V& v, DeviceMapSizeScale& r)
     v("classMultiplier", r.classMultiplier);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapSizeScale& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapSizeScale& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapSizeScale& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapSizeScale& value)
+{
+    readRecord(j, value);
+}
 
 namespace {
 constexpr EnumTexts<DeviceMapDisplayFormulaRule, 5> ruleTexts{{
@@ -68,9 +78,18 @@ constexpr EnumTexts<DeviceMapDisplayFormulaRule, 5> ruleTexts{{
 }};
 } // namespace
 
-std::string_view rawText(DeviceMapDisplayFormulaRule value) { return ruleTexts.text(value); }
-bool fromRawText(std::string_view text, DeviceMapDisplayFormulaRule& value) { return ruleTexts.parse(text, value); }
-void to_json(nlohmann::json& j, DeviceMapDisplayFormulaRule value) { j = encode(value); }
+std::string_view rawText(DeviceMapDisplayFormulaRule value)
+{
+    return ruleTexts.text(value);
+}
+bool fromRawText(std::string_view text, DeviceMapDisplayFormulaRule& value)
+{
+    return ruleTexts.parse(text, value);
+}
+void to_json(nlohmann::json& j, DeviceMapDisplayFormulaRule value)
+{
+    j = encode(value);
+}
 void from_json(const nlohmann::json& j, DeviceMapDisplayFormulaRule& value)
 {
     value = decode<DeviceMapDisplayFormulaRule>(j);
@@ -85,8 +104,7 @@ std::vector<DeviceMapFactoryPresetParameterAddress> DeviceMapDisplayFormula::inf
     return addresses;
 }
 
-template <class V>
-void fields(V& v, DeviceMapDisplayFormula& r)
+template <class V> void fields(V& v, DeviceMapDisplayFormula& r)
 {
     v("algorithmID", r.algorithmID);
     v("type", r.type);
@@ -105,11 +123,16 @@ void fields(V& v, DeviceMapDisplayFormula& r)
     v("sizeSource", r.sizeSource);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapDisplayFormula& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapDisplayFormula& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapDisplayFormula& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapDisplayFormula& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapDisplayFormulas& r)
+template <class V> void fields(V& v, DeviceMapDisplayFormulas& r)
 {
     v("schemaVersion", r.schemaVersion);
     v("ancestorDeviceMapSHA256", r.ancestorDeviceMapSHA256);
@@ -119,7 +142,13 @@ void fields(V& v, DeviceMapDisplayFormulas& r)
     v("parameters", r.parameters);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapDisplayFormulas& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapDisplayFormulas& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapDisplayFormulas& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapDisplayFormulas& value)
+{
+    readRecord(j, value);
+}
 
 } // namespace ostrel

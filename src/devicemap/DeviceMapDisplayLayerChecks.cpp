@@ -27,7 +27,8 @@ bool hasNamedParameter(const DeviceMapAlgorithm& algorithm, uint8_t type, uint8_
     return false;
 }
 
-bool hasAddress(const DeviceMapAlgorithm& algorithm, const std::optional<DeviceMapFactoryPresetParameterAddress>& address)
+bool hasAddress(const DeviceMapAlgorithm& algorithm,
+                const std::optional<DeviceMapFactoryPresetParameterAddress>& address)
 {
     return !address || algorithm.findParameter(address->type, address->offset) != nullptr;
 }
@@ -66,8 +67,9 @@ void DeviceMap::validateDisplayDependencies(const DeviceMapDocument& document, c
                          !display.influencedBy.empty();
             for (size_t i = 0; valid && i < display.influencedBy.size(); ++i) {
                 const auto& influence = display.influencedBy[i];
-                valid = hasNamedParameter(algorithm, influence.type, influence.offset, influence.group, influence.name) &&
-                        !(influence.type == display.type && influence.offset == display.offset);
+                valid =
+                    hasNamedParameter(algorithm, influence.type, influence.offset, influence.group, influence.name) &&
+                    !(influence.type == display.type && influence.offset == display.offset);
             }
             if (!valid)
                 throw LoadFailure(fmt::format("Display dependency {}/{}/{} does not match the map.", entry.algorithmID,

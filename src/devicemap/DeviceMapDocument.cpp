@@ -8,19 +8,23 @@ namespace ostrel {
 
 using namespace devicemapjson;
 
-template <class V>
-void fields(V& v, DeviceMapSource& r)
+template <class V> void fields(V& v, DeviceMapSource& r)
 {
     v("path", r.path);
     v("sha256", r.sha256);
     v("role", r.role);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapSource& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapSource& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapSource& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapSource& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapProvenance& r)
+template <class V> void fields(V& v, DeviceMapProvenance& r)
 {
     v("sources", r.sources);
     v("generatedAt", r.generatedAt);
@@ -30,11 +34,16 @@ void fields(V& v, DeviceMapProvenance& r)
     v("phaseGDisplaySettleSeconds", r.phaseGDisplaySettleSeconds);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapProvenance& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapProvenance& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapProvenance& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapProvenance& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapCounts& r)
+template <class V> void fields(V& v, DeviceMapCounts& r)
 {
     v("algorithms", r.algorithms);
     v("parameters", r.parameters);
@@ -55,11 +64,16 @@ void fields(V& v, DeviceMapCounts& r)
     v("dedupMismatches", r.dedupMismatches);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapCounts& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapCounts& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapCounts& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapCounts& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapDocument& r)
+template <class V> void fields(V& v, DeviceMapDocument& r)
 {
     v("schemaVersion", r.schemaVersion);
     v("provenance", r.provenance);
@@ -75,14 +89,21 @@ void fields(V& v, DeviceMapDocument& r)
     v("independentDisplays", r.independentDisplays);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapDocument& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapDocument& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapDocument& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapDocument& value)
+{
+    readRecord(j, value);
+}
 
 nlohmann::json parseDeviceMapJson(std::span<const uint8_t> bytes)
 {
     try {
         return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for any JSON reading ("1e999").
         // The library prefixes its own error identifier; the reader only needs the position.
         std::string_view text = error.what();
         if (const auto close = text.find("] "); text.starts_with("[json.exception") && close != text.npos)

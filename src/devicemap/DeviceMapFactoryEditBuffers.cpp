@@ -6,8 +6,7 @@ namespace ostrel {
 
 using namespace devicemapjson;
 
-template <class V>
-void fields(V& v, DeviceMapFactoryEditBufferCounts& r)
+template <class V> void fields(V& v, DeviceMapFactoryEditBufferCounts& r)
 {
     v("presets", r.presets);
     v("identicalAcrossPasses", r.identicalAcrossPasses);
@@ -18,11 +17,16 @@ void fields(V& v, DeviceMapFactoryEditBufferCounts& r)
     v("softRowAssignmentsMatchingFactoryPresetData", r.softRowAssignmentsMatchingFactoryPresetData);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapFactoryEditBufferCounts& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapFactoryEditBufferCounts& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapFactoryEditBufferCounts& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapFactoryEditBufferCounts& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapFactoryEditBuffer& r)
+template <class V> void fields(V& v, DeviceMapFactoryEditBuffer& r)
 {
     v("bank", r.bank);
     v("program", r.program);
@@ -30,11 +34,16 @@ void fields(V& v, DeviceMapFactoryEditBuffer& r)
     v("effectHex", r.effectHex);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapFactoryEditBuffer& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapFactoryEditBuffer& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapFactoryEditBuffer& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapFactoryEditBuffer& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapFactoryEditBuffers& r)
+template <class V> void fields(V& v, DeviceMapFactoryEditBuffers& r)
 {
     v("schemaVersion", r.schemaVersion);
     v("ancestorDeviceMapSHA256", r.ancestorDeviceMapSHA256);
@@ -43,7 +52,13 @@ void fields(V& v, DeviceMapFactoryEditBuffers& r)
     v("presets", r.presets);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapFactoryEditBuffers& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapFactoryEditBuffers& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapFactoryEditBuffers& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapFactoryEditBuffers& value)
+{
+    readRecord(j, value);
+}
 
 } // namespace ostrel

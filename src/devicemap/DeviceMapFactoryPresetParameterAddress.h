@@ -28,8 +28,7 @@ void from_json(const nlohmann::json& j, DeviceMapFactoryPresetParameterAddress& 
 
 } // namespace ostrel
 
-template <>
-struct std::hash<ostrel::DeviceMapFactoryPresetParameterAddress> {
+template <> struct std::hash<ostrel::DeviceMapFactoryPresetParameterAddress> {
     size_t operator()(const ostrel::DeviceMapFactoryPresetParameterAddress& a) const noexcept
     {
         return (static_cast<size_t>(a.type) << 8) | a.offset;

@@ -29,16 +29,14 @@ struct ValueTableKey {
 
 } // namespace ostrel
 
-template <>
-struct std::hash<ostrel::TempoParameterKey> {
+template <> struct std::hash<ostrel::TempoParameterKey> {
     size_t operator()(const ostrel::TempoParameterKey& key) const noexcept
     {
         return (static_cast<size_t>(key.algorithmID) << 16) | (static_cast<size_t>(key.type) << 8) | key.offset;
     }
 };
 
-template <>
-struct std::hash<ostrel::ValueTableKey> {
+template <> struct std::hash<ostrel::ValueTableKey> {
     size_t operator()(const ostrel::ValueTableKey& key) const noexcept
     {
         size_t seed = std::hash<std::string>{}(key.group);

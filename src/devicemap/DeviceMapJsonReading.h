@@ -30,8 +30,7 @@ void requireObject(const Json& value);
 
 // Reader<T>::decode(value) reads one value of type T. Records provide from_json (which calls
 // requireObject and the readers below); enumerations provide fromRawText and rawText.
-template <class T, class Enable = void>
-struct Reader {
+template <class T, class Enable = void> struct Reader {
     static T decode(const Json& value)
     {
         T out{};
@@ -40,38 +39,31 @@ struct Reader {
     }
 };
 
-template <>
-struct Reader<uint8_t> {
+template <> struct Reader<uint8_t> {
     static uint8_t decode(const Json& value) { return static_cast<uint8_t>(integerInRange(value, 0, 255)); }
 };
 
-template <>
-struct Reader<uint16_t> {
+template <> struct Reader<uint16_t> {
     static uint16_t decode(const Json& value) { return static_cast<uint16_t>(integerInRange(value, 0, 65535)); }
 };
 
-template <>
-struct Reader<int64_t> {
+template <> struct Reader<int64_t> {
     static int64_t decode(const Json& value);
 };
 
-template <>
-struct Reader<double> {
+template <> struct Reader<double> {
     static double decode(const Json& value);
 };
 
-template <>
-struct Reader<bool> {
+template <> struct Reader<bool> {
     static bool decode(const Json& value);
 };
 
-template <>
-struct Reader<std::string> {
+template <> struct Reader<std::string> {
     static std::string decode(const Json& value);
 };
 
-template <class T>
-struct Reader<T, std::enable_if_t<std::is_enum_v<T>>> {
+template <class T> struct Reader<T, std::enable_if_t<std::is_enum_v<T>>> {
     static T decode(const Json& value)
     {
         if (!value.is_string())
@@ -84,8 +76,7 @@ struct Reader<T, std::enable_if_t<std::is_enum_v<T>>> {
     }
 };
 
-template <class T>
-struct Reader<std::vector<T>> {
+template <class T> struct Reader<std::vector<T>> {
     static std::vector<T> decode(const Json& value)
     {
         if (!value.is_array())
@@ -106,15 +97,13 @@ struct Reader<std::vector<T>> {
     }
 };
 
-template <class T>
-T decode(const Json& value)
+template <class T> T decode(const Json& value)
 {
     return Reader<T>::decode(value);
 }
 
 // The value of a required key: present and not null.
-template <class T>
-T required(const Json& object, const char* key)
+template <class T> T required(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
@@ -128,8 +117,7 @@ T required(const Json& object, const char* key)
 }
 
 // The value of an optional key: absent and null both mean no value; anything else must be valid.
-template <class T>
-std::optional<T> optional(const Json& object, const char* key)
+template <class T> std::optional<T> optional(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
@@ -143,8 +131,7 @@ std::optional<T> optional(const Json& object, const char* key)
 }
 
 // Writing: enumerations as their raw text, optional values only when present.
-template <class T>
-Json encode(const T& value)
+template <class T> Json encode(const T& value)
 {
     if constexpr (std::is_enum_v<T>)
         return Json(std::string(rawText(value)));
@@ -152,8 +139,7 @@ Json encode(const T& value)
         return Json(value);
 }
 
-template <class T>
-void putOptional(Json& object, const char* key, const std::optional<T>& value)
+template <class T> void putOptional(Json& object, const char* key, const std::optional<T>& value)
 {
     if (value)
         object[key] = encode(*value);
@@ -166,10 +152,8 @@ void putOptional(Json& object, const char* key, const std::optional<T>& value)
 class FieldReader {
 public:
     explicit FieldReader(const Json& object) : object_(object) {}
-    template <class T>
-    void operator()(const char* key, T& field) { field = required<T>(object_, key); }
-    template <class T>
-    void operator()(const char* key, std::optional<T>& field) { field = optional<T>(object_, key); }
+    template <class T> void operator()(const char* key, T& field) { field = required<T>(object_, key); }
+    template <class T> void operator()(const char* key, std::optional<T>& field) { field = optional<T>(object_, key); }
 
 private:
     const Json& object_;
@@ -178,25 +162,24 @@ private:
 class FieldWriter {
 public:
     explicit FieldWriter(Json& object) : object_(object) {}
-    template <class T>
-    void operator()(const char* key, const T& field) { object_[key] = encode(field); }
-    template <class T>
-    void operator()(const char* key, const std::optional<T>& field) { putOptional(object_, key, field); }
+    template <class T> void operator()(const char* key, const T& field) { object_[key] = encode(field); }
+    template <class T> void operator()(const char* key, const std::optional<T>& field)
+    {
+        putOptional(object_, key, field);
+    }
 
 private:
     Json& object_;
 };
 
-template <class Record>
-void readRecord(const Json& object, Record& record)
+template <class Record> void readRecord(const Json& object, Record& record)
 {
     requireObject(object);
     FieldReader reader(object);
     fields(reader, record);
 }
 
-template <class Record>
-void writeRecord(Json& object, const Record& record)
+template <class Record> void writeRecord(Json& object, const Record& record)
 {
     object = Json::object();
     FieldWriter writer(object);
@@ -205,8 +188,7 @@ void writeRecord(Json& object, const Record& record)
 }
 
 // The raw texts of an enumeration, in declaration order.
-template <class E, size_t N>
-struct EnumTexts {
+template <class E, size_t N> struct EnumTexts {
     std::pair<E, std::string_view> entries[N];
 
     std::string_view text(E value) const

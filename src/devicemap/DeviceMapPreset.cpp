@@ -17,13 +17,24 @@ constexpr EnumTexts<DeviceMapSoftRowState, 4> softRowStateTexts{{
 }};
 } // namespace
 
-std::string_view rawText(DeviceMapSoftRowState value) { return softRowStateTexts.text(value); }
-bool fromRawText(std::string_view text, DeviceMapSoftRowState& value) { return softRowStateTexts.parse(text, value); }
-void to_json(nlohmann::json& j, DeviceMapSoftRowState value) { j = encode(value); }
-void from_json(const nlohmann::json& j, DeviceMapSoftRowState& value) { value = decode<DeviceMapSoftRowState>(j); }
+std::string_view rawText(DeviceMapSoftRowState value)
+{
+    return softRowStateTexts.text(value);
+}
+bool fromRawText(std::string_view text, DeviceMapSoftRowState& value)
+{
+    return softRowStateTexts.parse(text, value);
+}
+void to_json(nlohmann::json& j, DeviceMapSoftRowState value)
+{
+    j = encode(value);
+}
+void from_json(const nlohmann::json& j, DeviceMapSoftRowState& value)
+{
+    value = decode<DeviceMapSoftRowState>(j);
+}
 
-template <class V>
-void fields(V& v, DeviceMapSoftRow& r)
+template <class V> void fields(V& v, DeviceMapSoftRow& r)
 {
     v("slot", r.slot);
     v("state", r.state);
@@ -34,8 +45,14 @@ void fields(V& v, DeviceMapSoftRow& r)
     v("label", r.label);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapSoftRow& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapSoftRow& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapSoftRow& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapSoftRow& value)
+{
+    readRecord(j, value);
+}
 
 std::vector<DeviceMapSoftRow> DeviceMapPreset::visibleSoftRows() const
 {
@@ -48,8 +65,7 @@ std::vector<DeviceMapSoftRow> DeviceMapPreset::visibleSoftRows() const
     return rows;
 }
 
-template <class V>
-void fields(V& v, DeviceMapPreset& r)
+template <class V> void fields(V& v, DeviceMapPreset& r)
 {
     v("bank", r.bank);
     v("program", r.program);
@@ -58,7 +74,13 @@ void fields(V& v, DeviceMapPreset& r)
     v("softRows", r.softRows);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapPreset& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapPreset& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapPreset& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapPreset& value)
+{
+    readRecord(j, value);
+}
 
 } // namespace ostrel

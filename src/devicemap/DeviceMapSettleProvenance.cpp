@@ -66,8 +66,7 @@ bool equalOptionals(const std::optional<double>& a, const std::optional<double>&
 std::optional<double> DeviceMap::calibrationSettleSeconds(std::string_view text)
 {
     const auto pieces = split(text, '.');
-    if (pieces.size() != 2 || pieces[0].empty() || !isDigits(pieces[0]) || pieces[1].size() < 2 ||
-        !isDigits(pieces[1]))
+    if (pieces.size() != 2 || pieces[0].empty() || !isDigits(pieces[0]) || pieces[1].size() < 2 || !isDigits(pieces[1]))
         return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

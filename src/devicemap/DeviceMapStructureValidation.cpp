@@ -16,7 +16,8 @@ namespace arithmetic = devicemaparithmetic;
 
 namespace {
 
-constexpr const char* approvedDatasetMessage = "The device-map control counts do not match the approved Stage 2 dataset.";
+constexpr const char* approvedDatasetMessage =
+    "The device-map control counts do not match the approved Stage 2 dataset.";
 constexpr const char* dedupMessage = "The deduplication results or their derived counts are inconsistent.";
 constexpr const char* contentMessage = "The device-map content does not match its control counts.";
 
@@ -53,9 +54,9 @@ void checkApprovedDataset(const DeviceMapCounts& counts, const DeviceMapApproved
                        counts.unverified, counts.dependentWithTable, counts.dependentWithoutTable, counts.tempoCapable,
                        counts.inactiveMaximumZero, counts.unresolvedSoftRows})
         require(count >= 0, approvedDatasetMessage);
-    const auto categories = sum({counts.offlineMeasured, counts.offlineDedupVerified, counts.unverified,
-                                 counts.dependentWithTable, counts.dependentWithoutTable, counts.tempoCapable,
-                                 counts.inactiveMaximumZero});
+    const auto categories =
+        sum({counts.offlineMeasured, counts.offlineDedupVerified, counts.unverified, counts.dependentWithTable,
+             counts.dependentWithoutTable, counts.tempoCapable, counts.inactiveMaximumZero});
     require(categories && *categories == *approved.parameters, approvedDatasetMessage);
     require(counts.dedupChecks == *approved.dedupChecks, approvedDatasetMessage);
 }
@@ -175,7 +176,8 @@ void checkCategories(const DeviceMapDocument& document, const TableIndex& tables
                 ++tempoCapable;
                 continue;
             }
-            const auto table = tables.find(ValueTableKey{algorithm.id, parameter.group, parameter.name, parameter.maximum});
+            const auto table =
+                tables.find(ValueTableKey{algorithm.id, parameter.group, parameter.name, parameter.maximum});
             if (parameter.displayClass == DeviceMapDisplayClass::dependent) {
                 ++(table != tables.end() ? dependentWithTable : dependentWithoutTable);
                 continue;

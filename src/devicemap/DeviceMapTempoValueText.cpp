@@ -15,13 +15,24 @@ constexpr EnumTexts<DeviceMapTempoTableClass, 4> tableClassTexts{{
 }};
 } // namespace
 
-std::string_view rawText(DeviceMapTempoTableClass value) { return tableClassTexts.text(value); }
-bool fromRawText(std::string_view text, DeviceMapTempoTableClass& value) { return tableClassTexts.parse(text, value); }
-void to_json(nlohmann::json& j, DeviceMapTempoTableClass value) { j = encode(value); }
-void from_json(const nlohmann::json& j, DeviceMapTempoTableClass& value) { value = decode<DeviceMapTempoTableClass>(j); }
+std::string_view rawText(DeviceMapTempoTableClass value)
+{
+    return tableClassTexts.text(value);
+}
+bool fromRawText(std::string_view text, DeviceMapTempoTableClass& value)
+{
+    return tableClassTexts.parse(text, value);
+}
+void to_json(nlohmann::json& j, DeviceMapTempoTableClass value)
+{
+    j = encode(value);
+}
+void from_json(const nlohmann::json& j, DeviceMapTempoTableClass& value)
+{
+    value = decode<DeviceMapTempoTableClass>(j);
+}
 
-template <class V>
-void fields(V& v, DeviceMapTempoValueTextCounts& r)
+template <class V> void fields(V& v, DeviceMapTempoValueTextCounts& r)
 {
     v("parameters", r.parameters);
     v("tables", r.tables);
@@ -33,11 +44,16 @@ void fields(V& v, DeviceMapTempoValueTextCounts& r)
     v("factoryMismatches", r.factoryMismatches);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapTempoValueTextCounts& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapTempoValueTextCounts& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapTempoValueTextCounts& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapTempoValueTextCounts& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapTempoParameter& r)
+template <class V> void fields(V& v, DeviceMapTempoParameter& r)
 {
     v("algorithmID", r.algorithmID);
     v("type", r.type);
@@ -50,21 +66,31 @@ void fields(V& v, DeviceMapTempoParameter& r)
     v("masterDelay", r.masterDelay);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapTempoParameter& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapTempoParameter& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapTempoParameter& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapTempoParameter& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapTempoTable& r)
+template <class V> void fields(V& v, DeviceMapTempoTable& r)
 {
     v("id", r.id);
     v("rawTexts", r.rawTexts);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapTempoTable& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapTempoTable& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapTempoTable& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapTempoTable& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapTempoValueText& r)
+template <class V> void fields(V& v, DeviceMapTempoValueText& r)
 {
     v("schemaVersion", r.schemaVersion);
     v("ancestorDeviceMapSHA256", r.ancestorDeviceMapSHA256);
@@ -73,7 +99,13 @@ void fields(V& v, DeviceMapTempoValueText& r)
     v("tables", r.tables);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapTempoValueText& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapTempoValueText& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapTempoValueText& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapTempoValueText& value)
+{
+    readRecord(j, value);
+}
 
 } // namespace ostrel

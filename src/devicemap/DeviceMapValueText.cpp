@@ -15,10 +15,22 @@ constexpr EnumTexts<DeviceMapEvidence, 4> evidenceTexts{{
 }};
 } // namespace
 
-std::string_view rawText(DeviceMapEvidence value) { return evidenceTexts.text(value); }
-bool fromRawText(std::string_view text, DeviceMapEvidence& value) { return evidenceTexts.parse(text, value); }
-void to_json(nlohmann::json& j, DeviceMapEvidence value) { j = encode(value); }
-void from_json(const nlohmann::json& j, DeviceMapEvidence& value) { value = decode<DeviceMapEvidence>(j); }
+std::string_view rawText(DeviceMapEvidence value)
+{
+    return evidenceTexts.text(value);
+}
+bool fromRawText(std::string_view text, DeviceMapEvidence& value)
+{
+    return evidenceTexts.parse(text, value);
+}
+void to_json(nlohmann::json& j, DeviceMapEvidence value)
+{
+    j = encode(value);
+}
+void from_json(const nlohmann::json& j, DeviceMapEvidence& value)
+{
+    value = decode<DeviceMapEvidence>(j);
+}
 
 bool permitsOfflineDisplay(DeviceMapEvidence value)
 {
@@ -34,8 +46,7 @@ std::optional<std::string> DeviceMapValueTextTable::text(uint16_t value) const
     return texts[value];
 }
 
-template <class V>
-void fields(V& v, DeviceMapValueTextTable& r)
+template <class V> void fields(V& v, DeviceMapValueTextTable& r)
 {
     v("algorithmID", r.algorithmID);
     v("group", r.group);
@@ -48,20 +59,30 @@ void fields(V& v, DeviceMapValueTextTable& r)
     v("note", r.note);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapValueTextTable& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapValueTextTable& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapValueTextTable& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapValueTextTable& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapValueText& r)
+template <class V> void fields(V& v, DeviceMapValueText& r)
 {
     v("tables", r.tables);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapValueText& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapValueText& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapValueText& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapValueText& value)
+{
+    readRecord(j, value);
+}
 
-template <class V>
-void fields(V& v, DeviceMapDedupVerification& r)
+template <class V> void fields(V& v, DeviceMapDedupVerification& r)
 {
     v("combinationID", r.combinationID);
     v("group", r.group);
@@ -73,7 +94,13 @@ void fields(V& v, DeviceMapDedupVerification& r)
     v("differenceCount", r.differenceCount);
 }
 
-void to_json(nlohmann::json& j, const DeviceMapDedupVerification& value) { writeRecord(j, value); }
-void from_json(const nlohmann::json& j, DeviceMapDedupVerification& value) { readRecord(j, value); }
+void to_json(nlohmann::json& j, const DeviceMapDedupVerification& value)
+{
+    writeRecord(j, value);
+}
+void from_json(const nlohmann::json& j, DeviceMapDedupVerification& value)
+{
+    readRecord(j, value);
+}
 
 } // namespace ostrel

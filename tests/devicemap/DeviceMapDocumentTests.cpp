@@ -14,12 +14,21 @@ using testsupport::SyntheticDeviceMap;
 
 const Json& baseDocument()
 {
-    static const Json json = [] {
+    static const Json document = [] {
         SyntheticDeviceMap map;
-        map.addAllLayers();
-        return Json::parse(map.encode().bytes);
+        map.addTempoValueText();
+        map.addDisplayDependencies();
+        map.addDisplayFormulas();
+        map.addIndependentDisplays();
+        Json json = Json::parse(map.encode().bytes);
+        // One edit buffer is enough to read the layer's form.
+        map.addFactoryEditBuffers();
+        json["factoryEditBuffers"] = *map.document.factoryEditBuffers;
+        auto& buffers = json["factoryEditBuffers"]["presets"];
+        buffers.erase(buffers.begin() + 1, buffers.end());
+        return json;
     }();
-    return json;
+    return document;
 }
 
 std::vector<uint8_t> bytesOf(const std::string& text)
@@ -45,7 +54,12 @@ TEST(DeviceMapDocument, ReadsStrictlyAndIgnoresWhatItDoesNotList)
         bool decodes;
     };
     const Case cases[] = {
-        {"unlisted root keys", [](Json& j) { j["factoryPresetData"] = {{"x", 1}}; j["other"] = "kept"; }, true},
+        {"unlisted root keys",
+         [](Json& j) {
+             j["factoryPresetData"] = {{"x", 1}};
+             j["other"] = "kept";
+         },
+         true},
         {"unlisted key in a parameter", [](Json& j) { j["algorithms"][0]["parameters"][0]["colour"] = "red"; }, true},
         {"unlisted key in a preset", [](Json& j) { j["presets"][0]["colour"] = 3; }, true},
         {"maximum 65535", [](Json& j) { j["algorithms"][0]["parameters"][0]["maximum"] = 65535; }, true},
@@ -85,11 +99,13 @@ TEST(DeviceMapDocument, ReadsStrictlyAndIgnoresWhatItDoesNotList)
          true},
         {"layer that is a string", [](Json& j) { j["tempoValueText"] = "tempo"; }, false},
         {"layer missing a required key", [](Json& j) { j["tempoValueText"].erase("tables"); }, false},
-        {"unknown formula rule", [](Json& j) { j["displayFormulas"]["parameters"][0]["rule"] = "master_level"; }, false},
+        {"unknown formula rule", [](Json& j) { j["displayFormulas"]["parameters"][0]["rule"] = "master_level"; },
+         false},
         {"evidence in capitals", [](Json& j) { j["valueText"]["tables"][0]["evidence"] = "Measured"; }, false},
         {"underscore for a hyphen", [](Json& j) { j["valueText"]["tables"][0]["evidence"] = "dedup_verified"; }, false},
         {"state in capitals", [](Json& j) { j["presets"][0]["softRows"][0]["state"] = "PARAMETER"; }, false},
-        {"display class with a blank", [](Json& j) { j["algorithms"][0]["parameters"][0]["displayClass"] = "in dependent"; }, false},
+        {"display class with a blank",
+         [](Json& j) { j["algorithms"][0]["parameters"][0]["displayClass"] = "in dependent"; }, false},
         {"root that is an array", [](Json& j) { j = Json::array({j}); }, false},
     };
     for (const auto& c : cases) {
@@ -99,6 +115,7 @@ TEST(DeviceMapDocument, ReadsStrictlyAndIgnoresWhatItDoesNotList)
     }
     EXPECT_TRUE(decodeFailure("{\"schemaVersion\": 1,").has_value());
     EXPECT_TRUE(decodeFailure("").has_value());
+    EXPECT_TRUE(decodeFailure("{\"schemaVersion\": 1e999}").has_value()); // too large for any number
 }
 
 TEST(DeviceMapDocument, EveryEnumerationStringDecodes)

@@ -20,15 +20,17 @@ using testsupport::SyntheticDeviceMap;
 using testsupport::writeTextFile;
 
 constexpr const char* layerUnavailable = "The device map is unavailable.";
-constexpr const char* structuralValueTextReason = "Offline value text is unavailable because the structural map failed.";
+constexpr const char* structuralValueTextReason =
+    "Offline value text is unavailable because the structural map failed.";
 
 void expectEverythingDegraded(const DeviceMap& map, const std::string& reason, const std::string& valueTextReason)
 {
     EXPECT_EQ(map.status(), DeviceMapLoadStatus::degraded(reason));
     EXPECT_EQ(map.degradationReason(), reason);
     EXPECT_EQ(map.valueTextDegradationReason(), valueTextReason);
-    for (const auto* layer : {&map.factoryEditBufferStatus(), &map.tempoValueTextStatus(), &map.displayDependencyStatus(),
-                              &map.displayFormulaStatus(), &map.independentDisplayStatus()})
+    for (const auto* layer :
+         {&map.factoryEditBufferStatus(), &map.tempoValueTextStatus(), &map.displayDependencyStatus(),
+          &map.displayFormulaStatus(), &map.independentDisplayStatus()})
         EXPECT_EQ(*layer, DeviceMapLoadStatus::degraded(layerUnavailable));
     EXPECT_FALSE(map.document());
     EXPECT_FALSE(map.manifest());
@@ -37,6 +39,15 @@ void expectEverythingDegraded(const DeviceMap& map, const std::string& reason, c
     EXPECT_FALSE(map.algorithm(0));
     EXPECT_FALSE(map.unlistedType1Offsets(0));
     EXPECT_FALSE(map.parameter(0, PCMParameterType::patchable, 0));
+    EXPECT_FALSE(map.valueTextTable(0, PCMParameterType::patchable, 0, true));
+    EXPECT_FALSE(map.factoryEffect(0, 0));
+    EXPECT_FALSE(map.tempoParameter(0, PCMParameterType::patchable, 2));
+    EXPECT_FALSE(map.tempoModeText(0, PCMParameterType::patchable, 2, 1, 4));
+    EXPECT_TRUE(map.displayInfluencers(0, PCMParameterType::patchable, 4).empty());
+    EXPECT_TRUE(map.influencedDisplays(0).empty());
+    EXPECT_FALSE(map.isVerifiedIndependent(0, PCMParameterType::patchable, 0));
+    EXPECT_FALSE(map.displayFormula(0, PCMParameterType::patchable, 4));
+    EXPECT_FALSE(map.factoryPresetData());
 }
 
 TEST(DeviceMapLoading, ASoundMapIsAvailableAndIndexed)
@@ -89,8 +100,8 @@ TEST(DeviceMapLoading, ManifestFailuresDegradeTheWholeMap)
              m.outputs.insert(m.outputs.begin(), {"device-map.json", std::string(64, '0'), std::nullopt});
          },
          [](const std::string& d) {
-             return "The device-map SHA-256 does not match the manifest (expected " + std::string(64, '0') +
-                    ", read " + d + ").";
+             return "The device-map SHA-256 does not match the manifest (expected " + std::string(64, '0') + ", read " +
+                    d + ").";
          }},
         {"a path that differs only in case",
          [](DeviceMapManifest& m, const std::string&) { m.outputs[0].path = "Device-Map.json"; },
@@ -173,7 +184,7 @@ TEST(DeviceMapLoading, AStructuralFailureDegradesEverything)
 {
     ScratchFolder folder;
     SyntheticDeviceMap synthetic;
-    synthetic.addAllLayers();
+    synthetic.addTempoValueText(); // a sound layer of an unsound map is not used either
     synthetic.document.schemaVersion = 2;
     const auto bundle = synthetic.writeBundle(folder.path());
     const auto map = DeviceMap::load(bundle.mapPath, bundle.manifestPath, bundle.constants);
@@ -240,7 +251,8 @@ TEST_F(DeviceMapResourceBundle, FoundInTheInstallShareFolderAndInsideAPlugIn)
     // A host program elsewhere; the plug-in's own shared object leads to its Resources folder.
     const auto plugIn = folder / "vst3/Ostrel 91.vst3";
     placeBundle(plugIn / "Contents/Resources" / DeviceMapResourceSearch::bundleName);
-    EXPECT_TRUE(loadFor({folder / "host/bin/daw", plugIn / "Contents/x86_64-linux/Ostrel 91.so"})->status().isAvailable());
+    EXPECT_TRUE(
+        loadFor({folder / "host/bin/daw", plugIn / "Contents/x86_64-linux/Ostrel 91.so"})->status().isAvailable());
 }
 
 TEST_F(DeviceMapResourceBundle, CandidatesFollowTheSearchOrderAndRepeatsAreTriedOnce)
@@ -248,8 +260,9 @@ TEST_F(DeviceMapResourceBundle, CandidatesFollowTheSearchOrderAndRepeatsAreTried
     const DeviceMapResourceSearch search{{fs::path("/opt/o/bin/program"), fs::path("/opt/o/bin/program")}};
     const auto candidates = search.candidates();
     const std::string name = DeviceMapResourceSearch::bundleName;
-    const std::vector<fs::path> once = {"/opt/o/bin/" + name, "/opt/o/share/ostrel91/" + name, "/opt/o/bin/" + name,
-                                        "/opt/o/" + name,     "/opt/" + name,                  "/" + name};
+    const std::vector<fs::path> once = {"/opt/o/bin/" + name, "/opt/o/share/ostrel91/" + name,
+                                        "/opt/o/bin/" + name, "/opt/o/" + name,
+                                        "/opt/" + name,       "/" + name};
     std::vector<fs::path> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(candidates, twice);
@@ -272,9 +285,9 @@ TEST(DeviceMapShared, WithoutAMapResourceReportsTheMissingBundleAndAnswersNothin
 {
     DeviceMap::replaceShared(nullptr);
     const auto map = DeviceMap::shared();
-    expectEverythingDegraded(*map,
-                             "The device map is unavailable: resource bundle Cantorel_PCM91DeviceMap.bundle is missing.",
-                             "Offline value text is unavailable because the map resource bundle is missing.");
+    expectEverythingDegraded(
+        *map, "The device map is unavailable: resource bundle Cantorel_PCM91DeviceMap.bundle is missing.",
+        "Offline value text is unavailable because the map resource bundle is missing.");
     EXPECT_EQ(DeviceMap::shared(), map); // loaded once, kept
     for (uint8_t bank = 0; bank < 9; ++bank)
         EXPECT_FALSE(map->preset(bank, 0));

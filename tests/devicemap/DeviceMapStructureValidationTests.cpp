@@ -175,7 +175,8 @@ TEST(DeviceMapStructure, ValueTextTables)
     EXPECT_EQ(withTable([](auto& t) { t.maximum = 99, t.texts.pop_back(); }), "");
     EXPECT_EQ(withTable([](auto&) {}), "The device map contains a duplicate table for 0/Mix/Wet.");
     EXPECT_EQ(withTable([](auto& t) { t.maximum = 9, t.texts.resize(10); }), "");
-    EXPECT_EQ(withTable([](auto& t) { t.maximum = 9, t.texts.resize(9); }), "Table 0/Mix/Wet does not contain maximum+1 texts.");
+    EXPECT_EQ(withTable([](auto& t) { t.maximum = 9, t.texts.resize(9); }),
+              "Table 0/Mix/Wet does not contain maximum+1 texts.");
     EXPECT_EQ(withTable([](auto& t) { t.maximum = 9, t.texts.resize(1), t.constantForFactoryPresets = true; }), "");
     EXPECT_EQ(withTable([](auto& t) { t.maximum = 9, t.texts.resize(1), t.constantForFactoryPresets = false; }),
               "Table 0/Mix/Wet does not contain maximum+1 texts.");
@@ -200,7 +201,8 @@ TEST(DeviceMapStructure, EachParameterFallsInTheFirstCategoryThatApplies)
 
     // A dependent parameter without a table is counted, never refused.
     SyntheticDeviceMap dependent;
-    dependent.document.algorithms[2].parameters[SyntheticDeviceMap::wet].displayClass = DeviceMapDisplayClass::dependent;
+    dependent.document.algorithms[2].parameters[SyntheticDeviceMap::wet].displayClass =
+        DeviceMapDisplayClass::dependent;
     ++dependent.document.counts.dependentWithTable;
     --dependent.document.counts.offlineMeasured;
     EXPECT_EQ(validationFailure(dependent), "");

@@ -4,6 +4,7 @@
 #include "devicemap/DeviceMapIndexKeys.h"
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
+#include "protocol/PCMEffectCodec.h"
 
 #include <stdexcept>
 #include <unordered_map>
@@ -148,8 +149,14 @@ SyntheticDeviceMap::SyntheticDeviceMap(SyntheticDeviceMapShape shape) : shape_(s
 
             const auto prefix = fmt::format("a{} ", a);
             switch (k) {
-            case wet: document.valueText.tables.push_back(table(id, parameter, numberedTexts(prefix, 101, "%"), DeviceMapEvidence::measured)); break;
-            case masterDelay: document.valueText.tables.push_back(table(id, parameter, numberedTexts(prefix, 101, "%"), DeviceMapEvidence::dedupVerified)); break;
+            case wet:
+                document.valueText.tables.push_back(
+                    table(id, parameter, numberedTexts(prefix, 101, "%"), DeviceMapEvidence::measured));
+                break;
+            case masterDelay:
+                document.valueText.tables.push_back(
+                    table(id, parameter, numberedTexts(prefix, 101, "%"), DeviceMapEvidence::dedupVerified));
+                break;
             case tempoRate:
                 if (a == 0) {
                     auto shared = table(id, parameter, {"Tempo"}, DeviceMapEvidence::measured);
@@ -158,15 +165,30 @@ SyntheticDeviceMap::SyntheticDeviceMap(SyntheticDeviceMapShape shape) : shape_(s
                     document.valueText.tables.push_back(shared);
                 }
                 break;
-            case level: document.valueText.tables.push_back(table(id, parameter, numberedTexts(prefix + "L", 101), DeviceMapEvidence::measured)); break;
-            case size: document.valueText.tables.push_back(table(id, parameter, numberedTexts(prefix + "S", 32), DeviceMapEvidence::measured)); break;
-            case link: document.valueText.tables.push_back(table(id, parameter, {prefix + "Off", prefix + "On"}, DeviceMapEvidence::measured)); break;
-            case unnamed: document.valueText.tables.push_back(table(id, parameter, numberedTexts(prefix + "U", 10), DeviceMapEvidence::measured)); break;
+            case level:
+                document.valueText.tables.push_back(
+                    table(id, parameter, numberedTexts(prefix + "L", 101), DeviceMapEvidence::measured));
+                break;
+            case size:
+                document.valueText.tables.push_back(
+                    table(id, parameter, numberedTexts(prefix + "S", 32), DeviceMapEvidence::measured));
+                break;
+            case link:
+                document.valueText.tables.push_back(
+                    table(id, parameter, {prefix + "Off", prefix + "On"}, DeviceMapEvidence::measured));
+                break;
+            case unnamed:
+                document.valueText.tables.push_back(
+                    table(id, parameter, numberedTexts(prefix + "U", 10), DeviceMapEvidence::measured));
+                break;
             case tap:
             case spread:
             case inactive:
             case lfoRate: break;
-            default: document.valueText.tables.push_back(table(id, parameter, numberedTexts(prefix + "v", 51), DeviceMapEvidence::measured)); break;
+            default:
+                document.valueText.tables.push_back(
+                    table(id, parameter, numberedTexts(prefix + "v", 51), DeviceMapEvidence::measured));
+                break;
             }
         }
         for (int e = 0; e < shape.extraTablesPerAlgorithm; ++e) {
@@ -222,6 +244,101 @@ SyntheticDeviceMap::SyntheticDeviceMap(SyntheticDeviceMapShape shape) : shape_(s
     recount();
 }
 
+PCMEffect SyntheticDeviceMap::factoryEffect(const DeviceMapPreset& preset)
+{
+    auto effect = PCMEffect::emptyRegister();
+    effect.algorithmID = preset.algorithmID;
+    effect.flags = PCMEffect::validFlag;
+    effect.name = fmt::format("P{}-{:02}", preset.bank, preset.program);
+    effect.type2Parameters[0] = uint16_t(preset.bank * 50 + preset.program);
+    effect.type1Parameters[0].lowByte = preset.program;
+    return effect;
+}
+
+std::string SyntheticDeviceMap::hexOf(const std::vector<uint8_t>& bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (auto byte : bytes)
+        text += fmt::format("{:02x}", byte);
+    return text;
+}
+
+void SyntheticDeviceMap::addFactoryEditBuffers()
+{
+    DeviceMapFactoryEditBuffers layer;
+    layer.schemaVersion = 1;
+    layer.inactiveSlotRule = "inactive slots as the device leaves them";
+    for (const auto& preset : document.presets)
+        layer.presets.push_back(
+            {preset.bank, preset.program, preset.algorithmID, hexOf(PCMEffectCodec::encode(factoryEffect(preset)))});
+    layer.counts.presets = int64_t(layer.presets.size());
+    layer.counts.identicalAcrossPasses = layer.counts.presets;
+    document.factoryEditBuffers = std::move(layer);
+}
+
+DeviceMapFactoryPreset SyntheticDeviceMap::factoryPresetRecord(const DeviceMapPreset& preset)
+{
+    using Evidence = DeviceMapFactoryPresetEvidence;
+    DeviceMapFactoryPreset data;
+    data.bank = preset.bank;
+    data.program = preset.program;
+    data.name = preset.name;
+    data.algorithmID = preset.algorithmID;
+
+    const auto spec = specFor(wet);
+    DeviceMapFactoryPresetActiveParameter active;
+    active.address = address(wet);
+    active.group = spec.group;
+    active.name = spec.name;
+    active.maximum = spec.maximum;
+    active.rawStored = {0, preset.program, 0, preset.program, {}, Evidence::twoPassAgreement};
+    active.displayText = fmt::format("a{} {}%", preset.algorithmID, preset.program);
+    active.displayEvidence = Evidence::twoPassAgreement;
+    DeviceMapFactoryPresetPatchInfluence patch;
+    patch.patchID = 0;
+    patch.sourceRole = DeviceMapFactoryPresetPatchSourceRole::adjust;
+    patch.isConnected = true;
+    patch.validFlag = 1;
+    patch.pointCount = 2;
+    patch.points = {{0, 0, 0, 0}, {127, 100, 0, 100}};
+    patch.evidence = Evidence::delayedAuditConfirmed;
+    active.patchInfluences = {patch};
+    data.activeParameters = {active};
+
+    DeviceMapFactoryPresetSoftRow row;
+    row.slot = 0;
+    row.state = DeviceMapFactoryPresetSoftRowState::parameter;
+    row.row = 0;
+    row.column = 0;
+    row.evidence = Evidence::singlePass;
+    data.softRows = {row};
+
+    auto& adjust = data.adjust;
+    adjust.definition = {PCMCustomControl::adjustID, 64, "Adjust", "Wet", "Dry", "Mid", "100%", "0%"};
+    adjust.rawMaximum = 127;
+    adjust.upperLimit = 100;
+    adjust.midPoint = 50;
+    adjust.destinations = {{address(wet), spec.group, spec.name, spec.maximum, {0}, Evidence::twoPassAgreement}};
+    adjust.patches = {patch};
+    adjust.evidence = Evidence::twoPassAgreement;
+    return data;
+}
+
+void SyntheticDeviceMap::addFactoryPresetData()
+{
+    DeviceMapFactoryPresetData layer;
+    layer.schemaVersion = DeviceMapFactoryPresetData::currentSchemaVersion;
+    layer.provenance = {"2024-04-01T08:00:00Z",
+                        "synthetic-builder 1",
+                        {{"captures/factory-presets.json", fakeDigest("factory-presets"), "factory-preset-capture"}}};
+    for (const auto& preset : document.presets)
+        layer.presets.push_back(factoryPresetRecord(preset));
+    layer.counts.presets = int64_t(layer.presets.size());
+    layer.counts.activeParameters = layer.counts.presets;
+    factoryPresetData = Json(layer);
+}
+
 void SyntheticDeviceMap::addTempoValueText()
 {
     DeviceMapTempoValueText layer;
@@ -235,8 +352,8 @@ void SyntheticDeviceMap::addTempoValueText()
                                     tapParameter.name, tapParameter.maximum, DeviceMapTempoTableClass::delayTap,
                                     "tap-3", address(masterDelay)});
         layer.parameters.push_back({algorithm.id, rateParameter.type, rateParameter.offset, rateParameter.group,
-                                    rateParameter.name, rateParameter.maximum, DeviceMapTempoTableClass::rate,
-                                    "rate-3", std::nullopt});
+                                    rateParameter.name, rateParameter.maximum, DeviceMapTempoTableClass::rate, "rate-3",
+                                    std::nullopt});
     }
     layer.counts.parameters = int64_t(layer.parameters.size());
     layer.counts.tables = int64_t(layer.tables.size());
@@ -257,7 +374,10 @@ void SyntheticDeviceMap::addDisplayDependencies()
         DeviceMapDisplayDependencyAlgorithm entry;
         entry.algorithmID = algorithm.id;
         entry.displays.push_back({p[level].type, p[level].offset, p[level].group, p[level].name, {influence(p[wet])}});
-        entry.displays.push_back({p[spread].type, p[spread].offset, p[spread].group, p[spread].name,
+        entry.displays.push_back({p[spread].type,
+                                  p[spread].offset,
+                                  p[spread].group,
+                                  p[spread].name,
                                   {influence(p[link]), influence(p[size])}});
         layer.counts.influencedDisplays += 2;
         layer.counts.edges += 3;
@@ -324,6 +444,8 @@ void SyntheticDeviceMap::addIndependentDisplays()
 
 void SyntheticDeviceMap::addAllLayers()
 {
+    addFactoryPresetData();
+    addFactoryEditBuffers();
     addTempoValueText();
     addDisplayDependencies();
     addDisplayFormulas();
@@ -344,14 +466,16 @@ void SyntheticDeviceMap::recount()
     bool sharedTempoRate = false;
     for (const auto& table : document.valueText.tables) {
         tables.emplace(ValueTableKey{table.algorithmID, table.group, table.name, table.maximum}, &table);
-        if (table.group == "Tempo" && table.name == "Rate" && table.maximum == 360 && table.isConstantForFactoryPresets())
+        if (table.group == "Tempo" && table.name == "Rate" && table.maximum == 360 &&
+            table.isConstantForFactoryPresets())
             sharedTempoRate = true;
     }
     for (const auto& algorithm : document.algorithms) {
         counts.softRowDictionaryEntries += int64_t(algorithm.softRowDictionary.entries.size());
         for (const auto& parameter : algorithm.parameters) {
             ++counts.parameters;
-            const auto found = tables.find(ValueTableKey{algorithm.id, parameter.group, parameter.name, parameter.maximum});
+            const auto found =
+                tables.find(ValueTableKey{algorithm.id, parameter.group, parameter.name, parameter.maximum});
             if (parameter.maximum == 0)
                 ++counts.inactiveMaximumZero;
             else if (parameter.isTempoCapable())
@@ -364,7 +488,8 @@ void SyntheticDeviceMap::recount()
                 case DeviceMapEvidence::dedupVerified: ++counts.offlineDedupVerified; break;
                 default: ++counts.unverified; break;
                 }
-            } else if (sharedTempoRate && parameter.group == "Tempo" && parameter.name == "Rate" && parameter.maximum == 360)
+            } else if (sharedTempoRate && parameter.group == "Tempo" && parameter.name == "Rate" &&
+                       parameter.maximum == 360)
                 ++counts.unverified;
             // Anything else has no category; the loader will refuse the map, as a test may want.
         }
@@ -394,13 +519,18 @@ SyntheticDeviceMap::Encoded SyntheticDeviceMap::encode() const
         root[key] = value;
 
     Encoded encoded;
+    // An absent layer leaves the document, and so the next layer's anchor, as it was.
+    std::optional<std::string> currentDigest;
     const auto layer = [&](const char* key, std::optional<Json> value, std::optional<std::string>& digest) {
-        digest = sha256Hex(canonicalJSONData(root, "Synthetic device map"));
+        if (!currentDigest)
+            currentDigest = sha256Hex(canonicalJSONData(root, "Synthetic device map"));
+        digest = currentDigest;
         if (!value)
             return;
         if (value->is_object())
             (*value)["ancestorDeviceMapSHA256"] = *digest;
         root[key] = std::move(*value);
+        currentDigest.reset();
     };
     const auto optionalJson = [](const auto& record) -> std::optional<Json> {
         if (!record)
@@ -416,6 +546,13 @@ SyntheticDeviceMap::Encoded SyntheticDeviceMap::encode() const
     layer("independentDisplays", optionalJson(document.independentDisplays), digests.independentDisplays);
     encoded.bytes = canonicalJSONData(root, "Synthetic device map");
     return encoded;
+}
+
+SyntheticDeviceMap::Anchored SyntheticDeviceMap::anchored() const
+{
+    auto encoded = encode();
+    const std::vector<uint8_t> bytes(encoded.bytes.begin(), encoded.bytes.end());
+    return {DeviceMapDocument::decode(bytes), std::move(encoded.digests)};
 }
 
 DeviceMapManifest SyntheticDeviceMap::manifestFor(const std::string& mapBytes) const
@@ -434,8 +571,9 @@ DeviceMapManifest SyntheticDeviceMap::manifestFor(const std::string& mapBytes) c
     return manifest;
 }
 
-SyntheticDeviceMap::Bundle SyntheticDeviceMap::writeBundle(const fs::path& folder,
-                                                           const std::function<void(DeviceMapManifest&)>& editManifest) const
+SyntheticDeviceMap::Bundle
+SyntheticDeviceMap::writeBundle(const fs::path& folder,
+                                const std::function<void(DeviceMapManifest&)>& editManifest) const
 {
     auto encoded = encode();
     Bundle bundle;
@@ -451,6 +589,12 @@ SyntheticDeviceMap::Bundle SyntheticDeviceMap::writeBundle(const fs::path& folde
     bundle.constants.approvedDataset = approvedDataset();
     bundle.constants.layerDigests = std::move(encoded.digests);
     return bundle;
+}
+
+std::shared_ptr<const DeviceMap> SyntheticDeviceMap::load(const fs::path& folder) const
+{
+    const auto bundle = writeBundle(folder);
+    return DeviceMap::load(bundle.mapPath, bundle.manifestPath, bundle.constants);
 }
 
 void writeTextFile(const fs::path& path, const std::string& text)

@@ -9,15 +9,22 @@
 //   map.addAllLayers();                  // the five load-time layers and the factory preset data
 //   map.document.algorithms[3].name = "Edited";
 //   map.recount();                       // keep counts and approved figures in step with edits
-//   auto bundle = map.writeBundle(folder);
-//   auto loaded = DeviceMap::load(bundle.mapPath, bundle.manifestPath, bundle.constants);
+//   auto loaded = map.load(folder);      // writes the bundle and loads it with its own constants
+//
+// writeBundle gives the files, the manifest and the constants (approved figures and layer
+// anchors) for tests that edit the manifest or inject other constants. This folder stays free of
+// GoogleTest: the benchmarks build it too.
 
+#include "devicemap/DeviceMap.h"
 #include "devicemap/DeviceMapBuildConstants.h"
 #include "devicemap/DeviceMapDocument.h"
+#include "devicemap/DeviceMapFactoryPresetData.h"
 #include "devicemap/DeviceMapManifest.h"
+#include "protocol/PCMEffect.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,17 +45,17 @@ class SyntheticDeviceMap {
 public:
     // The parameters every algorithm has, by index in its parameter list.
     enum Role : int {
-        wet = 0,          // Type 1 @0 "Mix"/"Wet" 0-100, measured table, the master of "Level"
-        masterDelay = 1,  // Type 1 @1 "Delay"/"Mstr Dly" 0-100, dedup-verified table
-        tap = 2,          // Type 1 @2 "Delay"/"Tap 1" 0-3, tempo-capable delay tap
-        tempoRate = 3,    // Type 1 @3 "Tempo"/"Rate" 0-360, served by algorithm 0's shared table
-        level = 4,        // Type 1 @4 "Reverb"/"Level" 0-100, dependent with table, master-level formula
-        size = 5,         // Type 2 @0 "Reverb"/"Size" 0-31, measured table
-        link = 6,         // Type 1 @5 "Reverb"/"Link" 0-1, measured table
-        spread = 7,       // Type 1 @6 "Reverb"/"Spread" 0-3, dependent without table, link-size-spread formula
-        inactive = 8,     // System @0 "System"/"Spare" maximum 0
-        unnamed = 9,      // Type 1 @7 "?"/"?" 0-9, sample-screened table
-        lfoRate = 10,     // Type 1 @8 "Mod"/"LFO Rate" 0-3, tempo-capable rate
+        wet = 0,         // Type 1 @0 "Mix"/"Wet" 0-100, measured table, the master of "Level"
+        masterDelay = 1, // Type 1 @1 "Delay"/"Mstr Dly" 0-100, dedup-verified table
+        tap = 2,         // Type 1 @2 "Delay"/"Tap 1" 0-3, tempo-capable delay tap
+        tempoRate = 3,   // Type 1 @3 "Tempo"/"Rate" 0-360, served by algorithm 0's shared table
+        level = 4,       // Type 1 @4 "Reverb"/"Level" 0-100, dependent with table, master-level formula
+        size = 5,        // Type 2 @0 "Reverb"/"Size" 0-31, measured table
+        link = 6,        // Type 1 @5 "Reverb"/"Link" 0-1, measured table
+        spread = 7,      // Type 1 @6 "Reverb"/"Spread" 0-3, dependent without table, link-size-spread formula
+        inactive = 8,    // System @0 "System"/"Spare" maximum 0
+        unnamed = 9,     // Type 1 @7 "?"/"?" 0-9, sample-screened table
+        lfoRate = 10,    // Type 1 @8 "Mod"/"LFO Rate" 0-3, tempo-capable rate
         roleCount = 11,
     };
 
@@ -61,10 +68,13 @@ public:
     nlohmann::json extraTopLevelKeys = nlohmann::json::object();
 
     // Layers; each replaces what the document held under its key.
+    void addFactoryPresetData();
+    void addFactoryEditBuffers();
     void addTempoValueText();
     void addDisplayDependencies();
     void addDisplayFormulas();
     void addIndependentDisplays();
+    // All six: the five the loader checks and the factory preset data.
     void addAllLayers();
 
     // Recomputes the control counts the way the structural validation derives them.
@@ -79,6 +89,13 @@ public:
         DeviceMapLayerDigests digests;
     };
     Encoded encode() const;
+    // The document as the loader reads it back (layers carrying their anchors), with the digests:
+    // what a layer check is given at load.
+    struct Anchored {
+        DeviceMapDocument document;
+        DeviceMapLayerDigests digests;
+    };
+    Anchored anchored() const;
 
     // A manifest that proves `mapBytes` and repeats this map's provenance and counts.
     DeviceMapManifest manifestFor(const std::string& mapBytes) const;
@@ -95,6 +112,15 @@ public:
     // `editManifest` may change the manifest before it is written.
     Bundle writeBundle(const std::filesystem::path& folder,
                        const std::function<void(DeviceMapManifest&)>& editManifest = {}) const;
+
+    // Writes the bundle into `folder` and loads it with this map's own constants.
+    std::shared_ptr<const DeviceMap> load(const std::filesystem::path& folder) const;
+
+    // The effect that the factory edit buffer of a preset holds (and its block as hexadecimal).
+    static PCMEffect factoryEffect(const DeviceMapPreset& preset);
+    static std::string hexOf(const std::vector<uint8_t>& bytes);
+    // The made-up measured contents of a preset, as the factory preset data layer lists them.
+    static DeviceMapFactoryPreset factoryPresetRecord(const DeviceMapPreset& preset);
 
     // The address of a role's parameter (the same in every algorithm).
     static DeviceMapFactoryPresetParameterAddress address(int parameterIndex);
