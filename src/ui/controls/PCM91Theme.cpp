@@ -1,0 +1,260 @@
+#include "ui/controls/PCM91Theme.h"
+
+#include "editor/controls/PCM91GroupBoxStyle.h"
+#include "editor/controls/PCM91LCDModifier.h"
+#include "editor/controls/PCM91Palette.h"
+#include "editor/controls/PCM91PanelButtonStyle.h"
+
+#include <cmath>
+
+namespace ostrel {
+
+namespace {
+
+const juce::Identifier& prominentProperty()
+{
+    static const juce::Identifier name("pcm91Prominent");
+    return name;
+}
+
+const juce::Identifier& lcdProperty()
+{
+    static const juce::Identifier name("pcm91LCD");
+    return name;
+}
+
+// The group box's shadow decides its room in both forms.
+const PCM91ConditionalShadow& groupBoxShadow()
+{
+    static const PCM91ConditionalShadow shadow = PCM91GroupBoxStyle{}.appearance().shadow;
+    return shadow;
+}
+
+juce::Font trackedTitleFont()
+{
+    auto font = PCM91Theme::captionFont(true);
+    font.setExtraKerningFactor(static_cast<float>(PCM91GroupBoxStyle::titleTracking / font.getHeight()));
+    return font;
+}
+
+} // namespace
+
+PCM91Theme::PCM91Theme()
+{
+    using P = PCM91Palette;
+    const auto white = juce::Colours::white;
+    setColourScheme({colour(P::backgroundDeep), colour(P::surfaceHigh), colour(P::backgroundPanel),
+                     colour(P::borderBlue), white, colour(P::accentCyan), white, colour(P::accentBlue), white});
+    setColour(juce::ResizableWindow::backgroundColourId, colour(P::backgroundDeep));
+    setColour(juce::TooltipWindow::backgroundColourId, colour(P::backgroundPanel));
+    setColour(juce::TooltipWindow::textColourId, white);
+    setColour(juce::TooltipWindow::outlineColourId, colour(P::borderBlue));
+    setColour(juce::Label::textColourId, white);
+    setColour(juce::GroupComponent::textColourId, colour(P::accentCyan));
+}
+
+juce::Colour PCM91Theme::colour(const PCM91Colour& c)
+{
+    return juce::Colour::fromFloatRGBA(static_cast<float>(c.red), static_cast<float>(c.green),
+                                       static_cast<float>(c.blue), static_cast<float>(c.opacity));
+}
+
+bool PCM91Theme::isLiveResizing(juce::Component& component)
+{
+    const auto* theme = dynamic_cast<const PCM91Theme*>(&component.getLookAndFeel());
+    return theme != nullptr && theme->isLiveResizing();
+}
+
+void PCM91Theme::setProminent(juce::Button& button, bool prominent)
+{
+    button.getProperties().set(prominentProperty(), prominent);
+    button.repaint();
+}
+
+bool PCM91Theme::isProminent(const juce::Button& button)
+{
+    return static_cast<bool>(button.getProperties().getWithDefault(prominentProperty(), false));
+}
+
+void PCM91Theme::setLCDLook(juce::Label& label, bool lcd)
+{
+    label.getProperties().set(lcdProperty(), lcd);
+    label.repaint();
+}
+
+bool PCM91Theme::hasLCDLook(const juce::Label& label)
+{
+    return static_cast<bool>(label.getProperties().getWithDefault(lcdProperty(), false));
+}
+
+juce::Font PCM91Theme::captionFont(bool bold)
+{
+    return juce::Font(juce::Font::getDefaultSansSerifFontName(), 12.0f, bold ? juce::Font::bold : juce::Font::plain)
+        .withPointHeight(10.0f);
+}
+
+juce::Font PCM91Theme::monospacedBodyFont()
+{
+    return juce::Font(juce::Font::getDefaultMonospacedFontName(), 15.0f, juce::Font::bold).withPointHeight(13.0f);
+}
+
+juce::Rectangle<int> PCM91Theme::groupBoxContentBounds(juce::Rectangle<int> groupBounds)
+{
+    const auto box =
+        insideShadow(groupBounds.toFloat(), groupBoxShadow()).reduced(static_cast<float>(PCM91GroupBoxStyle::padding));
+    const auto titleHeight = std::ceil(trackedTitleFont().getHeight());
+    return box.withTrimmedTop(titleHeight + static_cast<float>(PCM91GroupBoxStyle::spacing)).toNearestInt();
+}
+
+void PCM91Theme::fillPath(juce::Graphics& g, const juce::Path& path, const PCM91Fill& fill)
+{
+    if (fill.isGradient) {
+        const auto area = path.getBounds();
+        g.setGradientFill(juce::ColourGradient(colour(fill.top), area.getX(), area.getY(), colour(fill.bottom),
+                                               area.getX(), area.getBottom(), false));
+    } else {
+        g.setColour(colour(fill.top));
+    }
+    g.fillPath(path);
+}
+
+void PCM91Theme::strokePath(juce::Graphics& g, const juce::Path& path, const PCM91Stroke& stroke)
+{
+    if (!stroke.enabled)
+        return;
+    g.setColour(colour(stroke.colour));
+    g.strokePath(path, juce::PathStrokeType(static_cast<float>(stroke.width), juce::PathStrokeType::mitered,
+                                            juce::PathStrokeType::butt));
+}
+
+void PCM91Theme::drawShadow(juce::Graphics& g, const juce::Path& path, const PCM91ConditionalShadow& shadow)
+{
+    if (!shadow.enabled)
+        return;
+    juce::DropShadow(colour(shadow.color), std::max(1, static_cast<int>(std::ceil(shadow.radius))),
+                     {juce::roundToInt(shadow.x), juce::roundToInt(shadow.y)})
+        .drawForPath(g, path);
+}
+
+juce::Rectangle<float> PCM91Theme::insideShadow(juce::Rectangle<float> bounds, const PCM91ConditionalShadow& shadow)
+{
+    const auto reach = shadow.reach();
+    return bounds.withTrimmedLeft(static_cast<float>(reach.left))
+        .withTrimmedTop(static_cast<float>(reach.top))
+        .withTrimmedRight(static_cast<float>(reach.right))
+        .withTrimmedBottom(static_cast<float>(reach.bottom));
+}
+
+void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                      bool isHighlighted, bool isDown)
+{
+    auto* textButton = dynamic_cast<juce::TextButton*>(&button);
+    if (textButton == nullptr) {
+        LookAndFeel_V4::drawButtonBackground(g, button, background, isHighlighted, isDown);
+        return;
+    }
+    const PCM91PanelButtonStyle style{button.isEnabled(), liveResizing_, isProminent(button)};
+    const auto look = style.appearance(isDown);
+    const auto box = insideShadow(button.getLocalBounds().toFloat(), look.shadow);
+    juce::Path shape;
+    shape.addRoundedRectangle(box, static_cast<float>(PCM91PanelButtonStyle::cornerRadius));
+
+    // The opacity is the whole button's, label included: one layer for all of it.
+    g.beginTransparencyLayer(static_cast<float>(look.opacity));
+    drawShadow(g, shape, look.shadow);
+    fillPath(g, shape, look.background);
+    strokePath(g, shape, look.border);
+    g.setColour(colour(look.label));
+    g.setFont(getTextButtonFont(*textButton, button.getHeight()));
+    g.drawFittedText(button.getButtonText(),
+                     box.reduced(static_cast<float>(PCM91PanelButtonStyle::horizontalPadding),
+                                 static_cast<float>(PCM91PanelButtonStyle::verticalPadding))
+                         .toNearestInt(),
+                     juce::Justification::centred, 1);
+    g.endTransparencyLayer();
+}
+
+void PCM91Theme::drawButtonText(juce::Graphics&, juce::TextButton&, bool, bool)
+{
+    // Drawn with the background, inside the button's one opacity layer.
+}
+
+juce::Font PCM91Theme::getTextButtonFont(juce::TextButton&, int)
+{
+    return captionFont(true);
+}
+
+int PCM91Theme::getTextButtonWidthToFitText(juce::TextButton& button, int buttonHeight)
+{
+    const auto reach = PCM91PanelButtonStyle{}.appearance(false).shadow.reach();
+    return juce::roundToInt(
+        std::ceil(getTextButtonFont(button, buttonHeight).getStringWidthFloat(button.getButtonText()) +
+                  2 * PCM91PanelButtonStyle::horizontalPadding + reach.left + reach.right));
+}
+
+void PCM91Theme::drawGroupComponentOutline(juce::Graphics& g, int width, int height, const juce::String& text,
+                                           const juce::Justification&, juce::GroupComponent&)
+{
+    const auto look = PCM91GroupBoxStyle{liveResizing_}.appearance();
+    const auto box = insideShadow({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, look.shadow);
+    juce::Path shape;
+    shape.addRoundedRectangle(box, static_cast<float>(PCM91GroupBoxStyle::cornerRadius));
+    drawShadow(g, shape, look.shadow);
+    fillPath(g, shape, look.background);
+    strokePath(g, shape, look.border);
+
+    const auto font = trackedTitleFont();
+    const auto inner = box.reduced(static_cast<float>(PCM91GroupBoxStyle::padding));
+    g.setColour(colour(look.title));
+    g.setFont(font);
+    g.drawText(text.toUpperCase(), inner.withHeight(std::ceil(font.getHeight())), juce::Justification::centredLeft,
+               true);
+}
+
+void PCM91Theme::drawLabel(juce::Graphics& g, juce::Label& label)
+{
+    if (!hasLCDLook(label)) {
+        LookAndFeel_V4::drawLabel(g, label);
+        return;
+    }
+    const auto look = PCM91LCDModifier{liveResizing_}.appearance();
+    const auto panel = insideShadow(label.getLocalBounds().toFloat(), look.glow);
+    juce::Path shape;
+    shape.addRoundedRectangle(panel, static_cast<float>(PCM91LCDModifier::cornerRadius));
+    drawShadow(g, shape, look.glow);
+    fillPath(g, shape, look.background);
+    strokePath(g, shape, look.border);
+    if (!label.isBeingEdited()) {
+        g.setColour(colour(look.text).withMultipliedAlpha(label.isEnabled() ? 1.0f : 0.5f));
+        g.setFont(getLabelFont(label));
+        g.drawFittedText(label.getText(), getLabelBorderSize(label).subtractedFrom(label.getLocalBounds()),
+                         label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+    }
+}
+
+juce::Font PCM91Theme::getLabelFont(juce::Label& label)
+{
+    return hasLCDLook(label) ? monospacedBodyFont() : LookAndFeel_V4::getLabelFont(label);
+}
+
+juce::BorderSize<int> PCM91Theme::getLabelBorderSize(juce::Label& label)
+{
+    if (!hasLCDLook(label))
+        return LookAndFeel_V4::getLabelBorderSize(label);
+    // The glow's room, then the read-out's own padding.
+    const auto reach = PCM91LCDModifier{}.appearance().glow.reach();
+    const auto h = PCM91LCDModifier::horizontalPadding;
+    const auto v = PCM91LCDModifier::verticalPadding;
+    return {juce::roundToInt(reach.top + v), juce::roundToInt(reach.left + h), juce::roundToInt(reach.bottom + v),
+            juce::roundToInt(reach.right + h)};
+}
+
+void PCM91Theme::drawCallOutBoxBackground(juce::CallOutBox&, juce::Graphics& g, const juce::Path& path, juce::Image&)
+{
+    using P = PCM91Palette;
+    drawShadow(g, path, {!liveResizing_, PCM91Colour::black(0.5), 8.0, 0.0, 2.0});
+    fillPath(g, path, PCM91Fill::plain(P::backgroundPanel));
+    strokePath(g, path, {!liveResizing_, P::borderBlue.withOpacity(0.52), 1.0});
+}
+
+} // namespace ostrel

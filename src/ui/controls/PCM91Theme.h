@@ -1,0 +1,69 @@
+#pragma once
+
+#include "editor/controls/PCM91Colour.h"
+#include "editor/controls/PCM91ConditionalShadow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ostrel {
+
+// The editor's one dark, blue-on-black look: the palette as the toolkit's colours, panel buttons
+// (normal and prominent), group boxes, the LCD read-out and popovers, each with the cheap form it
+// draws while the window is live-resized (plain fills, no borders or shadows, same sizes).
+//
+// A window sets one theme on its content; the themed controls find it through their look-and-feel,
+// which is how the window's live-resize state reaches them. Shapes with a shadow keep the room
+// for it inside their component in both forms, so that a live resize changes no size.
+class PCM91Theme : public juce::LookAndFeel_V4 {
+public:
+    PCM91Theme();
+
+    static juce::Colour colour(const PCM91Colour& colour);
+
+    // True while the user live-resizes the window. The window repaints its content after a change.
+    void setLiveResizing(bool liveResizing) { liveResizing_ = liveResizing; }
+    bool isLiveResizing() const { return liveResizing_; }
+    // The live-resize state of the theme that draws `component`; false under another look-and-feel.
+    static bool isLiveResizing(juce::Component& component);
+
+    // The main action of a group is drawn prominent.
+    static void setProminent(juce::Button& button, bool prominent);
+    static bool isProminent(const juce::Button& button);
+    // A label with the LCD look.
+    static void setLCDLook(juce::Label& label, bool lcd);
+    static bool hasLCDLook(const juce::Label& label);
+
+    // Where a group box's content goes: below the title, inside the padding.
+    static juce::Rectangle<int> groupBoxContentBounds(juce::Rectangle<int> groupBounds);
+
+    // Text styles: the small caption, and the monospaced body text of read-outs.
+    static juce::Font captionFont(bool bold);
+    static juce::Font monospacedBodyFont();
+
+    // Drawing helpers shared by the themed controls.
+    static void fillPath(juce::Graphics& g, const juce::Path& path, const PCM91Fill& fill);
+    static void strokePath(juce::Graphics& g, const juce::Path& path, const PCM91Stroke& stroke);
+    static void drawShadow(juce::Graphics& g, const juce::Path& path, const PCM91ConditionalShadow& shadow);
+    // The bounds less the room a shadow (drawn or not) needs.
+    static juce::Rectangle<float> insideShadow(juce::Rectangle<float> bounds, const PCM91ConditionalShadow& shadow);
+
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool isHighlighted,
+                              bool isDown) override;
+    void drawButtonText(juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+    int getTextButtonWidthToFitText(juce::TextButton&, int buttonHeight) override;
+
+    void drawGroupComponentOutline(juce::Graphics&, int width, int height, const juce::String& text,
+                                   const juce::Justification&, juce::GroupComponent&) override;
+
+    void drawLabel(juce::Graphics&, juce::Label&) override;
+    juce::Font getLabelFont(juce::Label&) override;
+    juce::BorderSize<int> getLabelBorderSize(juce::Label&) override;
+
+    void drawCallOutBoxBackground(juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
+
+private:
+    bool liveResizing_ = false;
+};
+
+} // namespace ostrel
