@@ -1,86 +1,10 @@
 #include "devicemap/DeviceMapResourceSearch.h"
 
-#include <dlfcn.h>
-
-#include <set>
-#include <system_error>
-
 namespace ostrel {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// Any function of this library: its address tells which loaded binary holds the device-map code.
-void deviceMapBundleAnchor() {}
-
-std::optional<fs::path> canonicalPath(const fs::path& path)
-{
-    std::error_code error;
-    auto resolved = fs::canonical(path, error);
-    if (error)
-        return std::nullopt;
-    return resolved;
-}
-
-// A plug-in's binary sits in <Name>.vst3/Contents/<architecture>/.
-std::optional<fs::path> enclosingVst3Bundle(const fs::path& binaryFolder)
-{
-    const auto contents = binaryFolder.parent_path();
-    const auto bundle = contents.parent_path();
-    if (contents.filename() == "Contents" && bundle.extension() == ".vst3")
-        return bundle;
-    return std::nullopt;
-}
-
-} // namespace
 
 DeviceMapResourceSearch DeviceMapResourceSearch::forThisProcess()
 {
-    DeviceMapResourceSearch search;
-    if (auto executable = canonicalPath("/proc/self/exe"))
-        search.binaries.push_back(*executable);
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&deviceMapBundleAnchor), &info) != 0 && info.dli_fname) {
-        if (auto binary = canonicalPath(info.dli_fname))
-            search.binaries.push_back(*binary);
-    }
-    return search;
-}
-
-std::vector<fs::path> DeviceMapResourceSearch::candidates() const
-{
-    std::vector<fs::path> paths;
-    for (const auto& binary : binaries) {
-        const auto folder = binary.parent_path();
-        const auto vst3 = enclosingVst3Bundle(folder);
-        paths.push_back((vst3 ? *vst3 : folder) / bundleName);
-        paths.push_back((vst3 ? *vst3 / "Contents" / "Resources" : folder.parent_path() / "share" / shareFolderName) /
-                        bundleName);
-        auto current = folder;
-        for (int level = 0; level < 4; ++level) {
-            paths.push_back(current / bundleName);
-            auto parent = current.parent_path();
-            if (parent == current)
-                break;
-            current = std::move(parent);
-        }
-    }
-    return paths;
-}
-
-std::optional<fs::path> DeviceMapResourceSearch::findBundle() const
-{
-    std::set<fs::path> tried;
-    for (const auto& candidate : candidates()) {
-        std::error_code error;
-        auto normalised = fs::absolute(candidate, error).lexically_normal();
-        if (error || !tried.insert(normalised).second)
-            continue;
-        if (fs::is_directory(normalised, error))
-            return normalised;
-    }
-    return std::nullopt;
+    return DeviceMapResourceSearch{ResourceBundleSearch::thisProcessBinaries()};
 }
 
 } // namespace ostrel

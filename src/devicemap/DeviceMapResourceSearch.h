@@ -1,19 +1,18 @@
 #pragma once
 
+#include "platform/ResourceBundleSearch.h"
+
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 namespace ostrel {
 
-// Where the device-map resource bundle may lie. Each binary of interest, first the program's
-// executable and then the binary that holds the device-map code (inside a host application that
-// is the plug-in's shared object), contributes in this order: its own folder (or, inside a .vst3
-// bundle, the bundle folder), its resource folder (a .vst3 bundle's Contents/Resources, else the
-// install's share folder beside bin/), then its folder and the three nearest folders above it.
+// Where the device-map resource bundle may lie: the programs' common resource search
+// (ResourceBundleSearch) for the bundle "Cantorel_PCM91DeviceMap.bundle".
 struct DeviceMapResourceSearch {
     static constexpr const char* bundleName = "Cantorel_PCM91DeviceMap.bundle";
-    static constexpr const char* shareFolderName = "ostrel91";
+    static constexpr const char* shareFolderName = ResourceBundleSearch::shareFolderName;
 
     std::vector<std::filesystem::path> binaries;
 
@@ -21,9 +20,12 @@ struct DeviceMapResourceSearch {
     static DeviceMapResourceSearch forThisProcess();
 
     // Every candidate bundle path in search order, repeats included.
-    std::vector<std::filesystem::path> candidates() const;
+    std::vector<std::filesystem::path> candidates() const { return search().candidates(); }
     // The first candidate that is a folder; each normalised path is tried once.
-    std::optional<std::filesystem::path> findBundle() const;
+    std::optional<std::filesystem::path> findBundle() const { return search().findBundle(); }
+
+private:
+    ResourceBundleSearch search() const { return ResourceBundleSearch{bundleName, binaries}; }
 };
 
 } // namespace ostrel
