@@ -1,4 +1,4 @@
-#include "installer/InstallerCommandLine.h"
+#include "installer/engine/InstallerCommandLine.h"
 #include "installer/Ostrel91InstallerApp.h"
 
 #include <cstdio>
