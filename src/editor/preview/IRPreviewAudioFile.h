@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// An uncompressed audio file opened for reading: WAV (PCM, float, extensible), AIFF and AIFF-C
+// (big- and little-endian PCM, float) and CAF (linear PCM). Opening reads only the header; every
+// failure throws IRPreviewError with a description that names the file.
+class IRPreviewAudioFile {
+public:
+    // Frames are counted in 32 bits, like the converters of the preview's reader.
+    static constexpr int64_t maximumFrames = 0xFFFFFFFFLL;
+
+    static IRPreviewAudioFile open(const std::filesystem::path& file);
+    // The same reading over bytes already in memory; `name` stands for the file in descriptions.
+    static IRPreviewAudioFile fromBytes(std::vector<uint8_t> bytes, std::string name);
+
+    double sampleRate() const { return sampleRate_; }
+    int channelCount() const { return channels_; }
+    int64_t frameCount() const { return frames_; }
+
+    // The first `count` frames (at most frameCount()), one list of samples per channel, full scale
+    // ±1. A sample that is not a number reads as silence.
+    std::vector<std::vector<float>> read(int64_t count) const;
+
+    enum class Encoding { signedInteger, unsignedInteger, floatingPoint };
+    class Source;
+
+private:
+    IRPreviewAudioFile() = default;
+    static IRPreviewAudioFile parse(std::shared_ptr<const Source> source);
+
+    std::shared_ptr<const Source> source_;
+    double sampleRate_ = 0;
+    int channels_ = 0;
+    int64_t frames_ = 0;
+    int bytesPerSample_ = 0;
+    Encoding encoding_ = Encoding::signedInteger;
+    bool bigEndian_ = false;
+    uint64_t dataOffset_ = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace ostrel {
+
+// A decoded stretch of audio: one list of samples per channel, every channel at one rate. The
+// clips the preview reads and renders have two channels.
+struct IRPreviewClip {
+    using Channel = std::vector<float>;
+
+    std::vector<Channel> channels;
+    double sampleRate = 0;
+    friend bool operator==(const IRPreviewClip&, const IRPreviewClip&) = default;
+
+    size_t longestChannel() const;
+
+    // Decodes an audio file into two channels at `sampleRate`: a mono file feeds both, a file of
+    // more channels gives its first two. With `maxSeconds`, only that much of the file (in its own
+    // frames) is read, and a file cut that way fades out over its last half second. Throws
+    // IRPreviewError.
+    static IRPreviewClip read(const std::filesystem::path& file, double sampleRate,
+                              std::optional<double> maxSeconds = std::nullopt);
+
+    // The mean of the channels (of equal length).
+    static Channel monoSignal(const std::vector<Channel>& channels);
+    // The linear convolution of the signal with each impulse channel, by FFT, in the same order.
+    // When the FFT cannot be set up, every result channel is empty.
+    static std::vector<Channel> convolve(const Channel& signal, const std::vector<Channel>& impulses);
+    // A linear crossfade: the dry clip times 1 - w plus the wet clip times w, w = wetMix clamped to
+    // 0...1; two channels at the dry clip's rate, as long as the longer clip.
+    static IRPreviewClip mix(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix);
+    // The clip with one gain for all of it, so that no sample's magnitude exceeds the ceiling.
+    static IRPreviewClip limitingPeak(IRPreviewClip clip, float ceiling);
+};
+
+} // namespace ostrel

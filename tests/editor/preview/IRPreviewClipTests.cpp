@@ -1,0 +1,188 @@
+#include "editor/preview/IRPreviewClip.h"
+
+#include "PreviewTestSupport.h"
+#include "devicemap/ScratchFolder.h"
+#include "editor/preview/IRPreviewError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace ostrel {
+namespace {
+
+using previewtest::Channels;
+using testsupport::ScratchFolder;
+
+std::vector<float> direct(const std::vector<float>& s, const std::vector<float>& h)
+{
+    std::vector<float> out(s.size() + h.size() - 1, 0.0f);
+    for (size_t n = 0; n < out.size(); ++n) {
+        double sum = 0;
+        for (size_t j = 0; j < s.size(); ++j)
+            if (n >= j && n - j < h.size())
+                sum += double(s[j]) * double(h[n - j]);
+        out[n] = float(sum);
+    }
+    return out;
+}
+
+std::vector<float> noise(size_t length, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> out(length);
+    for (auto& v : out)
+        v = value(random);
+    return out;
+}
+
+void expectNear(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_NEAR(actual[i], expected[i], tolerance) << "at " << i;
+}
+
+TEST(IRPreviewClipConvolve, EqualsTheDirectConvolutionForEveryImpulseChannel)
+{
+    struct Case {
+        size_t signal;
+        std::vector<size_t> impulses;
+    };
+    // Lengths on both sides of a power of two, impulses of different lengths, an empty impulse.
+    const Case cases[] = {{1, {1}}, {2, {3, 1}}, {100, {29, 0, 57}}, {511, {2}}, {512, {512, 513}}, {1000, {4000}}};
+    uint32_t seed = 1;
+    for (const auto& c : cases) {
+        const auto signal = noise(c.signal, seed++);
+        std::vector<std::vector<float>> impulses;
+        for (const auto length : c.impulses)
+            impulses.push_back(noise(length, seed++));
+        const auto result = IRPreviewClip::convolve(signal, impulses);
+        ASSERT_EQ(result.size(), impulses.size());
+        for (size_t i = 0; i < impulses.size(); ++i) {
+            if (impulses[i].empty()) {
+                EXPECT_TRUE(result[i].empty());
+                continue;
+            }
+            // Error grows with the number of terms summed.
+            const float tolerance = 1e-5f * float(std::sqrt(double(std::min(signal.size(), impulses[i].size())))) * 10;
+            expectNear(result[i], direct(signal, impulses[i]), tolerance);
+        }
+    }
+}
+
+TEST(IRPreviewClipConvolve, TheUnitImpulseGivesTheResponseBackAndNothingGivesNothing)
+{
+    const std::vector<float> h = {0.5f, -0.25f, 0.125f, 1.0f, -1.0f};
+    const auto result = IRPreviewClip::convolve({1.0f}, {h, {2.0f}});
+    expectNear(result[0], h, 1e-6f);
+    expectNear(result[1], {2.0f}, 1e-6f);
+
+    EXPECT_EQ(IRPreviewClip::convolve({}, {h, h}), (std::vector<std::vector<float>>(2)));
+    EXPECT_EQ(IRPreviewClip::convolve({1.0f}, {{}, {}}), (std::vector<std::vector<float>>(2)));
+    EXPECT_TRUE(IRPreviewClip::convolve({1.0f}, {}).empty());
+}
+
+TEST(IRPreviewClipMix, CrossfadesWithTheProportionClampedAndFeedsOneChannelToBoth)
+{
+    const IRPreviewClip dry{{{1.0f, 1.0f}, {-1.0f, -1.0f}}, 48000};
+    const IRPreviewClip wet{{{1.0f, 1.0f, 1.0f}}, 44100};
+    struct Case {
+        double proportion;
+        float dryGain;
+        float wetGain;
+    };
+    const Case cases[] = {{0.35, 0.65f, 0.35f}, {1.7, 0.0f, 1.0f}, {1.0, 0.0f, 1.0f}, {-0.2, 1.0f, 0.0f}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        const auto mixed = IRPreviewClip::mix(dry, wet, c.proportion);
+        EXPECT_EQ(mixed.sampleRate, 48000);
+        ASSERT_EQ(mixed.channels.size(), 2u);
+        const float w = c.wetGain, g = c.dryGain;
+        expectNear(mixed.channels[0], {g + w, g + w, w}, 1e-6f);
+        expectNear(mixed.channels[1], {-g + w, -g + w, w}, 1e-6f);
+    }
+    const auto silent = IRPreviewClip::mix(IRPreviewClip{{}, 48000}, IRPreviewClip{{}, 48000}, 0.5);
+    EXPECT_EQ(silent.channels, (std::vector<std::vector<float>>(2)));
+    const auto dryOnly = IRPreviewClip::mix(dry, IRPreviewClip{{}, 48000}, 0.5);
+    expectNear(dryOnly.channels[1], {-0.5f, -0.5f}, 1e-6f);
+}
+
+TEST(IRPreviewClipLimit, ScalesTheWholeClipOnlyWhenItsPeakIsAboveTheCeiling)
+{
+    const IRPreviewClip quiet{{{0.5f, -0.891f}, {0.1f}}, 48000};
+    EXPECT_EQ(IRPreviewClip::limitingPeak(quiet, 0.891f), quiet);
+    const IRPreviewClip loud{{{0.5f, -1.782f}, {1.0f}}, 48000};
+    const auto limited = IRPreviewClip::limitingPeak(loud, 0.891f);
+    expectNear(limited.channels[0], {0.25f, -0.891f}, 1e-6f);
+    expectNear(limited.channels[1], {0.5f}, 1e-6f);
+    EXPECT_EQ(IRPreviewClip::limitingPeak(IRPreviewClip{{}, 48000}, 0.5f), (IRPreviewClip{{}, 48000}));
+}
+
+TEST(IRPreviewClipMono, IsTheMeanOfTheChannels)
+{
+    EXPECT_TRUE(IRPreviewClip::monoSignal({}).empty());
+    EXPECT_EQ(IRPreviewClip::monoSignal({{0.5f, 1.0f}}), (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_EQ(IRPreviewClip::monoSignal({{1.0f, 0.0f}, {0.0f, -1.0f}}), (std::vector<float>{0.5f, -0.5f}));
+}
+
+class IRPreviewClipRead : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+};
+
+TEST_F(IRPreviewClipRead, CutsALongSampleAtTwentySecondsAndFadesItsLastHalfSecond)
+{
+    // A 30-second mono file at 48 kHz of a constant level, to see the ramp.
+    const size_t rate = 48000;
+    previewtest::writeWav(folder / "long.wav", {std::vector<float>(30 * rate, 0.5f)}, rate);
+    const auto clip = IRPreviewClip::read(folder / "long.wav", 48000, 20.0);
+    ASSERT_EQ(clip.channels.size(), 2u);
+    EXPECT_EQ(clip.channels[0], clip.channels[1]); // mono feeds both sides
+    ASSERT_EQ(clip.channels[0].size(), 20 * rate);
+    const auto& c = clip.channels[0];
+    const size_t fade = 24000, start = c.size() - fade;
+    EXPECT_EQ(c[start - 1], 0.5f);
+    EXPECT_FLOAT_EQ(c[start], 0.5f);
+    EXPECT_FLOAT_EQ(c[start + fade / 2], 0.25f);
+    EXPECT_FLOAT_EQ(c.back(), 0.5f / float(fade));
+
+    // Read whole, or shorter than the limit: untouched.
+    EXPECT_EQ(IRPreviewClip::read(folder / "long.wav", 48000).channels[0].size(), 30 * rate);
+    previewtest::writeWav(folder / "short.wav", {{0.5f, 0.5f, 0.5f}, {0.1f, 0.2f, 0.3f}, {9.0f, 9.0f, 9.0f}}, rate);
+    const auto shortClip = IRPreviewClip::read(folder / "short.wav", 48000, 20.0);
+    EXPECT_EQ(shortClip.channels, (Channels{{0.5f, 0.5f, 0.5f}, {0.1f, 0.2f, 0.3f}})); // the first two of three
+    EXPECT_EQ(shortClip.sampleRate, 48000);
+}
+
+TEST_F(IRPreviewClipRead, ConvertsTheRateKeepingPitchAndLength)
+{
+    // One second of a 1 kHz sine at 44.1 kHz becomes one second at 48 kHz, and back down to 16 kHz.
+    const double tone = 1000.0;
+    std::vector<float> sine(44100);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = float(0.5 * std::sin(2 * std::numbers::pi * tone * double(i) / 44100.0));
+    previewtest::writeWav(folder / "sine.wav", {sine}, 44100);
+    for (const double rate : {48000.0, 16000.0}) {
+        const auto clip = IRPreviewClip::read(folder / "sine.wav", rate);
+        ASSERT_EQ(clip.channels[0].size(), size_t(rate));
+        // Away from the edges, every sample is the same sine sampled at the new rate.
+        for (size_t i = 200; i < clip.channels[0].size() - 200; ++i)
+            ASSERT_NEAR(clip.channels[0][i], 0.5 * std::sin(2 * std::numbers::pi * tone * double(i) / rate), 2e-3)
+                << rate << " Hz at " << i;
+    }
+}
+
+TEST_F(IRPreviewClipRead, AFileThatCannotBeReadThrowsItsReason)
+{
+    previewtest::writeText(folder / "text.wav", "not audio at all");
+    EXPECT_THROW(IRPreviewClip::read(folder / "text.wav", 48000), IRPreviewError);
+    EXPECT_THROW(IRPreviewClip::read(folder / "absent.wav", 48000), IRPreviewError);
+    previewtest::writeWav(folder / "ok.wav", {{0.1f}}, 48000);
+    EXPECT_THROW(IRPreviewClip::read(folder / "ok.wav", 0), IRPreviewError);
+}
+
+} // namespace
+} // namespace ostrel
