@@ -8,7 +8,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz payload clean
 
 all: build
 
@@ -22,6 +22,10 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The installer with its payload beside it: build/src/installer/…/ostrel91-installer and Payload/.
+payload: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ostrel_installer_payload
 
 run: build
 	@scripts/run-app $(BUILD_DIR)

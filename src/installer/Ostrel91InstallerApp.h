@@ -1,12 +1,17 @@
 #pragma once
 
+#include "installer/engine/InstallerModel.h"
+#include "platform/SerialQueue.h"
+#include "ui/JuceMainQueue.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 namespace ostrel {
 
-// The installer's window mode: one window, "Ostrel 91 Installer"; closing it ends the program.
+// The installer's window mode: one window, "Ostrel 91", as high as its content; closing it, Quit
+// or Open Ostrel 91 ends the program. An install still running then finishes first.
 class Ostrel91InstallerApp final : public juce::JUCEApplication {
 public:
     Ostrel91InstallerApp();
@@ -22,6 +27,9 @@ public:
 
 private:
     class Window;
+    std::unique_ptr<JuceMainQueue> mainQueue_;
+    std::unique_ptr<ThreadSerialQueue> background_;
+    std::shared_ptr<InstallerModel> model_;
     std::unique_ptr<Window> window_;
 };
 

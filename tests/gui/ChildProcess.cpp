@@ -21,9 +21,13 @@ ChildProcess::ChildProcess(const std::string& program, const Options& options)
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable(*entry);
         const auto name = variable.substr(0, variable.find('='));
-        if (std::find(options.unset.begin(), options.unset.end(), name) == options.unset.end())
+        const bool replaced = std::any_of(options.set.begin(), options.set.end(),
+                                          [&](const auto& assignment) { return assignment.first == name; });
+        if (!replaced && std::find(options.unset.begin(), options.unset.end(), name) == options.unset.end())
             environment.push_back(variable);
     }
+    for (const auto& [name, value] : options.set)
+        environment.push_back(name + "=" + value);
 
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace ostrel::test {
@@ -14,6 +15,8 @@ public:
         std::vector<std::string> arguments;
         // Variables removed from the program's environment (e.g. DISPLAY).
         std::vector<std::string> unset;
+        // Variables set in the program's environment, replacing inherited ones ("HOME", "/tmp/x").
+        std::vector<std::pair<std::string, std::string>> set;
         // Capture standard output for output(); otherwise it goes to the test's own.
         bool captureOutput = false;
     };

@@ -49,7 +49,7 @@ TEST_P(ProgramWindow, OpensOneWindowWithItsTitleAndEndsWhenTheWindowIsClosed)
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramWindow,
                          ::testing::Values(ProgramCase{"Application", OSTREL_APP_PATH, "Ostrel 91"},
-                                           ProgramCase{"Installer", OSTREL_INSTALLER_PATH, "Ostrel 91 Installer"}),
+                                           ProgramCase{"Installer", OSTREL_INSTALLER_PATH, "Ostrel 91"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(InstallerCommandLine, HelpPrintsEveryOptionWithoutTouchingTheDisplay)

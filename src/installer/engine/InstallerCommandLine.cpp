@@ -61,11 +61,11 @@ std::string InstallerCommandLine::usage()
            "  --payload FOLDER   with --install: take the bundles from FOLDER instead of the installer's own\n"
            "                     \"Payload\" folder\n"
            "  --only COMPONENTS  with --install: install only these components, comma-separated, in this\n"
-           "                     order: app, au, vst3, aax\n"
-           "  --app FOLDER       with --install: destination folder of the application\n"
-           "  --au FOLDER        with --install: destination folder of the Audio Unit plug-in\n"
-           "  --vst3 FOLDER      with --install: destination folder of the VST3 plug-in\n"
-           "  --aax FOLDER       with --install: destination folder of the AAX plug-in\n"
+           "                     order: app, au, vst3, aax (without it: app and vst3)\n"
+           "  --app FOLDER       with --install: destination folder of the application (~/.local/lib)\n"
+           "  --au FOLDER        with --install: destination folder of the Audio Unit plug-in (not on Linux)\n"
+           "  --vst3 FOLDER      with --install: destination folder of the VST3 plug-in (~/.vst3)\n"
+           "  --aax FOLDER       with --install: destination folder of the AAX plug-in (not on Linux)\n"
            "  --snapshot FILE    render the installer window into the PNG file FILE and exit\n"
            "  --help             print this text and exit\n";
 }

@@ -1,5 +1,7 @@
 #include "installer/engine/InstallerModel.h"
 
+#include "installer/engine/LocalInstallerSystem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
@@ -46,6 +48,18 @@ InstallerModel::InstallerModel(std::shared_ptr<const OstrelInstaller> installer,
     }
     selected.set(std::move(chosen));
     folders.set(std::move(chosenFolders));
+}
+
+std::shared_ptr<InstallerModel> InstallerModel::createForCurrentUser(MainQueue& mainQueue, SerialQueue& background,
+                                                                     FolderPanel folderPanel)
+{
+    const auto paths = AppPaths::fromEnvironment();
+    const auto locations = InstallLocations::fromPaths(paths);
+    auto installer =
+        std::make_shared<OstrelInstaller>(LocalInstallerSystem::installerPayloadFolder(), locations,
+                                          std::make_shared<LocalInstallerSystem>(locations.applicationLock));
+    return create(std::move(installer), std::make_shared<UserDefaults>(defaultsFile(paths)), mainQueue, background,
+                  std::move(folderPanel));
 }
 
 fs::path InstallerModel::defaultsFile(const AppPaths& paths)

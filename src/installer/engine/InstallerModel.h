@@ -55,6 +55,11 @@ public:
                                                   std::shared_ptr<UserDefaults> defaults, MainQueue& mainQueue,
                                                   SerialQueue& background, FolderPanel folderPanel);
 
+    // The model of the window for the user running the installer: the engine on the installer's
+    // own payload, the user's folders from the environment, the installer's own settings.
+    static std::shared_ptr<InstallerModel> createForCurrentUser(MainQueue& mainQueue, SerialQueue& background,
+                                                                FolderPanel folderPanel);
+
     // The installer's own settings file, beside the application's.
     static std::filesystem::path defaultsFile(const AppPaths& paths);
 

@@ -67,6 +67,15 @@ std::string programName(const fs::path& processFolder)
 
 } // namespace
 
+fs::path LocalInstallerSystem::installerPayloadFolder()
+{
+    std::error_code ec;
+    const auto program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty())
+        return {};
+    return program.parent_path() / "Payload";
+}
+
 LocalInstallerSystem::LocalInstallerSystem(fs::path applicationLock) : applicationLock_(std::move(applicationLock)) {}
 
 std::vector<std::string> LocalInstallerSystem::runningApplicationNames() const

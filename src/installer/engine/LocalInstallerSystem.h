@@ -10,6 +10,11 @@ class LocalInstallerSystem final : public InstallerSystem {
 public:
     explicit LocalInstallerSystem(std::filesystem::path applicationLock);
 
+    // The installer's own payload: the folder "Payload" beside the running installer program.
+    // Empty when the program's location cannot be read, which every install then reports as a
+    // missing bundle.
+    static std::filesystem::path installerPayloadFolder();
+
     std::vector<std::string> runningApplicationNames() const override;
     bool isApplicationRunning() const override;
     bool isWritableFolder(const std::filesystem::path& folder) const override;
