@@ -58,6 +58,9 @@ public:
     // The field phrase of invalidBoolean, invalidCount and invalidRange; empty otherwise.
     const std::string& field() const { return field_; }
     const std::string& description() const { return description_; }
+    // The case's numbers in payload order, e.g. expected then actual for invalidLength; 0 beyond.
+    int64_t firstValue() const { return first_; }
+    int64_t secondValue() const { return second_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
     friend bool operator==(const PCMProtocolError& a, const PCMProtocolError& b)

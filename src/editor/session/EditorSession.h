@@ -21,6 +21,7 @@
 #include "editor/session/PersistedEditorSession.h"
 #include "midi/AnyPCM91Transport.h"
 #include "platform/Published.h"
+#include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"
 
 #include <filesystem>
@@ -39,6 +40,13 @@ class DeviceMap;
 class PresetLibraryFolders;
 class UserDefaults;
 struct DeviceMapPreset;
+struct CurrentEditBufferReplyFacts;
+
+// A decoded SysEx message, or the error decoding threw.
+struct SysExDecodeOutcome {
+    std::optional<PCM91Message> message;
+    std::shared_ptr<const std::exception> error;
+};
 
 // The editing session of the application window or of one plug-in instance: the transport, the
 // edited effect, the Library, the snapshots, the history and the bookkeeping of every request to
@@ -131,6 +139,7 @@ public:
     // Every new text is logged as "Error shown: " and the text.
     void setErrorText(std::optional<std::string> text);
     bool isReadingCurrentBuffer() const { return edit.isReadingCurrentBuffer; }
+    void setIsReadingCurrentBuffer(bool reading) { edit.isReadingCurrentBuffer.setIfChanged(reading); }
     const std::optional<std::string>& readStatus() const { return edit.readStatus.get(); }
     void setReadStatus(std::optional<std::string> status) { edit.readStatus = std::move(status); }
     bool restoredLastSession() const { return edit.restoredLastSession; }
@@ -211,11 +220,309 @@ public:
     void sourceProductDidChange();
     void rebuildEditorMetadata();
 
-    // ---- Reading and ingress (EditorSessionReading.cpp)
+    // ---- SysEx arrival, decoding and channel messages (EditorSessionIngress.cpp)
     void handleSysExArrival(const std::vector<uint8_t>& bytes);
+    ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes);
+    static SysExDecodeOutcome decodeSysEx(const std::vector<uint8_t>& bytes);
+    void deliverDecodedSysEx(const SysExDecodeOutcome& outcome, const std::vector<uint8_t>& bytes,
+                             const ReceivedSysExCorrelation& correlation);
     void handleChannelMessage(const std::vector<uint8_t>& bytes);
-    void handleRouteChange();
+    // Every byte as two upper-case hex digits, one blank apart; "none" for no bytes.
+    static std::string hexText(std::span<const uint8_t> bytes);
+    static std::string firstLastHexText(std::span<const uint8_t> bytes);
+    static bool isSysExMessage(std::span<const uint8_t> bytes, uint8_t messageID);
+    // A SysEx message is on the wire, buffered, or waiting to be decoded.
+    bool inboundLaneIsBusy() const;
+
+    // ---- The Current Edit Buffer read lane (EditorSessionReading.cpp)
+    UUID armCurrentEditBufferRead(std::optional<PCMProductID> product, std::optional<uint8_t> deviceID,
+                                  bool retriesQualifiedFollowOnce);
+    std::vector<CurrentBufferReadAttempt> currentBufferReadAttempts(std::optional<PCMProductID> product,
+                                                                    std::optional<uint8_t> deviceID,
+                                                                    bool retriesQualifiedFollowOnce) const;
+    void sendReadAttempt(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t index);
+    // Every writer of the read token goes through here, so the lane's per-read state follows it.
+    void setActiveReadToken(std::optional<UUID> token);
+    void resetActiveRead(const std::optional<UUID>& previousToken);
     void supersedePresetOperations(SupersedePresetOperationsOptions options);
+    void startCurrentEditBufferRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
+                                       const VerboseSuppressionRoute& requested, const std::vector<uint8_t>& message,
+                                       size_t index, const std::vector<CurrentBufferReadAttempt>& attempts);
+    void readStartFailed(const UUID& token, const std::string& logReason, const std::string& userMessage,
+                         const std::string& errorDescription);
+    void readAttemptSendCompleted(const MIDISendResult& result, const UUID& token, const UUID& attemptID,
+                                  size_t index, const CurrentBufferReadAttempt& attempt);
+    void readAttemptDelayElapsed(const UUID& token, const UUID& attemptID,
+                                 const std::vector<CurrentBufferReadAttempt>& attempts, size_t index);
+    void continueReadAttempts(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t next,
+                              int waitRounds);
+    void scheduleReadTimeout(const UUID& token);
+    void readTimedOut(const UUID& token);
+    // No Library preset waits for a buffer any more; its completion is dropped uncalled.
+    void dropPendingLibraryLoad();
+    // The Library preset load ends: its token retired too.
+    void closeLibraryPresetLoadLane();
+    // Ends the read and the Library load it stood for after a failure the user is told about.
+    void endFailedRead(std::optional<uint64_t> generation, bool clearsTokenFirst);
+    // The drain interval: how long a cancelled read's late replies are quarantined.
+    double readDrainInterval() const;
+    void extendUnsolicitedSingleEffectWindow();
+
+    // ---- Verbose display mode around reads (EditorSessionVerboseMode.cpp)
+    void beginVerboseSuppression(const UUID& owner, const VerboseSuppressionRoute& route,
+                                 VerboseSuppressionCompletion completion);
+    void releaseVerboseSuppression(const std::optional<UUID>& owner, const std::optional<UUID>& current);
+    void sendVerboseModeCommand();
+    void finishVerboseModeCommand(uint64_t generation);
+    void queueOwedVerboseRestores();
+    void flushDeferredVerboseRestores();
+    void deferVerboseRestore(const VerboseSuppressionRoute& route, const std::string& message);
+    void verboseRestoreRetryCheck(const VerboseSuppressionRoute& route, int attempt);
+    void verboseSuppressCompleted(const MIDISendResult& result, const UUID& owner, const VerboseSuppressionRoute& route,
+                                  const VerboseSuppressionCompletion& completion, uint64_t generation);
+    void verboseSuppressWatchdogFired(const UUID& owner, const VerboseSuppressionRoute& route,
+                                      const VerboseSuppressionCompletion& completion, uint64_t generation);
+    void verboseRestoreCompleted(const MIDISendResult& result, const VerboseSuppressionRoute& route,
+                                 uint64_t generation);
+    void verboseRestoreWatchdogFired(const VerboseSuppressionRoute& route, uint64_t generation);
+    bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const;
+    // Two Device IDs agree when either addresses every device (127) or they are equal.
+    static bool deviceIDsAgree(int a, int b) { return a == 127 || b == 127 || a == b; }
+
+    // ---- The dispatcher of decoded messages (EditorSessionDispatch.cpp)
+    void dispatchMessage(const PCM91Message& message, size_t byteCount, const ReceivedSysExCorrelation& correlation);
+    void dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
+                                  const ReceivedSysExCorrelation& correlation);
+    void dispatchProgramChange(const PCMProgramChange& change);
+    void takeProductProofAtArrival(const ReceivedSysExCorrelation& correlation);
+
+    // ---- The Current Edit Buffer reply (EditorSessionReadingReply.cpp, EditorSessionReadingComparison.cpp)
+    void processCurrentEditBufferReply(const PCMSingleEffectDump& dump, size_t byteCount,
+                                       const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap);
+    bool passesCreativeRandomGate(const PCMSingleEffectDump& dump, const std::optional<UUID>& readTokenAtArrival);
+    void decideReplyLocation(CurrentEditBufferReplyFacts& facts);
+    void adoptReplyIdentity(CurrentEditBufferReplyFacts& facts);
+    void adoptReplyMetadataContext(CurrentEditBufferReplyFacts& facts);
+    void startReplyFollowUps(CurrentEditBufferReplyFacts& facts);
+    void compareManualRead(CurrentEditBufferReplyFacts& facts);
+    void chooseReplyBaseline(CurrentEditBufferReplyFacts& facts);
+    static bool effectIdentityDiffers(const PCMEffect& a, const PCMEffect& b);
+    static bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset);
+    static std::string wireLocationText(const PendingExternalFollowSelection& selection);
+    static std::optional<PendingStartupCreativeRandomAction> startupCreativeActionForRead(
+        const std::optional<PendingStartupCreativeRandomAction>& action, const std::optional<UUID>& readToken);
+    void finishCreativeMetadataDiscovery(bool succeeded, const UUID& transactionID,
+                                         const std::function<void()>& continuation);
+    void startPendingStartupCreativeAction(const std::optional<UUID>& readToken);
+    void writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy);
+    void registerCopyWriteFinished(const PendingRegisterCopy& copy);
+    void refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID);
+
+    // ---- Route readiness, connection loss and the startup read (EditorSessionStartupRead.cpp)
+    void handleRouteReadinessChange();
+    // The start-up routing coordinator's observer: each transport change re-checks readiness.
+    void startRouteReadinessObservation();
+    void handleRouteChange();
+    void handleConnectionLost();
+    void handOffProductProofToSelectedRoute();
+    bool retireStartupRead(const std::string& reason, bool keepsAutomaticReadStarted, bool showsStatus);
+    void runAutomaticRead(const UUID& operationID);
+    void beginStartupRead(const UUID& operationID);
+
+    // ---- Preset-read quiescence (EditorSessionQuiescence.cpp)
+    void beginPresetReadQuiescence(PendingPresetReadQuiescence request);
+    bool extendPresetReadQuiescence(const std::string& replyLabel);
+    void schedulePresetReadQuiescenceCheck(const UUID& token);
+    void presetReadQuiescenceCheckFired(const UUID& token);
+    void advancePresetReadQuiescence(const UUID& token);
+    void readAfterQuiescence(const UUID& token);
+    void presetReadQuiescenceExpired(const UUID& token);
+    void stopPresetReadQuiescence(const UUID& token, const std::string& message);
+    void generatedLoadReselectCompleted(const MIDISendResult& result, const UUID& token, const PCMLibraryPreset& preset,
+                                        uint64_t generation);
+    void selectedProgramReselectCompleted(const MIDISendResult& result, const UUID& token,
+                                          const PCMLibraryPreset& preset);
+    void cancelActiveReadForQuiescence();
+    std::string quiescenceLabel(const PendingPresetReadQuiescence& record) const;
+
+    // ---- Preset loads and reads of a loaded preset (EditorSessionPresetLoads.cpp)
+    void presetLoadCompleted(const MIDISendResult& result, uint64_t generation, const PCMLibraryPreset& preset,
+                             std::function<void()> completion);
+    void presetLoadSettled(uint64_t generation, const PCMLibraryPreset& preset, std::function<void()> completion);
+    void handleStalePreTokenCurrentEditBuffer();
+    void finishPresetLoadGeneration(std::optional<uint64_t> generation);
+    void disarmPresetIdentityAfterFailedRead();
+    std::optional<EditorHistoryState> exactRestoreStateForCreative(bool isCreativeLoad) const;
+    void channelMIDILoadCompleted(const MIDISendResult& result, const PCMLibraryPreset& preset);
+    void readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::optional<uint64_t> generation,
+                                std::function<void()> completion, std::optional<PCMProductID> product,
+                                std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce);
+    bool loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
+                                        std::function<void()> completion);
+    void supersedeLibraryPresetRequest();
+    void pauseCompetingRequestsForRead();
+
+    // ---- Follow PCM and front-panel program selection (EditorSessionFollow.cpp)
+    void handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t program, std::optional<uint8_t> wireBank,
+                                       bool ambiguousChannelBank, std::optional<PCMProductID> product,
+                                       std::optional<uint8_t> deviceID, const std::string& description);
+    void followPCMPresetChanged(const std::optional<PCMLibraryPreset>& preset, const std::string& description,
+                                bool strict);
+    void performFollowRead(int generation, std::optional<std::pair<uint8_t, uint8_t>> expected,
+                           const std::string& description, const std::optional<PCMLibraryPreset>& preset);
+    void armExternalSelectionScalarWatchdog(const UUID& token);
+    void programSelectionCompletionWatchdogExpired(const UUID& token, uint8_t bank, uint8_t program,
+                                                   const MIDISendCompletion& completion, double wait);
+    void programSelectionTransportCompleted(const MIDISendResult& result, const UUID& token, uint8_t bank,
+                                            uint8_t program, const MIDISendCompletion& completion);
+    void finishAppProgramSelectionSend(const UUID& token, uint8_t bank, uint8_t program, const MIDISendResult& result,
+                                       bool fromTransport, const MIDISendCompletion& completion);
+    void finishExternalSelectionReassertion(const MIDISendResult& result,
+                                            const PendingExternalProgramSelection& selection);
+    bool selectionHasLiveProductProof(const ProductQualifiedExternalSelection& selection) const;
+    bool qualifiedSelectionIsLivePCM91(const ProductQualifiedExternalSelection& selection) const
+    {
+        return selectionHasLiveProductProof(selection);
+    }
+    void reselectExternalProgramAfterSupersededSend();
+    bool isComparisonSnapshotMorphWatchdogActive() const;
+
+    // ---- Messages the device sends back broken, refused or for other lanes
+    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp, EditorSessionMetadataReplies.cpp,
+    //      EditorSessionLibraryReplies.cpp)
+    void handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
+                             const ReceivedSysExCorrelation& correlation);
+    void handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
+    bool routeFailureToMetadata(const PCMSysExHeader& header);
+    // The metadata pass was started for the edited effect's algorithm (both absent counts).
+    bool metadataPassExpectsCurrentAlgorithm() const;
+    void handleParameterSpecificationReply(const PCMParameterSpecification& reply);
+    void handleParameterDisplayReply(const PCMParameterDisplay& reply);
+    void handleCustomControlNameRouting(const PCMCustomControlName& reply);
+    void handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& reply);
+    void handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply);
+    void handleSystemConfigurationReply(const PCMSystemConfiguration& reply, const ReceivedSysExCorrelation& correlation);
+    void handleEffectInformationReply(const PCMEffectInformation& reply, const ReceivedSysExCorrelation& correlation);
+    static uint8_t logicalBankOfReply(PCMProductID product, uint8_t wireBank);
+
+    // ---- Route product identity (EditorSessionProductProof.cpp)
+    CreativeProductProofRouteClass currentProductProofRouteClass() const;
+    PCMProductID wireProduct() const;
+    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes);
+    void recordProductProof(PCMProductID product);
+    void canonicalizeLiveMetadataProduct();
+    bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program);
+
+    // ---- Program selection and Read PCM (EditorSessionProgramSelection.cpp)
+    std::optional<uint8_t> wireBankForProgramChange(uint8_t logicalBank, uint8_t program, const std::string& label);
+    void sendProgramSelection(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion);
+    void readPCM();
+
+    // ---- Effect comparisons and their texts (EditorSessionEffectComparisons.cpp)
+    std::string presetDifferenceDescriptions(const PCMEffect& a, const PCMEffect& b) const;
+    static std::string controlChangeSummary(const PCMCustomControl& a, const PCMCustomControl& b);
+    std::optional<PCMLibraryPreset> exactFactoryPreset(const PCMEffect& effect) const;
+    static bool effectsShareIdentity(const std::optional<PCMEffect>& a, const std::optional<PCMEffect>& b);
+    static std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name);
+    static std::string rawParameterValueText(const PCMParameterValue& value);
+    static std::optional<size_t> presetNameInList(const std::vector<PCMLibraryPreset>& presets, uint8_t bank,
+                                                  uint8_t program);
+    static std::vector<PCMLibraryBank> logicalProgramSelections(const std::vector<PCMSystemConfiguration::Bank>& banks,
+                                                                bool nativeBanks);
+    // Stores `token` in `field` and hands the value it replaced to `finisher`.
+    static void exchangeOperationToken(std::optional<UUID> token, std::optional<UUID>& field,
+                                       const std::function<void(const std::optional<UUID>&)>& finisher);
+    void logOperationFailure(const std::string& label, const std::function<void()>& operation);
+    void offerPCMStateRecovery(PCMStateRecovery::Reason reason, const PCMEffect& effect, const PCMEffect& baseline,
+                               const std::optional<PCMLibraryPreset>& base, const std::string& differences);
+    void refreshDirtyState();
+    void scheduleOnce(double delay, bool& flag, std::function<void(EditorSession&)> action);
+
+    // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and
+    //      Creative random, in the least form those lanes rely on (EditorSession*Hooks.cpp)
+    bool isLiveEditingEnabled() const;
+    void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
+    void applyControlValueFromPCM(uint8_t controlID, uint8_t value);
+    void applyPatchDestinationConfirmation(const PCMPatchAssignment& assignment);
+    bool consumeAdjustEcho(uint8_t value);
+    void refreshControlDisplays(uint8_t control, uint8_t value);
+    void refreshParameterMetadata(std::function<void(bool liveMetadata)> completion = {});
+    void endMetadataDiscovery(const std::optional<UUID>& token);
+    void resetLiveParameterMetadata();
+    void resetParameterDisplayState();
+    void resetSoftRowAssignmentPass(bool ignoresLateReplies);
+    void resetCustomControlNamePass(bool ignoresLateReplies);
+    std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const;
+    bool metadataContextIsCurrent(const LiveParameterMetadataContext& context) const;
+    std::optional<UnsupportedOptionalMetadataContext> unsupportedOptionalMetadataContextForRoute() const;
+    bool adoptProductForRemainingMetadataRequests(const PCMSysExHeader& header);
+    void applyParameterSpecification(const PCMParameterSpecification& specification);
+    bool resolveParameterSpecificationRequest(const std::optional<PCMParameterKey>& key, bool failed);
+    void parameterSpecificationRequestFailed(const MetadataSpecificationPendingRequest& request,
+                                             const MetadataSpecificationRequestFailure& failure);
+    std::string incompleteSoftRowAssignmentSummary(const std::string& text) const;
+    bool acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const;
+    bool discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName);
+    bool extendMetadataFailureDrain(const PCMSysExHeader& header);
+    void extendParameterDisplayPreflightDrain(const PCMSysExHeader& header);
+    void scheduleParameterDisplayResponseDrain(const PCMParameterKey& key);
+    void retryParameterDisplayOnce(const ParameterDisplayKey& displayKey);
+    void completeMetadataWireSend(const UUID& wireSendID);
+    void completeInitialParameterDisplaySend(const ParameterDisplayKey& displayKey);
+    void closeInitialParameterDisplaySend(const PCMParameterKey& key);
+    void softRowDisplaySendCompleted(const UUID& metadataToken);
+    void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
+    void handleCustomControlNameReply(const PCMCustomControlName& reply);
+    void softRowAssignmentRequestFailed(const UUID& token, int slot);
+    void customControlNameRequestFailed(const UUID& token, int index);
+    void applyEchoedParameterValue(const PCMParameterValueMessage& message);
+    void refreshParameterCatalogStatus();
+    void publishParameterDisplayRevision();
+    std::optional<bool> acceptsLateParameterSpecification(const PCMParameterKey& key, const PCMSysExHeader& header) const;
+    std::optional<bool> matchesMetadataDeviceID(uint8_t deviceID) const;
+    void requestPriorityParameterDisplays();
+    void endLibraryScan(const std::optional<UUID>& token);
+    void endLibraryPresetLoad(const std::optional<UUID>& token);
+    void endRegisterBankRequest(const std::optional<UUID>& token);
+    void handleLibrarySystemConfiguration(const UUID& token, const std::vector<PCMLibraryBank>& banks);
+    void acceptEffectBankDump(const PCMEffectBankDump& dump, bool comparesArrivalToken,
+                              const std::optional<UUID>& registerBankRequestTokenAtArrival);
+    void abandonRegisterBankChain();
+    void applyRegisterNameProbeReply(const std::string& slotID, const std::string& quotedName);
+    bool handleRegisterNameProbeFailure(const PCMSysExHeader& header);
+    void writeCompleteEffectToRegister(const PCMEffect& effect, uint8_t registerBank, uint8_t program,
+                                       const std::string& name, std::function<void()> completion);
+    void sendRegisterWrite(const std::vector<uint8_t>& message, const UUID& writeToken, int attempt);
+    void clearPendingRegisterWrite();
+    void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
+                            const std::string& name);
+    bool cancelKnownScalarTransition();
+    bool cancelSnapshotRecallForExternalSelection(uint8_t logicalBank, uint8_t program);
+    void failComparisonSnapshotRecall(const std::string& reason);
+    bool handleScalarTransitionFailureReply(const PCMSysExHeader& header);
+    void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
+                          const std::string& label, const std::string& key);
+    void cancelDeferredCreativeActions(const std::string& reason, bool showsError);
+    void cancelStartupRandomParameters(const std::string& reason, bool setsStatus);
+    void cancelCreativeProductProbe(const std::string& reason);
+    void cancelDeferredCreativeStart(const std::string& reason);
+    void cancelCreativeFinalStateForExternalProgramChange();
+    bool continueProductProbeAcrossHandoff(const PendingCreativeProductProbe& probe);
+    void resumeProductProbeAfterProof();
+    bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
+    bool recoverCreativeAfterReadFailure(const std::optional<UUID>& readToken, std::optional<uint64_t> generation,
+                                         const std::string& reason);
+    void recoverCreativeAfterMetadataFailure(const UUID& transactionID, const std::string& reason);
+    void cancelPresetReadLane(std::optional<uint64_t> generation, bool force);
+    void resumeCreativeStartAfterLibraryLoad(std::optional<uint64_t> generation,
+                                             const std::optional<PCMLibraryPreset>& preset);
+    void resumeRandomParametersAfterStateRead(const PendingStartupRandomParametersAction& action);
+    void startRandomFX(double fadeDuration);
+    void startWildFX(double fadeDuration);
+    bool canRestoreExactly(const EditorHistoryState& state) const;
+    std::optional<PCMParameterValue> lockedControlsMixValue() const;
+    static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value);
 
     // ---- Library and register banks (EditorSessionRegisterBanks.cpp)
     void writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt);

@@ -36,6 +36,12 @@ struct EditorSessionCommandState {
     bool offlineChangesAwaitCompare = false;
     std::optional<PCMEffect> soundPCMHeldWhenGoingOffline;
     std::optional<WorkItem> nativePresetDownloadRescan;
+
+    // Live writes wait while the device settles after a Program Change.
+    Seconds programChangeWritesAllowedAt = 0;
+    uint64_t programChangeWriteGeneration = 0;
+    std::vector<std::pair<PCMParameterKey, PCMParameterValue>> deferredParameterWrites;
+    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> lastLiveParameterWrites;
 };
 
 } // namespace ostrel

@@ -18,11 +18,6 @@ bool EditorSession::isLivePCM91Proven() const
         && creative.creativeRandomProductProofDeviceID == deviceID();
 }
 
-void EditorSession::recordOutgoingSysEx(const std::vector<uint8_t>&)
-{
-    // The route's product proof remembers outgoing requests here once it exists.
-}
-
 EditorHistoryState EditorSession::currentHistoryState() const
 {
     EditorHistoryState state;

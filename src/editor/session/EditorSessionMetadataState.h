@@ -2,12 +2,20 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
+#include "editor/session/SessionRouteRecords.h"
+#include "platform/MainQueue.h"
+#include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace ostrel {
 
@@ -18,8 +26,95 @@ struct SoftRowMetadataCacheValue {
     friend bool operator==(const SoftRowMetadataCacheValue&, const SoftRowMetadataCacheValue&) = default;
 };
 
+// The Parameter Specification (0x16) request in flight.
+struct MetadataSpecificationPendingRequest {
+    UUID requestToken;
+    PCMParameterKey key;
+    int index = 0;
+    friend bool operator==(const MetadataSpecificationPendingRequest&, const MetadataSpecificationPendingRequest&) = default;
+};
+
+// Why a Parameter Specification request ended without a usable answer.
+struct MetadataSpecificationRequestFailure {
+    enum class Kind { timedOut, declined, invalidResponse };
+    Kind kind = Kind::timedOut;
+    std::string reason;
+    static MetadataSpecificationRequestFailure invalidResponse(std::string reason)
+    {
+        return {Kind::invalidResponse, std::move(reason)};
+    }
+    friend bool operator==(const MetadataSpecificationRequestFailure&, const MetadataSpecificationRequestFailure&) = default;
+};
+
+using ParameterDisplayKey = ParameterDisplayMemory::DisplayKey;
+using ParameterDisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
+
 // Parameter metadata learnt from the device and the display texts of values.
 struct EditorSessionMetadataState {
+    // Contexts the live metadata belongs to, and the discovery pass.
+    std::optional<LiveParameterMetadataContext> liveParameterMetadataContext;
+    std::optional<LiveParameterMetadataContext> completedParameterMetadataContext;
+    std::optional<LiveParameterMetadataContext> lateParameterSpecificationContext;
+    std::optional<LiveParameterMetadataContext> lateSoftRowDisplayContext;
+    std::optional<UUID> metadataToken;
+    std::optional<VerboseSuppressionRoute> metadataReadRoute;
+    std::optional<uint8_t> metadataExpectedAlgorithmID;
+
+    // The 0x16 pass.
+    bool metadataSpecificationPassIsActive = false;
+    std::optional<MetadataSpecificationPendingRequest> metadataSpecificationPendingRequest;
+    std::unordered_map<PCMParameterKey, UUID, PCMParameterKeyHash> metadataSpecificationTrackedWireSendIDs;
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataResolvedSpecificationKeys;
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataSpecificationTimedOutKeys;
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> unsupportedOptionalMetadataKeys;
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataPassRememberedOptionalKeys;
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataPassNewOptionalRejectionKeys;
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> lateParameterSpecificationKeys;
+    std::unordered_map<PCMParameterKey, MetadataSpecificationRequestFailure, PCMParameterKeyHash>
+        metadataSpecificationFailures;
+    std::optional<UnsupportedOptionalMetadataContext> unsupportedOptionalMetadataContext;
+
+    // Quarantines.
+    Seconds ignoreMetadataResponsesUntil = -std::numeric_limits<Seconds>::infinity();
+    bool metadataContextReplyQuarantineIsArmed = false;
+
+    // Display texts of values.
+    bool parameterDisplayValueCorrelationIsSafe = false;
+    std::unordered_map<ParameterDisplayKey, UUID, ParameterDisplayKeyHash> parameterDisplayRetryTokens;
+    std::unordered_map<ParameterDisplayKey, UUID, ParameterDisplayKeyHash> parameterDisplayNoResponseTokens;
+    std::unordered_map<ParameterDisplayKey, Seconds, ParameterDisplayKeyHash> parameterDisplayRequestStartedAt;
+    std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetriedKeys;
+    std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetrySendsInFlight;
+    std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetrySendsAwaitingLateCompletion;
+    std::unordered_map<PCMParameterKey, UUID, PCMParameterKeyHash> parameterDisplayResponseDrains;
+    bool parameterDisplayPublishScheduled = false;
+    std::optional<UUID> priorityDisplayToken;
+    std::optional<UUID> postScalarDisplayRefreshToken;
+    std::unordered_map<PCMParameterKey, UUID, PCMParameterKeyHash> displayRefreshTokens;
+    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> displayRefreshPendingValues;
+    std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> displayRefreshLastAttemptAt;
+
+    // Soft Row catalogue and assignments.
+    std::optional<UUID> softRowDisplayRequestToken;
+    std::optional<UUID> softRowDisplayTrackedWireSendID;
+    std::optional<std::string> softRowDisplayUnavailableStatus;
+    std::optional<UUID> softRowAssignmentToken;
+    std::optional<int> softRowAssignmentExpectedSlot;
+    std::optional<uint8_t> softRowAssignmentExpectedDeviceID;
+    std::map<int, UUID> softRowAssignmentTrackedWireSendIDs;
+    std::set<int> lateSoftRowAssignmentRequests;
+    std::set<int> unconfirmedSoftRowAssignmentSlots;
+    Seconds ignoreLateSoftRowAssignmentsUntil = -std::numeric_limits<Seconds>::infinity();
+
+    // Custom control names.
+    std::optional<UUID> customControlNameToken;
+    std::optional<int> customControlNameExpectedIndex;
+    std::optional<uint8_t> customControlNameExpectedDeviceID;
+    std::vector<uint8_t> customControlNameIDs;
+    std::map<uint8_t, UUID> customControlNameTrackedWireSendIDs;
+    std::set<uint8_t> lateCustomControlNameRequests;
+
+
     std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash> parameterSpecifications;
     ParameterDisplayMemory parameterDisplayMemory;
     std::unordered_map<PCMParameterKey, std::string, PCMParameterKeyHash> parameterDisplays;

@@ -358,7 +358,7 @@ void EditorSession::resetEditHistory(bool supersedingPresetOperations)
 {
     snapshots.presetLoadHistoryBefore.reset();
     if (supersedingPresetOperations)
-        supersedePresetOperations(SupersedePresetOperationsOptions::all());
+        supersedePresetOperations({.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
         retireCreativeTransactionForRead(std::nullopt);
     snapshots.undoHistory.clear();

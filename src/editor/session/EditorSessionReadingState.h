@@ -3,27 +3,44 @@
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/PCMStateRecovery.h"
 #include "editor/session/SessionPhases.h"
+#include "editor/session/SessionRouteRecords.h"
+#include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/SerialQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
+#include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
-// A read that waits for a quiet input lane. What the edit gates read of it; the reading lanes
-// give it the rest of its bookkeeping.
+// A moment long gone: every window that ends there has ended.
+inline constexpr Seconds distantPast = -std::numeric_limits<Seconds>::infinity();
+
+// A read that waits for a quiet input lane. The owner says who asked for it; its payload is the
+// generation or identity that must still be current when the lane is quiet.
 struct PendingPresetReadQuiescence {
     UUID token;
     PresetReadQuiescenceOwner owner = PresetReadQuiescenceOwner::manualRead;
     PresetReadQuiescencePhase phase = PresetReadQuiescencePhase::draining;
-    friend bool operator==(const PendingPresetReadQuiescence&, const PendingPresetReadQuiescence&) = default;
+    uint64_t loadGeneration = 0; // generatedLoad
+    int followGeneration = 0;    // followSelection
+    UUID ownerID;                // startupRead, startupCreativeRead, startupRandomParametersRead
+    std::optional<PCMLibraryPreset> preset;
+    std::function<void()> completion; // handed on to the loaded preset's read, never called here
+    Seconds quietUntil = 0;
+    Seconds expiresAt = 0;
 };
 
 // A front-panel selection queued for reassertion after the editor's own Program Change.
@@ -32,7 +49,26 @@ struct PendingExternalProgramSelection {
     uint8_t wireBank = 0;
     uint8_t program = 0;
     std::optional<PCMLibraryPreset> preset;
+    int channel = 1;
+    std::string description;
     friend bool operator==(const PendingExternalProgramSelection&, const PendingExternalProgramSelection&) = default;
+};
+
+// A selection whose report does not tell the logical bank: a channel bank 5 or 6 is P5/P6 on a
+// VOR 91 but R0/R1 on a PCM 90.
+struct PendingAmbiguousProgramSelection {
+    uint8_t wireBank = 0;
+    uint8_t program = 0;
+    friend bool operator==(const PendingAmbiguousProgramSelection&, const PendingAmbiguousProgramSelection&) = default;
+};
+
+// One of the editor's own Program Changes, remembered so that its echo is not taken for the front
+// panel.
+struct RecentAppProgramSelection {
+    uint8_t bank = 0;
+    uint8_t program = 0;
+    Seconds expiresAt = 0;
+    friend bool operator==(const RecentAppProgramSelection&, const RecentAppProgramSelection&) = default;
 };
 
 // A restored or kept edit and where it came from, compared with the device's buffer later.
@@ -43,38 +79,122 @@ struct KeptEdit {
     friend bool operator==(const KeptEdit&, const KeptEdit&) = default;
 };
 
+// One request format a Current Edit Buffer read tries.
+struct CurrentBufferReadAttempt {
+    PCMProductID product = PCMProductID::pcm91;
+    uint8_t deviceID = 0;
+    std::string label;
+    friend bool operator==(const CurrentBufferReadAttempt&, const CurrentBufferReadAttempt&) = default;
+};
+
+// The request state at the moment a SysEx message arrived; the message is judged by it, not by
+// the state when its decoding finished.
+struct ReceivedSysExCorrelation {
+    std::optional<PCMSysExHeader> productProofHeaderAtArrival;
+    std::optional<std::string> productProofRouteAtArrival;
+    int productProofDeviceIDAtArrival = 0;
+    std::optional<UUID> activeReadTokenAtArrival;
+    std::optional<VerboseSuppressionRoute> activeReadRouteAtArrival;
+    std::optional<UUID> libraryTokenAtArrival;
+    std::optional<UUID> libraryLoadTokenAtArrival;
+    std::optional<UUID> registerBankRequestTokenAtArrival;
+    bool externalSelectionAwaitingReadbackAtArrival = false;
+    friend bool operator==(const ReceivedSysExCorrelation&, const ReceivedSysExCorrelation&) = default;
+};
+
+// How verbose-mode preparation ended: the confirmed route, or the error.
+struct VerboseSuppressionOutcome {
+    std::optional<VerboseSuppressionRoute> route;
+    MIDISendResult error; // meaningful only without a route
+};
+using VerboseSuppressionCompletion = std::function<void(const VerboseSuppressionOutcome&)>;
+
+// One queued verbose-mode command: mode 0 for an owner, or mode 1 owed to a route.
+struct VerboseModeWireCommand {
+    enum class Kind { suppress, restore };
+    Kind kind = Kind::restore;
+    UUID owner;
+    VerboseSuppressionRoute route;
+    VerboseSuppressionCompletion completion;
+};
+
 // Reading the device's Current Edit Buffer and everything that arrives from the device.
 struct EditorSessionReadingState {
+    // Ingress
     std::unique_ptr<SerialQueue> sysexDecodeQueue;
+    int64_t pendingSysExDecodeCount = 0;
+    bool quarantinesExpiredPresetReadIngress = false;
+    Seconds ignoreUnsolicitedSingleEffectUntil = distantPast;
+    Seconds ignoreHardwareFeedbackUntil = distantPast;
+    std::optional<uint8_t> incomingBankSelectLSB;
+
+    // The read lane
+    std::optional<UUID> activeReadToken;
+    std::optional<UUID> activeReadRequestSentToken;
+    std::vector<VerboseSuppressionRoute> activeReadRequestRoutes; // a set, in the order requests went out
+    std::optional<UUID> activeReadSendAttemptID;
+    int activeReadRequestEnqueuedCount = 0;
+    int activeReadRequestConfirmedCount = 0;
+    int activeReadRequestFailedCount = 0;
+    bool activeReadRetriesQualifiedFollowOnce = false;
+    bool readIngressBaselineWasCaptured = false;
+    std::optional<uint64_t> activeReadRouteVerificationGeneration;
+    int64_t readStartRawByteCount = 0;
+    int64_t readStartPacketCount = 0;
+    int64_t readStartMessageCount = 0;
+    std::optional<PCMEffect> editorEffectBeforeManualRead;
+
+    // Verbose display mode
+    std::set<UUID> verboseSuppressionOwners;
+    std::map<UUID, std::vector<VerboseSuppressionRoute>> verboseSuppressionConfirmedRoutes;
+    std::vector<VerboseSuppressionRoute> verboseRoutesNeedingRestore;
+    std::vector<VerboseSuppressionRoute> deferredVerboseRestores;
+    std::vector<std::pair<VerboseSuppressionRoute, int>> deferredVerboseRestoreAttempts;
+    std::deque<VerboseModeWireCommand> verboseModeWireCommands;
+    bool verboseModeWireCommandIsActive = false;
+    uint64_t verboseModeWireCommandGeneration = 0;
+
+    // Start-up, route and connection
     std::optional<KeptEdit> restoredEditAwaitingStartupRead;
     std::optional<KeptEdit> stateBeforeConnectionLoss;
     PCMStateRecovery::Reason connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
-    uint64_t presetLoadGeneration = 0;
-    std::optional<uint64_t> inFlightPresetLoadGeneration;
-    std::optional<uint64_t> activePresetReadGeneration;
-    std::optional<PendingPresetReadQuiescence> pendingPresetReadQuiescence;
+    bool automaticReadStartedForConnection = false;
+    std::optional<WorkItem> pendingAutomaticRead;
+    std::optional<UUID> startupReadOperationID;
+    std::optional<UUID> startupReadActiveToken;
+    bool retiredStartupReadRequiresQuiescence = false;
     Subscription routingObservation;
     Subscription verboseRoutingObservation;
     std::optional<std::string> lastVerboseObservedDestinationID;
-    std::optional<WorkItem> pendingAutomaticRead;
+
+    // Preset loads and quiescence
+    uint64_t presetLoadGeneration = 0;
+    std::optional<uint64_t> inFlightPresetLoadGeneration;
+    std::optional<uint64_t> committedProgramRecallGeneration;
+    std::optional<uint64_t> presetLoadGenerationRequiringReadQuiescence;
+    std::optional<uint64_t> activePresetReadGeneration;
+    std::optional<PendingPresetReadQuiescence> pendingPresetReadQuiescence;
+
+    // Follow PCM and program selection
     std::optional<WorkItem> pendingFollowPresetRead;
+    int followSelectionGeneration = 0;
     bool externalProgramSelectionAwaitingReadback = false;
     std::optional<PCMLibraryPreset> pendingDeviceOnlyProgramSelection;
+    std::optional<ProductQualifiedExternalSelection> productQualifiedExternalSelection;
+    std::optional<PendingExternalFollowSelection> pendingExternalFollowSelection;
+    std::optional<PendingAmbiguousProgramSelection> pendingAmbiguousProgramSelection;
     std::set<UUID> activeAppProgramSelectionSendTokens;
     std::set<UUID> supersededAppProgramSelectionSendTokens;
+    std::vector<RecentAppProgramSelection> recentAppProgramSelections;
     std::optional<PendingExternalProgramSelection> pendingExternalProgramSelectionRecovery;
     std::optional<UUID> activeExternalProgramSelectionRecoveryToken;
-    int64_t pendingSysExDecodeCount = 0;
 };
 
-// What superseding the preset operations in flight also ends. The last-session restore ends all.
+// What superseding the preset operations in flight also ends.
 struct SupersedePresetOperationsOptions {
-    bool cancelsDeferredCreativeAction = false;
-    bool cancelsStartupRandomParameters = false;
-    bool cancelsCreativeProductProbe = false;
-    bool cancelsDeferredCreativeStart = false;
-
-    static SupersedePresetOperationsOptions all() { return {true, true, true, true}; }
+    bool cancelsCreativeWork = true;
+    bool disarmsCommittedRecall = true;
+    bool preservesStartupActions = false;
 };
 
 } // namespace ostrel

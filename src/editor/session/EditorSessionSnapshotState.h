@@ -4,6 +4,7 @@
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/PCMStateRecovery.h"
 #include "editor/session/SessionPhases.h"
+#include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
 
@@ -40,6 +41,9 @@ struct PresetLoadHistory {
 struct PendingComparisonSnapshotRecall {
     UUID id;
     ComparisonSnapshotRecallPhase phase = ComparisonSnapshotRecallPhase::selectingFactoryBase;
+    std::optional<PCM91ComparisonSnapshot> snapshot;
+    std::optional<PCMProductID> wireProduct;
+    std::vector<PCMProductID> wireProducts;
     friend bool operator==(const PendingComparisonSnapshotRecall&, const PendingComparisonSnapshotRecall&) = default;
 };
 struct PendingRandomParameterTransition {
@@ -91,6 +95,9 @@ struct EditorSessionSnapshotState {
     std::optional<PendingComparisonSnapshotRecall> pendingComparisonSnapshotRecall;
     std::optional<PendingRandomParameterTransition> pendingRandomParameterTransition;
     std::optional<PendingKnownScalarTransition> pendingKnownScalarTransition;
+    // Until these moments a snapshot morph or a known-scalar transition may still be sending.
+    std::optional<Seconds> comparisonSnapshotMorphMessageWatchdog;
+    std::optional<Seconds> knownScalarMessageWatchdog;
 };
 
 } // namespace ostrel

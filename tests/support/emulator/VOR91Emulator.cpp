@@ -7,10 +7,6 @@
 
 namespace ostrel {
 
-namespace {
-constexpr uint8_t vor91 = 0x11;
-}
-
 VOR91Emulator::VOR91Emulator(MainQueue& queue, uint8_t id)
     : deviceID(id), currentEditBuffer(makeEffect("Deep Blue", 1)), queue_(queue)
 {
@@ -141,7 +137,7 @@ std::vector<uint8_t> VOR91Emulator::frame(uint8_t messageID, const std::vector<u
 {
     std::vector<uint8_t> m;
     m.reserve(payload.size() + 6);
-    for (uint8_t b : {uint8_t(0xF0), PCM91SysEx::lexiconManufacturerID, vor91, deviceID, messageID})
+    for (uint8_t b : {uint8_t(0xF0), PCM91SysEx::lexiconManufacturerID, rawValue(product), deviceID, messageID})
         m.push_back(b);
     m.insert(m.end(), payload.begin(), payload.end());
     m.push_back(0xF7);
@@ -164,7 +160,7 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
                 return std::nullopt;
         },
         decoded);
-    if (!header || header->product != PCMProductID::pcm91 || (header->deviceID != deviceID && header->deviceID != 127))
+    if (!header || header->product != product || (header->deviceID != deviceID && header->deviceID != 127))
         return;
 
     if (const auto* request = std::get_if<PCMDataRequest>(&decoded)) {
@@ -185,7 +181,7 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
         }
         case PCM91SysEx::singleEffectMessageID:
             if (const auto* effect = effectAt(p0, p1))
-                return reply(PCM91SysEx::singleEffectDump(*effect, deviceID, PCMProductID::pcm91, p0, p1));
+                return reply(PCM91SysEx::singleEffectDump(*effect, deviceID, product, p0, p1));
             return reply(failure());
         case PCM91SysEx::effectInformationMessageID: {
             const auto* effect = effectAt(p0, p1);
@@ -217,6 +213,26 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
             programs[{dump->bank, dump->program}] = dump->effect;
         else
             reply(failure());
+    }
+}
+
+void VOR91Emulator::selectFromFrontPanel(int bank, int program, bool announcesSysEx, bool announcesChannel)
+{
+    selectedBank_ = bank;
+    if (const auto* effect = effectAt(bank, program))
+        currentEditBuffer = *effect;
+    else
+        currentEditBuffer = makeEffect(fmt::format("Preset {}.{:02}", bank, program));
+    if (announcesSysEx)
+        reply(frame(PCM91SysEx::programChangeMessageID, {uint8_t(bank), uint8_t(program)}));
+    if (announcesChannel && transport_) {
+        const auto status = uint8_t(channel - 1);
+        queue_.asyncAfter(replyDelay, [this, alive = alive_, status, bank, program] {
+            if (!*alive || !connected_)
+                return;
+            transport_->receiveChannelMessage({uint8_t(0xB0 | status), 0x20, uint8_t(bank)});
+            transport_->receiveChannelMessage({uint8_t(0xC0 | status), uint8_t(program)});
+        });
     }
 }
 

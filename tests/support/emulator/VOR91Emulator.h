@@ -4,6 +4,7 @@
 #include "midi/FakePCM91Transport.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCMEffect.h"
+#include "protocol/PCMProductID.h"
 
 #include <map>
 #include <memory>
@@ -29,12 +30,18 @@ public:
 
     // One message from the host (SysEx or a channel message).
     void receive(const std::vector<uint8_t>& message);
+    // The user recalls a program on the front panel: it becomes the edit buffer, and the device
+    // tells the host by SysEx Program Change (0x15) and/or Bank Select + Program Change on its channel.
+    void selectFromFrontPanel(int bank, int program, bool announcesSysEx = true, bool announcesChannel = false);
 
     // A complete, valid effect for the device to hold.
     static PCMEffect makeEffect(const std::string& name, uint8_t algorithmID = 1);
 
     // Device state
     uint8_t deviceID;
+    // A PCM 90 hears and answers only its own format; a VOR 91 answers in its own.
+    PCMProductID product = PCMProductID::pcm91;
+    int channel = 1;
     PCMEffect currentEditBuffer;
     std::map<std::pair<int, int>, PCMEffect> programs; // stored effects by bank and program
     uint8_t majorVersion = 1;

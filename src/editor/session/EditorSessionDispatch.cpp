@@ -1,0 +1,233 @@
+#include "editor/session/EditorSession.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+template <class... Ts> struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+} // namespace
+
+void EditorSession::takeProductProofAtArrival(const ReceivedSysExCorrelation& c)
+{
+    if (!c.productProofHeaderAtArrival || !c.productProofRouteAtArrival)
+        return;
+    const auto route = selectedRouteKey();
+    if (!route || route != c.productProofRouteAtArrival || c.productProofDeviceIDAtArrival != deviceID())
+        return;
+    const auto& header = *c.productProofHeaderAtArrival;
+    const bool wasProven = isLivePCM91Proven();
+    recordProductProof(header.product);
+    if (!wasProven && isLivePCM91Proven())
+        log(fmt::format("Confirmed PCM91 route identity from received 0x{:02X} (Device ID {})", header.messageID,
+                        header.deviceID));
+    resumeProductProbeAfterProof();
+}
+
+void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCount,
+                                    const ReceivedSysExCorrelation& correlation)
+{
+    if (commands.offlineMode)
+        return;
+    if (reading.quarantinesExpiredPresetReadIngress) {
+        reading.quarantinesExpiredPresetReadIngress = false;
+        const auto* dump = std::get_if<PCMSingleEffectDump>(&message);
+        if (dump && dump->isCurrentEditBuffer()) {
+            log("Discarded the completed Current Edit Buffer tail from an expired pre-read ingress lane");
+            if (correlation.activeReadTokenAtArrival)
+                handleStalePreTokenCurrentEditBuffer();
+            return;
+        }
+        log("A complete non-CEB SysEx cleared the expired pre-read ingress quarantine");
+    }
+    takeProductProofAtArrival(correlation);
+
+    const auto followsEcho = [this] {
+        return followHardwareChanges() && mainQueue().now() >= reading.ignoreHardwareFeedbackUntil;
+    };
+    std::visit(
+        Overloaded{
+            [&](const PCMSystemConfiguration& m) { handleSystemConfigurationReply(m, correlation); },
+            [&](const PCMEffectBankDump& m) {
+                acceptEffectBankDump(m, true, correlation.registerBankRequestTokenAtArrival);
+            },
+            [&](const PCMEffectBankDumps& dumps) {
+                for (const auto& m : dumps)
+                    acceptEffectBankDump(m, true, correlation.registerBankRequestTokenAtArrival);
+            },
+            [&](const PCMSingleEffectDump& m) { dispatchSingleEffectDump(m, byteCount, correlation); },
+            [&](const PCMParameterValueMessage& m) {
+                if (!followHardwareChanges())
+                    return;
+                const std::string text =
+                    fmt::format("{}:{} = {}", int(rawValue(m.type)), m.offset, rawParameterValueText(m.value));
+                if (!followsEcho()) {
+                    log("Ignored stale Follow PCM parameter during preset load");
+                    return;
+                }
+                applyEchoedParameterValue(m);
+                log("Follow PCM · parameter " + text);
+            },
+            [&](const PCMPatchAssignment& m) {
+                applyPatchDestinationConfirmation(m);
+                std::string points;
+                const size_t count = std::min<size_t>(m.pointCount, m.points.size());
+                for (size_t i = 0; i < count; ++i)
+                    points += fmt::format("{}{}:{}", i ? " " : "", m.points[i].position, m.points[i].value);
+                log(fmt::format("PCM confirmed Patch {} destination offset {} · points {}", m.patchID + 1,
+                                m.destinationOffset, points));
+            },
+            [&](const PCMParameterSpecification& m) { handleParameterSpecificationReply(m); },
+            [&](const PCMParameterDisplay& m) { handleParameterDisplayReply(m); },
+            [&](const PCMEffectInformation& m) { handleEffectInformationReply(m, correlation); },
+            [&](const PCMProgramChange& m) { dispatchProgramChange(m); },
+            [&](const PCMDataRequest&) { log(fmt::format("Received {}-byte PCM message", byteCount)); },
+            [&](const PCMSaveCurrentEditBuffer&) { log(fmt::format("Received {}-byte PCM message", byteCount)); },
+            [&](const PCMCustomControlValue& m) {
+                if (!followHardwareChanges())
+                    return;
+                if (!followsEcho()) {
+                    log("Ignored stale Follow PCM control during preset load");
+                    return;
+                }
+                applyControlValueFromPCM(m.controlID, m.value);
+                const std::string name = m.controlID == PCMCustomControl::adjustID
+                                             ? std::string("ADJUST")
+                                             : fmt::format("Custom {}", m.controlID + 1);
+                log(fmt::format("Follow PCM · {} = {}", name, m.value));
+            },
+            [&](const PCMCustomControlName& m) { handleCustomControlNameRouting(m); },
+            [&](const PCMSoftRowAssignment& m) { handleSoftRowAssignmentRouting(m); },
+            [&](const PCMSoftRowDisplay& m) { handleSoftRowDisplayReply(m); },
+            [&](const PCMFailure& m) { handleFailureReply(m.header, correlation); },
+            [&](const PCMUnknownMessage& m) {
+                log(fmt::format("Received unsupported message {:02X}", m.header.messageID));
+            },
+        },
+        message);
+}
+
+void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
+                                             const ReceivedSysExCorrelation& correlation)
+{
+    auto& r = reading;
+    auto& l = library;
+    const bool isCEB = dump.isCurrentEditBuffer();
+    const auto& arrivalToken = correlation.activeReadTokenAtArrival;
+
+    if (l.libraryLoadToken) {
+        const std::string outside = "Ignored a Single Effect Dump outside the active Library preset request";
+        if (isCEB || correlation.libraryLoadTokenAtArrival != l.libraryLoadToken || !l.libraryLoadRequestRoute ||
+            !messageMatchesRoute(dump.header.product, dump.header.deviceID, *l.libraryLoadRequestRoute) ||
+            !l.pendingLibraryPreset) {
+            log(outside);
+            return;
+        }
+        if (dump.bank != l.pendingLibraryPreset->bank || dump.program != l.pendingLibraryPreset->program) {
+            log("Ignored Single Effect Dump for a different bank/program while loading " +
+                PCMLibraryPreset::locationLabel(l.pendingLibraryPreset->bank, l.pendingLibraryPreset->program));
+            return;
+        }
+    }
+    if (r.activeReadToken && !isCEB) {
+        log("Ignored a bank/program Single Effect Dump while waiting for the Current Edit Buffer");
+        return;
+    }
+    if (isCEB) {
+        if (extendPresetReadQuiescence("Current Edit Buffer reply"))
+            return;
+        if (!r.activeReadToken && !r.pendingPresetReadQuiescence && r.retiredStartupReadRequiresQuiescence) {
+            extendUnsolicitedSingleEffectWindow();
+            log("Ignored a late Current Edit Buffer from the retired startup read");
+            return;
+        }
+        if (r.externalProgramSelectionAwaitingReadback || correlation.externalSelectionAwaitingReadbackAtArrival) {
+            if (!arrivalToken || !r.activeReadToken || arrivalToken != r.activeReadToken) {
+                std::string label = "the latest PCM selection";
+                if (const auto& device = identity.currentDevicePreset)
+                    label = PCMLibraryPreset::locationLabel(device->bank, device->program);
+                else if (r.pendingExternalFollowSelection)
+                    label = wireLocationText(*r.pendingExternalFollowSelection);
+                log("Ignored a Current Edit Buffer which arrived before the correlated Follow read for " + label);
+                if (followHardwareChanges())
+                    followPCMPresetChanged(identity.currentDevicePreset, label, true);
+                return;
+            }
+            const auto& q = r.productQualifiedExternalSelection;
+            const auto& p = r.pendingExternalFollowSelection;
+            if (q && p && q->wireBank == p->wireBank && q->program == p->program) {
+                const auto& routeAtArrival = correlation.activeReadRouteAtArrival;
+                const bool deviceMatches = q->deviceID == 127 || q->deviceID == dump.header.deviceID;
+                const bool productMatches = dump.header.product == q->product ||
+                                            (routeAtArrival && routeAtArrival->product == dump.header.product);
+                if (!deviceMatches || !productMatches) {
+                    log(fmt::format("Ignored Follow Current Edit Buffer from product 0x{:02X}/Device ID {}; exact 0x15 "
+                                    "expects 0x{:02X}/{}, active read product {}",
+                                    rawValue(dump.header.product), dump.header.deviceID, rawValue(q->product),
+                                    q->deviceID,
+                                    routeAtArrival ? fmt::format("0x{:02X}", rawValue(routeAtArrival->product))
+                                                   : std::string("none")));
+                    return;
+                }
+            }
+        }
+        if (r.activeReadToken || arrivalToken || r.inFlightPresetLoadGeneration) {
+            if (!arrivalToken || arrivalToken != r.activeReadToken) {
+                log("Ignored a Current Edit Buffer from outside the active read's arrival window");
+                handleStalePreTokenCurrentEditBuffer();
+                return;
+            }
+            const auto& route = correlation.activeReadRouteAtArrival;
+            if (!route ||
+                std::find(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(), *route) ==
+                    r.activeReadRequestRoutes.end() ||
+                !messageMatchesRoute(dump.header.product, dump.header.deviceID, *route)) {
+                log("Ignored a Current Edit Buffer from another product/Device ID on the active read window");
+                return;
+            }
+            log(fmt::format("Accepted Current Edit Buffer correlation: request product 0x{:02X}, response product "
+                            "0x{:02X}, Device ID {}",
+                            rawValue(route->product), rawValue(dump.header.product), dump.header.deviceID));
+        }
+    }
+    if (r.activeReadToken || l.isLoadingLibraryPreset || mainQueue().now() >= r.ignoreUnsolicitedSingleEffectUntil) {
+        processCurrentEditBufferReply(dump, byteCount, arrivalToken, false);
+        return;
+    }
+    if (isCEB)
+        extendUnsolicitedSingleEffectWindow();
+    log("Ignored a stale/echoed Single Effect Dump after its CEB lane ended");
+}
+
+void EditorSession::dispatchProgramChange(const PCMProgramChange& change)
+{
+    const auto configured = uint8_t(std::clamp(deviceID(), 0, 255));
+    const uint8_t replyID = change.header.deviceID;
+    if (configured != 127 && replyID != 127 && configured != replyID) {
+        log(fmt::format("Ignored Program Change 0x15 from Device ID {}; editor follows {}", replyID, configured));
+        return;
+    }
+    const uint8_t logicalBank = logicalBankOfReply(change.header.product, change.bank);
+    reading.incomingBankSelectLSB = change.bank;
+    const uint8_t selectionDeviceID = replyID == 127 ? configured : replyID;
+    const std::string description = fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", change.bank,
+                                                change.program, rawValue(change.header.product), replyID);
+    handleFrontPanelProgramChange(logicalBank, change.program, change.bank, false, change.header.product,
+                                  selectionDeviceID, description);
+}
+
+uint8_t EditorSession::logicalBankOfReply(PCMProductID product, uint8_t wireBank)
+{
+    // A PCM 90 numbers its registers R0 and R1 as banks 5 and 6.
+    if (product == PCMProductID::pcm90 && (wireBank == 5 || wireBank == 6))
+        return uint8_t(wireBank + 4);
+    return wireBank;
+}
+
+} // namespace ostrel

@@ -1,0 +1,236 @@
+#include "editor/session/EditorSession.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+
+// A Failure names no request: it goes to the one lane that can own it now, in a fixed order.
+void EditorSession::handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
+{
+    auto& r = reading;
+    auto& l = library;
+    const auto closingLine = [this] { log("PCM Failure response"); };
+
+    const auto& q = r.productQualifiedExternalSelection;
+    const auto& p = r.pendingExternalFollowSelection;
+    if (r.externalProgramSelectionAwaitingReadback && q && p && q->wireBank == p->wireBank &&
+        q->program == p->program) {
+        const auto& route = correlation.activeReadRouteAtArrival;
+        const bool productMatches = header.product == q->product || (route && route->product == header.product);
+        const bool deviceMatches = q->deviceID == 127 || q->deviceID == header.deviceID;
+        if (!productMatches || !deviceMatches) {
+            log("Ignored Failure from another product/Device ID during the exact 0x15 Follow read");
+            return;
+        }
+    }
+    if (handleScalarTransitionFailureReply(header))
+        return;
+    if (extendPresetReadQuiescence("Failure reply"))
+        return;
+    if (handleRegisterNameProbeFailure(header))
+        return;
+    if (l.isScanningLibrary && header.product == PCMProductID::pcm91) {
+        ++l.libraryEmptySlotReplies; // the slot asked for holds no preset
+        return;
+    }
+
+    if (l.pendingRegisterWriteToken) {
+        if (l.pendingRegisterWriteAttempt == 0 && l.pendingRegisterWriteFallback) {
+            const std::vector<uint8_t> fallback = *l.pendingRegisterWriteFallback;
+            l.pendingRegisterWriteFallback.reset();
+            setReadStatus("PCM rejected the PCM 90-compatible write · retrying with native VOR 91 addressing…");
+            log("Register write compatibility attempt failed; trying VOR 91 native format");
+            sendRegisterWrite(fallback, *l.pendingRegisterWriteToken, 1);
+        } else {
+            const auto failure = l.pendingRegisterWriteFailure;
+            clearPendingRegisterWrite();
+            setReadStatus("VOR 91 rejected the register write.");
+            setErrorText("PCM rejected both compatible and native writes to the selected R0/R1 slot. Verify Control "
+                         "3.7 → SysEx Receive is On and that the displayed destination really is an internal "
+                         "register.");
+            log("PCM Failure response for register write");
+            if (failure)
+                failure("the PCM rejected the write (check Control 3.7 → SysEx Receive is On)");
+        }
+        closingLine();
+        return;
+    }
+
+    if (const auto& recall = snapshots.pendingComparisonSnapshotRecall) {
+        if (recall->phase != ComparisonSnapshotRecallPhase::morphingParameters) {
+            log("Ignored stale PCM Failure while preparing Snapshot recall");
+        } else {
+            PCMProductID expected = recall->snapshot ? recall->snapshot->sourceProduct : sourceProduct();
+            if (recall->snapshot && recall->snapshot->effect.algorithmID > 4)
+                expected = PCMProductID::pcm91;
+            else if (recall->wireProduct)
+                expected = *recall->wireProduct;
+            const std::vector<PCMProductID> accepted =
+                recall->wireProducts.empty() ? std::vector<PCMProductID>{expected} : recall->wireProducts;
+            if (isComparisonSnapshotMorphWatchdogActive() &&
+                std::find(accepted.begin(), accepted.end(), header.product) != accepted.end() &&
+                (header.deviceID == 127 || header.deviceID == deviceID()))
+                failComparisonSnapshotRecall("one of the parameter changes was not accepted");
+            else
+                log("Ignored stale PCM Failure outside an active Snapshot scalar write");
+        }
+        closingLine();
+        return;
+    }
+
+    if (l.registerBankRequestToken) {
+        if (correlation.registerBankRequestTokenAtArrival != l.registerBankRequestToken) {
+            log("Ignored a stale Failure which arrived outside the active Effect Bank request");
+            return;
+        }
+        if (!l.registerBankRequestRoute ||
+            !messageMatchesRoute(header.product, header.deviceID, *l.registerBankRequestRoute)) {
+            log("Ignored Effect Bank Failure outside the active MIDI route");
+            return;
+        }
+        if ((l.pendingRegisterBankProduct && *l.pendingRegisterBankProduct != header.product) ||
+            (l.pendingRegisterBankDeviceID && !deviceIDsAgree(*l.pendingRegisterBankDeviceID, header.deviceID))) {
+            log("Ignored Effect Bank Failure from another product/Device ID");
+            return;
+        }
+        exchangeOperationToken(std::nullopt, l.registerBankRequestToken,
+                               [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
+        abandonRegisterBankChain();
+        l.libraryStatus.setIfChanged("PCM rejected the complete R0/R1 bank request");
+        setErrorText("VOR 91 returned Failure for the Effect Bank request.");
+        closingLine();
+        return;
+    }
+
+    if (r.activeReadToken) {
+        const auto& route = correlation.activeReadRouteAtArrival;
+        if (r.activeReadRequestSentToken != r.activeReadToken ||
+            correlation.activeReadTokenAtArrival != r.activeReadToken || !route ||
+            std::find(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(), *route) ==
+                r.activeReadRequestRoutes.end() ||
+            !messageMatchesRoute(header.product, header.deviceID, *route)) {
+            log("Ignored a stale Failure outside the active Current Edit Buffer request route");
+            return;
+        }
+        const UUID token = *r.activeReadToken;
+        if (failStartupDeferredActions(token, "PCM returned Failure"))
+            return;
+        if (recoverCreativeAfterReadFailure(token, r.activePresetReadGeneration, "PCM returned Failure"))
+            return;
+        endFailedRead(r.activePresetReadGeneration, false);
+        setReadStatus("VOR 91 returned Failure for the Current Edit Buffer request.");
+        setErrorText("VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm availability.");
+        closingLine();
+        return;
+    }
+
+    if (l.isLoadingLibraryPreset) {
+        if (!l.libraryLoadToken || correlation.libraryLoadTokenAtArrival != l.libraryLoadToken) {
+            log("Ignored a stale Failure which arrived before the active Library preset request");
+            return;
+        }
+        if (!l.libraryLoadRequestRoute ||
+            !messageMatchesRoute(header.product, header.deviceID, *l.libraryLoadRequestRoute)) {
+            log("Ignored Library preset Failure from another product/Device ID");
+            return;
+        }
+        cancelPresetReadLane(r.inFlightPresetLoadGeneration, true);
+        closeLibraryPresetLoadLane();
+        setErrorText("VOR 91 could not load that preset. It may require an unavailable algorithm card.");
+        closingLine();
+        return;
+    }
+
+    if (routeFailureToMetadata(header))
+        return;
+    closingLine();
+}
+
+// The metadata lane that has a request in flight owns the Failure. True when the handling ended
+// without the closing line.
+bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
+{
+    auto& m = metadata;
+    if (discardQuarantinedMetadataReply(header, "unkeyed Failure") || extendMetadataFailureDrain(header))
+        return true;
+    const auto routeUsable = [&] { return m.metadataReadRoute && routeIsStillSelected(*m.metadataReadRoute); };
+
+    if (m.metadataToken && m.softRowDisplayRequestToken == m.metadataToken && routeUsable() &&
+        deviceIDsAgree(m.metadataReadRoute->deviceID, header.deviceID)) {
+        adoptProductForRemainingMetadataRequests(header);
+        const std::string text = "PCM declined the optional Soft Row 0x24 request; catalogue unavailable, parameter "
+                                 "metadata discovery continues";
+        m.softRowDisplayUnavailableStatus = text;
+        if (softRowPresentation.catalog.get().empty())
+            setSoftRowCatalogState(SoftRowCatalogState::unavailable(text));
+        publishMetadataDiscoveryStatus(text);
+        m.softRowDisplayRequestToken.reset();
+        log("PCM declined optional Soft Row Display 0x24; continuing metadata discovery");
+        softRowDisplaySendCompleted(*m.metadataToken);
+        return false;
+    }
+
+    if (m.softRowAssignmentToken && m.softRowAssignmentExpectedDeviceID &&
+        deviceIDsAgree(*m.softRowAssignmentExpectedDeviceID, header.deviceID) && routeUsable() &&
+        m.softRowAssignmentExpectedSlot) {
+        adoptProductForRemainingMetadataRequests(header);
+        const int slot = *m.softRowAssignmentExpectedSlot;
+        if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot);
+            it != m.softRowAssignmentTrackedWireSendIDs.end()) {
+            const UUID send = it->second;
+            m.softRowAssignmentTrackedWireSendIDs.erase(it);
+            completeMetadataWireSend(send);
+        }
+        m.lateSoftRowAssignmentRequests.erase(slot);
+        m.unconfirmedSoftRowAssignmentSlots.insert(slot);
+        log(fmt::format("PCM declined Soft Row Assignment 0x12 slot {}; the unconfirmed row is hidden in Simple",
+                        slot + 1));
+        softRowAssignmentRequestFailed(*m.softRowAssignmentToken, slot);
+        return false;
+    }
+
+    if (m.customControlNameToken && m.customControlNameExpectedDeviceID &&
+        deviceIDsAgree(*m.customControlNameExpectedDeviceID, header.deviceID) && routeUsable() &&
+        m.customControlNameExpectedIndex && *m.customControlNameExpectedIndex >= 0 &&
+        size_t(*m.customControlNameExpectedIndex) < m.customControlNameIDs.size()) {
+        adoptProductForRemainingMetadataRequests(header);
+        const int index = *m.customControlNameExpectedIndex;
+        const uint8_t id = m.customControlNameIDs[size_t(index)];
+        m.lateCustomControlNameRequests.erase(id);
+        if (auto it = m.customControlNameTrackedWireSendIDs.find(id);
+            it != m.customControlNameTrackedWireSendIDs.end()) {
+            const UUID send = it->second;
+            m.customControlNameTrackedWireSendIDs.erase(it);
+            completeMetadataWireSend(send);
+        }
+        log(fmt::format("PCM declined Custom Control Name 0x1C {}; retaining the 0x24 name", id));
+        customControlNameRequestFailed(*m.customControlNameToken, index);
+        return false;
+    }
+
+    if (m.metadataSpecificationPassIsActive && routeUsable() &&
+        deviceIDsAgree(m.metadataReadRoute->deviceID, header.deviceID)) {
+        adoptProductForRemainingMetadataRequests(header);
+        if (const auto& pending = m.metadataSpecificationPendingRequest) {
+            if (auto it = m.metadataSpecificationTrackedWireSendIDs.find(pending->key);
+                it != m.metadataSpecificationTrackedWireSendIDs.end()) {
+                const UUID send = it->second;
+                m.metadataSpecificationTrackedWireSendIDs.erase(it);
+                completeMetadataWireSend(send);
+            }
+        }
+        return resolveParameterSpecificationRequest(std::nullopt, true);
+    }
+
+    if (!m.metadataToken) {
+        setReadStatus("PCM declined an optional SysEx request · continuing with local metadata.");
+        log("Unmatched PCM Failure response; no active read or register write");
+    } else {
+        log("Ignored optional metadata Failure outside the active 0x16 response pass or from another route");
+    }
+    return false;
+}
+
+} // namespace ostrel

@@ -1,0 +1,219 @@
+#include "editor/session/EditorSession.h"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+bool EditorSession::metadataPassExpectsCurrentAlgorithm() const
+{
+    const auto& expected = metadata.metadataExpectedAlgorithmID;
+    const auto& current = effect();
+    if (!expected || !current)
+        return !expected && !current;
+    return *expected == current->algorithmID;
+}
+
+void EditorSession::handleParameterSpecificationReply(const PCMParameterSpecification& reply)
+{
+    auto& m = metadata;
+    const PCMParameterKey key{rawValue(reply.type), reply.offset};
+    const auto closeWireSend = [&] {
+        if (auto it = m.metadataSpecificationTrackedWireSendIDs.find(key);
+            it != m.metadataSpecificationTrackedWireSendIDs.end()) {
+            const UUID send = it->second;
+            m.metadataSpecificationTrackedWireSendIDs.erase(it);
+            completeMetadataWireSend(send);
+        }
+    };
+    if (discardQuarantinedMetadataReply(reply.header, "Parameter Specification 0x16")) {
+        closeWireSend();
+        return;
+    }
+    if (mainQueue().now() < m.ignoreMetadataResponsesUntil) {
+        log("Ignored stale parameter specification after context Undo/Redo");
+        return;
+    }
+    const auto& route = m.metadataReadRoute;
+    const bool inContext = m.metadataToken && metadataPassExpectsCurrentAlgorithm() && route &&
+                           routeIsStillSelected(*route) && m.metadataSpecificationPendingRequest &&
+                           m.metadataSpecificationPendingRequest->key == key &&
+                           deviceIDsAgree(route->deviceID, reply.header.deviceID);
+    if (!inContext && acceptsLateParameterSpecification(key, reply.header) != true) {
+        log("Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
+        return;
+    }
+    closeWireSend();
+    if (!adoptProductForRemainingMetadataRequests(reply.header)) {
+        log("Ignored parameter specification without an active effect context");
+        return;
+    }
+    m.parameterSpecifications[key] = reply;
+    m.metadataResolvedSpecificationKeys.insert(key);
+    m.metadataSpecificationTimedOutKeys.erase(key);
+    m.metadataSpecificationFailures.erase(key);
+    if (unsupportedOptionalMetadataContextForRoute() == m.unsupportedOptionalMetadataContext) {
+        m.unsupportedOptionalMetadataKeys.erase(key);
+        m.metadataPassRememberedOptionalKeys.erase(key);
+        m.metadataPassNewOptionalRejectionKeys.erase(key);
+    }
+    m.lateParameterSpecificationKeys.erase(key);
+    applyParameterSpecification(reply);
+    if (inContext) {
+        resolveParameterSpecificationRequest(key, false);
+        return;
+    }
+    publishMetadataDiscoveryStatus(
+        incompleteSoftRowAssignmentSummary("Accepted a late Parameter Specification 0x16 · live range updated"));
+    log(fmt::format("Accepted late Parameter Specification 0x16 for {}:{}", key.type, key.offset));
+}
+
+void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply)
+{
+    auto& m = metadata;
+    const PCMParameterKey key{rawValue(reply.type), reply.offset};
+    if (!acceptParameterDisplayReply(reply.header, key) &&
+        discardQuarantinedMetadataReply(reply.header, "Parameter Display 0x17")) {
+        closeInitialParameterDisplaySend(key);
+        return;
+    }
+    extendParameterDisplayPreflightDrain(reply.header);
+    if (!adoptProductForRemainingMetadataRequests(reply.header)) {
+        log("Ignored exact-value reply from a different metadata context");
+        return;
+    }
+    const auto& current = effect();
+    if (!current)
+        return;
+    const auto accepted = m.parameterDisplayMemory.acceptLabel(reply.display, current->algorithmID, key);
+    if (!accepted) {
+        if (m.parameterDisplayResponseDrains.count(key))
+            scheduleParameterDisplayResponseDrain(key);
+        log("Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
+        return;
+    }
+    const ParameterDisplayKey& displayKey = accepted->key;
+    completeInitialParameterDisplaySend(displayKey);
+    m.parameterDisplayRetryTokens.erase(displayKey);
+    m.parameterDisplayRetriedKeys.erase(displayKey);
+    m.parameterDisplayNoResponseTokens.erase(displayKey);
+    m.parameterDisplayRequestStartedAt.erase(displayKey);
+    refreshParameterCatalogStatus();
+    const PCMParameterValue requested =
+        PCMParameterValue{displayKey.tempoMode, displayKey.lowByte, displayKey.highByte};
+    // A label for a value the parameter no longer holds is remembered, not shown.
+    if (accepted->stored && parameterValue(reply.type, reply.offset) == requested)
+        m.parameterDisplays[key] = reply.display;
+    std::string line =
+        fmt::format("Parameter Display 0x17 key={}:{} raw={} stored={} text=\"{}\"", key.type, key.offset,
+                    requested.absoluteValue(), accepted->stored ? "true" : "false", reply.display);
+    if (accepted->contradicted)
+        line += " (names another tempo fraction than " + rawParameterValueText(requested) + ")";
+    log(line);
+    if (accepted->stored)
+        scheduleOnce(0.075, m.parameterDisplayPublishScheduled,
+                     [](EditorSession& session) { session.publishParameterDisplayRevision(); });
+    if (!m.parameterDisplayRetrySendsInFlight.count(displayKey) &&
+        !m.parameterDisplayRetrySendsAwaitingLateCompletion.count(displayKey))
+        scheduleParameterDisplayResponseDrain(key);
+}
+
+void EditorSession::handleCustomControlNameRouting(const PCMCustomControlName& reply)
+{
+    auto& sends = metadata.customControlNameTrackedWireSendIDs;
+    if (auto it = sends.find(reply.controlID); it != sends.end()) {
+        const UUID send = it->second;
+        sends.erase(it);
+        completeMetadataWireSend(send);
+    }
+    if (!discardQuarantinedMetadataReply(reply.header, "Custom Control Name 0x1C"))
+        handleCustomControlNameReply(reply);
+}
+
+void EditorSession::handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& reply)
+{
+    auto& m = metadata;
+    const int slot = reply.slot;
+    if (m.softRowAssignmentExpectedSlot == slot || m.metadataContextReplyQuarantineIsArmed ||
+        mainQueue().now() < m.ignoreLateSoftRowAssignmentsUntil) {
+        if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot);
+            it != m.softRowAssignmentTrackedWireSendIDs.end()) {
+            const UUID send = it->second;
+            m.softRowAssignmentTrackedWireSendIDs.erase(it);
+            completeMetadataWireSend(send);
+        }
+    }
+    if (!discardQuarantinedMetadataReply(reply.header, "Soft Row Assignment 0x12"))
+        handleSoftRowAssignmentReply(reply);
+}
+
+void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
+{
+    auto& m = metadata;
+    for (const auto& warning : reply.warnings)
+        log("Soft Row Display 0x24 warning: " + warning.message);
+    const auto closeWireSend = [&] {
+        if (const auto send = m.softRowDisplayTrackedWireSendID) {
+            m.softRowDisplayTrackedWireSendID.reset();
+            completeMetadataWireSend(*send);
+        }
+    };
+    if (discardQuarantinedMetadataReply(reply.header, "Soft Row Display 0x24")) {
+        closeWireSend();
+        return;
+    }
+    if (mainQueue().now() < m.ignoreMetadataResponsesUntil) {
+        log("Ignored stale Soft Row reply after context Undo/Redo");
+        return;
+    }
+    const auto& current = effect();
+    if (!current || !deviceIDsAgree(deviceID(), reply.header.deviceID)) {
+        log("Ignored Soft Row catalog from another Device ID or MIDI context");
+        return;
+    }
+    std::optional<UUID> contextToken;
+    if (reply.algorithmID != 127) {
+        // A catalogue that names its algorithm is correlated by that name alone.
+        if (reply.algorithmID != current->algorithmID) {
+            log(fmt::format("Ignored Soft Row catalog for algorithm {}", reply.algorithmID));
+            return;
+        }
+    } else {
+        const auto& route = m.metadataReadRoute;
+        if (m.metadataToken && m.softRowDisplayRequestToken == m.metadataToken && m.metadataExpectedAlgorithmID &&
+            *m.metadataExpectedAlgorithmID == current->algorithmID && route && routeIsStillSelected(*route) &&
+            deviceIDsAgree(route->deviceID, reply.header.deviceID))
+            contextToken = m.metadataToken;
+        if (!contextToken && matchesMetadataDeviceID(reply.header.deviceID) != true) {
+            log("Ignored delayed current-algorithm Soft Row catalog outside its algorithm/device/route request "
+                "context");
+            return;
+        }
+        closeWireSend();
+        const bool late = !contextToken || m.softRowDisplayUnavailableStatus.has_value();
+        m.softRowDisplayRequestToken.reset();
+        m.softRowDisplayUnavailableStatus.reset();
+        m.lateSoftRowDisplayContext.reset();
+        if (late) {
+            publishMetadataDiscoveryStatus(m.metadataToken
+                                               ? "Soft Row catalogue arrived late · continuing PCM metadata discovery"
+                                               : "Accepted a late Soft Row Display 0x24 catalogue");
+            log("Accepted a late Soft Row Display 0x24 reply after its response timeout");
+        }
+    }
+    if (!adoptProductForRemainingMetadataRequests(reply.header)) {
+        log("Ignored Soft Row catalog without an active effect context");
+        return;
+    }
+    softRowPresentation.catalog.setIfChanged(reply.descriptors);
+    setSoftRowCatalogState(SoftRowCatalogState::available());
+    std::map<uint8_t, std::string> names;
+    for (const auto& descriptor : reply.descriptors)
+        names[uint8_t(descriptor.row * 16 + descriptor.column)] = descriptor.displayName;
+    publishSoftRowDescriptors(names);
+    log(fmt::format("Loaded {} Soft Row matrix descriptors", reply.descriptors.size()));
+    requestPriorityParameterDisplays();
+    if (contextToken)
+        softRowDisplaySendCompleted(*contextToken);
+}
+
+} // namespace ostrel

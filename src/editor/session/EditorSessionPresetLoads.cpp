@@ -1,0 +1,240 @@
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+
+void EditorSession::presetLoadCompleted(const MIDISendResult& result, uint64_t generation,
+                                        const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    auto& r = reading;
+    if (r.inFlightPresetLoadGeneration != generation) {
+        log(fmt::format("Ignored stale preset-load completion for generation {}", generation));
+        return;
+    }
+    if (result.failed()) {
+        cancelPresetReadLane(generation, false);
+        setErrorText(result.errorDescription());
+        return;
+    }
+    r.committedProgramRecallGeneration = generation;
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    log("Loaded " + label + " in PCM before opening Editor");
+    const auto& quiescence = r.pendingPresetReadQuiescence;
+    if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
+        quiescence->loadGeneration == generation) {
+        setReadStatus("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
+        return;
+    }
+    mainQueue().asyncAfter(timings.presetLoadSettleDelay,
+                           [weak = weak_from_this(), generation, preset, completion = std::move(completion)] {
+                               if (auto self = weak.lock())
+                                   self->presetLoadSettled(generation, preset, completion);
+                           });
+}
+
+void EditorSession::presetLoadSettled(uint64_t generation, const PCMLibraryPreset& preset,
+                                      std::function<void()> completion)
+{
+    auto& r = reading;
+    if (r.inFlightPresetLoadGeneration != generation || r.committedProgramRecallGeneration != generation)
+        return;
+    if (r.presetLoadGenerationRequiringReadQuiescence == generation || inboundLaneIsBusy()) {
+        PendingPresetReadQuiescence request;
+        request.owner = PresetReadQuiescenceOwner::generatedLoad;
+        request.loadGeneration = generation;
+        request.preset = preset;
+        request.completion = std::move(completion);
+        beginPresetReadQuiescence(std::move(request));
+        return;
+    }
+    if (!loadFactoryPresetFromDeviceMap(preset, generation, completion))
+        readLoadedPresetBuffer(preset, generation, std::move(completion), std::nullopt, std::nullopt, false);
+}
+
+void EditorSession::handleStalePreTokenCurrentEditBuffer()
+{
+    auto& r = reading;
+    if (!r.activeReadToken) {
+        extendUnsolicitedSingleEffectWindow();
+        if (const auto generation = r.inFlightPresetLoadGeneration) {
+            r.presetLoadGenerationRequiringReadQuiescence = generation;
+            log(fmt::format("Generation {} requires quiet/reselect/read after a stale pre-token Current Edit Buffer",
+                            *generation));
+        }
+        return;
+    }
+    // The read started before this reply left the device: it starts over once the lane is quiet.
+    const UUID token = *r.activeReadToken;
+    PendingPresetReadQuiescence request;
+    const auto& creativeAction = creative.pendingStartupCreativeRandomAction;
+    const auto& randomAction = creative.pendingStartupRandomParametersAction;
+    if (r.inFlightPresetLoadGeneration && library.pendingLibraryPreset) {
+        request.owner = PresetReadQuiescenceOwner::generatedLoad;
+        request.loadGeneration = *r.inFlightPresetLoadGeneration;
+        request.preset = library.pendingLibraryPreset;
+        request.completion = library.pendingLibraryLoadCompletion;
+    } else if (creativeAction && creativeAction->expectedReadToken == token) {
+        request.owner = PresetReadQuiescenceOwner::startupCreativeRead;
+        request.ownerID = creativeAction->decision.id;
+    } else if (randomAction && randomAction->expectedReadToken == token) {
+        request.owner = PresetReadQuiescenceOwner::startupRandomParametersRead;
+        request.ownerID = randomAction->id;
+    } else if (r.startupReadActiveToken == token && r.startupReadOperationID) {
+        request.owner = PresetReadQuiescenceOwner::startupRead;
+        request.ownerID = *r.startupReadOperationID;
+    } else {
+        request.owner = PresetReadQuiescenceOwner::manualRead;
+        request.preset = identity.currentDevicePreset;
+    }
+    beginPresetReadQuiescence(std::move(request));
+}
+
+void EditorSession::finishPresetLoadGeneration(std::optional<uint64_t> generation)
+{
+    auto& r = reading;
+    if (generation && r.inFlightPresetLoadGeneration != generation && r.activePresetReadGeneration != generation)
+        return;
+    r.inFlightPresetLoadGeneration.reset();
+    if (r.presetLoadGenerationRequiringReadQuiescence == generation)
+        r.presetLoadGenerationRequiringReadQuiescence.reset();
+    r.committedProgramRecallGeneration.reset();
+    r.activePresetReadGeneration.reset();
+    const auto& quiescence = r.pendingPresetReadQuiescence;
+    if (generation && quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
+        quiescence->loadGeneration == *generation)
+        r.pendingPresetReadQuiescence.reset();
+}
+
+void EditorSession::disarmPresetIdentityAfterFailedRead()
+{
+    // The device took the Program Change, so the editor no longer knows which preset it shows.
+    setLoadedLibraryPreset(std::nullopt);
+    identity.currentDevicePreset.reset();
+    identity.confirmedRegisterSnapshotPreset.reset();
+    updateActiveFactoryBase(std::nullopt);
+    setActiveComparisonSnapshotSlot(std::nullopt);
+    setReadStatus("Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save current is "
+                  "disarmed.");
+    log("Disarmed preset identity after failed post-Program-Change read");
+}
+
+std::optional<EditorHistoryState> EditorSession::exactRestoreStateForCreative(bool isCreativeLoad) const
+{
+    if (isCreativeLoad || !effect())
+        return std::nullopt;
+    // Only a state the device can be put back into exactly is worth an undo step.
+    auto state = currentHistoryState();
+    if (canRestoreExactly(state))
+        return state;
+    return std::nullopt;
+}
+
+void EditorSession::channelMIDILoadCompleted(const MIDISendResult& result, const PCMLibraryPreset& preset)
+{
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    if (result.succeeded()) {
+        setReadStatus("Sent MIDI Bank Select + Program Change for " + label + " " + preset.name +
+                      ". Press Read PCM before starting Random FX or Wild FX.");
+        log("Loaded " + label + " with channel MIDI");
+        return;
+    }
+    reading.pendingDeviceOnlyProgramSelection.reset();
+    reading.externalProgramSelectionAwaitingReadback = false;
+    setErrorText(result.errorDescription());
+}
+
+void EditorSession::readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::optional<uint64_t> generation,
+                                           std::function<void()> completion, std::optional<PCMProductID> product,
+                                           std::optional<uint8_t> deviceIDOverride, bool retriesQualifiedFollowOnce)
+{
+    auto& r = reading;
+    if (generation && r.inFlightPresetLoadGeneration != generation)
+        return; // the load was superseded
+    library.pendingLibraryPreset = preset;
+    library.pendingLibraryLoadCompletion = std::move(completion);
+    library.isLoadingLibraryPreset = true;
+    setReadStatus("Reading the loaded " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
+                  " Current Edit Buffer…");
+    r.activePresetReadGeneration = generation;
+    const UUID token = armCurrentEditBufferRead(product, deviceIDOverride, retriesQualifiedFollowOnce);
+    auto& transaction = creative.pendingCreativeRandomTransaction;
+    if (generation && transaction && transaction->expectedLoadGeneration == generation)
+        transaction->expectedReadToken = token;
+}
+
+bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
+                                                   std::function<void()> completion)
+{
+    auto& r = reading;
+    if (!metadata.usesFactoryContentFromDeviceMap || preset.bank == 9 || preset.bank == 10 || !isLivePCM91Proven() ||
+        r.inFlightPresetLoadGeneration != generation || r.activeReadToken || r.pendingPresetReadQuiescence ||
+        r.quarantinesExpiredPresetReadIngress || r.retiredStartupReadRequiresQuiescence || inboundLaneIsBusy())
+        return false;
+    const auto map = deviceMap();
+    const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt;
+    if (!factory)
+        return false;
+
+    if (r.pendingFollowPresetRead) {
+        r.pendingFollowPresetRead->cancel();
+        r.pendingFollowPresetRead.reset();
+    }
+    library.pendingLibraryPreset = preset;
+    library.pendingLibraryLoadCompletion = std::move(completion);
+    library.isLoadingLibraryPreset = true;
+    r.activePresetReadGeneration = generation;
+    const UUID token = makeToken();
+    setActiveReadToken(token);
+    r.activeReadRetriesQualifiedFollowOnce = false;
+    r.activeReadRequestEnqueuedCount = 0;
+    auto& transaction = creative.pendingCreativeRandomTransaction;
+    if (transaction && transaction->expectedLoadGeneration == generation)
+        transaction->expectedReadToken = token;
+    log(PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name +
+        " is a factory preset; its Current Edit Buffer comes from the device map");
+
+    PCMSingleEffectDump dump;
+    dump.header = {PCMProductID::pcm91, uint8_t(std::clamp(deviceID(), 0, 255)), 0x02};
+    dump.bank = 127;
+    dump.program = 127;
+    dump.effect = *factory;
+    processCurrentEditBufferReply(dump, 0, token, true);
+    return true;
+}
+
+void EditorSession::supersedeLibraryPresetRequest()
+{
+    if (!library.libraryLoadToken)
+        return;
+    closeLibraryPresetLoadLane();
+    setReadStatus("The previous Library preset request was superseded by a newer PCM read.");
+}
+
+void EditorSession::pauseCompetingRequestsForRead()
+{
+    auto& m = metadata;
+    exchangeOperationToken(std::nullopt, m.metadataToken,
+                           [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
+    resetSoftRowAssignmentPass(true);
+    resetCustomControlNamePass(true);
+    m.priorityDisplayToken.reset();
+    m.postScalarDisplayRefreshToken.reset();
+    m.displayRefreshTokens.clear();
+    m.displayRefreshPendingValues.clear();
+    m.displayRefreshLastAttemptAt.clear();
+    if (library.libraryToken) {
+        exchangeOperationToken(std::nullopt, library.libraryToken,
+                               [this](const std::optional<UUID>& old) { endLibraryScan(old); });
+        library.libraryScanStartedToken.reset();
+        library.isScanningLibrary.setIfChanged(false);
+        library.libraryProgress.setIfChanged(0.0);
+        library.libraryStatus.setIfChanged("Library scan paused for a reply-heavy PCM read.");
+    }
+}
+
+} // namespace ostrel

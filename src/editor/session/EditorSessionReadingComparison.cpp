@@ -1,0 +1,183 @@
+#include "editor/session/CurrentEditBufferReplyFacts.h"
+#include "editor/session/EditorSession.h"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+bool EditorSession::effectIdentityDiffers(const PCMEffect& a, const PCMEffect& b)
+{
+    return !effectsShareIdentity(a, b);
+}
+
+bool EditorSession::presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset)
+{
+    if (bank == 9 || bank == 10 || !preset)
+        return false;
+    return fmt::format("{}:{}", bank, program) != preset->id();
+}
+
+std::string EditorSession::wireLocationText(const PendingExternalFollowSelection& selection)
+{
+    return fmt::format("wire bank {}, program {}", selection.wireBank, selection.program);
+}
+
+std::optional<PendingStartupCreativeRandomAction>
+EditorSession::startupCreativeActionForRead(const std::optional<PendingStartupCreativeRandomAction>& action,
+                                            const std::optional<UUID>& readToken)
+{
+    if (action && action->expectedReadToken == readToken)
+        return action;
+    return std::nullopt;
+}
+
+void EditorSession::finishCreativeMetadataDiscovery(bool succeeded, const UUID& transactionID,
+                                                    const std::function<void()>& continuation)
+{
+    const auto& transaction = creative.pendingCreativeRandomTransaction;
+    if (!transaction || transaction->id != transactionID)
+        return;
+    if (!succeeded) {
+        recoverCreativeAfterMetadataFailure(transactionID,
+                                            "the PCM did not provide live 0x16 ranges for the selected algorithm");
+        return;
+    }
+    metadata.parameterDisplayValueCorrelationIsSafe = false;
+    const auto token = metadata.metadataToken;
+    metadata.metadataToken.reset();
+    endMetadataDiscovery(token);
+    if (continuation)
+        continuation();
+}
+
+void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>& readToken)
+{
+    const auto& pending = creative.pendingStartupCreativeRandomAction;
+    const std::optional<UUID> expected = pending ? pending->expectedReadToken : std::nullopt;
+    if (expected != readToken)
+        return;
+    const auto action = pending;
+    creative.pendingStartupCreativeRandomAction.reset();
+    creative.isCreativeRandomBusyStorage.setIfChanged(false);
+    updateUndoRedoState();
+    if (!action)
+        return;
+    if (action->kind == CreativeRandomKind::wildFX)
+        startWildFX(action->fadeDuration);
+    else
+        startRandomFX(action->fadeDuration);
+}
+
+void EditorSession::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
+{
+    writeCompleteEffectToRegister(effect, copy.registerBank, copy.program, copy.name, [weak = weak_from_this(), copy] {
+        if (auto self = weak.lock())
+            self->registerCopyWriteFinished(copy);
+    });
+}
+
+void EditorSession::registerCopyWriteFinished(const PendingRegisterCopy& copy)
+{
+    finishRegisterCopy(copy.preset, copy.registerBank, copy.program, copy.name);
+}
+
+void EditorSession::refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID)
+{
+    const auto& current = effect();
+    if (reading.presetLoadGeneration == generation && current && current->algorithmID == algorithmID &&
+        !metadata.metadataToken) {
+        refreshParameterMetadata();
+        return;
+    }
+    log("Skipped obsolete post-CEB metadata refresh after its state or owner changed");
+}
+
+void EditorSession::compareManualRead(CurrentEditBufferReplyFacts& f)
+{
+    auto& before = reading.editorEffectBeforeManualRead;
+    if (!f.loadReply && before) {
+        const PCMEffect expected = comparableEffect(*before);
+        const PCMEffect received = comparableEffect(f.raw);
+        if (expected != received) {
+            log("Read PCM differs from the editor (in: " + presetDifferenceDescriptions(expected, received) + ")");
+        } else {
+            // The sound is the editor's: the factory base it was known by still holds.
+            if (!f.location && !activeFactoryBasePreset() && f.vor91Reply && f.earlierFactoryBase)
+                updateActiveFactoryBase(f.earlierFactoryBase);
+            refreshActiveFactoryBaseFromFoundOrigin(f.vor91Reply);
+            log("Read PCM matches the editor");
+        }
+    }
+    before.reset();
+}
+
+void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
+{
+    auto& r = reading;
+    const auto& restored = r.restoredEditAwaitingStartupRead;
+    const auto& lost = r.stateBeforeConnectionLoss;
+    const bool ordinary = !f.startupReadReply || f.loadReply || (!restored && !lost);
+    if (ordinary) {
+        if (f.unchangedManualRead)
+            return;
+        identity.loadedEffectBaseline = f.lockHeldControlsMix ? f.adopted : f.raw;
+        if (f.fromDeviceMap)
+            edit.foundFactoryOriginStorage.setIfChanged(std::nullopt);
+        else
+            recordFoundFactoryOrigin(f.raw, f.vor91Reply);
+        return;
+    }
+
+    const KeptEdit kept = restored ? *restored : *lost;
+    const auto keepBaseline = [&] {
+        identity.loadedEffectBaseline = kept.baseline;
+        const auto base = f.exactFactoryMatch ? f.exactFactoryMatch : kept.base;
+        if (base && f.vor91Reply)
+            updateActiveFactoryBase(base);
+        refreshActiveFactoryBaseFromFoundOrigin(f.vor91Reply);
+    };
+    const bool stillHeld = comparableEffect(kept.effect) == comparableEffect(f.raw);
+    if (stillHeld) {
+        keepBaseline();
+        log(restored ? "Startup read matches the restored edit; kept the preset it was modified from as the baseline"
+                     : "VOR 91 still holds the edited state after reconnecting");
+        return;
+    }
+    identity.loadedEffectBaseline = f.raw;
+    recordFoundFactoryOrigin(f.raw, f.vor91Reply);
+    const std::string differences =
+        presetDifferenceDescriptions(comparableEffect(kept.effect), comparableEffect(f.raw));
+    const bool hadNoEdits = isSameSound(kept.effect, kept.baseline);
+    using Reason = PCMStateRecovery::Reason;
+    Reason reason = Reason::differs;
+    if (restored) {
+        log("Startup read differs from the restored edit (in: " + differences +
+            "); the PCM content is the new baseline");
+        reason = hadNoEdits ? Reason::differs : Reason::launched;
+    } else {
+        std::string text;
+        switch (r.connectionLossRecoveryReason) {
+        case Reason::reconnected:
+            reason = hadNoEdits ? Reason::differs : Reason::reconnected;
+            text = hadNoEdits ? "VOR 91 holds another sound than the editor (in: "
+                              : "VOR 91 lost the edited state while disconnected (in: ";
+            break;
+        case Reason::launched:
+            reason = Reason::launched;
+            text = "VOR 91 lost the edited state while disconnected (in: ";
+            break;
+        case Reason::offlineSound:
+            reason = Reason::offlineSound;
+            text = "VOR 91 does not hold the offline sound (in: ";
+            break;
+        case Reason::differs:
+            reason = Reason::differs;
+            text = "VOR 91 holds another sound than the editor (in: ";
+            break;
+        }
+        log(text + differences + ")");
+    }
+    offerPCMStateRecovery(reason, kept.effect, kept.baseline, kept.base, differences);
+}
+
+} // namespace ostrel

@@ -1,0 +1,390 @@
+#include "editor/session/CurrentEditBufferReplyFacts.h"
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/catalog/ParameterCatalog.h"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+namespace {
+
+// The Library bank a wire bank names on this product; none for a bank the product does not have.
+std::optional<uint8_t> resolvedLogicalBank(PCMProductID product, std::optional<uint8_t> wireBank)
+{
+    if (!wireBank)
+        return std::nullopt;
+    if (product == PCMProductID::pcm91)
+        return *wireBank <= 10 ? wireBank : std::nullopt;
+    if (*wireBank <= 4)
+        return wireBank;
+    if (*wireBank == 5 || *wireBank == 6)
+        return uint8_t(*wireBank + 4);
+    return std::nullopt;
+}
+
+bool isRegisterBank(uint8_t bank)
+{
+    return bank == 9 || bank == 10;
+}
+
+} // namespace
+
+bool EditorSession::passesCreativeRandomGate(const PCMSingleEffectDump& dump,
+                                             const std::optional<UUID>& readTokenAtArrival)
+{
+    const auto& transaction = creative.pendingCreativeRandomTransaction;
+    if (!transaction)
+        return true;
+    const auto& r = reading;
+    const auto& pending = library.pendingLibraryPreset;
+    const std::optional<std::string> pendingID = pending ? std::optional(pending->id()) : std::nullopt;
+    // The transaction waits for the Current Edit Buffer of the one preset it loaded.
+    const bool ownAnswer =
+        library.isLoadingLibraryPreset && dump.isCurrentEditBuffer() &&
+        transaction->phase == CreativeRandomPhase::loadingPreset && transaction->expectedPresetID == pendingID &&
+        transaction->expectedLoadGeneration == r.activePresetReadGeneration && transaction->expectedReadToken &&
+        transaction->expectedReadToken == r.activeReadToken && transaction->expectedReadToken == readTokenAtArrival &&
+        transaction->expectedLoadGeneration == r.inFlightPresetLoadGeneration;
+    if (!ownAnswer) {
+        log("Ignored unrelated Single Effect Dump while Creative Random recall is pending");
+        return false;
+    }
+    if (!deviceIDsAgree(transaction->expectedDeviceID, dump.header.deviceID)) {
+        log("Ignored Creative Current Edit Buffer from another Device ID");
+        return false;
+    }
+    const auto logical = resolvedLogicalBank(dump.header.product, transaction->selectedWireBank);
+    if (pending && logical == pending->bank)
+        return true;
+    const std::string target = pending ? PCMLibraryPreset::locationLabel(pending->bank, pending->program)
+                                       : transaction->expectedPresetID.value_or("the selected preset");
+    const std::string reason = fmt::format("the selected wire bank resolves to {} under product 0x{:02X}, not {}",
+                                           logical ? std::to_string(*logical) : std::string("an unsupported bank"),
+                                           rawValue(dump.header.product), target);
+    recoverCreativeAfterReadFailure(r.activeReadToken, r.activePresetReadGeneration, reason);
+    return false;
+}
+
+void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dump, size_t byteCount,
+                                                  const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap)
+{
+    auto& r = reading;
+    auto& l = library;
+    if (!passesCreativeRandomGate(dump, readTokenAtArrival))
+        return;
+
+    CurrentEditBufferReplyFacts f;
+    f.dump = dump;
+    f.byteCount = byteCount;
+    f.readTokenAtArrival = readTokenAtArrival;
+    f.fromDeviceMap = fromDeviceMap;
+    f.raw = dump.effect;
+    f.isCurrentBuffer = dump.isCurrentEditBuffer();
+    f.loadReply = l.isLoadingLibraryPreset;
+    f.vor91Reply = dump.header.product == PCMProductID::pcm91;
+
+    auto& transaction = creative.pendingCreativeRandomTransaction;
+    const bool creativeLoading = transaction && transaction->phase == CreativeRandomPhase::loadingPreset;
+    if (creativeLoading && f.isCurrentBuffer)
+        transaction->loadedPCMEffect = f.raw;
+
+    // A locked Controls Mix survives the load instead of taking the preset's value.
+    f.editorSoundBefore = effect();
+    const auto creativeLock = creativeLoading ? lockedControlsMixValue() : std::nullopt;
+    if (!transaction && f.loadReply)
+        f.loadLock = lockedControlsMixValue();
+    f.adopted = applyingControlsMixLock(f.raw, creativeLock ? creativeLock : f.loadLock);
+    f.lockHeldControlsMix = f.loadLock && f.adopted != f.raw;
+    f.previousMetadataContext = metadata.liveParameterMetadataContext;
+
+    commands.offlineSoundUsesMap = !f.isCurrentBuffer;
+    commands.offlineSoundAwaitsSend = !f.isCurrentBuffer;
+
+    f.activeReadReply = f.isCurrentBuffer && r.activeReadToken;
+    if (f.activeReadReply) {
+        if (!fromDeviceMap)
+            log(fmt::format("Accepted Current Edit Buffer ingress · packets={}, MIDI-bytes={}, complete-SysEx={}, "
+                            "decoded-message={}; {}",
+                            transport->exactTotalPacketsReceived() - r.readStartPacketCount,
+                            transport->exactTotalRawBytesReceived() - r.readStartRawByteCount,
+                            transport->exactTotalSysExMessagesReceived() - r.readStartMessageCount, byteCount,
+                            transport->inputFramingDiagnostics()));
+        f.externalReadBack = r.externalProgramSelectionAwaitingReadback;
+        if (const auto& ambiguous = r.pendingAmbiguousProgramSelection) {
+            if (const auto bank = resolvedLogicalBank(dump.header.product, ambiguous->wireBank)) {
+                const auto& presets = l.libraryPresets.get();
+                if (const auto index = presetNameInList(presets, *bank, ambiguous->program))
+                    f.resolvedChannelSelection = presets[*index];
+                else
+                    f.resolvedChannelSelection = PCMLibraryPreset{*bank, ambiguous->program, "",
+                                                                  ParameterCatalog::algorithmName(f.raw.algorithmID)};
+            }
+        }
+    }
+
+    f.readGeneration = r.activePresetReadGeneration;
+    f.startupReadReply = r.activeReadToken && r.activeReadToken == r.startupReadActiveToken;
+    f.startupCreativeAction =
+        startupCreativeActionForRead(creative.pendingStartupCreativeRandomAction, r.activeReadToken);
+    if (const auto& action = creative.pendingStartupRandomParametersAction) {
+        if (action->expectedReadToken ? action->expectedReadToken == r.activeReadToken
+                                      : (f.readGeneration.has_value() || f.loadReply))
+            f.startupRandomParametersAction = action;
+    }
+    f.unchangedManualRead = !f.loadReply && !f.startupReadReply && r.editorEffectBeforeManualRead &&
+                            comparableEffect(*r.editorEffectBeforeManualRead) == comparableEffect(f.raw);
+
+    finishPresetLoadGeneration(f.readGeneration);
+
+    auto& history = snapshots.presetLoadHistoryBefore;
+    if (history && f.readGeneration && history->generation == *f.readGeneration) {
+        f.presetLoadHistory = history;
+        history.reset();
+    }
+    if (!transaction && !f.unchangedManualRead) {
+        if (!f.presetLoadHistory) {
+            resetEditHistory(false);
+        } else {
+            // Undo and redo stay, so that the load itself becomes one undoable step.
+            snapshots.queuedHistorySteps.clear();
+            identity.exactUnlocatedCurrentBufferRestoreAvailable = false;
+            setUndoUnavailableReason(std::nullopt);
+        }
+    }
+
+    f.registerCopy = l.pendingRegisterCopy;
+    l.pendingRegisterCopy.reset();
+    if (f.loadReply)
+        f.loadCompletion = l.pendingLibraryLoadCompletion;
+    if (transaction && transaction->kind == CreativeRandomKind::wildFX)
+        f.wildFXTransaction = transaction->id;
+    f.priorState = r.stateBeforeConnectionLoss ? r.stateBeforeConnectionLoss : r.restoredEditAwaitingStartupRead;
+    if (f.vor91Reply)
+        f.exactFactoryMatch = exactFactoryPreset(f.raw);
+
+    decideReplyLocation(f);
+
+    // The read lane closes: its late duplicate is kept out when the Follow retry asked twice.
+    const bool qualifiedFollowRetry = r.activeReadRetriesQualifiedFollowOnce && r.activeReadRequestEnqueuedCount > 1;
+    setActiveReadToken(std::nullopt);
+    if (f.startupReadReply) {
+        r.startupReadActiveToken.reset();
+        r.startupReadOperationID.reset();
+    }
+    if (qualifiedFollowRetry) {
+        extendUnsolicitedSingleEffectWindow();
+        log("Quarantined the duplicate tail after the external Follow CEB retry");
+    }
+    setIsReadingCurrentBuffer(false);
+
+    setReadStatus(fromDeviceMap ? "Loaded " + f.raw.name + " · factory content from the device map, no PCM read."
+                                : fmt::format("Loaded {} from VOR 91 ({} bytes).", f.raw.name, byteCount));
+
+    closeLibraryPresetLoadLane();
+
+    setEffect(f.adopted);
+    identity.snapshotRecallProvenanceInvalidated = false;
+    setActiveComparisonSnapshotSlot(std::nullopt);
+
+    if (f.resolvedChannelSelection) {
+        identity.currentDevicePreset = f.resolvedChannelSelection;
+        r.pendingAmbiguousProgramSelection.reset();
+        log(fmt::format(
+            "Resolved channel-MIDI wire bank to {} from product 0x{:02X}",
+            PCMLibraryPreset::locationLabel(f.resolvedChannelSelection->bank, f.resolvedChannelSelection->program),
+            rawValue(dump.header.product)));
+    }
+
+    adoptReplyIdentity(f);
+    compareManualRead(f);
+    chooseReplyBaseline(f);
+    r.restoredEditAwaitingStartupRead.reset();
+    r.stateBeforeConnectionLoss.reset();
+    r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
+    r.ignoreHardwareFeedbackUntil = mainQueue().now() + 1.25;
+
+    if (edit.sourceProduct.setIfChanged(dump.header.product))
+        sourceProductDidChange();
+    if (f.activeReadReply) {
+        r.externalProgramSelectionAwaitingReadback = false;
+        r.pendingExternalFollowSelection.reset();
+        r.productQualifiedExternalSelection.reset();
+    }
+    // A reply to All Devices keeps the configured Device ID.
+    if (dump.header.deviceID < 127)
+        setDeviceID(dump.header.deviceID);
+
+    adoptReplyMetadataContext(f);
+
+    if (f.unchangedManualRead)
+        refreshDirtyState();
+    else
+        setIsDirty(f.adopted != f.raw && !f.lockHeldControlsMix);
+    if (f.lockHeldControlsMix) {
+        log(fmt::format("Library preset kept locked Controls Mix at {}", f.loadLock->absoluteValue()));
+        if (f.isCurrentBuffer && isLiveEditingEnabled())
+            writeLiveParameter(PCMParameterType::patchable, 0, *f.loadLock);
+    }
+    refreshSnapshotStatus();
+
+    if (f.presetLoadHistory && !creative.pendingCreativeRandomTransaction && !f.unchangedManualRead)
+        pushHistoryEntry(f.presetLoadHistory->state, currentHistoryState(), HistoryScope::fullContext,
+                         f.presetLoadHistory->label, "preset-load:" + makeToken().uuidString());
+
+    startReplyFollowUps(f);
+
+    if (fromDeviceMap)
+        log("Used the factory Current Edit Buffer from the device map; no PCM read");
+    else if (f.isCurrentBuffer)
+        log("Received Current Edit Buffer");
+    else
+        log(fmt::format("Received bank {}, program {}", dump.bank, dump.program));
+
+    // A stored register program of an algorithm the device map knows needs no live metadata read.
+    if (f.loadReply && !f.isCurrentBuffer && !loadedFactoryPresetForCurrentAlgorithm()) {
+        const auto map = deviceMap();
+        if (map && map->algorithm(f.adopted.algorithmID)) {
+            loadSoftRowPresentationFromDeviceMap();
+            return;
+        }
+    }
+    if (!f.wildFXTransaction) {
+        const uint64_t generation = r.presetLoadGeneration;
+        const uint8_t algorithm = f.adopted.algorithmID;
+        mainQueue().asyncAfter(0.35, [weak = weak_from_this(), generation, algorithm] {
+            if (auto self = weak.lock())
+                self->refreshMetadataAfterCurrentEditBuffer(generation, algorithm);
+        });
+    }
+}
+
+void EditorSession::decideReplyLocation(CurrentEditBufferReplyFacts& f)
+{
+    const auto& device = identity.currentDevicePreset;
+    const bool mayNameFactoryPreset = f.activeReadReply && !f.externalReadBack;
+    if (f.resolvedChannelSelection) {
+        f.location = f.resolvedChannelSelection;
+        return;
+    }
+    if (f.loadReply) {
+        f.location = library.pendingLibraryPreset;
+        return;
+    }
+    if (f.startupReadReply) {
+        const bool priorDiffers = f.priorState && effectIdentityDiffers(f.priorState->effect, f.raw);
+        const bool deviceDiffers = device && presetLocationDiffers(device->bank, device->program, f.exactFactoryMatch);
+        if (priorDiffers || deviceDiffers) {
+            log("The PCM may be on another program than " +
+                (device ? PCMLibraryPreset::locationLabel(device->bank, device->program)
+                        : std::string("the editor's")) +
+                "; its number comes from the sound read");
+            f.locationUnknown = true;
+            if (mayNameFactoryPreset)
+                f.namedFactoryPreset = uniqueFactoryPreset(f.raw.name);
+            return;
+        }
+    }
+    f.location = device;
+    if (!device && mayNameFactoryPreset)
+        f.namedFactoryPreset = uniqueFactoryPreset(f.raw.name);
+}
+
+void EditorSession::adoptReplyIdentity(CurrentEditBufferReplyFacts& f)
+{
+    auto& id = identity;
+    setLoadedLibraryPreset(f.location);
+    if (f.activeReadReply && f.location) {
+        id.currentDevicePreset = f.location;
+        reading.pendingDeviceOnlyProgramSelection.reset();
+    }
+    if (f.locationUnknown) {
+        id.currentDevicePreset = f.exactFactoryMatch;
+        reading.pendingDeviceOnlyProgramSelection.reset();
+        id.confirmedRegisterSnapshotPreset.reset();
+        id.addressableCreativeRestorePreset.reset();
+    }
+    std::optional<PCMLibraryPreset> validated;
+    if (f.location)
+        validated = validatedPresetLocation(*f.location, isRegisterBank(f.location->bank));
+    if (validated) {
+        id.addressableCreativeRestorePreset = validated;
+    } else {
+        const bool sameSound =
+            f.editorSoundBefore && (*f.editorSoundBefore == f.raw || effectsShareIdentity(f.editorSoundBefore, f.raw));
+        if (!(id.addressableCreativeRestorePreset && sameSound)) {
+            std::vector<PCM91ComparisonSnapshot> taken;
+            for (const auto& slot : snapshots.comparisonSnapshots.get())
+                if (slot)
+                    taken.push_back(*slot);
+            id.addressableCreativeRestorePreset = uniqueSnapshotBaseLocation(f.raw, taken);
+        }
+    }
+    id.exactUnlocatedCurrentBufferRestoreAvailable = !f.location && f.activeReadReply;
+    f.earlierFactoryBase = activeFactoryBasePreset();
+    updateActiveFactoryBase(f.location);
+    if (!f.location && f.activeReadReply && !f.fromDeviceMap && f.vor91Reply && f.exactFactoryMatch) {
+        updateActiveFactoryBase(f.exactFactoryMatch);
+        log("The PCM holds factory preset " +
+            PCMLibraryPreset::locationLabel(f.exactFactoryMatch->bank, f.exactFactoryMatch->program) + " " +
+            f.exactFactoryMatch->name + " unchanged");
+    }
+    id.nameInferredComparisonSnapshotPreset = f.namedFactoryPreset;
+    if (f.activeReadReply && f.location && isRegisterBank(f.location->bank))
+        setConfirmedRegisterSnapshotPreset(f.location);
+    else
+        id.confirmedRegisterSnapshotPreset.reset();
+}
+
+void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)
+{
+    auto& m = metadata;
+    const auto context = metadataContextForReply(wireProduct(), f.dump.header.deviceID);
+    if (f.previousMetadataContext && context && *f.previousMetadataContext == *context) {
+        // The same algorithm on the same device and route: what the device told us still holds.
+        m.liveParameterMetadataContext = context;
+        resetParameterDisplayState();
+    } else {
+        resetLiveParameterMetadata();
+        m.liveParameterMetadataContext = context;
+        publishSoftRowDescriptors({});
+    }
+    m.parameterDisplayValueCorrelationIsSafe = f.isCurrentBuffer;
+    rebuildEditorMetadata();
+    publishMetadataDiscoveryStatus(m.parameterSpecifications.empty() ? "Using offline parameter catalog"
+                                                                     : "Using confirmed PCM parameter catalog");
+    setMetadataProgress(0);
+}
+
+void EditorSession::startReplyFollowUps(CurrentEditBufferReplyFacts& f)
+{
+    if (f.loadCompletion) {
+        if (!f.wildFXTransaction) {
+            f.loadCompletion();
+        } else {
+            // Wild FX needs the live ranges of the new algorithm before the load counts as done.
+            refreshParameterMetadata(
+                [weak = weak_from_this(), id = *f.wildFXTransaction, completion = f.loadCompletion](bool live) {
+                    if (auto self = weak.lock())
+                        self->finishCreativeMetadataDiscovery(live, id, completion);
+                });
+        }
+    }
+    resumeCreativeStartAfterLibraryLoad(f.readGeneration, f.location);
+    if (const auto& action = f.startupCreativeAction) {
+        setReadStatus("Current PCM state captured · starting " + action->decision.actionTitle +
+                      " with its first Undo available…");
+        asyncOnMain([token = action->expectedReadToken](EditorSession& session) {
+            session.startPendingStartupCreativeAction(token);
+        });
+    }
+    if (f.startupRandomParametersAction)
+        resumeRandomParametersAfterStateRead(*f.startupRandomParametersAction);
+    if (f.registerCopy) {
+        const PCMEffect effect = f.raw;
+        const PendingRegisterCopy copy = *f.registerCopy;
+        logOperationFailure("Copy preset to register", [&] { writePendingRegisterCopy(effect, copy); });
+    }
+}
+
+} // namespace ostrel

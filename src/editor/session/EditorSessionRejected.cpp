@@ -1,0 +1,253 @@
+#include "editor/session/EditorSession.h"
+
+#include "protocol/PCM91SysEx.h"
+#include "protocol/PCMProtocolError.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+// Data bytes of a complete Single Effect Dump: bank, program, the effect's nibbles, the checksum.
+constexpr int64_t singleEffectDataByteCount = 2339;
+
+bool isRegisterBank(uint8_t bank)
+{
+    return bank == 9 || bank == 10;
+}
+
+// Well framed, known product, and long enough to carry a parameter key.
+bool isParameterReply(std::span<const uint8_t> bytes, uint8_t messageID)
+{
+    return bytes.size() >= 8 && bytes.front() == 0xF0 && bytes.back() == 0xF7 && bytes[1] == 0x06 &&
+           bytes[4] == messageID && (bytes[2] == 0x08 || bytes[2] == 0x11);
+}
+
+} // namespace
+
+void EditorSession::handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
+                                        const ReceivedSysExCorrelation& correlation)
+{
+    auto& r = reading;
+    auto& l = library;
+    auto& m = metadata;
+    const std::string desc = error.what();
+    const auto productOf = [&](uint8_t byte) { return pcmProductIDFromRaw(byte).value_or(PCMProductID::pcm90); };
+
+    if (r.quarantinesExpiredPresetReadIngress) {
+        r.quarantinesExpiredPresetReadIngress = false;
+        log("Discarded the malformed completion of an expired pre-read ingress lane: " + desc);
+        if (correlation.activeReadTokenAtArrival)
+            handleStalePreTokenCurrentEditBuffer();
+        return;
+    }
+    log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), firstLastHexText(bytes),
+                    transport->inputFramingDiagnostics()));
+
+    const bool isSingleEffect = isSysExMessage(bytes, PCM91SysEx::singleEffectMessageID);
+    if (isSingleEffect && l.libraryLoadToken) {
+        const auto& route = l.libraryLoadRequestRoute;
+        if (correlation.libraryLoadTokenAtArrival != l.libraryLoadToken || !route || !routeIsStillSelected(*route) ||
+            bytes.size() < 7 || bytes[2] != rawValue(route->product)) {
+            log("Ignored a malformed Single Effect Dump outside the active Library request");
+            return;
+        }
+        if (!deviceIDsAgree(route->deviceID, bytes[3]) || !l.pendingLibraryPreset) {
+            log("Ignored malformed Library Single Effect Dump from another Device ID");
+            return;
+        }
+        if (bytes[5] != l.pendingLibraryPreset->bank || bytes[6] != l.pendingLibraryPreset->program) {
+            log("Ignored malformed Single Effect Dump for another bank/program");
+            return;
+        }
+        cancelPresetReadLane(r.inFlightPresetLoadGeneration, true);
+        closeLibraryPresetLoadLane();
+        setReadStatus("PCM returned an invalid Single Effect Dump for the selected Library preset.");
+        setErrorText(desc);
+        log("Rejected requested Single Effect Dump: " + desc);
+        return;
+    }
+
+    const auto* protocolError = dynamic_cast<const PCMProtocolError*>(&error);
+    if (isSingleEffect && bytes.size() >= 6 && protocolError &&
+        protocolError->kind() == PCMProtocolError::Kind::invalidLength &&
+        protocolError->firstValue() == singleEffectDataByteCount &&
+        protocolError->secondValue() < singleEffectDataByteCount) {
+        // Only short: the read keeps its own attempts and time-out.
+        const int64_t received = protocolError->secondValue();
+        setReadStatus(fmt::format("Incomplete Single Effect Dump ({}/{} data bytes) · retrying safely…", received,
+                                  singleEffectDataByteCount));
+        log(fmt::format("Ignored incomplete Single Effect Dump: {}/{} data bytes", received,
+                        singleEffectDataByteCount));
+        return;
+    }
+
+    if (isSysExMessage(bytes, PCM91SysEx::effectBankMessageID)) {
+        const auto& route = l.registerBankRequestRoute;
+        if (!l.registerBankRequestToken ||
+            correlation.registerBankRequestTokenAtArrival != l.registerBankRequestToken || !route ||
+            !routeIsStillSelected(*route)) {
+            log("Ignored a malformed Effect Bank Dump which arrived outside the active request");
+            return;
+        }
+        if (bytes.size() >= 4) {
+            const bool productAccepted =
+                !l.pendingRegisterBankProduct || rawValue(*l.pendingRegisterBankProduct) == bytes[2];
+            const bool deviceAccepted =
+                !l.pendingRegisterBankDeviceID || deviceIDsAgree(*l.pendingRegisterBankDeviceID, bytes[3]);
+            if (!productAccepted || !deviceAccepted) {
+                log("Ignored malformed Effect Bank Dump from another product/Device ID");
+                return;
+            }
+        }
+        if (bytes.size() < 6 || !l.pendingRegisterBankLogicalBank || !l.pendingRegisterBankProduct) {
+            log("Ignored malformed Effect Bank Dump without a correlatable bank byte");
+            return;
+        }
+        uint8_t expected = *l.pendingRegisterBankLogicalBank;
+        if (*l.pendingRegisterBankProduct == PCMProductID::pcm90 && isRegisterBank(expected))
+            expected = uint8_t(expected - 4);
+        if (bytes[5] != expected) {
+            log("Ignored malformed Effect Bank Dump for another bank");
+            return;
+        }
+        exchangeOperationToken(std::nullopt, l.registerBankRequestToken,
+                               [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
+        abandonRegisterBankChain();
+        l.libraryStatus.setIfChanged("PCM returned an invalid Effect Bank Dump");
+        setErrorText(desc);
+        log("Rejected Effect Bank Dump: " + desc);
+        return;
+    }
+
+    if (isSysExMessage(bytes, PCM91SysEx::softRowDisplayMessageID) && (bytes[2] == 0x08 || bytes[2] == 0x11)) {
+        const auto& route = m.metadataReadRoute;
+        std::optional<UUID> owner;
+        if (m.metadataToken && m.metadataToken == m.softRowDisplayRequestToken &&
+            metadataPassExpectsCurrentAlgorithm() && route && routeIsStillSelected(*route) &&
+            deviceIDsAgree(route->deviceID, bytes[3]))
+            owner = m.metadataToken;
+        const auto& late = m.lateSoftRowDisplayContext;
+        const bool lateMatches = late && metadataContextIsCurrent(*late) && deviceIDsAgree(late->deviceID, bytes[3]);
+        if (!owner && !lateMatches) {
+            log("Ignored malformed Soft Row Display 0x24 outside its metadata request context: " + desc);
+            return;
+        }
+        const PCMSysExHeader header{productOf(bytes[2]), bytes[3], PCM91SysEx::softRowDisplayMessageID};
+        recordProductProof(header.product);
+        if (!adoptProductForRemainingMetadataRequests(header))
+            return;
+        const std::string text =
+            "PCM returned an invalid Soft Row 0x24 reply (" + desc +
+            "); catalogue unavailable, parameter metadata discovery continues, and a later valid reply remains "
+            "accepted";
+        m.softRowDisplayUnavailableStatus = text;
+        if (softRowPresentation.catalog.get().empty())
+            setSoftRowCatalogState(SoftRowCatalogState::unavailable(text));
+        publishMetadataDiscoveryStatus(text);
+        if (owner) {
+            m.softRowDisplayRequestToken.reset();
+            softRowDisplaySendCompleted(*owner);
+        }
+        log("Rejected optional Soft Row Display 0x24 response: " + desc);
+        return;
+    }
+
+    const auto& pending = m.metadataSpecificationPendingRequest;
+    if (isParameterReply(bytes, PCM91SysEx::parameterSpecificationMessageID) && bytes[5] <= 2 &&
+        m.metadataSpecificationPassIsActive && m.metadataToken && pending && pending->key.type == bytes[5] &&
+        pending->key.offset == bytes[6] && m.metadataReadRoute && routeIsStillSelected(*m.metadataReadRoute) &&
+        deviceIDsAgree(m.metadataReadRoute->deviceID, bytes[3])) {
+        const PCMSysExHeader header{productOf(bytes[2]), bytes[3], PCM91SysEx::parameterSpecificationMessageID};
+        recordProductProof(header.product);
+        if (!adoptProductForRemainingMetadataRequests(header))
+            return;
+        if (auto it = m.metadataSpecificationTrackedWireSendIDs.find(pending->key);
+            it != m.metadataSpecificationTrackedWireSendIDs.end()) {
+            const UUID send = it->second;
+            m.metadataSpecificationTrackedWireSendIDs.erase(it);
+            completeMetadataWireSend(send);
+        }
+        parameterSpecificationRequestFailed(*pending, MetadataSpecificationRequestFailure::invalidResponse(desc));
+        return;
+    }
+
+    if (isParameterReply(bytes, PCM91SysEx::parameterDisplayMessageID) && bytes[5] < 3 && effect()) {
+        const auto& context = m.liveParameterMetadataContext;
+        const PCMParameterKey key{bytes[5], bytes[6]};
+        const auto displayKey =
+            context && metadataContextIsCurrent(*context) && deviceIDsAgree(context->deviceID, bytes[3])
+                ? m.parameterDisplayMemory.expectsAnyLabel(effect()->algorithmID, key)
+                : std::nullopt;
+        if (displayKey) {
+            const PCMSysExHeader header{productOf(bytes[2]), bytes[3], PCM91SysEx::parameterDisplayMessageID};
+            recordProductProof(header.product);
+            if (!adoptProductForRemainingMetadataRequests(header))
+                return;
+            completeInitialParameterDisplaySend(*displayKey);
+            const bool alreadyHandled = m.parameterDisplayRetriedKeys.count(*displayKey) ||
+                                        m.parameterDisplayRetryTokens.count(*displayKey) ||
+                                        m.parameterDisplayRetrySendsInFlight.count(*displayKey) ||
+                                        m.parameterDisplayRetrySendsAwaitingLateCompletion.count(*displayKey) ||
+                                        m.parameterDisplayNoResponseTokens.count(*displayKey);
+            log(fmt::format("Rejected correlated Parameter Display 0x17 for {}:{}: {}", bytes[5], bytes[6], desc));
+            scheduleOnce(0.075, m.parameterDisplayPublishScheduled,
+                         [](EditorSession& session) { session.publishParameterDisplayRevision(); });
+            if (!alreadyHandled) {
+                publishMetadataDiscoveryStatus(fmt::format("PCM returned invalid Parameter Display 0x17 for Type {}, "
+                                                           "offset {} ({}) · retrying once; Display remains read-only "
+                                                           "until a valid reply arrives",
+                                                           bytes[5], bytes[6], desc));
+                retryParameterDisplayOnce(*displayKey);
+            } else {
+                refreshParameterCatalogStatus();
+            }
+            return;
+        }
+    }
+
+    if (bytes.size() >= 6 && (bytes[4] == PCM91SysEx::parameterSpecificationMessageID ||
+                              bytes[4] == PCM91SysEx::parameterDisplayMessageID)) {
+        log(std::string("Ignored unsupported ") +
+            (bytes[4] == PCM91SysEx::parameterSpecificationMessageID ? "Parameter Specification"
+                                                                     : "Parameter Display") +
+            " response: " + desc);
+        return;
+    }
+
+    if (!r.activeReadToken) {
+        log("Ignored unowned malformed SysEx: " + desc);
+        return;
+    }
+
+    const auto& route = correlation.activeReadRouteAtArrival;
+    const bool requestedBuffer = correlation.activeReadTokenAtArrival == r.activeReadToken && route &&
+                                 std::find(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(),
+                                           *route) != r.activeReadRequestRoutes.end() &&
+                                 routeIsStillSelected(*route) && isSingleEffect && bytes.size() >= 7 &&
+                                 bytes[5] == 0x7F && bytes[6] == 0x7F && bytes[2] == rawValue(route->product) &&
+                                 deviceIDsAgree(route->deviceID, bytes[3]);
+    if (!requestedBuffer) {
+        log("Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request");
+        return;
+    }
+    const UUID token = *r.activeReadToken;
+    const std::string reason = "PCM parser rejected the requested Current Edit Buffer: " + desc;
+    if (failStartupDeferredActions(token, reason)) {
+        log("Rejected startup-dependent Current Edit Buffer: " + desc);
+        return;
+    }
+    if (recoverCreativeAfterReadFailure(token, r.activePresetReadGeneration, reason)) {
+        log("Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: " + desc);
+        return;
+    }
+    endFailedRead(r.activePresetReadGeneration, false);
+    r.activePresetReadGeneration.reset();
+    setReadStatus("A complete SysEx arrived, but the PCM parser rejected it.");
+    setErrorText(desc);
+    log("Rejected SysEx: " + desc);
+}
+
+} // namespace ostrel

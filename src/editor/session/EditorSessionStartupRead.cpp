@@ -1,0 +1,239 @@
+#include "editor/session/EditorSession.h"
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+// Whether a change of endpoints moves the same MD-BT01 between its direct Bluetooth link and its
+// system ports: the proof it gave on one side still holds on the other.
+bool isMDBT01Handoff(CreativeProductProofRouteClass from, CreativeProductProofRouteClass to, bool sourceChanged,
+                     bool destinationChanged)
+{
+    using Class = CreativeProductProofRouteClass;
+    const bool one = sourceChanged != destinationChanged;
+    const bool both = sourceChanged && destinationChanged;
+    switch (from) {
+    case Class::directMDBT01: return (to == Class::mixedMDBT01 && one) || (to == Class::coreMIDIMDBT01 && both);
+    case Class::mixedMDBT01: return (to == Class::directMDBT01 || to == Class::coreMIDIMDBT01) && one;
+    case Class::coreMIDIMDBT01: return (to == Class::directMDBT01 && both) || (to == Class::mixedMDBT01 && one);
+    case Class::other: return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void EditorSession::startRouteReadinessObservation()
+{
+    reading.routingObservation = transport->objectWillChange().connect([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->asyncOnMain([](EditorSession& session) { session.handleRouteReadinessChange(); });
+    });
+}
+
+void EditorSession::handleRouteReadinessChange()
+{
+    auto& r = reading;
+    if (commands.offlineMode)
+        return;
+    if (!transport->isRouteBound() || !transport->isRoutingReady()) {
+        const bool bound = transport->isRouteBound();
+        if (r.automaticReadStartedForConnection)
+            handleConnectionLost();
+        retireStartupRead(bound ? "the MIDI route is not verified" : "the MIDI route is no longer bound", false, false);
+        const std::string reason = bound ? "the MIDI route is not yet verified"
+                                         : "the MIDI route became unavailable while the current state was being read";
+        cancelDeferredCreativeActions(reason, true);
+        cancelStartupRandomParameters(reason, true);
+        updateUndoRedoState();
+        r.automaticReadStartedForConnection = false;
+        if (bound)
+            transport->beginRouteRoundTripVerification(uint8_t(std::clamp(deviceID(), 0, 255)));
+        return;
+    }
+    if (creative.creativeRandomProductProofRouteKey != selectedRouteKey())
+        handOffProductProofToSelectedRoute();
+    if (r.automaticReadStartedForConnection)
+        return;
+    r.automaticReadStartedForConnection = true;
+    const UUID operation = makeToken();
+    r.startupReadOperationID = operation;
+    // A previous item is replaced, not cancelled: its identity check makes it harmless.
+    r.pendingAutomaticRead = mainQueue().asyncAfter(timings.automaticReadDelay, [weak = weak_from_this(), operation] {
+        if (auto self = weak.lock())
+            self->runAutomaticRead(operation);
+    });
+}
+
+void EditorSession::handOffProductProofToSelectedRoute()
+{
+    auto& c = creative;
+    const auto source = transport->selectedSourceID();
+    const auto destination = transport->selectedDestinationID();
+    const bool kept = c.confirmedLiveProductForCreativeRandom && c.creativeRandomProductProofSourceID &&
+                      c.creativeRandomProductProofDestinationID && source && destination &&
+                      c.creativeRandomProductProofRouteClass &&
+                      isMDBT01Handoff(*c.creativeRandomProductProofRouteClass, currentProductProofRouteClass(),
+                                      c.creativeRandomProductProofSourceID != source,
+                                      c.creativeRandomProductProofDestinationID != destination);
+    if (kept) {
+        c.creativeRandomProductProofRouteKey = selectedRouteKey();
+        c.creativeRandomProductProofRouteClass = currentProductProofRouteClass();
+        c.creativeRandomProductProofSourceID = source;
+        c.creativeRandomProductProofDestinationID = destination;
+        log("Retained live PCM product proof across the MD-BT01 direct/CoreMIDI handoff");
+        return;
+    }
+    c.confirmedLiveProductForCreativeRandom.reset();
+    c.creativeRandomProductProofRouteKey.reset();
+    c.creativeRandomProductProofRouteClass.reset();
+    c.creativeRandomProductProofSourceID.reset();
+    c.creativeRandomProductProofDestinationID.reset();
+}
+
+void EditorSession::handleRouteChange()
+{
+    auto& c = creative;
+    auto& m = metadata;
+    if (const auto& probe = c.pendingCreativeProductProbe) {
+        const auto route = selectedRouteKey();
+        const bool stays = route && *route == probe->route && probe->deviceID == deviceID();
+        if (!stays && !continueProductProbeAcrossHandoff(*probe))
+            cancelCreativeProductProbe("the MIDI route changed");
+    }
+    if (c.pendingCreativeRandomStart && !selectedRouteKey())
+        cancelDeferredCreativeStart("the MIDI route disconnected");
+    if (const auto& context = m.liveParameterMetadataContext) {
+        if (context->sourceID != transport->selectedSourceID() ||
+            context->destinationID != transport->selectedDestinationID()) {
+            const auto token = m.metadataToken;
+            m.metadataToken.reset();
+            endMetadataDiscovery(token);
+            resetSoftRowAssignmentPass(true);
+            resetLiveParameterMetadata();
+            publishSoftRowDescriptors({});
+            m.parameterDisplayValueCorrelationIsSafe = false;
+            rebuildEditorMetadata();
+            publishMetadataDiscoveryStatus("Connect and read PCM metadata for this MIDI route");
+            setMetadataProgress(0);
+        }
+    }
+    reading.lastVerboseObservedDestinationID = transport->selectedDestinationID();
+    flushDeferredVerboseRestores();
+}
+
+void EditorSession::handleConnectionLost()
+{
+    auto& r = reading;
+    if (r.stateBeforeConnectionLoss || !effect() || !identity.loadedEffectBaseline)
+        return;
+    r.stateBeforeConnectionLoss = KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
+    setReadStatus("VOR 91 disconnected · the editor keeps the edited sound.");
+    log("VOR 91 connection lost; the editor keeps the edited state");
+}
+
+bool EditorSession::retireStartupRead(const std::string& reason, bool keepsAutomaticReadStarted, bool showsStatus)
+{
+    auto& r = reading;
+    if (!r.startupReadOperationID)
+        return false;
+    const auto& quiescence = r.pendingPresetReadQuiescence;
+    const bool quiescenceOwned = quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupRead;
+    const bool onlyScheduled = r.pendingAutomaticRead && !r.startupReadActiveToken && !quiescenceOwned;
+    if (r.pendingAutomaticRead) {
+        r.pendingAutomaticRead->cancel();
+        r.pendingAutomaticRead.reset();
+    }
+    const bool ownsLane = r.startupReadActiveToken && r.startupReadActiveToken == r.activeReadToken;
+    if (quiescenceOwned)
+        r.pendingPresetReadQuiescence.reset();
+    if (ownsLane) {
+        setActiveReadToken(std::nullopt);
+        setIsReadingCurrentBuffer(false);
+    }
+    // Replies of a read that went out may still come: the next read waits for a quiet lane.
+    if (!onlyScheduled) {
+        r.retiredStartupReadRequiresQuiescence = true;
+        extendUnsolicitedSingleEffectWindow();
+    }
+    r.startupReadActiveToken.reset();
+    r.startupReadOperationID.reset();
+    if (keepsAutomaticReadStarted)
+        r.automaticReadStartedForConnection = true;
+    if (showsStatus)
+        setReadStatus("Startup Read PCM was stopped because " + reason + ".");
+    log("Retired startup Current Edit Buffer read: " + reason);
+    return true;
+}
+
+void EditorSession::runAutomaticRead(const UUID& operationID)
+{
+    auto& r = reading;
+    if (r.startupReadOperationID != operationID)
+        return;
+    r.pendingAutomaticRead.reset();
+    transport->refreshEndpoints();
+    if (!transport->isRoutingReady()) {
+        r.startupReadOperationID.reset();
+        r.automaticReadStartedForConnection = false;
+        return;
+    }
+    if (commands.offlineSoundAwaitsSend) {
+        if (commands.offlineChangesAwaitCompare && effect() && identity.loadedEffectBaseline) {
+            commands.offlineChangesAwaitCompare = false;
+            r.stateBeforeConnectionLoss =
+                KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
+            r.connectionLossRecoveryReason = PCMStateRecovery::Reason::offlineSound;
+            log("The editor holds offline changes the PCM has not received: reading the PCM to compare");
+        } else {
+            r.startupReadOperationID.reset();
+            cancelDeferredCreativeActions("the editor holds an offline sound", true);
+            cancelStartupRandomParameters("the editor holds an offline sound", true);
+            updateUndoRedoState();
+            log("Skipped the automatic Read PCM: the editor holds an offline sound the PCM has not received");
+            return;
+        }
+    }
+    if (isReadingCurrentBuffer()) {
+        auto& waiting = creative.pendingStartupRandomParametersAction;
+        if (waiting && !waiting->expectedReadToken && r.activeReadToken)
+            waiting->expectedReadToken = r.activeReadToken;
+        r.startupReadOperationID.reset();
+        r.startupReadActiveToken.reset();
+        log("Retired the scheduled startup Read PCM because another read already owns the route");
+        return;
+    }
+    beginStartupRead(operationID);
+}
+
+void EditorSession::beginStartupRead(const UUID& operationID)
+{
+    auto& r = reading;
+    if (r.startupReadOperationID != operationID)
+        return;
+    const bool laneQuiet = !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
+                           !inboundLaneIsBusy() && !r.quarantinesExpiredPresetReadIngress;
+    const bool needsQuiescence = !laneQuiet || mainQueue().now() < r.ignoreUnsolicitedSingleEffectUntil ||
+                                 r.retiredStartupReadRequiresQuiescence;
+    supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = true});
+    if (r.startupReadOperationID != operationID)
+        return;
+    dropPendingLibraryLoad();
+    setReadStatus("Reading the VOR 91 state at startup…");
+    if (needsQuiescence) {
+        PendingPresetReadQuiescence request;
+        request.owner = PresetReadQuiescenceOwner::startupRead;
+        request.ownerID = operationID;
+        beginPresetReadQuiescence(std::move(request));
+        return;
+    }
+    const UUID token = armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    r.startupReadActiveToken = token;
+    auto& waiting = creative.pendingStartupRandomParametersAction;
+    if (waiting && !waiting->expectedReadToken)
+        waiting->expectedReadToken = token;
+}
+
+} // namespace ostrel
