@@ -68,16 +68,21 @@ void IRPreviewControlsModel::choose(const MenuItem& item, const std::function<vo
     }
 }
 
-std::optional<std::string> IRPreviewControlsModel::finishChoosingFile(const std::optional<std::filesystem::path>& file)
+void IRPreviewControlsModel::finishChoosingFile(const std::optional<std::filesystem::path>& file,
+                                                const RefusalAlert& showRefusal)
 {
-    std::optional<std::string> refusal;
     if (file) {
-        refusal = previewSampleProblem(*file);
-        if (!refusal)
+        if (const auto refusal = previewSampleProblem(*file); refusal && showRefusal) {
+            showRefusal(*refusal, [onUse = onUse_] {
+                if (onUse)
+                    onUse();
+            });
+            return;
+        } else if (!refusal) {
             preview_->useCustomSample(*file);
+        }
     }
     used();
-    return refusal;
 }
 
 } // namespace ostrel

@@ -69,9 +69,11 @@ public:
     void endWetMixDrag() { used(); }
     // A menu item was chosen. The file item only asks the view to open its panel (`openPanel`).
     void choose(const MenuItem& item, const std::function<void()>& openPanel);
-    // The file panel closed with a file, or without one when cancelled. A refused file gives the
-    // refusal's text for the alert and leaves the sample as it was.
-    std::optional<std::string> finishChoosingFile(const std::optional<std::filesystem::path>& file);
+    // The file panel closed with a file, or without one when cancelled. A refused file leaves the
+    // sample as it was and goes to `showRefusal` with the reason, which calls `done` once the user
+    // has read it; the use is counted last, after any refusal.
+    using RefusalAlert = std::function<void(const std::string& reason, std::function<void()> done)>;
+    void finishChoosingFile(const std::optional<std::filesystem::path>& file, const RefusalAlert& showRefusal);
 
 private:
     void used() const

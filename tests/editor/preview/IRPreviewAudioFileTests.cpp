@@ -1,6 +1,6 @@
 #include "editor/preview/IRPreviewAudioFile.h"
 
-#include "PreviewTestSupport.h"
+#include "preview/PreviewTestSupport.h"
 #include "editor/preview/IRPreviewError.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "editor/preview/IRPreviewClip.h"
 
-#include "PreviewTestSupport.h"
+#include "preview/PreviewTestSupport.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewError.h"
 

@@ -101,18 +101,28 @@ TEST_F(IRPreviewControlsModelTest, TheFilePanelTakesOnlyAReadableFileAndCountsAs
     EXPECT_TRUE(opened);
     EXPECT_EQ(uses, 0);
 
-    EXPECT_FALSE(controls.finishChoosingFile(std::nullopt)); // cancelled
+    std::vector<std::string> alerts;
+    std::function<void()> dismiss;
+    const auto alert = [&](const std::string& reason, std::function<void()> done) {
+        alerts.push_back(reason);
+        dismiss = std::move(done);
+    };
+    controls.finishChoosingFile(std::nullopt, alert); // cancelled
     EXPECT_EQ(uses, 1);
     EXPECT_FALSE(player->customSampleURL());
 
     previewtest::writeText(folder / "Readme.wav", "text");
-    EXPECT_EQ(controls.finishChoosingFile(folder / "Readme.wav"),
-              "“Readme.wav” could not be read as audio. Choose a WAV, AIFF, MP3, M4A or CAF file.");
+    controls.finishChoosingFile(folder / "Readme.wav", alert);
+    EXPECT_EQ(alerts, (std::vector<std::string>{
+                          "“Readme.wav” could not be read as audio. Choose a WAV, AIFF, MP3, M4A or CAF file."}));
+    EXPECT_EQ(uses, 1); // counted once the alert is gone
+    dismiss();
     EXPECT_EQ(uses, 2);
     EXPECT_FALSE(player->customSampleURL());
 
     previewtest::writeWav(folder / "Voice.wav", {{0.1f, 0.2f}}, 48000);
-    EXPECT_FALSE(controls.finishChoosingFile(folder / "Voice.wav"));
+    controls.finishChoosingFile(folder / "Voice.wav", alert);
+    EXPECT_EQ(alerts.size(), 1u);
     EXPECT_EQ(uses, 3);
     EXPECT_EQ(player->customSampleURL(), folder / "Voice.wav");
 }

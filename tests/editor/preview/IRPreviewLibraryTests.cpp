@@ -1,6 +1,6 @@
 #include "editor/preview/IRPreviewLibrary.h"
 
-#include "PreviewTestSupport.h"
+#include "preview/PreviewTestSupport.h"
 #include "devicemap/ScratchFolder.h"
 #include "platform/UserDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "editor/preview/IRPreviewSample.h"
 
-#include "PreviewTestSupport.h"
+#include "preview/PreviewTestSupport.h"
 #include "devicemap/ScratchFolder.h"
 
 #include <sys/xattr.h>

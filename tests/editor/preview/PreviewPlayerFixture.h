@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PreviewTestSupport.h"
+#include "preview/PreviewTestSupport.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewAudioOutput.h"
 #include "editor/preview/IRPreviewPlayer.h"
@@ -70,7 +70,7 @@ protected:
     {
         writeWav(folder / "bundle/PreviewSnare.wav", {ramp(400, 0.5f)}, rate);
         writeWav(folder / "bundle/PreviewMaleVox.wav", {ramp(300, -0.5f), ramp(300, 0.25f)}, rate);
-        writeWav(folder / "irs/hall.wav", {{1.0f, 0.0f, 0.5f}, {0.0f, 0.25f}}, rate);
+        writeWav(folder / "irs/hall.wav", {{1.0f, 0.0f, 0.5f}, {0.0f, 0.25f, 0.0f}}, rate);
         writeLibrary({indexPreset(0, 12, "Hall", "hall.wav"), indexPreset(1, 0, "Missing", "missing.wav")});
     }
 

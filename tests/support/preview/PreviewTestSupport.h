@@ -3,6 +3,7 @@
 // Preview material made by the tests themselves: audio files in the formats the reader takes, and
 // impulse-response folders with their index.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
