@@ -8,8 +8,9 @@
 # because the same archive goes into the plug-in's shared object.
 #
 # Only what the three programs use is compiled: juce_audio_processors brings the GUI modules,
-# juce_audio_basics and VST3 hosting (the window tests load the plug-in). A module that a later
-# part needs (juce_audio_devices for the preview playback, say) is one more line below.
+# juce_audio_basics and VST3 hosting (the window tests load the plug-in); juce_audio_devices plays
+# the impulse-response preview on the machine's sound output. A module that a later part needs is
+# one more line below.
 
 # Debian's package asks for an exact version, so none is given here.
 find_package(JUCE CONFIG REQUIRED)
@@ -21,6 +22,7 @@ target_link_libraries(ostrel_juce
         juce::juce_gui_extra
         juce::juce_gui_basics
         juce::juce_audio_basics
+        juce::juce_audio_devices
     PUBLIC
         juce::juce_recommended_config_flags)
 # Debian's JUCE decodes PNG and JPEG with the system's libpng and libjpeg; its juce_add_* functions

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -301,8 +302,9 @@ float sampleAt(const uint8_t* p, int bytes, Encoding encoding, bool bigEndian)
     for (int i = 0; i < bytes; ++i)
         raw = raw << 8 | ordered[size_t(i)];
     if (encoding == Encoding::floatingPoint) {
+        // A double beyond the float range is as unplayable as infinity.
         const double value = bytes == 4 ? double(std::bit_cast<float>(uint32_t(raw))) : std::bit_cast<double>(raw);
-        return std::isfinite(value) ? float(value) : 0.0f;
+        return std::fabs(value) <= double(std::numeric_limits<float>::max()) ? float(value) : 0.0f;
     }
     const int bits = bytes * 8;
     const double scale = std::ldexp(1.0, bits - 1);
