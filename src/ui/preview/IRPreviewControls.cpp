@@ -198,8 +198,9 @@ void IRPreviewControls::openFilePanel()
     if (panel_)
         return;
     const auto folder = model_.panelFolder();
-    audioFiles_ = std::make_unique<juce::WildcardFileFilter>("*.wav;*.wave;*.aif;*.aiff;*.aifc;*.caf;*.mp3;*.m4a",
-                                                             "*", "Audio files");
+    // The audio files the preview's reader opens.
+    audioFiles_ = std::make_unique<juce::WildcardFileFilter>("*.wav;*.wave;*.aif;*.aiff;*.aifc;*.caf", "*",
+                                                             "Audio files");
     browser_ = std::make_unique<ChooseBrowser>(
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         folder ? juce::File(folder->string()) : juce::File(), audioFiles_.get(), nullptr);

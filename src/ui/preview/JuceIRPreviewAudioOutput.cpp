@@ -66,28 +66,21 @@ std::optional<std::string> JuceIRPreviewAudioOutput::start()
 void JuceIRPreviewAudioOutput::stopPlayback()
 {
     std::lock_guard lock(mutex_);
-    playback_ = {};
+    cursor_ = {};
+    finished_ = nullptr;
 }
 
 void JuceIRPreviewAudioOutput::play(std::function<void()> finished)
 {
     std::lock_guard lock(mutex_);
     completed_ = nullptr; // news of an earlier clip is stale now
-    playback_ = {};
-    playback_.clip = loaded_;
-    playback_.position = 0;
-    playback_.step = loaded_ ? stepFor(*loaded_) : 1;
-    playback_.finished = std::move(finished);
+    cursor_ = IRPreviewPlaybackCursor(loaded_, deviceRate_);
+    finished_ = std::move(finished);
 }
 
 void JuceIRPreviewAudioOutput::pause()
 {
     devices_.closeAudioDevice();
-}
-
-double JuceIRPreviewAudioOutput::stepFor(const IRPreviewClip& clip) const
-{
-    return deviceRate_ > 0 ? clip.sampleRate / deviceRate_ : 1.0;
 }
 
 void JuceIRPreviewAudioOutput::audioDeviceIOCallbackWithContext(const float* const*, int, float* const* output,
@@ -99,30 +92,12 @@ void JuceIRPreviewAudioOutput::audioDeviceIOCallbackWithContext(const float* con
             std::fill_n(output[channel], frames, 0.0f);
 
     std::unique_lock lock(mutex_, std::try_to_lock);
-    if (!lock.owns_lock() || !playback_.clip || playback_.done)
+    if (!lock.owns_lock())
         return;
-    const auto& clip = *playback_.clip;
-    const auto length = double(clip.longestChannel());
-    for (int channel = 0; channel < outputChannels; ++channel) {
-        if (!output[channel])
-            continue;
-        const auto& source = clip.channels[std::min(size_t(channel), clip.channels.size() - 1)];
-        double position = playback_.position;
-        for (int frame = 0; frame < frames && position < length; ++frame, position += playback_.step) {
-            // Linear interpolation between neighbouring frames when the device runs at another rate.
-            const auto index = size_t(position);
-            const double fraction = position - double(index);
-            const float a = index < source.size() ? source[index] : 0.0f;
-            const float b = index + 1 < source.size() ? source[index + 1] : 0.0f;
-            output[channel][frame] = float(a + (b - a) * fraction);
-        }
-    }
-    playback_.position += playback_.step * frames;
-    if (playback_.position >= length) {
-        // Nothing is freed on this thread: the clip stays until the next stop or play, and the
-        // slot for the news was emptied by play().
-        playback_.done = true;
-        completed_ = std::move(playback_.finished);
+    if (cursor_.render(output, outputChannels, frames)) {
+        // Nothing is freed on this thread: the clip stays with the cursor until the next stop or
+        // play, and the slot for the news was emptied by play().
+        completed_ = std::move(finished_);
         triggerAsyncUpdate();
     }
 }
@@ -131,8 +106,7 @@ void JuceIRPreviewAudioOutput::audioDeviceAboutToStart(juce::AudioIODevice* devi
 {
     std::lock_guard lock(mutex_);
     deviceRate_ = device->getCurrentSampleRate();
-    if (playback_.clip)
-        playback_.step = stepFor(*playback_.clip);
+    cursor_.setDeviceRate(deviceRate_);
 }
 
 void JuceIRPreviewAudioOutput::audioDeviceStopped() {}

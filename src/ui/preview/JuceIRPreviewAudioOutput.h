@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/preview/IRPreviewAudioOutput.h"
+#include "editor/preview/IRPreviewPlaybackCursor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -32,14 +33,6 @@ public:
     void pause() override;
 
 private:
-    struct Playback {
-        std::shared_ptr<const IRPreviewClip> clip;
-        double position = 0; // in the clip's frames
-        double step = 1;     // clip frames per device frame
-        bool done = false;   // played to its end
-        std::function<void()> finished;
-    };
-
     void audioDeviceIOCallbackWithContext(const float* const* input, int inputChannels, float* const* output,
                                           int outputChannels, int frames,
                                           const juce::AudioIODeviceCallbackContext& context) override;
@@ -47,15 +40,14 @@ private:
     void audioDeviceStopped() override;
     void handleAsyncUpdate() override;
 
-    double stepFor(const IRPreviewClip& clip) const;
-
     juce::AudioDeviceManager devices_;
     bool initialised_ = false;
     bool callbackAdded_ = false;
     std::shared_ptr<const IRPreviewClip> loaded_;
 
     std::mutex mutex_; // guards what follows; the audio thread only tries it
-    Playback playback_;
+    IRPreviewPlaybackCursor cursor_;
+    std::function<void()> finished_;
     std::function<void()> completed_; // played back, waiting for the message thread
     double deviceRate_ = 0;
 };
