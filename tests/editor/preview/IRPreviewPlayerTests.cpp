@@ -273,6 +273,20 @@ TEST_F(IRPreviewPlayerTest, AFileThatCannotBeReadIsExplainedAndNothingPlays)
                                      "M4A or CAF file.");
 }
 
+TEST_F(IRPreviewPlayerTest, AnIndexRateThatNoAudioCanHaveFailsThePreviewInsteadOfRenderingIt)
+{
+    for (const double rate : {0.0, -48000.0, 1.0e12}) {
+        previewtest::writeText(folder / "irs/index.json",
+                  nlohmann::json{{"sampleRate", rate}, {"presets", {indexPreset(0, 12, "Hall", "hall.wav")}}}.dump());
+        auto player = enabledPlayer();
+        ASSERT_TRUE(player->library()) << rate; // the index itself is not checked
+        EXPECT_TRUE(player->preview(0, 12));
+        render();
+        EXPECT_EQ(player->lastProblem(), "Preview failed: PreviewSnare.wav or the impulse response could not be read.");
+        EXPECT_TRUE(output->calls.empty());
+    }
+}
+
 TEST_F(IRPreviewPlayerTest, AnOutputThatDoesNotStartIsReportedAndTriedAgainNextTime)
 {
     auto player = enabledPlayer();
