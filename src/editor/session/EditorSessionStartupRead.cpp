@@ -119,7 +119,13 @@ void EditorSession::handleRouteChange()
             setMetadataProgress(0);
         }
     }
-    reading.lastVerboseObservedDestinationID = transport->selectedDestinationID();
+    // Restores owed to a destination go out when it is selected again. Only a change of the
+    // destination counts: every send announces a transport change, and a failing output would
+    // otherwise have its deferred restores resent without pause.
+    const auto destination = transport->selectedDestinationID();
+    if (destination == reading.lastVerboseObservedDestinationID)
+        return;
+    reading.lastVerboseObservedDestinationID = destination;
     flushDeferredVerboseRestores();
 }
 
