@@ -23,13 +23,13 @@ std::optional<fs::path> canonicalPath(const fs::path& path)
     return resolved;
 }
 
-// A plug-in's binary sits in <Name>.vst3/Contents/<architecture>/.
-std::optional<fs::path> enclosingVst3Bundle(const fs::path& binaryFolder)
+// A plug-in's binary sits in <Name>.vst3/Contents/<architecture>/, the installed application's in
+// ostrel91/Contents/Linux/; both keep their resources in Contents/Resources.
+std::optional<fs::path> enclosingBundle(const fs::path& binaryFolder)
 {
     const auto contents = binaryFolder.parent_path();
-    const auto bundle = contents.parent_path();
-    if (contents.filename() == "Contents" && bundle.extension() == ".vst3")
-        return bundle;
+    if (contents.filename() == "Contents")
+        return contents.parent_path();
     return std::nullopt;
 }
 
@@ -58,9 +58,10 @@ std::vector<fs::path> ResourceBundleSearch::candidates() const
     std::vector<fs::path> paths;
     for (const auto& binary : binaries) {
         const auto folder = binary.parent_path();
-        const auto vst3 = enclosingVst3Bundle(folder);
+        const auto bundle = enclosingBundle(folder);
+        const auto vst3 = bundle && bundle->extension() == ".vst3" ? bundle : std::nullopt;
         paths.push_back((vst3 ? *vst3 : folder) / bundleName);
-        paths.push_back((vst3 ? *vst3 / "Contents" / "Resources" : folder.parent_path() / "share" / shareFolderName) /
+        paths.push_back((bundle ? *bundle / "Contents" / "Resources" : folder.parent_path() / "share" / shareFolderName) /
                         bundleName);
         auto current = folder;
         for (int level = 0; level < 4; ++level) {

@@ -11,8 +11,9 @@ namespace ostrel {
 // map's, the editor's). Each binary of interest, first the program's executable and then the
 // binary that holds our code (inside a host application that is the plug-in's shared object),
 // contributes in this order: its own folder (or, inside a .vst3 bundle, the bundle folder), its
-// resource folder (a .vst3 bundle's Contents/Resources, else the install's share folder beside
-// bin/), then its folder and the three nearest folders above it.
+// resource folder (the Contents/Resources of the .vst3 bundle or of the installed application
+// whose Contents/ holds the binary's folder, else the install's share folder beside bin/), then its
+// folder and the three nearest folders above it.
 struct ResourceBundleSearch {
     static constexpr const char* shareFolderName = "ostrel91";
 

@@ -156,16 +156,22 @@ void IRPreviewLibrary::setSharedFallbackFolders(std::function<std::vector<fs::pa
     shared.fallbackFolders = std::move(folders);
 }
 
-std::vector<fs::path> IRPreviewLibrary::pluginFolders(const UserDefaults& defaults, const fs::path& dataHome)
+fs::path IRPreviewLibrary::insideApplication(const fs::path& application)
+{
+    return application / "Contents" / "Resources" / IRPreviewResources::editorBundleName / folderName;
+}
+
+std::vector<fs::path> IRPreviewLibrary::pluginFolders(const UserDefaults& defaults,
+                                                      const std::optional<fs::path>& locatedApplication,
+                                                      const fs::path& home)
 {
     std::vector<fs::path> folders;
     if (const auto stored = defaults.stringValue("pcm91PluginImpulseResponsePath"))
         folders.emplace_back(*stored);
-    // The application's resources as its installer lays them out: the user's own install under
-    // the data folder, then the system-wide one.
-    const fs::path inBundle = fs::path(IRPreviewResources::editorBundleName) / folderName;
-    folders.push_back(dataHome / IRPreviewResources::shareFolderName / inBundle);
-    folders.push_back(fs::path("/usr/share") / IRPreviewResources::shareFolderName / inBundle);
+    if (locatedApplication)
+        folders.push_back(insideApplication(*locatedApplication));
+    folders.push_back(insideApplication(home / ".local/lib/ostrel91"));
+    folders.push_back(insideApplication("/opt/ostrel91"));
     return folders;
 }
 

@@ -54,9 +54,13 @@ struct IRPreviewLibrary {
     static void setSharedFallbackFolders(std::function<std::vector<std::filesystem::path>()> folders);
 
     // Where the plug-in looks when its own resources hold no library, in order: the folder stored
-    // under "pcm91PluginImpulseResponsePath", the user's installed application, the system-wide one.
+    // under "pcm91PluginImpulseResponsePath"; inside the installed application where the plug-in
+    // located it; inside the application in the installer's own folders (the user's, then /opt).
     static std::vector<std::filesystem::path> pluginFolders(const UserDefaults& defaults,
-                                                            const std::filesystem::path& dataHome);
+                                                            const std::optional<std::filesystem::path>& locatedApplication,
+                                                            const std::filesystem::path& home);
+    // The library folder inside an installed application folder ("ostrel91").
+    static std::filesystem::path insideApplication(const std::filesystem::path& application);
 };
 
 } // namespace ostrel

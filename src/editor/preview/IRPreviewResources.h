@@ -11,7 +11,6 @@ namespace ostrel {
 // and the three preview samples. Found along the programs' common resource search, once.
 struct IRPreviewResources {
     static constexpr const char* editorBundleName = "Cantorel_Cantorel.bundle";
-    static constexpr const char* shareFolderName = ResourceBundleSearch::shareFolderName;
 
     // The bundle folder, or nothing when this install has none.
     static const std::optional<std::filesystem::path>& editorResourceBundle();

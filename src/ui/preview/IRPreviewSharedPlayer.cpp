@@ -7,11 +7,13 @@
 namespace ostrel {
 
 void installSharedIRPreviewPlayer(MainQueue& queue, std::shared_ptr<UserDefaults> defaults, bool inPlugin,
-                                  const std::filesystem::path& dataHome)
+                                  std::optional<std::filesystem::path> locatedApplication,
+                                  const std::filesystem::path& home)
 {
     if (inPlugin)
-        IRPreviewLibrary::setSharedFallbackFolders(
-            [defaults, dataHome] { return IRPreviewLibrary::pluginFolders(*defaults, dataHome); });
+        IRPreviewLibrary::setSharedFallbackFolders([defaults, locatedApplication, home] {
+            return IRPreviewLibrary::pluginFolders(*defaults, locatedApplication, home);
+        });
     IRPreviewPlayer::installShared([&queue, defaults] {
         IRPreviewPlayerEnvironment environment;
         environment.mainQueue = &queue;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace ostrel {
 
@@ -9,10 +10,12 @@ class MainQueue;
 class UserDefaults;
 
 // Makes the process's preview player (IRPreviewPlayer::shared()) play on the machine's sound
-// output. The application calls it once at start with its main queue and settings; the plug-in
-// also names the folders where the installed application keeps its impulse responses. Called with
-// the main queue still alive; installShared({}) at shutdown lets the player go first.
-void installSharedIRPreviewPlayer(MainQueue& queue, std::shared_ptr<UserDefaults> defaults, bool inPlugin,
-                                  const std::filesystem::path& dataHome);
+// output. The application calls it once at start with its main queue and settings. The plug-in
+// passes `inPlugin`, the application folder it located (if any) and the home folder, so that the
+// player also finds the impulse responses of the installed application. The main queue must
+// outlive the player: IRPreviewPlayer::installShared({}) at shutdown lets the player go first.
+void installSharedIRPreviewPlayer(MainQueue& queue, std::shared_ptr<UserDefaults> defaults, bool inPlugin = false,
+                                  std::optional<std::filesystem::path> locatedApplication = std::nullopt,
+                                  const std::filesystem::path& home = {});
 
 } // namespace ostrel

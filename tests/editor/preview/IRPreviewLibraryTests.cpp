@@ -140,17 +140,18 @@ TEST(IRPreviewLibrarySearch, TheFirstLoadableFolderWinsAndThePlugInLooksWhereThe
     EXPECT_FALSE(IRPreviewLibrary::loadFirst({folder / "missing", folder / "broken"}));
 
     UserDefaults defaults(folder / "defaults.json");
-    const std::filesystem::path dataHome = "/home/u/.local/share";
+    const std::filesystem::path home = "/home/u";
     const std::vector<std::filesystem::path> installed = {
-        "/home/u/.local/share/ostrel91/Cantorel_Cantorel.bundle/ImpulseResponses",
-        "/usr/share/ostrel91/Cantorel_Cantorel.bundle/ImpulseResponses"};
-    EXPECT_EQ(IRPreviewLibrary::pluginFolders(defaults, dataHome), installed);
+        "/home/u/.local/lib/ostrel91/Contents/Resources/Cantorel_Cantorel.bundle/ImpulseResponses",
+        "/opt/ostrel91/Contents/Resources/Cantorel_Cantorel.bundle/ImpulseResponses"};
+    EXPECT_EQ(IRPreviewLibrary::pluginFolders(defaults, std::nullopt, home), installed);
     defaults.set("pcm91PluginImpulseResponsePath", 5);
-    EXPECT_EQ(IRPreviewLibrary::pluginFolders(defaults, dataHome), installed);
+    EXPECT_EQ(IRPreviewLibrary::pluginFolders(defaults, std::nullopt, home), installed);
     defaults.set("pcm91PluginImpulseResponsePath", "/srv/irs");
-    auto withStored = installed;
-    withStored.insert(withStored.begin(), "/srv/irs");
-    EXPECT_EQ(IRPreviewLibrary::pluginFolders(defaults, dataHome), withStored);
+    auto withBoth = installed;
+    withBoth.insert(withBoth.begin(), "/srv/irs");
+    withBoth.insert(withBoth.begin() + 1, "/Apps/ostrel91/Contents/Resources/Cantorel_Cantorel.bundle/ImpulseResponses");
+    EXPECT_EQ(IRPreviewLibrary::pluginFolders(defaults, std::filesystem::path("/Apps/ostrel91"), home), withBoth);
 }
 
 TEST(IRPreviewLibrarySearch, WithoutShippedMaterialTheProcessHasNoLibrary)
