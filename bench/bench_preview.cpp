@@ -45,9 +45,8 @@ struct RealisticPreview {
             }
         }
         previewtest::writeBytes(sample, previewtest::wavBytes({left, right}, 44100, previewtest::SampleFormat::pcm24));
-        previewtest::writeWav(response,
-                              {decayingNoise(size_t(3 * rate), 2.5, 100), decayingNoise(size_t(3 * rate), 2.5, 101)},
-                              rate);
+        previewtest::writeWav(
+            response, {decayingNoise(size_t(3 * rate), 2.5, 100), decayingNoise(size_t(3 * rate), 2.5, 101)}, rate);
         input = {sample, response, rate, 0.35, {}, {}};
     }
 };

@@ -61,8 +61,9 @@ std::vector<fs::path> ResourceBundleSearch::candidates() const
         const auto bundle = enclosingBundle(folder);
         const auto vst3 = bundle && bundle->extension() == ".vst3" ? bundle : std::nullopt;
         paths.push_back((vst3 ? *vst3 : folder) / bundleName);
-        paths.push_back((bundle ? *bundle / "Contents" / "Resources" : folder.parent_path() / "share" / shareFolderName) /
-                        bundleName);
+        paths.push_back(
+            (bundle ? *bundle / "Contents" / "Resources" : folder.parent_path() / "share" / shareFolderName) /
+            bundleName);
         auto current = folder;
         for (int level = 0; level < 4; ++level) {
             paths.push_back(current / bundleName);

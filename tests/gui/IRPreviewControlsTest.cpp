@@ -1,9 +1,9 @@
 #include "MessageLoop.h"
 
+#include "editor/controls/PCM91Palette.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/UserDefaults.h"
-#include "editor/controls/PCM91Palette.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/preview/IRPreviewControls.h"
 #include "ui/preview/JuceIRPreviewAudioOutput.h"
@@ -109,8 +109,8 @@ TEST(IRPreviewControlsView, ShowsThePlayerAndChangesOnlyThePlayer)
     controls.chooseMenuItem(2);
     EXPECT_EQ(player->builtInSample(), IRPreviewSample::femaleVox);
     EXPECT_EQ(scratch.defaults->stringValue("pcm91IRPreviewBuiltInSample"), "Female vox");
-    EXPECT_TRUE(runMessageLoopUntil(
-        [&] { return controls.sampleMenuButton().getTooltip() == "Preview sample: Female vox"; }));
+    EXPECT_TRUE(
+        runMessageLoopUntil([&] { return controls.sampleMenuButton().getTooltip() == "Preview sample: Female vox"; }));
 }
 
 TEST(IRPreviewControlsView, TheCompactFormShowsTheProblemAsAWarningMark)

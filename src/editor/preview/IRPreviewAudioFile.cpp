@@ -49,8 +49,8 @@ public:
     {
         descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor_ < 0)
-            throw IRPreviewError(fmt::format("The file “{}” could not be opened: {}.", this->name(),
-                                             std::strerror(errno)));
+            throw IRPreviewError(
+                fmt::format("The file “{}” could not be opened: {}.", this->name(), std::strerror(errno)));
         struct stat status {};
         if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
             ::close(descriptor_);
@@ -102,12 +102,30 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
-uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | uint32_t(p[1]); }
-uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
-uint64_t be64(const uint8_t* p) { return uint64_t(be32(p)) << 32 | be32(p + 4); }
-bool tagIs(const uint8_t* p, std::string_view tag) { return std::memcmp(p, tag.data(), 4) == 0; }
+uint32_t le16(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t le32(const uint8_t* p)
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+uint32_t be16(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 8 | uint32_t(p[1]);
+}
+uint32_t be32(const uint8_t* p)
+{
+    return be16(p) << 16 | be16(p + 2);
+}
+uint64_t be64(const uint8_t* p)
+{
+    return uint64_t(be32(p)) << 32 | be32(p + 4);
+}
+bool tagIs(const uint8_t* p, std::string_view tag)
+{
+    return std::memcmp(p, tag.data(), 4) == 0;
+}
 
 // AIFF keeps its rate as an 80-bit extended float.
 double extended80(const uint8_t* p)
@@ -227,8 +245,9 @@ void parseAiff(const HeaderReader& reader, Layout& layout, bool compressed)
             layout.sampleRate = extended80(common.data() + 8);
             layout.encoding = Encoding::signedInteger;
             layout.bytesPerSample = (bits + 7) / 8; // narrower samples are left-justified
-            const std::string_view kind = compressed ? std::string_view(reinterpret_cast<const char*>(common.data() + 18), 4)
-                                                     : std::string_view("NONE");
+            const std::string_view kind = compressed
+                                              ? std::string_view(reinterpret_cast<const char*>(common.data() + 18), 4)
+                                              : std::string_view("NONE");
             if (kind == "sowt")
                 layout.bigEndian = false;
             else if (kind == "fl32" || kind == "FL32" || kind == "fl64" || kind == "FL64") {
@@ -272,7 +291,8 @@ void parseCaf(const HeaderReader& reader, Layout& layout)
             const bool floating = flags & 1;
             layout.bigEndian = !(flags & 2);
             layout.encoding = floating ? Encoding::floatingPoint : Encoding::signedInteger;
-            const bool supported = floating ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+            const bool supported =
+                floating ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
             if (!supported || framesPerPacket != 1 || channels > 0xFFFF)
                 reader.fail(fmt::format("its encoding ({} bits) is not supported", bits));
             layout.channels = int(channels);
@@ -282,8 +302,9 @@ void parseCaf(const HeaderReader& reader, Layout& layout)
             // Size -1: the data runs to the end of the file (a recording that was never closed).
             const uint64_t start = body + 4;
             layout.dataOffset = start;
-            layout.dataSize = size < 0 ? available(reader, start, UINT64_MAX)
-                                       : size < 4 ? 0 : available(reader, start, uint64_t(size) - 4);
+            layout.dataSize = size < 0   ? available(reader, start, UINT64_MAX)
+                              : size < 4 ? 0
+                                         : available(reader, start, uint64_t(size) - 4);
             layout.hasData = true;
         }
         if (size < 0 || uint64_t(size) > reader.size() - body)

@@ -26,8 +26,8 @@ IRPreviewClip IRPreviewClip::read(const std::filesystem::path& file, double samp
     int64_t frames = audio.frameCount();
     if (maxSeconds) {
         // The limit counts the file's own frames, truncated to 32 bits.
-        const double limit = std::clamp(std::trunc(audio.sampleRate() * *maxSeconds), 0.0,
-                                        double(IRPreviewAudioFile::maximumFrames));
+        const double limit =
+            std::clamp(std::trunc(audio.sampleRate() * *maxSeconds), 0.0, double(IRPreviewAudioFile::maximumFrames));
         frames = std::min(frames, int64_t(limit));
     }
     auto decoded = audio.read(frames);

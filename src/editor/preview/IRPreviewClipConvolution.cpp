@@ -59,8 +59,7 @@ private:
 class RealTransform {
 public:
     explicit RealTransform(size_t size)
-        : size_(size), bins_(size / 2 + 1), real_(allocate<float>(size)),
-          spectrum_(allocate<fftwf_complex>(bins_))
+        : size_(size), bins_(size / 2 + 1), real_(allocate<float>(size)), spectrum_(allocate<fftwf_complex>(bins_))
     {
         if (!real_ || !spectrum_)
             return;

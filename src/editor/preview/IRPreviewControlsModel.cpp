@@ -63,8 +63,7 @@ void IRPreviewControlsModel::choose(const MenuItem& item, const std::function<vo
             openPanel();
         break;
     case MenuItem::Kind::customSample:
-    case MenuItem::Kind::separator:
-        break;
+    case MenuItem::Kind::separator: break;
     }
 }
 

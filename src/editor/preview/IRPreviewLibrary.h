@@ -56,9 +56,9 @@ struct IRPreviewLibrary {
     // Where the plug-in looks when its own resources hold no library, in order: the folder stored
     // under "pcm91PluginImpulseResponsePath"; inside the installed application where the plug-in
     // located it; inside the application in the installer's own folders (the user's, then /opt).
-    static std::vector<std::filesystem::path> pluginFolders(const UserDefaults& defaults,
-                                                            const std::optional<std::filesystem::path>& locatedApplication,
-                                                            const std::filesystem::path& home);
+    static std::vector<std::filesystem::path>
+    pluginFolders(const UserDefaults& defaults, const std::optional<std::filesystem::path>& locatedApplication,
+                  const std::filesystem::path& home);
     // The library folder inside an installed application folder ("ostrel91").
     static std::filesystem::path insideApplication(const std::filesystem::path& application);
 };

@@ -94,8 +94,8 @@ IRPreviewPlayer::IRPreviewPlayer(ConstructionKey, IRPreviewPlayerEnvironment env
         builtInSample_.set(irPreviewSampleFromRawValue(*raw).value_or(IRPreviewSample::snare));
     library_ = environment_.library ? environment_.library() : IRPreviewLibrary::shared();
     const auto label = Logger::subsystem() + ".irpreview";
-    renderQueue_ = environment_.makeRenderQueue ? environment_.makeRenderQueue(label)
-                                                : std::make_unique<ThreadSerialQueue>(label);
+    renderQueue_ =
+        environment_.makeRenderQueue ? environment_.makeRenderQueue(label) : std::make_unique<ThreadSerialQueue>(label);
 }
 
 IRPreviewPlayer::~IRPreviewPlayer()
@@ -165,7 +165,8 @@ bool IRPreviewPlayer::preview(uint8_t bank, uint8_t program)
     input.wetMix = wetMix_;
     if (sampleSource_ == url)
         input.cachedSample = sample_;
-    const auto cached = std::find_if(wetCache_.begin(), wetCache_.end(), [key](const auto& pair) { return pair.first == key; });
+    const auto cached =
+        std::find_if(wetCache_.begin(), wetCache_.end(), [key](const auto& pair) { return pair.first == key; });
     if (cached != wetCache_.end())
         input.cachedWet = cached->second;
 

@@ -16,8 +16,8 @@ public:
     std::vector<float> convert(const std::vector<float>& input) const;
 
 private:
-    double ratio_;  // input frames per output frame
-    double cutoff_; // of the input's Nyquist frequency
+    double ratio_;     // input frames per output frame
+    double cutoff_;    // of the input's Nyquist frequency
     double halfWidth_; // taps on each side, in input frames
     int phases_;
     std::vector<float> table_; // the kernel sampled every 1/phases_ input frames from 0 to halfWidth_

@@ -6,7 +6,10 @@ namespace ostrel {
 
 namespace {
 
-juce::Font captionFont() { return juce::Font(11.0f); }
+juce::Font captionFont()
+{
+    return juce::Font(11.0f);
+}
 
 } // namespace
 
@@ -199,14 +202,14 @@ void IRPreviewControls::openFilePanel()
         return;
     const auto folder = model_.panelFolder();
     // The audio files the preview's reader opens.
-    audioFiles_ = std::make_unique<juce::WildcardFileFilter>("*.wav;*.wave;*.aif;*.aiff;*.aifc;*.caf", "*",
-                                                             "Audio files");
+    audioFiles_ =
+        std::make_unique<juce::WildcardFileFilter>("*.wav;*.wave;*.aif;*.aiff;*.aifc;*.caf", "*", "Audio files");
     browser_ = std::make_unique<ChooseBrowser>(
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         folder ? juce::File(folder->string()) : juce::File(), audioFiles_.get(), nullptr);
-    panel_ = std::make_unique<juce::FileChooserDialogBox>(IRPreviewControlsModel::panelTitle, juce::String(),
-                                                          *browser_, false,
-                                                          getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+    panel_ = std::make_unique<juce::FileChooserDialogBox>(
+        IRPreviewControlsModel::panelTitle, juce::String(), *browser_, false,
+        getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
     panel_->centreWithDefaultSize(getTopLevelComponent());
     panel_->setAlwaysOnTop(true);
     panel_->enterModalState(true, juce::ModalCallbackFunction::create(
@@ -244,9 +247,11 @@ int IRPreviewControls::preferredWidth() const
     const int spacing = int(model_.itemSpacing());
     const int group = int(IRPreviewControlsModel::mixGroupSpacing);
     const auto font = captionFont();
-    int width = juce::jmax(60, juce::roundToInt(juce::Font(14.0f).getStringWidthFloat(IRPreviewControlsModel::previewTitle)) + 32);
-    width += spacing + font.getStringWidth(IRPreviewControlsModel::dryLabel) + group + int(model_.sliderWidth()) + group +
-             font.getStringWidth(IRPreviewControlsModel::wetLabel) + group + int(IRPreviewControlsModel::percentBoxWidth);
+    int width = juce::jmax(
+        60, juce::roundToInt(juce::Font(14.0f).getStringWidthFloat(IRPreviewControlsModel::previewTitle)) + 32);
+    width += spacing + font.getStringWidth(IRPreviewControlsModel::dryLabel) + group + int(model_.sliderWidth()) +
+             group + font.getStringWidth(IRPreviewControlsModel::wetLabel) + group +
+             int(IRPreviewControlsModel::percentBoxWidth);
     width += spacing + rowHeight;
     if (const auto problem = model_.shownProblem())
         width += spacing + (model_.isCompact() ? rowHeight : font.getStringWidth(*problem) + 4);
@@ -261,8 +266,8 @@ void IRPreviewControls::resized()
     auto row = getLocalBounds();
     const int h = row.getHeight();
 
-    switch_.setBounds(row.removeFromLeft(juce::jmax(60, juce::roundToInt(juce::Font(14.0f).getStringWidthFloat(
-                                                            IRPreviewControlsModel::previewTitle)) + 32)));
+    switch_.setBounds(row.removeFromLeft(juce::jmax(
+        60, juce::roundToInt(juce::Font(14.0f).getStringWidthFloat(IRPreviewControlsModel::previewTitle)) + 32)));
     row.removeFromLeft(spacing);
     dry_.setBounds(row.removeFromLeft(font.getStringWidth(IRPreviewControlsModel::dryLabel)));
     row.removeFromLeft(group);

@@ -15,10 +15,10 @@ TEST(FavoritePresets, TogglesWholeLinesAndKeepsTheTextTidy)
     const Case cases[] = {
         {"1:12", "", "1:12"},
         {"1:12", "1:12", ""},
-        {"2:40", "0:3\n\n1:12\n", "0:3\n1:12\n2:40"},   // blank lines and the final line feed go
-        {"1:12", "1:12\n0:3\n1:12", "0:3\n1:12"},       // only the first of two is removed
-        {"1:1", "1:12", "1:12\n1:1"},                    // whole lines, not prefixes
-        {"P0:1", "p0:1", "p0:1\nP0:1"},                  // case-sensitive
+        {"2:40", "0:3\n\n1:12\n", "0:3\n1:12\n2:40"}, // blank lines and the final line feed go
+        {"1:12", "1:12\n0:3\n1:12", "0:3\n1:12"},     // only the first of two is removed
+        {"1:1", "1:12", "1:12\n1:1"},                 // whole lines, not prefixes
+        {"P0:1", "p0:1", "p0:1\nP0:1"},               // case-sensitive
         {"0:3", "\n\n0:3\n\n", ""},
     };
     for (const auto& c : cases)

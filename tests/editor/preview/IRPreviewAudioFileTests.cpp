@@ -1,7 +1,7 @@
 #include "editor/preview/IRPreviewAudioFile.h"
 
-#include "preview/PreviewTestSupport.h"
 #include "editor/preview/IRPreviewError.h"
+#include "preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
 

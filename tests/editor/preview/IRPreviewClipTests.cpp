@@ -1,8 +1,8 @@
 #include "editor/preview/IRPreviewClip.h"
 
-#include "preview/PreviewTestSupport.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewError.h"
+#include "preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
 

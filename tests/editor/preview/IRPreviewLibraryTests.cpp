@@ -1,8 +1,8 @@
 #include "editor/preview/IRPreviewLibrary.h"
 
-#include "preview/PreviewTestSupport.h"
 #include "devicemap/ScratchFolder.h"
 #include "platform/UserDefaults.h"
+#include "preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,11 @@ TEST_F(IRPreviewLibraryIndex, KeysPresetsByBankAndProgramAndKeepsTheFirstOfTwo)
     withNulls["decaySeconds"] = nullptr;
     withNulls["silentInputs"] = nullptr;
     withNulls["comment"] = "other keys are ignored";
-    const json index = {{"sampleRate", 48000},
-                        {"presets", {indexPreset(1, 12, "Hall", "p1/12.wav"), indexPreset(1, 12, "Later", "x.wav"),
-                                     withOptionals, withNulls}},
-                        {"version", 3}};
+    const json index = {
+        {"sampleRate", 48000},
+        {"presets",
+         {indexPreset(1, 12, "Hall", "p1/12.wav"), indexPreset(1, 12, "Later", "x.wav"), withOptionals, withNulls}},
+        {"version", 3}};
     const auto library = loadIndex(index);
     ASSERT_TRUE(library);
     EXPECT_EQ(library->root, folder.path());
@@ -49,8 +50,8 @@ TEST_F(IRPreviewLibraryIndex, KeysPresetsByBankAndProgramAndKeepsTheFirstOfTwo)
     EXPECT_EQ(hall->file, "p1/12.wav");
     EXPECT_EQ(library->entries.count(62), 1u); // 1 × 50 + 12
 
-    const IRPreviewLibrary::Entry last{8, 49, "Last", "Concert Hall", "p8/49.wav", 2.5, 3.25,
-                                       std::vector<std::string>{"Left"}};
+    const IRPreviewLibrary::Entry last{8,           49,  "Last", "Concert Hall",
+                                       "p8/49.wav", 2.5, 3.25,   std::vector<std::string>{"Left"}};
     EXPECT_EQ(library->entry(8, 49), last);
     const auto nulls = library->entry(0, 1);
     ASSERT_TRUE(nulls);
@@ -81,10 +82,21 @@ TEST_F(IRPreviewLibraryIndex, AnyPresetOutOfShapeFailsTheWholeIndex)
         return preset;
     };
     const json badPresets[] = {
-        without("lengthSeconds"), without("algorithm"), without("bank"), without("program"), without("name"),
-        without("file"), with("bank", 1.5), with("program", "3"), with("program", true), with("name", 5),
-        with("lengthSeconds", "2"), with("decaySeconds", "long"), with("silentInputs", json::array({1})),
-        with("silentInputs", "Left"), json::array({1, 2}),
+        without("lengthSeconds"),
+        without("algorithm"),
+        without("bank"),
+        without("program"),
+        without("name"),
+        without("file"),
+        with("bank", 1.5),
+        with("program", "3"),
+        with("program", true),
+        with("name", 5),
+        with("lengthSeconds", "2"),
+        with("decaySeconds", "long"),
+        with("silentInputs", json::array({1})),
+        with("silentInputs", "Left"),
+        json::array({1, 2}),
     };
     for (const auto& bad : badPresets)
         EXPECT_FALSE(loadIndex({{"sampleRate", 48000}, {"presets", {indexPreset(1, 1, "Good", "g.wav"), bad}}}))
@@ -107,11 +119,11 @@ TEST_F(IRPreviewLibraryIndex, AnyPresetOutOfShapeFailsTheWholeIndex)
 
 TEST_F(IRPreviewLibraryIndex, WholeNumbersWrittenAsDecimalsAreAcceptedAndWideValuesStoredButNeverFound)
 {
-    const auto library = loadIndex({{"sampleRate", 96000.5},
-                                    {"presets",
-                                     {indexPreset(0, 0, "Decimal", "d.wav"), indexPreset(256, 0, "Wide bank", "w.wav"),
-                                      indexPreset(-1, 50, "Negative", "n.wav"),
-                                      indexPreset(INT64_MAX, 0, "Beyond any key", "b.wav")}}});
+    const auto library =
+        loadIndex({{"sampleRate", 96000.5},
+                   {"presets",
+                    {indexPreset(0, 0, "Decimal", "d.wav"), indexPreset(256, 0, "Wide bank", "w.wav"),
+                     indexPreset(-1, 50, "Negative", "n.wav"), indexPreset(INT64_MAX, 0, "Beyond any key", "b.wav")}}});
     ASSERT_TRUE(library);
     EXPECT_EQ(library->sampleRate, 96000.5);
     EXPECT_EQ(library->entries.count(12800), 1u); // stored under its key…
@@ -150,7 +162,8 @@ TEST(IRPreviewLibrarySearch, TheFirstLoadableFolderWinsAndThePlugInLooksWhereThe
     defaults.set("pcm91PluginImpulseResponsePath", "/srv/irs");
     auto withBoth = installed;
     withBoth.insert(withBoth.begin(), "/srv/irs");
-    withBoth.insert(withBoth.begin() + 1, "/Apps/ostrel91/Contents/Resources/Cantorel_Cantorel.bundle/ImpulseResponses");
+    withBoth.insert(withBoth.begin() + 1,
+                    "/Apps/ostrel91/Contents/Resources/Cantorel_Cantorel.bundle/ImpulseResponses");
     EXPECT_EQ(IRPreviewLibrary::pluginFolders(defaults, std::filesystem::path("/Apps/ostrel91"), home), withBoth);
 }
 

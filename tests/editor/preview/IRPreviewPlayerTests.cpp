@@ -276,8 +276,9 @@ TEST_F(IRPreviewPlayerTest, AFileThatCannotBeReadIsExplainedAndNothingPlays)
 TEST_F(IRPreviewPlayerTest, AnIndexRateThatNoAudioCanHaveFailsThePreviewInsteadOfRenderingIt)
 {
     for (const double rate : {0.0, -48000.0, 1.0e12}) {
-        previewtest::writeText(folder / "irs/index.json",
-                  nlohmann::json{{"sampleRate", rate}, {"presets", {indexPreset(0, 12, "Hall", "hall.wav")}}}.dump());
+        previewtest::writeText(
+            folder / "irs/index.json",
+            nlohmann::json{{"sampleRate", rate}, {"presets", {indexPreset(0, 12, "Hall", "hall.wav")}}}.dump());
         auto player = enabledPlayer();
         ASSERT_TRUE(player->library()) << rate; // the index itself is not checked
         EXPECT_TRUE(player->preview(0, 12));

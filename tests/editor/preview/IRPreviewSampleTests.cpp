@@ -1,7 +1,7 @@
 #include "editor/preview/IRPreviewSample.h"
 
-#include "preview/PreviewTestSupport.h"
 #include "devicemap/ScratchFolder.h"
+#include "preview/PreviewTestSupport.h"
 
 #include <sys/xattr.h>
 
@@ -34,8 +34,9 @@ TEST(IRPreviewSample, ExplainsWhyAFileCannotBeThePreviewSample)
         return "“" + name + "” could not be read as audio. Choose a WAV, AIFF, MP3, M4A or CAF file.";
     };
     const auto online = [](const std::string& name) {
-        return "“" + name + "” is stored online only (Dropbox, iCloud Drive). Make it available offline, then choose "
-                            "it again.";
+        return "“" + name +
+               "” is stored online only (Dropbox, iCloud Drive). Make it available offline, then choose "
+               "it again.";
     };
 
     previewtest::writeWav(folder / "Kick drum.wav", {{0.5f, -0.5f}}, 44100);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "preview/PreviewTestSupport.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewAudioOutput.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
+#include "preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -33,7 +33,10 @@ inline int bytesOf(SampleFormat format)
     return 2;
 }
 
-inline bool isFloat(SampleFormat format) { return format == SampleFormat::float32 || format == SampleFormat::float64; }
+inline bool isFloat(SampleFormat format)
+{
+    return format == SampleFormat::float32 || format == SampleFormat::float64;
+}
 
 class Bytes {
 public:
@@ -57,9 +60,11 @@ inline uint64_t encode(float value, SampleFormat format)
 {
     switch (format) {
     case SampleFormat::pcm8: return uint64_t(std::lround(std::clamp(value * 128.0 + 128.0, 0.0, 255.0)));
-    case SampleFormat::pcm16: return uint64_t(uint16_t(int16_t(std::lround(std::clamp(value * 32768.0, -32768.0, 32767.0)))));
+    case SampleFormat::pcm16:
+        return uint64_t(uint16_t(int16_t(std::lround(std::clamp(value * 32768.0, -32768.0, 32767.0)))));
     case SampleFormat::pcm24:
-        return uint64_t(uint32_t(int32_t(std::lround(std::clamp(value * 8388608.0, -8388608.0, 8388607.0)))) & 0xFFFFFF);
+        return uint64_t(uint32_t(int32_t(std::lround(std::clamp(value * 8388608.0, -8388608.0, 8388607.0)))) &
+                        0xFFFFFF);
     case SampleFormat::pcm32:
         return uint64_t(uint32_t(int32_t(std::llround(std::clamp(value * 2147483648.0, -2147483648.0, 2147483647.0)))));
     case SampleFormat::float32: return std::bit_cast<uint32_t>(value);
@@ -207,7 +212,7 @@ inline void writeWav(const std::filesystem::path& path, const Channels& channels
 // A preset object of an index, with every required key.
 inline nlohmann::json indexPreset(int64_t bank, int64_t program, const std::string& name, const std::string& file)
 {
-    return {{"bank", bank}, {"program", program}, {"name", name}, {"algorithm", "Concert Hall"},
+    return {{"bank", bank}, {"program", program},  {"name", name}, {"algorithm", "Concert Hall"},
             {"file", file}, {"lengthSeconds", 2.5}};
 }
 
