@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel::sessiontest {
@@ -34,7 +35,7 @@ struct ReadingHarness {
         if (map)
             env.deviceMap = [m = map] { return m; };
         env.makeSerialQueue = [this, steppedDecode](std::string label) -> std::unique_ptr<SerialQueue> {
-            if (steppedDecode && label == "com.cantorel.sysex-decode") {
+            if (steppedDecode && std::string_view(label) == "com.cantorel.sysex-decode") {
                 auto q = std::make_unique<ManualSerialQueue>(label, ManualSerialQueue::Mode::stepped);
                 decodeQueue = q.get();
                 return q;
@@ -87,8 +88,12 @@ inline std::vector<uint8_t> bufferDump(const PCMEffect& effect, int deviceID = 0
 inline std::vector<uint8_t> frame(uint8_t messageID, std::vector<uint8_t> payload, uint8_t product = 0x11,
                                   uint8_t deviceID = 0)
 {
-    std::vector<uint8_t> m{0xF0, 0x06, product, deviceID, messageID};
-    m.insert(m.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> m;
+    m.reserve(payload.size() + 6);
+    for (uint8_t byte : {uint8_t(0xF0), uint8_t(0x06), product, deviceID, messageID})
+        m.push_back(byte);
+    for (uint8_t byte : payload)
+        m.push_back(byte);
     m.push_back(0xF7);
     return m;
 }

@@ -1,0 +1,425 @@
+#include "ReadingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+constexpr auto pcm90 = PCMProductID::pcm90;
+constexpr auto pcm91 = PCMProductID::pcm91;
+
+VerboseSuppressionRoute selectedRoute(EditorSession& s, PCMProductID product, uint8_t deviceID)
+{
+    return {product, deviceID, s.transport->selectedSourceID(), s.transport->selectedDestinationID()};
+}
+
+// ---- Arrival
+
+TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    const UUID read = s.makeToken();
+    s.reading.activeReadToken = read;
+    s.reading.activeReadRequestSentToken = read;
+    s.reading.activeReadRequestRoutes = {selectedRoute(s, pcm90, 0), selectedRoute(s, pcm91, 127)};
+
+    EXPECT_EQ(s.correlationAtArrival({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
+    EXPECT_FALSE(s.correlationAtArrival({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
+    EXPECT_EQ(s.correlationAtArrival(failureMessage(0x08)).activeReadRouteAtArrival, selectedRoute(s, pcm90, 0));
+    EXPECT_EQ(s.correlationAtArrival(failureMessage(0x11)).activeReadRouteAtArrival, selectedRoute(s, pcm91, 127));
+    EXPECT_EQ(s.correlationAtArrival(failureMessage(0x22)).activeReadRouteAtArrival, selectedRoute(s, pcm90, 0));
+    // Device ID 5 agrees only with the route that addresses all devices.
+    EXPECT_EQ(s.correlationAtArrival(failureMessage(0x08, 5)).activeReadRouteAtArrival, selectedRoute(s, pcm91, 127));
+    EXPECT_TRUE(s.correlationAtArrival(failureMessage()).productProofHeaderAtArrival);
+    EXPECT_EQ(s.correlationAtArrival(failureMessage()).productProofRouteAtArrival, s.selectedRouteKey());
+
+    s.reading.activeReadRequestSentToken = s.makeToken(); // its request has not gone out yet
+    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).activeReadTokenAtArrival);
+
+    const UUID load = s.makeToken();
+    s.library.libraryLoadToken = load;
+    s.library.libraryLoadRequestSentToken = load;
+    s.library.libraryLoadRequestRoute = selectedRoute(s, pcm91, 0);
+    const UUID bank = s.makeToken();
+    s.library.registerBankRequestToken = bank;
+    s.library.registerBankRequestSentToken = bank;
+    s.library.registerBankRequestRoute = selectedRoute(s, pcm91, 0);
+    EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival, load);
+    EXPECT_EQ(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival, bank);
+    h.wire->selectDestination(std::string("another-output"));
+    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival);
+    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival);
+
+    // With no route at all, a Library read captured without one is still the running read.
+    h.wire->setConnected(false);
+    const UUID scan = s.makeToken();
+    s.library.libraryToken = scan;
+    s.library.libraryRequestSentToken = scan;
+    EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryTokenAtArrival, scan);
+    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).productProofRouteAtArrival);
+}
+
+TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
+{
+    ReadingHarness h(true);
+    auto& s = h.s();
+    s.edit.followHardwareChanges = false;
+    h.fromDevice(bufferDump(effectNamed("Queued")));
+    EXPECT_EQ(s.reading.pendingSysExDecodeCount, 1);
+    h.fromDevice(programChange(1, 3));
+    EXPECT_EQ(s.reading.pendingSysExDecodeCount, 1);
+    EXPECT_EQ(s.identity.currentDevicePreset->id(), "1:3");
+    EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
+
+    // Eight bytes that are no Program Change wait their turn on the queue like any message.
+    h.fromDevice(frame(0x23, {4, 9}));
+    h.fromDevice(programChange(1, 4, 0x22)); // an unknown product: decoding fails, on the queue
+    EXPECT_EQ(s.reading.pendingSysExDecodeCount, 3);
+    h.advance(0);
+    EXPECT_EQ(s.reading.pendingSysExDecodeCount, 0);
+    EXPECT_EQ(s.identity.currentDevicePreset->id(), "1:3");
+    EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
+                               "P1 0.3"));
+    EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
+
+    s.handleSysExArrival({});
+    h.advance(0);
+    EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=0, first=none, last=none; route=unspecified"));
+    EXPECT_TRUE(logContains(s, "Ignored unowned malformed SysEx: "));
+}
+
+TEST(SysExArrival, DecodingOutlivesAReleasedSessionHarmlessly)
+{
+    ManualMainQueue queue;
+    testsupport::ScratchFolder root;
+    VOR91Emulator device(queue);
+    EditorSessionEnvironment env;
+    env.mainQueue = &queue;
+    env.paths = AppPaths::underRoot(root.path());
+    auto session = EditorSession::create(env, device.transport()); // its own decode thread
+    std::weak_ptr<EditorSession> weak = session;
+    for (int i = 0; i < 5; ++i)
+        device.transport()->receiveFragment(bufferDump(effectNamed("Late")));
+    session.reset(); // waits for the decode thread; the outcomes are on their way to the main queue
+    EXPECT_TRUE(weak.expired());
+    queue.advance(1);
+    EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+// ---- Channel messages
+
+TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EditorSession&)> setup;
+        std::vector<std::vector<uint8_t>> messages;
+        std::string log; // empty: no line at all
+        std::optional<std::string> status;
+        std::function<void(EditorSession&)> check;
+    };
+    const Case cases[] = {
+        {"another channel",
+         {},
+         {{0xC3, 7}},
+         "Ignored channel MIDI on channel 4; editor listens on 1",
+         std::nullopt,
+         {}},
+        {"bank select then program change",
+         {},
+         {{0xB0, 32, 2}, {0xC0, 7}},
+         "Received PCM selection P2 0.7 · Program Change C0 07, bank 2 from Bank Select",
+         std::nullopt,
+         [](EditorSession& s) {
+             EXPECT_EQ(s.identity.currentDevicePreset->id(), "2:7");
+             EXPECT_FALSE(s.reading.pendingAmbiguousProgramSelection);
+         }},
+        {"bank 5 is ambiguous",
+         {},
+         {{0xB0, 32, 5}, {0xC0, 7}},
+         "Received PCM selection wire bank 5, program 7 (awaiting PCM product) · Program Change C0 07, bank 5 from "
+         "Bank Select",
+         std::nullopt,
+         [](EditorSession& s) {
+             EXPECT_EQ(s.reading.pendingAmbiguousProgramSelection, (PendingAmbiguousProgramSelection{5, 7}));
+             EXPECT_FALSE(s.identity.currentDevicePreset);
+         }},
+        {"no bank at all",
+         [](EditorSession& s) { s.edit.followHardwareChanges = false; },
+         {{0xC0, 7}},
+         "Received Program Change 7 without a known bank",
+         "PCM sent Program Change 7, but no Bank Select was received.",
+         [](EditorSession& s) { EXPECT_TRUE(s.reading.externalProgramSelectionAwaitingReadback); }},
+        {"the current preset's bank",
+         [](EditorSession& s) {
+             s.identity.currentDevicePreset = PCMLibraryPreset{3, 1, "", ""};
+         },
+         {{0xC0, 7}},
+         "Received PCM selection P3 0.7 · Program Change C0 07, bank 3 from the current preset",
+         std::nullopt,
+         {}},
+        {"bank select is kept with Follow PCM off",
+         [](EditorSession& s) { s.edit.followHardwareChanges = false; },
+         {{0xB0, 32, 6}},
+         "",
+         std::nullopt,
+         [](EditorSession& s) { EXPECT_EQ(s.reading.incomingBankSelectLSB, 6); }},
+        {"ADJUST without an effect",
+         {},
+         {{0xB0, 1, 64}},
+         "Follow PCM · ADJUST CC1 = 64",
+         "Follow PCM · ADJUST received as CC1 = 64.",
+         {}},
+        {"ADJUST moves the edited effect",
+         [](EditorSession& s) {
+             s.setEffect(effectNamed("Knob"));
+             s.identity.loadedEffectBaseline = s.effect();
+         },
+         {{0xB0, 1, 64}},
+         "Follow PCM · ADJUST CC1 = 64",
+         std::nullopt,
+         [](EditorSession& s) {
+             EXPECT_EQ(s.effect()->adjust.lastValue, 64);
+             EXPECT_TRUE(s.isDirty());
+         }},
+        {"ADJUST just after a read",
+         [](EditorSession& s) {
+             s.setEffect(effectNamed("Knob"));
+             s.reading.ignoreHardwareFeedbackUntil = s.mainQueue().now() + 1;
+         },
+         {{0xB0, 1, 64}},
+         "",
+         std::nullopt,
+         [](EditorSession& s) { EXPECT_EQ(s.effect()->adjust.lastValue, 0); }},
+        {"another controller", {}, {{0xB0, 7, 64}}, "", std::nullopt, {}},
+        {"offline",
+         [](EditorSession& s) { s.commands.offlineMode = true; },
+         {{0xC3, 7}, {0xB0, 32, 2}},
+         "",
+         std::nullopt,
+         [](EditorSession& s) { EXPECT_FALSE(s.reading.incomingBankSelectLSB); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingHarness h;
+        auto& s = h.s();
+        if (c.setup)
+            c.setup(s);
+        s.replaceEventLog({});
+        s.setReadStatus(std::nullopt);
+        for (const auto& m : c.messages)
+            h.wire->receiveChannelMessage(m);
+        if (c.log.empty()) {
+            EXPECT_TRUE(s.eventLogBuffer().empty()) << newestLog(s);
+        } else {
+            EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
+        }
+        if (c.status) {
+            EXPECT_EQ(s.readStatus(), c.status);
+        }
+        if (c.check)
+            c.check(s);
+    }
+}
+
+TEST(ChannelMessages, HexText)
+{
+    EXPECT_EQ(EditorSession::hexText({}), "none");
+    EXPECT_EQ(EditorSession::hexText(std::vector<uint8_t>{0xF0, 0x06, 0x11}), "F0 06 11");
+    std::vector<uint8_t> long_(40);
+    for (size_t i = 0; i < long_.size(); ++i)
+        long_[i] = uint8_t(i);
+    EXPECT_EQ(EditorSession::firstLastHexText(long_),
+              "first=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F, last=18 19 1A 1B 1C 1D 1E 1F 20 21 22 23 24 25 "
+              "26 27");
+}
+
+// ---- Messages that fail to decode
+
+// A Single Effect Dump that cannot be decoded: short, or complete with a wrong checksum.
+std::vector<uint8_t> brokenDump(int dataBytes, uint8_t bank = 127, uint8_t program = 127)
+{
+    std::vector<uint8_t> payload(size_t(dataBytes), 0);
+    payload[0] = bank;
+    payload[1] = program;
+    payload.back() = 5;
+    return frame(0x02, payload);
+}
+
+// A Parameter Display whose text holds a control character.
+std::vector<uint8_t> brokenDisplay(uint8_t type, uint8_t offset)
+{
+    return frame(0x17, {type, offset, 0x01});
+}
+
+TEST(RejectedSysEx, ABrokenAnswerFailsOnlyTheRequestThatOwnsIt)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    h.device.corruptNextChecksums(1);
+    s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    h.advance(0.1);
+    EXPECT_FALSE(s.reading.activeReadToken);
+    EXPECT_FALSE(s.effect());
+    EXPECT_EQ(s.readStatus(), "A complete SysEx arrived, but the PCM parser rejected it.");
+    ASSERT_TRUE(s.errorText());
+    EXPECT_NE(s.errorText()->find("hecksum"), std::string::npos) << *s.errorText();
+    EXPECT_TRUE(logContains(s, "Rejected SysEx: " + *s.errorText()));
+    EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=2345, first=F0 06 11 00 02 7F 7F"));
+}
+
+TEST(RejectedSysEx, CasesInTheirOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<ReceivedSysExCorrelation(EditorSession&)> setup;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> logs;
+        std::function<void(EditorSession&)> check;
+    };
+    const auto read = [](EditorSession& s) {
+        s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        return s.correlationAtArrival({0xF0, 0x06, 0x11, 0x00, 0x02});
+    };
+    const auto bankRequest = [](EditorSession& s, PCMProductID product, uint8_t logicalBank) {
+        const UUID token = s.makeToken();
+        s.library.registerBankRequestToken = token;
+        s.library.registerBankRequestSentToken = token;
+        s.library.registerBankRequestRoute = selectedRoute(s, product, 0);
+        s.library.pendingRegisterBankLogicalBank = logicalBank;
+        s.library.pendingRegisterBankProduct = product;
+        s.library.pendingRegisterBankDeviceID = 0;
+        return s.correlationAtArrival(failureMessage());
+    };
+    const Case cases[] = {
+        {"a short dump during a read",
+         read,
+         brokenDump(2000),
+         {"Rejected SysEx ingress · bytes=2006", "Ignored incomplete Single Effect Dump: 2000/2339 data bytes"},
+         [](EditorSession& s) {
+             EXPECT_EQ(s.readStatus(), "Incomplete Single Effect Dump (2000/2339 data bytes) · retrying safely…");
+             EXPECT_TRUE(s.reading.activeReadToken); // the read keeps its own attempts
+         }},
+        {"a short dump for another Library load",
+         [](EditorSession& s) {
+             s.library.libraryLoadToken = s.makeToken();
+             s.library.libraryLoadRequestRoute = selectedRoute(s, pcm91, 0);
+             s.library.pendingLibraryPreset = PCMLibraryPreset{0, 3, "", ""};
+             s.setReadStatus("untouched");
+             return ReceivedSysExCorrelation{};
+         },
+         brokenDump(2000, 0, 3),
+         {"Ignored a malformed Single Effect Dump outside the active Library request"},
+         [](EditorSession& s) { EXPECT_EQ(s.readStatus(), "untouched"); }},
+        {"a broken buffer of an older read",
+         [&](EditorSession& s) {
+             auto c = read(s);
+             c.activeReadTokenAtArrival = s.makeToken();
+             return c;
+         },
+         brokenDump(2339),
+         {"Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request"},
+         [](EditorSession& s) { EXPECT_TRUE(s.reading.activeReadToken); }},
+        {"a bank dump too short to name its bank",
+         [&](EditorSession& s) { return bankRequest(s, pcm91, 9); },
+         {0xF0, 0x06, 0x11, 0x00, 0x01},
+         {"Ignored malformed Effect Bank Dump without a correlatable bank byte"},
+         [](EditorSession& s) { EXPECT_TRUE(s.library.registerBankRequestToken); }},
+        {"a PCM 90 bank dump of R0 names it bank 5",
+         [&](EditorSession& s) { return bankRequest(s, pcm90, 9); },
+         frame(0x01, {5, 0, 0}, 0x08),
+         {"Rejected Effect Bank Dump: "},
+         [](EditorSession& s) {
+             EXPECT_FALSE(s.library.registerBankRequestToken);
+             EXPECT_EQ(s.library.libraryStatus.get(), "PCM returned an invalid Effect Bank Dump");
+             EXPECT_TRUE(s.errorText());
+         }},
+        {"a bank dump of another bank",
+         [&](EditorSession& s) { return bankRequest(s, pcm90, 10); },
+         frame(0x01, {5, 0, 0}, 0x08),
+         {"Ignored malformed Effect Bank Dump for another bank"},
+         {}},
+        {"three bytes with nothing running",
+         [](EditorSession&) { return ReceivedSysExCorrelation{}; },
+         {0xF0, 0x06, 0xF7},
+         {"Rejected SysEx ingress · bytes=3, first=F0 06 F7, last=F0 06 F7; route=unspecified",
+          "Ignored unowned malformed SysEx: "},
+         {}},
+        {"an unowned specification reply",
+         [](EditorSession&) { return ReceivedSysExCorrelation{}; },
+         frame(0x16, {1, 5}),
+         {"Ignored unsupported Parameter Specification response: "},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingHarness h;
+        h.device.dropNextReplies(10);
+        auto& s = h.s();
+        const auto correlation = c.setup(s);
+        s.replaceEventLog({});
+        s.deliverDecodedSysEx(EditorSession::decodeSysEx(c.bytes), c.bytes, correlation);
+        for (const auto& line : c.logs)
+            EXPECT_TRUE(logContains(s, line)) << line << " / newest: " << newestLog(s);
+        if (c.check)
+            c.check(s);
+    }
+}
+
+TEST(RejectedSysEx, AnExpiredLaneDiscardsItsBrokenTailSilently)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    s.reading.quarantinesExpiredPresetReadIngress = true;
+    s.replaceEventLog({});
+    h.fromDevice(brokenDump(100));
+    h.advance(0);
+    EXPECT_FALSE(s.reading.quarantinesExpiredPresetReadIngress);
+    EXPECT_EQ(s.eventLogBuffer().size(), 1u);
+    EXPECT_TRUE(logContains(s, "Discarded the malformed completion of an expired pre-read ingress lane: "));
+}
+
+TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    s.setEffect(effectNamed("Display", 1));
+    s.metadata.liveParameterMetadataContext = s.metadataContextForReply(pcm91, 0);
+    const PCMParameterKey five{1, 5}, six{1, 6};
+    for (const auto& key : {five, six})
+        ASSERT_TRUE(s.metadata.parameterDisplayMemory.expectLabel({1, key, false, 5, 0}));
+    const auto revision = s.parameterDisplayPresentation.revision.get();
+
+    h.fromDevice(brokenDisplay(1, 5));
+    h.fromDevice(brokenDisplay(1, 6));
+    h.advance(0);
+    EXPECT_TRUE(logContains(s, "Rejected correlated Parameter Display 0x17 for 1:5: "));
+    EXPECT_NE(s.metadataStatus().find("PCM returned invalid Parameter Display 0x17 for Type 1, offset 6 ("),
+              std::string::npos);
+    EXPECT_NE(s.metadataStatus().find(") · retrying once; Display remains read-only until a valid reply arrives"),
+              std::string::npos);
+    EXPECT_EQ(s.metadata.parameterDisplayRetriedKeys.size(), 2u);
+    h.advance(0.1);
+    EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 1);
+    const auto displayRequests = [&] {
+        return std::count_if(h.wire->sentSysEx().begin(), h.wire->sentSysEx().end(),
+                             [](const auto& m) { return m[4] == 0x7F && m[5] == 0x17; });
+    };
+    h.advance(1);
+    EXPECT_EQ(displayRequests(), 2);
+
+    // A key already retried gets no second retry.
+    s.publishMetadataDiscoveryStatus("unchanged");
+    h.fromDevice(brokenDisplay(1, 5));
+    h.advance(1);
+    EXPECT_EQ(s.metadataStatus(), "unchanged");
+    EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 2);
+    EXPECT_EQ(displayRequests(), 2);
+}
+
+} // namespace
+} // namespace ostrel
