@@ -17,19 +17,29 @@ const Logger& log()
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
 {
     std::error_code error;
-    auto text = readFileText(file_, error, 16u << 20);
-    if (!text)
-        return;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (parsed.is_object()) {
-        values_ = std::move(parsed);
-        return;
+    if (auto text = readFileText(file_, error, 16u << 20)) {
+        auto parsed = nlohmann::json::parse(*text, nullptr, false);
+        if (parsed.is_object()) {
+            values_ = std::move(parsed);
+        } else {
+            // Keep a damaged file aside rather than overwrite it on the next change.
+            auto aside = file_;
+            aside += ".damaged";
+            std::filesystem::rename(file_, aside, error);
+            log().error("The settings file was not a JSON object and was moved aside: " + aside.string());
+        }
     }
-    // Keep a damaged file aside rather than overwrite it on the next change.
-    auto aside = file_;
-    aside += ".damaged";
-    std::filesystem::rename(file_, aside, error);
-    log().error("The settings file was not a JSON object and was moved aside: " + aside.string());
+    writer_ = std::thread([this] { runWriter(); });
+}
+
+UserDefaults::~UserDefaults()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();
 }
 
 std::optional<nlohmann::json> UserDefaults::value(const std::string& key) const
@@ -81,24 +91,34 @@ std::optional<std::string> UserDefaults::stringValue(const std::string& key) con
     return std::nullopt;
 }
 
-bool UserDefaults::set(const std::string& key, nlohmann::json value)
+void UserDefaults::set(const std::string& key, nlohmann::json value)
 {
-    bool written;
     {
         std::lock_guard lock(mutex_);
         if (value.is_null())
             values_.erase(key);
         else
             values_[key] = std::move(value);
-        written = persistLocked();
+        ++changeGeneration_;
     }
+    wake_.notify_all();
     changed_.emit(key);
-    return written;
 }
 
-bool UserDefaults::remove(const std::string& key)
+void UserDefaults::remove(const std::string& key)
 {
-    return set(key, nullptr);
+    set(key, nullptr);
+}
+
+bool UserDefaults::flush()
+{
+    std::unique_lock lock(mutex_);
+    const uint64_t target = changeGeneration_;
+    ++flushWaiters_;
+    wake_.notify_all();
+    written_.wait(lock, [&] { return writtenGeneration_ >= target; });
+    --flushWaiters_;
+    return !lastWriteFailed_;
 }
 
 void UserDefaults::registerDefaults(const nlohmann::json& defaults)
@@ -119,14 +139,26 @@ std::vector<std::string> UserDefaults::keys() const
     return out;
 }
 
-bool UserDefaults::persistLocked() const
+void UserDefaults::runWriter()
 {
-    const auto error = writeFileAtomically(file_, values_.dump(2) + "\n");
-    if (error) {
-        log().error("Could not write the settings file " + file_.string() + ": " + error.message());
-        return false;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || changeGeneration_ > writtenGeneration_; });
+        if (changeGeneration_ == writtenGeneration_)
+            return; // stopping with nothing left to write
+        // Let a burst of changes settle into one write, unless someone is waiting for the file.
+        wake_.wait_for(lock, writeDelay, [this] { return stopping_ || flushWaiters_ > 0; });
+        const uint64_t generation = changeGeneration_;
+        const std::string text = values_.dump(2) + "\n";
+        lock.unlock();
+        const auto error = writeFileAtomically(file_, text);
+        if (error)
+            log().error("Could not write the settings file " + file_.string() + ": " + error.message());
+        lock.lock();
+        writtenGeneration_ = generation;
+        lastWriteFailed_ = bool(error);
+        written_.notify_all();
     }
-    return true;
 }
 
 } // namespace ostrel

@@ -2,24 +2,32 @@
 
 #include "platform/Published.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace ostrel {
 
-// The program's settings: one JSON object in one file, written whole and atomically on every
-// change. Registered defaults answer for keys the file does not hold and are never written.
+// The program's settings: one JSON object in one file, written whole and atomically. Changes are
+// in memory at once; a writer thread persists them shortly after, coalescing a burst of changes
+// (a dragged slider) into one write. flush() and the destructor wait for the file to be current.
+// Registered defaults answer for keys the file does not hold and are never written.
 // Typed reads treat a value of another type as absent, so a damaged or foreign value falls back
 // to the caller's default instead of being misread. Safe to use from any thread.
 class UserDefaults {
 public:
     explicit UserDefaults(std::filesystem::path file);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -40,10 +48,15 @@ public:
         return stringValue(key).value_or(fallback);
     }
 
-    // Stores a value (null removes the key) and writes the file. Returns false when the write
-    // failed; the value stays in memory either way.
-    bool set(const std::string& key, nlohmann::json value);
-    bool remove(const std::string& key);
+    // Stores a value (null removes the key); the file follows within writeDelay.
+    void set(const std::string& key, nlohmann::json value);
+    void remove(const std::string& key);
+
+    // Blocks until every change made so far is in the file. Returns false when the last write
+    // failed (the values stay in memory either way, and the next change tries again).
+    bool flush();
+    // How long the writer waits for more changes before it writes.
+    static constexpr std::chrono::milliseconds writeDelay{200};
 
     // Values used for keys that were never set.
     void registerDefaults(const nlohmann::json& defaults);
@@ -55,13 +68,21 @@ public:
     Subscription onChange(std::function<void(const std::string&)> observer) { return changed_.connect(std::move(observer)); }
 
 private:
-    bool persistLocked() const;
+    void runWriter();
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
     nlohmann::json values_ = nlohmann::json::object();
     nlohmann::json registered_ = nlohmann::json::object();
+    uint64_t changeGeneration_ = 0;
+    uint64_t writtenGeneration_ = 0;
+    int flushWaiters_ = 0;
+    bool lastWriteFailed_ = false;
+    bool stopping_ = false;
     Signal<const std::string&> changed_;
+    std::thread writer_;
 };
 
 } // namespace ostrel

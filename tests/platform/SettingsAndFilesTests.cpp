@@ -57,15 +57,48 @@ TEST(UserDefaults, PersistsChangesAndKeepsRegisteredDefaultsOutOfTheFile)
         UserDefaults defaults(file);
         defaults.registerDefaults({{"pcm91StartupLayout", "compact"}});
         EXPECT_EQ(defaults.stringValue("pcm91StartupLayout"), "compact");
-        EXPECT_TRUE(defaults.set("pcm91LastMIDISourceName", "VOR 91"));
-        EXPECT_TRUE(defaults.set("pcm91StartupLayout", "goExpert"));
-        EXPECT_TRUE(defaults.set("obsolete", 1));
-        EXPECT_TRUE(defaults.remove("obsolete"));
+        defaults.set("pcm91LastMIDISourceName", "VOR 91");
+        defaults.set("pcm91StartupLayout", "goExpert");
+        defaults.set("obsolete", 1);
+        defaults.remove("obsolete");
+        EXPECT_TRUE(defaults.flush());
+        EXPECT_EQ(UserDefaults(file).stringValue("pcm91StartupLayout"), "goExpert");
+        defaults.set("pcm91SnapshotFadeDuration", 2.0); // written when the settings are released
     }
     UserDefaults reread(file);
     EXPECT_EQ(reread.stringValue("pcm91LastMIDISourceName"), "VOR 91");
     EXPECT_EQ(reread.stringValue("pcm91StartupLayout"), "goExpert");
-    EXPECT_EQ(reread.keys(), (std::vector<std::string>{"pcm91LastMIDISourceName", "pcm91StartupLayout"}));
+    EXPECT_EQ(reread.keys(), (std::vector<std::string>{"pcm91LastMIDISourceName", "pcm91SnapshotFadeDuration",
+                                                        "pcm91StartupLayout"}));
+}
+
+TEST(UserDefaults, ABurstOfChangesBecomesOneWriteOfTheLatestValues)
+{
+    TempFolder temp;
+    const auto file = temp.path / "defaults.json";
+    UserDefaults defaults(file);
+    for (int i = 0; i <= 100; ++i)
+        defaults.set("pcm91PreviewDryWet", i);
+    ASSERT_TRUE(defaults.flush());
+    const auto firstWrite = fs::last_write_time(file);
+    EXPECT_EQ(nlohmann::json::parse(readAll(file)).at("pcm91PreviewDryWet"), 100);
+    EXPECT_TRUE(defaults.flush()); // nothing changed: no further write
+    EXPECT_EQ(fs::last_write_time(file), firstWrite);
+}
+
+TEST(UserDefaults, AFailedWriteIsReportedByFlushAndRetriedOnTheNextChange)
+{
+    TempFolder temp;
+    const auto file = temp.path / "defaults.json";
+    UserDefaults defaults(file);
+    fs::create_directories(file); // a folder where the file should be: the write must fail
+    defaults.set("pcm91BLEAutoReconnect", true);
+    EXPECT_FALSE(defaults.flush());
+    EXPECT_EQ(defaults.boolValue("pcm91BLEAutoReconnect"), true);
+    fs::remove(file);
+    defaults.set("pcm91BLEAutoReconnect", false);
+    EXPECT_TRUE(defaults.flush());
+    EXPECT_EQ(UserDefaults(file).boolValue("pcm91BLEAutoReconnect"), false);
 }
 
 TEST(UserDefaults, ADamagedFileIsMovedAsideNotOverwritten)
@@ -80,6 +113,7 @@ TEST(UserDefaults, ADamagedFileIsMovedAsideNotOverwritten)
     EXPECT_FALSE(defaults.value("anything"));
     EXPECT_EQ(readAll(temp.path / "defaults.json.damaged"), "{ not json");
     defaults.set("pcm91BLEAutoReconnect", false);
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(UserDefaults(file).boolValue("pcm91BLEAutoReconnect"), false);
 }
 
