@@ -1,0 +1,625 @@
+#include "ReadingTestSupport.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+constexpr auto pcm90 = PCMProductID::pcm90;
+constexpr auto pcm91 = PCMProductID::pcm91;
+
+PCMSysExHeader header(PCMProductID product, uint8_t deviceID, uint8_t messageID)
+{
+    return {product, deviceID, messageID};
+}
+
+VerboseSuppressionRoute selectedRoute(EditorSession& s, PCMProductID product, uint8_t deviceID)
+{
+    return {product, deviceID, s.transport->selectedSourceID(), s.transport->selectedDestinationID()};
+}
+
+// A read whose first request went out and whose device stays silent.
+UUID silentRead(ReadingHarness& h, std::optional<PCMProductID> product = std::nullopt,
+                std::optional<uint8_t> deviceID = std::nullopt)
+{
+    h.device.dropNextReplies(10);
+    return h.s().armCurrentEditBufferRead(product, deviceID, false);
+}
+
+// ---- Single Effect Dumps and Current Edit Buffers
+
+TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    s.commands.offlineMode = true;
+    s.replaceEventLog({});
+    h.fromDevice(programChange(1, 2));
+    h.fromDevice(bufferDump(effectNamed("Offline")));
+    h.advance(1);
+    EXPECT_FALSE(s.effect());
+    EXPECT_FALSE(s.identity.currentDevicePreset);
+    EXPECT_TRUE(s.eventLogBuffer().empty());
+}
+
+TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    s.reading.quarantinesExpiredPresetReadIngress = true;
+    h.fromDevice(bufferDump(effectNamed("Tail")));
+    h.advance(0);
+    EXPECT_TRUE(
+        logContains(s, "Discarded the completed Current Edit Buffer tail from an expired pre-read ingress lane"));
+    EXPECT_FALSE(s.effect());
+    EXPECT_FALSE(s.reading.pendingPresetReadQuiescence); // no read was current when it arrived
+
+    // Inside a read's window the discarded tail makes the read start over once the lane is quiet.
+    silentRead(h);
+    s.reading.quarantinesExpiredPresetReadIngress = true;
+    h.fromDevice(bufferDump(effectNamed("Tail")));
+    h.advance(0);
+    ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
+    EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::manualRead);
+
+    s.reading.quarantinesExpiredPresetReadIngress = true;
+    h.fromDevice(frame(0x40, {}));
+    h.advance(0);
+    EXPECT_FALSE(s.reading.quarantinesExpiredPresetReadIngress);
+    EXPECT_TRUE(logContains(s, "A complete non-CEB SysEx cleared the expired pre-read ingress quarantine"));
+    EXPECT_EQ(newestLog(s), "Received unsupported message 40");
+}
+
+TEST(Dispatcher, ABufferFromBeforeTheReadsRequestIsStaleEvenWhenItLooksRight)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    silentRead(h);
+    s.dispatchMessage(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer}, 2345, {});
+    EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer from outside the active read's arrival window"));
+    EXPECT_FALSE(s.effect());
+    EXPECT_FALSE(s.reading.activeReadToken); // the read starts over after a quiet lane
+    ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
+}
+
+TEST(Dispatcher, ReadRoutesAndDeviceIDsThatAgree)
+{
+    struct Case {
+        std::optional<uint8_t> readDeviceID;
+        uint8_t replyDeviceID;
+        PCMProductID replyProduct;
+        bool accepted;
+        int deviceIDAfter;
+    };
+    const Case cases[] = {
+        {5, 127, pcm91, true, 5}, // All Devices answers for any device and leaves the setting alone
+        {127, 9, pcm91, true, 9}, // a request to All Devices takes any one device's answer
+        {5, 6, pcm91, false, 5},
+        {5, 5, pcm90, false, 5},
+    };
+    for (const auto& c : cases) {
+        ReadingHarness h;
+        auto& s = h.s();
+        s.setDeviceID(5);
+        silentRead(h, pcm91, c.readDeviceID);
+        h.fromDevice(bufferDump(effectNamed("Agreeing"), c.replyDeviceID, c.replyProduct));
+        h.advance(0);
+        EXPECT_EQ(s.effect().has_value(), c.accepted) << int(c.replyDeviceID);
+        EXPECT_EQ(s.deviceID(), c.deviceIDAfter);
+        if (c.accepted) {
+            EXPECT_TRUE(logContains(s, fmt::format("Accepted Current Edit Buffer correlation: request product 0x11, "
+                                                   "response product 0x11, Device ID {}",
+                                                   c.replyDeviceID)));
+        } else {
+            EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer from another product/Device ID on the active "
+                                       "read window"));
+        }
+    }
+}
+
+TEST(Dispatcher, StoredProgramDumpsAndTheStaleWindow)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    silentRead(h);
+    h.fromDevice(bufferDump(effectNamed("Stored"), 0, pcm91, 0, 3));
+    h.advance(0);
+    EXPECT_TRUE(logContains(s, "Ignored a bank/program Single Effect Dump while waiting for the Current Edit Buffer"));
+    EXPECT_FALSE(s.effect());
+
+    s.supersedePresetOperations({}); // ends the read and opens the stale window
+    const auto window = s.reading.ignoreUnsolicitedSingleEffectUntil;
+    h.advance(1);
+    h.fromDevice(bufferDump(effectNamed("Stored"), 0, pcm91, 0, 3));
+    h.advance(0);
+    EXPECT_TRUE(logContains(s, "Ignored a stale/echoed Single Effect Dump after its CEB lane ended"));
+    EXPECT_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, window);
+    s.reading.retiredStartupReadRequiresQuiescence = false;
+    h.fromDevice(bufferDump(effectNamed("Echo")));
+    h.advance(0);
+    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, h.queue.now() + 3.5);
+    EXPECT_FALSE(s.effect());
+
+    h.advance(4); // once the window has passed, an unowned dump is taken
+    h.fromDevice(bufferDump(effectNamed("Stored"), 0, pcm91, 0, 3));
+    h.advance(0);
+    ASSERT_TRUE(s.effect());
+    EXPECT_EQ(newestLog(s).rfind("Received bank 0, program 3", 0), 0u) << newestLog(s);
+}
+
+// ---- Program Change and value echoes
+
+TEST(Dispatcher, ProgramChangesFromTheDevice)
+{
+    struct Case {
+        int configured;
+        std::vector<uint8_t> message;
+        std::optional<std::string> selected; // slot id; none: ignored
+        int qualifiedDeviceID;
+    };
+    const Case cases[] = {
+        {1, programChange(2, 4, 0x11, 5), std::nullopt, 0}, {1, programChange(2, 4, 0x11, 127), "2:4", 1},
+        {127, programChange(2, 4, 0x11, 9), "2:4", 9},      {0, programChange(6, 1, 0x08), "10:1", 0}, // R1 on a PCM 90
+        {0, programChange(6, 1, 0x11), "6:1", 0},                                                      // P6 on a VOR 91
+    };
+    for (const auto& c : cases) {
+        ReadingHarness h;
+        auto& s = h.s();
+        s.setDeviceID(c.configured);
+        s.edit.followHardwareChanges = false;
+        h.fromDevice(c.message);
+        if (!c.selected) {
+            EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
+            EXPECT_FALSE(s.identity.currentDevicePreset);
+            continue;
+        }
+        ASSERT_TRUE(s.identity.currentDevicePreset);
+        EXPECT_EQ(s.identity.currentDevicePreset->id(), *c.selected);
+        EXPECT_EQ(s.reading.incomingBankSelectLSB, c.message[5]);
+        ASSERT_TRUE(s.reading.productQualifiedExternalSelection);
+        EXPECT_EQ(s.reading.productQualifiedExternalSelection->deviceID, c.qualifiedDeviceID);
+        EXPECT_TRUE(logContains(s, fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", c.message[5],
+                                               c.message[6], c.message[2], c.message[3])));
+    }
+}
+
+TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    s.setEffect(effectNamed("Echoes"));
+    s.identity.loadedEffectBaseline = s.effect();
+    s.reading.ignoreHardwareFeedbackUntil = h.queue.now() + 1;
+    const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
+                                         PCMParameterValue::fromAbsoluteValue(77)};
+    s.dispatchMessage(value, 14, {});
+    EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM parameter during preset load");
+    s.dispatchMessage(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM control during preset load");
+    EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 3);
+
+    h.advance(1);
+    s.dispatchMessage(value, 14, {});
+    EXPECT_EQ(newestLog(s), "Follow PCM · parameter 1:3 = 77");
+    EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 77);
+    EXPECT_TRUE(s.isDirty());
+    s.dispatchMessage(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    EXPECT_EQ(newestLog(s), "Follow PCM · ADJUST = 9");
+    s.dispatchMessage(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
+    EXPECT_EQ(newestLog(s), "Follow PCM · Custom 1 = 9");
+    EXPECT_EQ(s.effect()->customControls[0].lastValue, 9);
+
+    PCMPatchAssignment patch{header(pcm91, 0, 0x13), 1, 0, 7, 2, {{0, 1, 0, 0}, {4, 100, 0, 0}, {9, 9, 0, 0}}};
+    s.dispatchMessage(patch, 60, {});
+    EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
+
+    s.edit.followHardwareChanges = false;
+    s.replaceEventLog({});
+    s.dispatchMessage(value, 14, {});
+    s.dispatchMessage(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
+    EXPECT_EQ(s.eventLogBuffer().size(), 1u); // value echoes are dropped silently with Follow PCM off
+    EXPECT_EQ(newestLog(s), "Received 13-byte PCM message");
+}
+
+// ---- Failure replies
+
+struct FailureCase {
+    const char* name;
+    std::function<ReceivedSysExCorrelation(ReadingHarness&)> setup;
+    PCMSysExHeader failure;
+    std::vector<std::string> logs; // in the order written
+    std::function<void(ReadingHarness&)> check;
+};
+
+void runFailureCase(const FailureCase& c)
+{
+    SCOPED_TRACE(c.name);
+    ReadingHarness h;
+    auto& s = h.s();
+    const auto correlation = c.setup(h);
+    s.replaceEventLog({});
+    s.dispatchMessage(PCMFailure{c.failure}, 6, correlation);
+    std::vector<std::string> logged;
+    for (auto it = s.eventLogBuffer().rbegin(); it != s.eventLogBuffer().rend(); ++it)
+        logged.push_back(it->substr(it->find("  ") + 2));
+    std::erase_if(logged, [](const std::string& line) { return line.rfind("Error shown: ", 0) == 0; });
+    EXPECT_EQ(logged, c.logs);
+    if (c.check)
+        c.check(h);
+}
+
+TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
+{
+    const auto none = [](ReadingHarness&) { return ReceivedSysExCorrelation{}; };
+    const auto scan = [](ReadingHarness& h) {
+        h.s().library.isScanningLibrary = true;
+        return ReceivedSysExCorrelation{};
+    };
+    const auto registerWrite = [](ReadingHarness& h) {
+        auto& l = h.s().library;
+        l.pendingRegisterWriteToken = h.s().makeToken();
+        l.pendingRegisterWriteFallback = std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7};
+        return ReceivedSysExCorrelation{};
+    };
+    const auto bankRequest = [](ReadingHarness& h) {
+        auto& s = h.s();
+        s.library.registerBankRequestToken = s.makeToken();
+        s.library.registerBankRequestRoute = selectedRoute(s, pcm91, 0);
+        return ReceivedSysExCorrelation{};
+    };
+    const auto unsentRead = [](ReadingHarness& h) {
+        h.s().reading.activeReadToken = h.s().makeToken();
+        return ReceivedSysExCorrelation{};
+    };
+    const std::string closing = "PCM Failure response";
+    const FailureCase cases[] = {
+        {"an empty slot during a scan",
+         scan,
+         header(pcm91, 0, 0x7C),
+         {},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().library.libraryEmptySlotReplies, 1); }},
+        {"a PCM 90 Failure during a scan is not an empty slot",
+         scan,
+         header(pcm90, 0, 0x7C),
+         {"Unmatched PCM Failure response; no active read or register write", closing},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().library.libraryEmptySlotReplies, 0); }},
+        {"nothing running",
+         none,
+         header(pcm91, 0, 0x7C),
+         {"Unmatched PCM Failure response; no active read or register write", closing},
+         [](ReadingHarness& h) {
+             EXPECT_EQ(h.s().readStatus(), "PCM declined an optional SysEx request · continuing with local metadata.");
+         }},
+        {"the compatible register write",
+         registerWrite,
+         header(pcm91, 0, 0x7C),
+         {"Register write compatibility attempt failed; trying VOR 91 native format", closing},
+         [](ReadingHarness& h) {
+             EXPECT_EQ(h.s().library.pendingRegisterWriteAttempt, 1);
+             EXPECT_FALSE(h.s().library.pendingRegisterWriteFallback);
+             EXPECT_EQ(h.wire->sentSysEx().back(), (std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7}));
+             EXPECT_EQ(h.s().readStatus(),
+                       "PCM rejected the PCM 90-compatible write · retrying with native VOR 91 addressing…");
+         }},
+        {"a write has priority over a running read",
+         [&](ReadingHarness& h) {
+             silentRead(h);
+             return registerWrite(h);
+         },
+         header(pcm91, 0, 0x7C),
+         {"Register write compatibility attempt failed; trying VOR 91 native format", closing},
+         [](ReadingHarness& h) { EXPECT_TRUE(h.s().reading.activeReadToken); }},
+        {"a bank request's Failure from before the request",
+         bankRequest,
+         header(pcm91, 0, 0x7C),
+         {"Ignored a stale Failure which arrived outside the active Effect Bank request"},
+         [](ReadingHarness& h) { EXPECT_TRUE(h.s().library.registerBankRequestToken); }},
+        {"a read whose request has not gone out",
+         unsentRead,
+         header(pcm91, 0, 0x7C),
+         {"Ignored a stale Failure outside the active Current Edit Buffer request route"},
+         {}},
+        {"a Snapshot recall still selecting its base",
+         [](ReadingHarness& h) {
+             h.s().snapshots.pendingComparisonSnapshotRecall = PendingComparisonSnapshotRecall{};
+             return ReceivedSysExCorrelation{};
+         },
+         header(pcm91, 0, 0x7C),
+         {"Ignored stale PCM Failure while preparing Snapshot recall", closing},
+         {}},
+        {"the exact Follow read from another Device ID",
+         [](ReadingHarness& h) {
+             auto& r = h.s().reading;
+             r.externalProgramSelectionAwaitingReadback = true;
+             r.productQualifiedExternalSelection = ProductQualifiedExternalSelection{1, 2, 1, pcm91, 2};
+             r.pendingExternalFollowSelection = PendingExternalFollowSelection{1, 2};
+             h.s().library.isScanningLibrary = true;
+             return ReceivedSysExCorrelation{};
+         },
+         header(pcm91, 3, 0x7C),
+         {"Ignored Failure from another product/Device ID during the exact 0x15 Follow read"},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().library.libraryEmptySlotReplies, 0); }},
+        {"a declined Soft Row assignment",
+         [](ReadingHarness& h) {
+             auto& s = h.s();
+             auto& m = s.metadata;
+             m.softRowAssignmentToken = s.makeToken();
+             m.softRowAssignmentExpectedDeviceID = 0;
+             m.softRowAssignmentExpectedSlot = 0;
+             m.metadataReadRoute = selectedRoute(s, pcm91, 0);
+             s.setEffect(effectNamed("Rows"));
+             return ReceivedSysExCorrelation{};
+         },
+         header(pcm91, 0, 0x7C),
+         {"PCM declined Soft Row Assignment 0x12 slot 1; the unconfirmed row is hidden in Simple", closing},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().metadata.unconfirmedSoftRowAssignmentSlots, std::set<int>{0}); }},
+    };
+    for (const auto& c : cases)
+        runFailureCase(c);
+}
+
+TEST(FailureReplies, ASecondWriteFailureFailsTheWriteOnce)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    int failures = 0;
+    std::string reason;
+    s.library.pendingRegisterWriteToken = s.makeToken();
+    s.library.pendingRegisterWriteFallback = std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7};
+    s.library.pendingRegisterWriteFailure = [&](const std::string& text) {
+        ++failures;
+        reason = text;
+    };
+    h.fromDevice(failureMessage());
+    h.advance(0);
+    EXPECT_EQ(failures, 0);
+    h.fromDevice(failureMessage());
+    h.advance(0);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(reason, "the PCM rejected the write (check Control 3.7 → SysEx Receive is On)");
+    EXPECT_FALSE(s.library.pendingRegisterWriteToken);
+    EXPECT_EQ(s.readStatus(), "VOR 91 rejected the register write.");
+    EXPECT_EQ(s.errorText(), "PCM rejected both compatible and native writes to the selected R0/R1 slot. Verify "
+                             "Control 3.7 → SysEx Receive is On and that the displayed destination really is an "
+                             "internal register.");
+    EXPECT_TRUE(logContains(s, "PCM Failure response for register write"));
+}
+
+TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    silentRead(h);
+    bool completed = false;
+    s.library.isLoadingLibraryPreset = true;
+    s.library.pendingLibraryPreset = PCMLibraryPreset{0, 3, "", ""};
+    s.library.pendingLibraryLoadCompletion = [&] { completed = true; };
+    h.fromDevice(failureMessage());
+    h.advance(0);
+    EXPECT_FALSE(s.reading.activeReadToken);
+    EXPECT_FALSE(s.isReadingCurrentBuffer());
+    EXPECT_FALSE(s.library.isLoadingLibraryPreset);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(s.readStatus(), "VOR 91 returned Failure for the Current Edit Buffer request.");
+    EXPECT_EQ(s.errorText(), "VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm "
+                             "availability.");
+    EXPECT_EQ(newestLog(s), "PCM Failure response");
+
+    // A Library preset load's own request.
+    const UUID load = s.makeToken();
+    s.library.isLoadingLibraryPreset = true;
+    s.library.libraryLoadToken = load;
+    s.library.libraryLoadRequestSentToken = load;
+    s.library.libraryLoadRequestRoute = selectedRoute(s, pcm91, 0);
+    s.library.pendingLibraryPreset = PCMLibraryPreset{0, 3, "", ""};
+    h.fromDevice(failureMessage());
+    h.advance(0);
+    EXPECT_FALSE(s.library.libraryLoadToken);
+    EXPECT_FALSE(s.library.isLoadingLibraryPreset);
+    EXPECT_EQ(s.errorText(), "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
+}
+
+// ---- Metadata replies
+
+PCMParameterSpecification specification(uint8_t type, uint8_t offset)
+{
+    PCMParameterSpecification spec;
+    spec.header = header(pcm91, 0, 0x16);
+    spec.type = PCMParameterType(type);
+    spec.offset = offset;
+    spec.maximumValue = 99;
+    return spec;
+}
+
+// An effect on the selected route with a metadata pass waiting for the 0x16 of type 1, offset 5.
+void startSpecificationPass(ReadingHarness& h)
+{
+    auto& s = h.s();
+    auto& m = s.metadata;
+    s.setEffect(effectNamed("Metadata", 1));
+    m.metadataToken = s.makeToken();
+    m.metadataExpectedAlgorithmID = 1;
+    m.metadataReadRoute = selectedRoute(s, pcm91, 0);
+    m.metadataSpecificationPassIsActive = true;
+    m.metadataSpecificationPendingRequest = MetadataSpecificationPendingRequest{s.makeToken(), {1, 5}, 0};
+}
+
+TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    auto& m = s.metadata;
+    startSpecificationPass(h);
+    m.metadataSpecificationTrackedWireSendIDs[{1, 6}] = s.makeToken();
+
+    s.dispatchMessage(specification(1, 6), 40, {});
+    EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
+    EXPECT_TRUE(m.metadataSpecificationTrackedWireSendIDs.count({1, 6}));
+
+    m.ignoreMetadataResponsesUntil = h.queue.now() + 1;
+    s.dispatchMessage(specification(1, 5), 40, {});
+    EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
+    EXPECT_FALSE(m.parameterSpecifications.count({1, 5}));
+
+    m.ignoreMetadataResponsesUntil = distantPast;
+    s.dispatchMessage(specification(1, 5), 40, {});
+    EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
+    EXPECT_TRUE(m.metadataResolvedSpecificationKeys.count({1, 5}));
+    EXPECT_FALSE(m.metadataSpecificationPendingRequest);
+
+    // After its time-out a key may still be answered while its late context holds.
+    m.lateParameterSpecificationContext = s.metadataContextForReply(pcm91, 0);
+    m.lateParameterSpecificationKeys.insert({1, 6});
+    s.dispatchMessage(specification(1, 6), 40, {});
+    EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
+    EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
+    EXPECT_FALSE(m.metadataSpecificationTrackedWireSendIDs.count({1, 6}));
+    EXPECT_FALSE(m.lateParameterSpecificationKeys.count({1, 6}));
+}
+
+TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    auto& m = s.metadata;
+    s.setEffect(effectNamed("Displays", 1)); // Type 1 offset n holds the value n
+    const auto display = [&](uint8_t offset, const std::string& text) {
+        s.dispatchMessage(PCMParameterDisplay{header(pcm91, 0, 0x17), PCMParameterType::patchable, offset, text}, 30,
+                          {});
+    };
+    display(3, "3 dB");
+    EXPECT_EQ(newestLog(s), "Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
+
+    ASSERT_TRUE(m.parameterDisplayMemory.expectLabel({1, {1, 3}, false, 3, 0}));
+    display(3, "3 dB");
+    EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:3 raw=3 stored=true text=\"3 dB\"");
+    EXPECT_EQ(m.parameterDisplays.at({1, 3}), "3 dB");
+    EXPECT_TRUE(m.parameterDisplayResponseDrains.count({1, 3}));
+
+    // A label for a value the parameter no longer holds is remembered but not shown.
+    ASSERT_TRUE(m.parameterDisplayMemory.expectLabel({1, {1, 4}, false, 9, 0}));
+    display(4, "9 ms");
+    EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:4 raw=9 stored=true text=\"9 ms\"");
+    EXPECT_FALSE(m.parameterDisplays.count({1, 4}));
+}
+
+TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    auto& m = s.metadata;
+    s.setEffect(effectNamed("Rows", 2));
+    const auto catalogue = [&](uint8_t algorithm, std::vector<PCMSoftRowDescriptor> descriptors) {
+        s.dispatchMessage(PCMSoftRowDisplay{header(pcm91, 0, 0x24), algorithm, std::move(descriptors), {}}, 100, {});
+    };
+    catalogue(3, {{0, 1, "Size"}});
+    EXPECT_EQ(newestLog(s), "Ignored Soft Row catalog for algorithm 3");
+    catalogue(127, {{0, 1, "Size"}});
+    EXPECT_EQ(newestLog(s), "Ignored delayed current-algorithm Soft Row catalog outside its algorithm/device/route "
+                            "request context");
+    // Named after the edited algorithm, it needs no request to be taken; a later cell name wins.
+    catalogue(2, {{0, 1, "Size"}, {0, 1, "Room"}, {1, 0, "Decay"}});
+    EXPECT_EQ(newestLog(s), "Loaded 3 Soft Row matrix descriptors");
+    EXPECT_EQ(s.softRowPresentation.descriptors.get(), (std::map<uint8_t, std::string>{{1, "Room"}, {16, "Decay"}}));
+    EXPECT_EQ(s.softRowCatalogState(), SoftRowCatalogState::available());
+
+    // The current algorithm's catalogue arriving after its time-out while the pass still runs.
+    m.metadataToken = s.makeToken();
+    m.lateSoftRowDisplayContext = s.metadataContextForReply(pcm91, 0);
+    catalogue(127, {{0, 2, "Width"}});
+    EXPECT_EQ(s.metadataStatus(), "Soft Row catalogue arrived late · continuing PCM metadata discovery");
+    EXPECT_TRUE(logContains(s, "Accepted a late Soft Row Display 0x24 reply after its response timeout"));
+
+    // An assignment for another slot than the expected one leaves that slot's send open.
+    m.softRowAssignmentExpectedSlot = 4;
+    m.softRowAssignmentTrackedWireSendIDs[2] = s.makeToken();
+    s.dispatchMessage(PCMSoftRowAssignment{header(pcm91, 0, 0x12), 2, 1, 1}, 9, {});
+    EXPECT_TRUE(m.softRowAssignmentTrackedWireSendIDs.count(2));
+    m.softRowAssignmentExpectedSlot = 2;
+    s.dispatchMessage(PCMSoftRowAssignment{header(pcm91, 0, 0x12), 2, 1, 1}, 9, {});
+    EXPECT_FALSE(m.softRowAssignmentTrackedWireSendIDs.count(2));
+}
+
+// ---- Library replies
+
+PCMSystemConfiguration configuration(PCMProductID product, std::vector<PCMSystemConfiguration::Bank> banks)
+{
+    return {header(product, 0, 0x00), 1, 10, std::move(banks), {1, 2}};
+}
+
+TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    auto& l = s.library;
+    s.dispatchMessage(configuration(pcm90, {}), 175, {});
+    EXPECT_EQ(newestLog(s), "Received system configuration");
+
+    const UUID scan = s.makeToken();
+    l.libraryToken = scan;
+    l.libraryRequestSentToken = scan;
+    l.libraryReadDeviceID = 0;
+    l.libraryReadSourceID = s.transport->selectedSourceID();
+    l.libraryReadDestinationID = s.transport->selectedDestinationID();
+    s.dispatchMessage(configuration(pcm90, {}), 175, {});
+    EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
+    const auto arrival = s.correlationAtArrival(failureMessage());
+    s.dispatchMessage(configuration(pcm91, {}), 175, arrival);
+    EXPECT_EQ(newestLog(s), "Ignored System Configuration from another product/Device ID");
+
+    s.dispatchMessage(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
+    auto expected = PCMLibraryBank::all();
+    expected[0].programCount = 40;
+    expected[9] = {9, 50, false}; // the PCM 90's bank 5 is R0
+    EXPECT_EQ(l.libraryBanks.get(), expected);
+}
+
+TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    auto& l = s.library;
+    const auto info = [&](PCMProductID product, uint8_t bank, uint8_t program, const std::string& name,
+                          const ReceivedSysExCorrelation& c = {}) {
+        s.dispatchMessage(PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
+    };
+    l.bankDumpEffects["9:3"] = effectNamed("Old Name  ");
+    l.isScanningLibrary = true;
+    info(pcm91, 9, 3, "New Name");
+    EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
+    EXPECT_FALSE(l.bankDumpEffects.count("9:3")); // the cached register effect the device contradicts goes anyway
+
+    const UUID scan = s.makeToken();
+    l.libraryToken = scan;
+    l.libraryRequestSentToken = scan;
+    l.libraryReadDeviceID = 0;
+    l.libraryReadSourceID = s.transport->selectedSourceID();
+    l.libraryReadDestinationID = s.transport->selectedDestinationID();
+    l.libraryRequestedPresetIDs = {"0:7"};
+    const auto arrival = s.correlationAtArrival(failureMessage());
+    info(pcm90, 0, 7, "From PCM 90", arrival);
+    EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
+    info(pcm91, 0, 7, "Scanned", arrival);
+    EXPECT_EQ(l.libraryStatus.get(), "550 slots shown · 1 confirmed from VOR 91");
+    EXPECT_EQ(l.libraryPresets.get()[7], (PCMLibraryPreset{0, 7, "Scanned", "Chamber"}));
+
+    l.isScanningLibrary = false;
+    info(pcm90, 5, 2, "Register"); // outside a scan any reply updates its slot: R0 on a PCM 90
+    const auto& presets = l.libraryPresets.get();
+    EXPECT_EQ(presets[*EditorSession::presetNameInList(presets, 9, 2)].name, "Register");
+    EXPECT_EQ(l.libraryStatus.get(), "550 slots · 1 confirmed from VOR 91");
+
+    std::optional<PCMLibraryPreset> probed;
+    l.registerNameProbe = RegisterNameProbe{"10:4", h.queue.now() + 1, [&](const PCMLibraryPreset& p) { probed = p; }};
+    info(pcm91, 10, 4, "Probed");
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->name, "Probed");
+    EXPECT_FALSE(l.registerNameProbe);
+}
+
+} // namespace
+} // namespace ostrel
