@@ -111,7 +111,8 @@ const std::vector<std::vector<std::string>>& PCMLibraryPreset::factoryNameLists(
 
 const std::vector<std::string>& PCMLibraryPreset::factoryCategoryNames()
 {
-    static const std::vector<std::string> names{"Halls", "Rooms", "Plates", "Post", "Splits", "Studio", "Live", "Post", "Surround"};
+    static const std::vector<std::string> names{"Halls",  "Rooms", "Plates", "Post",    "Splits",
+                                                "Studio", "Live",  "Post",   "Surround"};
     return names;
 }
 

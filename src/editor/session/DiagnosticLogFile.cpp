@@ -81,7 +81,8 @@ bool DiagnosticLogFile::isDatedLogName(std::string_view name)
         return value;
     };
     using namespace std::chrono;
-    const year_month_day day{year{number(0, 4)}, month{unsigned(number(5, 2))}, std::chrono::day{unsigned(number(8, 2))}};
+    const year_month_day day{year{number(0, 4)}, month{unsigned(number(5, 2))},
+                             std::chrono::day{unsigned(number(8, 2))}};
     return day.ok() && number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60;
 }
 

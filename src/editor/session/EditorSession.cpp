@@ -37,7 +37,8 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                 DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue);
         }
     }
-    session->persistence.persistedRegisterBankCacheURL = session->lastSessionURL().parent_path() / "Register Banks.json";
+    session->persistence.persistedRegisterBankCacheURL =
+        session->lastSessionURL().parent_path() / "Register Banks.json";
     session->installTransportCallbacks();
     session->startConnectionHistoryLogging();
     session->startRouteObservation();

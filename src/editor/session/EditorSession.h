@@ -62,10 +62,10 @@ public:
     static std::shared_ptr<EditorSession> create(EditorSessionEnvironment environment);
     // A session around a ready transport (the plug-in, developer tools, tests): no log file, no
     // connection-history logging, no session file written; restores only from the files given.
-    static std::shared_ptr<EditorSession> create(EditorSessionEnvironment environment,
-                                                 std::shared_ptr<PCM91TransportProtocol> transport,
-                                                 std::optional<std::filesystem::path> lastSessionFile = std::nullopt,
-                                                 std::optional<std::filesystem::path> registerBankCacheFile = std::nullopt);
+    static std::shared_ptr<EditorSession>
+    create(EditorSessionEnvironment environment, std::shared_ptr<PCM91TransportProtocol> transport,
+           std::optional<std::filesystem::path> lastSessionFile = std::nullopt,
+           std::optional<std::filesystem::path> registerBankCacheFile = std::nullopt);
 
     EditorSession(ConstructionKey, EditorSessionEnvironment environment,
                   std::shared_ptr<PCM91TransportProtocol> transport);
@@ -197,8 +197,9 @@ public:
     bool isSameSound(const PCMEffect& a, const PCMEffect& b) const;
     static std::optional<PCMLibraryPreset> validatedPresetLocation(const PCMLibraryPreset& preset, bool allowRegisters);
     std::vector<PCM91SnapshotBank> orderedOfflineRegisterBanks(const std::vector<uint8_t>& banks) const;
-    std::optional<PCMLibraryPreset> uniqueSnapshotBaseLocation(
-        const std::optional<PCMEffect>& effect, const std::vector<PCM91ComparisonSnapshot>& snapshots) const;
+    std::optional<PCMLibraryPreset>
+    uniqueSnapshotBaseLocation(const std::optional<PCMEffect>& effect,
+                               const std::vector<PCM91ComparisonSnapshot>& snapshots) const;
     static std::optional<std::vector<uint8_t>> encodedSoftRowAssignments(const DeviceMapPreset& preset);
     std::optional<std::pair<PCMLibraryPreset, PCMEffect>> findFactoryOrigin(const PCMEffect& effect) const;
     void scanNativePresetFolder();
@@ -250,8 +251,8 @@ public:
                                        size_t index, const std::vector<CurrentBufferReadAttempt>& attempts);
     void readStartFailed(const UUID& token, const std::string& logReason, const std::string& userMessage,
                          const std::string& errorDescription);
-    void readAttemptSendCompleted(const MIDISendResult& result, const UUID& token, const UUID& attemptID,
-                                  size_t index, const CurrentBufferReadAttempt& attempt);
+    void readAttemptSendCompleted(const MIDISendResult& result, const UUID& token, const UUID& attemptID, size_t index,
+                                  const CurrentBufferReadAttempt& attempt);
     void readAttemptDelayElapsed(const UUID& token, const UUID& attemptID,
                                  const std::vector<CurrentBufferReadAttempt>& attempts, size_t index);
     void continueReadAttempts(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t next,
@@ -310,8 +311,9 @@ public:
     static bool effectIdentityDiffers(const PCMEffect& a, const PCMEffect& b);
     static bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset);
     static std::string wireLocationText(const PendingExternalFollowSelection& selection);
-    static std::optional<PendingStartupCreativeRandomAction> startupCreativeActionForRead(
-        const std::optional<PendingStartupCreativeRandomAction>& action, const std::optional<UUID>& readToken);
+    static std::optional<PendingStartupCreativeRandomAction>
+    startupCreativeActionForRead(const std::optional<PendingStartupCreativeRandomAction>& action,
+                                 const std::optional<UUID>& readToken);
     void finishCreativeMetadataDiscovery(bool succeeded, const UUID& transactionID,
                                          const std::function<void()>& continuation);
     void startPendingStartupCreativeAction(const std::optional<UUID>& readToken);
@@ -402,7 +404,8 @@ public:
     void handleCustomControlNameRouting(const PCMCustomControlName& reply);
     void handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& reply);
     void handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply);
-    void handleSystemConfigurationReply(const PCMSystemConfiguration& reply, const ReceivedSysExCorrelation& correlation);
+    void handleSystemConfigurationReply(const PCMSystemConfiguration& reply,
+                                        const ReceivedSysExCorrelation& correlation);
     void handleEffectInformationReply(const PCMEffectInformation& reply, const ReceivedSysExCorrelation& correlation);
     static uint8_t logicalBankOfReply(PCMProductID product, uint8_t wireBank);
 
@@ -479,7 +482,8 @@ public:
     void applyEchoedParameterValue(const PCMParameterValueMessage& message);
     void refreshParameterCatalogStatus();
     void publishParameterDisplayRevision();
-    std::optional<bool> acceptsLateParameterSpecification(const PCMParameterKey& key, const PCMSysExHeader& header) const;
+    std::optional<bool> acceptsLateParameterSpecification(const PCMParameterKey& key,
+                                                          const PCMSysExHeader& header) const;
     std::optional<bool> matchesMetadataDeviceID(uint8_t deviceID) const;
     void requestPriorityParameterDisplays();
     void endLibraryScan(const std::optional<UUID>& token);
@@ -501,6 +505,7 @@ public:
     bool cancelSnapshotRecallForExternalSelection(uint8_t logicalBank, uint8_t program);
     void failComparisonSnapshotRecall(const std::string& reason);
     bool handleScalarTransitionFailureReply(const PCMSysExHeader& header);
+    void applyHistoryState(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
     void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                           const std::string& label, const std::string& key);
     void cancelDeferredCreativeActions(const std::string& reason, bool showsError);

@@ -65,12 +65,13 @@ PCMEffect EditorSession::comparableEffect(const PCMEffect& effect) const
         }
     }
     for (auto& patch : result.patches) {
-        const bool zeroPoints = std::all_of(patch.points.begin(), patch.points.end(),
-                                            [](const PCMStoredPatchPoint& p) { return p.position == 0 && p.value == 0; });
-        if (!patch.isConnected && patch.pointCount == 0 && zeroPoints
-            && (patch.sourceIndex == 0 || patch.sourceIndex == 255)
-            && (patch.destinationListID == 0 || patch.destinationListID == 127)
-            && (patch.destinationListIndex == 0 || patch.destinationListIndex == 127)) {
+        const bool zeroPoints = std::all_of(patch.points.begin(), patch.points.end(), [](const PCMStoredPatchPoint& p) {
+            return p.position == 0 && p.value == 0;
+        });
+        if (!patch.isConnected && patch.pointCount == 0 && zeroPoints &&
+            (patch.sourceIndex == 0 || patch.sourceIndex == 255) &&
+            (patch.destinationListID == 0 || patch.destinationListID == 127) &&
+            (patch.destinationListIndex == 0 || patch.destinationListIndex == 127)) {
             patch.tempoMode = false;
             patch.sourceIndex = 255;
             patch.destinationListID = 127;
@@ -110,8 +111,9 @@ std::vector<PCM91SnapshotBank> EditorSession::orderedOfflineRegisterBanks(const 
     return result;
 }
 
-std::optional<PCMLibraryPreset> EditorSession::uniqueSnapshotBaseLocation(
-    const std::optional<PCMEffect>& target, const std::vector<PCM91ComparisonSnapshot>& candidates) const
+std::optional<PCMLibraryPreset>
+EditorSession::uniqueSnapshotBaseLocation(const std::optional<PCMEffect>& target,
+                                          const std::vector<PCM91ComparisonSnapshot>& candidates) const
 {
     if (!target)
         return std::nullopt;
@@ -178,13 +180,13 @@ std::optional<std::pair<PCMLibraryPreset, PCMEffect>> EditorSession::findFactory
         const auto factory = map->factoryEffect(preset.bank, preset.program);
         if (!factory)
             continue;
-        if (mapPreset && mapPreset->algorithmID == received.algorithmID && factory->name == received.name
-            && comparableEffect(*factory) == comparable)
+        if (mapPreset && mapPreset->algorithmID == received.algorithmID && factory->name == received.name &&
+            comparableEffect(*factory) == comparable)
             ++equalContent;
-        if (!name.empty() && factory->algorithmID == received.algorithmID
-            && equalsIgnoringCaseAndDiacritics(deviceName(factory->name), name)
-            && comparableSoftRowAssignments(factory->softRowAssignments)
-                   == comparableSoftRowAssignments(received.softRowAssignments))
+        if (!name.empty() && factory->algorithmID == received.algorithmID &&
+            equalsIgnoringCaseAndDiacritics(deviceName(factory->name), name) &&
+            comparableSoftRowAssignments(factory->softRowAssignments) ==
+                comparableSoftRowAssignments(received.softRowAssignments))
             byName.emplace_back(preset, *factory);
     }
     // The sound is that factory preset unchanged: nothing was modified.

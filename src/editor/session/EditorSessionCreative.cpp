@@ -13,9 +13,10 @@ std::optional<std::string> EditorSession::selectedRouteKey() const
 
 bool EditorSession::isLivePCM91Proven() const
 {
-    return creative.confirmedLiveProductForCreativeRandom == PCMProductID::pcm91
-        && creative.creativeRandomProductProofRouteKey && creative.creativeRandomProductProofRouteKey == selectedRouteKey()
-        && creative.creativeRandomProductProofDeviceID == deviceID();
+    return creative.confirmedLiveProductForCreativeRandom == PCMProductID::pcm91 &&
+           creative.creativeRandomProductProofRouteKey &&
+           creative.creativeRandomProductProofRouteKey == selectedRouteKey() &&
+           creative.creativeRandomProductProofDeviceID == deviceID();
 }
 
 EditorHistoryState EditorSession::currentHistoryState() const
@@ -43,9 +44,9 @@ EditorHistoryState EditorSession::currentHistoryState() const
 
 void EditorSession::updateUndoRedoState()
 {
-    const bool blocked = creative.pendingCreativeRandomTransaction || creative.pendingStartupCreativeRandomAction
-        || creative.pendingStartupRandomParametersAction || creative.pendingCreativeRandomStart
-        || creative.pendingCreativeProductProbe || hasPendingHardwareSynchronization();
+    const bool blocked = creative.pendingCreativeRandomTransaction || creative.pendingStartupCreativeRandomAction ||
+                         creative.pendingStartupRandomParametersAction || creative.pendingCreativeRandomStart ||
+                         creative.pendingCreativeProductProbe || hasPendingHardwareSynchronization();
     const auto& undo = snapshots.undoHistory;
     const auto& redo = snapshots.redoHistory;
     snapshots.canUndo.setIfChanged(!blocked && !undo.empty());

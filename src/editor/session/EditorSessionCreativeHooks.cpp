@@ -151,17 +151,70 @@ bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std:
     return false;
 }
 
-bool EditorSession::recoverCreativeAfterReadFailure(const std::optional<UUID>&, std::optional<uint64_t>,
-                                                    const std::string&)
+namespace {
+
+std::string creativeTitle(CreativeRandomKind kind)
 {
-    return false; // no Creative action restores itself yet; the read lane's own failure texts stand
+    return kind == CreativeRandomKind::wildFX ? "Wild FX" : "Random FX";
 }
 
-void EditorSession::recoverCreativeAfterMetadataFailure(const UUID& transactionID, const std::string&)
+} // namespace
+
+bool EditorSession::recoverCreativeAfterReadFailure(const std::optional<UUID>& readToken,
+                                                    std::optional<uint64_t> generation, const std::string& reason)
 {
-    const auto& transaction = creative.pendingCreativeRandomTransaction;
-    if (transaction && transaction->id == transactionID)
-        retireCreativeTransactionForRead(std::nullopt);
+    const auto& r = reading;
+    const auto& pending = creative.pendingCreativeRandomTransaction;
+    if (!pending || !generation || pending->expectedLoadGeneration != generation ||
+        r.committedProgramRecallGeneration != generation ||
+        (pending->expectedReadToken && pending->expectedReadToken != readToken) || readToken != r.activeReadToken)
+        return false;
+    const PendingCreativeRandomTransaction transaction = *pending;
+    const std::string title = creativeTitle(transaction.kind);
+    creative.pendingCreativeRandomTransaction.reset();
+    creative.isCreativeRandomBusyStorage.setIfChanged(false);
+    if (transaction.recordsHistory && transaction.before && canRestoreExactly(*transaction.before)) {
+        applyHistoryState(*transaction.before, HistoryScope::fullContext,
+                          title + " failed · restoring the previous PCM state");
+        setErrorText(title + " could not read its selected preset (" + reason +
+                     "). The editor is restoring the exact state from before the action.");
+        updateUndoRedoState();
+        log(title + " entered automatic pre-state recovery after read failure");
+        return true;
+    }
+    cancelPresetReadLane(generation, true);
+    setReadStatus(title + " stopped because its selected preset could not be read.");
+    setErrorText(title + " could not read its selected preset (" + reason +
+                 "). It started without a pre-state read, so the editor cannot restore or offer a first Undo; reload "
+                 "a preset to recover a known state.");
+    updateUndoRedoState();
+    log(title + " stopped without pre-state recovery after read failure");
+    return true;
+}
+
+void EditorSession::recoverCreativeAfterMetadataFailure(const UUID& transactionID, const std::string& reason)
+{
+    const auto& pending = creative.pendingCreativeRandomTransaction;
+    if (!pending || pending->id != transactionID || pending->phase != CreativeRandomPhase::loadingPreset)
+        return;
+    const PendingCreativeRandomTransaction transaction = *pending;
+    const std::string title = creativeTitle(transaction.kind);
+    creative.pendingCreativeRandomTransaction.reset();
+    creative.isCreativeRandomBusyStorage.setIfChanged(false);
+    if (transaction.recordsHistory && transaction.before) {
+        applyHistoryState(*transaction.before, HistoryScope::fullContext,
+                          title + " failed · restoring the previous PCM state");
+        setErrorText(title + " could not read authoritative parameter ranges (" + reason +
+                     "). The editor is restoring the exact state from before the action.");
+        updateUndoRedoState();
+        log(title + " entered automatic pre-state recovery after metadata failure");
+        return;
+    }
+    setErrorText(title + " could not read authoritative parameter ranges (" + reason +
+                 "). It started without a pre-state read, so no automatic restore or first Undo is available. "
+                 "Reload a preset to recover a known state.");
+    updateUndoRedoState();
+    log(title + " stopped without pre-state recovery after metadata failure");
 }
 
 void EditorSession::cancelPresetReadLane(std::optional<uint64_t> generation, bool force)

@@ -57,7 +57,8 @@ std::vector<uint8_t> EditorSession::comparableSoftRowAssignments(const std::vect
     return result;
 }
 
-void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now)
+void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>& old,
+                                                 const std::optional<PCMEffect>& now)
 {
     auto& memory = metadata.parameterDisplayMemory;
     if (old && now && old->algorithmID == now->algorithmID) {
@@ -102,8 +103,8 @@ void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool sea
             edit.foundFactoryOriginStorage = FoundFactoryOrigin{received, found->first, found->second};
             if (!activeFactoryBasePreset())
                 updateActiveFactoryBase(found->first);
-            log("The PCM holds a modification of factory preset "
-                + PCMLibraryPreset::locationLabel(found->first.bank, found->first.program) + " " + found->first.name);
+            log("The PCM holds a modification of factory preset " +
+                PCMLibraryPreset::locationLabel(found->first.bank, found->first.program) + " " + found->first.name);
             return;
         }
     }

@@ -70,4 +70,25 @@ void EditorSession::pushHistoryEntry(const EditorHistoryState& before, const Edi
 
 void EditorSession::requestPriorityParameterDisplays() {}
 
+void EditorSession::applyHistoryState(const EditorHistoryState& state, HistoryScope, const std::string&)
+{
+    // The editor side of the state only; putting the device back is the history engine's part.
+    // Whatever preset work was running is over: the restore owns the device now.
+    supersedePresetOperations(
+        {.cancelsCreativeWork = false, .disarmsCommittedRecall = false, .preservesStartupActions = true});
+    snapshots.isApplyingHistory = true;
+    identity.loadedEffectBaseline = state.loadedEffectBaseline;
+    setLoadedLibraryPreset(state.loadedLibraryPreset);
+    identity.currentDevicePreset = state.currentDevicePreset;
+    identity.addressableCreativeRestorePreset = state.addressableCreativeRestorePreset;
+    identity.exactUnlocatedCurrentBufferRestoreAvailable = state.exactUnlocatedCurrentBufferRestoreAvailable;
+    assignIfChanged(identity.activeFactoryBaseBankStorage, state.activeFactoryBaseBank);
+    assignIfChanged(identity.activeFactoryBaseProgramStorage, state.activeFactoryBaseProgram);
+    if (edit.sourceProduct.setIfChanged(state.sourceProduct))
+        sourceProductDidChange();
+    setEffect(state.effect);
+    refreshDirtyState();
+    snapshots.isApplyingHistory = false;
+}
+
 } // namespace ostrel

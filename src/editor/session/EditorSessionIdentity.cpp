@@ -64,8 +64,8 @@ std::optional<PCMLibraryPreset> EditorSession::currentSoundPresetLocation() cons
     // A sound that lives in a user register never has a factory location.
     if (identity.snapshotRecallProvenanceInvalidated || presetSelectionIsUnsettled())
         return std::nullopt;
-    if (isRegister(loadedLibraryPreset()) || isRegister(identity.currentDevicePreset)
-        || isRegister(identity.addressableCreativeRestorePreset) || identity.confirmedRegisterSnapshotPreset)
+    if (isRegister(loadedLibraryPreset()) || isRegister(identity.currentDevicePreset) ||
+        isRegister(identity.addressableCreativeRestorePreset) || identity.confirmedRegisterSnapshotPreset)
         return std::nullopt;
     if (auto base = activeFactoryBasePreset())
         return base;
@@ -190,19 +190,19 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return reading.externalProgramSelectionAwaitingReadback || reading.pendingDeviceOnlyProgramSelection
-        || reading.pendingFollowPresetRead || library.isLoadingLibraryPreset || reading.inFlightPresetLoadGeneration
-        || reading.activePresetReadGeneration || reading.pendingExternalProgramSelectionRecovery
-        || reading.activeExternalProgramSelectionRecoveryToken || !reading.activeAppProgramSelectionSendTokens.empty();
+    return reading.externalProgramSelectionAwaitingReadback || reading.pendingDeviceOnlyProgramSelection ||
+           reading.pendingFollowPresetRead || library.isLoadingLibraryPreset || reading.inFlightPresetLoadGeneration ||
+           reading.activePresetReadGeneration || reading.pendingExternalProgramSelectionRecovery ||
+           reading.activeExternalProgramSelectionRecoveryToken || !reading.activeAppProgramSelectionSendTokens.empty();
 }
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
-    return snapshots.pendingRandomParameterTransition || snapshots.pendingKnownScalarTransition
-        || snapshots.pendingNativePresetRecallID || snapshots.pendingHistoryHardwareRestore
-        || snapshots.historyEffectUploadID || reading.pendingExternalProgramSelectionRecovery
-        || reading.activeExternalProgramSelectionRecoveryToken
-        || !reading.supersededAppProgramSelectionSendTokens.empty();
+    return snapshots.pendingRandomParameterTransition || snapshots.pendingKnownScalarTransition ||
+           snapshots.pendingNativePresetRecallID || snapshots.pendingHistoryHardwareRestore ||
+           snapshots.historyEffectUploadID || reading.pendingExternalProgramSelectionRecovery ||
+           reading.activeExternalProgramSelectionRecoveryToken ||
+           !reading.supersededAppProgramSelectionSendTokens.empty();
 }
 
 bool EditorSession::canEditParameters()
@@ -222,8 +222,8 @@ bool EditorSession::canEditParameters()
         refusal = "Wait for Random Parameters to receive the current PCM state before editing parameters.";
     else if (creative.pendingCreativeRandomStart)
         refusal = "Wait for the selected Library preset before editing parameters for the pending Creative action.";
-    else if (creative.pendingCreativeProductProbe || creative.pendingCreativeRandomTransaction
-             || hasPendingHardwareSynchronization())
+    else if (creative.pendingCreativeProductProbe || creative.pendingCreativeRandomTransaction ||
+             hasPendingHardwareSynchronization())
         refusal = "Finish loading Creative Random before editing parameters.";
     if (!refusal)
         return true;

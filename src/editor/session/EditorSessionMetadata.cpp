@@ -31,8 +31,8 @@ std::string EditorSession::libraryCatalogStatus() const
     if (map && map->document())
         return "450 factory presets from verified device map + 100 R0/R1 slots";
     const auto reason = map ? map->degradationReason() : std::nullopt;
-    return reason.value_or("The built-in device map is unavailable for an unknown reason.")
-        + " 450 factory presets + 100 R0/R1 slots use the live/degraded fallback.";
+    return reason.value_or("The built-in device map is unavailable for an unknown reason.") +
+           " 450 factory presets + 100 R0/R1 slots use the live/degraded fallback.";
 }
 
 void EditorSession::setEditorMetadata(std::vector<EditorParameterMetadata> records)

@@ -248,7 +248,8 @@ bool EditorSession::applyRestoredSession(std::span<const uint8_t> bytes)
     return true;
 }
 
-std::optional<PCMLibraryPreset> EditorSession::restoredCreativeReturnLocation(const PersistedEditorSession& record) const
+std::optional<PCMLibraryPreset>
+EditorSession::restoredCreativeReturnLocation(const PersistedEditorSession& record) const
 {
     if (const auto& base = record.creativeReturnBase) {
         const bool registers = base->kind == PersistedCreativeReturnBase::Kind::register_;
@@ -349,8 +350,8 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
                                    "Current Edit Buffer.");
     edit.restoredLastSession = true;
     if (!offlineRestore && identity.loadedEffectBaseline)
-        reading.restoredEditAwaitingStartupRead = KeptEdit{*effect(), *identity.loadedEffectBaseline,
-                                                           currentSoundPresetLocation()};
+        reading.restoredEditAwaitingStartupRead =
+            KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
     commands.offlineChangesAwaitCompare = offlineRestore;
 }
 
@@ -358,7 +359,8 @@ void EditorSession::resetEditHistory(bool supersedingPresetOperations)
 {
     snapshots.presetLoadHistoryBefore.reset();
     if (supersedingPresetOperations)
-        supersedePresetOperations({.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+        supersedePresetOperations(
+            {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
         retireCreativeTransactionForRead(std::nullopt);
     snapshots.undoHistory.clear();

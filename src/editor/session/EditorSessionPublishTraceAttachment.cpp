@@ -4,8 +4,7 @@ namespace ostrel {
 namespace {
 
 // Counts every value a property publishes after the one it holds now, and whether it differed.
-template <class T>
-void traceProperty(EditorSessionPublishTrace& trace, Published<T>& property, std::string label)
+template <class T> void traceProperty(EditorSessionPublishTrace& trace, Published<T>& property, std::string label)
 {
     auto previous = std::make_shared<T>(property.get());
     std::weak_ptr<EditorSessionPublishTrace> weak = trace.weak_from_this();

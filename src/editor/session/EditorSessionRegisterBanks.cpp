@@ -147,8 +147,8 @@ void EditorSession::refreshSnapshotStatus()
 
 std::string EditorSession::lastMIDIDumpText() const
 {
-    return "Last successful MIDI dump — " + registerBankDumpDateText(9, dumpDateText) + " · "
-        + registerBankDumpDateText(10, dumpDateText);
+    return "Last successful MIDI dump — " + registerBankDumpDateText(9, dumpDateText) + " · " +
+           registerBankDumpDateText(10, dumpDateText);
 }
 
 bool EditorSession::offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const
@@ -184,8 +184,8 @@ std::vector<uint8_t> EditorSession::offlineSlotsAwaitingSend(const std::vector<u
     if (it == offline.end())
         return result;
     for (uint8_t program : programs)
-        if (program < it->second.effects.size() && it->second.effects[program].isValid()
-            && offlineSlotDiffersFromPCM(bank, program))
+        if (program < it->second.effects.size() && it->second.effects[program].isValid() &&
+            offlineSlotDiffersFromPCM(bank, program))
             result.push_back(program);
     return result;
 }

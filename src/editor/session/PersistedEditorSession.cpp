@@ -12,24 +12,22 @@
 namespace ostrel {
 namespace {
 
-using jsonfields::member;
 using documentfields::optionalMember;
+using jsonfields::member;
 
 int64_t int64Member(const nlohmann::json& j, const char* key)
 {
     return documentfields::int64(member(j, key));
 }
 
-template <class T, class Read>
-std::optional<T> optional(const nlohmann::json& j, const char* key, Read read)
+template <class T, class Read> std::optional<T> optional(const nlohmann::json& j, const char* key, Read read)
 {
     if (const auto* value = optionalMember(j, key))
         return read(*value);
     return std::nullopt;
 }
 
-template <class T>
-void putOptional(nlohmann::json& j, const char* key, const std::optional<T>& value)
+template <class T> void putOptional(nlohmann::json& j, const char* key, const std::optional<T>& value)
 {
     if (value)
         j[key] = *value;
@@ -134,8 +132,10 @@ void from_json(const nlohmann::json& j, PersistedEditorSession& s)
     s.foundFactoryOriginProgram = optional<uint8_t>(j, "foundFactoryOriginProgram", byte);
     s.offlineSound = optional<bool>(j, "offlineSound", boolean);
     s.offlineMode = optional<bool>(j, "offlineMode", boolean);
-    s.offlineRegisterBanks = optional<std::vector<PCM91SnapshotBank>>(
-        j, "offlineRegisterBanks", [](const nlohmann::json& v) { return jsonfields::recordArray<PCM91SnapshotBank>(v); });
+    s.offlineRegisterBanks =
+        optional<std::vector<PCM91SnapshotBank>>(j, "offlineRegisterBanks", [](const nlohmann::json& v) {
+            return jsonfields::recordArray<PCM91SnapshotBank>(v);
+        });
 }
 
 std::vector<uint8_t> PersistedEditorSession::encoded() const

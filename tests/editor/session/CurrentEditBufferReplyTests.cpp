@@ -1,0 +1,408 @@
+#include "ReadingTestSupport.h"
+
+#include "devicemap/SyntheticDeviceMap.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+constexpr auto pcm90 = PCMProductID::pcm90;
+constexpr auto pcm91 = PCMProductID::pcm91;
+using Reason = PCMStateRecovery::Reason;
+
+// A loaded synthetic device map with factory edit buffers, shared by the tests that need one.
+std::shared_ptr<const DeviceMap> factoryMap()
+{
+    static testsupport::ScratchFolder folder;
+    static const auto map = [] {
+        testsupport::SyntheticDeviceMap synthetic;
+        synthetic.addAllLayers();
+        return synthetic.load(folder.path() / "bundle");
+    }();
+    return map;
+}
+
+PCMSingleEffectDump dumpOf(const PCMEffect& effect, PCMProductID product = pcm91, uint8_t deviceID = 0,
+                           uint8_t bank = 127, uint8_t program = 127)
+{
+    return {{product, deviceID, 0x02}, bank, program, effect};
+}
+
+PCMEffect edited(PCMEffect effect, int type1Offset, uint16_t value)
+{
+    effect.type1Parameters[size_t(type1Offset)] = PCMParameterValue::fromAbsoluteValue(value);
+    return effect;
+}
+
+// ---- The Creative Random gate
+
+struct CreativeLoad {
+    UUID token;
+    uint64_t generation = 41;
+};
+
+// A Random FX transaction that loaded R0 0.3 (or `pending`) and waits for its read.
+CreativeLoad pendCreativeLoad(EditorSession& s, std::optional<uint8_t> wireBank, uint8_t expectedDeviceID = 127,
+                              PCMLibraryPreset pending = {9, 3, "Mine", "User register"})
+{
+    CreativeLoad load{s.makeToken()};
+    PendingCreativeRandomTransaction t;
+    t.id = s.makeToken();
+    t.expectedPresetID = pending.id();
+    t.expectedLoadGeneration = load.generation;
+    t.expectedReadToken = load.token;
+    t.selectedWireBank = wireBank;
+    t.expectedDeviceID = expectedDeviceID;
+    s.creative.pendingCreativeRandomTransaction = t;
+    s.library.isLoadingLibraryPreset = true;
+    s.library.pendingLibraryPreset = pending;
+    s.setActiveReadToken(load.token);
+    s.reading.activePresetReadGeneration = load.generation;
+    s.reading.inFlightPresetLoadGeneration = load.generation;
+    s.reading.committedProgramRecallGeneration = load.generation;
+    return load;
+}
+
+TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
+{
+    struct Case {
+        const char* name;
+        std::optional<uint8_t> wireBank;
+        PCMProductID product;
+        uint8_t expectedDeviceID;
+        uint8_t replyDeviceID;
+        PCMLibraryPreset pending;
+        bool adopted;
+        std::string text; // log line, or the reason within the error text
+    };
+    const PCMLibraryPreset r0{9, 3, "Mine", "User register"};
+    const Case cases[] = {
+        {"R0 on a PCM 90 is wire bank 5", 5, pcm90, 127, 0, r0, true, ""},
+        {"a reply to all devices", 5, pcm90, 3, 127, r0, true, ""},
+        {"another Device ID", 5, pcm90, 3, 4, r0, false, "Ignored Creative Current Edit Buffer from another Device ID"},
+        {"no such bank on a PCM 90", 7, pcm90, 127, 0, r0, false,
+         "(the selected wire bank resolves to an unsupported bank under product 0x08, not R0 0.3)"},
+        {"the PCM 90's R0 is not P0", 5, pcm90, 127, 0, PCMLibraryPreset{0, 12, "Hall", "Halls"}, false,
+         "(the selected wire bank resolves to 9 under product 0x08, not P0 1.2)"},
+        {"wire bank 5 of a VOR 91 is P5", 5, pcm91, 127, 0, r0, false,
+         "(the selected wire bank resolves to 5 under product 0x11, not R0 0.3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingHarness h;
+        auto& s = h.s();
+        const auto load = pendCreativeLoad(s, c.wireBank, c.expectedDeviceID, c.pending);
+        const PCMEffect answer = effectNamed("Random Pick", 3);
+        s.processCurrentEditBufferReply(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
+        EXPECT_EQ(s.effect().has_value(), c.adopted);
+        if (c.adopted) {
+            EXPECT_EQ(s.loadedLibraryPreset(), c.pending);
+            EXPECT_EQ(s.creative.pendingCreativeRandomTransaction->loadedPCMEffect, answer);
+            continue;
+        }
+        if (c.text.rfind("Ignored", 0) == 0) {
+            EXPECT_EQ(newestLog(s), c.text);
+            EXPECT_TRUE(s.creative.pendingCreativeRandomTransaction);
+        } else {
+            // The wrong preset ends the Creative action with its own texts.
+            EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction);
+            ASSERT_TRUE(s.errorText());
+            EXPECT_NE(s.errorText()->find("Random FX could not read its selected preset " + c.text), std::string::npos)
+                << *s.errorText();
+            EXPECT_EQ(s.readStatus(), "Random FX stopped because its selected preset could not be read.");
+        }
+    }
+
+    ReadingHarness h;
+    auto& s = h.s();
+    const auto load = pendCreativeLoad(s, 9, 127);
+    s.library.isLoadingLibraryPreset = false;
+    s.processCurrentEditBufferReply(dumpOf(effectNamed("Stray")), 2345, load.token, false);
+    EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
+    EXPECT_FALSE(s.effect());
+}
+
+// ---- Reads the user asked for
+
+TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    const PCMEffect baseline = effectNamed("Deep Blue");
+    const PCMEffect sound = edited(baseline, 5, 300);
+    h.device.currentEditBuffer = sound;
+    s.setEffect(sound);
+    s.identity.loadedEffectBaseline = baseline;
+    s.pushHistoryEntry(EditorHistoryState{}, s.currentHistoryState(), HistoryScope::effectOnly, "Edit", "edit");
+    s.readPCM();
+    h.advance(1);
+    EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
+    EXPECT_EQ(s.identity.loadedEffectBaseline, baseline); // the edit still counts against its preset
+    EXPECT_TRUE(s.isDirty());
+    EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_FALSE(s.reading.editorEffectBeforeManualRead);
+
+    h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
+    s.readPCM();
+    h.advance(1);
+    EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
+    EXPECT_EQ(s.identity.loadedEffectBaseline, h.device.currentEditBuffer);
+    EXPECT_FALSE(s.isDirty());
+    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+}
+
+TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    h.device.dropNextReplies(1);
+    s.armCurrentEditBufferRead(pcm91, 0, true);
+    h.advance(2);
+    ASSERT_TRUE(s.effect());
+    EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
+    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, 1.75 + 0.005 + 3.5);
+    // After any accepted reply the device's own feedback is ignored for a moment.
+    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 1.75 + 0.005 + 1.25);
+}
+
+// ---- The startup read and reconnection
+
+struct KeptCase {
+    const char* name;
+    bool restored; // a launch that restored the last session, else a reconnection
+    Reason lossReason;
+    bool unsavedEdits;
+    bool deviceStillHoldsIt;
+    std::string log;
+    std::optional<Reason> offered;
+};
+
+TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
+{
+    const std::string diff = "(in: Type 1 #7)";
+    const KeptCase cases[] = {
+        {"restored and still held", true, Reason::reconnected, true, true,
+         "Startup read matches the restored edit; kept the preset it was modified from as the baseline", std::nullopt},
+        {"restored with unsaved edits, lost", true, Reason::reconnected, true, false,
+         "Startup read differs from the restored edit " + diff + "; the PCM content is the new baseline",
+         Reason::launched},
+        {"restored without edits, other sound", true, Reason::reconnected, false, false,
+         "Startup read differs from the restored edit " + diff + "; the PCM content is the new baseline",
+         Reason::differs},
+        {"reconnected and still held", false, Reason::reconnected, true, true,
+         "VOR 91 still holds the edited state after reconnecting", std::nullopt},
+        {"reconnected, edits lost", false, Reason::reconnected, true, false,
+         "VOR 91 lost the edited state while disconnected " + diff, Reason::reconnected},
+        {"reconnected, no edits, other sound", false, Reason::reconnected, false, false,
+         "VOR 91 holds another sound than the editor " + diff, Reason::differs},
+        {"the offline sound", false, Reason::offlineSound, true, false,
+         "VOR 91 does not hold the offline sound " + diff, Reason::offlineSound},
+        {"after a launch", false, Reason::launched, false, false,
+         "VOR 91 lost the edited state while disconnected " + diff, Reason::launched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingHarness h;
+        auto& s = h.s();
+        const PCMEffect baseline = effectNamed("Kept");
+        const PCMEffect sound = c.unsavedEdits ? edited(baseline, 2, 500) : baseline;
+        h.device.currentEditBuffer = c.deviceStillHoldsIt ? sound : edited(sound, 7, 700);
+        const KeptEdit kept{sound, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}};
+        if (c.restored)
+            s.reading.restoredEditAwaitingStartupRead = kept;
+        else
+            s.reading.stateBeforeConnectionLoss = kept;
+        s.reading.connectionLossRecoveryReason = c.lossReason;
+        s.reading.automaticReadStartedForConnection = true;
+        const UUID operation = s.makeToken();
+        s.reading.startupReadOperationID = operation;
+        s.beginStartupRead(operation);
+        h.advance(1);
+        ASSERT_TRUE(s.effect());
+        EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
+        EXPECT_EQ(s.identity.loadedEffectBaseline, c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
+        const auto& offer = s.snapshots.pendingPCMStateRecovery.get();
+        EXPECT_EQ(offer.has_value(), c.offered.has_value());
+        if (offer && c.offered) {
+            EXPECT_EQ(offer->reason, *c.offered);
+            EXPECT_EQ(offer->effect, sound);
+            EXPECT_EQ(offer->baseline, baseline);
+            EXPECT_EQ(offer->differences, "Type 1 #7");
+        }
+        // One-shot expectations: the next reply finds none.
+        EXPECT_FALSE(s.reading.restoredEditAwaitingStartupRead);
+        EXPECT_FALSE(s.reading.stateBeforeConnectionLoss);
+        EXPECT_EQ(s.reading.connectionLossRecoveryReason, Reason::reconnected);
+        EXPECT_FALSE(s.reading.startupReadActiveToken);
+        EXPECT_FALSE(s.reading.startupReadOperationID);
+    }
+}
+
+TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSound)
+{
+    ReadingHarness h(false, factoryMap());
+    auto& s = h.s();
+    s.recordProductProof(pcm91);
+    const auto factory = *h.map->factoryEffect(0, 2);
+    h.device.currentEditBuffer = factory;
+    s.identity.currentDevicePreset = PCMLibraryPreset{0, 1, "", ""};
+    const UUID operation = s.makeToken();
+    s.reading.startupReadOperationID = operation;
+    s.beginStartupRead(operation);
+    h.advance(1);
+    EXPECT_TRUE(logContains(s, "The PCM may be on another program than P0 0.1; its number comes from the sound read"));
+    ASSERT_TRUE(s.identity.currentDevicePreset);
+    EXPECT_EQ(s.identity.currentDevicePreset->id(), "0:2");
+    EXPECT_FALSE(s.loadedLibraryPreset());
+    EXPECT_TRUE(s.identity.exactUnlocatedCurrentBufferRestoreAvailable);
+    EXPECT_EQ(s.activeFactoryBaseBank(), 0);
+    EXPECT_EQ(s.activeFactoryBaseProgram(), 2);
+    EXPECT_TRUE(logContains(s, "The PCM holds factory preset P0 0.2 "));
+}
+
+// ---- The Controls Mix lock
+
+TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    s.creative.controlsMixRandomizationLocked = true;
+    s.setEffect(edited(effectNamed("Before"), 0, 42));
+    h.device.currentEditBuffer = edited(effectNamed("Loaded"), 0, 7);
+    s.readLoadedPresetBuffer(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr, std::nullopt,
+                             std::nullopt, false);
+    h.advance(1);
+    ASSERT_TRUE(s.effect());
+    EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 42);
+    EXPECT_FALSE(s.isDirty());
+    EXPECT_EQ(s.identity.loadedEffectBaseline, s.effect());
+    EXPECT_TRUE(logContains(s, "Library preset kept locked Controls Mix at 42"));
+    EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), 42); // written back live
+
+    // A Creative load keeps the value too, but the sound then differs from the preset's.
+    ReadingHarness c;
+    auto& cs = c.s();
+    cs.creative.controlsMixRandomizationLocked = true;
+    cs.setEffect(edited(effectNamed("Before"), 0, 42));
+    const auto load = pendCreativeLoad(cs, 9);
+    cs.processCurrentEditBufferReply(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
+    ASSERT_TRUE(cs.effect());
+    EXPECT_EQ(cs.effect()->type1Parameters[0].absoluteValue(), 42);
+    EXPECT_TRUE(cs.isDirty());
+    EXPECT_FALSE(logContains(cs, "kept locked Controls Mix"));
+}
+
+// ---- Metadata after the reply
+
+TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
+{
+    ReadingHarness h;
+    auto& s = h.s();
+    auto& m = s.metadata;
+    s.setEffect(effectNamed("Same", 1));
+    m.liveParameterMetadataContext = s.metadataContextForReply(pcm91, 0);
+    m.parameterSpecifications[{1, 5}] = PCMParameterSpecification{};
+    m.parameterDisplays[{1, 5}] = "5 dB";
+    h.device.currentEditBuffer = effectNamed("Same Algo", 1);
+    s.armCurrentEditBufferRead(pcm91, 0, false);
+    h.advance(0.1);
+    EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
+    EXPECT_TRUE(m.parameterDisplays.empty());
+    EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
+
+    h.device.currentEditBuffer = effectNamed("Other Algo", 2);
+    s.armCurrentEditBufferRead(pcm91, 0, false);
+    h.advance(0.1);
+    EXPECT_TRUE(m.parameterSpecifications.empty());
+    EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");
+
+    // A refresh planned for a load that another one has replaced is skipped.
+    s.supersedePresetOperations({});
+    h.advance(1);
+    EXPECT_TRUE(logContains(s, "Skipped obsolete post-CEB metadata refresh after its state or owner changed"));
+}
+
+// ---- Small comparisons
+
+TEST(CurrentEditBufferReply, IdentityLocationAndStartupActionChecks)
+{
+    PCMEffect a = effectNamed("Cathedral Hall Long");
+    PCMEffect b = effectNamed("Cathedral HXll Long");
+    EXPECT_TRUE(EditorSession::effectIdentityDiffers(a, b));
+    b.name = "Cathedral Hall Short"; // the same twelve characters on the device
+    EXPECT_FALSE(EditorSession::effectIdentityDiffers(a, b));
+    b.softRowAssignments[0] = 127;
+    a.softRowAssignments[0] = 255;
+    EXPECT_FALSE(EditorSession::effectIdentityDiffers(a, b));
+    b.algorithmID = 4;
+    EXPECT_TRUE(EditorSession::effectIdentityDiffers(a, b));
+
+    const PCMLibraryPreset p0{0, 3, "", ""};
+    EXPECT_TRUE(EditorSession::presetLocationDiffers(0, 4, p0));
+    EXPECT_FALSE(EditorSession::presetLocationDiffers(0, 3, p0));
+    EXPECT_FALSE(EditorSession::presetLocationDiffers(9, 4, p0));
+    EXPECT_FALSE(EditorSession::presetLocationDiffers(10, 4, p0));
+    EXPECT_FALSE(EditorSession::presetLocationDiffers(0, 4, std::nullopt));
+    EXPECT_EQ(EditorSession::wireLocationText({6, 12}), "wire bank 6, program 12");
+
+    PendingStartupCreativeRandomAction action;
+    action.expectedReadToken = UUID::random();
+    EXPECT_TRUE(EditorSession::startupCreativeActionForRead(action, action.expectedReadToken));
+    EXPECT_FALSE(EditorSession::startupCreativeActionForRead(action, UUID::random()));
+    EXPECT_FALSE(EditorSession::startupCreativeActionForRead(action, std::nullopt));
+}
+
+TEST(EffectComparisons, DifferenceDescriptions)
+{
+    ReadingHarness h;
+    const PCMEffect base = effectNamed("Base");
+    struct Case {
+        std::function<void(PCMEffect&)> change;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {[](PCMEffect&) {}, "no field"},
+        {[](PCMEffect& e) { e.adjust.lastValue = 64; }, "ADJUST (value 0→64)"},
+        {[](PCMEffect& e) {
+             for (int offset : {1, 2, 5, 9, 10, 11, 20})
+                 e.type2Parameters[size_t(offset)] = 1;
+         },
+         "Type 2 #1 #2 #5 #9 #10 #11 +1"},
+        {[](PCMEffect& e) { e.type1Parameters.pop_back(); }, "Type 1 layout"},
+        {[](PCMEffect& e) {
+             e.algorithmID = 2;
+             e.name = "Other";
+             e.editMatrixPosition = 0x21;
+             e.softRowAssignments[2] = 0x1F;
+             e.customControls[1].lastValue = 64;
+             e.customControls[1].highLabel = "Wide";
+         },
+         "algorithm, name, edit position 0→33, Soft Row 3 FF→1F, Custom Control 2 (value 0→64, labels)"},
+    };
+    for (const auto& c : cases) {
+        PCMEffect changed = base;
+        c.change(changed);
+        EXPECT_EQ(h.s().presetDifferenceDescriptions(base, changed), c.expected);
+    }
+    EXPECT_EQ(EditorSession::rawParameterValueText(PCMParameterValue::fromAbsoluteValue(300)), "300");
+    EXPECT_EQ(EditorSession::rawParameterValueText(PCMParameterValue::fromTempo(1, 4)), "1/4 tempo");
+}
+
+TEST(EffectComparisons, FactoryPresetsByContentAndByName)
+{
+    ReadingHarness h(false, factoryMap());
+    auto& s = h.s();
+    const auto factory = *h.map->factoryEffect(3, 7);
+    EXPECT_EQ(s.exactFactoryPreset(factory)->id(), "3:7");
+    EXPECT_FALSE(s.exactFactoryPreset(edited(factory, 3, 999)));
+    EXPECT_EQ(EditorSession::uniqueFactoryPreset("deep blue")->id(), "0:0");
+    EXPECT_FALSE(EditorSession::uniqueFactoryPreset("Phone Booth")); // P3 and P8 both have one
+    EXPECT_FALSE(EditorSession::uniqueFactoryPreset(""));
+}
+
+} // namespace
+} // namespace ostrel
