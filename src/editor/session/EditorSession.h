@@ -569,6 +569,20 @@ public:
     // ---- Publish trace (EditorSessionPublishTraceAttachment.cpp)
     void startPublishTrace();
 
+    // ---- Live writes, controls, patches, custom-control names and uploads (EditorSessionLive*.cpp)
+
+    // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
+
+    // ---- Metadata discovery, catalog choice, display refresh and Soft Row display (EditorSessionDiscovery*.cpp)
+
+    // ---- Parameter specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
+
+    // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
+
+    // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery (EditorSessionSnapshots*.cpp, EditorSessionHistory*.cpp)
+
+    // ---- Creative random and route identification (EditorSessionCreative*.cpp, EditorSessionRouteIdentity*.cpp)
+
 private:
     void installTransportCallbacks();
     void startRouteObservation();
