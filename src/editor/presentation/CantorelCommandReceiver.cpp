@@ -1,0 +1,28 @@
+#include "editor/presentation/CantorelCommandReceiver.h"
+
+#include "editor/presentation/CantorelKeyHooks.h"
+
+namespace ostrel {
+
+CantorelCommandReceiver::CantorelCommandReceiver(const EditorSession& session,
+                                                 std::function<void(const CantorelCommand&)> run,
+                                                 std::function<bool()> acceptsCommands, CantorelCommandCenter& center)
+    : session_(&session), run_(std::move(run)), acceptsCommands_(std::move(acceptsCommands))
+{
+    subscription_ = center.observe([this](const EditorSession* addressee, const CantorelCommand& command) {
+        received(addressee, command);
+    });
+}
+
+void CantorelCommandReceiver::received(const EditorSession* addressee, const CantorelCommand& command) const
+{
+    if (addressee == nullptr || addressee != session_ || !run_)
+        return;
+    if (acceptsCommands_ && !acceptsCommands_())
+        return;
+    if (command.dismissesTransientPresentations())
+        CantorelKeyHooks::shared().dismissAll();
+    run_(command);
+}
+
+} // namespace ostrel
