@@ -523,8 +523,6 @@ public:
     void resumeCreativeStartAfterLibraryLoad(std::optional<uint64_t> generation,
                                              const std::optional<PCMLibraryPreset>& preset);
     void resumeRandomParametersAfterStateRead(const PendingStartupRandomParametersAction& action);
-    void startRandomFX(double fadeDuration);
-    void startWildFX(double fadeDuration);
     bool canRestoreExactly(const EditorHistoryState& state) const;
     std::optional<PCMParameterValue> lockedControlsMixValue() const;
     static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value);
@@ -545,7 +543,7 @@ public:
     void recordOutgoingSysEx(const std::vector<uint8_t>& bytes);
     EditorHistoryState currentHistoryState() const;
     void updateUndoRedoState();
-    void retireCreativeTransactionForRead(const std::optional<UUID>& readToken);
+    void retireCreativeTransactionForRead(const std::optional<UUID>& transactionID);
     void handleFollowPCMTurnedOff();
 
     // ---- Last-session persistence (EditorSessionPersistence.cpp)
@@ -582,6 +580,97 @@ public:
     // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery (EditorSessionSnapshots*.cpp, EditorSessionHistory*.cpp)
 
     // ---- Creative random and route identification (EditorSessionCreative*.cpp, EditorSessionRouteIdentity*.cpp)
+    // The MD-BT01 moving between its direct Bluetooth link and its system ports, which keeps a proof
+    // (EditorSessionRouteIdentity.cpp)
+    static bool isMDBT01Handoff(CreativeProductProofRouteClass from, CreativeProductProofRouteClass to,
+                                bool sourceChanged, bool destinationChanged);
+    bool selectionIsPCM91(const ProductQualifiedExternalSelection& selection) const;
+    // The VOR 91 identification probe (EditorSessionCreativeProbe.cpp)
+    bool beginProductProbeIfNeeded(const EditorHistoryState& before, const std::string& action,
+                                   std::function<void()> resume);
+    void startCreativeProductProbe(const std::string& action, const EditorHistoryState& before,
+                                   std::function<void()> resume, const std::string& status,
+                                   std::optional<Seconds> expiresAt);
+    void productProbeSendCompleted(const MIDISendResult& result, const UUID& probeID, const std::string& action);
+    void productProbeTimedOut(const UUID& probeID, const std::string& action);
+    void finishProductProbe(const UUID& probeID);
+    // Random Parameters, its deferral until the device state is known, and the Controls Mix lock
+    // (EditorSessionCreativeRandomParameters.cpp)
+    int runRandomParametersCommand(ParameterRandomizationIntensity intensity, double fadeDuration);
+    bool deferRandomParametersUntilPCMState(ParameterRandomizationIntensity intensity, double fadeDuration);
+    bool prepareForRandomParameters();
+    void resumeRandomParametersAfterRangeRead(bool succeeded, const UUID& actionID);
+    void startDeferredRandomParameters(const UUID& actionID);
+    void readQuietBufferForRandomParameters(const UUID& actionID);
+    bool hasAuthoritativeParameterRanges() const;
+    // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
+    bool inputLaneAllowsImmediateRead() const;
+    int randomizeParameters(ParameterRandomizationIntensity intensity, double fadeDuration, bool recordsHistory = true,
+                            bool appliesLocallyOnly = false);
+    uint16_t randomizedParameterValue(uint16_t current, uint16_t maximum, ParameterRandomizationIntensity intensity);
+    std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {});
+    // An unbiased draw from 0 to count - 1 of the session's random source; count must be above 0.
+    size_t randomIndex(size_t count);
+    // Random FX and Wild FX (EditorSessionCreativeActions.cpp)
+    std::optional<PCMLibraryPreset> startRandomFX(double fadeDuration, std::function<void()> onLoaded = {},
+                                                  bool recordsHistory = true, bool defersToStartupDecision = true);
+    std::optional<PCMLibraryPreset> startWildFX(double fadeDuration, std::function<void()> onLoaded = {},
+                                                bool recordsHistory = true, bool defersToStartupDecision = true);
+    std::optional<PCMLibraryPreset> startCreativeRandom(CreativeRandomKind kind, double fadeDuration,
+                                                        std::function<void()> onLoaded, bool recordsHistory,
+                                                        bool defersToStartupDecision);
+    static std::string creativeTitle(CreativeRandomKind kind);
+    UUID beginCreativeTransaction(CreativeRandomKind kind, const EditorHistoryState& before, bool recordsHistory);
+    std::optional<PCMLibraryPreset> loadRandomFactoryPresetForCreative(std::optional<PCMParameterValue> locked,
+                                                                       std::function<void(bool)> completion);
+    void bindCreativeTransaction(const UUID& id, uint8_t wireBank, uint8_t program, uint64_t loadGeneration);
+    bool preserveLockedControlsMixAfterCreativeLoad(const std::optional<PCMParameterValue>& locked);
+    void randomFXPresetLoaded(bool lockApplied, const UUID& id, const std::function<void()>& onLoaded,
+                              double fadeDuration);
+    void wildFXPresetLoaded(bool lockApplied, const UUID& id, const std::function<void()>& onLoaded,
+                            double fadeDuration);
+    void applyCreativeFinalScalars(const UUID& id, const std::string& status, std::function<void()> onLoaded,
+                                   double fadeDuration);
+    void creativeFinalStateAccepted(const ScalarFadeTiming& timing, int count, const UUID& id,
+                                    const std::optional<PCMEffect>& loadedPCMEffect, const std::string& status,
+                                    const std::function<void()>& onLoaded);
+    void completeCreativeTransaction(const UUID& id);
+    void markCreativeStartedWithoutUndo(CreativeRandomKind kind);
+    std::vector<PCMLibraryPreset> factoryPresetCandidates(bool includingProtectedBanks,
+                                                          const std::optional<std::string>& excluding) const;
+    static std::optional<PCMLibraryPreset> libraryPresetMatching(uint8_t bank, uint8_t program,
+                                                                 const std::vector<PCMLibraryPreset>& presets);
+    static std::optional<PCMLibraryPreset> resolveCreativeCandidate(const std::optional<PCMLibraryPreset>& location,
+                                                                    const std::vector<PCMLibraryPreset>& presets);
+    // The startup-state question and Creative starts parked behind a loading preset
+    // (EditorSessionCreativeStartup.cpp)
+    bool deferCreativeStartForStartupDecision(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                              double fadeDuration);
+    bool deferCreativeStartUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                            double fadeDuration);
+    bool checkPresetSelectionSettled(const std::string& title);
+    void creativeStartWaitExpired(const UUID& startID);
+    void resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice);
+    const std::optional<StartupCreativeRandomDecision>& pendingStartupCreativeRandomDecision() const
+    {
+        return creative.pendingStartupCreativeRandomDecision.get();
+    }
+    // Loading a Library slot into the device for editing (EditorSessionCreativeLoads.cpp)
+    void beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool isCreative, std::function<void()> completion);
+    std::pair<uint64_t, bool> allocatePresetLoadGeneration(bool isCreative);
+    // Ends of a Creative action that failed (EditorSessionCreativeRecovery.cpp)
+    void failCreativeFinalState(const UUID& transactionID, const std::string& reason);
+    // What Creative actions need of the route texts and the fade engine, in their least form until
+    // those concerns provide them (EditorSessionCreativeSeams.cpp)
+    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const;
+    std::optional<UUID> startKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
+                                                   const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
+                                                   bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
+                                                   std::function<void(const ScalarFadeTiming&, int)> completion,
+                                                   std::function<void(const std::string&)> failure,
+                                                   std::function<void()> cancellation);
+    bool startRandomParameterFade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
+                                  int changedCount, double fadeDuration);
 
 private:
     void installTransportCallbacks();

@@ -55,23 +55,26 @@ void EditorSession::updateUndoRedoState()
     snapshots.redoActionName.setIfChanged(blocked || redo.empty() ? std::string() : redo.back().name);
 }
 
-void EditorSession::retireCreativeTransactionForRead(const std::optional<UUID>& readToken)
+void EditorSession::retireCreativeTransactionForRead(const std::optional<UUID>& transactionID)
 {
-    auto& transaction = creative.pendingCreativeRandomTransaction;
-    if (transaction && (!readToken || transaction->expectedReadToken == readToken))
-        transaction.reset();
-    creative.isCreativeRandomBusyStorage.setIfChanged(false);
+    auto& c = creative;
+    if (!c.pendingCreativeRandomTransaction || (transactionID && c.pendingCreativeRandomTransaction->id != transactionID))
+        return;
+    c.pendingCreativeRandomTransaction.reset();
+    c.isCreativeRandomBusyStorage.setIfChanged(false);
     updateUndoRedoState();
 }
 
 void EditorSession::handleFollowPCMTurnedOff()
 {
-    if (followHardwareChanges())
+    if (followHardwareChanges() || !reading.pendingFollowPresetRead)
         return;
-    if (reading.pendingFollowPresetRead) {
-        reading.pendingFollowPresetRead->cancel();
-        reading.pendingFollowPresetRead.reset();
-    }
+    reading.pendingFollowPresetRead->cancel();
+    reading.pendingFollowPresetRead.reset();
+    // An action that waited for the preset Follow would have read now reads it itself.
+    const auto& action = creative.pendingStartupRandomParametersAction;
+    if (action && !action->expectedReadToken)
+        readQuietBufferForRandomParameters(action->id);
 }
 
 } // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionPhases.h"
 #include "editor/session/StartupCreativeRandomDecision.h"
 #include "platform/Published.h"
@@ -11,6 +13,7 @@
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -19,7 +22,8 @@
 
 namespace ostrel {
 
-// A Creative action in progress; `before` is the editor as it was before the action.
+// A Creative action in progress; `before` is the editor as it was before the action. The fields
+// of the preset it loads are filled in as its Program Change and read go out.
 struct PendingCreativeRandomTransaction {
     UUID id;
     CreativeRandomKind kind = CreativeRandomKind::randomFX;
@@ -34,33 +38,43 @@ struct PendingCreativeRandomTransaction {
     std::optional<PCMEffect> loadedPCMEffect;
     friend bool operator==(const PendingCreativeRandomTransaction&, const PendingCreativeRandomTransaction&) = default;
 };
-// A Creative action waiting for the start-up read.
+// A Creative action waiting for the start-up read, or for the user's choice about it.
 struct PendingStartupCreativeRandomAction {
     StartupCreativeRandomDecision decision;
     CreativeRandomKind kind = CreativeRandomKind::randomFX;
     double fadeDuration = 0;
+    std::function<void()> onLoaded; // the start's completion, kept for the action
     std::optional<UUID> expectedReadToken;
-    friend bool operator==(const PendingStartupCreativeRandomAction&, const PendingStartupCreativeRandomAction&) = default;
 };
 // Random Parameters waiting for the device's state.
 struct PendingStartupRandomParametersAction {
     UUID id;
     ParameterRandomizationIntensity intensity = ParameterRandomizationIntensity::medium;
+    double fadeDuration = 0;
     std::optional<UUID> expectedReadToken;
     friend bool operator==(const PendingStartupRandomParametersAction&, const PendingStartupRandomParametersAction&) = default;
 };
-// A Creative action waiting for the selected Library preset.
+// A Creative action waiting for the selected Library preset to finish loading.
 struct PendingCreativeRandomStart {
     UUID id;
     std::string action; // "Random FX" or "Wild FX"
-    friend bool operator==(const PendingCreativeRandomStart&, const PendingCreativeRandomStart&) = default;
+    uint64_t expectedLoadGeneration = 0;
+    std::optional<std::string> expectedPresetID;
+    std::function<void()> resume; // starts the action again
 };
-// The VOR 91 identification probe of a route.
+// The VOR 91 identification probe of a route: the action that waits for the proof and the route
+// and Device ID it must still be on when the proof arrives.
 struct PendingCreativeProductProbe {
+    UUID id;
     std::string route;
+    CreativeProductProofRouteClass routeClass = CreativeProductProofRouteClass::other;
+    std::string sourceID;
+    std::string destinationID;
     int deviceID = 0;
-    std::string action; // the Creative action that waits for the proof
-    friend bool operator==(const PendingCreativeProductProbe&, const PendingCreativeProductProbe&) = default;
+    std::string action; // "Random FX" or "Wild FX"
+    EditorHistoryState before;
+    Seconds expiresAt = 0;
+    std::function<void()> resume; // starts the action again
 };
 
 // Creative Random and the proof of which product answers on the route.
@@ -87,6 +101,8 @@ struct EditorSessionCreativeState {
     std::optional<PendingStartupCreativeRandomAction> pendingStartupCreativeRandomAction;
     std::optional<PendingStartupRandomParametersAction> pendingStartupRandomParametersAction;
     std::optional<PendingCreativeRandomTransaction> pendingCreativeRandomTransaction;
+    // A developer's choice of the factory preset Creative actions load, when it is a candidate.
+    std::optional<PCMLibraryPreset> creativeRandomPresetSelectionOverride;
 
     // The editor's own recent requests on one route, so that their echo is never taken for proof.
     std::map<std::vector<uint8_t>, Seconds> recentProductProofOutbound;

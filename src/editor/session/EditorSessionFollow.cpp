@@ -202,12 +202,7 @@ void EditorSession::performFollowRead(int generation, std::optional<std::pair<ui
 
 bool EditorSession::selectionHasLiveProductProof(const ProductQualifiedExternalSelection& selection) const
 {
-    if (selection.product == PCMProductID::pcm91)
-        return true;
-    const auto& c = creative;
-    return c.confirmedLiveProductForCreativeRandom == PCMProductID::pcm91 &&
-           c.creativeRandomProductProofRouteKey == selectedRouteKey() && c.creativeRandomProductProofDeviceID &&
-           *c.creativeRandomProductProofDeviceID == deviceID();
+    return selectionIsPCM91(selection);
 }
 
 bool EditorSession::isComparisonSnapshotMorphWatchdogActive() const

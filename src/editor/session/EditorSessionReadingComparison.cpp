@@ -62,10 +62,7 @@ void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>&
     updateUndoRedoState();
     if (!action)
         return;
-    if (action->kind == CreativeRandomKind::wildFX)
-        startWildFX(action->fadeDuration);
-    else
-        startRandomFX(action->fadeDuration);
+    startCreativeRandom(action->kind, action->fadeDuration, action->onLoaded, true, false);
 }
 
 void EditorSession::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)

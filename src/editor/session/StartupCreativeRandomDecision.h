@@ -13,4 +13,8 @@ struct StartupCreativeRandomDecision {
     friend bool operator==(const StartupCreativeRandomDecision&, const StartupCreativeRandomDecision&) = default;
 };
 
+// The user's answer to that question: "Read State, Then Start", "Start Now Without Undo" or
+// "Cancel" (dismissing the question counts as Cancel).
+enum class StartupCreativeRandomChoice { readStateThenStart, startNowWithoutUndo, cancel };
+
 } // namespace ostrel

@@ -1,0 +1,73 @@
+#include "editor/session/EditorSession.h"
+
+// Loading a Library slot into the device for editing: the guarded Program Change, the generation
+// that names the load, and the undo step it becomes once its Current Edit Buffer is read back.
+// The user's Library load and every Creative action go through here; a Creative load keeps the
+// Creative work it belongs to and records no undo step of its own.
+
+namespace ostrel {
+
+void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool isCreative,
+                                           std::function<void()> completion)
+{
+    auto& r = reading;
+    if (!transport->selectedSourceID() || !transport->selectedDestinationID()) {
+        setErrorText("The Library preset was not loaded because " + routeUnavailableReason(true, true) + ".");
+        return;
+    }
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    const auto wireBank = wireBankForProgramChange(preset.bank, preset.program, "Loading " + label + " for editing");
+    if (!wireBank)
+        return;
+    const auto restorable = exactRestoreStateForCreative(isCreative);
+    r.pendingDeviceOnlyProgramSelection.reset();
+    r.externalProgramSelectionAwaitingReadback = false;
+    metadata.parameterDisplayValueCorrelationIsSafe = false;
+    const auto [generation, needsQuiescence] = allocatePresetLoadGeneration(isCreative);
+    if (restorable)
+        snapshots.presetLoadHistoryBefore = PresetLoadHistory{generation, *restorable, "Load " + label + " " + preset.name};
+    else
+        snapshots.presetLoadHistoryBefore.reset();
+    if (needsQuiescence) {
+        PendingPresetReadQuiescence request;
+        request.owner = PresetReadQuiescenceOwner::generatedLoad;
+        request.loadGeneration = generation;
+        request.preset = preset;
+        request.completion = completion;
+        beginPresetReadQuiescence(std::move(request));
+    }
+    setActiveComparisonSnapshotSlot(std::nullopt);
+    identity.confirmedRegisterSnapshotPreset.reset();
+    setReadStatus("Loading " + label + " " + preset.name + " in the VOR 91…");
+    sendProgramSelection(*wireBank, preset.program, midiChannel(),
+                         [weak = weak_from_this(), generation, preset, completion](const MIDISendResult& result) {
+                             if (auto self = weak.lock())
+                                 self->presetLoadCompleted(result, generation, preset, completion);
+                         });
+}
+
+std::pair<uint64_t, bool> EditorSession::allocatePresetLoadGeneration(bool isCreative)
+{
+    auto& r = reading;
+    bool needsQuiescence = true;
+    if (!r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
+        !r.retiredStartupReadRequiresQuiescence)
+        needsQuiescence = mainQueue().now() < r.ignoreUnsolicitedSingleEffectUntil;
+    supersedePresetOperations(
+        {.cancelsCreativeWork = !isCreative, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    r.inFlightPresetLoadGeneration = r.presetLoadGeneration;
+    commands.offlineSoundUsesMap = false;
+    commands.offlineSoundAwaitsSend = false;
+    return {r.presetLoadGeneration, needsQuiescence};
+}
+
+void EditorSession::cancelPresetReadLane(std::optional<uint64_t> generation, bool disarms)
+{
+    const auto& r = reading;
+    if (generation && generation != r.inFlightPresetLoadGeneration && generation != r.activePresetReadGeneration)
+        return;
+    supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = disarms, .preservesStartupActions = false});
+}
+
+} // namespace ostrel

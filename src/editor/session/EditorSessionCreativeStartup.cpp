@@ -1,0 +1,202 @@
+#include "editor/session/EditorSession.h"
+
+// Creative starts that arrive before the session knows what the device holds: during the start-up
+// read the user chooses between reading the state first (so the action gets an Undo) and starting
+// at once; while a Library preset loads the start waits for it, for a bounded time.
+
+namespace ostrel {
+
+bool EditorSession::deferCreativeStartForStartupDecision(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                                         double fadeDuration)
+{
+    auto& c = creative;
+    const std::string title = creativeTitle(kind);
+    if (const auto& parked = c.pendingStartupCreativeRandomAction) {
+        setReadStatus(parked->decision.actionTitle + " is waiting for the startup-state choice; " + title +
+                      " has not started.");
+        return true;
+    }
+    if (!reading.startupReadOperationID)
+        return false;
+    cancelStartupRandomParameters(title + " superseded it", false);
+    retireStartupRead(title + " was requested", false, false);
+    const StartupCreativeRandomDecision decision{makeToken(), title};
+    c.pendingStartupCreativeRandomAction =
+        PendingStartupCreativeRandomAction{decision, kind, fadeDuration, std::move(onLoaded), std::nullopt};
+    c.pendingStartupCreativeRandomDecision = decision;
+    c.isCreativeRandomBusyStorage.setIfChanged(true);
+    setErrorText(std::nullopt);
+    setReadStatus("Startup Read PCM stopped · choose whether " + title +
+                  " should read the current state for Undo or start immediately.");
+    updateUndoRedoState();
+    log(title + " is waiting for the user's startup-state decision");
+    return true;
+}
+
+void EditorSession::resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice)
+{
+    auto& c = creative;
+    auto& r = reading;
+    if (!c.pendingStartupCreativeRandomAction)
+        return;
+    const auto& published = c.pendingStartupCreativeRandomDecision.get();
+    if (!published || published->id != c.pendingStartupCreativeRandomAction->decision.id)
+        return; // an answer to a question that was replaced or withdrawn
+    c.pendingStartupCreativeRandomDecision = std::nullopt;
+    const std::string title = c.pendingStartupCreativeRandomAction->decision.actionTitle;
+    switch (choice) {
+    case StartupCreativeRandomChoice::readStateThenStart: {
+        c.isCreativeRandomBusyStorage.setIfChanged(true);
+        setReadStatus("Reading the current PCM state before " + title + ", so its first Undo can restore it…");
+        if (!r.activeReadToken && !r.pendingPresetReadQuiescence && inputLaneAllowsImmediateRead()) {
+            const UUID token = armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+            if (auto& action = c.pendingStartupCreativeRandomAction)
+                action->expectedReadToken = token;
+            return;
+        }
+        PendingPresetReadQuiescence request;
+        request.owner = PresetReadQuiescenceOwner::startupCreativeRead;
+        request.ownerID = c.pendingStartupCreativeRandomAction->decision.id;
+        beginPresetReadQuiescence(std::move(request));
+        return;
+    }
+    case StartupCreativeRandomChoice::startNowWithoutUndo: {
+        const auto action = std::move(*c.pendingStartupCreativeRandomAction);
+        c.pendingStartupCreativeRandomAction.reset();
+        c.isCreativeRandomBusyStorage.setIfChanged(false);
+        setReadStatus(title + " is starting immediately without a pre-state read; its first Undo will be unavailable.");
+        updateUndoRedoState();
+        startCreativeRandom(action.kind, action.fadeDuration, action.onLoaded, false, false);
+        return;
+    }
+    case StartupCreativeRandomChoice::cancel:
+        c.pendingStartupCreativeRandomAction.reset();
+        c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeRandomTransaction || c.pendingCreativeProductProbe ||
+                                                   c.pendingCreativeRandomStart);
+        setReadStatus(title + " was cancelled; startup Read PCM remains stopped.");
+        updateUndoRedoState();
+        log("Cancelled " + title + " at the startup-state decision");
+        return;
+    }
+}
+
+bool EditorSession::checkPresetSelectionSettled(const std::string& title)
+{
+    if (!presetSelectionIsUnsettled())
+        return true;
+    setReadStatus(title + " was not started because the selected PCM preset is still loading.");
+    setErrorText("Wait for Follow PCM / Read PCM to receive the selected preset's Current Edit Buffer, then start " +
+                 title + " again.");
+    return false;
+}
+
+bool EditorSession::deferCreativeStartUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                                       double fadeDuration)
+{
+    auto& c = creative;
+    const auto generation = reading.inFlightPresetLoadGeneration;
+    if (c.pendingCreativeRandomTransaction || c.pendingCreativeProductProbe || !presetSelectionIsUnsettled() ||
+        !generation)
+        return false;
+    if (c.pendingCreativeRandomStart) {
+        setReadStatus(c.pendingCreativeRandomStart->action +
+                      " is already waiting for the selected Library preset to finish loading.");
+        return true;
+    }
+    const std::string title = creativeTitle(kind);
+    const auto& loading = library.pendingLibraryPreset;
+    PendingCreativeRandomStart start;
+    start.id = makeToken();
+    start.action = title;
+    start.expectedLoadGeneration = *generation;
+    if (loading)
+        start.expectedPresetID = loading->id();
+    // Resumed as an undoable action: by then the loaded preset is a known starting point.
+    start.resume = [weak = weak_from_this(), kind, fadeDuration, onLoaded = std::move(onLoaded)] {
+        if (auto self = weak.lock())
+            self->startCreativeRandom(kind, fadeDuration, onLoaded, true, false);
+    };
+    const UUID id = start.id;
+    c.pendingCreativeRandomStart = std::move(start);
+    c.isCreativeRandomBusyStorage.setIfChanged(true);
+    setErrorText(std::nullopt);
+    setReadStatus(title + " is waiting for " +
+                  (loading ? PCMLibraryPreset::locationLabel(loading->bank, loading->program)
+                           : std::string("the selected Library preset")) +
+                  " to finish loading…");
+    updateUndoRedoState();
+    mainQueue().asyncAfter(timings.creativeRandomStartWaitTimeout, [weak = weak_from_this(), id] {
+        if (auto self = weak.lock())
+            self->creativeStartWaitExpired(id);
+    });
+    return true;
+}
+
+void EditorSession::creativeStartWaitExpired(const UUID& startID)
+{
+    const auto& start = creative.pendingCreativeRandomStart;
+    if (start && start->id == startID)
+        cancelDeferredCreativeStart("the selected Library preset did not finish loading before the wait expired");
+}
+
+void EditorSession::resumeCreativeStartAfterLibraryLoad(std::optional<uint64_t> generation,
+                                                        const std::optional<PCMLibraryPreset>& preset)
+{
+    const auto& start = creative.pendingCreativeRandomStart;
+    if (!start || !generation || *generation != start->expectedLoadGeneration)
+        return;
+    if (start->expectedPresetID && (!preset || preset->id() != *start->expectedPresetID))
+        return cancelDeferredCreativeStart("a different Library preset completed the pending load");
+    setReadStatus(start->action + " is starting after " +
+                  (preset ? PCMLibraryPreset::locationLabel(preset->bank, preset->program)
+                          : std::string("the Library preset")) +
+                  " finished loading…");
+    asyncOnMain([id = start->id](EditorSession& session) {
+        auto& c = session.creative;
+        if (!c.pendingCreativeRandomStart || c.pendingCreativeRandomStart->id != id)
+            return;
+        if (c.pendingCreativeRandomTransaction)
+            return session.cancelDeferredCreativeStart("another Creative Random action took ownership first");
+        const auto resume = std::move(c.pendingCreativeRandomStart->resume);
+        c.pendingCreativeRandomStart.reset();
+        c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeProductProbe.has_value());
+        session.updateUndoRedoState();
+        if (resume)
+            resume();
+    });
+}
+
+void EditorSession::cancelDeferredCreativeActions(const std::string& reason, bool showsError)
+{
+    auto& c = creative;
+    auto& r = reading;
+    if (!c.pendingStartupCreativeRandomAction)
+        return;
+    const auto action = *c.pendingStartupCreativeRandomAction;
+    const bool readMatches = action.expectedReadToken && action.expectedReadToken == r.activeReadToken;
+    const auto& quiescence = r.pendingPresetReadQuiescence;
+    if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupCreativeRead &&
+        quiescence->ownerID == action.decision.id) {
+        r.pendingPresetReadQuiescence.reset();
+        if (!readMatches) {
+            r.retiredStartupReadRequiresQuiescence = true;
+            extendUnsolicitedSingleEffectWindow();
+        }
+    }
+    if (readMatches) {
+        setActiveReadToken(std::nullopt);
+        setIsReadingCurrentBuffer(false);
+    }
+    c.pendingStartupCreativeRandomAction.reset();
+    c.pendingStartupCreativeRandomDecision = std::nullopt;
+    c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeRandomTransaction || c.pendingCreativeProductProbe ||
+                                               c.pendingCreativeRandomStart);
+    const std::string& title = action.decision.actionTitle;
+    setReadStatus(title + " was not started because " + reason + ".");
+    if (showsError)
+        setErrorText(title + " stopped while waiting for its startup state because " + reason + ".");
+    updateUndoRedoState();
+    log("Cancelled startup-deferred " + title + ": " + reason);
+}
+
+} // namespace ostrel
