@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ReadingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ostrel::sessiontest {
+
+// A session on the VOR 91 emulator whose editor may hold a preset the device holds too.
+struct CreativeHarness : ReadingHarness {
+    explicit CreativeHarness(bool steppedDecode = false) : ReadingHarness(steppedDecode)
+    {
+        // The start-up read is behind us: a route change does not start another.
+        session->reading.automaticReadStartedForConnection = true;
+    }
+
+    // Editor and device hold `effect` as the Library slot `preset`, a start Undo can return to.
+    void hold(const PCMLibraryPreset& preset, const PCMEffect& effect)
+    {
+        auto& s = *session;
+        s.setEffect(effect);
+        s.identity.loadedEffectBaseline = effect;
+        s.setLoadedLibraryPreset(preset);
+        s.identity.currentDevicePreset = preset;
+        device.currentEditBuffer = effect;
+        device.programs[{preset.bank, preset.program}] = effect;
+    }
+    void proveVOR91() { session->recordProductProof(PCMProductID::pcm91); }
+    // Parameter ranges the device map vouches for, as metadata discovery would publish them.
+    void publishRanges(std::vector<EditorParameterMetadata> entries) { session->setEditorMetadata(std::move(entries)); }
+    // Program Changes the device was sent, as (bank, program).
+    std::vector<std::pair<int, int>> programChanges() const
+    {
+        std::vector<std::pair<int, int>> result;
+        for (const auto& selection : wire->sentProgramSelections())
+            result.emplace_back(selection.bank, selection.program);
+        return result;
+    }
+    // Effect Information requests sent in the VOR 91 format.
+    int vor91IdentificationRequests() const
+    {
+        int count = 0;
+        for (const auto& m : wire->sentSysEx())
+            count += m.size() >= 6 && m[2] == 0x11 && m[4] == PCM91SysEx::dataRequestMessageID &&
+                     m[5] == PCM91SysEx::effectInformationMessageID;
+        return count;
+    }
+};
+
+inline PCMLibraryPreset factorySlot(uint8_t bank, uint8_t program)
+{
+    return *PCMLibraryPreset::builtInFactoryPreset(bank, program);
+}
+
+// One parameter whose range the device map gives.
+inline EditorParameterMetadata mapRange(uint8_t type, int offset, uint16_t maximum, std::string row = "Reverb",
+                                        std::string name = "Size", uint8_t flags = 0)
+{
+    EditorParameterMetadata entry;
+    entry.key = {type, offset};
+    entry.rowName = std::move(row);
+    entry.parameterName = std::move(name);
+    entry.maximumValue = maximum;
+    entry.flags = flags;
+    entry.cameFromDeviceMap = true;
+    return entry;
+}
+
+} // namespace ostrel::sessiontest
