@@ -249,9 +249,10 @@ void EditorSession::applyCreativeFinalScalars(const UUID& id, const std::string&
     auto& pending = creative.pendingCreativeRandomTransaction;
     if (!pending || pending->id != id || pending->phase != CreativeRandomPhase::loadingPreset)
         return;
+    // The final state begins here, also when it cannot go out: its failure then ends the action.
+    pending->phase = CreativeRandomPhase::applyingFinalScalars;
     if (!effect() || !transport->selectedDestinationID())
         return failCreativeFinalState(id, "MIDI Output disconnected before the final scalar values could be sent");
-    pending->phase = CreativeRandomPhase::applyingFinalScalars;
     const std::string title = creativeTitle(pending->kind);
     const std::optional<PCMEffect> loaded = pending->loadedPCMEffect;
     setReadStatus(title + " · applying all target scalar values with Fade; no final CEB upload…");

@@ -28,6 +28,31 @@ struct CreativeHarness : ReadingHarness {
         device.currentEditBuffer = effect;
         device.programs[{preset.bank, preset.program}] = effect;
     }
+    // Runs the clock in small steps; the device hears each Bank Select and Program Change the
+    // editor sent (the simulated transport keeps those to itself).
+    void advance(double seconds)
+    {
+        const double step = 0.01;
+        if (seconds <= 0)
+            ReadingHarness::advance(0);
+        for (double done = 0; done < seconds; done += step) {
+            forwardProgramChanges();
+            ReadingHarness::advance(std::min(step, seconds - done));
+        }
+        forwardProgramChanges();
+    }
+    void forwardProgramChanges()
+    {
+        const auto& sent = wire->sentProgramSelections();
+        for (; forwardedSelections < sent.size(); ++forwardedSelections) {
+            const auto& p = sent[forwardedSelections];
+            const auto channel = uint8_t(p.channel - 1);
+            device.receive({uint8_t(0xB0 + channel), 0x20, p.bank});
+            device.receive({uint8_t(0xC0 + channel), p.program});
+        }
+    }
+    size_t forwardedSelections = 0;
+
     void proveVOR91() { session->recordProductProof(PCMProductID::pcm91); }
     // Parameter ranges the device map vouches for, as metadata discovery would publish them.
     void publishRanges(std::vector<EditorParameterMetadata> entries) { session->setEditorMetadata(std::move(entries)); }

@@ -1,0 +1,224 @@
+#include "CreativeTestSupport.h"
+
+#include <set>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+PCMEffect withControlsMix(PCMEffect effect, uint16_t value)
+{
+    effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(value);
+    return effect;
+}
+
+// Editor and device on P0 1.2; Random FX will pick P1 0.3, which the device holds as `picked`.
+struct RandomFXStage {
+    CreativeHarness h;
+    EditorSession& s = h.s();
+    PCMLibraryPreset start = factorySlot(0, 12);
+    PCMLibraryPreset pick = factorySlot(1, 3);
+    PCMEffect picked = effectNamed("Picked", 2);
+
+    explicit RandomFXStage(PCMEffect startEffect = effectNamed("Start"))
+    {
+        h.hold(start, startEffect);
+        h.device.programs[{pick.bank, pick.program}] = picked;
+        s.creative.creativeRandomPresetSelectionOverride = pick;
+    }
+};
+
+TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
+{
+    RandomFXStage stage;
+    auto& s = stage.s;
+    const EditorHistoryState before = s.currentHistoryState();
+    bool loaded = false;
+    Seconds loadedAt = 0;
+
+    const auto chosen = s.startRandomFX(0, [&] {
+        loaded = true;
+        loadedAt = stage.h.queue.now();
+    });
+    ASSERT_EQ(chosen, stage.pick);
+    EXPECT_EQ(stage.h.programChanges(), (std::vector<std::pair<int, int>>{{1, 3}}));
+    ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction);
+    const auto transaction = *s.creative.pendingCreativeRandomTransaction;
+    EXPECT_EQ(transaction.expectedPresetID, "1:3");
+    EXPECT_EQ(transaction.selectedWireBank, 1);
+    EXPECT_EQ(transaction.expectedLoadGeneration, s.reading.inFlightPresetLoadGeneration);
+    EXPECT_EQ(transaction.before, before);
+    EXPECT_TRUE(s.isCreativeRandomBusy());
+    EXPECT_EQ(s.readStatus(), "Loading P1 0.3 " + stage.pick.name + " in the VOR 91…");
+    EXPECT_FALSE(s.canEditParameters());
+
+    stage.h.advance(3);
+    ASSERT_TRUE(loaded) << s.readStatus().value_or("") << " / " << s.errorText().value_or("");
+    EXPECT_EQ(s.effect(), stage.picked);
+    EXPECT_EQ(s.loadedLibraryPreset(), stage.pick);
+    EXPECT_EQ(s.readStatus(), "Random FX loaded. Sent 0 changed values.");
+    EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction);
+    EXPECT_FALSE(s.isCreativeRandomBusy());
+    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.snapshots.undoHistory.back().name, "Random FX");
+    EXPECT_EQ(s.snapshots.undoHistory.back().before, before);
+    EXPECT_TRUE(s.snapshots.canUndo.get());
+    EXPECT_EQ(s.snapshots.undoActionName.get(), "Random FX");
+
+    // Late dumps of the action are kept out for the drain interval.
+    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, loadedAt + 4.5);
+}
+
+TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
+{
+    RandomFXStage stage(withControlsMix(effectNamed("Start"), 40));
+    auto& s = stage.s;
+    stage.picked = withControlsMix(stage.picked, 90);
+    stage.h.device.programs[{1, 3}] = stage.picked;
+    s.creative.controlsMixRandomizationLocked = true;
+
+    s.startRandomFX(0);
+    stage.h.advance(3);
+    ASSERT_TRUE(s.effect());
+    EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 40);
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), 40) << "the device keeps it too";
+    ASSERT_TRUE(s.readStatus());
+    EXPECT_EQ(s.readStatus()->rfind("Random FX loaded with locked Controls Mix preserved. Sent ", 0), 0u)
+        << *s.readStatus();
+    EXPECT_TRUE(logContains(s, "Creative Random preserved locked Controls Mix at 40"));
+}
+
+TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
+{
+    {
+        SCOPED_TRACE("a transaction is pending");
+        RandomFXStage stage;
+        stage.s.beginCreativeTransaction(CreativeRandomKind::randomFX, stage.s.currentHistoryState(), true);
+        EXPECT_FALSE(stage.s.startWildFX(0));
+        EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
+        EXPECT_TRUE(stage.h.programChanges().empty());
+    }
+    {
+        SCOPED_TRACE("no MIDI output");
+        RandomFXStage stage;
+        stage.s.transport->selectDestination(std::nullopt);
+        EXPECT_FALSE(stage.s.startRandomFX(0));
+        ASSERT_TRUE(stage.s.errorText());
+        EXPECT_EQ(stage.s.errorText()->rfind("Random FX was not started because ", 0), 0u);
+        EXPECT_FALSE(stage.s.creative.pendingCreativeRandomTransaction);
+    }
+    {
+        SCOPED_TRACE("a start Undo could not return to");
+        CreativeHarness h;
+        auto& s = h.s();
+        s.setEffect(effectNamed("Nowhere"));
+        EXPECT_FALSE(s.startWildFX(0));
+        EXPECT_EQ(s.readStatus(), "Wild FX was not started because the current PCM preset location is unknown.");
+        EXPECT_EQ(s.errorText(), "Wild FX needs a known starting preset so Undo can restore the PCM exactly. Open a "
+                                 "factory or Native Preset first. For R0/R1, select the register with Follow PCM "
+                                 "enabled and wait for Read PCM to finish.");
+        EXPECT_TRUE(h.programChanges().empty());
+        EXPECT_FALSE(s.isCreativeRandomBusy());
+
+        // Asked without Undo, the same start goes ahead and gives up the history.
+        s.snapshots.undoHistory.push_back({"Parameter", {}, {}});
+        s.snapshots.redoHistory.push_back({"Parameter", {}, {}});
+        EXPECT_TRUE(s.startWildFX(0, {}, false));
+        EXPECT_TRUE(s.snapshots.undoHistory.empty());
+        EXPECT_TRUE(s.snapshots.redoHistory.empty());
+        EXPECT_EQ(s.undoUnavailableReason(), "Wild FX started before the PCM state was read");
+        EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction->recordsHistory);
+    }
+}
+
+TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    struct Case {
+        bool protectedBanks;
+        std::optional<std::string> excluded;
+        size_t count;
+    };
+    for (const Case c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
+                         Case{false, "7:1", 250}}) {
+        const auto candidates = s.factoryPresetCandidates(c.protectedBanks, c.excluded);
+        EXPECT_EQ(candidates.size(), c.count);
+        EXPECT_EQ(candidates.front().id(), "0:0");
+        EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end(), libraryOrderPrecedes));
+        for (const auto& preset : candidates) {
+            EXPECT_TRUE(c.protectedBanks || preset.bank < 5);
+            EXPECT_NE(std::optional(preset.id()), c.excluded);
+        }
+    }
+    const auto list = s.factoryPresetCandidates(true, std::nullopt);
+    EXPECT_EQ(EditorSession::libraryPresetMatching(3, 17, list)->id(), "3:17");
+    EXPECT_FALSE(EditorSession::libraryPresetMatching(9, 0, list));
+    EXPECT_FALSE(EditorSession::resolveCreativeCandidate(std::nullopt, list));
+
+    // The slot the editor is on is never picked, even when a developer asks for it.
+    RandomFXStage stage;
+    stage.s.creative.creativeRandomPresetSelectionOverride = stage.start;
+    std::set<std::string> picks;
+    for (int i = 0; i < 20; ++i) {
+        stage.h.hold(stage.start, effectNamed("Start"));
+        const auto chosen = stage.s.loadRandomFactoryPresetForCreative(std::nullopt, {});
+        ASSERT_TRUE(chosen);
+        EXPECT_NE(chosen->id(), stage.start.id());
+        EXPECT_LT(chosen->bank, 5) << "P5-P8 only on a proven VOR 91";
+        picks.insert(chosen->id());
+    }
+    EXPECT_GT(picks.size(), 1u) << "the pick is random";
+}
+
+TEST(CreativeRandomFX, BindingTakesOnlyItsOwnTransaction)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    s.bindCreativeTransaction(s.makeToken(), 1, 2, 3); // nothing pending: nothing happens
+    const UUID id = s.beginCreativeTransaction(CreativeRandomKind::randomFX, s.currentHistoryState(), true);
+    s.bindCreativeTransaction(s.makeToken(), 1, 2, 3);
+    EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction->expectedPresetID);
+    s.bindCreativeTransaction(id, 4, 17, 9);
+    const auto& t = *s.creative.pendingCreativeRandomTransaction;
+    EXPECT_EQ(t.expectedPresetID, "4:17");
+    EXPECT_EQ(t.selectedWireBank, 4);
+    EXPECT_EQ(t.expectedLoadGeneration, 9u);
+}
+
+TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
+{
+    for (const bool ranges : {false, true}) {
+        SCOPED_TRACE(ranges ? "with ranges" : "without ranges");
+        CreativeHarness h;
+        auto& s = h.s();
+        const PCMEffect picked = effectNamed("Picked", 2);
+        h.hold(factorySlot(1, 3), picked);
+        h.proveVOR91(); // the device takes values in its own format
+        if (ranges)
+            h.publishRanges({mapRange(1, 1, 100), mapRange(1, 2, 100), mapRange(2, 4, 50, "Delay", "Time")});
+        int loaded = 0;
+        const UUID id = s.beginCreativeTransaction(CreativeRandomKind::wildFX, s.currentHistoryState(), true);
+        s.wildFXPresetLoaded(false, id, [&] { ++loaded; }, 0);
+        if (!ranges) {
+            EXPECT_EQ(s.readStatus(), "Wild FX found no active parameters to change.");
+            EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction);
+            EXPECT_EQ(loaded, 1);
+            EXPECT_EQ(h.device.currentEditBuffer, picked) << "the device keeps the plain preset";
+            continue;
+        }
+        EXPECT_EQ(s.readStatus(), "Wild FX · applying all target scalar values with Fade; no final CEB upload…");
+        const PCMEffect wild = *s.effect();
+        EXPECT_NE(wild, picked);
+        h.advance(0.01);
+        EXPECT_EQ(loaded, 1);
+        EXPECT_EQ(s.readStatus(), "Wild FX created from P1 0.3. Sent all 118 scalar values.");
+        EXPECT_TRUE(logContains(s, "Created Wild FX from a random factory preset"));
+        EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, wild.type1Parameters);
+        EXPECT_EQ(h.device.currentEditBuffer.type2Parameters, wild.type2Parameters);
+        EXPECT_EQ(s.snapshots.undoHistory.back().name, "Wild FX");
+    }
+}
+
+} // namespace
+} // namespace ostrel
