@@ -1,0 +1,278 @@
+#include "CreativeTestSupport.h"
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+using Intensity = ParameterRandomizationIntensity;
+constexpr uint8_t type1 = 1;
+constexpr uint8_t type2 = 2;
+
+int valueWrites(const CreativeHarness& h)
+{
+    int count = 0;
+    for (const auto& m : h.wire->sentSysEx())
+        count += m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID;
+    return count;
+}
+
+TEST(CreativeRandomParameters, NewValuesStayInTheirSpanAndNeverRepeatTheOldOne)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    struct Case {
+        Intensity intensity;
+        uint16_t current;
+        uint16_t maximum;
+        int lowest;
+        int highest;
+    };
+    const Case cases[] = {
+        {Intensity::subtle, 60, 127, 47, 73}, // span 13 (12.7 rounded)
+        {Intensity::medium, 60, 127, 16, 104}, // span 44
+        {Intensity::wild, 60, 127, 0, 127},
+        {Intensity::subtle, 0, 5, 0, 1},   // span 1 (0.5 rounded away from zero)
+        {Intensity::medium, 5, 5, 3, 5},   // span 2
+        {Intensity::subtle, 15, 10, 9, 9}, // a value above the maximum counts as the maximum
+        {Intensity::wild, 0, 1, 1, 1},
+        {Intensity::wild, 1, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << rawValue(c.intensity) << " " << c.current << " of " << c.maximum);
+        for (int draw = 0; draw < 200; ++draw) {
+            const int value = s.randomizedParameterValue(c.current, c.maximum, c.intensity);
+            ASSERT_GE(value, c.lowest);
+            ASSERT_LE(value, c.highest);
+            ASSERT_NE(value, std::min(c.current, c.maximum));
+        }
+    }
+    EXPECT_EQ(s.randomizedParameterValue(7, 0, Intensity::wild), 7) << "no range, no change";
+}
+
+TEST(CreativeRandomParameters, OnlyActiveParametersWithKnownRangesChange)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    PCMEffect start = effectNamed("Start");
+    start.type1Parameters[7] = PCMParameterValue::fromTempo(3, 4);
+    h.hold(factorySlot(0, 1), start);
+    auto unknown = mapRange(type1, 5, 100);
+    unknown.cameFromDeviceMap = false;
+    h.publishRanges({
+        mapRange(type1, 1, 100),
+        mapRange(type1, 2, 100, "Reverb", "Rate", EditorParameterMetadata::tempoLinkableFlag),
+        mapRange(type1, 3, 0),
+        mapRange(type1, 4, 100, "Reverb", "Size", EditorParameterMetadata::inactiveFlag),
+        unknown,
+        mapRange(type1, 6, 100, "ADJUST", "Src"), // names count only for Type 2
+        mapRange(type1, 7, 100),
+        mapRange(type1, 90, 100), // beyond the effect's list
+        mapRange(type2, 1, 100, "Mod", "Src"),
+        mapRange(type2, 2, 100, "Mod", " T Src "),
+        mapRange(type2, 3, 100, "Env", "Trigger"),
+        mapRange(type2, 4, 100, "ADJUST", "Level"),
+        mapRange(type2, 5, 100, "Custom 1", "Level"),
+        mapRange(type2, 6, 100, "Tempo", "Rate"),
+        mapRange(type2, 8, 100, "Delay", "Time"),
+    });
+
+    EXPECT_EQ(s.randomizeParameters(Intensity::medium, 0), 4);
+    const PCMEffect& result = *s.effect();
+    for (int offset : {1, 6, 7})
+        EXPECT_NE(result.type1Parameters[size_t(offset)], start.type1Parameters[size_t(offset)]) << offset;
+    EXPECT_FALSE(result.type1Parameters[7].tempoMode) << "a tempo value comes out plain";
+    for (int offset : {2, 3, 4, 5})
+        EXPECT_EQ(result.type1Parameters[size_t(offset)], start.type1Parameters[size_t(offset)]) << offset;
+    for (int offset : {1, 2, 3, 4, 5, 6})
+        EXPECT_EQ(result.type2Parameters[size_t(offset)], start.type2Parameters[size_t(offset)]) << offset;
+    EXPECT_NE(result.type2Parameters[8], start.type2Parameters[8]);
+
+    EXPECT_EQ(s.readStatus(), "Randomized 4 active parameters · Medium.");
+    EXPECT_EQ(newestLog(s), "Randomized 4 active parameters · Medium");
+    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.snapshots.undoHistory.back().name, "Random Parameters · Medium");
+    EXPECT_EQ(s.snapshots.undoHistory.back().before.effect, start);
+    EXPECT_EQ(s.snapshots.undoHistory.back().after.effect, result);
+}
+
+TEST(CreativeRandomParameters, TheLockedControlsMixKeepsItsExactValue)
+{
+    for (const auto intensity : allParameterRandomizationIntensities) {
+        SCOPED_TRACE(rawValue(intensity));
+        CreativeHarness h;
+        auto& s = h.s();
+        PCMEffect start = effectNamed("Start");
+        start.type1Parameters[0] = PCMParameterValue::fromTempo(1, 2);
+        h.hold(factorySlot(0, 1), start);
+        h.publishRanges({mapRange(type1, 0, 100, "Controls", "Mix"), mapRange(type1, 1, 100)});
+        s.creative.controlsMixRandomizationLocked = true;
+        EXPECT_EQ(s.randomizeParameters(intensity, 0), 1);
+        EXPECT_EQ(s.effect()->type1Parameters[0], start.type1Parameters[0]);
+
+        // With nothing else to change there is nothing to do.
+        h.publishRanges({mapRange(type1, 0, 100, "Controls", "Mix")});
+        EXPECT_EQ(s.randomizeParameters(intensity, 0), 0);
+        EXPECT_EQ(s.readStatus(), "No active parameters were available to randomize.");
+    }
+    PCMEffect bare = effectNamed("Bare");
+    bare.type1Parameters.clear();
+    EXPECT_EQ(EditorSession::applyingControlsMixLock(bare, PCMParameterValue::fromAbsoluteValue(40)), bare);
+}
+
+TEST(CreativeRandomParameters, WithoutRangesOrWithAnUnsentSoundNothingReachesTheDevice)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    const PCMEffect start = effectNamed("Start");
+    h.hold(factorySlot(0, 1), start);
+    EXPECT_EQ(s.randomizeParameters(Intensity::wild, 0), 0);
+    EXPECT_EQ(s.readStatus(), "Random Parameters is waiting for authoritative device-map or live 0x16 ranges.");
+    EXPECT_EQ(s.effect(), start);
+
+    h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
+    s.commands.offlineSoundAwaitsSend = true;
+    EXPECT_EQ(s.randomizeParameters(Intensity::wild, 2.0), 2);
+    EXPECT_NE(s.effect(), start) << "kept in the editor at once";
+    EXPECT_EQ(valueWrites(h), 0);
+
+    // Wild FX's local form records no step of its own.
+    s.commands.offlineSoundAwaitsSend = false;
+    const size_t steps = s.snapshots.undoHistory.size();
+    EXPECT_EQ(s.randomizeParameters(Intensity::wild, 0, false, true), 2);
+    EXPECT_EQ(s.snapshots.undoHistory.size(), steps);
+    EXPECT_EQ(valueWrites(h), 0);
+}
+
+TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    h.device.currentEditBuffer = effectNamed("Device Sound");
+    s.reading.automaticReadStartedForConnection = false;
+    s.handleRouteReadinessChange(); // the start-up read is scheduled
+    ASSERT_TRUE(s.reading.startupReadOperationID);
+    s.snapshots.undoHistory.push_back({"Parameter", {}, {}});
+
+    EXPECT_EQ(s.runRandomParametersCommand(Intensity::subtle, 0), 0);
+    EXPECT_EQ(s.readStatus(), "Random Parameters is waiting for startup Read PCM to receive the current state; no "
+                              "Program Change will be sent.");
+    EXPECT_FALSE(s.snapshots.canUndo.get());
+    const auto parked = s.creative.pendingStartupRandomParametersAction;
+    ASSERT_TRUE(parked);
+    s.runRandomParametersCommand(Intensity::wild, 0);
+    EXPECT_EQ(s.readStatus(), "Wait for Random Parameters to receive the current PCM state before editing parameters.");
+    EXPECT_TRUE(s.deferRandomParametersUntilPCMState(Intensity::wild, 0));
+    EXPECT_EQ(s.readStatus(), "Random Parameters is already waiting for the current PCM state.");
+    EXPECT_EQ(s.creative.pendingStartupRandomParametersAction, parked);
+
+    h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
+    h.advance(2);
+    EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+    ASSERT_TRUE(s.effect());
+    EXPECT_NE(s.effect()->type1Parameters, effectNamed("Device Sound").type1Parameters);
+    EXPECT_EQ(s.snapshots.undoHistory.back().before.effect, effectNamed("Device Sound")) << "Undo returns to it";
+    EXPECT_EQ(s.readStatus(), "Randomized 2 active parameters · Subtle.");
+    EXPECT_TRUE(h.programChanges().empty());
+    EXPECT_EQ(h.bufferRequests().size(), 1u) << "the start-up read served, no other";
+    EXPECT_EQ(s.snapshots.undoActionName.get(), "Random Parameters · Subtle");
+}
+
+TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQuiet)
+{
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "bytes still arriving" : "quiet input");
+        CreativeHarness h;
+        auto& s = h.s();
+        if (busy)
+            h.fromDevice({0xF0, 0x06, 0x11, 0x00}); // a message that has not ended
+        EXPECT_EQ(s.runRandomParametersCommand(Intensity::medium, 0), 0);
+        if (!busy) // the quiet lane reports its own wait
+            EXPECT_EQ(s.readStatus(), "No PCM state is loaded · reading the Current Edit Buffer before Random "
+                                      "Parameters; no Program Change will be sent.");
+        const auto& action = s.creative.pendingStartupRandomParametersAction;
+        ASSERT_TRUE(action);
+        if (busy) {
+            EXPECT_TRUE(h.bufferRequests().empty());
+            ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
+            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::startupRandomParametersRead);
+            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, action->id);
+        } else {
+            EXPECT_EQ(h.bufferRequests().size(), 1u);
+            EXPECT_EQ(action->expectedReadToken, s.reading.activeReadToken);
+        }
+    }
+
+    // Read, but without ranges the device vouches for: the action stops.
+    CreativeHarness h;
+    auto& s = h.s();
+    s.runRandomParametersCommand(Intensity::medium, 0);
+    h.advance(2);
+    EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+    EXPECT_EQ(s.readStatus(), "Random Parameters stopped because the PCM did not provide authoritative parameter ranges.");
+    EXPECT_EQ(s.errorText(), "Random Parameters read the current state, but the PCM did not return the 0x16 ranges "
+                             "needed to change it safely.");
+
+    CreativeHarness offline;
+    offline.s().transport->selectSource(std::nullopt);
+    EXPECT_EQ(offline.s().runRandomParametersCommand(Intensity::medium, 0), 0);
+    EXPECT_EQ(offline.s().readStatus(), "Random Parameters was not started because no PCM state is loaded and the MIDI "
+                                        "route is unavailable.");
+    EXPECT_FALSE(offline.s().creative.pendingStartupRandomParametersAction);
+}
+
+TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoadingPreset)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    h.hold(factorySlot(0, 1), effectNamed("Start"));
+    s.library.isLoadingLibraryPreset = true;
+    EXPECT_FALSE(s.prepareForRandomParameters());
+    EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
+    s.library.isLoadingLibraryPreset = false;
+
+    bool automaticReadRan = false;
+    s.reading.pendingAutomaticRead = h.queue.asyncAfter(0.75, [&] { automaticReadRan = true; });
+    s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    const Seconds now = h.queue.now();
+    EXPECT_TRUE(s.prepareForRandomParameters());
+    EXPECT_FALSE(s.reading.activeReadToken);
+    EXPECT_FALSE(s.isReadingCurrentBuffer());
+    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, now + 0.75 + 3.5);
+    EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
+    EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
+    h.advance(1);
+    EXPECT_FALSE(automaticReadRan);
+    EXPECT_EQ(s.effect(), effectNamed("Start")) << "the cancelled read's reply is not applied";
+}
+
+TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
+{
+    for (const bool routed : {true, false}) {
+        SCOPED_TRACE(routed ? "route present" : "route gone");
+        CreativeHarness h;
+        auto& s = h.s();
+        const UUID id = s.makeToken();
+        s.creative.pendingStartupRandomParametersAction = PendingStartupRandomParametersAction{id, Intensity::wild, 0, {}};
+        s.reading.pendingFollowPresetRead = h.queue.asyncAfter(0.45, [] {});
+        if (!routed)
+            s.transport->selectDestination(std::nullopt);
+        s.edit.followHardwareChanges = false;
+        s.handleFollowPCMTurnedOff();
+        EXPECT_FALSE(s.reading.pendingFollowPresetRead);
+        if (routed) {
+            ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
+            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, id);
+            EXPECT_EQ(s.readStatus(), "Follow PCM was turned off · Random Parameters is waiting for one quiet Current "
+                                      "Edit Buffer read; no Program Change will be sent.");
+        } else {
+            EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+            EXPECT_EQ(s.readStatus(), "Random Parameters was not started because Follow PCM was turned off and the MIDI "
+                                      "route is unavailable.");
+            EXPECT_EQ(s.errorText(), "Random Parameters still needs one Current Edit Buffer, but the MIDI route is "
+                                     "unavailable.");
+        }
+    }
+}
+
+} // namespace
+} // namespace ostrel
