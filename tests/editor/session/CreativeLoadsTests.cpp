@@ -1,0 +1,103 @@
+#include "CreativeTestSupport.h"
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    h.hold(factorySlot(0, 12), effectNamed("Start"));
+    const EditorHistoryState before = s.currentHistoryState();
+    s.setActiveComparisonSnapshotSlot(2);
+    const auto target = factorySlot(2, 5);
+    const PCMEffect targetEffect = effectNamed("Target", 3);
+    h.device.programs[{2, 5}] = targetEffect;
+    bool completed = false;
+
+    s.beginLibraryPresetLoad(target, false, [&] { completed = true; });
+    EXPECT_EQ(h.programChanges(), (std::vector<std::pair<int, int>>{{2, 5}}));
+    EXPECT_EQ(s.reading.inFlightPresetLoadGeneration, s.reading.presetLoadGeneration);
+    EXPECT_FALSE(s.reading.pendingPresetReadQuiescence) << "a quiet lane needs no wait";
+    EXPECT_FALSE(s.activeComparisonSnapshotSlot());
+    EXPECT_EQ(s.readStatus(), "Loading P2 0.5 " + target.name + " in the VOR 91…");
+    ASSERT_TRUE(s.snapshots.presetLoadHistoryBefore);
+    EXPECT_EQ(s.snapshots.presetLoadHistoryBefore->label, "Load P2 0.5 " + target.name);
+
+    h.advance(1.5);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(s.effect(), targetEffect);
+    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.snapshots.undoHistory.back().name, "Load P2 0.5 " + target.name);
+    EXPECT_EQ(s.snapshots.undoHistory.back().before.effect, before.effect);
+
+    // A sound nobody can put back is no undo step.
+    CreativeHarness h2;
+    h2.s().setEffect(effectNamed("Nowhere"));
+    h2.s().beginLibraryPresetLoad(target, false, {});
+    EXPECT_FALSE(h2.s().snapshots.presetLoadHistoryBefore);
+}
+
+TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
+{
+    {
+        SCOPED_TRACE("a read is running");
+        CreativeHarness h;
+        auto& s = h.s();
+        s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        s.beginLibraryPresetLoad(factorySlot(1, 0), false, {});
+        ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
+        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::generatedLoad);
+        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->loadGeneration, *s.reading.inFlightPresetLoadGeneration);
+    }
+    {
+        SCOPED_TRACE("P5 on a route not proven to be a VOR 91");
+        CreativeHarness h;
+        auto& s = h.s();
+        const uint64_t generation = s.reading.presetLoadGeneration;
+        s.beginLibraryPresetLoad(factorySlot(5, 0), false, {});
+        EXPECT_TRUE(h.programChanges().empty());
+        EXPECT_EQ(s.reading.presetLoadGeneration, generation);
+        EXPECT_FALSE(s.reading.inFlightPresetLoadGeneration);
+    }
+    {
+        SCOPED_TRACE("no route");
+        CreativeHarness h;
+        auto& s = h.s();
+        s.transport->selectSource(std::nullopt);
+        s.beginLibraryPresetLoad(factorySlot(1, 0), false, {});
+        ASSERT_TRUE(s.errorText());
+        EXPECT_EQ(s.errorText()->rfind("The Library preset was not loaded because ", 0), 0u);
+        EXPECT_TRUE(h.programChanges().empty());
+    }
+}
+
+TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
+{
+    for (const bool creativeLoad : {false, true}) {
+        SCOPED_TRACE(creativeLoad ? "Creative load" : "user load");
+        CreativeHarness h;
+        auto& s = h.s();
+        h.hold(factorySlot(0, 12), effectNamed("Start"));
+        s.beginCreativeTransaction(CreativeRandomKind::randomFX, s.currentHistoryState(), true);
+        PendingCreativeProductProbe probe;
+        probe.id = s.makeToken();
+        probe.action = "Wild FX";
+        s.creative.pendingCreativeProductProbe = probe;
+        s.creative.pendingCreativeRandomStart = PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}};
+        s.creative.pendingStartupCreativeRandomAction =
+            PendingStartupCreativeRandomAction{{s.makeToken(), "Random FX"}, CreativeRandomKind::randomFX, 0, {}, {}};
+
+        s.beginLibraryPresetLoad(factorySlot(1, 0), creativeLoad, {});
+        EXPECT_FALSE(s.creative.pendingStartupCreativeRandomAction);
+        EXPECT_EQ(s.creative.pendingCreativeRandomTransaction.has_value(), creativeLoad);
+        EXPECT_EQ(s.creative.pendingCreativeProductProbe.has_value(), creativeLoad);
+        EXPECT_EQ(s.creative.pendingCreativeRandomStart.has_value(), creativeLoad);
+        EXPECT_EQ(s.snapshots.presetLoadHistoryBefore.has_value(), !creativeLoad)
+            << "the Creative action records the one step";
+    }
+}
+
+} // namespace
+} // namespace ostrel

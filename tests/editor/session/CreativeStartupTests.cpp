@@ -1,0 +1,187 @@
+#include "CreativeTestSupport.h"
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+using Choice = StartupCreativeRandomChoice;
+
+// A session whose start-up read is scheduled, so a Creative start asks the user first.
+struct StartupStage {
+    CreativeHarness h;
+    EditorSession& s = h.s();
+    StartupStage()
+    {
+        h.device.currentEditBuffer = effectNamed("Device Sound");
+        s.reading.automaticReadStartedForConnection = false;
+        s.handleRouteReadinessChange();
+    }
+};
+
+TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
+{
+    StartupStage stage;
+    auto& s = stage.s;
+    const UUID parkedRandom = s.makeToken();
+    s.creative.pendingStartupRandomParametersAction =
+        PendingStartupRandomParametersAction{parkedRandom, ParameterRandomizationIntensity::wild, 0, {}};
+    int loaded = 0;
+
+    EXPECT_FALSE(s.startRandomFX(1.5, [&] { ++loaded; }));
+    const auto decision = s.pendingStartupCreativeRandomDecision();
+    ASSERT_TRUE(decision);
+    EXPECT_EQ(decision->actionTitle, "Random FX");
+    EXPECT_EQ(s.readStatus(), "Startup Read PCM stopped · choose whether Random FX should read the current state for "
+                              "Undo or start immediately.");
+    EXPECT_TRUE(s.isCreativeRandomBusy());
+    EXPECT_FALSE(s.reading.startupReadOperationID) << "the start-up read is stopped";
+    EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+    EXPECT_TRUE(logContains(s, "Cancelled startup-deferred Random Parameters: Random FX superseded it"));
+    EXPECT_TRUE(logContains(s, "Random FX is waiting for the user's startup-state decision"));
+    EXPECT_FALSE(s.canEditParameters());
+    EXPECT_EQ(s.readStatus(),
+              "Choose how the pending Creative action should handle startup Read PCM before editing parameters.");
+
+    s.startWildFX(0);
+    EXPECT_EQ(s.readStatus(), "Random FX is waiting for the startup-state choice; Wild FX has not started.");
+    EXPECT_EQ(s.pendingStartupCreativeRandomDecision(), decision);
+    stage.h.advance(2);
+    EXPECT_TRUE(stage.h.bufferRequests().empty()) << "nothing is read until the user answers";
+
+    // An answer to a question that is no longer asked does nothing.
+    s.creative.pendingStartupCreativeRandomDecision = StartupCreativeRandomDecision{s.makeToken(), "Random FX"};
+    s.resolveStartupCreativeRandomDecision(Choice::cancel);
+    EXPECT_TRUE(s.creative.pendingStartupCreativeRandomAction);
+    s.creative.pendingStartupCreativeRandomDecision = decision;
+
+    // Another Creative action still runs: cancelling this one leaves the session busy.
+    s.creative.pendingCreativeRandomStart = PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}};
+    s.resolveStartupCreativeRandomDecision(Choice::cancel);
+    EXPECT_FALSE(s.creative.pendingStartupCreativeRandomAction);
+    EXPECT_FALSE(s.pendingStartupCreativeRandomDecision());
+    EXPECT_EQ(s.readStatus(), "Random FX was cancelled; startup Read PCM remains stopped.");
+    EXPECT_TRUE(logContains(s, "Cancelled Random FX at the startup-state decision"));
+    EXPECT_TRUE(s.isCreativeRandomBusy());
+    s.resolveStartupCreativeRandomDecision(Choice::startNowWithoutUndo);
+    EXPECT_EQ(s.readStatus(), "Random FX was cancelled; startup Read PCM remains stopped.") << "a second answer";
+    EXPECT_EQ(loaded, 0);
+}
+
+TEST(CreativeStartup, ReadingTheStateFirstGivesTheActionItsUndo)
+{
+    StartupStage stage;
+    auto& s = stage.s;
+    s.startRandomFX(0);
+    s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
+    ASSERT_TRUE(s.creative.pendingStartupCreativeRandomAction);
+    EXPECT_TRUE(s.reading.activeReadToken);
+    EXPECT_EQ(s.creative.pendingStartupCreativeRandomAction->expectedReadToken, s.reading.activeReadToken);
+    EXPECT_TRUE(s.isCreativeRandomBusy());
+
+    stage.h.advance(0.1);
+    EXPECT_FALSE(s.creative.pendingStartupCreativeRandomAction);
+    EXPECT_EQ(s.creative.pendingCreativeRandomTransaction ? s.creative.pendingCreativeRandomTransaction->before->effect
+                                                           : std::nullopt,
+              effectNamed("Device Sound"))
+        << s.readStatus().value_or("") << " / " << s.errorText().value_or("");
+}
+
+TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
+{
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "unsolicited dumps still ignored" : "bytes arriving");
+        StartupStage stage;
+        auto& s = stage.s;
+        s.startWildFX(0);
+        if (window)
+            s.reading.ignoreUnsolicitedSingleEffectUntil = stage.h.queue.now() + 1;
+        else
+            stage.h.fromDevice({0xF0, 0x06});
+        s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
+        EXPECT_TRUE(stage.h.bufferRequests().empty());
+        ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
+        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::startupCreativeRead);
+        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID,
+                  s.creative.pendingStartupCreativeRandomAction->decision.id);
+    }
+}
+
+TEST(CreativeStartup, StartingNowGivesUpTheFirstUndo)
+{
+    StartupStage stage;
+    auto& s = stage.s;
+    stage.h.advance(0);
+    s.snapshots.undoHistory.push_back({"Parameter", {}, {}});
+    s.startWildFX(2.5);
+    s.resolveStartupCreativeRandomDecision(Choice::startNowWithoutUndo);
+    ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction) << s.readStatus().value_or("");
+    EXPECT_EQ(s.creative.pendingCreativeRandomTransaction->kind, CreativeRandomKind::wildFX);
+    EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction->recordsHistory);
+    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    EXPECT_EQ(s.undoUnavailableReason(), "Wild FX started before the PCM state was read");
+    EXPECT_EQ(stage.h.programChanges().size(), 1u);
+}
+
+TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    h.hold(factorySlot(0, 12), effectNamed("Start"));
+    const auto target = factorySlot(2, 5);
+    h.device.programs[{2, 5}] = effectNamed("Target");
+    s.beginLibraryPresetLoad(target, false, {});
+
+    EXPECT_FALSE(s.startRandomFX(0, {}, false));
+    ASSERT_TRUE(s.creative.pendingCreativeRandomStart);
+    EXPECT_EQ(s.readStatus(), "Random FX is waiting for the selected Library preset to finish loading…");
+    EXPECT_TRUE(s.isCreativeRandomBusy());
+    s.startWildFX(0);
+    EXPECT_EQ(s.readStatus(), "Random FX is already waiting for the selected Library preset to finish loading.");
+
+    h.advance(0.6);
+    EXPECT_FALSE(s.creative.pendingCreativeRandomStart);
+    ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction) << s.readStatus().value_or("");
+    EXPECT_TRUE(s.creative.pendingCreativeRandomTransaction->recordsHistory) << "resumed as an undoable action";
+    EXPECT_EQ(s.creative.pendingCreativeRandomTransaction->before->loadedLibraryPreset, target);
+    EXPECT_EQ(h.programChanges().size(), 2u);
+}
+
+TEST(CreativeStartup, AParkedStartEndsWhenItsLoadDoesNotComeOrIsAnother)
+{
+    {
+        SCOPED_TRACE("the load never finishes");
+        CreativeHarness h;
+        auto& s = h.s();
+        s.reading.inFlightPresetLoadGeneration = 7; // its Program Change never completes
+        s.startRandomFX(0);
+        h.advance(9.9);
+        EXPECT_TRUE(s.creative.pendingCreativeRandomStart);
+        h.advance(0.2);
+        EXPECT_FALSE(s.creative.pendingCreativeRandomStart);
+        EXPECT_EQ(s.readStatus(), "Random FX was not started because the selected Library preset did not finish loading "
+                                  "before the wait expired.");
+        EXPECT_EQ(s.errorText(), "Random FX stopped while waiting for the selected preset because the selected Library "
+                                 "preset did not finish loading before the wait expired. Wait for the current preset to "
+                                 "finish loading, then try again.");
+        EXPECT_FALSE(s.isCreativeRandomBusy());
+    }
+    {
+        SCOPED_TRACE("another preset completed the load");
+        CreativeHarness h;
+        auto& s = h.s();
+        s.reading.inFlightPresetLoadGeneration = 7;
+        s.library.pendingLibraryPreset = factorySlot(2, 5);
+        s.startWildFX(0);
+        ASSERT_TRUE(s.creative.pendingCreativeRandomStart);
+        EXPECT_EQ(s.creative.pendingCreativeRandomStart->expectedPresetID, "2:5");
+        s.resumeCreativeStartAfterLibraryLoad(6, factorySlot(3, 1));
+        EXPECT_TRUE(s.creative.pendingCreativeRandomStart) << "another generation is not this load";
+        s.resumeCreativeStartAfterLibraryLoad(7, factorySlot(3, 1));
+        EXPECT_FALSE(s.creative.pendingCreativeRandomStart);
+        EXPECT_EQ(s.readStatus(), "Wild FX was not started because a different Library preset completed the pending load.");
+        EXPECT_TRUE(logContains(s, "Cancelled deferred Wild FX: a different Library preset completed the pending load"));
+    }
+}
+
+} // namespace
+} // namespace ostrel
