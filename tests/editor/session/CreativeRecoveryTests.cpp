@@ -1,0 +1,201 @@
+#include "CreativeTestSupport.h"
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+// A Random FX action that started on P0 1.2 and has put the picked sound into the editor.
+struct FailingAction {
+    CreativeHarness h;
+    EditorSession& s = h.s();
+    PCMEffect start = effectNamed("Start");
+    PCMEffect picked = effectNamed("Picked", 2);
+    EditorHistoryState before;
+    UUID id;
+
+    FailingAction(bool recordsHistory, CreativeRandomPhase phase)
+    {
+        h.hold(factorySlot(0, 12), start);
+        before = s.currentHistoryState();
+        id = s.beginCreativeTransaction(CreativeRandomKind::randomFX, before, recordsHistory);
+        s.creative.pendingCreativeRandomTransaction->phase = phase;
+        s.setEffect(picked);
+    }
+};
+
+TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
+{
+    for (const bool records : {true, false}) {
+        SCOPED_TRACE(records ? "with Undo" : "without Undo");
+        FailingAction a(records, CreativeRandomPhase::applyingFinalScalars);
+        a.s.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{a.s.makeToken()};
+        a.s.failCreativeFinalState(a.id, "PCM returned Failure for one of the scalar values");
+        EXPECT_FALSE(a.s.creative.pendingCreativeRandomTransaction);
+        EXPECT_FALSE(a.s.snapshots.pendingKnownScalarTransition);
+        EXPECT_FALSE(a.s.isCreativeRandomBusy());
+        const std::string head =
+            "Random FX final scalar state was not accepted (PCM returned Failure for one of the scalar values). ";
+        if (records) {
+            EXPECT_EQ(a.s.effect(), a.start);
+            EXPECT_EQ(a.s.errorText(), head + "The editor is restoring the exact state from before the action.");
+            EXPECT_TRUE(logContains(a.s, "Random FX entered automatic pre-state recovery after scalar failure"));
+        } else {
+            EXPECT_EQ(a.s.effect(), a.picked);
+            EXPECT_EQ(a.s.errorText(), head + "It started without a pre-state read, so no automatic restore or first "
+                                              "Undo is available; reload a preset to recover.");
+            EXPECT_TRUE(logContains(a.s, "Random FX stopped without pre-state recovery after scalar failure"));
+        }
+    }
+
+    // A report for another or an earlier action, or before the final state, changes nothing.
+    FailingAction late(true, CreativeRandomPhase::applyingFinalScalars);
+    late.s.failCreativeFinalState(late.s.makeToken(), "late");
+    EXPECT_TRUE(late.s.creative.pendingCreativeRandomTransaction);
+    FailingAction loading(true, CreativeRandomPhase::loadingPreset);
+    loading.s.failCreativeFinalState(loading.id, "early");
+    EXPECT_TRUE(loading.s.creative.pendingCreativeRandomTransaction);
+    EXPECT_FALSE(loading.s.errorText());
+
+    // With its output gone the final state cannot go out: the action ends instead of hanging.
+    FailingAction unplugged(true, CreativeRandomPhase::loadingPreset);
+    unplugged.s.transport->selectDestination(std::nullopt);
+    unplugged.s.randomFXPresetLoaded(false, unplugged.id, {}, 0);
+    EXPECT_FALSE(unplugged.s.creative.pendingCreativeRandomTransaction);
+    EXPECT_EQ(unplugged.s.errorText(), "Random FX final scalar state was not accepted (MIDI Output disconnected before "
+                                       "the final scalar values could be sent). The editor is restoring the exact state "
+                                       "from before the action.");
+}
+
+TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
+{
+    const auto arrange = [](FailingAction& a) {
+        auto& r = a.s.reading;
+        r.inFlightPresetLoadGeneration = 12;
+        r.committedProgramRecallGeneration = 12;
+        r.activePresetReadGeneration = 12;
+        a.s.setActiveReadToken(a.s.makeToken());
+        auto& t = *a.s.creative.pendingCreativeRandomTransaction;
+        t.expectedLoadGeneration = 12;
+        t.expectedReadToken = r.activeReadToken;
+        return *r.activeReadToken;
+    };
+    {
+        FailingAction a(true, CreativeRandomPhase::loadingPreset);
+        const UUID token = arrange(a);
+        EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(token, 11, "timed out"));
+        EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(a.s.makeToken(), 12, "timed out"));
+        EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(token, std::nullopt, "timed out"));
+        EXPECT_TRUE(a.s.creative.pendingCreativeRandomTransaction);
+
+        EXPECT_TRUE(a.s.recoverCreativeAfterReadFailure(token, 12, "timed out"));
+        EXPECT_EQ(a.s.effect(), a.start);
+        EXPECT_EQ(a.s.errorText(), "Random FX could not read its selected preset (timed out). The editor is restoring the "
+                                   "exact state from before the action.");
+    }
+    {
+        // Started with Undo, but its start can no longer be put back exactly.
+        FailingAction a(true, CreativeRandomPhase::loadingPreset);
+        a.s.creative.pendingCreativeRandomTransaction->before->loadedLibraryPreset.reset();
+        a.s.creative.pendingCreativeRandomTransaction->before->currentDevicePreset.reset();
+        const UUID token = arrange(a);
+        EXPECT_TRUE(a.s.recoverCreativeAfterReadFailure(token, 12, "timed out"));
+        EXPECT_EQ(a.s.effect(), a.picked);
+        EXPECT_EQ(a.s.readStatus(), "Random FX stopped because its selected preset could not be read.");
+        ASSERT_TRUE(a.s.errorText());
+        EXPECT_TRUE(a.s.errorText()->ends_with("reload a preset to recover a known state.")) << *a.s.errorText();
+        EXPECT_FALSE(a.s.reading.inFlightPresetLoadGeneration) << "its read lane is cancelled";
+        EXPECT_TRUE(logContains(a.s, "Random FX stopped without pre-state recovery after read failure"));
+    }
+}
+
+TEST(CreativeRecovery, MissingRangesEndTheActionWhileItLoads)
+{
+    for (const bool records : {true, false}) {
+        SCOPED_TRACE(records ? "with Undo" : "without Undo");
+        FailingAction a(records, CreativeRandomPhase::loadingPreset);
+        a.s.recoverCreativeAfterMetadataFailure(a.s.makeToken(), "other");
+        ASSERT_TRUE(a.s.creative.pendingCreativeRandomTransaction);
+        a.s.recoverCreativeAfterMetadataFailure(a.id, "the PCM did not provide live 0x16 ranges for the selected algorithm");
+        EXPECT_FALSE(a.s.creative.pendingCreativeRandomTransaction);
+        EXPECT_EQ(a.s.effect(), records ? a.start : a.picked);
+        ASSERT_TRUE(a.s.errorText());
+        EXPECT_EQ(a.s.errorText()->rfind("Random FX could not read authoritative parameter ranges (the PCM did not "
+                                         "provide live 0x16 ranges for the selected algorithm). ",
+                                         0),
+                  0u);
+        EXPECT_EQ(a.s.errorText()->ends_with("Reload a preset to recover a known state."), !records);
+    }
+}
+
+TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
+{
+    FailingAction noUndo(false, CreativeRandomPhase::applyingFinalScalars);
+    noUndo.s.cancelCreativeFinalStateForExternalProgramChange();
+    EXPECT_FALSE(noUndo.s.creative.pendingCreativeRandomTransaction);
+    EXPECT_EQ(noUndo.s.effect(), noUndo.picked);
+    EXPECT_TRUE(logContains(noUndo.s, "Cancelled no-Undo Creative final state for an external Program Change"));
+
+    CreativeHarness h;
+    auto& s = h.s();
+    const PCMEffect start = effectNamed("Start");
+    const auto r0 = PCMLibraryPreset{9, 4, "Mine", "User register"};
+    h.hold(r0, start);
+    s.identity.confirmedRegisterSnapshotPreset = r0;
+    auto slots = s.snapshots.comparisonSnapshots.get();
+    slots[3] = PCM91ComparisonSnapshot{};
+    slots[3]->id = s.makeToken();
+    s.snapshots.comparisonSnapshots = slots;
+    s.setActiveComparisonSnapshotSlot(3);
+    const EditorHistoryState before = s.currentHistoryState();
+    s.beginCreativeTransaction(CreativeRandomKind::wildFX, before, true);
+    s.creative.pendingCreativeRandomTransaction->phase = CreativeRandomPhase::applyingFinalScalars;
+    // The action moved on: another preset and sound, no snapshot.
+    s.setEffect(effectNamed("Picked", 2));
+    s.setLoadedLibraryPreset(factorySlot(4, 4));
+    s.identity.currentDevicePreset = factorySlot(4, 4);
+    s.identity.confirmedRegisterSnapshotPreset.reset();
+    s.setActiveComparisonSnapshotSlot(std::nullopt);
+    const size_t sent = h.wire->sentSysEx().size();
+
+    s.cancelCreativeFinalStateForExternalProgramChange();
+    EXPECT_EQ(s.currentHistoryState(), before);
+    EXPECT_EQ(s.identity.confirmedRegisterSnapshotPreset, r0);
+    EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";
+    EXPECT_TRUE(h.programChanges().empty());
+    EXPECT_TRUE(s.creative.pendingCreativeRandomTransaction) << "the supersession that follows retires it";
+    EXPECT_TRUE(logContains(s, "Cancelled Creative final-state confirmation and restored its pre-state locally for an "
+                               "external Program Change"));
+}
+
+TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
+{
+    {
+        CreativeHarness h;
+        auto& s = h.s();
+        const UUID token = s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        EXPECT_FALSE(s.failStartupDeferredActions(token, "no reply")) << "nobody waits for it";
+        const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
+        s.creative.pendingStartupCreativeRandomAction =
+            PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token};
+        EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));
+        EXPECT_FALSE(s.creative.pendingStartupCreativeRandomAction);
+        EXPECT_FALSE(s.reading.activeReadToken);
+        EXPECT_TRUE(s.reading.retiredStartupReadRequiresQuiescence);
+        EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
+        EXPECT_EQ(s.errorText(), "Wild FX could not capture the state required for Undo: no reply");
+    }
+    {
+        CreativeHarness h;
+        auto& s = h.s();
+        const UUID token = s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        s.creative.pendingStartupRandomParametersAction =
+            PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token};
+        EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));
+        EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+        EXPECT_EQ(s.readStatus(), "Random Parameters was not started because no current PCM state could be read.");
+        EXPECT_EQ(s.errorText(), "Random Parameters could not capture a starting Current Edit Buffer: no reply");
+    }
+}
+
+} // namespace
+} // namespace ostrel
