@@ -1,10 +1,73 @@
 #include "editor/session/EditorSession.h"
 
+#include <functional>
+
 // The ends of a Creative action that failed: the preset it chose could not be read back, its
 // ranges could not be read, its final values were refused, or the front panel overtook it. An
 // action that started from a sound the device can be put back into exactly restores that sound.
 
 namespace ostrel {
+
+namespace {
+
+// How one kind of failure is told: the phrase after the title, the failure named in the log, and
+// what a user is told when there is no start to go back to.
+struct CreativeFailure {
+    const char* phrase;
+    const char* kind;
+    const char* withoutPreState;
+};
+
+constexpr CreativeFailure scalarFailure{
+    " final scalar state was not accepted (", "scalar",
+    "). It started without a pre-state read, so no automatic restore or first Undo is available; reload a preset to "
+    "recover."};
+constexpr CreativeFailure readFailure{
+    " could not read its selected preset (", "read",
+    "). It started without a pre-state read, so the editor cannot restore or offer a first Undo; reload a preset to "
+    "recover a known state."};
+constexpr CreativeFailure metadataFailure{
+    " could not read authoritative parameter ranges (", "metadata",
+    "). It started without a pre-state read, so no automatic restore or first Undo is available. Reload a preset to "
+    "recover a known state."};
+
+// Ends the pending transaction; when `recovers`, puts the editor and the device back to its start.
+// `beforeTexts` runs between the end and the texts when there is nothing to go back to.
+void endFailedTransaction(EditorSession& session, const CreativeFailure& failure, const std::string& reason,
+                          bool (*recovers)(const EditorSession&, const PendingCreativeRandomTransaction&),
+                          const std::function<void(const std::string& title)>& beforeTexts = {})
+{
+    const PendingCreativeRandomTransaction transaction = *session.creative.pendingCreativeRandomTransaction;
+    const std::string title = EditorSession::creativeTitle(transaction.kind);
+    session.creative.pendingCreativeRandomTransaction.reset();
+    session.creative.isCreativeRandomBusyStorage.setIfChanged(false);
+    if (transaction.before && recovers(session, transaction)) {
+        session.applyHistoryState(*transaction.before, HistoryScope::fullContext,
+                                  title + " failed · restoring the previous PCM state");
+        session.setErrorText(title + failure.phrase + reason +
+                             "). The editor is restoring the exact state from before the action.");
+        session.updateUndoRedoState();
+        session.log(title + " entered automatic pre-state recovery after " + failure.kind + " failure");
+        return;
+    }
+    if (beforeTexts)
+        beforeTexts(title);
+    session.setErrorText(title + failure.phrase + reason + failure.withoutPreState);
+    session.updateUndoRedoState();
+    session.log(title + " stopped without pre-state recovery after " + failure.kind + " failure");
+}
+
+bool recordsHistory(const EditorSession&, const PendingCreativeRandomTransaction& transaction)
+{
+    return transaction.recordsHistory;
+}
+
+bool restoresExactly(const EditorSession& session, const PendingCreativeRandomTransaction& transaction)
+{
+    return transaction.recordsHistory && session.canRestoreExactly(*transaction.before);
+}
+
+} // namespace
 
 void EditorSession::failCreativeFinalState(const UUID& transactionID, const std::string& reason)
 {
@@ -14,24 +77,7 @@ void EditorSession::failCreativeFinalState(const UUID& transactionID, const std:
     // The transition is over; its closures must not run into the recovery.
     snapshots.pendingKnownScalarTransition.reset();
     snapshots.knownScalarMessageWatchdog.reset();
-    const PendingCreativeRandomTransaction transaction = *pending;
-    const std::string title = creativeTitle(transaction.kind);
-    creative.pendingCreativeRandomTransaction.reset();
-    creative.isCreativeRandomBusyStorage.setIfChanged(false);
-    if (transaction.recordsHistory && transaction.before) {
-        applyHistoryState(*transaction.before, HistoryScope::fullContext,
-                          title + " failed · restoring the previous PCM state");
-        setErrorText(title + " final scalar state was not accepted (" + reason +
-                     "). The editor is restoring the exact state from before the action.");
-        updateUndoRedoState();
-        log(title + " entered automatic pre-state recovery after scalar failure");
-        return;
-    }
-    setErrorText(title + " final scalar state was not accepted (" + reason +
-                 "). It started without a pre-state read, so no automatic restore or first Undo is available; reload "
-                 "a preset to recover.");
-    updateUndoRedoState();
-    log(title + " stopped without pre-state recovery after scalar failure");
+    endFailedTransaction(*this, scalarFailure, reason, recordsHistory);
 }
 
 bool EditorSession::recoverCreativeAfterReadFailure(const std::optional<UUID>& readToken,
@@ -43,26 +89,10 @@ bool EditorSession::recoverCreativeAfterReadFailure(const std::optional<UUID>& r
         r.committedProgramRecallGeneration != generation ||
         (pending->expectedReadToken && pending->expectedReadToken != readToken) || readToken != r.activeReadToken)
         return false;
-    const PendingCreativeRandomTransaction transaction = *pending;
-    const std::string title = creativeTitle(transaction.kind);
-    creative.pendingCreativeRandomTransaction.reset();
-    creative.isCreativeRandomBusyStorage.setIfChanged(false);
-    if (transaction.recordsHistory && transaction.before && canRestoreExactly(*transaction.before)) {
-        applyHistoryState(*transaction.before, HistoryScope::fullContext,
-                          title + " failed · restoring the previous PCM state");
-        setErrorText(title + " could not read its selected preset (" + reason +
-                     "). The editor is restoring the exact state from before the action.");
-        updateUndoRedoState();
-        log(title + " entered automatic pre-state recovery after read failure");
-        return true;
-    }
-    cancelPresetReadLane(generation, true);
-    setReadStatus(title + " stopped because its selected preset could not be read.");
-    setErrorText(title + " could not read its selected preset (" + reason +
-                 "). It started without a pre-state read, so the editor cannot restore or offer a first Undo; reload "
-                 "a preset to recover a known state.");
-    updateUndoRedoState();
-    log(title + " stopped without pre-state recovery after read failure");
+    endFailedTransaction(*this, readFailure, reason, restoresExactly, [&](const std::string& title) {
+        cancelPresetReadLane(generation, true);
+        setReadStatus(title + " stopped because its selected preset could not be read.");
+    });
     return true;
 }
 
@@ -71,24 +101,7 @@ void EditorSession::recoverCreativeAfterMetadataFailure(const UUID& transactionI
     const auto& pending = creative.pendingCreativeRandomTransaction;
     if (!pending || pending->id != transactionID || pending->phase != CreativeRandomPhase::loadingPreset)
         return;
-    const PendingCreativeRandomTransaction transaction = *pending;
-    const std::string title = creativeTitle(transaction.kind);
-    creative.pendingCreativeRandomTransaction.reset();
-    creative.isCreativeRandomBusyStorage.setIfChanged(false);
-    if (transaction.recordsHistory && transaction.before) {
-        applyHistoryState(*transaction.before, HistoryScope::fullContext,
-                          title + " failed · restoring the previous PCM state");
-        setErrorText(title + " could not read authoritative parameter ranges (" + reason +
-                     "). The editor is restoring the exact state from before the action.");
-        updateUndoRedoState();
-        log(title + " entered automatic pre-state recovery after metadata failure");
-        return;
-    }
-    setErrorText(title + " could not read authoritative parameter ranges (" + reason +
-                 "). It started without a pre-state read, so no automatic restore or first Undo is available. "
-                 "Reload a preset to recover a known state.");
-    updateUndoRedoState();
-    log(title + " stopped without pre-state recovery after metadata failure");
+    endFailedTransaction(*this, metadataFailure, reason, recordsHistory);
 }
 
 void EditorSession::cancelCreativeFinalStateForExternalProgramChange()
