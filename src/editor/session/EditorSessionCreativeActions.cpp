@@ -77,15 +77,16 @@ std::optional<PCMLibraryPreset> EditorSession::startCreativeRandom(CreativeRando
             self->randomFXPresetLoaded(lockApplied, id, onLoaded, fadeDuration);
     };
     const auto preset = loadRandomFactoryPresetForCreative(locked, std::move(loaded));
-    if (!preset) {
+    const auto generation = reading.inFlightPresetLoadGeneration;
+    if (!preset || !generation) {
+        // Nothing was selected on the device (no candidate, or the load was refused): the
+        // transaction would wait for a load that never comes.
         retireCreativeTransactionForRead(id);
         return std::nullopt;
     }
-    if (const auto generation = reading.inFlightPresetLoadGeneration) {
-        if (!recordsHistory)
-            markCreativeStartedWithoutUndo(kind);
-        bindCreativeTransaction(id, preset->bank, preset->program, *generation);
-    }
+    if (!recordsHistory)
+        markCreativeStartedWithoutUndo(kind);
+    bindCreativeTransaction(id, preset->bank, preset->program, *generation);
     return preset;
 }
 
