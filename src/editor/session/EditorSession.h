@@ -567,6 +567,9 @@ public:
     // ---- Publish trace (EditorSessionPublishTraceAttachment.cpp)
     void startPublishTrace();
 
+    // ---- Presentation's reads
+    const PresetLibraryFolders& libraryFolders() const { return *folders_; }
+
     // ---- Live writes, controls, patches, custom-control names and uploads (EditorSessionLive*.cpp)
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
