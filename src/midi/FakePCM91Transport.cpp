@@ -158,6 +158,13 @@ void FakePCM91Transport::setMDBT01EndpointsAvailable(bool available)
     }
 }
 
+void FakePCM91Transport::setEndpoints(std::vector<MIDIEndpointDescriptor> sources,
+                                      std::vector<MIDIEndpointDescriptor> destinations)
+{
+    sources_ = std::move(sources);
+    destinations_ = std::move(destinations);
+}
+
 void FakePCM91Transport::receiveFragment(const std::vector<uint8_t>& fragment)
 {
     exactTotalRawBytesReceived_ += int64_t(fragment.size());

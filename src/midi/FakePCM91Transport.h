@@ -91,6 +91,7 @@ public:
     void setRouteVerificationState(MIDIRouteVerificationState state);
     void setStatusText(std::string status, std::optional<std::string> bluetooth = std::nullopt);
     void setMDBT01EndpointsAvailable(bool available);
+    void setEndpoints(std::vector<MIDIEndpointDescriptor> sources, std::vector<MIDIEndpointDescriptor> destinations);
     void setSelectedDestinationLinkKind(MIDIOutputLinkKind kind) { selectedDestinationLinkKind_ = kind; }
     // Bytes from the device, in fragments of any size.
     void receiveFragment(const std::vector<uint8_t>& fragment);

@@ -13,6 +13,7 @@ std::string standardDescription(DocumentError::Kind kind)
     case DocumentError::Kind::fileReadUnknown: return "The file couldn’t be opened.";
     case DocumentError::Kind::fileReadCorrupt: return "The file couldn’t be opened because it isn’t in the correct format.";
     case DocumentError::Kind::fileWrite: return "The file couldn’t be saved.";
+    case DocumentError::Kind::fileNoSuchFile: return "The file doesn’t exist.";
     }
     return "The file couldn’t be opened.";
 }
@@ -43,6 +44,11 @@ DocumentError DocumentError::fileReadUnknown()
 DocumentError DocumentError::fileReadCorrupt(std::string description)
 {
     return DocumentError(Kind::fileReadCorrupt, {}, std::move(description));
+}
+
+DocumentError DocumentError::fileNoSuchFile(std::string description)
+{
+    return DocumentError(Kind::fileNoSuchFile, {}, std::move(description));
 }
 
 DocumentError DocumentError::fileWrite(const std::string& fileName, std::error_code error)

@@ -17,6 +17,7 @@ public:
         fileReadUnknown, // a document of another schema version, or a native preset with an invalid base
         fileReadCorrupt, // a snapshot set that breaks its rules, a folder instead of a file, another cache version
         fileWrite,       // the file system refused the write; the previous file is untouched
+        fileNoSuchFile,  // there is nothing to read or to write from
     };
 
     DocumentError(Kind kind, std::string detail = {}, std::string description = {});
@@ -26,6 +27,7 @@ public:
     static DocumentError fileReadUnknown();
     static DocumentError fileReadCorrupt(std::string description = {});
     static DocumentError fileWrite(const std::string& fileName, std::error_code error);
+    static DocumentError fileNoSuchFile(std::string description = {});
 
     Kind kind() const { return kind_; }
     const std::string& detail() const { return detail_; }

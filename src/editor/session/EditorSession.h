@@ -9,6 +9,7 @@
 #include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
+#include "editor/session/EditorSessionFilesState.h"
 #include "editor/session/EditorSessionIdentityState.h"
 #include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionLogState.h"
@@ -202,7 +203,6 @@ public:
                                const std::vector<PCM91ComparisonSnapshot>& snapshots) const;
     static std::optional<std::vector<uint8_t>> encodedSoftRowAssignments(const DeviceMapPreset& preset);
     std::optional<std::pair<PCMLibraryPreset, PCMEffect>> findFactoryOrigin(const PCMEffect& effect) const;
-    void scanNativePresetFolder();
 
     // ---- Parameter metadata (EditorSessionMetadata.cpp)
     std::vector<PCMLibraryPreset> factoryLibraryPresets() const;
@@ -573,6 +573,65 @@ public:
     // ---- Live writes, controls, patches, custom-control names and uploads (EditorSessionLive*.cpp)
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
+    // Offline mode (EditorSessionFilesOffline.cpp)
+    bool offlineMode() const { return commands.offlineMode; }
+    void setOfflineMode(bool on);
+    static std::map<uint8_t, PCM91SnapshotBank>
+    makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received);
+    // Why a command that needs the device cannot use the route: lower case, no final full stop.
+    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const;
+
+    // Native presets (EditorSessionFilesNative.cpp)
+    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const { return library.nativePresetFiles; }
+    void scanNativePresetFolder();
+    void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened = {});
+    std::optional<NativePresetFileDocument> nativePresetDocumentForSaving();
+    static PCMLibraryPreset nativePresetBase(const PCM91NativePreset& preset);
+
+    // Offline presets and projects (EditorSessionFilesOfflineDocuments.cpp)
+    std::optional<PresetFileDocument> offlinePresetDocument() const;
+    void openOfflinePreset(const PCM91PresetDocument& document);
+    PCM91OfflineProject offlineProjectDocument() const;
+    void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName);
+
+    // Backups, snapshot sets, SysEx export and dump import (EditorSessionFilesBackups.cpp)
+    std::optional<SnapshotFileDocument> pcmBackupDocument() const;
+    // Throws DocumentError (file-read-corrupt) when the bytes are neither a backup nor a set.
+    void openBackupOrSnapshotSet(std::span<const uint8_t> bytes);
+    int capturedComparisonSnapshotCount() const;
+    std::optional<SnapshotSetFileDocument> snapshotSetDocumentForSaving();
+    // Throws DocumentError (no such file) without an edited effect.
+    std::vector<uint8_t> sysExExportDocument() const;
+    void importDumpFile(const PCMImportedDump& dump);
+
+    // Opening presets and PCM backups without MIDI (EditorSessionFilesOpening.cpp)
+    void openOfflineBankPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {});
+    void applyOpenedPreset(const PCMEffect& effect, const std::optional<PCMLibraryPreset>& base,
+                           const PCMEffect& baseline, const std::optional<PCMLibraryPreset>& loaded,
+                           const std::optional<std::string>& historyLabel);
+    void openPCMBackup(const PCM91Snapshot& backup);
+    std::optional<PCMLibraryPreset> randomFactoryPresetExcludingLoaded();
+
+    // Device settings, Revert and the remaining comparisons (EditorSessionFilesDevice.cpp)
+    void setMidiChannel(int channel) { edit.midiChannel.setIfChanged(channel); }
+    void setAdjustFeedbackCC(int controller) { edit.adjustFeedbackCC.setIfChanged(controller); }
+    void setOnlineEditing(bool on) { edit.onlineEditing.setIfChanged(on); }
+    void setFollowHardwareChanges(bool on);
+    bool canRevertToLoadedPreset() const;
+    void revertToLoadedPreset();
+    bool isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const;
+    std::vector<VerboseSuppressionRoute> matchingActiveReadRequestRoutes(uint8_t deviceID) const;
+    static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
+
+    // What these commands need of the Library, snapshot and Creative lanes, in the least form
+    // they rely on (EditorSessionFilesHooks.cpp)
+    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const;
+    std::vector<PCMLibraryPreset> factoryPresetCandidates(bool includingProtectedBanks,
+                                                          const std::optional<std::string>& excludedID) const;
+    void loadComparisonSnapshotSet(const PCM91SnapshotSet& set);
+    std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
+    void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);
+
 
     // ---- Metadata discovery, catalog choice, display refresh and Soft Row display (EditorSessionDiscovery*.cpp)
 

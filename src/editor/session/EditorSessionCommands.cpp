@@ -3,7 +3,6 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/DeviceMapCatalogAdapter.h"
 #include "editor/catalog/ParameterCatalog.h"
-#include "editor/documents/PresetLibraryFolders.h"
 #include "platform/TextFolding.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -193,20 +192,6 @@ std::optional<std::pair<PCMLibraryPreset, PCMEffect>> EditorSession::findFactory
     if (equalContent == 1 || name.empty() || byName.size() != 1)
         return std::nullopt;
     return byName.front();
-}
-
-void EditorSession::scanNativePresetFolder()
-{
-    std::vector<NativePresetLibraryItem> files;
-    try {
-        files = NativePresetLibraryItem::scan(folders_->nativePresets());
-    } catch (const std::exception& error) {
-        log(std::string("Could not scan Native Presets folder: ") + error.what());
-        return;
-    }
-    library.nativePresetFiles.setIfChanged(std::move(files));
-    // Files live on the local disk here: none is ever waiting for a download.
-    library.nativePresetsDownloading.setIfChanged(0);
 }
 
 } // namespace ostrel

@@ -14,13 +14,6 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     cancelExpertParameterPreviews();
 }
 
-void EditorSession::setDeviceID(int newDeviceID)
-{
-    // Nothing is tied to a Device ID yet beyond the setting itself; the discovery lanes that are
-    // end their work here when they come.
-    edit.deviceIDStorage.setIfChanged(newDeviceID);
-}
-
 void EditorSession::setIsDirty(bool dirty)
 {
     edit.isDirtyStorage.setIfChanged(dirty);

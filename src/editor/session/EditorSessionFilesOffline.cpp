@@ -1,0 +1,150 @@
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+
+#include <utility>
+
+namespace ostrel {
+namespace {
+
+// "MIDI input", "MIDI input and MIDI output", or the fallback when nothing is named; with the
+// verb that agrees with it.
+std::pair<std::string, std::string> endpointList(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return {"required MIDI endpoints", "are"};
+    std::string text = names.front();
+    for (size_t i = 1; i < names.size(); ++i)
+        text += (i + 1 == names.size() ? " and " : ", ") + names[i];
+    return {text, names.size() == 1 ? "is" : "are"};
+}
+
+} // namespace
+
+std::map<uint8_t, PCM91SnapshotBank>
+EditorSession::makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received)
+{
+    std::map<uint8_t, PCM91SnapshotBank> result;
+    for (uint8_t number : {uint8_t(9), uint8_t(10)}) {
+        PCM91SnapshotBank bank;
+        if (auto it = received.find(number); it != received.end())
+            bank = it->second;
+        else
+            bank = PCM91SnapshotBank{number, "User", {"0", "1", "2", "3", "4"}, {}};
+        while (bank.effects.size() < PCM91SnapshotBank::programCount)
+            bank.effects.push_back(PCMEffect::emptyRegister());
+        result[number] = std::move(bank);
+    }
+    return result;
+}
+
+void EditorSession::setOfflineMode(bool on)
+{
+    if (commands.offlineMode == on)
+        return;
+    auto& r = reading;
+    auto& c = commands;
+    if (on) {
+        if (r.pendingAutomaticRead) {
+            r.pendingAutomaticRead->cancel();
+            r.pendingAutomaticRead.reset();
+        }
+        retireStartupRead("Offline mode was switched on", true, false);
+        supersedePresetOperations(
+            {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+        endRegisterBankRequest(std::exchange(library.registerBankRequestToken, std::nullopt));
+        abandonRegisterBankChain();
+        pauseCompetingRequestsForRead();
+        if (library.isScanningLibrary) {
+            endLibraryScan(std::exchange(library.libraryToken, std::nullopt));
+            library.libraryScanStartedToken.reset();
+            library.isScanningLibrary.setIfChanged(false);
+            library.libraryProgress.setIfChanged(0.0);
+        }
+        if (library.offlineRegisterBanks.get().empty()) {
+            library.offlineRegisterBanks = makeOfflineRegisterBanks(library.receivedRegisterBanks);
+            refreshOfflineSlotsAwaitingSend();
+        }
+        // What the PCM holds is known only while edits were reaching it.
+        c.soundPCMHeldWhenGoingOffline =
+            onlineEditing() && !c.offlineSoundAwaitsSend ? effect() : std::optional<PCMEffect>();
+        c.offlineChangesAwaitCompare = false;
+        c.offlineMode = true;
+        if (effect()) {
+            c.offlineSoundUsesMap = true;
+            c.offlineSoundAwaitsSend = true;
+            rebuildEditorMetadata();
+            if (!loadedFactoryPresetForCurrentAlgorithm())
+                loadSoftRowPresentationFromDeviceMap();
+        }
+        setReadStatus("Offline mode: nothing is sent to the PCM. Store fills the offline R0/R1.");
+        log("Offline mode on");
+        return;
+    }
+
+    c.offlineMode = false;
+    const auto& held = c.soundPCMHeldWhenGoingOffline;
+    if (held && effect() && isSameSound(*held, *effect()))
+        c.offlineSoundAwaitsSend = false;
+    c.soundPCMHeldWhenGoingOffline.reset();
+    if (c.offlineSoundAwaitsSend && effect()) {
+        c.offlineChangesAwaitCompare = true;
+    } else if (!r.stateBeforeConnectionLoss && effect() && identity.loadedEffectBaseline) {
+        r.stateBeforeConnectionLoss = KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
+        r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
+    }
+    if (transport->isRoutingReady())
+        r.automaticReadStartedForConnection = false;
+    setReadStatus(effect() && c.offlineSoundAwaitsSend
+                      ? "Online. The editor keeps its sound; Send puts it into the PCM, Read PCM replaces it."
+                      : "Online.");
+    log("Offline mode off");
+    handleRouteReadinessChange();
+}
+
+std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOutput) const
+{
+    const bool autoReconnect = transport->bleAutoReconnectEnabled();
+    const auto usable = [autoReconnect](const std::vector<MIDIEndpointDescriptor>& endpoints) {
+        for (const auto& endpoint : endpoints)
+            if (!endpoint.isOffline && (!autoReconnect || endpoint.isYamahaMDBT01()))
+                return true;
+        return false;
+    };
+
+    std::vector<std::string> missing;
+    if (needsInput && !usable(transport->sources()))
+        missing.push_back("MIDI input");
+    if (needsOutput && !usable(transport->destinations()))
+        missing.push_back("MIDI output");
+    if (!missing.empty()) {
+        const auto [list, verb] = endpointList(missing);
+        return autoReconnect
+                   ? "the MD-BT01 " + list + " " + verb + " not connected; automatic reconnection is searching for the adapter"
+                   : "no " + list + " " + verb + " currently connected, and automatic BLE MIDI reconnection is off";
+    }
+
+    if (transport->isRouteBound() && !transport->isRoutingReady()) {
+        switch (transport->routeVerificationState()) {
+        case MIDIRouteVerificationState::awaitingRoundTrip:
+            return "the MIDI endpoints are connected, but the editor is still verifying the real VOR 91 data path";
+        case MIDIRouteVerificationState::unresponsive:
+            return autoReconnect ? "the MIDI endpoints exist, but VOR 91 returned no data; automatic recovery is "
+                                   "resetting Bluetooth MIDI"
+                                 : "the MIDI endpoints exist, but VOR 91 returned no data and automatic Bluetooth MIDI "
+                                   "recovery is off";
+        case MIDIRouteVerificationState::unbound:
+        case MIDIRouteVerificationState::verified: break;
+        }
+    }
+
+    std::vector<std::string> unselected;
+    if (needsInput && !transport->selectedSourceID())
+        unselected.push_back("MIDI input");
+    if (needsOutput && !transport->selectedDestinationID())
+        unselected.push_back("MIDI output");
+    const auto [list, verb] = endpointList(unselected);
+    return "the " + list + " " + verb + " available but not selected under Device";
+}
+
+} // namespace ostrel
