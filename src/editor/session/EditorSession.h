@@ -626,8 +626,6 @@ public:
     // What these commands need of the Library, snapshot and Creative lanes, in the least form
     // they rely on (EditorSessionFilesHooks.cpp)
     std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const;
-    std::vector<PCMLibraryPreset> factoryPresetCandidates(bool includingProtectedBanks,
-                                                          const std::optional<std::string>& excludedID) const;
     void loadComparisonSnapshotSet(const PCM91SnapshotSet& set);
     std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
     void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);
@@ -722,9 +720,8 @@ public:
     std::pair<uint64_t, bool> allocatePresetLoadGeneration(bool isCreative);
     // Ends of a Creative action that failed (EditorSessionCreativeRecovery.cpp)
     void failCreativeFinalState(const UUID& transactionID, const std::string& reason);
-    // What Creative actions need of the route texts and the fade engine, in their least form until
-    // those concerns provide them (EditorSessionCreativeSeams.cpp)
-    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const;
+    // What Creative actions need of the fade engine, in its least form until that concern provides
+    // it (EditorSessionCreativeSeams.cpp)
     std::optional<UUID> startKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
                                                    const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
                                                    bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,

@@ -4,24 +4,10 @@
 
 #include <algorithm>
 
-// What Creative actions need of the route-unavailable texts and of the fade engine, in the least
-// form they rely on. The full texts and the paced, settle-aware transitions replace these.
+// What Creative actions need of the fade engine, in the least form they rely on. The paced,
+// settle-aware transitions replace these.
 
 namespace ostrel {
-
-std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOutput) const
-{
-    std::vector<std::string> missing;
-    if (needsInput && !transport->selectedSourceID())
-        missing.emplace_back("MIDI input");
-    if (needsOutput && !transport->selectedDestinationID())
-        missing.emplace_back("MIDI output");
-    if (missing.empty())
-        return "the required MIDI endpoints are available but not selected under Device";
-    if (missing.size() == 1)
-        return "the " + missing.front() + " is available but not selected under Device";
-    return "the " + missing[0] + " and " + missing[1] + " are available but not selected under Device";
-}
 
 std::optional<UUID> EditorSession::startKnownScalarTransition(
     const std::string& label, const PCMEffect& startingEffect, const PCMEffect& targetEffect,

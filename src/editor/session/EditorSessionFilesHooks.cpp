@@ -1,8 +1,8 @@
 #include "editor/session/EditorSession.h"
 
 // What the file commands need of the Library, snapshot and Creative lanes, in the least form
-// they rely on. The offline registers, the factory candidates of Creative random, snapshot sets,
-// the route's product guard and the Native Preset recall engine replace these members.
+// they rely on. The offline registers, snapshot sets, the route's
+// product guard and the Native Preset recall engine replace these members.
 
 namespace ostrel {
 
@@ -13,16 +13,6 @@ std::optional<PCMEffect> EditorSession::offlineRegisterEffect(uint8_t bank, uint
     if (it == banks.end() || program >= it->second.effects.size() || !it->second.effects[program].isValid())
         return std::nullopt;
     return it->second.effects[program];
-}
-
-std::vector<PCMLibraryPreset> EditorSession::factoryPresetCandidates(bool includingProtectedBanks,
-                                                                     const std::optional<std::string>& excludedID) const
-{
-    std::vector<PCMLibraryPreset> result;
-    for (const auto& preset : factoryLibraryPresets())
-        if ((preset.bank <= 4 || (includingProtectedBanks && preset.bank <= 8)) && preset.id() != excludedID)
-            result.push_back(preset);
-    return result;
 }
 
 void EditorSession::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)

@@ -1,0 +1,175 @@
+#include "SessionTestSupport.h"
+
+#include "devicemap/SyntheticDeviceMap.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+std::shared_ptr<const DeviceMap> syntheticMap()
+{
+    static testsupport::ScratchFolder folder;
+    static const auto map = [] {
+        testsupport::SyntheticDeviceMap synthetic;
+        synthetic.addAllLayers();
+        return synthetic.load(folder.path() / "bundle");
+    }();
+    return map;
+}
+
+// ---- Device ID and settings
+
+TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
+{
+    SessionHarness h;
+    auto s = h.injected();
+    const UUID pass = s->makeToken();
+    s->metadata.metadataToken = pass;
+    s->metadata.parameterDisplayValueCorrelationIsSafe = true;
+    PendingCreativeProductProbe probe;
+    probe.action = "Random FX";
+    s->creative.pendingCreativeProductProbe = probe;
+
+    s->setDeviceID(s->deviceID()); // the same ID: nothing happens
+    EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
+    EXPECT_EQ(s->metadata.metadataToken, pass);
+    EXPECT_TRUE(s->creative.pendingCreativeProductProbe);
+
+    // Settings that do not address the device reset nothing either.
+    s->setMidiChannel(4);
+    s->setAdjustFeedbackCC(12);
+    s->setOnlineEditing(false);
+    EXPECT_EQ(s->midiChannel(), 4);
+    EXPECT_EQ(s->adjustFeedbackCC(), 12);
+    EXPECT_EQ(s->metadata.metadataToken, pass);
+
+    s->setDeviceID(16);
+    EXPECT_EQ(s->deviceID(), 16);
+    EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
+    EXPECT_FALSE(s->metadata.metadataToken);
+    EXPECT_FALSE(s->metadata.parameterDisplayValueCorrelationIsSafe);
+    EXPECT_FALSE(s->creative.pendingCreativeProductProbe);
+    ASSERT_TRUE(s->errorText());
+    EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);
+}
+
+TEST(FilesDeviceID, AnIDThatIsNotOneByteIsNeverStored)
+{
+    SessionHarness h;
+    auto s = h.injected();
+    s->setDeviceID(3);
+    for (int wrong : {-1, 256, 900}) {
+        s->setDeviceID(wrong);
+        EXPECT_EQ(s->deviceID(), 3) << wrong;
+    }
+    EXPECT_TRUE(logContains(*s, "Ignored Device ID 900; kept Device ID 3"));
+}
+
+TEST(FilesDeviceID, TurningFollowOffCancelsTheScheduledFollowRead)
+{
+    for (bool on : {false, true}) {
+        SessionHarness h;
+        auto s = h.injected();
+        s->setFollowHardwareChanges(!on);
+        bool ran = false;
+        s->reading.pendingFollowPresetRead = h.queue.asyncAfter(1.0, [&] { ran = true; });
+        s->setFollowHardwareChanges(on);
+        h.queue.advance(2.0);
+        EXPECT_EQ(ran, on) << on;
+        EXPECT_EQ(s->followHardwareChanges(), on);
+    }
+}
+
+// ---- Revert to the loaded preset
+
+TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
+{
+    SessionHarness h;
+    auto s = h.injected();
+    PCMEffect loaded = effectNamed("Loaded");
+    loaded.softRowAssignments[2] = 255;
+    s->setEffect(loaded);
+    s->identity.loadedEffectBaseline = loaded;
+
+    PCMEffect sameSound = loaded;
+    sameSound.softRowAssignments[2] = 127;
+    s->setEffect(sameSound);
+    EXPECT_FALSE(s->canRevertToLoadedPreset());
+    s->revertToLoadedPreset();
+    EXPECT_EQ(s->effect(), sameSound);
+    EXPECT_TRUE(s->snapshots.undoHistory.empty());
+
+    PCMEffect edited = loaded;
+    edited.type2Parameters[1] += 3;
+    s->setEffect(edited);
+    s->setActiveComparisonSnapshotSlot(4);
+    s->creative.pendingCreativeRandomStart = PendingCreativeRandomStart{s->makeToken(), "Random FX"};
+    s->setReadStatus(std::nullopt);
+    s->revertToLoadedPreset();
+    EXPECT_TRUE(s->readStatus()); // refused, and says why
+    EXPECT_EQ(s->effect(), edited);
+    EXPECT_TRUE(s->snapshots.undoHistory.empty());
+
+    s->creative.pendingCreativeRandomStart.reset();
+    ASSERT_TRUE(s->canRevertToLoadedPreset());
+    s->revertToLoadedPreset();
+    EXPECT_EQ(s->effect(), loaded);
+    ASSERT_EQ(s->snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s->snapshots.undoHistory[0].after.effect, loaded);
+    EXPECT_FALSE(s->snapshots.undoHistory[0].after.activeComparisonSnapshotSlot);
+    EXPECT_EQ(s->snapshots.undoHistory[0].before.effect, edited);
+    EXPECT_FALSE(s->snapshots.isApplyingHistory);
+}
+
+// ---- Parameter placeholders, read routes and product texts
+
+TEST(FilesComparisons, PlaceholderSlotsAreThoseTheMapDoesNotDescribeAsLive)
+{
+    SessionHarness h;
+    auto env = h.environment();
+    env.deviceMap = [] { return syntheticMap(); };
+    auto s = EditorSession::create(env, h.fake);
+    const uint8_t algorithm = syntheticMap()->document()->algorithms.front().id;
+    struct Case {
+        uint8_t algorithmID;
+        PCMParameterType type;
+        int offset;
+        bool placeholder;
+    };
+    const Case cases[] = {
+        {algorithm, PCMParameterType::patchable, 0, false},   // "Mix"
+        {algorithm, PCMParameterType::system, 0, true},       // maximum 0
+        {algorithm, PCMParameterType::patchable, 7, true},    // "?" / "?"
+        {algorithm, PCMParameterType::patchable, 80, true},   // not in the map
+        {algorithm, PCMParameterType::patchable, 256, false}, // not an offset
+        {200, PCMParameterType::patchable, 0, false},         // an algorithm the map does not know
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s->isPlaceholderParameter(c.algorithmID, c.type, c.offset), c.placeholder)
+            << int(c.algorithmID) << " " << c.offset;
+}
+
+TEST(FilesComparisons, ReadRoutesMatchTheSelectedRouteAndDeviceIDOrEveryDevice)
+{
+    SessionHarness h;
+    auto s = h.injected();
+    const auto source = h.fake->selectedSourceID();
+    const auto destination = h.fake->selectedDestinationID();
+    const VerboseSuppressionRoute device3{PCMProductID::pcm91, 3, source, destination};
+    const VerboseSuppressionRoute everyDevice{PCMProductID::pcm90, 127, source, destination};
+    const VerboseSuppressionRoute elsewhere{PCMProductID::pcm91, 3, std::string("other"), destination};
+    s->reading.activeReadRequestRoutes = {device3, everyDevice, elsewhere};
+    using Routes = std::vector<VerboseSuppressionRoute>;
+    EXPECT_EQ(s->matchingActiveReadRequestRoutes(3), (Routes{device3, everyDevice}));
+    EXPECT_EQ(s->matchingActiveReadRequestRoutes(4), (Routes{everyDevice}));
+    EXPECT_EQ(s->matchingActiveReadRequestRoutes(127), (Routes{device3, everyDevice}));
+
+    EXPECT_EQ(EditorSession::productHexText(device3), "0x11");
+    EXPECT_EQ(EditorSession::productHexText(everyDevice), "0x08");
+    EXPECT_FALSE(EditorSession::productHexText(std::nullopt));
+}
+
+} // namespace
+} // namespace ostrel
