@@ -1,7 +1,7 @@
 #include "ui/commands/CantorelKeyboardMonitor.h"
 
 #include "editor/presentation/CantorelMenuNode.h"
-#include "ui/commands/CantorelMenuBarModel.h"
+#include "ui/commands/JuceMenuNodes.h"
 #include "ui/commands/PCM91QuickLibraryPresenceProbe.h"
 
 namespace ostrel {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/presentation/CantorelKeyCommands.h"
-#include "editor/presentation/CantorelMenuNode.h"
 #include "platform/Published.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,10 +52,5 @@ private:
     bool refreshIsQueued_ = false;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
-
-// Every top-level menu of a menu bar as the disabled-shortcut lookup reads it.
-std::vector<CantorelMenuNode> menuNodes(juce::MenuBarModel& menuBar);
-// A menu without the desktop's additions and without separators at its ends or in pairs.
-juce::PopupMenu cleanedMenu(const juce::PopupMenu& menu);
 
 } // namespace ostrel
