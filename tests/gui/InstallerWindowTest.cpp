@@ -77,13 +77,17 @@ protected:
         locations.home = home;
         locations.launcherFolder = home / ".local/bin";
         installer = std::make_shared<OstrelInstaller>(payload, locations, system);
-        model = InstallerModel::create(installer, std::make_shared<UserDefaults>(root / "defaults.json"), mainQueue,
+        defaults = std::make_shared<UserDefaults>(root / "defaults.json");
+        model = InstallerModel::create(installer, defaults, mainQueue,
                                        background, [this](const auto&, auto answer) { panelAnswer = answer; });
         view = std::make_unique<InstallerView>(model, [this] { ++quits; });
     }
     void TearDown() override
     {
+        // The settings are written by a thread of their own: the folder goes only once that write is done.
         view.reset();
+        model.reset();
+        defaults->flush();
         fs::remove_all(root);
     }
 
@@ -125,6 +129,7 @@ protected:
     std::shared_ptr<OstrelInstaller> installer;
     ManualMainQueue mainQueue;
     ManualSerialQueue background{"installer"};
+    std::shared_ptr<UserDefaults> defaults;
     std::shared_ptr<InstallerModel> model;
     std::function<void(std::optional<fs::path>)> panelAnswer;
     std::unique_ptr<InstallerView> view;
