@@ -555,7 +555,7 @@ public:
     void persistenceStateDidChange();
     void schedulePersistenceWrite();
     void writeLastSession(const std::filesystem::path& file);
-    void persistLastSessionNow();
+    void writeLastSessionNow();
     void restoreLastSession(const std::filesystem::path& file);
     // Applies a decoded record of version 1 or 2; returns false, changing nothing, for another.
     // Throws DocumentError when the bytes are not a complete record.

@@ -167,7 +167,7 @@ void EditorSession::schedulePersistenceWrite()
     persistence.pendingPersistenceWrite =
         mainQueue().asyncAfter(EditorSessionPersistenceState::writeDelay, [weak = weak_from_this()] {
             if (auto self = weak.lock())
-                self->persistLastSessionNow();
+                self->writeLastSessionNow();
         });
 }
 
@@ -196,7 +196,7 @@ void EditorSession::writeLastSession(const fs::path& file)
     }
 }
 
-void EditorSession::persistLastSessionNow()
+void EditorSession::writeLastSessionNow()
 {
     writeLastSession(lastSessionURL());
 }

@@ -171,5 +171,35 @@ TEST(FilesComparisons, ReadRoutesMatchTheSelectedRouteAndDeviceIDOrEveryDevice)
     EXPECT_FALSE(EditorSession::productHexText(std::nullopt));
 }
 
+TEST(FilesComparisons, AModifiedCopyFindsItsFactoryOriginAndKeepsItsIdentity)
+{
+    SessionHarness h;
+    auto env = h.environment();
+    env.deviceMap = [] { return syntheticMap(); };
+    auto s = EditorSession::create(env, h.fake);
+    const PCMEffect factory = *syntheticMap()->factoryEffect(3, 7);
+    EXPECT_FALSE(s->findFactoryOrigin(factory)); // unchanged: nothing was modified
+
+    PCMEffect copy = factory;
+    copy.type1Parameters[3] = PCMParameterValue::fromAbsoluteValue(999);
+    std::transform(copy.name.begin(), copy.name.end(), copy.name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    const auto origin = s->findFactoryOrigin(copy);
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->first.id(), "3:7");
+    EXPECT_EQ(origin->second, factory);
+
+    PCMEffect emptySlotForm = factory;
+    for (auto& code : emptySlotForm.softRowAssignments)
+        code = code == 255 ? 127 : code == 127 ? 255 : code;
+    EXPECT_TRUE(EditorSession::effectsShareIdentity(factory, emptySlotForm));
+    EXPECT_FALSE(EditorSession::effectsShareIdentity(factory, copy)); // the stored name differs
+    EXPECT_FALSE(EditorSession::effectsShareIdentity(factory, std::nullopt));
+
+    PCMEffect moved = copy;
+    moved.softRowAssignments[0] = moved.softRowAssignments[0] == 0x11 ? 0x12 : 0x11;
+    EXPECT_FALSE(s->findFactoryOrigin(moved)); // another Soft Row layout is another sound
+}
+
 } // namespace
 } // namespace ostrel
