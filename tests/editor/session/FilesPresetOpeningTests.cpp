@@ -108,8 +108,9 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
             EXPECT_EQ(h.fake->sentProgramSelections()[0],
                       (FakePCM91Transport::ProgramSelection{0, 3, s->midiChannel()}));
         }
-        if (c.offline)
+        if (c.offline) {
             EXPECT_TRUE(h.fake->sentSysEx().empty());
+        }
     }
 }
 
