@@ -201,5 +201,39 @@ TEST(FilesComparisons, AModifiedCopyFindsItsFactoryOriginAndKeepsItsIdentity)
     EXPECT_FALSE(s->findFactoryOrigin(moved)); // another Soft Row layout is another sound
 }
 
+TEST(FilesComparisons, ControlsOutsideTheirRangeAndUnusedValuesAreTheSameSound)
+{
+    SessionHarness h;
+    auto env = h.environment();
+    env.deviceMap = [] { return syntheticMap(); };
+    auto s = EditorSession::create(env, h.fake);
+    PCMEffect a = *syntheticMap()->factoryEffect(3, 7);
+    a.type2Parameters[13] = 20; // ADJUST's range 20-50
+    a.type2Parameters[14] = 50;
+    a.type2Parameters[19] = 40; // custom control 2's range, given high first: 10-40
+    a.type2Parameters[20] = 10;
+    a.adjust.lastValue = 50;
+    a.customControls[1].lastValue = 40;
+    PCMEffect b = a;
+    b.adjust.lastValue = 90;
+    b.customControls[1].lastValue = 127;
+    EXPECT_TRUE(s->isSameSound(a, b));
+    b.customControls[1].lastValue = 39; // inside the range: a real difference
+    EXPECT_FALSE(s->isSameSound(a, b));
+
+    const auto unlisted = syntheticMap()->unlistedType1Offsets(a.algorithmID);
+    ASSERT_TRUE(unlisted && !unlisted->empty());
+    PCMEffect c = a;
+    c.type1Parameters[size_t(unlisted->front())] = PCMParameterValue::fromAbsoluteValue(77);
+    EXPECT_TRUE(s->isSameSound(a, c));
+
+    PCMEffect connected = a;
+    connected.patches[0].isConnected = true;
+    connected.patches[0].sourceIndex = 0;
+    PCMEffect otherForm = connected;
+    otherForm.patches[0].sourceIndex = 255;
+    EXPECT_FALSE(s->isSameSound(connected, otherForm)); // a connected patch is never rewritten
+}
+
 } // namespace
 } // namespace ostrel
