@@ -1,0 +1,28 @@
+#include "editor/presentation/CantorelKeyCommands.h"
+
+#include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/session/EditorSession.h"
+#include "platform/UserDefaults.h"
+
+namespace ostrel {
+
+CantorelMenuState CantorelKeyCommands::state() const
+{
+    CantorelMenuState state;
+    state.preferredEditModeRaw = defaults_.stringValue(cantorelDetailModeKey, "simple");
+    state.effectiveViewMode = presentation_.effectiveViewMode.get();
+    state.zoomTier = presentation_.zoomTier.get();
+    auto session = session_.lock();
+    if (!session)
+        return state;
+    state.effectLoaded = session->effect().has_value();
+    state.capturedComparisonSnapshotCount = session->capturedComparisonSnapshotCount();
+    state.offlineMode = session->commands.offlineMode.get();
+    state.canRevertToLoadedPreset = session->canRevertToLoadedPreset();
+    state.isReadingCurrentBuffer = session->isReadingCurrentBuffer();
+    state.hasReceivedRegisterBanks = !session->library.receivedRegisterBanks.empty();
+    state.isCreativeRandomBusy = session->isCreativeRandomBusy();
+    return state;
+}
+
+} // namespace ostrel

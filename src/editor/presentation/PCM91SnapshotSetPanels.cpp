@@ -1,0 +1,117 @@
+#include "editor/presentation/PCM91SnapshotSetPanels.h"
+
+#include "editor/documents/DocumentJSON.h"
+#include "editor/documents/PresetLibraryFolders.h"
+#include "editor/documents/SnapshotFileDocument.h"
+#include "editor/documents/SnapshotSetFileDocument.h"
+#include "editor/session/EditorSession.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ostrel {
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
+    auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
+    auto end = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
+    return begin < end ? std::string(begin, end) : std::string();
+}
+
+std::string lowerCased(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::optional<std::filesystem::path> snapshotsFolder(EditorSession& session)
+{
+    try {
+        return session.libraryFolders().snapshots();
+    } catch (const std::filesystem::filesystem_error& error) {
+        session.setErrorText(error.code().message());
+    } catch (const std::exception& error) {
+        session.setErrorText(error.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string PCM91SnapshotSetPanels::proposedFileName(const std::string& setName)
+{
+    std::string name = setName;
+    std::replace(name.begin(), name.end(), '/', '-');
+    std::replace(name.begin(), name.end(), ':', '-');
+    name = trimmed(name);
+    if (name.empty())
+        name = "PCM91 Snapshots";
+    return name + "." + fileExtension;
+}
+
+std::filesystem::path PCM91SnapshotSetPanels::fileToWrite(const std::filesystem::path& chosen)
+{
+    if (lowerCased(chosen.extension().string()) == std::string(".") + fileExtension)
+        return chosen;
+    auto file = chosen;
+    file += std::string(".") + fileExtension;
+    return file;
+}
+
+std::optional<PCM91SnapshotSetPanels::SaveRequest> PCM91SnapshotSetPanels::prepareSave(EditorSession& session)
+{
+    // Without a captured snapshot the session has said so itself.
+    auto document = session.snapshotSetDocumentForSaving();
+    if (!document)
+        return std::nullopt;
+    auto folder = snapshotsFolder(session);
+    if (!folder)
+        return std::nullopt;
+    return SaveRequest{document->set, *folder, proposedFileName(session.snapshots.comparisonSnapshotSetName.get())};
+}
+
+bool PCM91SnapshotSetPanels::save(EditorSession& session, const PCM91SnapshotSet& set,
+                                  const std::filesystem::path& chosen)
+{
+    const auto file = fileToWrite(chosen);
+    try {
+        DocumentJSON::writeFile(file, SnapshotSetFileDocument::encodeSet(set, session.environment().wallClock));
+    } catch (const std::exception& error) {
+        session.setErrorText(error.what());
+        return false;
+    }
+    session.snapshots.comparisonSnapshotSetName = file.stem().string();
+    session.setReadStatus("Saved " + std::to_string(session.capturedComparisonSnapshotCount()) +
+                          " comparison Snapshots to " + file.filename().string() + ".");
+    return true;
+}
+
+std::optional<std::filesystem::path> PCM91SnapshotSetPanels::openFolder(EditorSession& session)
+{
+    return snapshotsFolder(session);
+}
+
+bool PCM91SnapshotSetPanels::openChosen(EditorSession& session, const std::filesystem::path& file)
+{
+    try {
+        const auto bytes = DocumentJSON::readRegularFile(file);
+        bool isBackup = false;
+        try {
+            SnapshotFileDocument::decodeSnapshot(bytes);
+            isBackup = true;
+        } catch (const std::exception&) {
+            // Not a backup: the session tries it as a set.
+        }
+        session.openBackupOrSnapshotSet(bytes);
+        return isBackup;
+    } catch (const std::exception& error) {
+        session.setErrorText(std::string("Snapshot could not be opened: ") + error.what());
+        return false;
+    }
+}
+
+} // namespace ostrel
