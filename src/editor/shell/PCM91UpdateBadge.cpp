@@ -1,0 +1,17 @@
+#include "editor/shell/PCM91UpdateBadge.h"
+
+namespace ostrel {
+
+PCM91UpdateBadge PCM91UpdateBadge::forRelease(PCM91UpdateRelease release, const std::string& downloadSiteName)
+{
+    PCM91UpdateBadge badge;
+    badge.title = "Update " + release.version;
+    badge.tooltip =
+        "Ostrel 91 " + release.version + " is available on " + downloadSiteName + ". Click to open the download.";
+    badge.dismissTooltip = std::string("Hide until the next version. Turn the checks off in ") + "Ostrel 91" +
+                           " \u203A Check for Updates Automatically.";
+    badge.release = std::move(release);
+    return badge;
+}
+
+} // namespace ostrel
