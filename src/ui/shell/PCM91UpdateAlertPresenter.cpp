@@ -1,0 +1,32 @@
+#include "ui/shell/PCM91UpdateAlertPresenter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ostrel {
+
+void PCM91UpdateAlertPresenter::present(const PCM91UpdateAlert& alert, std::function<void(bool download)> choose)
+{
+    auto options = juce::MessageBoxOptions()
+                       .withIconType(juce::MessageBoxIconType::InfoIcon)
+                       .withTitle(juce::String::fromUTF8(alert.messageText.c_str()))
+                       .withMessage(juce::String::fromUTF8(alert.informativeText.c_str()));
+    if (alert.buttons.empty())
+        options = options.withButton("OK");
+    for (const auto& title : alert.buttons)
+        options = options.withButton(juce::String::fromUTF8(title.c_str()));
+    const bool offersChoice = alert.buttons.size() > 1;
+    // With two buttons the first answers 1 (and Return), the last 0 (and Escape).
+    juce::AlertWindow::showAsync(options, [offersChoice, choose = std::move(choose)](int result) {
+        if (choose)
+            choose(offersChoice && result == 1);
+    });
+}
+
+void PCM91UpdateAlertPresenter::openInBrowser(const std::string& url)
+{
+    if (!url.starts_with("https://"))
+        return;
+    juce::URL(juce::String::fromUTF8(url.c_str())).launchInDefaultBrowser();
+}
+
+} // namespace ostrel
