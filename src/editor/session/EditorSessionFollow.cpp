@@ -68,6 +68,8 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
     const bool recoveryWasPending = r.pendingExternalProgramSelectionRecovery.has_value();
     r.activeExternalProgramSelectionRecoveryToken.reset();
     retireStartupRead("the PCM selected another preset from its front panel", true, false);
+    cancelCreativeProductProbe("the PCM selected another program");
+    cancelDeferredCreativeStart("the PCM selected another program");
     const bool scalarWasSending = cancelKnownScalarTransition();
 
     bool strict = true;

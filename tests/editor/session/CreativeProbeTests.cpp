@@ -186,5 +186,21 @@ TEST(CreativeProbe, AProofAfterTheEditorMovedOnDoesNotStartTheAction)
     EXPECT_TRUE(h.programChanges().empty());
 }
 
+TEST(CreativeProbe, AProgramChosenOnTheFrontPanelEndsTheWait)
+{
+    CreativeHarness h;
+    auto& s = h.s();
+    h.hold(factorySlot(6, 7), effectNamed("Start"));
+    h.device.dropNextReplies(1);
+    s.startRandomFX(0);
+    h.device.selectFromFrontPanel(3, 4);
+    h.advance(0.1);
+    EXPECT_FALSE(s.creative.pendingCreativeProductProbe);
+    EXPECT_TRUE(logContains(s, "Cancelled Creative PCM91 product probe: the PCM selected another program"));
+    EXPECT_EQ(s.errorText(), "Random FX stopped while identifying VOR 91 because the PCM selected another program. Wait "
+                             "for the MIDI route and current preset to settle, then try again.");
+    EXPECT_TRUE(h.programChanges().empty());
+}
+
 } // namespace
 } // namespace ostrel
