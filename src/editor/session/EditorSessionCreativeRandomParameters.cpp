@@ -396,4 +396,25 @@ int EditorSession::randomizeParameters(ParameterRandomizationIntensity intensity
     return count;
 }
 
+std::optional<PCMLibraryPreset> EditorSession::wildFXCommand(double fadeDuration, std::function<void()> completion)
+{
+    if (!commands.offlineMode)
+        return startWildFX(fadeDuration, std::move(completion), true, true);
+    // Without the device: a factory preset from the device map, varied in the editor only.
+    const auto preset = randomFactoryPresetExcludingLoaded();
+    if (!preset)
+        return std::nullopt;
+    bool opened = false;
+    openOfflineBankPreset(*preset, [&] {
+        opened = true;
+        randomizeParameters(ParameterRandomizationIntensity::wild, 0, false, true);
+        setReadStatus("Offline · Wild FX from " + PCMLibraryPreset::locationLabel(preset->bank, preset->program) + " " +
+                      preset->name + ".");
+        if (completion)
+            completion();
+    });
+    // A preset the device map lacks is not opened; its own status says so, and nothing is varied.
+    return opened ? preset : std::nullopt;
+}
+
 } // namespace ostrel

@@ -1,5 +1,8 @@
 #include "CreativeTestSupport.h"
 
+#include "devicemap/DeviceMap.h"
+#include "devicemap/SyntheticDeviceMap.h"
+
 namespace ostrel {
 namespace {
 using namespace sessiontest;
@@ -271,6 +274,48 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
             EXPECT_EQ(s.errorText(), "Random Parameters still needs one Current Edit Buffer, but the MIDI route is "
                                      "unavailable.");
         }
+    }
+}
+
+TEST(CreativeRandomParameters, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
+{
+    static testsupport::ScratchFolder folder;
+    static const auto map = [] {
+        testsupport::SyntheticDeviceMap synthetic;
+        synthetic.addAllLayers();
+        return synthetic.load(folder.path() / "bundle");
+    }();
+    for (const bool hasMap : {true, false}) {
+        SCOPED_TRACE(hasMap ? "with the device map" : "without it");
+        CreativeHarness h(false, hasMap ? map : nullptr);
+        auto& s = h.s();
+        const auto start = factorySlot(0, 12);
+        h.hold(start, effectNamed("Start"));
+        h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
+        s.commands.offlineMode = true;
+        const size_t sent = h.wire->sentSysEx().size();
+        int completions = 0;
+
+        const auto preset = s.wildFXCommand(2.0, [&] { ++completions; });
+        EXPECT_EQ(h.wire->sentSysEx().size(), sent);
+        EXPECT_TRUE(h.programChanges().empty());
+        if (!hasMap) {
+            EXPECT_FALSE(preset);
+            EXPECT_EQ(completions, 0);
+            EXPECT_EQ(s.effect(), effectNamed("Start")) << "nothing was opened, so nothing is varied";
+            continue;
+        }
+        ASSERT_TRUE(preset);
+        EXPECT_NE(preset->id(), start.id());
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(s.loadedLibraryPreset(), preset);
+        EXPECT_EQ(s.readStatus(), "Offline · Wild FX from " +
+                                      PCMLibraryPreset::locationLabel(preset->bank, preset->program) + " " +
+                                      preset->name + ".");
+        const auto factory = map->factoryEffect(preset->bank, preset->program);
+        ASSERT_TRUE(factory && s.effect());
+        EXPECT_NE(s.effect()->type1Parameters, factory->type1Parameters);
+        EXPECT_EQ(s.effect()->algorithmID, factory->algorithmID);
     }
 }
 

@@ -11,7 +11,8 @@ namespace ostrel::sessiontest {
 
 // A session on the VOR 91 emulator whose editor may hold a preset the device holds too.
 struct CreativeHarness : ReadingHarness {
-    explicit CreativeHarness(bool steppedDecode = false) : ReadingHarness(steppedDecode)
+    explicit CreativeHarness(bool steppedDecode = false, std::shared_ptr<const DeviceMap> map = nullptr)
+        : ReadingHarness(steppedDecode, std::move(map))
     {
         // The start-up read is behind us: a route change does not start another.
         session->reading.automaticReadStartedForConnection = true;
