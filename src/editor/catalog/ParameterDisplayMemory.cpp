@@ -99,6 +99,11 @@ void ParameterDisplayMemory::noteValueChange(uint8_t algorithmID, const PCMParam
     ++valueGenerations_[Identity{algorithmID, parameter}];
 }
 
+void ParameterDisplayMemory::advanceValueGeneration(uint8_t algorithmID, const PCMParameterKey& parameter)
+{
+    ++valueGenerations_[Identity{algorithmID, parameter}];
+}
+
 bool ParameterDisplayMemory::expectLabel(const DisplayKey& key)
 {
     if (labels_.count(key))

@@ -49,6 +49,9 @@ public:
 
     // A parameter's value changed: labels that may have changed with it are forgotten.
     void noteValueChange(uint8_t algorithmID, const PCMParameterKey& parameter);
+    // A control moved the parameter through a patch: its remembered labels stop matching, while
+    // the displays that depend on it keep theirs.
+    void advanceValueGeneration(uint8_t algorithmID, const PCMParameterKey& parameter);
     // Registers a request; false when none should be sent (the label is known, or the parameter
     // already has a request in flight).
     bool expectLabel(const DisplayKey& key);

@@ -12,6 +12,7 @@
 #include "editor/session/EditorSessionFilesState.h"
 #include "editor/session/EditorSessionIdentityState.h"
 #include "editor/session/EditorSessionLibraryState.h"
+#include "editor/session/EditorSessionLiveState.h"
 #include "editor/session/EditorSessionLogState.h"
 #include "editor/session/EditorSessionMetadataState.h"
 #include "editor/session/EditorSessionPersistenceState.h"
@@ -230,8 +231,8 @@ public:
     void handleChannelMessage(const std::vector<uint8_t>& bytes);
     // Every byte as two upper-case hex digits, one blank apart; "none" for no bytes.
     static std::string hexText(std::span<const uint8_t> bytes);
-    static std::string firstLastHexText(std::span<const uint8_t> bytes);
-    static bool isSysExMessage(std::span<const uint8_t> bytes, uint8_t messageID);
+    static std::string sysExEdgesText(std::span<const uint8_t> bytes);
+    static bool isLexiconMessage(std::span<const uint8_t> bytes, uint8_t messageID);
     // A SysEx message is on the wire, buffered, or waiting to be decoded.
     bool inboundLaneIsBusy() const;
 
@@ -571,6 +572,130 @@ public:
     const PresetLibraryFolders& libraryFolders() const { return *folders_; }
 
     // ---- Live writes, controls, patches, custom-control names and uploads (EditorSessionLive*.cpp)
+    EditorSessionLiveState live;
+
+    // Parameter edits and their live writes (EditorSessionLiveWrites.cpp)
+    void setType1Value(int offset, const PCMParameterValue& value);
+    void setType2Value(int offset, const PCMParameterValue& value);
+    // The value that may be written (clamped or snapped), or none when the write is refused.
+    std::optional<PCMParameterValue> validateScalarWrite(PCMParameterType type, int offset,
+                                                         const PCMParameterValue& value);
+    void deferLiveParameterWrite(PCMParameterType type, int offset, const PCMParameterValue& value, double delay);
+    void flushDeferredParameterWrites(uint64_t generation);
+    void sendLiveParameterValue(const std::string& label, PCMParameterType type, int offset,
+                                const PCMParameterValue& value);
+    void sendParameterValueMessage(PCMParameterType type, int offset, const PCMParameterValue& value);
+    // The common send of commands and edits: refused in Offline mode, every send logged.
+    void sendSysEx(std::vector<uint8_t> message, const std::string& label, std::function<void()> completion = {},
+                   std::function<void(const MIDISendResult&)> failure = {});
+    // Spacing of paced single-value sends on the selected destination's link.
+    double liveMessageSpacing() const;
+    bool parameterDiffersFromBaseline(PCMParameterType type, int offset) const;
+    bool canRevertParameterToBaseline(PCMParameterType type, int offset) const;
+    void revertParameterToBaseline(PCMParameterType type, int offset);
+
+    // Expert drags (EditorSessionLiveExpertDrag.cpp)
+    std::optional<UUID> beginExpertParameterGesture(PCMParameterType type, int offset);
+    void previewExpertParameter(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture);
+    void commitExpertParameterDrag(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                   const UUID& gesture);
+    void endExpertParameterGesture(const UUID& gesture, bool commit);
+    void sendExpertParameterPreview(PCMParameterType type, int offset);
+    void cancelExpertParameterPreview(PCMParameterType type, int offset);
+    bool isCurrentExpertGesture(const UUID& gesture, PCMParameterType type, int offset) const;
+    bool hasCurrentExpertGesture(PCMParameterType type, int offset) const;
+    void scheduleDependentDisplaySettle(const std::vector<PCMParameterKey>& keys);
+
+    // Whole-buffer uploads, Send to PCM and the output test (EditorSessionLiveUploads.cpp)
+    void sendToPCM();
+    void sendToPCMAfterProgramSelection(const MIDISendResult& result, const PCMLibraryPreset& base);
+    void uploadCurrentEditBuffer();
+    void performReportingFailure(const std::string& label, const std::function<void()>& operation);
+    using CurrentEditBufferMessages = std::vector<std::pair<std::vector<uint8_t>, PCMProductID>>;
+    bool sendCurrentEditBufferForRoute(const PCMEffect& effect, const std::string& label,
+                                       std::function<void(bool anySent)> completion = {});
+    CurrentEditBufferMessages currentEditBufferMessages(const std::vector<PCMProductID>& products,
+                                                        const PCMEffect& effect) const;
+    void sendCurrentEditBufferFormat(size_t index, bool anySent, std::shared_ptr<const CurrentEditBufferMessages> messages,
+                                     std::function<void(bool)> completion, const std::string& label);
+    void currentEditBufferFormatDidComplete(const MIDISendResult& result, size_t index, bool anySent,
+                                            std::shared_ptr<const CurrentEditBufferMessages> messages,
+                                            std::function<void(bool)> completion, const std::string& label);
+    void sendMIDIOutputTest();
+    void sendDisplayTest(PCMProductID product);
+
+    // Load in PCM and the reading lanes' small questions (EditorSessionLiveCommands.cpp)
+    void loadPresetInPCM(const PCMLibraryPreset& preset);
+    // None without a first effect, else whether both share algorithm, name and keywords.
+    static std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b);
+    static std::string parameterAddressText(uint8_t type, int offset);
+    bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const;
+
+    // Scalar differences between two effects (EditorSessionLiveScalarDifferences.cpp); ranges are
+    // half-open, [begin, end).
+    using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
+    static std::vector<EditorParameterMetadata> activeParameterMetadata(const std::vector<EditorParameterMetadata>& list);
+    static std::vector<int> changedType1Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
+                                                const ParameterKeySet& allowed);
+    static std::vector<int> changedType2Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
+                                                const ParameterKeySet& allowed);
+    static std::vector<PCMParameterKey> changedType1Keys(int begin, int end, const ParameterKeySet& allowed,
+                                                         const PCMEffect& from, const PCMEffect& to);
+    static std::vector<PCMParameterKey> changedType2Keys(int begin, int end, const ParameterKeySet& allowed,
+                                                         const PCMEffect& from, const PCMEffect& to);
+    static std::vector<int> allowedType1Offsets(int begin, int end, const ParameterKeySet& allowed);
+    static std::vector<int> allowedType2Offsets(int begin, int end, const ParameterKeySet& allowed);
+    static std::vector<int> changedCustomControlIndexes(int begin, int end, const PCMEffect& from, const PCMEffect& to);
+    static int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed);
+    static int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
+                                     bool forceAll);
+    std::vector<int> changedPatches(int begin, int end, const PCMEffect& from, const PCMEffect& to) const;
+    static uint16_t interpolatedScalarValue(uint16_t from, uint16_t to, double fraction);
+
+    // ADJUST and custom control values and texts (EditorSessionLiveControls.cpp); control index 0-3
+    // names a custom control, 4 ADJUST.
+    void setControlValue(int index, uint8_t value);
+    void sendControlValueLive(int index, uint8_t value);
+    bool controlDiffersFromBaseline(int index) const;
+    void sendPendingControlValues(int index);
+    void trySendControlValue(int index, uint8_t value, const std::string& label, std::function<void()> completion);
+    void sendControlValueMessage(int index, uint8_t value, std::function<void()> completion);
+    static bool customControlTextsDiffer(const PCMEffect& from, const PCMEffect& to, int index);
+    void setControlText(int index, std::string PCMCustomControl::*field, const std::string& text);
+    void scheduleCustomControlNameUpload(int index);
+    void uploadCustomControlName(int index);
+    static std::optional<PCMCustomControl> customControlRecord(const PCMEffect& effect, int index);
+    void trySendCustomControlName(int index, const PCMCustomControl& control, const std::string& label);
+    void sendCustomControlNameMessage(int index, const PCMCustomControl& control);
+
+    // Patch edits and uploads (EditorSessionLivePatches.cpp)
+    void editPatch(int index, std::optional<UUID> gestureID, const std::function<void(PCMPatch&)>& mutation);
+    // Nothing when the patch is acceptable, else why not.
+    static std::optional<std::string> validatePivotSources(const PCMPatch& patch);
+    void schedulePatchUpload(int index);
+    void uploadPatch(int index, const UUID& token);
+    void sendLiveTempoPatchBuffer(const PCMEffect& effect, int patchIndex);
+    void sendLivePatchAssignment(const PCMPatch& patch, int destinationOffset, int patchIndex);
+    void trySendLiveTempoPatchBuffer(const PCMEffect& effect, int patchIndex, const std::string& label);
+    void trySendLivePatchAssignment(const PCMPatch& patch, int destinationOffset, int patchIndex,
+                                    const std::string& label);
+    void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label);
+    void sendPatchMatrixBuffer(const PCMEffect& effect, const std::string& label);
+    void trySendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label);
+    void trySendPatchMatrixBuffer(const PCMEffect& effect, const std::string& label);
+    void schedulePatchReadback(int patchNumber);
+    void requestPatchAssignmentReadback(int patchNumber);
+
+    // What these edits need of the history and display-refresh lanes, in their least form until
+    // those lanes bring theirs (EditorSessionLiveSeams.cpp)
+    void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                    const std::string& coalescingKey, HistoryScope scope);
+    void scheduleParameterDisplayRefresh(const PCMParameterKey& key);
+    void finishDependentDisplaySettle(const UUID& token);
+    // True when a register slot is first asked for its name; `continuation` runs when it answers.
+    bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void()> continuation);
+    void openOfflineBankPreset(const PCMLibraryPreset& preset);
+    std::string routeUnavailableReason() const;
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
     // Offline mode (EditorSessionFilesOffline.cpp)

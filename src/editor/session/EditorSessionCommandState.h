@@ -16,7 +16,15 @@ namespace ostrel {
 // One expert drag of a parameter in progress.
 struct ExpertParameterGestureContext {
     PCMParameterKey key;
+    uint64_t effectGeneration = 0; // the effect's generation when the drag began
     friend bool operator==(const ExpertParameterGestureContext&, const ExpertParameterGestureContext&) = default;
+};
+
+// The last live write of one parameter, for the repeat filter.
+struct LiveParameterWrite {
+    PCMParameterValue value;
+    Seconds sentAt = 0;
+    friend bool operator==(const LiveParameterWrite&, const LiveParameterWrite&) = default;
 };
 
 // The user's commands on the session and the live writes of edits.
@@ -41,7 +49,7 @@ struct EditorSessionCommandState {
     Seconds programChangeWritesAllowedAt = 0;
     uint64_t programChangeWriteGeneration = 0;
     std::vector<std::pair<PCMParameterKey, PCMParameterValue>> deferredParameterWrites;
-    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> lastLiveParameterWrites;
+    std::unordered_map<PCMParameterKey, LiveParameterWrite, PCMParameterKeyHash> lastLiveParameterWrites;
 };
 
 } // namespace ostrel

@@ -12,6 +12,17 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     recordChangedParameterValues(old, newEffect);
     ++commands.expertParameterEffectGeneration;
     cancelExpertParameterPreviews();
+    const bool algorithmChanged =
+        old.has_value() != newEffect.has_value() || (old && newEffect && old->algorithmID != newEffect->algorithmID);
+    if (!algorithmChanged)
+        return;
+    // Metadata, Soft Row and display knowledge belong to one algorithm.
+    endMetadataDiscovery(std::exchange(metadata.metadataToken, std::nullopt));
+    resetSoftRowAssignmentPass(true);
+    resetLiveParameterMetadata();
+    publishSoftRowDescriptors({});
+    metadata.parameterDisplayValueCorrelationIsSafe = false;
+    clearSoftRowMetadataCaches();
 }
 
 void EditorSession::setIsDirty(bool dirty)

@@ -206,13 +206,13 @@ std::string EditorSession::hexText(std::span<const uint8_t> bytes)
     return text;
 }
 
-std::string EditorSession::firstLastHexText(std::span<const uint8_t> bytes)
+std::string EditorSession::sysExEdgesText(std::span<const uint8_t> bytes)
 {
     const size_t count = std::min<size_t>(bytes.size(), 16);
     return "first=" + hexText(bytes.first(count)) + ", last=" + hexText(bytes.last(count));
 }
 
-bool EditorSession::isSysExMessage(std::span<const uint8_t> bytes, uint8_t messageID)
+bool EditorSession::isLexiconMessage(std::span<const uint8_t> bytes, uint8_t messageID)
 {
     return bytes.size() >= 5 && bytes[0] == 0xF0 && bytes[1] == PCM91SysEx::lexiconManufacturerID &&
            bytes[4] == messageID;

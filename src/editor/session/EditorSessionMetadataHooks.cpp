@@ -276,22 +276,6 @@ void EditorSession::customControlNameRequestFailed(const UUID& token, int index)
         m.customControlNameExpectedIndex.reset();
 }
 
-void EditorSession::applyEchoedParameterValue(const PCMParameterValueMessage& message)
-{
-    const auto& current = effect();
-    if (!current)
-        return;
-    PCMEffect changed = *current;
-    if (message.type == PCMParameterType::patchable && message.offset < changed.type1Parameters.size())
-        changed.type1Parameters[message.offset] = message.value;
-    else if (message.type == PCMParameterType::nonPatchable && message.offset < changed.type2Parameters.size())
-        changed.type2Parameters[message.offset] = message.value.absoluteValue();
-    else
-        return;
-    setEffect(changed);
-    refreshDirtyState();
-}
-
 void EditorSession::refreshParameterCatalogStatus() {}
 
 void EditorSession::publishParameterDisplayRevision()

@@ -43,10 +43,10 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             handleStalePreTokenCurrentEditBuffer();
         return;
     }
-    log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), firstLastHexText(bytes),
+    log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), sysExEdgesText(bytes),
                     transport->inputFramingDiagnostics()));
 
-    const bool isSingleEffect = isSysExMessage(bytes, PCM91SysEx::singleEffectMessageID);
+    const bool isSingleEffect = isLexiconMessage(bytes, PCM91SysEx::singleEffectMessageID);
     if (isSingleEffect && l.libraryLoadToken) {
         const auto& route = l.libraryLoadRequestRoute;
         if (correlation.libraryLoadTokenAtArrival != l.libraryLoadToken || !route || !routeIsStillSelected(*route) ||
@@ -84,7 +84,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         return;
     }
 
-    if (isSysExMessage(bytes, PCM91SysEx::effectBankMessageID)) {
+    if (isLexiconMessage(bytes, PCM91SysEx::effectBankMessageID)) {
         const auto& route = l.registerBankRequestRoute;
         if (!l.registerBankRequestToken ||
             correlation.registerBankRequestTokenAtArrival != l.registerBankRequestToken || !route ||
@@ -122,7 +122,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         return;
     }
 
-    if (isSysExMessage(bytes, PCM91SysEx::softRowDisplayMessageID) && (bytes[2] == 0x08 || bytes[2] == 0x11)) {
+    if (isLexiconMessage(bytes, PCM91SysEx::softRowDisplayMessageID) && (bytes[2] == 0x08 || bytes[2] == 0x11)) {
         const auto& route = m.metadataReadRoute;
         std::optional<UUID> owner;
         if (m.metadataToken && m.metadataToken == m.softRowDisplayRequestToken &&

@@ -347,11 +347,13 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          [](ReadingHarness& h) {
              auto& s = h.s();
              auto& m = s.metadata;
+             // Loading an algorithm resets its assignment pass, so the pass starts after it.
+             s.setEffect(effectNamed("Rows"));
+             h.advance(1);
              m.softRowAssignmentToken = s.makeToken();
              m.softRowAssignmentExpectedDeviceID = 0;
              m.softRowAssignmentExpectedSlot = 0;
              m.metadataReadRoute = selectedRoute(s, pcm91, 0);
-             s.setEffect(effectNamed("Rows"));
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
@@ -513,6 +515,7 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     auto& s = h.s();
     auto& m = s.metadata;
     s.setEffect(effectNamed("Rows", 2));
+    h.advance(1); // past the late-assignment window that a new algorithm opens
     const auto catalogue = [&](uint8_t algorithm, std::vector<PCMSoftRowDescriptor> descriptors) {
         s.dispatchMessage(PCMSoftRowDisplay{header(pcm91, 0, 0x24), algorithm, std::move(descriptors), {}}, 100, {});
     };

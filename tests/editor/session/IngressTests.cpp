@@ -233,7 +233,7 @@ TEST(ChannelMessages, HexText)
     std::vector<uint8_t> long_(40);
     for (size_t i = 0; i < long_.size(); ++i)
         long_[i] = uint8_t(i);
-    EXPECT_EQ(EditorSession::firstLastHexText(long_),
+    EXPECT_EQ(EditorSession::sysExEdgesText(long_),
               "first=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F, last=18 19 1A 1B 1C 1D 1E 1F 20 21 22 23 24 25 "
               "26 27");
 }

@@ -1,0 +1,74 @@
+#include "editor/session/EditorSession.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+
+void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
+{
+    if (commands.offlineMode) {
+        openOfflineBankPreset(preset);
+        return;
+    }
+    // A register is first asked for its current name; the command comes back when it has answered.
+    if (probeRegisterName(preset, [weak = weak_from_this(), preset] {
+            if (auto self = weak.lock())
+                self->loadPresetInPCM(preset);
+        }))
+        return;
+    if (!canStartOperation("loading a preset in PCM"))
+        return;
+    cancelDeferredCreativeActions("the user chose another Library preset", true);
+    cancelStartupRandomParameters("the user chose another Library preset", true);
+    updateUndoRedoState();
+    const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    retireStartupRead("the user chose " + slot + " " + preset.name + " from Library", true, false);
+    if (!transport->selectedDestinationID()) {
+        setErrorText("The preset was not loaded in the PCM because " + routeUnavailableReason() + ".");
+        return;
+    }
+    const auto wireBank = wireBankForProgramChange(preset.bank, preset.program, "Loading " + slot + " in PCM");
+    if (!wireBank)
+        return;
+    auto& r = reading;
+    const auto ambiguous = r.pendingAmbiguousProgramSelection;
+    supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    r.pendingAmbiguousProgramSelection = ambiguous;
+    dropPendingLibraryLoad();
+    r.pendingDeviceOnlyProgramSelection = preset;
+    r.externalProgramSelectionAwaitingReadback = true;
+    if (activeComparisonSnapshotSlot())
+        setActiveComparisonSnapshotSlot(std::nullopt);
+    setConfirmedRegisterSnapshotPreset(std::nullopt);
+    sendProgramSelection(*wireBank, preset.program, midiChannel(),
+                         [weak = weak_from_this(), preset](const MIDISendResult& result) {
+                             if (auto self = weak.lock())
+                                 self->channelMIDILoadCompleted(result, preset);
+                         });
+}
+
+std::optional<bool> EditorSession::effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b)
+{
+    if (!a)
+        return std::nullopt;
+    return a->algorithmID == b.algorithmID && a->name == b.name && a->keywordIndices == b.keywordIndices;
+}
+
+std::string EditorSession::parameterAddressText(uint8_t type, int offset)
+{
+    return fmt::format("Type {}, offset {}", type, offset);
+}
+
+bool EditorSession::activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const
+{
+    const auto source = transport->selectedSourceID();
+    const auto destination = transport->selectedDestinationID();
+    return std::any_of(routes.begin(), routes.end(), [&](const VerboseSuppressionRoute& route) {
+        return route.sourceID == source && route.destinationID == destination;
+    });
+}
+
+} // namespace ostrel

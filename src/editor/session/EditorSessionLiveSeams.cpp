@@ -1,0 +1,50 @@
+#include "editor/session/EditorSession.h"
+
+// What live edits need of the edit history, the display-refresh lane, the Library and the route
+// texts, in the least form they rely on; the lanes that own them replace these.
+
+namespace ostrel {
+
+void EditorSession::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                               const std::string& coalescingKey, HistoryScope scope)
+{
+    if (before == after)
+        return;
+    EditorHistoryState beforeState = currentHistoryState();
+    EditorHistoryState afterState = beforeState;
+    beforeState.effect = before;
+    afterState.effect = after;
+    pushHistoryEntry(beforeState, afterState, scope, label, coalescingKey);
+}
+
+void EditorSession::scheduleParameterDisplayRefresh(const PCMParameterKey&)
+{
+    // The value stays in displayRefreshPendingValues until the display refresh asks the device.
+}
+
+void EditorSession::finishDependentDisplaySettle(const UUID& token)
+{
+    if (live.dependentParameterDisplaySettleToken != token)
+        return;
+    live.dependentParameterDisplaySettleToken.reset();
+    live.dependentParameterDisplayChangedKeys.clear();
+    scheduleOnce(0.075, metadata.parameterDisplayPublishScheduled,
+                 [](EditorSession& session) { session.publishParameterDisplayRevision(); });
+}
+
+bool EditorSession::probeRegisterName(const PCMLibraryPreset&, std::function<void()>)
+{
+    return false; // no register is asked for its name: the slot is loaded as listed
+}
+
+void EditorSession::openOfflineBankPreset(const PCMLibraryPreset& preset)
+{
+    log("Offline mode: " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " stays in the Library");
+}
+
+std::string EditorSession::routeUnavailableReason() const
+{
+    return "no MIDI output is selected";
+}
+
+} // namespace ostrel

@@ -1,0 +1,252 @@
+#include "LiveTestSupport.h"
+
+#include "midi/MIDITransportError.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+const std::string readOnlyText =
+    "This parameter is read-only until the measured device map or PCM 0x16 provides its range and active flags.";
+
+TEST(LiveParameterWrite, ValidationClampsSnapsAndRefuses)
+{
+    const std::string selector = parameter_catalog_tables::sourceSelectorNames().front();
+    EditorParameterMetadata generic = measured(1, 30, 100);
+    generic.cameFromDeviceMap = false;
+    EditorParameterMetadata inactive = measured(1, 31, 100, "Level", EditorParameterMetadata::inactiveFlag);
+    struct Case {
+        PCMParameterType type;
+        int offset;
+        PCMParameterValue value;
+        std::optional<PCMParameterValue> expected;
+        std::optional<std::string> status;
+    };
+    const PCMParameterValue tempo = PCMParameterValue::fromTempo(3, 4);
+    const Case cases[] = {
+        {PCMParameterType::patchable, 12, plain(50), plain(50), {}},
+        {PCMParameterType::patchable, 12, plain(900), plain(100), {}}, // clamped to the maximum
+        {PCMParameterType::patchable, 13, tempo, tempo, {}},           // tempo-linkable: unclamped
+        {PCMParameterType::patchable, 12, tempo, {},
+         "The authoritative parameter specification does not permit tempo mode for this parameter."},
+        {PCMParameterType::nonPatchable, 3, tempo, {},
+         "This tempo-capable parameter cannot be written as a plain scalar value."},
+        {PCMParameterType::patchable, 30, plain(5), {}, readOnlyText}, // generic metadata only
+        {PCMParameterType::patchable, 31, plain(5), {}, readOnlyText}, // inactive
+        {PCMParameterType::patchable, 40, plain(5), {}, readOnlyText}, // no metadata at all
+        {PCMParameterType::patchable, 128, plain(5), {}, {}},
+        {PCMParameterType::system, 12, plain(5), {}, {}}, // measured, but never written live
+        // Source selectors keep only the device's own codes above 162.
+        {PCMParameterType::nonPatchable, 5, plain(170), plain(254), {}},
+        {PCMParameterType::nonPatchable, 5, plain(171), plain(162), {}},
+        {PCMParameterType::nonPatchable, 5, plain(163), plain(254), {}},
+        {PCMParameterType::nonPatchable, 5, plain(164), plain(255), {}},
+        {PCMParameterType::nonPatchable, 5, plain(253), plain(162), {}},
+        {PCMParameterType::nonPatchable, 5, plain(254), plain(254), {}},
+        {PCMParameterType::nonPatchable, 5, plain(255), plain(255), {}},
+        {PCMParameterType::nonPatchable, 3, plain(170), plain(170), {}}, // not a selector
+    };
+    for (const auto& c : cases) {
+        LiveHarness h({measured(1, 12, 100), measured(1, 13, 100, "Time", EditorParameterMetadata::tempoLinkableFlag),
+                       measured(2, 3, 200), measured(2, 5, 255, selector), measured(0, 12, 100), generic, inactive});
+        h.s().setReadStatus(std::nullopt);
+        EXPECT_EQ(h.s().validateScalarWrite(c.type, c.offset, c.value), c.expected) << c.offset;
+        EXPECT_EQ(h.s().readStatus(), c.status) << c.offset;
+    }
+    LiveHarness h;
+    h.s().setEffect(std::nullopt);
+    EXPECT_EQ(h.s().validateScalarWrite(PCMParameterType::patchable, 12, plain(5)), std::nullopt);
+}
+
+TEST(LiveParameterWrite, AnEditIsStoredRecordedAndWrittenOnce)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    s.setType1Value(12, plain(77));
+    s.setType2Value(3, plain(150));
+    ASSERT_TRUE(s.effect());
+    EXPECT_EQ(s.effect()->type1Parameters[12], plain(77));
+    EXPECT_EQ(s.effect()->type2Parameters[3], 150);
+    EXPECT_EQ(h.undoCount(), 2u);
+    const auto values = h.sentValues();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].type, PCMParameterType::patchable);
+    EXPECT_EQ(values[0].offset, 12);
+    EXPECT_EQ(values[0].value, plain(77));
+    EXPECT_EQ(values[1].type, PCMParameterType::nonPatchable);
+    EXPECT_EQ(values[1].value, plain(150));
+    EXPECT_TRUE(logContains(s, "Sent Live patchable #12 ("));
+    EXPECT_TRUE(logContains(s, "Sent Live nonPatchable #3 ("));
+    EXPECT_EQ(s.metadata.displayRefreshPendingValues.at({1, 12}), plain(77));
+
+    // The same value again changes nothing and sends nothing; a refused value leaves the effect.
+    s.setType1Value(12, plain(77));
+    s.setType1Value(40, plain(1));
+    EXPECT_EQ(h.undoCount(), 2u);
+    EXPECT_EQ(h.sentValues().size(), 2u);
+    EXPECT_EQ(s.readStatus(), readOnlyText);
+}
+
+TEST(LiveParameterWrite, OfflineEditsStayLocalAndTheSendRefusesSilently)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    s.commands.offlineMode = true;
+    s.setType1Value(12, plain(60));
+    EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
+    EXPECT_EQ(h.undoCount(), 1u);
+    bool completed = false;
+    bool failed = false;
+    s.sendSysEx({0xF0, 0x06, 0x11, 0x00, 0x08, 0xF7}, "Probe", [&] { completed = true; },
+                [&](const MIDISendResult&) { failed = true; });
+    h.queue.runUntilIdle();
+    EXPECT_TRUE(h.fake->sentSysEx().empty());
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(logContains(s, "Offline mode: Probe was not sent"));
+
+    // An offline sound waiting to be sent holds live writes off too.
+    s.commands.offlineMode = false;
+    s.commands.offlineSoundAwaitsSend = true;
+    s.setType1Value(12, plain(61));
+    EXPECT_TRUE(h.fake->sentSysEx().empty());
+}
+
+TEST(LiveParameterWrite, AFailedSendShowsTheTransportError)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    h.fake->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotFound());
+    bool failed = false;
+    s.sendSysEx({0xF0, 0x06, 0x11, 0x00, 0x08, 0xF7}, "Probe", [] { FAIL() << "no completion after a failure"; },
+                [&](const MIDISendResult& result) { failed = result.failed(); });
+    h.queue.runUntilIdle();
+    EXPECT_TRUE(failed);
+    const std::string text = MIDITransportError::destinationNotFound().what();
+    EXPECT_EQ(s.errorText(), text);
+    EXPECT_TRUE(logContains(s, "Send failed: " + text));
+    // The edit itself stays.
+    s.setType1Value(12, plain(9));
+    EXPECT_EQ(s.effect()->type1Parameters[12], plain(9));
+}
+
+TEST(LiveParameterWrite, RepeatsWithinAQuarterSecondAreDropped)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(40));
+    h.queue.advance(0.1);
+    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(40)); // dropped
+    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(41)); // another value goes
+    h.queue.advance(0.1);
+    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(900)); // clamped to 100
+    h.queue.advance(0.1);
+    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(100)); // equal after clamping: dropped
+    h.queue.advance(0.25);
+    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(100)); // a quarter second later: sent
+    std::vector<uint16_t> values;
+    for (const auto& m : h.sentValues())
+        values.push_back(m.value.absoluteValue());
+    EXPECT_EQ(values, (std::vector<uint16_t>{40, 41, 100, 100}));
+
+    // A value reported by the device clears the filter.
+    s.applyEchoedParameterValue({{}, PCMParameterType::patchable, 12, plain(3)});
+    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(100));
+    EXPECT_EQ(h.sentValues().size(), 5u);
+}
+
+TEST(LiveParameterWrite, WritesDuringTheSettleWindowGoOutLatestFirstAfterIt)
+{
+    struct Case {
+        MIDIOutputLinkKind link;
+        uint64_t spacingNanoseconds;
+    };
+    for (const auto& c : {Case{MIDIOutputLinkKind::wiredOrUSB, 4'000'000}, Case{MIDIOutputLinkKind::bluetooth, 12'000'000}}) {
+        LiveHarness h;
+        auto& s = h.s();
+        h.fake->setSelectedDestinationLinkKind(c.link);
+        s.sendProgramSelection(0, 12, 1, {});
+        h.queue.advance(0.5);
+        s.setType1Value(12, plain(10));
+        s.setType1Value(20, plain(21));
+        s.setType1Value(12, plain(11));
+        EXPECT_TRUE(h.sentValues().empty());
+        EXPECT_EQ(logCount(s, "Deferred live edits for 2.00 s until the PCM accepts writes after the Program Change"), 1);
+        h.queue.advance(2.5);
+        const auto values = h.sentValues();
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_EQ(values[0].offset, 20);
+        EXPECT_EQ(values[1].offset, 12);
+        EXPECT_EQ(values[1].value, plain(11));
+        const auto& at = h.fake->sentSysExEnqueueNanoseconds();
+        ASSERT_GE(at.size(), 2u);
+        EXPECT_EQ(at[at.size() - 1] - at[at.size() - 2], c.spacingNanoseconds);
+    }
+}
+
+TEST(LiveParameterWrite, ANewSelectionDropsTheQueuedWrites)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    s.sendProgramSelection(0, 12, 1, {});
+    s.setType1Value(12, plain(10));
+    s.setType1Value(20, plain(21));
+    h.queue.advance(1.0);
+    s.sendProgramSelection(0, 13, 1, {});
+    EXPECT_TRUE(logContains(s, "Dropped 2 deferred live edit(s): another program was selected"));
+    h.queue.advance(5.0);
+    EXPECT_TRUE(h.sentValues().empty());
+}
+
+TEST(LiveParameterWrite, RevertGoesToTheLoadedValueThenToTheFactoryValue)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    PCMEffect loaded = *s.effect();
+    loaded.type1Parameters[12] = plain(30);
+    PCMEffect factory = loaded;
+    factory.type1Parameters[12] = plain(70);
+    s.setEffect(loaded);
+    s.identity.loadedEffectBaseline = loaded;
+    s.edit.foundFactoryOriginStorage = FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory};
+    s.setType1Value(12, plain(50));
+
+    EXPECT_TRUE(s.parameterDiffersFromBaseline(PCMParameterType::patchable, 12));
+    EXPECT_FALSE(s.canRevertParameterToBaseline(PCMParameterType::patchable, 12));
+    s.revertParameterToBaseline(PCMParameterType::patchable, 12);
+    EXPECT_EQ(s.effect()->type1Parameters[12], plain(30));
+
+    EXPECT_FALSE(s.parameterDiffersFromBaseline(PCMParameterType::patchable, 12));
+    EXPECT_TRUE(s.canRevertParameterToBaseline(PCMParameterType::patchable, 12));
+    s.revertParameterToBaseline(PCMParameterType::patchable, 12);
+    EXPECT_EQ(s.effect()->type1Parameters[12], plain(70));
+    EXPECT_EQ(h.undoCount(), 3u);
+    EXPECT_EQ(h.sentValues().back().value, plain(70));
+}
+
+TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANewAlgorithm)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    int announcements = 0;
+    auto watch = s.edit.effectStorage.sink([&](const auto&) { ++announcements; });
+    const uint64_t generation = s.commands.expertParameterEffectGeneration;
+    s.commands.expertParameterGestures[s.makeToken()] = {{1, 12}, generation};
+    s.setEffect(s.effect());
+    EXPECT_EQ(announcements, 0);
+    EXPECT_EQ(s.commands.expertParameterEffectGeneration, generation + 1);
+    EXPECT_TRUE(s.commands.expertParameterGestures.empty());
+
+    s.metadata.metadataToken = s.makeToken();
+    s.metadata.parameterDisplayValueCorrelationIsSafe = true;
+    s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
+    EXPECT_TRUE(s.metadata.metadataToken);
+    s.setEffect(effectNamed("Other", 3));
+    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_FALSE(s.metadata.parameterDisplayValueCorrelationIsSafe);
+}
+
+} // namespace
+} // namespace ostrel
