@@ -695,7 +695,6 @@ public:
     // True when a register slot is first asked for its name; `continuation` runs when it answers.
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void()> continuation);
     void openOfflineBankPreset(const PCMLibraryPreset& preset);
-    std::string routeUnavailableReason() const;
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
     // Offline mode (EditorSessionFilesOffline.cpp)

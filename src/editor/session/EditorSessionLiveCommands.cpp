@@ -26,7 +26,7 @@ void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
     const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     retireStartupRead("the user chose " + slot + " " + preset.name + " from Library", true, false);
     if (!transport->selectedDestinationID()) {
-        setErrorText("The preset was not loaded in the PCM because " + routeUnavailableReason() + ".");
+        setErrorText("The preset was not loaded in the PCM because " + routeUnavailableReason(false, true) + ".");
         return;
     }
     const auto wireBank = wireBankForProgramChange(preset.bank, preset.program, "Loading " + slot + " in PCM");

@@ -1,7 +1,7 @@
 #include "editor/session/EditorSession.h"
 
-// What live edits need of the edit history, the display-refresh lane, the Library and the route
-// texts, in the least form they rely on; the lanes that own them replace these.
+// What live edits need of the edit history, the display-refresh lane and the Library, in the least
+// form they rely on; the lanes that own them replace these.
 
 namespace ostrel {
 
@@ -40,11 +40,6 @@ bool EditorSession::probeRegisterName(const PCMLibraryPreset&, std::function<voi
 void EditorSession::openOfflineBankPreset(const PCMLibraryPreset& preset)
 {
     log("Offline mode: " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " stays in the Library");
-}
-
-std::string EditorSession::routeUnavailableReason() const
-{
-    return "no MIDI output is selected";
 }
 
 } // namespace ostrel

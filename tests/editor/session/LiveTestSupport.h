@@ -3,7 +3,10 @@
 #include "SessionTestSupport.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "midi/MIDITransportError.h"
 #include "protocol/PCM91SysEx.h"
+
+#include <fmt/format.h>
 
 #include <memory>
 #include <string>

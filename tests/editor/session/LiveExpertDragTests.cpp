@@ -1,0 +1,141 @@
+#include "LiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+constexpr auto type1 = PCMParameterType::patchable;
+
+std::vector<uint16_t> sentNumbers(const LiveHarness& h)
+{
+    std::vector<uint16_t> values;
+    for (const auto& m : h.sentValues())
+        values.push_back(m.value.absoluteValue());
+    return values;
+}
+
+TEST(ExpertDrag, PreviewsAreThrottledToTheLatestValue)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    const auto gesture = s.beginExpertParameterGesture(type1, 12);
+    ASSERT_TRUE(gesture);
+    for (int i = 0; i <= 20; ++i) { // every 5 ms for 100 ms
+        s.previewExpertParameter(type1, 12, plain(uint16_t(30 + i)), *gesture);
+        h.queue.advance(0.005);
+    }
+    h.queue.advance(0.1);
+    const auto values = sentNumbers(h);
+    ASSERT_LE(values.size(), 4u);
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_EQ(values.front(), 30);
+    EXPECT_EQ(values.back(), 50);
+    // The drag touches neither the effect nor the history.
+    EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
+    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    EXPECT_EQ(s.metadata.displayRefreshPendingValues.at({1, 12}), plain(50));
+}
+
+TEST(ExpertDrag, ACommitRightAfterTheLastPreviewIsNotSentTwice)
+{
+    for (const double wait : {0.1, 0.3}) {
+        LiveHarness h;
+        auto& s = h.s();
+        const auto gesture = s.beginExpertParameterGesture(type1, 12);
+        ASSERT_TRUE(gesture);
+        s.previewExpertParameter(type1, 12, plain(60), *gesture);
+        h.queue.advance(wait);
+        s.commitExpertParameterDrag(type1, 12, plain(60), *gesture);
+        EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
+        EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
+        EXPECT_EQ(sentNumbers(h).size(), wait < 0.25 ? 1u : 2u) << wait;
+        EXPECT_FALSE(s.commands.expertParameterGestures.count(*gesture));
+    }
+}
+
+TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    h.queue.advance(10.0);
+    const auto first = s.beginExpertParameterGesture(type1, 12);
+    ASSERT_TRUE(first);
+    s.previewExpertParameter(type1, 12, plain(40), *first);
+    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 10.18);
+    s.commitExpertParameterDrag(type1, 12, plain(41), *first);
+    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 10.35);
+    const auto second = s.beginExpertParameterGesture(type1, 12);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);
+    s.commitExpertParameterDrag(type1, 12, plain(42), *second);
+    ASSERT_EQ(s.snapshots.undoHistory.size(), 2u);
+    EXPECT_EQ(sentNumbers(h), (std::vector<uint16_t>{40, 41, 42}));
+}
+
+TEST(ExpertDrag, ANewEffectMakesTheDragStale)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    const auto gesture = s.beginExpertParameterGesture(type1, 12);
+    ASSERT_TRUE(gesture);
+    s.previewExpertParameter(type1, 12, plain(40), *gesture);
+    s.previewExpertParameter(type1, 12, plain(41), *gesture); // waits for the interval
+    PCMEffect replied = *s.effect();
+    replied.name = "Replied";
+    s.setEffect(replied); // a Current Edit Buffer reply
+    h.queue.advance(0.1);
+    s.previewExpertParameter(type1, 12, plain(45), *gesture);
+    s.commitExpertParameterDrag(type1, 12, plain(46), *gesture);
+    h.queue.advance(0.5);
+    EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{40});
+    EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
+    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+}
+
+TEST(ExpertDrag, RefusedParametersGiveNoToken)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    EXPECT_FALSE(s.beginExpertParameterGesture(type1, 40));
+    EXPECT_EQ(s.readStatus(), "This parameter is read-only until the measured device map or PCM 0x16 provides its "
+                              "range and active flags.");
+    s.reading.activeReadToken = s.makeToken();
+    EXPECT_FALSE(s.beginExpertParameterGesture(type1, 12));
+}
+
+TEST(ExpertDrag, EndingWithCommitWritesTheEffectsValueOnce)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    const auto gesture = s.beginExpertParameterGesture(type1, 20);
+    ASSERT_TRUE(gesture);
+    s.endExpertParameterGesture(*gesture, true);
+    EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{20});
+    s.endExpertParameterGesture(*gesture, true); // already gone
+    const auto other = s.beginExpertParameterGesture(type1, 20);
+    ASSERT_TRUE(other);
+    s.endExpertParameterGesture(*other, false);
+    EXPECT_EQ(sentNumbers(h).size(), 1u);
+}
+
+TEST(ExpertDrag, DependentDisplaysWaitForTheLastSettle)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    s.scheduleDependentDisplaySettle({{1, 12}});
+    h.queue.advance(0.3);
+    s.scheduleDependentDisplaySettle({{1, 20}});
+    h.queue.advance(0.3); // the first settle's time: replaced, it does nothing
+    EXPECT_EQ(s.live.dependentParameterDisplayChangedKeys.size(), 2u);
+    h.queue.advance(0.25);
+    EXPECT_TRUE(s.live.dependentParameterDisplayChangedKeys.empty());
+    EXPECT_FALSE(s.live.dependentParameterDisplaySettleToken);
+    EXPECT_EQ(s.live.parameterValueChangedAt.size(), 2u);
+    s.scheduleDependentDisplaySettle({});
+    EXPECT_FALSE(s.live.dependentParameterDisplaySettleToken);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,199 @@
+#include "LiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+// Custom control 1 driving the parameter at Type 1 offset 12 through list 3, index 7.
+void connect(PCMPatch& patch, std::vector<uint8_t> positions = {0, 127})
+{
+    patch.isConnected = true;
+    patch.sourceIndex = 158;
+    patch.destinationListID = 3;
+    patch.destinationListIndex = 7;
+    patch.pointCount = uint8_t(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        patch.points[i] = {positions[i], uint16_t(100 * i)};
+}
+
+struct PatchHarness : LiveHarness {
+    PatchHarness() : LiveHarness({measured(1, 12, 100, "Level", 0, 3, 7)}) {}
+    std::vector<PCMPatchAssignment> assignments() const
+    {
+        std::vector<PCMPatchAssignment> result;
+        for (const auto& m : sent(PCM91SysEx::patchAssignmentMessageID))
+            result.push_back(std::get<PCMPatchAssignment>(PCM91SysEx::decode(m)));
+        return result;
+    }
+    // Patch Assignment requests (0x7F asking for 0x13), by patch number.
+    std::vector<int> readbacks() const
+    {
+        std::vector<int> result;
+        for (const auto& m : sent(PCM91SysEx::dataRequestMessageID))
+            if (m.size() > 6 && m[5] == PCM91SysEx::patchAssignmentMessageID)
+                result.push_back(m[6]);
+        return result;
+    }
+};
+
+TEST(PatchEdits, ABurstUploadsOnceAtTheLatestAfterThreeTenths)
+{
+    PatchHarness h;
+    auto& s = h.s();
+    s.editPatch(1, std::nullopt, [](PCMPatch& p) { connect(p); });
+    h.queue.advance(0.1);
+    s.editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 500; });
+    h.queue.advance(0.1);
+    s.editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 600; });
+    h.queue.advance(0.09);
+    EXPECT_TRUE(h.assignments().empty());
+    h.queue.advance(0.02); // 0.3 s after the first edit
+    const auto sent = h.assignments();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].patchID, 1);
+    EXPECT_EQ(sent[0].destinationOffset, 12);
+    EXPECT_EQ(sent[0].points[1].value, 600);
+    EXPECT_TRUE(logContains(s, "Sent Patch 2 assignment ("));
+    EXPECT_TRUE(h.readbacks().empty());
+    h.queue.advance(0.22);
+    EXPECT_EQ(h.readbacks(), std::vector<int>{1});
+
+    // A single edit of another patch goes 0.16 s later, on its own clock.
+    s.editPatch(4, std::nullopt, [](PCMPatch& p) { connect(p); });
+    h.queue.advance(0.15);
+    EXPECT_EQ(h.assignments().size(), 1u);
+    h.queue.advance(0.02);
+    ASSERT_EQ(h.assignments().size(), 2u);
+    EXPECT_EQ(h.assignments()[1].patchID, 4);
+}
+
+TEST(PatchEdits, PivotSourcesMustRise)
+{
+    struct Case {
+        std::vector<uint8_t> positions;
+        bool connected;
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {{10, 5, 20}, true, "pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20)"},
+        {{10, 5, 20}, false, std::nullopt},
+        {{10, 10}, true, "pivot Sources must rise from Pivot 1 to Pivot 2 (would be 10 · 10)"},
+        {{10, 20, 30}, true, std::nullopt},
+        {{30}, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        PCMPatch patch;
+        patch.points.assign(PCMPatch::storedPointCount, {});
+        connect(patch, c.positions);
+        patch.isConnected = c.connected;
+        EXPECT_EQ(EditorSession::validatePivotSources(patch), c.reason);
+    }
+
+    PatchHarness h;
+    auto& s = h.s();
+    const PCMEffect before = *s.effect();
+    s.editPatch(0, std::nullopt, [](PCMPatch& p) { connect(p, {10, 5, 20}); });
+    EXPECT_EQ(s.effect(), before);
+    EXPECT_EQ(s.readStatus(), "Patch 1: pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20); the "
+                              "edit was not applied.");
+    EXPECT_TRUE(logContains(s, "Patch 1 edit rejected: pivot Sources must rise"));
+    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    h.queue.advance(1.0);
+    EXPECT_TRUE(h.fake->sentSysEx().empty());
+}
+
+TEST(PatchEdits, TempoPatchesSendTheWholeBufferAndUnknownDestinationsNothing)
+{
+    PatchHarness h;
+    auto& s = h.s();
+    s.editPatch(2, std::nullopt, [](PCMPatch& p) {
+        connect(p);
+        p.tempoMode = true;
+    });
+    h.queue.advance(0.2);
+    EXPECT_TRUE(h.assignments().empty());
+    const auto dumps = h.sent(PCM91SysEx::singleEffectMessageID);
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0][5], 127); // the Current Edit Buffer
+    EXPECT_TRUE(logContains(s, "Sent Live tempo Patch 3 ("));
+    h.queue.advance(0.3);
+    EXPECT_EQ(h.readbacks(), std::vector<int>{2});
+
+    s.editPatch(3, std::nullopt, [](PCMPatch& p) {
+        connect(p);
+        p.destinationListIndex = 99; // no parameter has it
+    });
+    h.queue.advance(0.5);
+    EXPECT_EQ(s.errorText(), "Patch 4: the selected destination has no valid PCM Type-1 offset.");
+    EXPECT_TRUE(logContains(s, "Patch 4 destination could not be resolved"));
+    EXPECT_TRUE(h.assignments().empty());
+
+    // A disconnected patch goes out with no destination.
+    s.editPatch(5, std::nullopt, [](PCMPatch& p) { p.sourceIndex = 160; });
+    h.queue.advance(0.5);
+    ASSERT_EQ(h.assignments().size(), 1u);
+    EXPECT_EQ(h.assignments()[0].destinationOffset, 127);
+}
+
+TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
+{
+    PatchHarness h;
+    auto& s = h.s();
+    s.commands.offlineMode = true;
+    const UUID gesture = s.makeToken();
+    s.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
+    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.snapshots.undoHistory[0].name, "Patch 1");
+    EXPECT_TRUE(s.live.patchUploadTokens.empty());
+    h.queue.advance(1.0);
+    EXPECT_TRUE(h.fake->sentSysEx().empty());
+}
+
+TEST(PatchEdits, TheDevicesAnswerBecomesThePatch)
+{
+    PatchHarness h;
+    auto& s = h.s();
+    PCMEffect e = *s.effect();
+    e.type1Parameters[12].tempoMode = true;
+    s.setEffect(e);
+    PCMPatchAssignment answer;
+    answer.patchID = 2;
+    answer.sourceIndex = 157;
+    answer.destinationOffset = 12;
+    answer.pointCount = 2;
+    answer.points.assign(8, {});
+    answer.points[1] = {127, 1024, 1, 1};
+    s.applyPatchDestinationConfirmation(answer);
+    const PCMPatch& confirmed = s.effect()->patches[2];
+    EXPECT_TRUE(confirmed.isConnected);
+    EXPECT_TRUE(confirmed.tempoMode);
+    EXPECT_EQ(confirmed.destinationListID, 3);
+    EXPECT_EQ(confirmed.destinationListIndex, 7);
+    EXPECT_EQ(confirmed.pointCount, 2);
+    EXPECT_EQ(confirmed.points[1], (PCMStoredPatchPoint{127, 1024}));
+    EXPECT_EQ(s.readStatus(), "PCM confirmed Patch 3 destination.");
+
+    answer.destinationOffset = 40; // a parameter the metadata does not know
+    s.applyPatchDestinationConfirmation(answer);
+    EXPECT_EQ(s.effect()->patches[2].destinationListID, 127);
+    EXPECT_EQ(s.effect()->patches[2].destinationListIndex, 40);
+    EXPECT_FALSE(s.effect()->patches[2].tempoMode);
+
+    answer.destinationOffset = 127;
+    s.applyPatchDestinationConfirmation(answer);
+    EXPECT_FALSE(s.effect()->patches[2].isConnected);
+    EXPECT_EQ(s.effect()->patches[2].pointCount, 0);
+    EXPECT_EQ(s.effect()->patches[2].destinationListIndex, 40); // kept
+    EXPECT_EQ(s.readStatus(), "PCM confirmed Patch 3 is disconnected.");
+    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+
+    answer.patchID = 12;
+    const PCMEffect before = *s.effect();
+    s.applyPatchDestinationConfirmation(answer);
+    EXPECT_EQ(s.effect(), before);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,269 @@
+#include "LiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+const PCMLibraryPreset p0_12{0, 12, "Deep Blue", "Halls"};
+const PCMLibraryPreset p2_34{2, 34, "Gold Plate", "Plates"};
+
+struct UploadHarness : LiveHarness {
+    // Product bytes of the Single Effect Dumps sent, in order.
+    std::vector<int> dumps() const
+    {
+        std::vector<int> products;
+        for (const auto& m : sent(PCM91SysEx::singleEffectMessageID))
+            products.push_back(m[2]);
+        return products;
+    }
+    void proveRoute(PCMProductID product)
+    {
+        s().creative.confirmedLiveProductForCreativeRandom = product;
+        s().creative.creativeRandomProductProofRouteKey = s().selectedRouteKey();
+        s().creative.creativeRandomProductProofDeviceID = s().deviceID();
+    }
+};
+
+TEST(SendToPCM, TheDeviceShowingTheSameProgramGetsTheSoundAtOnce)
+{
+    UploadHarness h;
+    auto& s = h.s();
+    s.setLoadedLibraryPreset(p0_12);
+    s.identity.currentDevicePreset = p0_12;
+    s.setIsDirty(true);
+    s.commands.offlineChangesAwaitCompare = true;
+    s.sendToPCM();
+    EXPECT_TRUE(h.fake->sentProgramSelections().empty());
+    EXPECT_EQ(h.dumps().size(), 1u);
+    EXPECT_TRUE(logContains(s, "Sent Upload Current Edit Buffer (2345 bytes)"));
+    EXPECT_FALSE(s.isDirty());
+    EXPECT_FALSE(s.commands.offlineChangesAwaitCompare);
+}
+
+TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
+{
+    UploadHarness h;
+    auto& s = h.s();
+    s.setLoadedLibraryPreset(p2_34);
+    s.identity.currentDevicePreset = p0_12;
+    s.sendToPCM();
+    ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
+    EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
+    EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
+    EXPECT_EQ(s.readStatus(), "Send · selecting P2 3.4, then sending the sound…");
+    EXPECT_TRUE(logContains(s, "Send to PCM: recalling P2 3.4 Gold Plate first, so the PCM shows the same number"));
+    EXPECT_TRUE(s.commands.offlineSoundAwaitsSend); // live writes wait for the whole sound
+    h.queue.advance(2.49);
+    EXPECT_TRUE(h.dumps().empty());
+    h.queue.advance(0.02);
+    EXPECT_EQ(h.dumps().size(), 1u);
+    EXPECT_EQ(s.identity.currentDevicePreset, p2_34);
+    EXPECT_FALSE(s.commands.offlineSoundAwaitsSend);
+}
+
+TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
+{
+    // A P6 base on a route without VOR 91 proof: the guard's texts, then the sound without a recall.
+    UploadHarness h;
+    h.s().setLoadedLibraryPreset(PCMLibraryPreset{6, 12, "Far", "Special"});
+    h.s().identity.currentDevicePreset = p0_12;
+    h.s().sendToPCM();
+    EXPECT_TRUE(h.fake->sentProgramSelections().empty());
+    EXPECT_EQ(h.s().readStatus(), "Send to PCM was not sent. Read PCM must first confirm that this MIDI route is a "
+                                  "VOR 91 before using P6 1.2.");
+    EXPECT_EQ(h.dumps().size(), 1u);
+
+    // The output never confirms the recall: nothing is uploaded.
+    UploadHarness w;
+    w.fake->programSelectionCompletionDelay = 10.0;
+    w.s().setLoadedLibraryPreset(p2_34);
+    w.s().identity.currentDevicePreset = p0_12;
+    w.s().sendToPCM();
+    w.queue.advance(6.0);
+    EXPECT_EQ(w.s().errorText(), "Send to PCM: the PCM did not take P2 3.4 (The MIDI transport did not confirm Bank "
+                                 "Select + Program Change within 3.00 s.). The sound stays in the editor.");
+    EXPECT_TRUE(w.dumps().empty());
+    EXPECT_TRUE(w.s().commands.offlineSoundAwaitsSend);
+
+    UploadHarness o;
+    o.s().commands.offlineMode = true;
+    o.s().sendToPCM();
+    EXPECT_EQ(o.s().readStatus(), "Offline mode: Send is off. Switch Offline off to send the sound to the PCM.");
+    EXPECT_TRUE(o.fake->sentSysEx().empty());
+}
+
+TEST(CurrentEditBufferUpload, EachRouteGetsTheFormatsItMayNeed)
+{
+    struct Case {
+        uint8_t algorithm;
+        std::optional<PCMProductID> proof;
+        std::vector<int> products;
+        bool result;
+    };
+    const Case cases[] = {
+        {2, std::nullopt, {0x11, 0x08}, true},
+        {2, PCMProductID::pcm90, {0x08}, true},
+        {7, std::nullopt, {0x11}, true},
+        {7, PCMProductID::pcm91, {0x11}, true},
+        {7, PCMProductID::pcm90, {}, false},
+    };
+    for (const auto& c : cases) {
+        UploadHarness h;
+        auto& s = h.s();
+        if (c.proof)
+            h.proveRoute(*c.proof);
+        std::optional<bool> anySent;
+        const bool started =
+            s.sendCurrentEditBufferForRoute(effectNamed("Undone", c.algorithm), "Undo", [&](bool sent) { anySent = sent; });
+        h.queue.runUntilIdle();
+        EXPECT_EQ(started, c.result);
+        EXPECT_EQ(anySent, c.result);
+        EXPECT_EQ(h.dumps(), c.products);
+        if (c.result) {
+            EXPECT_TRUE(logContains(s, fmt::format("Sent Undo · product 0x{:02X} (2345 bytes)", c.products[0])));
+        }
+    }
+
+    UploadHarness h;
+    auto& s = h.s();
+    h.proveRoute(PCMProductID::pcm90);
+    s.sendCurrentEditBufferForRoute(effectNamed("Undone", 7), "Undo");
+    EXPECT_EQ(s.readStatus(), "Undo restored locally; the proven PCM 90 route cannot accept this PCM91-only algorithm.");
+    EXPECT_EQ(s.errorText(), "The connected route answered as PCM 90, so the editor did not claim that its PCM91-only "
+                             "Current Edit Buffer was restored in hardware.");
+
+    // Hardware feedback is not taken for a front-panel move while the buffer lands.
+    UploadHarness f;
+    f.queue.advance(10.0);
+    f.s().sendCurrentEditBufferForRoute(effectNamed("Undone", 2), "Redo");
+    EXPECT_EQ(f.s().readStatus(), "Redo · sending both safe Current Edit Buffer formats for the unconfirmed route.");
+    EXPECT_DOUBLE_EQ(f.s().reading.ignoreHardwareFeedbackUntil, 11.0);
+}
+
+TEST(CurrentEditBufferUpload, AFailedFormatDoesNotStopTheNext)
+{
+    UploadHarness h;
+    auto& s = h.s();
+    h.fake->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotFound());
+    std::optional<bool> anySent;
+    s.sendCurrentEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; });
+    h.queue.runUntilIdle();
+    EXPECT_EQ(h.dumps().size(), 2u);
+    EXPECT_EQ(anySent, false);
+    const std::string text = MIDITransportError::destinationNotFound().what();
+    EXPECT_TRUE(logContains(s, "Undo product 0x11 send failed: " + text));
+    EXPECT_TRUE(logContains(s, "Undo product 0x08 send failed: " + text));
+    EXPECT_EQ(s.errorText(), "Undo: " + text);
+}
+
+TEST(MIDIOutputTest, BothFormatsHalfASecondApart)
+{
+    for (const auto product : {PCMProductID::pcm91, PCMProductID::pcm90}) {
+        UploadHarness h;
+        auto& s = h.s();
+        s.edit.sourceProduct = product;
+        s.sendMIDIOutputTest();
+        const int first = rawValue(product);
+        const int second = product == PCMProductID::pcm91 ? 0x08 : 0x11;
+        auto displays = h.sent(PCM91SysEx::displayMessageID);
+        ASSERT_EQ(displays.size(), 1u);
+        EXPECT_EQ(displays[0][2], first);
+        h.queue.advance(0.5);
+        displays = h.sent(PCM91SysEx::displayMessageID);
+        ASSERT_EQ(displays.size(), 2u);
+        EXPECT_EQ(displays[1][2], second);
+        EXPECT_TRUE(logContains(s, fmt::format("Sent Display test (product {:02X}) (", first)));
+    }
+    UploadHarness o;
+    o.s().commands.offlineMode = true;
+    o.s().edit.sourceProduct = PCMProductID::pcm91;
+    o.s().sendMIDIOutputTest();
+    o.queue.advance(1.0);
+    EXPECT_TRUE(o.fake->sentSysEx().empty());
+    EXPECT_TRUE(logContains(o.s(), "Offline mode: Display test (product 11) was not sent"));
+    EXPECT_TRUE(logContains(o.s(), "Offline mode: Display test (product 08) was not sent"));
+}
+
+TEST(LoadInPCM, SelectsTheProgramAndTheNextReadReadsIt)
+{
+    UploadHarness h;
+    auto& s = h.s();
+    s.setActiveComparisonSnapshotSlot(3);
+    s.loadPresetInPCM(p2_34);
+    ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
+    EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
+    EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
+    EXPECT_EQ(s.readStatus(), "Sent MIDI Bank Select + Program Change for P2 3.4 Gold Plate. Press Read PCM before "
+                              "starting Random FX or Wild FX.");
+    EXPECT_EQ(s.reading.pendingDeviceOnlyProgramSelection, p2_34);
+    EXPECT_FALSE(s.activeComparisonSnapshotSlot());
+
+    s.readPCM();
+    ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
+    EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::selectedProgramRead);
+    EXPECT_EQ(s.reading.pendingPresetReadQuiescence->preset, p2_34);
+    EXPECT_FALSE(s.reading.editorEffectBeforeManualRead);
+}
+
+TEST(LoadInPCM, RefusalsSendNothing)
+{
+    UploadHarness r;
+    r.s().loadPresetInPCM(PCMLibraryPreset{9, 5, "Mine", "R0"});
+    EXPECT_EQ(r.s().errorText(), "R0/R1 use different MIDI bank numbers on PCM 90 and VOR 91. Press Read PCM to "
+                                 "identify the connected product, then try again.");
+    EXPECT_TRUE(r.fake->sentProgramSelections().empty());
+    EXPECT_FALSE(r.s().reading.pendingDeviceOnlyProgramSelection);
+
+    UploadHarness d;
+    d.fake->selectDestination(std::nullopt);
+    d.s().loadPresetInPCM(p2_34);
+    ASSERT_TRUE(d.s().errorText());
+    EXPECT_EQ(d.s().errorText()->rfind("The preset was not loaded in the PCM because ", 0), 0u);
+    EXPECT_TRUE(d.fake->sentProgramSelections().empty());
+
+    UploadHarness o;
+    o.s().commands.offlineMode = true;
+    o.s().loadPresetInPCM(p2_34);
+    EXPECT_TRUE(o.fake->sentProgramSelections().empty());
+    EXPECT_FALSE(o.s().reading.pendingDeviceOnlyProgramSelection);
+}
+
+TEST(IngressTexts, MessageKindsEdgesAddressesAndRoutes)
+{
+    const std::vector<uint8_t> dump{0xF0, 0x06, 0x11, 0x00, 0x02, 0x01, 0xF7};
+    EXPECT_TRUE(EditorSession::isLexiconMessage(dump, 0x02));
+    EXPECT_FALSE(EditorSession::isLexiconMessage(dump, 0x01));
+    for (int id = 0; id < 128; ++id)
+        EXPECT_FALSE(EditorSession::isLexiconMessage(std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00}, uint8_t(id)));
+    EXPECT_FALSE(EditorSession::isLexiconMessage(std::vector<uint8_t>{0xF0, 0x07, 0x11, 0x00, 0x02}, 0x02));
+    EXPECT_EQ(EditorSession::sysExEdgesText(std::vector<uint8_t>{0xF0, 0x06, 0xF7}), "first=F0 06 F7, last=F0 06 F7");
+    EXPECT_EQ(EditorSession::parameterAddressText(1, 34), "Type 1, offset 34");
+
+    UploadHarness h;
+    auto& s = h.s();
+    const auto destination = h.fake->selectedDestinationID();
+    VerboseSuppressionRoute route{PCMProductID::pcm91, 0, std::nullopt, destination};
+    EXPECT_FALSE(s.activeReadRouteIsSelected({route})); // a source is selected
+    EXPECT_FALSE(s.activeReadRouteIsSelected({}));
+    h.fake->selectSource(std::nullopt);
+    EXPECT_TRUE(s.activeReadRouteIsSelected({route}));
+    route.destinationID = "elsewhere";
+    EXPECT_FALSE(s.activeReadRouteIsSelected({route}));
+}
+
+TEST(IngressTexts, IdentityOfAnOptionalEffect)
+{
+    const PCMEffect a = effectNamed("Hall", 1);
+    PCMEffect b = a;
+    b.type1Parameters[3] = plain(9);
+    EXPECT_EQ(EditorSession::effectIdentityMatchesIfPresent(std::nullopt, a), std::nullopt);
+    EXPECT_EQ(EditorSession::effectIdentityMatchesIfPresent(a, b), true);
+    b.keywordIndices[0] = 3;
+    EXPECT_EQ(EditorSession::effectIdentityMatchesIfPresent(a, b), false);
+    EXPECT_EQ(EditorSession::effectIdentityMatchesIfPresent(a, effectNamed("Hall", 2)), false);
+}
+
+} // namespace
+} // namespace ostrel
