@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/documents/PresetFileDocument.h"
 #include "editor/session/EditorDiagnosticPresentationState.h"
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/EditorMetadataDiscoveryPresentationState.h"
@@ -686,6 +687,24 @@ public:
     void schedulePatchReadback(int patchNumber);
     void requestPatchAssignmentReadback(int patchNumber);
 
+    // Where the edited sound comes from, its names and the Controls Mix lock (EditorSessionLiveIdentity.cpp)
+    std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const;
+    bool isEditingRegisterPreset() const;
+    PCM91PresetModificationState presetModificationState() const;
+    std::string algorithmName() const;
+    void setPresetName(const std::string& text);
+    std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);
+    void setControlsMixRandomizationLocked(bool locked);
+    std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name);
+    std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name);
+    const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const;
+    // The text a parameter card shows for a value; a missing text may ask the device for it.
+    std::string parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value);
+    std::optional<std::string> deviceDisplayText(PCMParameterType type, int offset,
+                                                 const PCMParameterValue& value) const;
+    static std::vector<std::string> softRowAssignmentChangeTexts(const std::vector<uint8_t>& stored,
+                                                                 const std::vector<std::optional<uint8_t>>& reported);
+
     // What these edits need of the history and display-refresh lanes, in their least form until
     // those lanes bring theirs (EditorSessionLiveSeams.cpp)
     void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
@@ -693,6 +712,10 @@ public:
     void scheduleParameterDisplayRefresh(const PCMParameterKey& key);
     void finishDependentDisplaySettle(const UUID& token);
     // True when a register slot is first asked for its name; `continuation` runs when it answers.
+    std::optional<std::string> offlineDisplayText(const PCMParameterKey& key, const PCMParameterValue& value) const;
+    // True when the request is blocked for now and should be retried.
+    bool refreshParameterDisplay(const PCMParameterKey& key, const PCMParameterValue& value);
+    void scheduleBlockedParameterDisplayRetry();
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void()> continuation);
     void openOfflineBankPreset(const PCMLibraryPreset& preset);
 

@@ -33,7 +33,7 @@ ReceivedSysExCorrelation EditorSession::correlationAtArrival(const std::vector<u
 
     const auto& r = reading;
     if (r.activeReadToken && r.activeReadRequestSentToken == r.activeReadToken &&
-        std::any_of(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(), selected)) {
+        activeReadRouteIsSelected(r.activeReadRequestRoutes)) {
         c.activeReadTokenAtArrival = r.activeReadToken;
         if (bytes.size() >= 4) {
             // The route whose product the reply carries; any agreeing one when none does.

@@ -32,6 +32,22 @@ void EditorSession::finishDependentDisplaySettle(const UUID& token)
                  [](EditorSession& session) { session.publishParameterDisplayRevision(); });
 }
 
+std::optional<std::string> EditorSession::offlineDisplayText(const PCMParameterKey&, const PCMParameterValue&) const
+{
+    return std::nullopt; // no offline value texts: the device's own labels are shown
+}
+
+bool EditorSession::refreshParameterDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
+{
+    metadata.displayRefreshPendingValues[key] = value;
+    return false;
+}
+
+void EditorSession::scheduleBlockedParameterDisplayRetry()
+{
+    ++live.blockedParameterDisplayRetryCount;
+}
+
 bool EditorSession::probeRegisterName(const PCMLibraryPreset&, std::function<void()>)
 {
     return false; // no register is asked for its name: the slot is loaded as listed

@@ -43,6 +43,9 @@ struct EditorSessionLiveState {
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> dependentParameterDisplayChangedKeys;
     std::optional<UUID> dependentParameterDisplaySettleToken;
 
+    // Retries of a display request that was blocked.
+    int blockedParameterDisplayRetryCount = 0;
+
     // When set, replaces the per-link spacing of paced single-value sends.
     std::optional<double> comparisonSnapshotMorphMessageIntervalOverride;
 };

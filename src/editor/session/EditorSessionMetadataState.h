@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
 #include "editor/session/SessionRouteRecords.h"
@@ -19,10 +20,10 @@
 
 namespace ostrel {
 
-// A Soft Row position's parameter as the Soft Row views last resolved it.
+// A Soft Row position's parameter as the Soft Row views last resolved it; none when it maps to no
+// parameter, which is remembered too.
 struct SoftRowMetadataCacheValue {
-    std::optional<PCMParameterKey> key;
-    std::string name;
+    std::optional<EditorParameterMetadata> metadata;
     friend bool operator==(const SoftRowMetadataCacheValue&, const SoftRowMetadataCacheValue&) = default;
 };
 

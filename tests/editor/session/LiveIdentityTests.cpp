@@ -1,0 +1,160 @@
+#include "LiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+const PCMLibraryPreset r0_12{9, 12, "Mine", "R0"};
+const PCMLibraryPreset r1_12{10, 12, "Other", "R1"};
+
+TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    s.setLoadedLibraryPreset(r0_12);
+    s.identity.currentDevicePreset = r1_12; // the device plays another register
+    s.setConfirmedRegisterSnapshotPreset(r0_12);
+    EXPECT_FALSE(s.confirmedLoadedRegisterPreset());
+    s.setPresetName("Renamed");
+    EXPECT_EQ(s.effect()->name, "Live");
+    EXPECT_TRUE(s.isEditingRegisterPreset());
+
+    s.identity.currentDevicePreset = r0_12;
+    EXPECT_EQ(s.confirmedLoadedRegisterPreset(), r0_12);
+    s.setPresetName("A name of twenty ch");
+    EXPECT_EQ(s.effect()->name, "A name of tw");
+    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.snapshots.undoHistory[0].name, "Preset Name");
+    EXPECT_TRUE(h.fake->sentSysEx().empty()); // the name reaches the device with the sound
+}
+
+TEST(PresetIdentity, RegisterSoundsAndModificationStates)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    EXPECT_FALSE(s.isEditingRegisterPreset());
+    s.identity.addressableCreativeRestorePreset = r1_12;
+    EXPECT_TRUE(s.isEditingRegisterPreset());
+    s.setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Deep Blue", "Halls"});
+    EXPECT_FALSE(s.isEditingRegisterPreset());
+
+    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unsaved); // no baseline
+    const PCMEffect loaded = *s.effect();
+    s.identity.loadedEffectBaseline = loaded;
+    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unmodified);
+    s.edit.foundFactoryOriginStorage = FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded};
+    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::found);
+    s.setSavedModifiedEffect(loaded); // saved wins over the baseline
+    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::saved);
+    s.setType1Value(12, plain(99));
+    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unsaved);
+    s.setEffect(std::nullopt);
+    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unmodified);
+    EXPECT_EQ(s.algorithmName(), "No algorithm");
+}
+
+TEST(PresetIdentity, RegisterFileDocuments)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    EXPECT_FALSE(s.registerPresetFileDocument(3, 4));
+    EXPECT_EQ(s.errorText(), "Preset files can be saved directly from the R0/R1 register banks. Open a factory preset "
+                             "in the editor first if you want to save it as a file.");
+    EXPECT_FALSE(s.registerPresetFileDocument(10, 4));
+    EXPECT_EQ(s.errorText(), "Send the complete R1 bank dump from the PCM before saving this register preset as a file.");
+    s.library.bankDumpEffects["10:4"] = effectNamed("Dumped");
+    const auto document = s.registerPresetFileDocument(10, 4);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->preset.effect.name, "Dumped");
+    EXPECT_EQ(document->preset.schemaVersion, 1);
+    EXPECT_EQ(document->preset.createdAt, h.now);
+    EXPECT_EQ(document->preset.sourceProduct, s.sourceProduct());
+}
+
+TEST(PresetIdentity, TheControlsMixLockSaysSoOnlyWhenItChanges)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    s.setControlsMixRandomizationLocked(false);
+    EXPECT_FALSE(s.readStatus());
+    s.setControlsMixRandomizationLocked(true);
+    EXPECT_TRUE(s.creative.controlsMixRandomizationLocked);
+    EXPECT_EQ(s.readStatus(), "Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
+    EXPECT_TRUE(logContains(s, "Locked Controls Mix across saved and randomized recalls"));
+    s.setReadStatus(std::nullopt);
+    s.setControlsMixRandomizationLocked(true);
+    EXPECT_FALSE(s.readStatus());
+    s.setControlsMixRandomizationLocked(false);
+    EXPECT_EQ(s.readStatus(), "Controls Mix can follow saved and randomized targets again.");
+    EXPECT_EQ(logCount(s, "Unlocked Controls Mix for Creative Random"), 1);
+}
+
+TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    const PCMParameterKey key{1, 12};
+    // Nothing known, offline: the dash, and the device is not asked.
+    s.commands.offlineMode = true;
+    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+    EXPECT_FALSE(s.metadata.displayRefreshPendingValues.count(key));
+    // Live, the missing text is asked for.
+    s.commands.offlineMode = false;
+    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+    EXPECT_EQ(s.metadata.displayRefreshPendingValues.at(key), plain(40));
+    // A label the device gave for this value is shown.
+    auto& memory = s.metadata.parameterDisplayMemory;
+    ASSERT_TRUE(memory.expectLabel({s.effect()->algorithmID, key, false, 40, 0}));
+    ASSERT_TRUE(memory.acceptLabel("-12 dB", s.effect()->algorithmID, key));
+    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "-12 dB");
+    EXPECT_EQ(s.deviceDisplayText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
+    EXPECT_EQ(s.deviceDisplayText(PCMParameterType::patchable, 12, plain(41)), std::nullopt);
+    s.setEffect(std::nullopt);
+    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+}
+
+TEST(SoftRowTexts, AssignmentChangesAndCachedLookups)
+{
+    EXPECT_EQ(EditorSession::softRowAssignmentChangeTexts({0x1A, 0x22, 0x30}, {0x1A, 0x23, std::nullopt}),
+              std::vector<std::string>{"Soft 2 22→23"});
+
+    LiveHarness h;
+    auto& s = h.s();
+    EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));
+    ASSERT_TRUE(s.metadata.mappedSoftRowMetadataCache.count("Nothing Here"));
+    // The cached answer stands until the caches are emptied.
+    s.metadata.mappedSoftRowMetadataCache["Nothing Here"] = {measured(1, 12, 100)};
+    EXPECT_EQ(s.mappedSoftRowMetadata("Nothing Here"), measured(1, 12, 100));
+    s.clearSoftRowMetadataCaches();
+    EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));
+
+    s.setEffect(std::nullopt);
+    EXPECT_FALSE(s.softRowMetadata(0x01, std::string("Level")));
+    EXPECT_TRUE(s.metadata.softRowMetadataCache.empty()); // nothing is cached without an effect
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+TEST(LibraryOrder, BanksThenProgramsAndEqualSlotsKeepTheirOrder)
+{
+    std::vector<PCMLibraryPreset> presets{
+        {9, 12, "R0 slot", ""}, {8, 49, "P8 slot", ""}, {1, 10, "P1 later", ""},
+        {1, 5, "P1 first", ""}, {11, 0, "Other bank", ""}, {1, 5, "P1 again", ""},
+    };
+    std::stable_sort(presets.begin(), presets.end(), libraryOrderPrecedes);
+    std::vector<std::string> names;
+    for (const auto& p : presets)
+        names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"P1 first", "P1 again", "P1 later", "P8 slot", "R0 slot", "Other bank"}));
+}
+
+} // namespace
+} // namespace ostrel
