@@ -717,7 +717,6 @@ public:
     bool refreshParameterDisplay(const PCMParameterKey& key, const PCMParameterValue& value);
     void scheduleBlockedParameterDisplayRetry();
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void()> continuation);
-    void openOfflineBankPreset(const PCMLibraryPreset& preset);
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
     // Offline mode (EditorSessionFilesOffline.cpp)

@@ -53,9 +53,4 @@ bool EditorSession::probeRegisterName(const PCMLibraryPreset&, std::function<voi
     return false; // no register is asked for its name: the slot is loaded as listed
 }
 
-void EditorSession::openOfflineBankPreset(const PCMLibraryPreset& preset)
-{
-    log("Offline mode: " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " stays in the Library");
-}
-
 } // namespace ostrel
