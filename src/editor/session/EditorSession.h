@@ -41,6 +41,7 @@ namespace ostrel {
 
 class DeviceMap;
 class PresetLibraryFolders;
+struct PCM91PresetDocument;
 class UserDefaults;
 struct DeviceMapPreset;
 struct CurrentEditBufferReplyFacts;
@@ -498,7 +499,8 @@ public:
     void applyRegisterNameProbeReply(const std::string& slotID, const std::string& quotedName);
     bool handleRegisterNameProbeFailure(const PCMSysExHeader& header);
     void writeCompleteEffectToRegister(const PCMEffect& effect, uint8_t registerBank, uint8_t program,
-                                       const std::string& name, std::function<void()> completion);
+                                       const std::string& name, std::function<void()> completion,
+                                       std::function<void(const std::string&)> failure = {});
     void sendRegisterWrite(const std::vector<uint8_t>& message, const UUID& writeToken, int attempt);
     void clearPendingRegisterWrite();
     void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
@@ -782,6 +784,101 @@ public:
     // ---- Parameter specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
 
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
+    using LibrarySlots = std::vector<std::pair<uint8_t, uint8_t>>; // (logical bank, program) in walk order
+    // The Library read (EditorSessionLibraryScan.cpp)
+    void readLibrary(bool readsRegisterBanks);
+    void sendLibraryRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
+                            const std::vector<uint8_t>& request);
+    void libraryRequestSendCompleted(const MIDISendResult& result, const UUID& token);
+    void libraryConfigurationReplyTimedOut(const UUID& token);
+    void libraryRequestSendTimedOut(const UUID& token);
+    void prepareLibraryInformationWalk(const UUID& token, const std::vector<PCMProductID>& products, size_t index,
+                                       uint8_t deviceID, const LibrarySlots& slots);
+    void libraryRequestSendResult(const VerboseSuppressionOutcome& outcome, const UUID& token,
+                                  const std::vector<PCMProductID>& products, size_t index, uint8_t deviceID,
+                                  const LibrarySlots& slots);
+    void continueLibraryScan(const UUID& token, const LibrarySlots& slots, size_t index, uint8_t deviceID);
+    void libraryInformationSendCompleted(const MIDISendResult& result, const UUID& token, size_t index,
+                                         const LibrarySlots& slots, uint8_t deviceID);
+    void libraryInformationSendTimedOut(const UUID& token, size_t index);
+    void scheduleRegisterBanksAfterScan();
+    void startRegisterBanksAfterScan();
+    void stopLibraryScan(const UUID& token, const std::string& message);
+    bool libraryReadRouteChanged() const;
+    // Why a register or Library command cannot use the route, for behind "because ": the least
+    // wording (the unselected directions) until the session words every route state.
+    std::string libraryRouteUnavailableReason(bool needsInput, bool needsOutput) const;
+    // R0/R1 bank dumps (EditorSessionLibraryBanks.cpp)
+    void requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> chain, std::function<void(bool)> completion);
+    void requestEffectBankDump(const VerboseSuppressionOutcome& outcome, const UUID& token, const std::string& label,
+                               const std::vector<uint8_t>& request);
+    void registerBankRequestSendFailed(const std::string& error, const UUID& token, const std::string& label);
+    void bankDumpDidNotStart(const UUID& token, const std::string& label, int64_t baseline);
+    void scheduleBankTransferWatch(const UUID& token, const std::string& label, int64_t baseline, int64_t lastTotal,
+                                   Seconds start);
+    void watchBankTransfer(const UUID& token, const std::string& label, int64_t baseline, int64_t lastTotal,
+                           Seconds start);
+    void giveUpRegisterBankRequest();
+    int registerBankReceivePercentSince(int64_t baseline) const;
+    bool bankDumpMatchesRequestRoute(const VerboseSuppressionRoute& route, const PCMSysExHeader& header) const;
+    void watchCancelledBankDump(const std::string& label);
+    void scheduleCancelledBankDumpWatch(const UUID& watch, int64_t lastTotal, Seconds lastActivity, Seconds start,
+                                        const std::string& label);
+    void watchCancelledBankDumpEnd(const UUID& watch, int64_t lastTotal, Seconds lastActivity, Seconds start,
+                                   const std::string& label);
+    void mirrorWrittenRegisterEffect(uint8_t bank, uint8_t program, const PCMEffect& effect);
+    // Register name probes and Library preset loads (EditorSessionLibraryLoads.cpp)
+    void loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {});
+    bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load);
+    void registerNameProbeSendFailed(const std::string& slotID);
+    void registerNameProbeTimedOut(const std::string& slotID);
+    void requestLibraryPreset(const VerboseSuppressionOutcome& outcome, const UUID& token,
+                              const PCMLibraryPreset& preset, const std::vector<uint8_t>& request);
+    void libraryPresetRequestSendFailed(const std::string& error, const UUID& token, const PCMLibraryPreset& preset);
+    void scheduleLibraryPresetLoadTimeout(const UUID& token, const PCMLibraryPreset& preset);
+    void libraryPresetLoadTimedOut(const UUID& token, const PCMLibraryPreset& preset);
+    void failLibraryPresetLoad(const UUID& token, const std::string& status, const std::string& detail,
+                               const std::string& reason);
+    // Register writes (EditorSessionLibraryWrites.cpp)
+    void scheduleRegisterWriteConfirmation(const UUID& writeToken, int attempt);
+    void confirmRegisterWriteAfterQuietPeriod(const UUID& writeToken, int attempt);
+    void registerWriteFailed(const std::string& error, const UUID& writeToken);
+    void registerWriteSendUnconfirmed(const UUID& writeToken, int attempt);
+    void writeRegister(const PCMEffect& effect, const PCMLibraryPreset& preset, const std::string& name);
+    // The session's logged SysEx send as the register lanes use it: nothing in offline mode; a
+    // failed send shows and logs its error before `failure` runs.
+    void sendLibrarySysEx(std::vector<uint8_t> message, const std::string& label,
+                          std::function<void(const std::string&)> failure, std::function<void()> success);
+    // Store, copy and rename into registers (EditorSessionLibraryStore.cpp)
+    void storeInRegister(uint8_t bank, uint8_t program, const std::string& name);
+    void storeToOpenedRegister();
+    void storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name);
+    static std::string slotListText(uint8_t bank, const std::vector<uint8_t>& programs);
+    void copyPresetToRegisterCommand(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
+                                     const std::string& name);
+    void writePresetFileToRegister(const PCM91PresetDocument& document, const PCMLibraryPreset& destination);
+    void presetFileStoreMessage(uint8_t bank, uint8_t program, const PCMEffect& effect, const std::string& name);
+    PCMLibraryPreset recordRegisterContents(uint8_t bank, uint8_t program, const std::string& name,
+                                            const std::string& algorithmName, const PCMEffect& effect);
+    void didStoreInRegister(uint8_t bank, uint8_t program, const std::string& name, const PCMEffect& effect);
+    void completeStoreOfCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name);
+    void storeInOfflineBank(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name);
+    void continueStoreRangeJob();
+    void copyPresetToRegister(const std::string& name, const PCMLibraryPreset& source, uint8_t bank,
+                              uint8_t program);
+    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name);
+    void renameOfflineRegisterSlot(uint8_t bank, uint8_t program, const std::string& algorithmName,
+                                   const std::string& name);
+    bool registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const;
+    bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const;
+    // Offline registers and Send R0/R1 (EditorSessionLibraryOffline.cpp)
+    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const;
+    bool canSendOfflineRegisters() const;
+    void sendOfflineRegisterBank(uint8_t bank, bool backupFirst);
+    void startOfflineRegisterWrites(uint8_t bank);
+    void continueOfflineRegisterSend();
+    void offlineRegisterBackupRead(bool received, uint8_t bank);
+    std::filesystem::path writeBackupBeforeSend(uint8_t bank);
 
     // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery (EditorSessionSnapshots*.cpp, EditorSessionHistory*.cpp)
 

@@ -12,6 +12,7 @@
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,6 +21,48 @@
 #include <vector>
 
 namespace ostrel {
+
+// The last store of an edit loaded from a Library preset, shown next to that preset.
+struct StoredRegisterNote {
+    std::string basePresetID; // the id of the preset the edit was loaded from
+    std::string originalName; // that preset's name
+    std::string location;     // the destination's slot label, e.g. R0 1.2
+    std::string name;         // the name stored into the slot
+    friend bool operator==(const StoredRegisterNote&, const StoredRegisterNote&) = default;
+};
+
+// The edited sound being stored into several slots of one register bank, one write at a time.
+struct StoreRangeJob {
+    struct Slot {
+        uint8_t program = 0;
+        std::string name;
+        friend bool operator==(const Slot&, const Slot&) = default;
+    };
+    uint8_t bank = 9;
+    PCMEffect effect; // as it was when the store started
+    std::vector<Slot> remaining; // the next slot first
+    int written = 0;
+    int total = 0;
+    std::string description; // the slot list text, e.g. R0 1.2–1.6
+    friend bool operator==(const StoreRangeJob&, const StoreRangeJob&) = default;
+};
+
+// A Send R0/R1 of the offline registers in progress.
+struct OfflineRegisterSend {
+    uint8_t bank = 9;
+    std::vector<uint8_t> remaining; // programs still to write, the next first
+    std::vector<uint8_t> sent;      // programs confirmed, in order
+    int total = 0;
+    bool readingBackup = false; // the device's bank is being read for the backup first
+    friend bool operator==(const OfflineRegisterSend&, const OfflineRegisterSend&) = default;
+};
+
+// A rename of a register slot waiting for the register write in progress.
+struct QueuedRegisterRename {
+    PCMLibraryPreset preset;
+    std::string name;
+    friend bool operator==(const QueuedRegisterRename&, const QueuedRegisterRename&) = default;
+};
 
 // A register copy waiting for the read of the sound it copies.
 struct PendingRegisterCopy {
@@ -44,7 +87,9 @@ struct EditorSessionLibraryState {
         : libraryBanks(owner, PCMLibraryBank::all()), libraryPresets(owner, {}), libraryStatus(owner, {}),
           libraryProgress(owner, 0.0), isScanningLibrary(owner, false), registerBankDumpDates(owner, {}),
           nativePresetFiles(owner, {}), nativePresetsDownloading(owner, 0), registerBankReceivePercent(owner, std::nullopt),
-          pcmStillSendingBank(owner, std::nullopt), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {})
+          pcmStillSendingBank(owner, std::nullopt), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {}),
+          storeRangeJob(owner, std::nullopt), lastStoredRegister(owner, std::nullopt),
+          offlineRegisterSend(owner, std::nullopt)
     {
     }
 
@@ -60,6 +105,11 @@ struct EditorSessionLibraryState {
     Published<std::optional<std::string>> pcmStillSendingBank;
     Published<std::map<uint8_t, PCM91SnapshotBank>> offlineRegisterBanks;
     Published<std::map<uint8_t, std::vector<uint8_t>>> offlineSlotsAwaitingSend;
+    Published<std::optional<StoreRangeJob>> storeRangeJob;
+    Published<std::optional<StoredRegisterNote>> lastStoredRegister;
+    Published<std::optional<OfflineRegisterSend>> offlineRegisterSend;
+    // Where the backups before Send R0/R1 go instead of the PCM Backups folder.
+    std::optional<std::filesystem::path> sendBackupDirectoryOverride;
 
     std::map<std::string, PCMEffect> bankDumpEffects; // by slot id "bank:program"
     std::map<uint8_t, PCM91SnapshotBank> receivedRegisterBanks;
@@ -73,8 +123,11 @@ struct EditorSessionLibraryState {
     std::optional<std::string> libraryReadDestinationID;
     std::set<std::string> libraryRequestedPresetIDs;
     std::set<std::string> libraryConfirmedIDs;
+    std::optional<size_t> libraryInformationSendIndex; // the one request whose send is awaited
     int libraryEmptySlotReplies = 0;
+    bool libraryScanReadsRegisterBanks = true;
     std::optional<RegisterNameProbe> registerNameProbe;
+    std::optional<std::string> registerNameProbeBypassID; // the slot whose next load skips the probe
 
     // The Library preset load: its Current Edit Buffer and the completion waiting for it.
     bool isLoadingLibraryPreset = false;
@@ -89,6 +142,14 @@ struct EditorSessionLibraryState {
     int pendingRegisterWriteAttempt = 0;
     std::optional<std::vector<uint8_t>> pendingRegisterWriteFallback;
     std::function<void(const std::string& reason)> pendingRegisterWriteFailure;
+    std::function<void()> pendingRegisterWriteCompletion;
+    std::string pendingRegisterWriteDescription; // e.g. R0 1.2; empty when no write is pending
+    bool pendingRegisterWriteSendConfirmed = false; // the attempt in flight left the MIDI output
+    std::vector<QueuedRegisterRename> queuedRegisterRenames;
+    // Confirmed stores: per bank a count, per slot the bank's count at its last store. A bank dump
+    // requested before a store cannot overwrite the slot stored after it.
+    std::map<uint8_t, uint64_t> registerBankStoreGenerations;
+    std::map<uint8_t, std::map<uint8_t, uint64_t>> registerProgramStoreGenerations;
 
     // The R0/R1 bank request.
     std::optional<UUID> registerBankRequestToken;
@@ -97,6 +158,12 @@ struct EditorSessionLibraryState {
     std::optional<uint8_t> pendingRegisterBankLogicalBank;
     std::optional<PCMProductID> pendingRegisterBankProduct;
     std::optional<uint8_t> pendingRegisterBankDeviceID;
+    std::optional<uint64_t> pendingRegisterBankStoreGenerationAtRequest;
+    std::vector<uint8_t> registerBankChain; // banks still to read after this one
+    std::function<void(bool received)> registerBankRequestCompletion;
+    std::optional<UUID> registerBankTransferStartedToken; // the request whose dump the device is sending
+    Seconds registerBankLastProgress = 0;
+    std::optional<UUID> cancelledBankDumpWatch;
     std::optional<PendingRegisterCopy> pendingRegisterCopy;
 };
 

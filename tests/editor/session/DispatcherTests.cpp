@@ -263,6 +263,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         auto& l = h.s().library;
         l.pendingRegisterWriteToken = h.s().makeToken();
         l.pendingRegisterWriteFallback = std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7};
+        l.pendingRegisterWriteDescription = "R0 1.2";
         return ReceivedSysExCorrelation{};
     };
     const auto bankRequest = [](ReadingHarness& h) {
@@ -297,7 +298,8 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         {"the compatible register write",
          registerWrite,
          header(pcm91, 0, 0x7C),
-         {"Register write compatibility attempt failed; trying VOR 91 native format", closing},
+         {"Register write compatibility attempt failed; trying VOR 91 native format",
+          "Sent Write R0 1.2 · VOR 91-native (6 bytes)", closing},
          [](ReadingHarness& h) {
              EXPECT_EQ(h.s().library.pendingRegisterWriteAttempt, 1);
              EXPECT_FALSE(h.s().library.pendingRegisterWriteFallback);
@@ -311,7 +313,8 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              return registerWrite(h);
          },
          header(pcm91, 0, 0x7C),
-         {"Register write compatibility attempt failed; trying VOR 91 native format", closing},
+         {"Register write compatibility attempt failed; trying VOR 91 native format",
+          "Sent Write R0 1.2 · VOR 91-native (6 bytes)", closing},
          [](ReadingHarness& h) { EXPECT_TRUE(h.s().reading.activeReadToken); }},
         {"a bank request's Failure from before the request",
          bankRequest,

@@ -160,6 +160,8 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
                 return std::nullopt;
         },
         decoded);
+    if (takeCompatibleRegisterWrite(decoded))
+        return;
     if (!header || header->product != product || (header->deviceID != deviceID && header->deviceID != 127))
         return;
 
@@ -209,11 +211,26 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
     if (const auto* dump = std::get_if<PCMSingleEffectDump>(&decoded)) {
         if (dump->isCurrentEditBuffer())
             currentEditBuffer = dump->effect;
+        else if ((dump->bank == 9 || dump->bank == 10) && refusesRegisterWrites)
+            reply(failure());
         else if (dump->bank == 9 || dump->bank == 10) // the user registers R0 and R1
             programs[{dump->bank, dump->program}] = dump->effect;
         else
             reply(failure());
     }
+}
+
+bool VOR91Emulator::takeCompatibleRegisterWrite(const PCM91Message& decoded)
+{
+    const auto* dump = std::get_if<PCMSingleEffectDump>(&decoded);
+    if (product != PCMProductID::pcm91 || !dump || dump->header.product != PCMProductID::pcm90 ||
+        (dump->header.deviceID != deviceID && dump->header.deviceID != 127) || dump->isCurrentEditBuffer())
+        return false;
+    if (refusesCompatibleRegisterWrites || refusesRegisterWrites || (dump->bank != 5 && dump->bank != 6))
+        reply(failure());
+    else
+        programs[{dump->bank + 4, dump->program}] = dump->effect;
+    return true;
 }
 
 void VOR91Emulator::selectFromFrontPanel(int bank, int program, bool announcesSysEx, bool announcesChannel)

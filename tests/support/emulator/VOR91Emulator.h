@@ -3,6 +3,7 @@
 #include "emulator/FakeMidiSystem.h"
 #include "midi/FakePCM91Transport.h"
 #include "platform/MainQueue.h"
+#include "protocol/PCM91Message.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 
@@ -48,6 +49,12 @@ public:
     uint8_t minorVersion = 10;
     std::vector<uint8_t> algorithmIDs{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
+    // A VOR 91 also takes a register write in the PCM 90's addressing (product 08, R0/R1 as banks
+    // 5/6); set this to have it answer that form with Failure, as a device that does not would.
+    bool refusesCompatibleRegisterWrites = false;
+    // Answer every register write, in either form, with Failure.
+    bool refusesRegisterWrites = false;
+
     // Faults and timing
     Seconds replyDelay = 0.005;
     void dropNextReplies(int count) { dropReplies_ += count; }
@@ -62,6 +69,7 @@ public:
 
 private:
     void handleSysEx(const std::vector<uint8_t>& message);
+    bool takeCompatibleRegisterWrite(const PCM91Message& decoded);
     void handleChannel(const std::vector<uint8_t>& message);
     void reply(std::vector<uint8_t> message);
     std::vector<uint8_t> frame(uint8_t messageID, const std::vector<uint8_t>& payload) const;

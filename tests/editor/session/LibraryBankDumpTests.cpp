@@ -1,0 +1,211 @@
+#include "LibraryTestSupport.h"
+
+#include "editor/documents/PersistedRegisterBankCache.h"
+#include "platform/FileIO.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+// The start of an Effect Bank Dump on the wire: the device has begun sending.
+std::vector<uint8_t> bankDumpBytes(size_t count)
+{
+    std::vector<uint8_t> bytes{0xF0, 0x06, 0x11, 0x00, 0x01};
+    bytes.resize(count, 0x00);
+    return bytes;
+}
+
+struct BankRead {
+    std::vector<bool> completions;
+};
+
+// The emulator knows no bank dumps; the tests play the device's part of the transfer.
+std::shared_ptr<BankRead> requestBank(ReadingHarness& h, uint8_t bank, std::vector<uint8_t> chain = {},
+                                      bool answersFailure = false)
+{
+    if (!answersFailure)
+        h.device.dropNextReplies(10);
+    auto read = std::make_shared<BankRead>();
+    h.s().requestRegisterBankRead(bank, std::move(chain), [read](bool ok) { read->completions.push_back(ok); });
+    return read;
+}
+
+TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
+{
+    ReadingHarness h;
+    const auto cache = h.root.path() / "Register Banks.json";
+    h.s().persistence.persistedRegisterBankCacheURL = cache;
+    const auto read = requestBank(h, 9, {10});
+    h.advance(0.1);
+    // Verbose mode off for the VOR 91 route, then the request for logical bank 9.
+    EXPECT_EQ(h.verboseCommands(), (std::vector<std::pair<int, int>>{{0, 0x11}}));
+    EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}}));
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "Requested complete R0 bank · waiting for VOR 91…");
+    const auto token = h.s().library.registerBankRequestToken;
+    ASSERT_TRUE(token);
+
+    h.s().acceptEffectBankDump(bankDump(9, "Bank R0", registerBankEffects({{0, "Zero"}, {12, "Twelve"}})), true,
+                               token);
+    EXPECT_EQ(read->completions, std::vector<bool>{true});
+    EXPECT_FALSE(h.s().library.registerBankRequestToken);
+    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[12].name, "Twelve");
+    EXPECT_EQ(h.s().library.bankDumpEffects.at("9:0").name, "Zero");
+    EXPECT_FALSE(h.s().library.bankDumpEffects.count("9:1"));
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "Loaded R0 · 2 presets from VOR 91 bank dump");
+    EXPECT_EQ(newestLog(h.s()), "Received Bank R0 bank 9, product 11, with 50 effects");
+    EXPECT_EQ(h.s().library.registerBankDumpDates.get().at(9), at(2026, 8, 31, 14, 5, 9));
+    EXPECT_EQ(h.s().sourceProduct(), PCMProductID::pcm91);
+    std::error_code error;
+    const auto bytes = readFileBytes(cache, error);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(PersistedRegisterBankCache::decodeDumps(*bytes).banks.size(), 1u);
+    // The verbose mode comes back once the read has ended.
+    h.advance(0.1);
+    EXPECT_EQ(h.verboseCommands().back(), (std::pair<int, int>{1, 0x11}));
+
+    // R1 follows half a second later, without a completion of its own.
+    h.advance(0.45);
+    EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}, {10, 0}}));
+    EXPECT_EQ(h.s().library.pendingRegisterBankLogicalBank, 10);
+    EXPECT_TRUE(h.s().library.registerBankChain.empty());
+}
+
+TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
+{
+    ReadingHarness h;
+    const auto read = requestBank(h, 9, {10});
+    h.advance(0.1);
+    // Another bank than the one asked for: taken, but the request keeps waiting.
+    h.s().acceptEffectBankDump(bankDump(10, "R1", registerBankEffects({{3, "Three"}})), true,
+                               h.s().library.registerBankRequestToken);
+    EXPECT_TRUE(read->completions.empty());
+    EXPECT_TRUE(h.s().library.registerBankRequestToken);
+    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(10).effects[3].name, "Three");
+
+    // An imported file renames the Library but neither dates nor caches the bank.
+    ReadingHarness imported;
+    imported.s().persistence.persistedRegisterBankCacheURL = imported.root.path() / "Register Banks.json";
+    imported.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{1, "Imported"}})), false, std::nullopt);
+    EXPECT_EQ(imported.s().library.bankDumpEffects.at("9:1").name, "Imported");
+    EXPECT_TRUE(imported.s().library.registerBankDumpDates.get().empty());
+    EXPECT_FALSE(std::filesystem::exists(imported.root.path() / "Register Banks.json"));
+}
+
+TEST(RegisterBankDump, TheLogicalBankComesFromTheLabelThenTheWireBank)
+{
+    struct Case {
+        uint8_t wireBank;
+        std::string label;
+        PCMProductID product;
+        uint8_t logical;
+    };
+    for (const Case& c : {Case{5, "User A", PCMProductID::pcm90, 9}, Case{5, "Bank r1", PCMProductID::pcm90, 10},
+                          Case{9, "", PCMProductID::pcm91, 9}, Case{3, "R0 + R1", PCMProductID::pcm91, 9}}) {
+        ReadingHarness h;
+        h.s().acceptEffectBankDump(bankDump(c.wireBank, c.label, registerBankEffects({{0, "Slot"}}), c.product, 5),
+                                   true, std::nullopt);
+        EXPECT_TRUE(h.s().library.receivedRegisterBanks.count(c.logical)) << c.label;
+        EXPECT_EQ(h.s().sourceProduct(), c.product);
+        EXPECT_EQ(h.s().deviceID(), 5);
+    }
+}
+
+TEST(RegisterBankDump, SlotsStoredAfterTheRequestWinOverTheDump)
+{
+    ReadingHarness h;
+    h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Before"}})), true, std::nullopt);
+    h.s().setEffect(effectNamed("Sound", 2));
+    requestBank(h, 9);
+    h.advance(0.1);
+    const auto token = h.s().library.registerBankRequestToken;
+    // Stored while the bank is on its way: the dump left the device before the store.
+    h.s().storeInRegister(9, 2, "Stored Later");
+    h.advance(2.3);
+    ASSERT_EQ(h.s().library.registerBankRequestToken, token);
+    h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Older Dump"}})), true, token);
+    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[2].name, "Stored Later");
+    EXPECT_TRUE(logContains(h.s(), "Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: "
+                                   "R0 0.2"));
+    // An unrequested dump has no generation to compare: it is taken as it is.
+    h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Front Panel"}})), true, std::nullopt);
+    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[2].name, "Front Panel");
+}
+
+TEST(RegisterBankDump, ASilentDeviceGetsTheFrontPanelAdvice)
+{
+    ReadingHarness h;
+    const auto read = requestBank(h, 10, {9});
+    h.advance(14.9);
+    EXPECT_TRUE(read->completions.empty());
+    h.advance(0.2);
+    EXPECT_EQ(read->completions, std::vector<bool>{false});
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "PCM did not answer the automatic R1 request");
+    EXPECT_EQ(h.s().errorText(), "Send the registers from the PCM front panel: Control 3.8 → MIDI Dump → Bank R0-R1, "
+                                 "then press Store. Keep the app open; over Bluetooth MIDI each bank takes about 2 "
+                                 "minutes.");
+    EXPECT_TRUE(h.s().library.registerBankChain.empty());
+    EXPECT_FALSE(h.s().library.pcmStillSendingBank.get());
+    h.advance(20);
+    EXPECT_EQ(sentRequests(*h.wire, 0x01).size(), 1u);
+}
+
+TEST(RegisterBankDump, AnUnfinishedTransferEndsAndWritesWaitForTheRestOfIt)
+{
+    ReadingHarness h;
+    const auto read = requestBank(h, 9);
+    h.advance(1);
+    h.fromDevice(bankDumpBytes(30000));
+    h.advance(14.1);
+    EXPECT_TRUE(logContains(h.s(), "PCM started sending the R0 bank"));
+    EXPECT_EQ(h.s().library.registerBankReceivePercent.get(), 25);
+    h.advance(2);
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "Receiving R0 bank from VOR 91 · 25 %");
+    // The dump never completes: the transfer ends 360 s after it started.
+    h.advance(360 - 2 - 0.2);
+    EXPECT_TRUE(read->completions.empty());
+    h.advance(2);
+    EXPECT_EQ(read->completions, std::vector<bool>{false});
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "The R0 bank transfer did not finish");
+    EXPECT_EQ(h.s().errorText(), "PCM started the R0 bank dump, but no complete compatible Effect Bank Dump arrived "
+                                 "before the transfer deadline.");
+    EXPECT_FALSE(h.s().library.registerBankReceivePercent.get());
+    // The device was sending when the read ended: Send waits until it has been quiet for 2 s.
+    EXPECT_EQ(h.s().library.pcmStillSendingBank.get(), "R0");
+    EXPECT_FALSE(h.s().canSendOfflineRegisters());
+    h.fromDevice(std::vector<uint8_t>(1000, 0x01));
+    h.advance(1.5);
+    EXPECT_EQ(h.s().library.pcmStillSendingBank.get(), "R0");
+    h.advance(2.1);
+    EXPECT_FALSE(h.s().library.pcmStillSendingBank.get());
+    EXPECT_TRUE(logContains(h.s(), "The PCM finished sending the cancelled R0 bank"));
+}
+
+TEST(RegisterBankDump, AFailureReplyAbandonsTheChain)
+{
+    ReadingHarness h;
+    const auto read = requestBank(h, 9, {10}, true);
+    h.advance(0.1);
+    h.advance(0.1);
+    EXPECT_EQ(read->completions, std::vector<bool>{false});
+    EXPECT_TRUE(h.s().library.registerBankChain.empty());
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "PCM rejected the complete R0/R1 bank request");
+    EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
+    h.advance(20);
+    EXPECT_EQ(sentRequests(*h.wire, 0x01).size(), 1u);
+}
+
+TEST(RegisterBankDump, AReadThatCannotStartSaysSoToItsCaller)
+{
+    ReadingHarness h;
+    h.wire->selectSource(std::nullopt);
+    const auto read = requestBank(h, 9);
+    EXPECT_EQ(read->completions, std::vector<bool>{false});
+    EXPECT_EQ(h.s().errorText(),
+              "The R0/R1 read was not started because the MIDI input is available but not selected under Device.");
+    EXPECT_TRUE(sentRequests(*h.wire, 0x01).empty());
+}
+
+} // namespace
+} // namespace ostrel
