@@ -805,9 +805,6 @@ public:
     void startRegisterBanksAfterScan();
     void stopLibraryScan(const UUID& token, const std::string& message);
     bool libraryReadRouteChanged() const;
-    // Why a register or Library command cannot use the route, for behind "because ": the least
-    // wording (the unselected directions) until the session words every route state.
-    std::string libraryRouteUnavailableReason(bool needsInput, bool needsOutput) const;
     // R0/R1 bank dumps (EditorSessionLibraryBanks.cpp)
     void requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> chain, std::function<void(bool)> completion);
     void requestEffectBankDump(const VerboseSuppressionOutcome& outcome, const UUID& token, const std::string& label,
@@ -829,6 +826,7 @@ public:
     void mirrorWrittenRegisterEffect(uint8_t bank, uint8_t program, const PCMEffect& effect);
     // Register name probes and Library preset loads (EditorSessionLibraryLoads.cpp)
     void loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {});
+    void loadLibraryPresetForEditing(const PCMLibraryPreset& preset, std::function<void()> completion = {});
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load);
     void registerNameProbeSendFailed(const std::string& slotID);
     void registerNameProbeTimedOut(const std::string& slotID);

@@ -35,7 +35,7 @@ void EditorSession::requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> c
     if (bank != 9 && bank != 10)
         return notStarted();
     if (!transport->selectedSourceID() || !transport->selectedDestinationID()) {
-        setErrorText("The R0/R1 read was not started because " + libraryRouteUnavailableReason(true, true) + ".");
+        setErrorText("The R0/R1 read was not started because " + routeUnavailableReason(true, true) + ".");
         return notStarted();
     }
     retireStartupRead("the user requested a register-bank read", true, false);

@@ -110,6 +110,27 @@ void EditorSession::loadLibraryPreset(const PCMLibraryPreset& preset, std::funct
                             });
 }
 
+void EditorSession::loadLibraryPresetForEditing(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    if (commands.offlineMode)
+        return; // opening a slot without MIDI belongs to the offline open of the editor
+    const auto resume = [weak = weak_from_this(), completion](const PCMLibraryPreset& probed) {
+        if (auto self = weak.lock())
+            self->loadLibraryPresetForEditing(probed, completion);
+    };
+    if (probeRegisterName(preset, resume))
+        return;
+    if (!canStartOperation("loading a preset for editing"))
+        return;
+    cancelDeferredCreativeActions("the user chose another Library preset", false);
+    cancelStartupRandomParameters("the user chose another Library preset", false);
+    updateUndoRedoState();
+    const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name;
+    if (retireStartupRead("the user chose " + slot + " from Library", true, false))
+        setReadStatus("Startup Read PCM stopped · loading " + slot + " now…");
+    beginLibraryPresetLoad(preset, false, std::move(completion));
+}
+
 bool EditorSession::probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load)
 {
     auto& l = library;

@@ -27,19 +27,6 @@ int registersFirstKey(uint8_t id)
 
 } // namespace
 
-std::string EditorSession::libraryRouteUnavailableReason(bool needsInput, bool needsOutput) const
-{
-    std::vector<std::string> names;
-    if (needsInput && !transport->selectedSourceID())
-        names.push_back("MIDI input");
-    if (needsOutput && !transport->selectedDestinationID())
-        names.push_back("MIDI output");
-    if (names.empty())
-        return "the required MIDI endpoints are available but not selected under Device";
-    const std::string list = names.size() == 1 ? names[0] : names[0] + " and " + names[1];
-    return "the " + list + (names.size() == 1 ? " is" : " are") + " available but not selected under Device";
-}
-
 bool EditorSession::libraryReadRouteChanged() const
 {
     return transport->selectedSourceID() != library.libraryReadSourceID ||
@@ -58,7 +45,7 @@ void EditorSession::readLibrary(bool readsRegisterBanks)
     l.libraryScanReadsRegisterBanks = readsRegisterBanks;
     l.libraryEmptySlotReplies = 0;
     if (!transport->selectedSourceID() || !transport->selectedDestinationID()) {
-        setErrorText("The Library read was not started because " + libraryRouteUnavailableReason(true, true) + ".");
+        setErrorText("The Library read was not started because " + routeUnavailableReason(true, true) + ".");
         return;
     }
     retireStartupRead("the user started a Library scan", true, false);

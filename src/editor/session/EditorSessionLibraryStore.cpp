@@ -210,7 +210,7 @@ void EditorSession::writePresetFileToRegister(const PCM91PresetDocument& documen
         return;
     }
     if (!transport->selectedDestinationID()) {
-        setErrorText("The preset file was not written because " + libraryRouteUnavailableReason(false, true) + ".");
+        setErrorText("The preset file was not written because " + routeUnavailableReason(false, true) + ".");
         return;
     }
     const PCMEffect written = document.effect;
