@@ -773,7 +773,6 @@ public:
 
     // What these commands need of the Library, snapshot and Creative lanes, in the least form
     // they rely on (EditorSessionFilesHooks.cpp)
-    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const;
     void loadComparisonSnapshotSet(const PCM91SnapshotSet& set);
     std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
     void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);

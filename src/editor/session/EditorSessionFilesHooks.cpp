@@ -1,19 +1,9 @@
 #include "editor/session/EditorSession.h"
 
 // What the file commands need of the Library, snapshot and Creative lanes, in the least form
-// they rely on. The offline registers, snapshot sets, the route's
-// product guard and the Native Preset recall engine replace these members.
+// they rely on. The snapshot sets, the route's product guard and the Native Preset recall engine replace these members.
 
 namespace ostrel {
-
-std::optional<PCMEffect> EditorSession::offlineRegisterEffect(uint8_t bank, uint8_t program) const
-{
-    const auto& banks = library.offlineRegisterBanks.get();
-    const auto it = banks.find(bank);
-    if (it == banks.end() || program >= it->second.effects.size() || !it->second.effects[program].isValid())
-        return std::nullopt;
-    return it->second.effects[program];
-}
 
 void EditorSession::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)
 {

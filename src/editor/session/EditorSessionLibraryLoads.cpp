@@ -24,8 +24,10 @@ bool isPlaceholderRegisterName(const std::string& name)
 
 void EditorSession::loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    if (commands.offlineMode)
-        return; // opening a slot without MIDI belongs to the offline open of the editor
+    if (commands.offlineMode) {
+        openOfflineBankPreset(preset, std::move(completion));
+        return;
+    }
     const auto resume = [weak = weak_from_this(), completion](const PCMLibraryPreset& probed) {
         if (auto self = weak.lock())
             self->loadLibraryPreset(probed, completion);
@@ -112,8 +114,10 @@ void EditorSession::loadLibraryPreset(const PCMLibraryPreset& preset, std::funct
 
 void EditorSession::loadLibraryPresetForEditing(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    if (commands.offlineMode)
-        return; // opening a slot without MIDI belongs to the offline open of the editor
+    if (commands.offlineMode) {
+        openOfflineBankPreset(preset, std::move(completion));
+        return;
+    }
     const auto resume = [weak = weak_from_this(), completion](const PCMLibraryPreset& probed) {
         if (auto self = weak.lock())
             self->loadLibraryPresetForEditing(probed, completion);

@@ -383,18 +383,7 @@ void EditorSession::storeInOfflineBank(const PCMEffect& source, uint8_t bank, ui
 {
     auto& l = library;
     if (l.offlineRegisterBanks.get().empty()) {
-        std::map<uint8_t, PCM91SnapshotBank> banks;
-        for (uint8_t number : {uint8_t(9), uint8_t(10)}) {
-            PCM91SnapshotBank made;
-            if (auto it = l.receivedRegisterBanks.find(number); it != l.receivedRegisterBanks.end())
-                made = it->second;
-            else
-                made = PCM91SnapshotBank{number, fmt::format("R{}", number - 9), {"0", "1", "2", "3", "4"}, {}};
-            made.logicalBank = number;
-            made.effects.resize(PCM91SnapshotBank::programCount, PCMEffect::emptyRegister());
-            banks[number] = std::move(made);
-        }
-        l.offlineRegisterBanks = std::move(banks);
+        l.offlineRegisterBanks = makeOfflineRegisterBanks(l.receivedRegisterBanks);
         refreshOfflineSlotsAwaitingSend();
     }
     auto banks = l.offlineRegisterBanks.get();

@@ -20,7 +20,9 @@ std::string PCMLibraryPreset::bankLabel(uint8_t bank)
         return fmt::format("P{}", bank);
     if (bank < 11)
         return fmt::format("R{}", bank - 9);
-    return fmt::format("B{}", bank);
+    if (bank < 16)
+        return fmt::format("X{}", bank - 11);
+    return fmt::format("C{}", bank - 16);
 }
 
 std::string PCMLibraryPreset::locationLabel(uint8_t bank, uint8_t program)

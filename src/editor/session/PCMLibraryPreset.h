@@ -18,7 +18,7 @@ struct PCMLibraryPreset {
     // "bank:program" in decimal; two slots are the same place when their ids are equal.
     std::string id() const;
 
-    // "P0" to "P8", "R0", "R1"; "B" and the number for any other bank.
+    // "P0" to "P8", "R0", "R1"; banks 11-15 "X0" to "X4", from 16 on "C" and the bank minus 16.
     static std::string bankLabel(uint8_t bank);
     // The slot as the front panel counts it: P0 program 12 is "P0 1.2".
     static std::string locationLabel(uint8_t bank, uint8_t program);

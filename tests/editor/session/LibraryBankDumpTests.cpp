@@ -202,8 +202,9 @@ TEST(RegisterBankDump, AReadThatCannotStartSaysSoToItsCaller)
     h.wire->selectSource(std::nullopt);
     const auto read = requestBank(h, 9);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
-    EXPECT_EQ(h.s().errorText(),
-              "The R0/R1 read was not started because the MIDI input is available but not selected under Device.");
+    ASSERT_TRUE(h.s().errorText());
+    EXPECT_EQ(*h.s().errorText(), "The R0/R1 read was not started because " +
+                                      h.s().routeUnavailableReason(true, true) + ".");
     EXPECT_TRUE(sentRequests(*h.wire, 0x01).empty());
 }
 

@@ -120,5 +120,21 @@ TEST(LibraryPresetLoad, ANewerLoadRetiresTheFirstOnesDeadline)
     EXPECT_EQ(h.s().effect()->name, "Second");
 }
 
+TEST(LibraryPresetLoad, OfflineBothLoadsOpenTheOfflineBankWithoutMIDI)
+{
+    ReadingHarness h;
+    h.s().commands.offlineMode = true;
+    h.s().storeInOfflineBank(effectNamed("Offline Slot", 2), 9, 1, "Offline Slot");
+    h.s().setEffect(std::nullopt);
+    int completions = 0;
+    h.s().loadLibraryPreset({9, 1, "Register slot", "User register"}, [&] { ++completions; });
+    EXPECT_EQ(h.s().effect()->name, "Offline Slot");
+    h.s().setEffect(std::nullopt);
+    h.s().loadLibraryPresetForEditing({9, 1, "Register slot", "User register"}, [&] { ++completions; });
+    EXPECT_EQ(h.s().effect()->name, "Offline Slot");
+    EXPECT_EQ(completions, 2);
+    EXPECT_TRUE(h.wire->sentSysEx().empty()); // no probe offline either
+}
+
 } // namespace
 } // namespace ostrel

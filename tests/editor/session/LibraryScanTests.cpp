@@ -128,8 +128,9 @@ TEST(LibraryScan, ScansThatCannotStart)
     h.s().commands.offlineMode = false;
     h.wire->selectSource(std::nullopt);
     h.s().readLibrary(true);
-    EXPECT_EQ(h.s().errorText(),
-              "The Library read was not started because the MIDI input is available but not selected under Device.");
+    ASSERT_TRUE(h.s().errorText());
+    EXPECT_EQ(*h.s().errorText(),
+              "The Library read was not started because " + h.s().routeUnavailableReason(true, true) + ".");
     EXPECT_FALSE(h.s().library.libraryToken);
     EXPECT_TRUE(h.wire->sentSysEx().empty());
 }

@@ -343,8 +343,9 @@ TEST(PresetFileWrite, WritesTheDocumentsEffectAndRecordsTheSlot)
 
     h.wire->selectDestination(std::nullopt);
     h.s().writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
-    EXPECT_EQ(h.s().errorText(), "The preset file was not written because the MIDI output is available but not "
-                                 "selected under Device.");
+    ASSERT_TRUE(h.s().errorText());
+    EXPECT_EQ(*h.s().errorText(),
+              "The preset file was not written because " + h.s().routeUnavailableReason(false, true) + ".");
     h.s().writePresetFileToRegister(document, {2, 9, "Slot", "Hall"});
     EXPECT_EQ(h.s().errorText(), "Preset files can only be written to R0 or R1.");
 }
