@@ -15,6 +15,7 @@
 #include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionLiveState.h"
 #include "editor/session/EditorSessionLogState.h"
+#include "editor/session/EditorSessionMetadataReadsState.h"
 #include "editor/session/EditorSessionMetadataState.h"
 #include "editor/session/EditorSessionPersistenceState.h"
 #include "editor/session/EditorSessionReadingState.h"
@@ -472,7 +473,8 @@ public:
     bool discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName);
     bool extendMetadataFailureDrain(const PCMSysExHeader& header);
     void extendParameterDisplayPreflightDrain(const PCMSysExHeader& header);
-    void scheduleParameterDisplayResponseDrain(const PCMParameterKey& key);
+    void scheduleParameterDisplayResponseDrain(const PCMParameterKey& key,
+                                               std::optional<ParameterDisplayKey> retiringKey = std::nullopt);
     void retryParameterDisplayOnce(const ParameterDisplayKey& displayKey);
     void completeMetadataWireSend(const UUID& wireSendID);
     void completeInitialParameterDisplaySend(const ParameterDisplayKey& displayKey);
@@ -488,7 +490,7 @@ public:
     std::optional<bool> acceptsLateParameterSpecification(const PCMParameterKey& key,
                                                           const PCMSysExHeader& header) const;
     std::optional<bool> matchesMetadataDeviceID(uint8_t deviceID) const;
-    void requestPriorityParameterDisplays();
+    void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt);
     void endLibraryScan(const std::optional<UUID>& token);
     void endLibraryPresetLoad(const std::optional<UUID>& token);
     void endRegisterBankRequest(const std::optional<UUID>& token);
@@ -781,6 +783,128 @@ public:
     // ---- Metadata discovery, catalog choice, display refresh and Soft Row display (EditorSessionDiscovery*.cpp)
 
     // ---- Parameter specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
+    EditorSessionMetadataReadsState metadataReads;
+    using ParameterDisplaySendCompletion = std::function<void(const MIDISendResult&)>;
+
+    // Parameter Specification (0x16) pass and its replies
+    void scheduleParameterSpecificationPass(const UUID& token, std::vector<PCMParameterKey> keys);
+    void beginParameterSpecificationPass(const UUID& token, const std::vector<PCMParameterKey>& keys);
+    void sendNextParameterSpecificationRequest(const UUID& token, int index);
+    void parameterSpecificationSendCompleted(const MIDISendResult& result, const UUID& wireSendID,
+                                             const PCMParameterKey& key, const UUID& token, const UUID& requestToken);
+    void parameterSpecificationResponseTimedOut(const UUID& token, const UUID& requestToken, double wait);
+    void parameterSpecificationRequestFailed(const UUID& token, const UUID& requestToken,
+                                             const MetadataSpecificationRequestFailure& failure);
+    void parameterSpecificationSendWatchdogFired(const UUID& token, const UUID& requestToken, int index,
+                                                 const PCMParameterKey& key);
+    void continueParameterSpecificationPassAfterDrain(const UUID& token, int settledIndex);
+    void verifyMetadataContextAfterSpecificationPass(const UUID& token);
+    void finishParameterSpecificationPass(const UUID& token);
+    // "0x16 incomplete · …" while parameters stay read-only; nothing when no request failed.
+    std::optional<std::string> parameterSpecificationFailureSummary() const;
+    static std::string metadataContextText(const std::optional<LiveParameterMetadataContext>& context);
+
+    // Parameter Display (0x17) requests, one value at a time
+    std::optional<ParameterDisplayKey> prepareParameterDisplayRequest(PCMParameterType type, int offset,
+                                                                      std::optional<PCMParameterValue> value);
+    void sendTrackedParameterDisplayRequest(std::vector<uint8_t> request, const ParameterDisplayKey& key,
+                                            ParameterDisplaySendCompletion completion);
+    void parameterDisplayInitialSendCompleted(const MIDISendResult& result, const UUID& wireSendID,
+                                              const ParameterDisplayKey& key,
+                                              const ParameterDisplaySendCompletion& completion);
+    void parameterDisplayInitialSendWatchdogFired(const ParameterDisplayKey& key, const UUID& wireSendID, double wait,
+                                                  const ParameterDisplaySendCompletion& completion);
+    void scheduleParameterDisplayRetry(const ParameterDisplayKey& key);
+    void parameterDisplayRetryFired(const ParameterDisplayKey& key, const UUID& token);
+    void parameterDisplayRetrySendCompleted(const MIDISendResult& result, const UUID& wireSendID,
+                                            const ParameterDisplayKey& key);
+    void parameterDisplayRetryWatchdogFired(const ParameterDisplayKey& key, const UUID& wireSendID, double wait);
+    void parameterDisplayNoResponseFired(const ParameterDisplayKey& key, const UUID& token);
+    void retireParameterDisplayKey(const ParameterDisplayKey& key, const PCMParameterKey& parameter);
+    void finishParameterDisplayResponseDrain(const PCMParameterKey& parameter, const UUID& token);
+    void scheduleParameterDisplayPublication();
+    void logParameterDisplaySendTimeout(const ParameterDisplayKey& key, bool retry, double wait);
+    // The product and Device ID that address display requests of a loaded factory preset.
+    std::optional<std::pair<PCMProductID, uint8_t>> factoryPresetDisplayTarget() const;
+    void logParameterDisplayRefreshFailure(const MIDISendResult& result);
+    bool parameterValueMatches(const ParameterDisplayKey& key) const;
+
+    // Display refresh after value changes, priority batches and the display pass of a discovery
+    void scheduleParameterDisplayRefresh(const PCMParameterKey& key);
+    double remainingPostWriteSettle(const PCMParameterKey& key);
+    void deferParameterDisplayRefreshDuringRead(const PCMParameterKey& key, const UUID& token);
+    void finishDependentParameterDisplaySettle(const UUID& token);
+    void sendPriorityParameterDisplayRequest(const std::vector<PCMParameterKey>& keys, size_t index, const UUID& token,
+                                             const ParameterDisplayTarget& target);
+    void requestPostScalarParameterDisplays(const UUID& token, std::optional<uint8_t> expectedAlgorithm,
+                                            const ParameterDisplayTarget& target,
+                                            const std::vector<PCMParameterKey>& keys);
+    void startParameterDisplayPass(const UUID& token, const std::vector<PCMParameterKey>& keys, size_t index);
+    void parameterDisplayPassSendCompleted(const MIDISendResult& result, const UUID& token,
+                                           const std::vector<PCMParameterKey>& keys, size_t index);
+    void updateParameterDisplayPassProgress(size_t index, size_t count);
+    void closeParameterDisplayPass(const UUID& token);
+
+    // Soft Row Assignment (0x12) pass
+    void requestSoftRowAssignment(const UUID& token, int slot, int attempt);
+    void softRowAssignmentSendCompleted(const UUID& wireSendID, int slot, const UUID& token, const UUID& requestID,
+                                        int attempt, const MIDISendResult& result);
+    void softRowAssignmentResponseTimedOut(const UUID& token, int slot, int attempt);
+    void softRowAssignmentAttemptFailed(const UUID& token, int slot, int attempt, const std::string& reason);
+    void retrySoftRowAssignment(const UUID& token, int slot, int failedAttempt, int nextAttempt);
+    void continueSoftRowAssignmentAfterDrain(const UUID& token, int slot);
+    void advanceSoftRowAssignment(const UUID& token, int slot);
+    void softRowAssignmentSendWatchdogFired(const UUID& token, const UUID& requestID, int slot, int attempt);
+    std::optional<UUID> activeSoftRowAssignmentOwner(const PCMSysExHeader& header, int slot) const;
+    void finishSoftRowAssignmentPass(const UUID& token);
+    // The edited effect's algorithm is the one the pass started with (no effect: none expected).
+    bool softRowPassAlgorithmHolds(const std::optional<uint8_t>& expected) const;
+    // A late record is still good for the preset, the context and the reply's Device ID.
+    bool lateSoftRowRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const;
+
+    // Custom Control Name (0x1C) pass and the end of the Soft Row stage
+    void beginCustomControlNamePass(const UUID& token, std::vector<PCMParameterKey> keys);
+    void requestCustomControlName(const UUID& token, int index);
+    void customControlNameSendCompleted(const UUID& wireSendID, uint8_t controlID, const UUID& token,
+                                        const UUID& requestID, int index, const MIDISendResult& result);
+    void handleCustomControlNameTimeout(const UUID& token, int index, uint8_t controlID);
+    void advanceCustomControlName(const UUID& token, int index);
+    void requestNextCustomControlName(const UUID& token, int index);
+    void customControlNameSendWatchdogFired(const UUID& token, const UUID& requestID, uint8_t controlID, int index);
+    std::optional<std::pair<UUID, int>> activeCustomControlNameOwner(const PCMCustomControlName& reply) const;
+    void applyCustomControlNameReply(const PCMCustomControlName& reply);
+    void finishCustomControlNamePass(const UUID& token);
+    void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);
+
+    // The least forms of what these lanes need of metadata discovery and live edits while those are
+    // not built yet (EditorSessionMetadataReadsSeams.cpp); their own members replace them.
+    static std::vector<PCMParameterKey> allParameterKeys();
+    void beginSoftRowAssignmentPass(const UUID& token, std::vector<PCMParameterKey> keys);
+    void beginMetadataWireSend(const UUID& wireSendID);
+    void dropMetadataFailureDrain();
+    bool adoptReplyProductForMetadata(const PCMSysExHeader& header);
+    bool liveMetadataContextIsCurrent() const;
+    void startMetadataFailureDrain(const UUID& owner, double delay, std::function<void(EditorSession&)> continuation);
+    void resolveMetadataSpecificationReadyWaiter(const UUID& token, bool ready);
+    void recheckParameterDisplayPreflight();
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> rememberedUnsupportedOptionalKeys();
+    std::vector<PCMParameterKey>
+    unresolvedMetadataSpecificationKeys(const std::vector<PCMParameterKey>& keys,
+                                        const std::unordered_set<PCMParameterKey, PCMParameterKeyHash>& excluded) const;
+    void logSkippedOptionalSpecifications();
+    std::string parameterSpecificationFailureText(uint8_t type, int offset, size_t unresolvedCount,
+                                                  bool discoveryContinues,
+                                                  const MetadataSpecificationRequestFailure& failure) const;
+    bool isPlaceholderParameter(uint8_t algorithmID, uint8_t type, int offset) const;
+    std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
+    std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
+    // Blocked: true = not now, false = done, nothing = impossible.
+    std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value);
+    bool metadataRefreshesPresetSoftRowsOnly() const;
+    std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const;
+    static std::vector<std::string> softRowAssignmentChangeTexts(const std::vector<uint8_t>& previous,
+                                                                 const std::vector<std::optional<uint8_t>>& working);
+    std::vector<int> unresolvedSoftRowSlots(int lower, int upper) const;
 
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
     using LibrarySlots = std::vector<std::pair<uint8_t, uint8_t>>; // (logical bank, program) in walk order

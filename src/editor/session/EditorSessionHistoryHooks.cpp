@@ -68,8 +68,6 @@ void EditorSession::pushHistoryEntry(const EditorHistoryState& before, const Edi
     updateUndoRedoState();
 }
 
-void EditorSession::requestPriorityParameterDisplays() {}
-
 void EditorSession::applyHistoryState(const EditorHistoryState& state, HistoryScope, const std::string&)
 {
     // The editor side of the state only; putting the device back is the history engine's part.

@@ -63,29 +63,7 @@ void EditorSession::resetParameterDisplayState()
     m.displayRefreshTokens.clear();
     m.displayRefreshPendingValues.clear();
     m.displayRefreshLastAttemptAt.clear();
-}
-
-void EditorSession::resetSoftRowAssignmentPass(bool ignoresLateReplies)
-{
-    auto& m = metadata;
-    m.softRowAssignmentToken.reset();
-    m.softRowAssignmentExpectedSlot.reset();
-    m.softRowAssignmentExpectedDeviceID.reset();
-    m.softRowAssignmentTrackedWireSendIDs.clear();
-    m.lateSoftRowAssignmentRequests.clear();
-    if (ignoresLateReplies)
-        m.ignoreLateSoftRowAssignmentsUntil = mainQueue().now() + timings.parameterMetadataResponseTimeout;
-}
-
-void EditorSession::resetCustomControlNamePass(bool)
-{
-    auto& m = metadata;
-    m.customControlNameToken.reset();
-    m.customControlNameExpectedIndex.reset();
-    m.customControlNameExpectedDeviceID.reset();
-    m.customControlNameIDs.clear();
-    m.customControlNameTrackedWireSendIDs.clear();
-    m.lateCustomControlNameRequests.clear();
+    metadataReads.clearParameterDisplayRequests();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSession::metadataContextForReply(PCMProductID product,
@@ -122,48 +100,6 @@ bool EditorSession::adoptProductForRemainingMetadataRequests(const PCMSysExHeade
     return metadataContextForReply(header.product, header.deviceID).has_value();
 }
 
-void EditorSession::applyParameterSpecification(const PCMParameterSpecification&)
-{
-    rebuildEditorMetadata();
-}
-
-bool EditorSession::resolveParameterSpecificationRequest(const std::optional<PCMParameterKey>& key, bool)
-{
-    auto& pending = metadata.metadataSpecificationPendingRequest;
-    if (pending && (!key || pending->key == *key))
-        pending.reset();
-    return false;
-}
-
-void EditorSession::parameterSpecificationRequestFailed(const MetadataSpecificationPendingRequest& request,
-                                                        const MetadataSpecificationRequestFailure& failure)
-{
-    auto& m = metadata;
-    m.metadataSpecificationFailures[request.key] = failure;
-    if (m.metadataSpecificationPendingRequest == request)
-        m.metadataSpecificationPendingRequest.reset();
-    log(fmt::format("Parameter Specification 0x16 {}:{} unavailable: {}", request.key.type, request.key.offset,
-                    failure.reason));
-}
-
-std::string EditorSession::incompleteSoftRowAssignmentSummary(const std::string& text) const
-{
-    return text;
-}
-
-bool EditorSession::acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const
-{
-    const auto& m = metadata;
-    const auto& context = m.liveParameterMetadataContext;
-    const auto& current = effect();
-    if (!m.metadataContextReplyQuarantineIsArmed || !context || !metadataContextIsCurrent(*context) || !current ||
-        metadataContextForReply(header.product, header.deviceID) != context ||
-        !deviceIDsAgree(context->deviceID, header.deviceID) || m.parameterDisplayResponseDrains.count(key))
-        return false;
-    const auto expected = m.parameterDisplayMemory.expectsAnyLabel(current->algorithmID, key);
-    return expected && m.parameterDisplayRequestStartedAt.count(*expected);
-}
-
 bool EditorSession::discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName)
 {
     if (!metadata.metadataContextReplyQuarantineIsArmed || !deviceIDsAgree(deviceID(), header.deviceID))
@@ -177,54 +113,7 @@ bool EditorSession::extendMetadataFailureDrain(const PCMSysExHeader&)
     return false; // no metadata Failure quiet lane is ever open yet
 }
 
-void EditorSession::extendParameterDisplayPreflightDrain(const PCMSysExHeader&) {}
-
-void EditorSession::scheduleParameterDisplayResponseDrain(const PCMParameterKey& key)
-{
-    // Late 0x17 replies of a retired key are still taken for a short while.
-    const UUID token = makeToken();
-    metadata.parameterDisplayResponseDrains[key] = token;
-    mainQueue().asyncAfter(timings.parameterDisplayResponseRetryDelay, [weak = weak_from_this(), key, token] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        auto& drains = self->metadata.parameterDisplayResponseDrains;
-        if (auto it = drains.find(key); it != drains.end() && it->second == token)
-            drains.erase(it);
-    });
-}
-
-void EditorSession::retryParameterDisplayOnce(const ParameterDisplayKey& displayKey)
-{
-    auto& m = metadata;
-    m.parameterDisplayRetriedKeys.insert(displayKey);
-    const UUID token = makeToken();
-    m.parameterDisplayRetryTokens[displayKey] = token;
-    mainQueue().asyncAfter(timings.parameterDisplayResponseRetryDelay, [weak = weak_from_this(), displayKey, token] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        auto& tokens = self->metadata.parameterDisplayRetryTokens;
-        const auto it = tokens.find(displayKey);
-        if (it == tokens.end() || it->second != token)
-            return;
-        const auto type = pcmParameterTypeFromRaw(displayKey.parameter.type);
-        if (!type)
-            return;
-        try {
-            self->transport->send(PCM91SysEx::requestParameterDisplay(self->deviceID(), self->wireProduct(), *type,
-                                                                      displayKey.parameter.offset));
-        } catch (const std::exception& error) {
-            self->log(std::string("Could not retry a Parameter Display request: ") + error.what());
-        }
-    });
-}
-
 void EditorSession::completeMetadataWireSend(const UUID&) {}
-
-void EditorSession::completeInitialParameterDisplaySend(const ParameterDisplayKey&) {}
-
-void EditorSession::closeInitialParameterDisplaySend(const PCMParameterKey&) {}
 
 void EditorSession::softRowDisplaySendCompleted(const UUID& token)
 {
@@ -235,64 +124,7 @@ void EditorSession::softRowDisplaySendCompleted(const UUID& token)
     m.softRowDisplayTrackedWireSendID.reset();
 }
 
-void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply)
-{
-    auto& m = metadata;
-    if (!m.softRowAssignmentToken || m.softRowAssignmentExpectedSlot != reply.slot)
-        return;
-    m.softRowAssignmentExpectedSlot.reset();
-    auto assignments = softRowPresentation.presetAssignments.get();
-    if (reply.slot < assignments.size())
-        assignments[reply.slot] = reply.packed();
-    softRowPresentation.presetAssignments.setIfChanged(std::move(assignments));
-}
-
-void EditorSession::handleCustomControlNameReply(const PCMCustomControlName& reply)
-{
-    auto& m = metadata;
-    if (!m.customControlNameToken || !m.customControlNameExpectedIndex)
-        return;
-    const int index = *m.customControlNameExpectedIndex;
-    if (index < 0 || size_t(index) >= m.customControlNameIDs.size() ||
-        m.customControlNameIDs[size_t(index)] != reply.controlID)
-        return;
-    m.customControlNameExpectedIndex.reset();
-    auto names = softRowPresentation.customControlNames.get();
-    names[reply.controlID] = reply.name;
-    softRowPresentation.customControlNames.setIfChanged(std::move(names));
-}
-
-void EditorSession::softRowAssignmentRequestFailed(const UUID& token, int slot)
-{
-    auto& m = metadata;
-    if (m.softRowAssignmentToken == token && m.softRowAssignmentExpectedSlot == slot)
-        m.softRowAssignmentExpectedSlot.reset();
-}
-
-void EditorSession::customControlNameRequestFailed(const UUID& token, int index)
-{
-    auto& m = metadata;
-    if (m.customControlNameToken == token && m.customControlNameExpectedIndex == index)
-        m.customControlNameExpectedIndex.reset();
-}
-
 void EditorSession::refreshParameterCatalogStatus() {}
-
-void EditorSession::publishParameterDisplayRevision()
-{
-    metadata.parameterDisplayPublishScheduled = false;
-    parameterDisplayPresentation.raiseRevision();
-}
-
-std::optional<bool> EditorSession::acceptsLateParameterSpecification(const PCMParameterKey& key,
-                                                                     const PCMSysExHeader& header) const
-{
-    const auto& late = metadata.lateParameterSpecificationContext;
-    if (!late)
-        return std::nullopt;
-    return metadata.lateParameterSpecificationKeys.count(key) && metadataContextIsCurrent(*late) &&
-           deviceIDsAgree(late->deviceID, header.deviceID);
-}
 
 std::optional<bool> EditorSession::matchesMetadataDeviceID(uint8_t replyDeviceID) const
 {

@@ -37,18 +37,43 @@ struct MetadataSpecificationPendingRequest {
 
 // Why a Parameter Specification request ended without a usable answer.
 struct MetadataSpecificationRequestFailure {
-    enum class Kind { timedOut, declined, invalidResponse };
-    Kind kind = Kind::timedOut;
-    std::string reason;
-    static MetadataSpecificationRequestFailure invalidResponse(std::string reason)
+    enum class Kind { responseTimedOut, sendFailed, sendConfirmationTimedOut, encodingFailed, invalidResponse };
+    Kind kind = Kind::responseTimedOut;
+    double wait = 0;     // seconds, for the two time-outs
+    std::string message; // the error's description or the detail, for the others
+
+    static MetadataSpecificationRequestFailure responseTimedOut(double wait) { return {Kind::responseTimedOut, wait, {}}; }
+    static MetadataSpecificationRequestFailure sendFailed(std::string message)
     {
-        return {Kind::invalidResponse, std::move(reason)};
+        return {Kind::sendFailed, 0, std::move(message)};
     }
+    static MetadataSpecificationRequestFailure sendConfirmationTimedOut(double wait)
+    {
+        return {Kind::sendConfirmationTimedOut, wait, {}};
+    }
+    static MetadataSpecificationRequestFailure encodingFailed(std::string message)
+    {
+        return {Kind::encodingFailed, 0, std::move(message)};
+    }
+    static MetadataSpecificationRequestFailure invalidResponse(std::string message)
+    {
+        return {Kind::invalidResponse, 0, std::move(message)};
+    }
+    // The short reason, for log lines.
+    std::string reasonText() const;
     friend bool operator==(const MetadataSpecificationRequestFailure&, const MetadataSpecificationRequestFailure&) = default;
 };
 
 using ParameterDisplayKey = ParameterDisplayMemory::DisplayKey;
 using ParameterDisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
+
+// A parameter kept quiet after a Parameter Display answer; the retiring value's late answer is
+// still taken meanwhile.
+struct ParameterDisplayResponseDrain {
+    UUID token;
+    std::optional<ParameterDisplayKey> retiringKey;
+    friend bool operator==(const ParameterDisplayResponseDrain&, const ParameterDisplayResponseDrain&) = default;
+};
 
 // Parameter metadata learnt from the device and the display texts of values.
 struct EditorSessionMetadataState {
@@ -87,7 +112,7 @@ struct EditorSessionMetadataState {
     std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetriedKeys;
     std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetrySendsInFlight;
     std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetrySendsAwaitingLateCompletion;
-    std::unordered_map<PCMParameterKey, UUID, PCMParameterKeyHash> parameterDisplayResponseDrains;
+    std::unordered_map<PCMParameterKey, ParameterDisplayResponseDrain, PCMParameterKeyHash> parameterDisplayResponseDrains;
     bool parameterDisplayPublishScheduled = false;
     std::optional<UUID> priorityDisplayToken;
     std::optional<UUID> postScalarDisplayRefreshToken;
@@ -103,7 +128,7 @@ struct EditorSessionMetadataState {
     std::optional<int> softRowAssignmentExpectedSlot;
     std::optional<uint8_t> softRowAssignmentExpectedDeviceID;
     std::map<int, UUID> softRowAssignmentTrackedWireSendIDs;
-    std::set<int> lateSoftRowAssignmentRequests;
+    std::map<int, LateSoftRowAssignmentRequest> lateSoftRowAssignmentRequests;
     std::set<int> unconfirmedSoftRowAssignmentSlots;
     Seconds ignoreLateSoftRowAssignmentsUntil = -std::numeric_limits<Seconds>::infinity();
 
@@ -113,7 +138,7 @@ struct EditorSessionMetadataState {
     std::optional<uint8_t> customControlNameExpectedDeviceID;
     std::vector<uint8_t> customControlNameIDs;
     std::map<uint8_t, UUID> customControlNameTrackedWireSendIDs;
-    std::set<uint8_t> lateCustomControlNameRequests;
+    std::map<uint8_t, LateCustomControlNameRequest> lateCustomControlNameRequests;
 
 
     std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash> parameterSpecifications;

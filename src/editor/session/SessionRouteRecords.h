@@ -40,6 +40,15 @@ struct LiveParameterMetadataContext {
     friend bool operator==(const LiveParameterMetadataContext&, const LiveParameterMetadataContext&) = default;
 };
 
+// A Soft Row Assignment or Custom Control Name request whose answer is still taken after its
+// pass gave it up: only for the same preset (generation) and metadata context.
+struct LateSoftRowAssignmentRequest {
+    LiveParameterMetadataContext context;
+    uint64_t presetGeneration = 0;
+    friend bool operator==(const LateSoftRowAssignmentRequest&, const LateSoftRowAssignmentRequest&) = default;
+};
+using LateCustomControlNameRequest = LateSoftRowAssignmentRequest;
+
 // Where optional parameter specifications the device declined are remembered.
 struct UnsupportedOptionalMetadataContext {
     uint8_t algorithmID = 0;

@@ -388,10 +388,17 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Display", 1));
-    s.metadata.liveParameterMetadataContext = s.metadataContextForReply(pcm91, 0);
+    s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
+    s.metadata.parameterDisplayValueCorrelationIsSafe = true; // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
-    for (const auto& key : {five, six})
+    for (const auto& key : {five, six}) {
+        s.setEffect([&] {
+            auto e = *s.effect();
+            e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, 5, 0};
+            return e;
+        }());
         ASSERT_TRUE(s.metadata.parameterDisplayMemory.expectLabel({1, key, false, 5, 0}));
+    }
     const auto revision = s.parameterDisplayPresentation.revision.get();
 
     h.fromDevice(brokenDisplay(1, 5));
@@ -402,7 +409,6 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
               std::string::npos);
     EXPECT_NE(s.metadataStatus().find(") · retrying once; Display remains read-only until a valid reply arrives"),
               std::string::npos);
-    EXPECT_EQ(s.metadata.parameterDisplayRetriedKeys.size(), 2u);
     h.advance(0.1);
     EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 1);
     const auto displayRequests = [&] {
@@ -411,13 +417,17 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     };
     h.advance(1);
     EXPECT_EQ(displayRequests(), 2);
+    EXPECT_EQ(s.metadata.parameterDisplayRetriedKeys.size(), 2u);
+    // Unanswered after the retry: reported, and published once for both keys.
+    EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5 within "));
+    EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 2);
 
     // A key already retried gets no second retry.
     s.publishMetadataDiscoveryStatus("unchanged");
     h.fromDevice(brokenDisplay(1, 5));
     h.advance(1);
     EXPECT_EQ(s.metadataStatus(), "unchanged");
-    EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 2);
+    EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 3);
     EXPECT_EQ(displayRequests(), 2);
 }
 

@@ -1,0 +1,412 @@
+#include "editor/session/EditorSession.h"
+
+#include "protocol/PCM91SysEx.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+
+// The Soft Row Assignment (0x12) pass: the PCM is asked what each of the ten Soft Row slots really
+// shows, one slot at a time with up to four attempts. Answers correct the edited effect (and its
+// baseline, so the correction alone does not make the session dirty); a slot the PCM never
+// confirms stays unconfirmed and its row is hidden in Simple.
+
+namespace ostrel {
+
+namespace {
+
+constexpr int softRowSlotCount = 10;
+constexpr int softRowAttempts = 4;
+
+} // namespace
+
+bool EditorSession::softRowPassAlgorithmHolds(const std::optional<uint8_t>& expected) const
+{
+    const auto& current = effect();
+    return current ? expected == current->algorithmID : !expected;
+}
+
+bool EditorSession::lateSoftRowRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const
+{
+    return record.presetGeneration == metadataReads.presetOwnedSoftRowMetadataGeneration &&
+           metadataContextIsCurrent(record.context) && deviceIDsAgree(record.context.deviceID, replyDeviceID);
+}
+
+void EditorSession::requestSoftRowAssignment(const UUID& token, int slot, int attempt)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    const bool current =
+        m.softRowAssignmentToken == token && m.metadataToken == token && m.softRowAssignmentExpectedSlot == slot &&
+        attempt >= 1 && attempt <= softRowAttempts && r.softRowAssignmentExpectedProduct &&
+        m.softRowAssignmentExpectedDeviceID &&
+        r.softRowAssignmentExpectedPresetGeneration == r.presetOwnedSoftRowMetadataGeneration &&
+        softRowPassAlgorithmHolds(r.softRowAssignmentExpectedAlgorithm) && slot >= 0 && slot < softRowSlotCount;
+    if (!current) {
+        if (m.softRowAssignmentToken == token && m.metadataToken != token)
+            resetSoftRowAssignmentPass(false);
+        return;
+    }
+    const PCMProductID product = *r.softRowAssignmentExpectedProduct;
+    const uint8_t device = *m.softRowAssignmentExpectedDeviceID;
+    std::vector<uint8_t> request;
+    try {
+        request = PCM91SysEx::requestSoftRowAssignment(device, product, slot);
+    } catch (const std::exception&) {
+        m.lateSoftRowAssignmentRequests.erase(slot);
+        m.unconfirmedSoftRowAssignmentSlots.insert(slot);
+        log(fmt::format("Could not encode Soft Row Assignment 0x12 slot {}; the unconfirmed slot is hidden in Simple",
+                        slot + 1));
+        advanceSoftRowAssignment(token, slot);
+        return;
+    }
+    r.softRowAssignmentRequestAttempt = attempt;
+    r.softRowAssignmentRetryPending.reset();
+    const UUID requestID = makeToken();
+    r.softRowAssignmentPendingSend = SoftRowAssignmentPendingSend{token, requestID, slot, attempt};
+    log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{}", slot + 1, attempt, softRowAttempts));
+    if (const auto context = metadataContextForReply(product, device))
+        m.lateSoftRowAssignmentRequests[slot] = LateSoftRowAssignmentRequest{*context, r.presetOwnedSoftRowMetadataGeneration};
+    const UUID wireSendID = makeToken();
+    beginMetadataWireSend(wireSendID);
+    m.softRowAssignmentTrackedWireSendIDs[slot] = wireSendID;
+    transport->send(std::move(request), [weak = weak_from_this(), wireSendID, slot, token, requestID,
+                                         attempt](const MIDISendResult& result) {
+        if (auto self = weak.lock())
+            self->asyncOnMain([=](EditorSession& session) {
+                session.softRowAssignmentSendCompleted(wireSendID, slot, token, requestID, attempt, result);
+            });
+    });
+    mainQueue().asyncAfter(timings.verboseModeCommandTimeout, [weak = weak_from_this(), token, requestID, slot, attempt] {
+        if (auto self = weak.lock())
+            self->softRowAssignmentSendWatchdogFired(token, requestID, slot, attempt);
+    });
+}
+
+void EditorSession::softRowAssignmentSendCompleted(const UUID& wireSendID, int slot, const UUID& token,
+                                                   const UUID& requestID, int attempt, const MIDISendResult& result)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    completeMetadataWireSend(wireSendID);
+    if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot);
+        it != m.softRowAssignmentTrackedWireSendIDs.end() && it->second == wireSendID)
+        m.softRowAssignmentTrackedWireSendIDs.erase(it);
+    if (r.softRowAssignmentPendingSend != SoftRowAssignmentPendingSend{token, requestID, slot, attempt})
+        return;
+    r.softRowAssignmentPendingSend.reset();
+    if (m.softRowAssignmentToken != token || m.metadataToken != token || m.softRowAssignmentExpectedSlot != slot)
+        return;
+    if (result.succeeded()) {
+        // The wait for the answer counts from the completed send.
+        mainQueue().asyncAfter(timings.softRowAssignmentRequestTimeout, [weak = weak_from_this(), token, slot, attempt] {
+            if (auto self = weak.lock())
+                self->softRowAssignmentResponseTimedOut(token, slot, attempt);
+        });
+        return;
+    }
+    const std::string description = result.errorDescription();
+    log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{} send failed: {}", slot + 1, attempt,
+                    softRowAttempts, description));
+    softRowAssignmentAttemptFailed(token, slot, attempt, "send failed: " + description);
+}
+
+void EditorSession::softRowAssignmentResponseTimedOut(const UUID& token, int slot, int attempt)
+{
+    const auto& m = metadata;
+    if (m.softRowAssignmentToken == token && m.softRowAssignmentExpectedSlot == slot &&
+        metadataReads.softRowAssignmentRequestAttempt == attempt)
+        softRowAssignmentAttemptFailed(token, slot, attempt, "response timed out");
+}
+
+void EditorSession::softRowAssignmentAttemptFailed(const UUID& token, int slot, int attempt, const std::string& reason)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    if (m.softRowAssignmentToken != token || m.metadataToken != token || m.softRowAssignmentExpectedSlot != slot ||
+        r.softRowAssignmentRequestAttempt != attempt)
+        return;
+    if (attempt < softRowAttempts) {
+        r.softRowAssignmentRetryPending = SoftRowAssignmentRetry{slot, attempt + 1};
+        log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{} did not complete ({}); retrying {}/{} after "
+                        "the reply lane is quiet",
+                        slot + 1, attempt, softRowAttempts, reason, attempt + 1, softRowAttempts));
+        // An earlier attempt's late answer must not be taken for the next one's.
+        startMetadataFailureDrain(token, timings.parameterSpecificationResponseDrainDelay,
+                                  [token, slot, attempt](EditorSession& session) {
+                                      session.retrySoftRowAssignment(token, slot, attempt, attempt + 1);
+                                  });
+        return;
+    }
+    m.unconfirmedSoftRowAssignmentSlots.insert(slot);
+    log(fmt::format("Soft Row Assignment 0x12 slot {} remained unanswered after {} attempts ({}); the unconfirmed "
+                    "slot is hidden in Simple",
+                    slot + 1, softRowAttempts, reason));
+    softRowAssignmentRequestFailed(token, slot);
+}
+
+void EditorSession::retrySoftRowAssignment(const UUID& token, int slot, int failedAttempt, int nextAttempt)
+{
+    const auto& m = metadata;
+    const auto& r = metadataReads;
+    if (m.softRowAssignmentToken == token && m.metadataToken == token && m.softRowAssignmentExpectedSlot == slot &&
+        r.softRowAssignmentRequestAttempt == failedAttempt &&
+        r.softRowAssignmentRetryPending == SoftRowAssignmentRetry{slot, nextAttempt})
+        requestSoftRowAssignment(token, slot, nextAttempt);
+}
+
+void EditorSession::softRowAssignmentRequestFailed(const UUID& token, int slot)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    if (m.softRowAssignmentToken != token || m.softRowAssignmentExpectedSlot != slot)
+        return;
+    if (r.softRowAssignmentPendingSend && r.softRowAssignmentPendingSend->owner == token &&
+        r.softRowAssignmentPendingSend->slot == slot)
+        r.softRowAssignmentPendingSend.reset();
+    r.softRowAssignmentRetryPending.reset();
+    r.softRowAssignmentRequestAttempt = 0;
+    m.softRowAssignmentExpectedSlot.reset();
+    startMetadataFailureDrain(token, timings.parameterSpecificationResponseDrainDelay,
+                              [token, slot](EditorSession& session) {
+                                  session.continueSoftRowAssignmentAfterDrain(token, slot);
+                              });
+}
+
+void EditorSession::continueSoftRowAssignmentAfterDrain(const UUID& token, int slot)
+{
+    auto& m = metadata;
+    if (m.softRowAssignmentToken != token)
+        return;
+    const int next = slot + 1;
+    if (next < softRowSlotCount) {
+        m.softRowAssignmentExpectedSlot = next;
+        requestSoftRowAssignment(token, next, 1);
+    } else {
+        finishSoftRowAssignmentPass(token);
+    }
+}
+
+void EditorSession::advanceSoftRowAssignment(const UUID& token, int slot)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    if (m.softRowAssignmentToken != token || m.softRowAssignmentExpectedSlot != slot)
+        return;
+    if (r.softRowAssignmentPendingSend && r.softRowAssignmentPendingSend->owner == token &&
+        r.softRowAssignmentPendingSend->slot == slot)
+        r.softRowAssignmentPendingSend.reset();
+    r.softRowAssignmentRetryPending.reset();
+    r.softRowAssignmentRequestAttempt = 0;
+    const int next = slot + 1;
+    if (next >= softRowSlotCount) {
+        finishSoftRowAssignmentPass(token);
+        return;
+    }
+    m.softRowAssignmentExpectedSlot = next;
+    mainQueue().asyncAfter(timings.softRowAssignmentRequestInterval, [weak = weak_from_this(), token, next] {
+        if (auto self = weak.lock())
+            self->requestSoftRowAssignment(token, next, 1);
+    });
+}
+
+void EditorSession::softRowAssignmentSendWatchdogFired(const UUID& token, const UUID& requestID, int slot, int attempt)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    if (r.softRowAssignmentPendingSend != SoftRowAssignmentPendingSend{token, requestID, slot, attempt})
+        return; // the MIDI output confirmed it
+    r.softRowAssignmentPendingSend.reset();
+    if (m.softRowAssignmentToken != token || m.metadataToken != token || m.softRowAssignmentExpectedSlot != slot)
+        return;
+    const std::string status =
+        fmt::format("MIDI output did not confirm Soft Row Assignment 0x12 slot {} within {:.2f} s; no later metadata "
+                    "request was sent, and parameters remain read-only. Retry after MIDI output recovers.",
+                    slot + 1, timings.verboseModeCommandTimeout);
+    log("Soft Row Assignment send completion timed out; stopped before the next ambiguous metadata lane");
+    resetSoftRowAssignmentPass(true);
+    resolveMetadataSpecificationReadyWaiter(token, false);
+    publishMetadataDiscoveryStatus(status);
+    m.metadataToken.reset();
+    endMetadataDiscovery(token);
+}
+
+std::optional<UUID> EditorSession::activeSoftRowAssignmentOwner(const PCMSysExHeader& header, int slot) const
+{
+    const auto& m = metadata;
+    const auto& r = metadataReads;
+    if (!m.softRowAssignmentToken || m.metadataToken != m.softRowAssignmentToken ||
+        !m.softRowAssignmentExpectedDeviceID || !deviceIDsAgree(*m.softRowAssignmentExpectedDeviceID, header.deviceID) ||
+        r.softRowAssignmentExpectedPresetGeneration != r.presetOwnedSoftRowMetadataGeneration ||
+        !m.metadataReadRoute || !routeIsStillSelected(*m.metadataReadRoute) ||
+        !softRowPassAlgorithmHolds(r.softRowAssignmentExpectedAlgorithm) || m.softRowAssignmentExpectedSlot != slot ||
+        slot < 0 || size_t(slot) >= r.softRowAssignmentWorking.size())
+        return std::nullopt;
+    return m.softRowAssignmentToken;
+}
+
+void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    const int slot = reply.slot;
+    const uint8_t byte = reply.packed();
+
+    if (const auto owner = activeSoftRowAssignmentOwner(reply.header, slot)) {
+        const UUID token = *owner;
+        if (!adoptProductForRemainingMetadataRequests(reply.header)) {
+            log("Ignored Soft Row assignment without an active effect context");
+            return;
+        }
+        if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot); it != m.softRowAssignmentTrackedWireSendIDs.end()) {
+            const UUID send = it->second;
+            m.softRowAssignmentTrackedWireSendIDs.erase(it);
+            completeMetadataWireSend(send);
+        }
+        bool afterRetry = r.softRowAssignmentRequestAttempt > 1;
+        if (r.softRowAssignmentRetryPending && r.softRowAssignmentRetryPending->slot == slot) {
+            r.softRowAssignmentRetryPending.reset();
+            dropMetadataFailureDrain();
+            afterRetry = true;
+        }
+        m.lateSoftRowAssignmentRequests.erase(slot);
+        r.softRowAssignmentWorking[size_t(slot)] = byte;
+        r.softRowAssignmentReceivedSlots.insert(slot);
+        m.unconfirmedSoftRowAssignmentSlots.erase(slot);
+        // Answers of earlier attempts may still be on their way: the next slot waits for quiet.
+        if (afterRetry)
+            softRowAssignmentRequestFailed(token, slot);
+        else
+            advanceSoftRowAssignment(token, slot);
+        return;
+    }
+
+    const auto late = m.lateSoftRowAssignmentRequests.find(slot);
+    const auto& assignments = softRowPresentation.presetAssignments.get();
+    if (late != m.lateSoftRowAssignmentRequests.end() && lateSoftRowRecordHolds(late->second, reply.header.deviceID) &&
+        slot >= 0 && size_t(slot) < assignments.size()) {
+        if (!adoptReplyProductForMetadata(reply.header)) {
+            log("Ignored late Soft Row assignment without its preset metadata context");
+            return;
+        }
+        m.lateSoftRowAssignmentRequests.erase(late);
+        m.unconfirmedSoftRowAssignmentSlots.erase(slot);
+        auto published = assignments;
+        published[size_t(slot)] = byte;
+        softRowPresentation.presetAssignments.setIfChanged(std::move(published));
+        if (size_t(slot) < r.softRowAssignmentWorking.size()) {
+            r.softRowAssignmentWorking[size_t(slot)] = byte;
+            r.softRowAssignmentReceivedSlots.insert(slot);
+        }
+        if (const auto& current = effect(); current && size_t(slot) < current->softRowAssignments.size()) {
+            PCMEffect corrected = *current;
+            corrected.softRowAssignments[size_t(slot)] = byte;
+            auto& baseline = identity.loadedEffectBaseline;
+            if (baseline && baseline->algorithmID == corrected.algorithmID &&
+                size_t(slot) < baseline->softRowAssignments.size())
+                baseline->softRowAssignments[size_t(slot)] = byte;
+            setEffect(std::move(corrected));
+        }
+        clearSoftRowMetadataCaches();
+        refreshDirtyState();
+        extendMetadataFailureDrain(reply.header);
+        publishMetadataDiscoveryStatus(
+            incompleteSoftRowAssignmentSummary(fmt::format("Accepted late Soft Row Assignment 0x12 slot {}", slot + 1)));
+        log(fmt::format("Accepted late Soft Row Assignment 0x12 slot {} for the current preset", slot + 1));
+        return;
+    }
+
+    // A change made on the front panel: only from exactly this device, and not an echo of our own.
+    const Seconds now = mainQueue().now();
+    const auto& current = effect();
+    if (!followHardwareChanges() || now < reading.ignoreHardwareFeedbackUntil ||
+        now < m.ignoreLateSoftRowAssignmentsUntil || reply.header.product != wireProduct() ||
+        reply.header.deviceID != deviceID() || !current || slot < 0 ||
+        size_t(slot) >= current->softRowAssignments.size() || size_t(slot) >= assignments.size())
+        return;
+    PCMEffect changed = *current;
+    changed.softRowAssignments[size_t(slot)] = byte;
+    setEffect(std::move(changed));
+    auto published = softRowPresentation.presetAssignments.get();
+    published[size_t(slot)] = byte;
+    softRowPresentation.presetAssignments.setIfChanged(std::move(published));
+    clearSoftRowMetadataCaches();
+    requestPriorityParameterDisplays();
+    refreshDirtyState();
+    log(fmt::format("Follow PCM · Soft {} assignment", slot + 1));
+}
+
+void EditorSession::finishSoftRowAssignmentPass(const UUID& token)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    const auto& current = effect();
+    if (m.softRowAssignmentToken != token || m.metadataToken != token || !current ||
+        r.softRowAssignmentExpectedAlgorithm != current->algorithmID ||
+        r.softRowAssignmentWorking.size() != size_t(softRowSlotCount)) {
+        resetSoftRowAssignmentPass(false);
+        return;
+    }
+    const std::vector<uint8_t> previous = current->softRowAssignments;
+    std::vector<uint8_t> corrected = previous;
+    for (size_t slot = 0; slot < size_t(softRowSlotCount) && slot < corrected.size(); ++slot)
+        if (const auto& byte = r.softRowAssignmentWorking[slot])
+            corrected[slot] = *byte;
+    PCMEffect updated = *current;
+    updated.softRowAssignments = corrected;
+    setEffect(std::move(updated));
+    softRowPresentation.presetAssignments.setIfChanged(r.softRowAssignmentWorking);
+    const auto unresolved = unresolvedSoftRowSlots(0, softRowSlotCount);
+    m.unconfirmedSoftRowAssignmentSlots = std::set<int>(unresolved.begin(), unresolved.end());
+    auto& baseline = identity.loadedEffectBaseline;
+    if (baseline && effect() && baseline->algorithmID == effect()->algorithmID)
+        baseline->softRowAssignments = corrected;
+    clearSoftRowMetadataCaches();
+    requestPriorityParameterDisplays(m.metadataReadRoute);
+    refreshDirtyState();
+
+    const auto changes = softRowAssignmentChangeTexts(previous, r.softRowAssignmentWorking);
+    if (!m.unconfirmedSoftRowAssignmentSlots.empty()) {
+        std::vector<int> numbers;
+        for (int slot : m.unconfirmedSoftRowAssignmentSlots)
+            numbers.push_back(slot + 1);
+        log(fmt::format("PCM did not confirm Soft Row Assignment 0x12 slot(s) {}; unconfirmed rows are hidden in Simple",
+                        fmt::join(numbers, ", ")));
+        publishMetadataDiscoveryStatus(
+            incompleteSoftRowAssignmentSummary("Soft Row occupancy read continued; unconfirmed Simple rows are hidden"));
+    }
+    if (changes.empty()) {
+        if (!r.softRowAssignmentReceivedSlots.empty())
+            log(fmt::format("Confirmed {} live Soft Row assignments", r.softRowAssignmentReceivedSlots.size()));
+    } else {
+        log(fmt::format("Corrected Soft Row from PCM 0x12: {}", fmt::join(changes, ", ")));
+    }
+    auto keys = r.softRowAssignmentSpecificationKeys;
+    resetSoftRowAssignmentPass(!m.lateSoftRowAssignmentRequests.empty());
+    beginCustomControlNamePass(token, std::move(keys));
+}
+
+void EditorSession::resetSoftRowAssignmentPass(bool ignoresLateReplies)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    m.softRowAssignmentToken.reset();
+    r.softRowAssignmentPendingSend.reset();
+    r.softRowAssignmentRetryPending.reset();
+    m.softRowAssignmentExpectedSlot.reset();
+    r.softRowAssignmentExpectedProduct.reset();
+    m.softRowAssignmentExpectedDeviceID.reset();
+    r.softRowAssignmentExpectedAlgorithm.reset();
+    r.softRowAssignmentExpectedPresetGeneration.reset();
+    r.softRowAssignmentRequestAttempt = 0;
+    r.softRowAssignmentWorking.clear();
+    r.softRowAssignmentReceivedSlots.clear();
+    r.softRowAssignmentSpecificationKeys.clear();
+    // Late records, unconfirmed slots and the wire sends still out outlive the pass.
+    if (ignoresLateReplies)
+        m.ignoreLateSoftRowAssignmentsUntil =
+            mainQueue().now() + timings.softRowAssignmentRequestTimeout + timings.softRowAssignmentRequestInterval;
+}
+
+} // namespace ostrel
