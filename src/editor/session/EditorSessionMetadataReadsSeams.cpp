@@ -203,7 +203,7 @@ std::optional<std::string> EditorSession::offlineDisplayText(uint8_t type, int o
 
 std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value)
 {
-    const auto& m = metadata;
+    auto& m = metadata;
     const auto parameterType = pcmParameterTypeFromRaw(type);
     const auto& current = effect();
     if (!current || !parameterType || !m.parameterDisplayValueCorrelationIsSafe)
@@ -212,6 +212,11 @@ std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int off
     if (m.metadataToken || reading.activeReadToken || library.libraryLoadToken || library.registerBankRequestToken ||
         library.libraryToken || m.parameterDisplayResponseDrains.count(key))
         return true;
+    if (remainingPostWriteSettle(key) > 0) {
+        m.displayRefreshPendingValues[key] = value;
+        scheduleParameterDisplayRefresh(key);
+        return true;
+    }
     std::optional<std::pair<PCMProductID, uint8_t>> target;
     if (liveMetadataContextIsCurrent())
         target = {m.liveParameterMetadataContext->product, m.liveParameterMetadataContext->deviceID};

@@ -1,0 +1,308 @@
+#include "MetadataReadsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using namespace sessiontest;
+
+constexpr uint8_t displayID = 0x17;
+constexpr auto patchable = PCMParameterType::patchable;
+const PCMParameterKey five{1, 5};
+
+// A session whose values are known to be the device's own, outside any metadata discovery.
+struct DisplayHarness : DiscoveryHarness {
+    DisplayHarness()
+    {
+        s().metadata.metadataToken.reset();
+        s().metadata.parameterDisplayValueCorrelationIsSafe = true;
+    }
+    void setValue(const PCMParameterKey& key, uint8_t low)
+    {
+        auto e = *s().effect();
+        e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, low, 0};
+        s().setEffect(e);
+    }
+    std::vector<uint8_t> request(int offset) const
+    {
+        return PCM91SysEx::requestParameterDisplay(0, session->wireProduct(), patchable, offset);
+    }
+    void reply(const PCMParameterKey& key, std::string text)
+    {
+        s().handleParameterDisplayReply(PCMParameterDisplay{header(displayID), patchable, uint8_t(key.offset), std::move(text)});
+    }
+};
+
+TEST(ParameterDisplayRequest, AnUnansweredRequestIsRetriedOnceThenReportedAndAnswersLateStillCount)
+{
+    DisplayHarness h;
+    auto& s = h.s();
+    h.setValue(five, 20);
+    const auto key = s.prepareParameterDisplayRequest(patchable, 5, std::nullopt);
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(s.prepareParameterDisplayRequest(patchable, 5, std::nullopt)) << "one request per parameter";
+    int completions = 0;
+    s.sendTrackedParameterDisplayRequest(h.request(5), *key, [&](const MIDISendResult& r) {
+        ++completions;
+        EXPECT_TRUE(r.succeeded());
+    });
+    h.advance(0.34);
+    EXPECT_EQ(h.requestCount(displayID), 1u);
+    h.advance(0.02);
+    EXPECT_EQ(h.requestCount(displayID), 2u); // the one retry, 0.35 s after the confirmed send
+    h.advance(0.33);
+    EXPECT_FALSE(logContains(s, "did not answer"));
+    h.advance(0.02);
+    EXPECT_EQ(newestLog(s), "Parameter Display 0x17 did not answer for 1:5 within 0.70 s after one retry; retaining "
+                            "late-response correlation");
+    h.advance(5);
+    EXPECT_EQ(h.requestCount(displayID), 2u);
+    EXPECT_EQ(completions, 1);
+
+    h.reply(five, "20 ms");
+    EXPECT_EQ(s.metadata.parameterDisplays.at(five), "20 ms");
+}
+
+TEST(ParameterDisplayRequest, ANewValueRetiresTheOldRequestAndIsAskedForAfterTheDrain)
+{
+    DisplayHarness h;
+    auto& s = h.s();
+    h.setValue(five, 20);
+    const auto old = s.prepareParameterDisplayRequest(patchable, 5, std::nullopt);
+    ASSERT_TRUE(old);
+    s.sendTrackedParameterDisplayRequest(h.request(5), *old, {});
+    h.advance(0.1);
+    h.setValue(five, 30);
+    h.advance(0.26); // the retry timer finds the value moved on: the old request is retired
+    EXPECT_EQ(h.requestCount(displayID), 1u);
+    ASSERT_TRUE(s.metadata.parameterDisplayResponseDrains.count(five));
+    EXPECT_EQ(s.metadata.parameterDisplayResponseDrains.at(five).retiringKey, old);
+
+    // The old value's answer arrives during the drain: kept for that value, never shown for the new one.
+    h.reply(five, "20 ms");
+    EXPECT_FALSE(s.metadata.parameterDisplays.count(five));
+    h.advance(0.34);
+    EXPECT_EQ(h.requestCount(displayID), 1u);
+    h.advance(0.02);
+    ASSERT_EQ(h.requestCount(displayID), 2u);
+    EXPECT_TRUE(s.metadata.parameterDisplayMemory.hasExpectation({1, five, false, 30, 0}));
+}
+
+TEST(ParameterDisplayRequest, ASendConfirmedAfterItsWatchdogIsLoggedAndCompletesOnce)
+{
+    DisplayHarness h;
+    auto& s = h.s();
+    h.wire->sendCompletionDelay = 5;
+    const auto key = s.prepareParameterDisplayRequest(patchable, 5, std::nullopt);
+    ASSERT_TRUE(key);
+    std::vector<std::string> completions;
+    s.sendTrackedParameterDisplayRequest(h.request(5), *key,
+                                         [&](const MIDISendResult& r) { completions.push_back(r.errorDescription()); });
+    h.advance(3.01);
+    EXPECT_EQ(newestLog(s), "Parameter Display 0x17 request send completion timed out for 1:5 within 3.00 s; a late "
+                            "reply remains accepted");
+    EXPECT_EQ(completions,
+              std::vector<std::string>{"The MIDI transport did not confirm the Parameter Display request within 3.00 s."});
+    h.advance(2);
+    EXPECT_TRUE(logContains(s, "Received late Parameter Display initial-send success after its watchdog"));
+    EXPECT_EQ(completions.size(), 1u);
+}
+
+TEST(ParameterDisplayRequest, ARetryDueDuringAMetadataPassWaitsForItsEnd)
+{
+    DisplayHarness h;
+    auto& s = h.s();
+    const auto key = s.prepareParameterDisplayRequest(patchable, 5, std::nullopt);
+    ASSERT_TRUE(key);
+    s.sendTrackedParameterDisplayRequest(h.request(5), *key, {});
+    s.metadata.metadataToken = h.token;
+    h.advance(1);
+    EXPECT_EQ(h.requestCount(displayID), 1u);
+    EXPECT_TRUE(s.metadataReads.parameterDisplayRetriesDeferredForMetadata.count(*key));
+}
+
+TEST(ParameterDisplayRequest, ALaterDrainReplacesTheEarlierAndKeepsItsRetiringValue)
+{
+    DisplayHarness h;
+    auto& s = h.s();
+    auto& memory = s.metadata.parameterDisplayMemory;
+    const ParameterDisplayMemory::DisplayKey retiring{1, five, false, 7, 0};
+    ASSERT_TRUE(memory.expectLabel(retiring));
+    s.scheduleParameterDisplayResponseDrain(five, retiring);
+    h.advance(0.2);
+    s.scheduleParameterDisplayResponseDrain(five);
+    h.advance(0.2); // the first drain's time is up, but it was replaced
+    EXPECT_TRUE(memory.hasExpectation(retiring));
+    h.advance(0.2);
+    EXPECT_FALSE(memory.hasExpectation(retiring));
+    EXPECT_FALSE(s.metadata.parameterDisplayResponseDrains.count(five));
+}
+
+TEST(ParameterDisplayRefresh, ABurstOfChangesAsksOnceForTheLastValueAfterTheSettle)
+{
+    DisplayHarness h;
+    auto& s = h.s();
+    for (uint8_t i = 0; i < 10; ++i) {
+        h.setValue(five, uint8_t(10 + i));
+        s.metadataReads.parameterValueChangedAt[five] = h.queue.now(); // what a live write records
+        s.metadata.displayRefreshPendingValues[five] = PCMParameterValue{false, uint8_t(10 + i), 0};
+        s.scheduleParameterDisplayRefresh(five);
+        h.advance(0.01);
+    }
+    h.advance(0.57); // 0.67 s after the first change
+    EXPECT_EQ(h.requestCount(displayID), 0u);
+    h.advance(0.02);
+    EXPECT_EQ(h.requestCount(displayID), 1u);
+    EXPECT_TRUE(s.metadata.parameterDisplayMemory.hasExpectation({1, five, false, 19, 0}));
+    h.advance(2);
+    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({5, 5})); // the request and its one retry
+}
+
+TEST(ParameterDisplayRefresh, AReplyHeavyReadDefersTheRefreshAndKeepsItsValue)
+{
+    DisplayHarness h;
+    auto& s = h.s();
+    s.library.libraryToken = s.makeToken();
+    s.metadata.displayRefreshPendingValues[five] = PCMParameterValue{false, 3, 0};
+    s.scheduleParameterDisplayRefresh(five);
+    h.advance(0.2);
+    EXPECT_TRUE(logContains(s, "Deferred parameter-display refresh during a reply-heavy PCM read"));
+    EXPECT_EQ(h.requestCount(displayID), 0u);
+    EXPECT_TRUE(s.metadata.displayRefreshPendingValues.count(five));
+    s.library.libraryToken.reset();
+    h.advance(0.2);
+    EXPECT_EQ(h.requestCount(displayID), 1u);
+    EXPECT_FALSE(s.metadata.displayRefreshPendingValues.count(five));
+}
+
+TEST(ParameterDisplayPriorityBatch, ANewerBatchStopsTheOlderAndAChangedAlgorithmStopsAFadesBatch)
+{
+    DisplayHarness h;
+    auto& s = h.s();
+    const ParameterDisplayTarget target{s.wireProduct(), 0, h.wire->selectedSourceID(), h.wire->selectedDestinationID()};
+    const UUID first = s.makeToken();
+    s.metadata.priorityDisplayToken = first;
+    s.sendPriorityParameterDisplayRequest({{1, 1}, {1, 2}}, 0, first, target);
+    h.advance(0.03);
+    const UUID second = s.makeToken();
+    s.metadata.priorityDisplayToken = second;
+    s.sendPriorityParameterDisplayRequest({{1, 3}}, 0, second, target);
+    h.advance(0.2);
+    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({1, 3}));
+    EXPECT_FALSE(s.metadata.priorityDisplayToken);
+
+    const UUID fade = s.makeToken();
+    s.metadata.postScalarDisplayRefreshToken = fade;
+    s.requestPostScalarParameterDisplays(fade, 2, target, {{1, 4}}); // the fade was for another algorithm
+    h.advance(0);
+    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({1, 3}));
+    s.requestPostScalarParameterDisplays(fade, 1, target, {{1, 4}});
+    h.advance(0);
+    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({1, 3, 4}));
+    EXPECT_FALSE(s.metadata.postScalarDisplayRefreshToken);
+}
+
+// The end of a discovery whose values are the device's own: the display pass.
+struct DisplayPassHarness : DiscoveryHarness {
+    explicit DisplayPassHarness(int keys)
+    {
+        auto& m = s().metadata;
+        m.parameterDisplayValueCorrelationIsSafe = true;
+        for (int offset = 0; offset < keys; ++offset)
+            m.parameterSpecifications[{1, offset}] = specification(header(0x16), 1, uint8_t(offset));
+        m.parameterSpecifications[{1, 60}] = specification(header(0x16), 1, 60, 100, EditorParameterMetadata::inactiveFlag);
+    }
+    // The device already named every current value of these parameters.
+    void knowLabels(int keys)
+    {
+        auto& memory = s().metadata.parameterDisplayMemory;
+        for (int offset = 0; offset < keys; ++offset) {
+            const auto value = *s().parameterValue(patchable, offset);
+            const PCMParameterKey key{1, offset};
+            ASSERT_TRUE(memory.expectLabel({1, key, value.tempoMode, value.lowByte, value.highByte}));
+            ASSERT_TRUE(memory.acceptLabel("known", 1, key));
+        }
+    }
+};
+
+TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEight)
+{
+    DisplayPassHarness h(20);
+    auto& s = h.s();
+    h.knowLabels(20);
+    std::vector<double> progress;
+    auto sink = s.metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
+    s.finishParameterSpecificationPass(h.token);
+    EXPECT_EQ(s.metadataStatus(), "Reading the PCM display values…");
+    h.advance(0.1);
+    EXPECT_EQ(h.requestCount(displayID), 0u);
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_NEAR(progress[0], 0.748, 1e-9);
+    EXPECT_NEAR(progress[1], 0.916, 1e-9);
+    EXPECT_NEAR(progress[2], 1.0, 1e-9);
+    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_EQ(s.metadataStatus(), "PCM ranges loaded · 21 parameters · missing display labels remain unavailable");
+    EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
+    EXPECT_EQ(s.metadata.completedParameterMetadataContext, s.metadata.liveParameterMetadataContext);
+}
+
+TEST(ParameterDisplayPass, PacesItsRequestsAndAsksOnlyForActiveParameters)
+{
+    DisplayPassHarness h(3);
+    auto& s = h.s();
+    s.finishParameterSpecificationPass(h.token);
+    h.advance(0.04);
+    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0}));
+    h.advance(0.01);
+    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1})); // 0.045 s after a confirmed send
+    h.advance(0.1);
+    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1, 2}));
+    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
+    // Their answers and retries follow the pass.
+    h.advance(1);
+    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1, 2, 0, 1, 2}));
+}
+
+TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
+{
+    {
+        DisplayPassHarness h(3);
+        auto& s = h.s();
+        h.wire->sendCompletionDelay = 10;
+        s.finishParameterSpecificationPass(h.token);
+        h.advance(3.01);
+        EXPECT_FALSE(s.metadata.metadataToken);
+        EXPECT_EQ(s.metadataProgress(), 1.0);
+        EXPECT_TRUE(logContains(s, "Parameter Display request failed: The MIDI transport did not confirm the Parameter "
+                                   "Display request within 3.00 s."));
+        EXPECT_EQ(h.requestCount(displayID), 1u);
+    }
+    {
+        DisplayPassHarness h(3);
+        auto& s = h.s();
+        s.finishParameterSpecificationPass(h.token);
+        s.metadata.metadataReadRoute->destinationID = "another output";
+        h.advance(0.1);
+        EXPECT_FALSE(s.metadata.metadataToken);
+        EXPECT_EQ(s.metadataStatus(), "Parameter names loaded; MIDI destination changed");
+        EXPECT_EQ(h.requestCount(displayID), 1u);
+    }
+}
+
+TEST(ParameterDisplayPass, UnsynchronizedValuesEndTheDiscoveryWithRangesOnly)
+{
+    DisplayPassHarness h(3);
+    auto& s = h.s();
+    s.metadata.parameterDisplayValueCorrelationIsSafe = false;
+    s.finishParameterSpecificationPass(h.token);
+    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
+    EXPECT_EQ(s.metadataProgress(), 1.0);
+    h.advance(1);
+    EXPECT_EQ(h.requestCount(displayID), 0u);
+}
+
+} // namespace
+} // namespace ostrel

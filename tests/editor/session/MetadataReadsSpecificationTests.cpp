@@ -1,0 +1,230 @@
+#include "MetadataReadsTestSupport.h"
+
+#include "midi/MIDITransportError.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using namespace sessiontest;
+
+constexpr uint8_t specID = 0x16;
+
+std::vector<PCMParameterKey> type1Keys(int count)
+{
+    std::vector<PCMParameterKey> keys;
+    for (int offset = 0; offset < count; ++offset)
+        keys.push_back({1, offset});
+    return keys;
+}
+
+TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynchronization)
+{
+    DiscoveryHarness h;
+    auto& s = h.s();
+    std::vector<double> progress;
+    auto sink = s.metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
+
+    s.scheduleParameterSpecificationPass(h.token, type1Keys(10));
+    h.advance(0.09);
+    EXPECT_EQ(h.requestCount(specID), 0u); // the pass starts 0.1 s after it is scheduled
+    h.advance(0.02);
+    for (int offset = 0; offset < 10; ++offset) {
+        ASSERT_EQ(h.requestCount(specID), size_t(offset + 1));
+        EXPECT_EQ(h.lastRequestParameter(specID, 1), offset);
+        s.handleParameterSpecificationReply(specification(h.header(specID), 1, uint8_t(offset)));
+        h.advance(0.04);
+        EXPECT_EQ(h.requestCount(specID), size_t(offset + 1)) << "the next key waits 0.045 s after an answer";
+        h.advance(0.01);
+    }
+    EXPECT_EQ(s.metadata.parameterSpecifications.size(), 10u);
+    EXPECT_EQ(progress, (std::vector<double>{8.0 / 10 * 0.58, 0.58}));
+    EXPECT_TRUE(s.metadata.metadataSpecificationPassIsActive); // draining before the end-of-pass check
+
+    h.advance(0.6);
+    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_FALSE(s.metadata.metadataSpecificationPassIsActive);
+    EXPECT_EQ(s.metadataProgress(), 1.0);
+    EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
+    EXPECT_TRUE(logContains(s, "Loaded 0x16/0x24 metadata without querying value-dependent 0x17 labels"));
+    EXPECT_EQ(h.requestCount(0x17), 0u);
+}
+
+TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReplyIsStillTaken)
+{
+    DiscoveryHarness h;
+    auto& s = h.s();
+    h.wire->sendCompletionDelay = 0.1; // the response wait starts at the confirmed send
+    s.beginParameterSpecificationPass(h.token, type1Keys(2));
+    h.advance(0.44);
+    EXPECT_FALSE(logContains(s, "unavailable"));
+    h.advance(0.02);
+    EXPECT_TRUE(logContains(s, "Parameter Specification 0x16 1:0 unavailable: response did not arrive within 0.35 s"));
+    EXPECT_EQ(s.metadataStatus(), "PCM did not answer Parameter Specification 0x16 for Type 1, offset 0 within 0.35 s. "
+                                  "This parameter remains read-only; metadata discovery will continue.");
+    h.advance(0.55);
+    EXPECT_EQ(h.requestCount(specID), 1u);
+    h.advance(0.1);
+    ASSERT_EQ(h.requestCount(specID), 2u); // after the 0.6 s quiet lane
+    s.handleParameterSpecificationReply(specification(h.header(specID), 1, 1));
+    h.advance(2);
+    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_EQ(s.metadata.metadataSpecificationFailures.size(), 1u);
+
+    // After the discovery, the first key's answer arrives: still taken while its context holds.
+    s.handleParameterSpecificationReply(specification(h.header(specID), 1, 0));
+    EXPECT_TRUE(s.metadata.parameterSpecifications.count({1, 0}));
+    EXPECT_TRUE(s.metadata.metadataSpecificationFailures.empty());
+    EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
+    EXPECT_TRUE(logContains(s, "Accepted late Parameter Specification 0x16 for 1:0"));
+
+    // A key never asked for since the last reset is not taken, even from the right device.
+    s.handleParameterSpecificationReply(specification(h.header(specID), 1, 9));
+    EXPECT_FALSE(s.metadata.parameterSpecifications.count({1, 9}));
+    EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
+}
+
+TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
+{
+    DiscoveryHarness h;
+    auto& s = h.s();
+    s.beginParameterSpecificationPass(h.token, type1Keys(1));
+    h.advance(5);
+    ASSERT_EQ(s.metadata.metadataSpecificationFailures.size(), 1u);
+    s.setDeviceID(5);
+    s.handleParameterSpecificationReply(specification(h.header(specID, 127), 1, 0));
+    EXPECT_FALSE(s.metadata.parameterSpecifications.count({1, 0}));
+}
+
+TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
+{
+    DiscoveryHarness h;
+    auto& s = h.s();
+    h.wire->sendCompletionDelay = 10;
+    s.beginParameterSpecificationPass(h.token, type1Keys(3));
+    h.advance(2.99);
+    EXPECT_TRUE(s.metadata.metadataToken);
+    h.advance(0.02);
+    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Parameter Specification 0x16 for Type 1, offset 0 within "
+                                  "3.00 s; no PCM response timeout was claimed. This parameter remains read-only; no "
+                                  "later metadata request was sent. Retry after MIDI output recovers.");
+    EXPECT_TRUE(logContains(s, "Parameter Specification send completion timed out; stopped before the next ambiguous "
+                               "metadata lane"));
+    h.advance(10);
+    EXPECT_EQ(h.requestCount(specID), 1u);
+}
+
+TEST(ParameterSpecificationPass, SendErrorsAndUnencodableKeysAreCountedAsReadOnly)
+{
+    DiscoveryHarness h;
+    auto& s = h.s();
+    h.wire->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotSelected());
+    // Offset 300 does not fit the request's one offset byte.
+    s.beginParameterSpecificationPass(h.token, {{1, 0}, {1, 300}, {1, 2}});
+    h.advance(0);
+    EXPECT_TRUE(logContains(s, "Parameter metadata request failed: "));
+    EXPECT_NE(s.metadataStatus().find("MIDI output rejected Parameter Specification 0x16 for Type 1, offset 0 ("),
+              std::string::npos);
+    h.advance(0.6);
+    EXPECT_TRUE(logContains(s, "Parameter metadata request was not encoded for 1:300: "));
+    EXPECT_NE(s.metadataStatus().find("2 parameters remain read-only; metadata discovery will continue."),
+              std::string::npos);
+    h.wire->sendResult = MIDISendResult();
+    h.advance(0.05);
+    EXPECT_EQ(h.lastRequestParameter(specID, 1), 2); // 0.045 s after the encoding failure
+    using Kind = MetadataSpecificationRequestFailure::Kind;
+    EXPECT_EQ(s.metadata.metadataSpecificationFailures.at({1, 0}).kind, Kind::sendFailed);
+    EXPECT_EQ(s.metadata.metadataSpecificationFailures.at({1, 300}).kind, Kind::encodingFailed);
+}
+
+TEST(ParameterSpecificationPass, ADeclinedRequiredSlotStaysReadOnlyAndTheNextKeyWaitsForQuiet)
+{
+    DiscoveryHarness h;
+    auto& s = h.s();
+    s.beginParameterSpecificationPass(h.token, type1Keys(2));
+    h.advance(0);
+    EXPECT_TRUE(s.routeFailureToMetadata(h.header(0x7C)) == false);
+    EXPECT_TRUE(logContains(s, "PCM declined required Parameter Specification 0x16 1:0; it was not cached or skipped"));
+    EXPECT_EQ(s.metadata.metadataSpecificationFailures.at({1, 0}).message,
+              "PCM declined a required mapped parameter slot");
+    h.advance(0.59);
+    EXPECT_EQ(h.requestCount(specID), 1u);
+    h.advance(0.02);
+    EXPECT_EQ(h.requestCount(specID), 2u);
+}
+
+TEST(ParameterSpecificationPass, KeysAnsweredBeforeAreNotAskedAgainButFailedOnesAre)
+{
+    DiscoveryHarness h;
+    auto& s = h.s();
+    auto& m = s.metadata;
+    m.metadataResolvedSpecificationKeys = {{1, 0}, {1, 1}};
+    m.metadataSpecificationFailures[{1, 1}] = MetadataSpecificationRequestFailure::responseTimedOut(0.35);
+    s.beginParameterSpecificationPass(h.token, type1Keys(3));
+    EXPECT_EQ(s.metadataReads.metadataSpecificationKeys, (std::vector<PCMParameterKey>{{1, 1}, {1, 2}}));
+}
+
+TEST(ParameterSpecificationFailureSummary, ListsKeysAndReasonsInTheirFixedOrder)
+{
+    using F = MetadataSpecificationRequestFailure;
+    struct Case {
+        std::vector<std::pair<PCMParameterKey, F>> failures;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {{{{1, 3}, F::responseTimedOut(0.35)},
+          {{1, 4}, F::responseTimedOut(0.35)},
+          {{1, 9}, F::responseTimedOut(0.35)},
+          {{1, 12}, F::responseTimedOut(0.35)},
+          {{2, 0}, F::responseTimedOut(0.35)}},
+         "0x16 incomplete · 5 read-only parameter(s): Type 1:3, Type 1:4, Type 1:9, Type 1:12, +1 more · PCM response "
+         "wait 0.35 s · metadata discovery continued; late replies remain accepted"},
+        {{{{2, 1}, F::encodingFailed("x")},
+          {{1, 7}, F::sendFailed("y")},
+          {{1, 2}, F::sendConfirmationTimedOut(3.0)},
+          {{1, 5}, F::responseTimedOut(0.2)},
+          {{1, 6}, F::responseTimedOut(0.35)}},
+         "0x16 incomplete · 5 read-only parameter(s): Type 1:2, Type 1:5, Type 1:6, Type 1:7, +1 more · PCM response "
+         "wait 0.35 s, MIDI confirmation wait 3.00 s, MIDI output rejection, request encoding failure · metadata "
+         "discovery continued; late replies remain accepted"},
+        {{{{1, 0}, F::invalidResponse("PCM declined a required mapped parameter slot")}},
+         "0x16 incomplete · 1 read-only parameter(s): Type 1:0 · request unavailable · metadata discovery continued; "
+         "late replies remain accepted"},
+    };
+    for (const auto& c : cases) {
+        DiscoveryHarness h;
+        auto& s = h.s();
+        for (const auto& [key, failure] : c.failures)
+            s.metadata.metadataSpecificationFailures[key] = failure;
+        EXPECT_EQ(s.parameterSpecificationFailureSummary(), c.summary);
+        // The Soft Row summary comes before it.
+        s.metadata.unconfirmedSoftRowAssignmentSlots = {2, 7};
+        EXPECT_EQ(s.incompleteSoftRowAssignmentSummary("Text"),
+                  "Text · 0x12 incomplete · unconfirmed Simple slot(s) 3, 8 hidden · " + c.summary);
+    }
+    DiscoveryHarness h;
+    EXPECT_FALSE(h.s().parameterSpecificationFailureSummary());
+    EXPECT_EQ(h.s().incompleteSoftRowAssignmentSummary("Text"), "Text");
+}
+
+TEST(ParameterSpecificationReplies, ADeviceSpecificationPatchesOneEntryInPlace)
+{
+    DiscoveryHarness h;
+    auto& s = h.s();
+    EditorParameterMetadata entry{{1, 4}, "Row", "Parameter 4", 50, 0, 0, 0, true, false};
+    s.setEditorMetadata({entry});
+    int publications = 0;
+    auto sink = s.metadataPresentation.editorMetadata.sink([&](const auto&) { ++publications; });
+
+    s.applyParameterSpecification(specification(h.header(specID), 1, 4, 50));
+    EXPECT_EQ(publications, 0); // the same entry: nothing published
+    s.applyParameterSpecification(specification(h.header(specID), 1, 4, 80));
+    EXPECT_EQ(publications, 1);
+    ASSERT_EQ(s.editorMetadata().size(), 1u);
+    EXPECT_EQ(s.editorMetadata()[0].maximumValue, 80);
+}
+
+} // namespace
+} // namespace ostrel
