@@ -30,7 +30,8 @@ void EditorSession::beginCustomControlNamePass(const UUID& token, std::vector<PC
     std::set<uint8_t> ids;
     const auto& assignments = softRowPresentation.presetAssignments.get();
     for (size_t slot = 0; slot < assignments.size() && slot < size_t(EditorSoftRowPresentationState::slotCount); ++slot)
-        if (const auto& byte = assignments[slot]; byte && *byte >= firstCustomControlCode && *byte <= lastCustomControlCode)
+        if (const auto& byte = assignments[slot];
+            byte && *byte >= firstCustomControlCode && *byte <= lastCustomControlCode)
             ids.insert(uint8_t(*byte - firstCustomControlCode));
     if (ids.empty()) {
         finishSoftRowMetadata(token, std::move(keys));
@@ -198,8 +199,9 @@ void EditorSession::customControlNameSendWatchdogFired(const UUID& token, const 
     if (m.customControlNameToken != token || m.metadataToken != token || m.customControlNameExpectedIndex != index)
         return;
     resolveMetadataSpecificationReadyWaiter(token, false);
-    publishMetadataDiscoveryStatus("MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
-                                   "sent. Retry after MIDI output recovers.");
+    publishMetadataDiscoveryStatus(
+        "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
+        "sent. Retry after MIDI output recovers.");
     log("Custom Control Name 0x1C send completion timed out; stopped before the next metadata lane");
     resetCustomControlNamePass(true);
     m.metadataToken.reset();
@@ -216,9 +218,8 @@ std::optional<std::pair<UUID, int>> EditorSession::activeCustomControlNameOwner(
     if (index < 0 || size_t(index) >= m.customControlNameIDs.size() ||
         m.customControlNameIDs[size_t(index)] != reply.controlID || !m.customControlNameExpectedDeviceID ||
         !deviceIDsAgree(*m.customControlNameExpectedDeviceID, reply.header.deviceID) ||
-        r.customControlNameExpectedPresetGeneration != r.presetOwnedSoftRowMetadataGeneration ||
-        !m.metadataReadRoute || !routeIsStillSelected(*m.metadataReadRoute) ||
-        !softRowPassAlgorithmHolds(r.customControlNameExpectedAlgorithm))
+        r.customControlNameExpectedPresetGeneration != r.presetOwnedSoftRowMetadataGeneration || !m.metadataReadRoute ||
+        !routeIsStillSelected(*m.metadataReadRoute) || !softRowPassAlgorithmHolds(r.customControlNameExpectedAlgorithm))
         return std::nullopt;
     return std::pair{*m.customControlNameToken, index};
 }
@@ -319,8 +320,8 @@ void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMPara
         ready = ready && m.metadataResolvedSpecificationKeys.count(key);
     resolveMetadataSpecificationReadyWaiter(token, ready);
     const auto& assignments = softRowPresentation.presetAssignments.get();
-    const auto occupied = std::count_if(assignments.begin(), assignments.end(),
-                                        [](const auto& byte) { return byte && *byte != 0xFF; });
+    const auto occupied =
+        std::count_if(assignments.begin(), assignments.end(), [](const auto& byte) { return byte && *byte != 0xFF; });
     setMetadataProgress(1.0);
     publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(
         fmt::format("PCM ranges retained · {} confirmed occupied Soft Row slot(s) refreshed", occupied)));

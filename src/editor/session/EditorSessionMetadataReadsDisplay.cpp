@@ -41,8 +41,8 @@ std::optional<ParameterDisplayKey> EditorSession::prepareParameterDisplayRequest
         value = parameterValue(type, offset);
     if (!value || offlineDisplayText(rawValue(type), offset, *value))
         return std::nullopt;
-    const ParameterDisplayKey key{current->algorithmID, {rawValue(type), offset}, value->tempoMode, value->lowByte,
-                                  value->highByte};
+    const ParameterDisplayKey key{
+        current->algorithmID, {rawValue(type), offset}, value->tempoMode, value->lowByte, value->highByte};
     if (!metadata.parameterDisplayMemory.expectLabel(key))
         return std::nullopt;
     metadata.parameterDisplayRetriedKeys.erase(key); // a new first request may be retried again
@@ -57,13 +57,13 @@ void EditorSession::sendTrackedParameterDisplayRequest(std::vector<uint8_t> requ
     const UUID wireSendID = makeToken();
     beginMetadataWireSend(wireSendID);
     r.parameterDisplayInitialTrackedWireSendIDs[key] = wireSendID;
-    transport->send(std::move(request), [weak = weak_from_this(), wireSendID, key,
-                                         completion](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->asyncOnMain([=](EditorSession& session) {
-                session.parameterDisplayInitialSendCompleted(result, wireSendID, key, completion);
-            });
-    });
+    transport->send(std::move(request),
+                    [weak = weak_from_this(), wireSendID, key, completion](const MIDISendResult& result) {
+                        if (auto self = weak.lock())
+                            self->asyncOnMain([=](EditorSession& session) {
+                                session.parameterDisplayInitialSendCompleted(result, wireSendID, key, completion);
+                            });
+                    });
     const double wait = timings.verboseModeCommandTimeout;
     mainQueue().asyncAfter(wait, [weak = weak_from_this(), key, wireSendID, wait, completion] {
         if (auto self = weak.lock())
@@ -141,8 +141,10 @@ void EditorSession::parameterDisplayInitialSendWatchdogFired(const ParameterDisp
 void EditorSession::logParameterDisplaySendTimeout(const ParameterDisplayKey& key, bool retry, double wait)
 {
     std::string suffix;
-    if (auto it = metadata.parameterDisplayRequestStartedAt.find(key); it != metadata.parameterDisplayRequestStartedAt.end())
-        suffix = fmt::format(" · {:.2f} s since the first confirmed request", std::max(0.0, mainQueue().now() - it->second));
+    if (auto it = metadata.parameterDisplayRequestStartedAt.find(key);
+        it != metadata.parameterDisplayRequestStartedAt.end())
+        suffix =
+            fmt::format(" · {:.2f} s since the first confirmed request", std::max(0.0, mainQueue().now() - it->second));
     log(fmt::format("Parameter Display 0x17 {} send completion timed out for {}:{} within {:.2f} s{}; a late reply "
                     "remains accepted",
                     retry ? "retry" : "request", key.parameter.type, key.parameter.offset, wait, suffix));
@@ -203,9 +205,8 @@ void EditorSession::parameterDisplayRetryFired(const ParameterDisplayKey& key, c
     r.parameterDisplayRetryTrackedWireSendIDs[key] = wireSendID;
     transport->send(std::move(request), [weak = weak_from_this(), wireSendID, key](const MIDISendResult& result) {
         if (auto self = weak.lock())
-            self->asyncOnMain([=](EditorSession& session) {
-                session.parameterDisplayRetrySendCompleted(result, wireSendID, key);
-            });
+            self->asyncOnMain(
+                [=](EditorSession& session) { session.parameterDisplayRetrySendCompleted(result, wireSendID, key); });
     });
     const double wait = timings.verboseModeCommandTimeout;
     mainQueue().asyncAfter(wait, [weak = weak_from_this(), key, wireSendID, wait] {

@@ -96,7 +96,8 @@ void EditorSession::finishDependentParameterDisplaySettle(const UUID& token)
 void EditorSession::requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route)
 {
     auto& m = metadata;
-    if (!m.parameterDisplayValueCorrelationIsSafe || m.metadataToken || !effect() || !transport->selectedDestinationID())
+    if (!m.parameterDisplayValueCorrelationIsSafe || m.metadataToken || !effect() ||
+        !transport->selectedDestinationID())
         return;
     auto assignments = softRowPresentation.presetAssignments.get();
     if (assignments.size() > size_t(EditorSoftRowPresentationState::slotCount))
@@ -140,7 +141,8 @@ void EditorSession::sendPriorityParameterDisplayRequest(const std::vector<PCMPar
         if (!prepared)
             continue;
         sendTrackedParameterDisplayRequest(
-            std::move(request), *prepared, [weak = weak_from_this(), keys, index, token, target](const MIDISendResult&) {
+            std::move(request), *prepared,
+            [weak = weak_from_this(), keys, index, token, target](const MIDISendResult&) {
                 auto self = weak.lock();
                 if (!self)
                     return;
@@ -175,8 +177,7 @@ void EditorSession::updateParameterDisplayPassProgress(size_t index, size_t coun
         setMetadataProgress(0.58 + 0.42 * double(index + 1) / double(count));
 }
 
-void EditorSession::startParameterDisplayPass(const UUID& token, const std::vector<PCMParameterKey>& keys,
-                                              size_t index)
+void EditorSession::startParameterDisplayPass(const UUID& token, const std::vector<PCMParameterKey>& keys, size_t index)
 {
     auto& m = metadata;
     if (m.metadataToken != token || !m.metadataReadRoute)

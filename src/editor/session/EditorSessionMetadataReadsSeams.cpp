@@ -76,12 +76,12 @@ void EditorSession::startMetadataFailureDrain(const UUID& owner, double delay,
     const auto& m = metadata;
     if (m.metadataToken != owner || !m.metadataReadRoute)
         return;
-    mainQueue().asyncAfter(delay, [weak = weak_from_this(), owner, route = *m.metadataReadRoute,
-                                   continuation = std::move(continuation)] {
-        auto self = weak.lock();
-        if (self && self->metadata.metadataToken == owner && self->routeIsStillSelected(route))
-            continuation(*self);
-    });
+    mainQueue().asyncAfter(
+        delay, [weak = weak_from_this(), owner, route = *m.metadataReadRoute, continuation = std::move(continuation)] {
+            auto self = weak.lock();
+            if (self && self->metadata.metadataToken == owner && self->routeIsStillSelected(route))
+                continuation(*self);
+        });
 }
 
 void EditorSession::resolveMetadataSpecificationReadyWaiter(const UUID&, bool) {}
@@ -166,8 +166,7 @@ std::string EditorSession::parameterSpecificationFailureText(uint8_t type, int o
     case Kind::encodingFailed:
         return "Could not encode Parameter Specification 0x16 for " + label + " (" + failure.message +
                "); the request was not sent and no PCM response timeout was claimed. " + tail;
-    case Kind::invalidResponse:
-        break;
+    case Kind::invalidResponse: break;
     }
     return "PCM returned invalid Parameter Specification 0x16 for " + label + " (" + failure.message + "). " + tail;
 }
@@ -240,10 +239,11 @@ std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int off
     const auto prepared = prepareParameterDisplayRequest(*parameterType, offset, value);
     if (!prepared)
         return false;
-    sendTrackedParameterDisplayRequest(std::move(request), *prepared, [weak = weak_from_this()](const MIDISendResult& r) {
-        if (auto self = weak.lock())
-            self->logParameterDisplayRefreshFailure(r);
-    });
+    sendTrackedParameterDisplayRequest(std::move(request), *prepared,
+                                       [weak = weak_from_this()](const MIDISendResult& r) {
+                                           if (auto self = weak.lock())
+                                               self->logParameterDisplayRefreshFailure(r);
+                                       });
     return false;
 }
 

@@ -37,12 +37,12 @@ void EditorSession::requestSoftRowAssignment(const UUID& token, int slot, int at
 {
     auto& m = metadata;
     auto& r = metadataReads;
-    const bool current =
-        m.softRowAssignmentToken == token && m.metadataToken == token && m.softRowAssignmentExpectedSlot == slot &&
-        attempt >= 1 && attempt <= softRowAttempts && r.softRowAssignmentExpectedProduct &&
-        m.softRowAssignmentExpectedDeviceID &&
-        r.softRowAssignmentExpectedPresetGeneration == r.presetOwnedSoftRowMetadataGeneration &&
-        softRowPassAlgorithmHolds(r.softRowAssignmentExpectedAlgorithm) && slot >= 0 && slot < softRowSlotCount;
+    const bool current = m.softRowAssignmentToken == token && m.metadataToken == token &&
+                         m.softRowAssignmentExpectedSlot == slot && attempt >= 1 && attempt <= softRowAttempts &&
+                         r.softRowAssignmentExpectedProduct && m.softRowAssignmentExpectedDeviceID &&
+                         r.softRowAssignmentExpectedPresetGeneration == r.presetOwnedSoftRowMetadataGeneration &&
+                         softRowPassAlgorithmHolds(r.softRowAssignmentExpectedAlgorithm) && slot >= 0 &&
+                         slot < softRowSlotCount;
     if (!current) {
         if (m.softRowAssignmentToken == token && m.metadataToken != token)
             resetSoftRowAssignmentPass(false);
@@ -67,7 +67,8 @@ void EditorSession::requestSoftRowAssignment(const UUID& token, int slot, int at
     r.softRowAssignmentPendingSend = SoftRowAssignmentPendingSend{token, requestID, slot, attempt};
     log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{}", slot + 1, attempt, softRowAttempts));
     if (const auto context = metadataContextForReply(product, device))
-        m.lateSoftRowAssignmentRequests[slot] = LateSoftRowAssignmentRequest{*context, r.presetOwnedSoftRowMetadataGeneration};
+        m.lateSoftRowAssignmentRequests[slot] =
+            LateSoftRowAssignmentRequest{*context, r.presetOwnedSoftRowMetadataGeneration};
     const UUID wireSendID = makeToken();
     beginMetadataWireSend(wireSendID);
     m.softRowAssignmentTrackedWireSendIDs[slot] = wireSendID;
@@ -78,10 +79,11 @@ void EditorSession::requestSoftRowAssignment(const UUID& token, int slot, int at
                 session.softRowAssignmentSendCompleted(wireSendID, slot, token, requestID, attempt, result);
             });
     });
-    mainQueue().asyncAfter(timings.verboseModeCommandTimeout, [weak = weak_from_this(), token, requestID, slot, attempt] {
-        if (auto self = weak.lock())
-            self->softRowAssignmentSendWatchdogFired(token, requestID, slot, attempt);
-    });
+    mainQueue().asyncAfter(timings.verboseModeCommandTimeout,
+                           [weak = weak_from_this(), token, requestID, slot, attempt] {
+                               if (auto self = weak.lock())
+                                   self->softRowAssignmentSendWatchdogFired(token, requestID, slot, attempt);
+                           });
 }
 
 void EditorSession::softRowAssignmentSendCompleted(const UUID& wireSendID, int slot, const UUID& token,
@@ -100,10 +102,11 @@ void EditorSession::softRowAssignmentSendCompleted(const UUID& wireSendID, int s
         return;
     if (result.succeeded()) {
         // The wait for the answer counts from the completed send.
-        mainQueue().asyncAfter(timings.softRowAssignmentRequestTimeout, [weak = weak_from_this(), token, slot, attempt] {
-            if (auto self = weak.lock())
-                self->softRowAssignmentResponseTimedOut(token, slot, attempt);
-        });
+        mainQueue().asyncAfter(timings.softRowAssignmentRequestTimeout,
+                               [weak = weak_from_this(), token, slot, attempt] {
+                                   if (auto self = weak.lock())
+                                       self->softRowAssignmentResponseTimedOut(token, slot, attempt);
+                               });
         return;
     }
     const std::string description = result.errorDescription();
@@ -168,10 +171,9 @@ void EditorSession::softRowAssignmentRequestFailed(const UUID& token, int slot)
     r.softRowAssignmentRetryPending.reset();
     r.softRowAssignmentRequestAttempt = 0;
     m.softRowAssignmentExpectedSlot.reset();
-    startMetadataFailureDrain(token, timings.parameterSpecificationResponseDrainDelay,
-                              [token, slot](EditorSession& session) {
-                                  session.continueSoftRowAssignmentAfterDrain(token, slot);
-                              });
+    startMetadataFailureDrain(
+        token, timings.parameterSpecificationResponseDrainDelay,
+        [token, slot](EditorSession& session) { session.continueSoftRowAssignmentAfterDrain(token, slot); });
 }
 
 void EditorSession::continueSoftRowAssignmentAfterDrain(const UUID& token, int slot)
@@ -237,9 +239,10 @@ std::optional<UUID> EditorSession::activeSoftRowAssignmentOwner(const PCMSysExHe
     const auto& m = metadata;
     const auto& r = metadataReads;
     if (!m.softRowAssignmentToken || m.metadataToken != m.softRowAssignmentToken ||
-        !m.softRowAssignmentExpectedDeviceID || !deviceIDsAgree(*m.softRowAssignmentExpectedDeviceID, header.deviceID) ||
-        r.softRowAssignmentExpectedPresetGeneration != r.presetOwnedSoftRowMetadataGeneration ||
-        !m.metadataReadRoute || !routeIsStillSelected(*m.metadataReadRoute) ||
+        !m.softRowAssignmentExpectedDeviceID ||
+        !deviceIDsAgree(*m.softRowAssignmentExpectedDeviceID, header.deviceID) ||
+        r.softRowAssignmentExpectedPresetGeneration != r.presetOwnedSoftRowMetadataGeneration || !m.metadataReadRoute ||
+        !routeIsStillSelected(*m.metadataReadRoute) ||
         !softRowPassAlgorithmHolds(r.softRowAssignmentExpectedAlgorithm) || m.softRowAssignmentExpectedSlot != slot ||
         slot < 0 || size_t(slot) >= r.softRowAssignmentWorking.size())
         return std::nullopt;
@@ -259,7 +262,8 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
             log("Ignored Soft Row assignment without an active effect context");
             return;
         }
-        if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot); it != m.softRowAssignmentTrackedWireSendIDs.end()) {
+        if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot);
+            it != m.softRowAssignmentTrackedWireSendIDs.end()) {
             const UUID send = it->second;
             m.softRowAssignmentTrackedWireSendIDs.erase(it);
             completeMetadataWireSend(send);
@@ -311,8 +315,8 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
         clearSoftRowMetadataCaches();
         refreshDirtyState();
         extendMetadataFailureDrain(reply.header);
-        publishMetadataDiscoveryStatus(
-            incompleteSoftRowAssignmentSummary(fmt::format("Accepted late Soft Row Assignment 0x12 slot {}", slot + 1)));
+        publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(
+            fmt::format("Accepted late Soft Row Assignment 0x12 slot {}", slot + 1)));
         log(fmt::format("Accepted late Soft Row Assignment 0x12 slot {} for the current preset", slot + 1));
         return;
     }
@@ -371,10 +375,11 @@ void EditorSession::finishSoftRowAssignmentPass(const UUID& token)
         std::vector<int> numbers;
         for (int slot : m.unconfirmedSoftRowAssignmentSlots)
             numbers.push_back(slot + 1);
-        log(fmt::format("PCM did not confirm Soft Row Assignment 0x12 slot(s) {}; unconfirmed rows are hidden in Simple",
-                        fmt::join(numbers, ", ")));
-        publishMetadataDiscoveryStatus(
-            incompleteSoftRowAssignmentSummary("Soft Row occupancy read continued; unconfirmed Simple rows are hidden"));
+        log(fmt::format(
+            "PCM did not confirm Soft Row Assignment 0x12 slot(s) {}; unconfirmed rows are hidden in Simple",
+            fmt::join(numbers, ", ")));
+        publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(
+            "Soft Row occupancy read continued; unconfirmed Simple rows are hidden"));
     }
     if (changes.empty()) {
         if (!r.softRowAssignmentReceivedSlots.empty())

@@ -29,16 +29,11 @@ std::vector<PCMParameterKey> sortedKeys(std::vector<PCMParameterKey> keys)
 std::string MetadataSpecificationRequestFailure::reasonText() const
 {
     switch (kind) {
-    case Kind::responseTimedOut:
-        return fmt::format("response did not arrive within {:.2f} s", wait);
-    case Kind::sendFailed:
-        return "request send failed: " + message;
-    case Kind::sendConfirmationTimedOut:
-        return fmt::format("send confirmation did not arrive within {:.2f} s", wait);
-    case Kind::encodingFailed:
-        return "request could not be encoded: " + message;
-    case Kind::invalidResponse:
-        break;
+    case Kind::responseTimedOut: return fmt::format("response did not arrive within {:.2f} s", wait);
+    case Kind::sendFailed: return "request send failed: " + message;
+    case Kind::sendConfirmationTimedOut: return fmt::format("send confirmation did not arrive within {:.2f} s", wait);
+    case Kind::encodingFailed: return "request could not be encoded: " + message;
+    case Kind::invalidResponse: break;
     }
     return "invalid response: " + message;
 }
@@ -133,10 +128,11 @@ void EditorSession::sendNextParameterSpecificationRequest(const UUID& token, int
                 session.parameterSpecificationSendCompleted(result, wireSendID, key, token, requestToken);
             });
     });
-    mainQueue().asyncAfter(timings.verboseModeCommandTimeout, [weak = weak_from_this(), token, requestToken, index, key] {
-        if (auto self = weak.lock())
-            self->parameterSpecificationSendWatchdogFired(token, requestToken, index, key);
-    });
+    mainQueue().asyncAfter(timings.verboseModeCommandTimeout,
+                           [weak = weak_from_this(), token, requestToken, index, key] {
+                               if (auto self = weak.lock())
+                                   self->parameterSpecificationSendWatchdogFired(token, requestToken, index, key);
+                           });
 }
 
 void EditorSession::parameterSpecificationSendCompleted(const MIDISendResult& result, const UUID& wireSendID,
@@ -162,12 +158,14 @@ void EditorSession::parameterSpecificationSendCompleted(const MIDISendResult& re
     }
     const std::string description = result.errorDescription();
     log("Parameter metadata request failed: " + description);
-    parameterSpecificationRequestFailed(token, requestToken, MetadataSpecificationRequestFailure::sendFailed(description));
+    parameterSpecificationRequestFailed(token, requestToken,
+                                        MetadataSpecificationRequestFailure::sendFailed(description));
 }
 
 void EditorSession::parameterSpecificationResponseTimedOut(const UUID& token, const UUID& requestToken, double wait)
 {
-    parameterSpecificationRequestFailed(token, requestToken, MetadataSpecificationRequestFailure::responseTimedOut(wait));
+    parameterSpecificationRequestFailed(token, requestToken,
+                                        MetadataSpecificationRequestFailure::responseTimedOut(wait));
 }
 
 void EditorSession::parameterSpecificationRequestFailed(const MetadataSpecificationPendingRequest& request,
@@ -211,7 +209,8 @@ void EditorSession::parameterSpecificationSendWatchdogFired(const UUID& token, c
     pending.reset();
     metadataReads.metadataSpecificationSendIndex.reset();
     m.metadataSpecificationPassIsActive = false;
-    const auto failure = MetadataSpecificationRequestFailure::sendConfirmationTimedOut(timings.verboseModeCommandTimeout);
+    const auto failure =
+        MetadataSpecificationRequestFailure::sendConfirmationTimedOut(timings.verboseModeCommandTimeout);
     m.metadataSpecificationTimedOutKeys.insert(key);
     m.metadataSpecificationFailures[key] = failure;
     rebuildEditorMetadata();
@@ -247,8 +246,9 @@ void EditorSession::verifyMetadataContextAfterSpecificationPass(const UUID& toke
     if (!current) {
         std::optional<LiveParameterMetadataContext> now;
         if (const auto& edited = effect())
-            now = LiveParameterMetadataContext{edited->algorithmID, wireProduct(), uint8_t(std::clamp(deviceID(), 0, 255)),
-                                               transport->selectedSourceID(), transport->selectedDestinationID()};
+            now = LiveParameterMetadataContext{edited->algorithmID, wireProduct(),
+                                               uint8_t(std::clamp(deviceID(), 0, 255)), transport->selectedSourceID(),
+                                               transport->selectedDestinationID()};
         log("Parameter metadata context is not current after 0x16 pass · stored={" +
             metadataContextText(m.liveParameterMetadataContext) + "}, active={" + metadataContextText(now) + "}");
     }
@@ -291,10 +291,10 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
         publishMetadataDiscoveryStatus(unanswered);
         return;
     }
-    const std::string base =
-        softRowPresentation.catalog.get().empty() && m.softRowDisplayUnavailableStatus
-            ? "Parameter ranges loaded; " + *m.softRowDisplayUnavailableStatus + " · display values wait for synchronization"
-            : "Parameter ranges loaded; display values wait for PCM synchronization";
+    const std::string base = softRowPresentation.catalog.get().empty() && m.softRowDisplayUnavailableStatus
+                                 ? "Parameter ranges loaded; " + *m.softRowDisplayUnavailableStatus +
+                                       " · display values wait for synchronization"
+                                 : "Parameter ranges loaded; display values wait for PCM synchronization";
     m.completedParameterMetadataContext = m.liveParameterMetadataContext;
     m.metadataToken.reset();
     endMetadataDiscovery(token);
@@ -375,8 +375,8 @@ bool EditorSession::resolveParameterSpecificationRequest(const std::optional<PCM
             publishMetadataDiscoveryStatus("Reading PCM metadata · unsupported optional slots are being remembered");
             claimed = true;
         } else {
-            const auto failure = MetadataSpecificationRequestFailure::invalidResponse(
-                "PCM declined a required mapped parameter slot");
+            const auto failure =
+                MetadataSpecificationRequestFailure::invalidResponse("PCM declined a required mapped parameter slot");
             m.metadataResolvedSpecificationKeys.erase(k);
             m.metadataSpecificationTimedOutKeys.insert(k);
             m.metadataSpecificationFailures[k] = failure;
@@ -465,7 +465,8 @@ std::string EditorSession::incompleteSoftRowAssignmentSummary(const std::string&
         std::vector<int> numbers;
         for (int slot : unconfirmed)
             numbers.push_back(slot + 1);
-        parts.push_back(fmt::format("0x12 incomplete · unconfirmed Simple slot(s) {} hidden", fmt::join(numbers, ", ")));
+        parts.push_back(
+            fmt::format("0x12 incomplete · unconfirmed Simple slot(s) {} hidden", fmt::join(numbers, ", ")));
     }
     if (auto summary = parameterSpecificationFailureSummary())
         parts.push_back(*summary);

@@ -30,7 +30,8 @@ struct DisplayHarness : DiscoveryHarness {
     }
     void reply(const PCMParameterKey& key, std::string text)
     {
-        s().handleParameterDisplayReply(PCMParameterDisplay{header(displayID), patchable, uint8_t(key.offset), std::move(text)});
+        s().handleParameterDisplayReply(
+            PCMParameterDisplay{header(displayID), patchable, uint8_t(key.offset), std::move(text)});
     }
 };
 
@@ -102,8 +103,8 @@ TEST(ParameterDisplayRequest, ASendConfirmedAfterItsWatchdogIsLoggedAndCompletes
     h.advance(3.01);
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 request send completion timed out for 1:5 within 3.00 s; a late "
                             "reply remains accepted");
-    EXPECT_EQ(completions,
-              std::vector<std::string>{"The MIDI transport did not confirm the Parameter Display request within 3.00 s."});
+    EXPECT_EQ(completions, std::vector<std::string>{
+                               "The MIDI transport did not confirm the Parameter Display request within 3.00 s."});
     h.advance(2);
     EXPECT_TRUE(logContains(s, "Received late Parameter Display initial-send success after its watchdog"));
     EXPECT_EQ(completions.size(), 1u);
@@ -180,7 +181,8 @@ TEST(ParameterDisplayPriorityBatch, ANewerBatchStopsTheOlderAndAChangedAlgorithm
 {
     DisplayHarness h;
     auto& s = h.s();
-    const ParameterDisplayTarget target{s.wireProduct(), 0, h.wire->selectedSourceID(), h.wire->selectedDestinationID()};
+    const ParameterDisplayTarget target{s.wireProduct(), 0, h.wire->selectedSourceID(),
+                                        h.wire->selectedDestinationID()};
     const UUID first = s.makeToken();
     s.metadata.priorityDisplayToken = first;
     s.sendPriorityParameterDisplayRequest({{1, 1}, {1, 2}}, 0, first, target);
@@ -211,7 +213,8 @@ struct DisplayPassHarness : DiscoveryHarness {
         m.parameterDisplayValueCorrelationIsSafe = true;
         for (int offset = 0; offset < keys; ++offset)
             m.parameterSpecifications[{1, offset}] = specification(header(0x16), 1, uint8_t(offset));
-        m.parameterSpecifications[{1, 60}] = specification(header(0x16), 1, 60, 100, EditorParameterMetadata::inactiveFlag);
+        m.parameterSpecifications[{1, 60}] =
+            specification(header(0x16), 1, 60, 100, EditorParameterMetadata::inactiveFlag);
     }
     // The device already named every current value of these parameters.
     void knowLabels(int keys)

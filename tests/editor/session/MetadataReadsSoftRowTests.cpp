@@ -26,8 +26,8 @@ struct SoftRowHarness : DiscoveryHarness {
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
-        s().handleSoftRowAssignmentRouting(
-            PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot), uint8_t(byte >> 4), uint8_t(byte & 15)});
+        s().handleSoftRowAssignmentRouting(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
+                                                                uint8_t(byte >> 4), uint8_t(byte & 15)});
     }
     void name(uint8_t control, std::string text, uint8_t deviceID = 0)
     {
@@ -76,7 +76,8 @@ TEST(SoftRowAssignmentPass, TenAgreeingAnswersConfirmEverySlotAndHandOverToTheRa
     EXPECT_TRUE(logContains(s, "Confirmed 10 live Soft Row assignments"));
     EXPECT_EQ(s.effect()->softRowAssignments, preset);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_EQ(s.softRowPresentation.presetAssignments.get(), std::vector<std::optional<uint8_t>>(preset.begin(), preset.end()));
+    EXPECT_EQ(s.softRowPresentation.presetAssignments.get(),
+              std::vector<std::optional<uint8_t>>(preset.begin(), preset.end()));
     EXPECT_FALSE(s.metadata.softRowAssignmentToken);
     // No custom control on a confirmed slot: the ranges are read next, 0.1 s later.
     h.advance(0.11);

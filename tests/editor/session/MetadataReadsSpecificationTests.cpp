@@ -107,9 +107,10 @@ TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
     EXPECT_TRUE(s.metadata.metadataToken);
     h.advance(0.02);
     EXPECT_FALSE(s.metadata.metadataToken);
-    EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Parameter Specification 0x16 for Type 1, offset 0 within "
-                                  "3.00 s; no PCM response timeout was claimed. This parameter remains read-only; no "
-                                  "later metadata request was sent. Retry after MIDI output recovers.");
+    EXPECT_EQ(s.metadataStatus(),
+              "MIDI output did not confirm Parameter Specification 0x16 for Type 1, offset 0 within "
+              "3.00 s; no PCM response timeout was claimed. This parameter remains read-only; no "
+              "later metadata request was sent. Retry after MIDI output recovers.");
     EXPECT_TRUE(logContains(s, "Parameter Specification send completion timed out; stopped before the next ambiguous "
                                "metadata lane"));
     h.advance(10);
