@@ -713,7 +713,6 @@ public:
     // those lanes bring theirs (EditorSessionLiveSeams.cpp)
     void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                     const std::string& coalescingKey, HistoryScope scope);
-    void scheduleParameterDisplayRefresh(const PCMParameterKey& key);
     void finishDependentDisplaySettle(const UUID& token);
     // True when a register slot is first asked for its name; `continuation` runs when it answers.
     std::optional<std::string> offlineDisplayText(const PCMParameterKey& key, const PCMParameterValue& value) const;
@@ -895,15 +894,12 @@ public:
     std::string parameterSpecificationFailureText(uint8_t type, int offset, size_t unresolvedCount,
                                                   bool discoveryContinues,
                                                   const MetadataSpecificationRequestFailure& failure) const;
-    bool isPlaceholderParameter(uint8_t algorithmID, uint8_t type, int offset) const;
     std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
     std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.
     std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value);
     bool metadataRefreshesPresetSoftRowsOnly() const;
     std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const;
-    static std::vector<std::string> softRowAssignmentChangeTexts(const std::vector<uint8_t>& previous,
-                                                                 const std::vector<std::optional<uint8_t>>& working);
     std::vector<int> unresolvedSoftRowSlots(int lower, int upper) const;
 
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)

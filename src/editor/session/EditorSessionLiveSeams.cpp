@@ -17,11 +17,6 @@ void EditorSession::recordEdit(const PCMEffect& before, const PCMEffect& after, 
     pushHistoryEntry(beforeState, afterState, scope, label, coalescingKey);
 }
 
-void EditorSession::scheduleParameterDisplayRefresh(const PCMParameterKey&)
-{
-    // The value stays in displayRefreshPendingValues until the display refresh asks the device.
-}
-
 void EditorSession::finishDependentDisplaySettle(const UUID& token)
 {
     if (live.dependentParameterDisplaySettleToken != token)

@@ -46,7 +46,7 @@ void EditorSession::scheduleParameterDisplayRefresh(const PCMParameterKey& key)
 
 double EditorSession::remainingPostWriteSettle(const PCMParameterKey& key)
 {
-    auto& changedAt = metadataReads.parameterValueChangedAt;
+    auto& changedAt = live.parameterValueChangedAt;
     const auto it = changedAt.find(key);
     if (it == changedAt.end())
         return 0;
@@ -85,7 +85,7 @@ void EditorSession::deferParameterDisplayRefreshDuringRead(const PCMParameterKey
 
 void EditorSession::finishDependentParameterDisplaySettle(const UUID& token)
 {
-    auto& r = metadataReads;
+    auto& r = live;
     if (r.dependentParameterDisplaySettleToken != token)
         return;
     r.dependentParameterDisplaySettleToken.reset();

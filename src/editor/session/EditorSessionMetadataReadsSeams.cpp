@@ -171,19 +171,6 @@ std::string EditorSession::parameterSpecificationFailureText(uint8_t type, int o
     return "PCM returned invalid Parameter Specification 0x16 for " + label + " (" + failure.message + "). " + tail;
 }
 
-bool EditorSession::isPlaceholderParameter(uint8_t algorithmID, uint8_t type, int offset) const
-{
-    const auto map = deviceMap();
-    const auto parameterType = pcmParameterTypeFromRaw(type);
-    if (!map || !map->algorithm(algorithmID) || offset < 0 || offset > 255 || !parameterType)
-        return false;
-    const auto parameter = map->parameter(algorithmID, *parameterType, uint8_t(offset));
-    if (!parameter)
-        return true;
-    return parameter->maximum == 0 || (parameter->flags & DeviceMapParameter::inactiveFlag) != 0 ||
-           (parameter->group == "?" && parameter->name == "?");
-}
-
 std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata() const
 {
     return {};
@@ -273,16 +260,6 @@ EditorSession::softRowParameterMetadata(const std::vector<std::optional<uint8_t>
             keys.push_back(entry->key);
     }
     return keys;
-}
-
-std::vector<std::string> EditorSession::softRowAssignmentChangeTexts(const std::vector<uint8_t>& previous,
-                                                                     const std::vector<std::optional<uint8_t>>& working)
-{
-    std::vector<std::string> texts;
-    for (size_t slot = 0; slot < std::min(previous.size(), working.size()); ++slot)
-        if (working[slot] && *working[slot] != previous[slot])
-            texts.push_back(fmt::format("Soft {} {:02X}→{:02X}", slot + 1, previous[slot], *working[slot]));
-    return texts;
 }
 
 std::vector<int> EditorSession::unresolvedSoftRowSlots(int lower, int upper) const

@@ -364,7 +364,8 @@ bool EditorSession::resolveParameterSpecificationRequest(const std::optional<PCM
         std::optional<uint8_t> algorithm = m.metadataExpectedAlgorithmID;
         if (!algorithm && effect())
             algorithm = effect()->algorithmID;
-        if (algorithm && isPlaceholderParameter(*algorithm, k.type, k.offset)) {
+        const auto type = pcmParameterTypeFromRaw(k.type);
+        if (algorithm && type && isPlaceholderParameter(*algorithm, *type, k.offset)) {
             // A slot the device map lists as unused: the PCM may well not know it.
             if (unsupportedOptionalMetadataContextForRoute()) {
                 rememberedUnsupportedOptionalKeys();

@@ -73,10 +73,6 @@ struct EditorSessionMetadataReadsState {
     DisplayKeySet parameterDisplayRetriesDeferredForMetadata;
     std::optional<int> metadataDisplaySendIndex;
 
-    // Refreshes after value changes.
-    std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> parameterValueChangedAt;
-    std::optional<UUID> dependentParameterDisplaySettleToken;
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> dependentParameterDisplayChangedKeys;
 
     // Soft Row Assignment pass.
     std::optional<SoftRowAssignmentPendingSend> softRowAssignmentPendingSend;
@@ -108,9 +104,6 @@ struct EditorSessionMetadataReadsState {
         parameterDisplayInitialTrackedWireSendIDs.clear();
         parameterDisplayRetryTrackedWireSendIDs.clear();
         parameterDisplayRetriesDeferredForMetadata.clear();
-        parameterValueChangedAt.clear();
-        dependentParameterDisplaySettleToken.reset();
-        dependentParameterDisplayChangedKeys.clear();
     }
 };
 

@@ -146,7 +146,7 @@ TEST(ParameterDisplayRefresh, ABurstOfChangesAsksOnceForTheLastValueAfterTheSett
     auto& s = h.s();
     for (uint8_t i = 0; i < 10; ++i) {
         h.setValue(five, uint8_t(10 + i));
-        s.metadataReads.parameterValueChangedAt[five] = h.queue.now(); // what a live write records
+        s.live.parameterValueChangedAt[five] = h.queue.now(); // what a live write records
         s.metadata.displayRefreshPendingValues[five] = PCMParameterValue{false, uint8_t(10 + i), 0};
         s.scheduleParameterDisplayRefresh(five);
         h.advance(0.01);
