@@ -19,6 +19,16 @@ namespace {
 constexpr int softRowSlotCount = 10;
 constexpr int softRowAttempts = 4;
 
+// A slot's lane is over, answered or given up: its send, retry and attempt count go with it.
+void closeSoftRowAssignmentSlot(EditorSessionMetadataReadsState& r, const UUID& token, int slot)
+{
+    if (r.softRowAssignmentPendingSend && r.softRowAssignmentPendingSend->owner == token &&
+        r.softRowAssignmentPendingSend->slot == slot)
+        r.softRowAssignmentPendingSend.reset();
+    r.softRowAssignmentRetryPending.reset();
+    r.softRowAssignmentRequestAttempt = 0;
+}
+
 } // namespace
 
 bool EditorSession::softRowPassAlgorithmHolds(const std::optional<uint8_t>& expected) const
@@ -165,11 +175,7 @@ void EditorSession::softRowAssignmentRequestFailed(const UUID& token, int slot)
     auto& r = metadataReads;
     if (m.softRowAssignmentToken != token || m.softRowAssignmentExpectedSlot != slot)
         return;
-    if (r.softRowAssignmentPendingSend && r.softRowAssignmentPendingSend->owner == token &&
-        r.softRowAssignmentPendingSend->slot == slot)
-        r.softRowAssignmentPendingSend.reset();
-    r.softRowAssignmentRetryPending.reset();
-    r.softRowAssignmentRequestAttempt = 0;
+    closeSoftRowAssignmentSlot(r, token, slot);
     m.softRowAssignmentExpectedSlot.reset();
     startMetadataFailureDrain(
         token, timings.parameterSpecificationResponseDrainDelay,
@@ -196,11 +202,7 @@ void EditorSession::advanceSoftRowAssignment(const UUID& token, int slot)
     auto& r = metadataReads;
     if (m.softRowAssignmentToken != token || m.softRowAssignmentExpectedSlot != slot)
         return;
-    if (r.softRowAssignmentPendingSend && r.softRowAssignmentPendingSend->owner == token &&
-        r.softRowAssignmentPendingSend->slot == slot)
-        r.softRowAssignmentPendingSend.reset();
-    r.softRowAssignmentRetryPending.reset();
-    r.softRowAssignmentRequestAttempt = 0;
+    closeSoftRowAssignmentSlot(r, token, slot);
     const int next = slot + 1;
     if (next >= softRowSlotCount) {
         finishSoftRowAssignmentPass(token);
