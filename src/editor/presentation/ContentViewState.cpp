@@ -1,0 +1,178 @@
+#include "editor/presentation/ContentViewState.h"
+
+#include "editor/documents/SnapshotFadeDuration.h"
+#include "platform/UserDefaults.h"
+
+namespace ostrel {
+
+ContentViewState::ContentViewState(std::shared_ptr<EditorSessionView> session,
+                                   CantorelPresentationModel& presentation, UserDefaults& defaults)
+    : session_(std::move(session)), presentation_(presentation), defaults_(defaults)
+{
+}
+
+void ContentViewState::select(std::optional<AppSection> section)
+{
+    const auto old = selection.get();
+    if (old == section)
+        return;
+    // Only entering the Device page from elsewhere remembers the view mode to come back to.
+    if (section == AppSection::device && old != AppSection::device)
+        viewModeBeforeDevice_ = presentation_.preferredViewMode.get();
+    selection = section;
+}
+
+void ContentViewState::execute(const CantorelCommand& command)
+{
+    using Kind = CantorelCommand::Kind;
+    const double fade = SnapshotFadeDuration::current(defaults_).seconds();
+    switch (command.kind()) {
+    case Kind::showSection:
+        select(command.payload<AppSection>());
+        break;
+    case Kind::cycleSection: {
+        const bool forward = command.payload<bool>().value_or(true);
+        int index = 0;
+        for (size_t i = 0; i < allAppSections.size(); ++i)
+            if (selection.get() == allAppSections[i])
+                index = int(i);
+        const int count = int(allAppSections.size());
+        select(allAppSections[size_t((index + (forward ? 1 : count - 1)) % count)]);
+        break;
+    }
+    case Kind::editMode: {
+        const auto mode = command.payload<CantorelDetailMode>().value_or(CantorelDetailMode::simple);
+        select(AppSection::edit);
+        defaults_.set(cantorelDetailModeKey, std::string(rawValue(mode)));
+        if (mode == CantorelDetailMode::expert && presentation_.effectiveViewMode.get() == CantorelViewMode::simple)
+            presentation_.setPreferredViewMode(CantorelViewMode::expert);
+        break;
+    }
+    case Kind::viewMode:
+        if (const auto mode = command.payload<CantorelViewMode>())
+            presentation_.setPreferredViewMode(*mode);
+        break;
+    case Kind::zoom:
+        if (const auto point = command.payload<CantorelZoomPoint>())
+            zoom(*point);
+        break;
+    case Kind::toggleCompactAndFullGo:
+        if (presentation_.zoomTier.get() == CantorelZoomTier::compact) {
+            zoom(CantorelZoomPoint::full);
+            execute(CantorelCommand::editMode(CantorelDetailMode::simple));
+        } else {
+            zoom(CantorelZoomPoint::compact);
+        }
+        break;
+    case Kind::toggleSidebar:
+        toggleSidebar();
+        break;
+    case Kind::quickLibrary:
+        select(AppSection::edit);
+        editorViewRequest = CantorelViewRequest::make(CantorelViewRequest::Kind::quickLibrary);
+        break;
+    case Kind::effectInfo:
+        session_->log("Effect Info (Ctrl+I): loaded effect");
+        select(AppSection::edit);
+        editorViewRequest = CantorelViewRequest::make(CantorelViewRequest::Kind::effectInfo);
+        break;
+    case Kind::toggleOfflineMode:
+        session_->setOfflineMode(!session_->offlineMode());
+        break;
+    case Kind::storeInRegister:
+        if (!session_->effect())
+            break;
+        // The store sheet itself comes with the Library's sheets; without a way to the device the
+        // refusal is the same either way.
+        if (!session_->hasMIDIDestination() && !session_->offlineMode())
+            session_->setReadStatus(std::string(storeNeedsOutputText));
+        break;
+    case Kind::revertToLoadedPreset:
+        session_->revertToLoadedPreset();
+        break;
+    case Kind::reloadFromPCM:
+        session_->readPCM();
+        break;
+    case Kind::randomFX:
+        if (session_->isCreativeRandomBusy())
+            break;
+        select(AppSection::edit);
+        session_->randomFX(fade);
+        break;
+    case Kind::wildFX:
+        if (session_->isCreativeRandomBusy())
+            break;
+        select(AppSection::edit);
+        session_->wildFX(fade);
+        break;
+    default:
+        // The file panels, sheets, snapshots, the Library's handlers and the history steps are
+        // carried out by the pages and lanes that own them once they exist.
+        break;
+    }
+}
+
+bool ContentViewState::handleEscape()
+{
+    const auto current = selection.get();
+    if (!current || *current == AppSection::edit)
+        return false;
+    if (*current == AppSection::device && viewModeBeforeDevice_ &&
+        *viewModeBeforeDevice_ != presentation_.preferredViewMode.get())
+        presentation_.setPreferredViewMode(*viewModeBeforeDevice_);
+    viewModeBeforeDevice_.reset();
+    select(AppSection::edit);
+    return true;
+}
+
+void ContentViewState::toggleSidebar()
+{
+    if (sidebar.get().visibility == PCM91SidebarVisibility::detailOnly) {
+        setSidebarVisibility(PCM91SidebarVisibility::all);
+        return;
+    }
+    sidebar.modify([](PCM91SidebarPresentationState& state) {
+        state.visibility = PCM91SidebarVisibility::detailOnly;
+        state.wasAutomaticallyHidden = false;
+        state.expansionIsPending = false;
+    });
+}
+
+void ContentViewState::setSidebarVisibility(PCM91SidebarVisibility visibility)
+{
+    auto state = sidebar.get();
+    const bool grows = state.setVisibility(visibility, presentation_.zoomTier.get());
+    sidebar.setIfChanged(state);
+    if (grows)
+        presentation_.expandToFullSize();
+}
+
+void ContentViewState::zoomTierChanged()
+{
+    auto state = sidebar.get();
+    state.adapt(presentation_.zoomTier.get());
+    sidebar.setIfChanged(state);
+}
+
+void ContentViewState::frameApplied()
+{
+    auto state = sidebar.get();
+    if (!state.expansionIsPending)
+        return;
+    if (presentation_.zoomTier.get() == CantorelZoomTier::full)
+        state.visibility = PCM91SidebarVisibility::all;
+    state.expansionIsPending = false;
+    sidebar.setIfChanged(state);
+}
+
+void ContentViewState::zoom(CantorelZoomPoint point)
+{
+    const auto size = point == CantorelZoomPoint::full ? CantorelPresentationModel::fullSize
+                                                       : CantorelPresentationModel::compactSize;
+    if (auto window = presentation_.window())
+        presentation_.requestFrame(size, window);
+    else
+        presentation_.updateForFrameSize(size);
+}
+
+} // namespace ostrel

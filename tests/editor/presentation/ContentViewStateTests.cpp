@@ -1,0 +1,166 @@
+#include "FakeEditorSessionView.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/presentation/ContentViewSessionPresentation.h"
+#include "editor/presentation/ContentViewState.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using presentationtest::FakeEditorSessionView;
+
+struct WindowFixture : ::testing::Test {
+    testsupport::ScratchFolder folder;
+    ManualMainQueue queue;
+    UserDefaults defaults{folder.path() / "defaults.json"};
+    CantorelPresentationModel presentation{defaults, queue};
+    std::shared_ptr<FakeEditorSessionView> session = std::make_shared<FakeEditorSessionView>();
+    ContentViewState window{session, presentation, defaults};
+
+    void size(CantorelSize size) { presentation.updateForFrameSize(size); }
+};
+
+TEST_F(WindowFixture, CycleSectionWrapsBothWaysAndStartsFromEditWithoutASelection)
+{
+    struct Case {
+        std::optional<AppSection> from;
+        bool forward;
+        AppSection to;
+    };
+    const Case cases[] = {
+        {AppSection::device, true, AppSection::edit},   {AppSection::edit, false, AppSection::device},
+        {std::nullopt, true, AppSection::library},      {std::nullopt, false, AppSection::device},
+        {AppSection::library, true, AppSection::controls}, {AppSection::patch, false, AppSection::controls},
+    };
+    for (const auto& c : cases) {
+        window.selection = c.from;
+        window.execute(CantorelCommand::cycleSection(c.forward));
+        EXPECT_EQ(window.selection.get(), c.to) << int(c.from.value_or(AppSection::edit)) << " " << c.forward;
+    }
+}
+
+TEST_F(WindowFixture, EscapeOnTheDevicePageRestoresTheViewModeItWasEnteredFrom)
+{
+    size(CantorelPresentationModel::fullSize);
+    presentation.setPreferredViewMode(CantorelViewMode::expert);
+    window.execute(CantorelCommand::showSection(AppSection::device));
+    presentation.setPreferredViewMode(CantorelViewMode::simple);
+    // Entering the Device page again keeps the mode it was first entered from.
+    window.execute(CantorelCommand::showSection(AppSection::device));
+    EXPECT_EQ(window.viewModeBeforeDevice(), CantorelViewMode::expert);
+
+    EXPECT_TRUE(window.handleEscape());
+    EXPECT_EQ(presentation.preferredViewMode.get(), CantorelViewMode::expert);
+    EXPECT_EQ(window.selection.get(), AppSection::edit);
+    EXPECT_FALSE(window.viewModeBeforeDevice());
+    // On the Edit page Esc is the keyboard router's.
+    EXPECT_FALSE(window.handleEscape());
+}
+
+TEST_F(WindowFixture, EditModeShowsEditStoresTheModeAndOpensExpertViewOnlyFromSimple)
+{
+    size(CantorelPresentationModel::fullSize);
+    presentation.setPreferredViewMode(CantorelViewMode::simple);
+    window.selection = AppSection::library;
+    window.execute(CantorelCommand::editMode(CantorelDetailMode::expert));
+    EXPECT_EQ(window.selection.get(), AppSection::edit);
+    EXPECT_EQ(defaults.stringValue("cantorelDetailMode"), "expert");
+    EXPECT_EQ(presentation.preferredViewMode.get(), CantorelViewMode::expert);
+
+    window.execute(CantorelCommand::editMode(CantorelDetailMode::simple));
+    EXPECT_EQ(defaults.stringValue("cantorelDetailMode"), "simple");
+    EXPECT_EQ(presentation.preferredViewMode.get(), CantorelViewMode::expert);
+}
+
+TEST_F(WindowFixture, CompactAndFullGoGrowsACompactWindowIntoGoAndShrinksAnyOther)
+{
+    size(CantorelPresentationModel::compactSize);
+    window.selection = AppSection::patch;
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::toggleCompactAndFullGo));
+    EXPECT_EQ(presentation.frameSize.get(), CantorelPresentationModel::fullSize);
+    EXPECT_EQ(window.selection.get(), AppSection::edit);
+    EXPECT_EQ(defaults.stringValue("cantorelDetailMode"), "simple");
+
+    window.selection = AppSection::patch;
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::toggleCompactAndFullGo));
+    EXPECT_EQ(presentation.frameSize.get(), CantorelPresentationModel::compactSize);
+    EXPECT_EQ(window.selection.get(), AppSection::patch);
+}
+
+TEST_F(WindowFixture, TheSidebarToggleHidesItAndShowingItInASmallWindowGrowsTheWindow)
+{
+    size(CantorelPresentationModel::fullSize);
+    window.zoomTierChanged();
+    ASSERT_EQ(window.sidebar.get().visibility, PCM91SidebarVisibility::all);
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::toggleSidebar));
+    EXPECT_EQ(window.sidebar.get().visibility, PCM91SidebarVisibility::detailOnly);
+
+    size(CantorelPresentationModel::compactSize);
+    window.zoomTierChanged();
+    window.toggleSidebar();
+    EXPECT_TRUE(window.sidebar.get().expansionIsPending);
+    // Without a window the model takes the full size at once; the sidebar shows once it applied.
+    EXPECT_EQ(presentation.frameSize.get(), CantorelPresentationModel::fullSize);
+    window.frameApplied();
+    EXPECT_EQ(window.sidebar.get(), (PCM91SidebarPresentationState{PCM91SidebarVisibility::all, false, false}));
+}
+
+TEST_F(WindowFixture, SessionCommandsReachTheSessionAndStoreWithoutOutputIsRefusedInTheStatus)
+{
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::toggleOfflineMode));
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::reloadFromPCM));
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::revertToLoadedPreset));
+    window.selection = AppSection::device;
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::randomFX));
+    EXPECT_EQ(window.selection.get(), AppSection::edit);
+    session->creativeBusy = true;
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::wildFX));
+    EXPECT_EQ(session->calls, (std::vector<std::string>{"offline on", "readPCM", "revertToLoadedPreset",
+                                                        "randomFX 0.500000"}));
+
+    // No effect: nothing at all; an effect but no output and online: the refusal.
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::storeInRegister));
+    EXPECT_FALSE(session->readStatus());
+    session->effectValue = PCMEffect{};
+    session->offline = false;
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::storeInRegister));
+    EXPECT_EQ(session->readStatus(), ContentViewState::storeNeedsOutputText);
+    session->readStatusValue = std::nullopt;
+    session->offline = true;
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::storeInRegister));
+    EXPECT_FALSE(session->readStatus());
+}
+
+TEST_F(WindowFixture, TheSnapshotIsRebuiltOncePerTurnAndPublishedOnlyWhenItChanges)
+{
+    ContentViewSessionPresentation bridge(session, queue);
+    int publications = 0;
+    auto subscription = bridge.objectWillChange().connect([&] { ++publications; });
+
+    for (int i = 0; i < 50; ++i)
+        session->errorTextValue = "Error " + std::to_string(i);
+    queue.advance(0);
+    EXPECT_EQ(bridge.rebuildCount(), 1u);
+    EXPECT_EQ(publications, 1);
+    EXPECT_EQ(bridge.value.get().errorText, "Error 49");
+
+    session->unrelated = "changed";
+    queue.advance(0);
+    EXPECT_EQ(bridge.rebuildCount(), 2u);
+    EXPECT_EQ(publications, 1);
+
+    session->receivedBanks = true;
+    session->downloading = 2;
+    queue.advance(0);
+    EXPECT_TRUE(bridge.value.get().canSaveSnapshot);
+    EXPECT_FALSE(bridge.value.get().hasEffect);
+    EXPECT_EQ(bridge.value.get().nativePresetsDownloading, 2);
+    EXPECT_EQ(publications, 2);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,88 @@
+#include "platform/InstanceActivationSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace ostrel {
+namespace {
+
+struct SocketFolder {
+    std::filesystem::path path = [] {
+        auto pattern = (std::filesystem::temp_directory_path() / "ostrel-door-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(pattern.data()));
+    }();
+    ~SocketFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+bool waitFor(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(InstanceActivationSocket, ALaterLaunchAsksTheRunningCopyAndOnlyTheExactRequestCounts)
+{
+    SocketFolder folder;
+    const auto file = folder.path / "door.socket";
+    EXPECT_FALSE(InstanceActivationSocket::requestActivation(file)); // nobody listens yet
+
+    // A socket left by a copy that ended is replaced.
+    {
+        auto first = InstanceActivationSocket::listen(file, [] {});
+        ASSERT_TRUE(first);
+    }
+    std::atomic<int> activations{0};
+    auto door = InstanceActivationSocket::listen(file, [&] { ++activations; });
+    ASSERT_TRUE(door);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::others_all,
+              std::filesystem::perms::none);
+
+    EXPECT_TRUE(InstanceActivationSocket::requestActivation(file));
+    ASSERT_TRUE(waitFor([&] { return activations == 1; }));
+
+    // Something else on the line is not a request.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, file.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::write(fd, "activatX\n", 9), 9);
+    ::close(fd);
+    EXPECT_TRUE(InstanceActivationSocket::requestActivation(file));
+    ASSERT_TRUE(waitFor([&] { return activations == 2; }));
+    EXPECT_EQ(activations, 2);
+
+    door.reset();
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(InstanceActivationSocket, AnOrdinaryFileAtTheSocketsPlaceIsNeverDeleted)
+{
+    SocketFolder folder;
+    const auto file = folder.path / "door.socket";
+    std::ofstream(file) << "not a socket";
+    EXPECT_FALSE(InstanceActivationSocket::listen(file, [] {}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+}
+
+} // namespace
+} // namespace ostrel
