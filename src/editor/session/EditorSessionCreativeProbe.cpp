@@ -163,7 +163,7 @@ bool EditorSession::continueProductProbeAcrossHandoff(const PendingCreativeProdu
     startCreativeProductProbe(old.action, old.before, old.resume,
                               old.action + " is waiting for VOR 91 identification after the MD-BT01 MIDI handoff…",
                               old.expiresAt);
-    log("Continued " + old.action + " PCM91 product probe across the MD-BT01 direct/CoreMIDI handoff");
+    log("Continued " + old.action + " PCM91 product probe across the MD-BT01 direct/ALSA handoff");
     return true;
 }
 

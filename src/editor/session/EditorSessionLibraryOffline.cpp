@@ -205,8 +205,12 @@ std::filesystem::path EditorSession::writeBackupBeforeSend(uint8_t bank)
     localtime_r(&seconds, &parts);
     char stamp[32];
     const size_t length = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M", &parts);
-    const std::string name =
-        fmt::format("VOR 91 Backup before Send R{} {}.pcm91backup", bank - 9, std::string(stamp, length));
+    // A second send within the same minute must not replace the first backup: it may be the only
+    // copy of the bank as it was before either send.
+    const std::string stem = fmt::format("VOR 91 Backup before Send R{} {}", bank - 9, std::string(stamp, length));
+    std::string name = stem + ".pcm91backup";
+    for (int number = 2; std::filesystem::exists(folder / name); ++number)
+        name = fmt::format("{} {}.pcm91backup", stem, number);
 
     PCM91Snapshot backup;
     backup.schemaVersion = 1;

@@ -21,6 +21,17 @@ std::string registerSlotText(uint8_t bank, uint8_t program)
     return fmt::format("R{} {}.{}", bank - 9, program / 10, program % 10);
 }
 
+// The first queued rename, unless another register write is under way: its end comes back here.
+void startQueuedRegisterRename(EditorSession& session)
+{
+    auto& l = session.library;
+    if (l.queuedRegisterRenames.empty() || l.pendingRegisterWriteToken)
+        return;
+    const QueuedRegisterRename next = l.queuedRegisterRenames.front();
+    l.queuedRegisterRenames.erase(l.queuedRegisterRenames.begin());
+    session.renameRegisterPreset(next.preset, next.name);
+}
+
 } // namespace
 
 void EditorSession::sendLibrarySysEx(std::vector<uint8_t> message, const std::string& label,
@@ -146,6 +157,7 @@ void EditorSession::registerWriteFailed(const std::string& error, const UUID& wr
         failure(error);
 }
 
+
 void EditorSession::registerWriteSendUnconfirmed(const UUID& writeToken, int attempt)
 {
     auto& l = library;
@@ -169,6 +181,11 @@ void EditorSession::clearPendingRegisterWrite()
     l.pendingRegisterWriteFailure = nullptr;
     l.pendingRegisterWriteDescription.clear();
     l.pendingRegisterWriteSendConfirmed = false;
+    // Renames wait for the register write in progress, whatever it is. Once it has ended,
+    // confirmed or refused, and its own continuation has run, the first queued rename goes; a
+    // refused rename empties the queue first.
+    if (!l.queuedRegisterRenames.empty())
+        asyncOnMain([](EditorSession& session) { startQueuedRegisterRename(session); });
 }
 
 void EditorSession::writeRegister(const PCMEffect& effect, const PCMLibraryPreset& preset, const std::string& name)
@@ -195,11 +212,6 @@ void EditorSession::writeRegister(const PCMEffect& effect, const PCMLibraryPrese
             self->setLoadedLibraryPreset(renamed);
         l.libraryStatus.setIfChanged("Renamed " + label + " to " + name);
         self->setReadStatus("Renamed " + label + " to " + name + " in PCM.");
-        if (l.queuedRegisterRenames.empty())
-            return;
-        const QueuedRegisterRename next = l.queuedRegisterRenames.front();
-        l.queuedRegisterRenames.erase(l.queuedRegisterRenames.begin());
-        self->asyncOnMain([next](EditorSession& session) { session.renameRegisterPreset(next.preset, next.name); });
     };
     const auto failure = [weak = weak_from_this()](const std::string&) {
         if (auto self = weak.lock())

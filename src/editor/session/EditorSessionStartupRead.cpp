@@ -62,7 +62,7 @@ void EditorSession::handOffProductProofToSelectedRoute()
         c.creativeRandomProductProofRouteClass = currentProductProofRouteClass();
         c.creativeRandomProductProofSourceID = source;
         c.creativeRandomProductProofDestinationID = destination;
-        log("Retained live PCM product proof across the MD-BT01 direct/CoreMIDI handoff");
+        log("Retained live PCM product proof across the MD-BT01 direct/ALSA handoff");
         return;
     }
     c.confirmedLiveProductForCreativeRandom.reset();

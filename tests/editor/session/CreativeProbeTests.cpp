@@ -159,7 +159,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         }
         ASSERT_TRUE(s.creative.pendingCreativeProductProbe);
         EXPECT_EQ(s.readStatus(), "Random FX is waiting for VOR 91 identification after the MD-BT01 MIDI handoff…");
-        EXPECT_TRUE(logContains(s, "Continued Random FX PCM91 product probe across the MD-BT01 direct/CoreMIDI handoff"));
+        EXPECT_TRUE(logContains(s, "Continued Random FX PCM91 product probe across the MD-BT01 direct/ALSA handoff"));
         EXPECT_EQ(h.vor91IdentificationRequests(), 2);
         h.advance(0.45);
         EXPECT_TRUE(s.creative.pendingCreativeProductProbe);

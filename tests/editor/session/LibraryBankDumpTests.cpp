@@ -21,10 +21,11 @@ struct BankRead {
     std::vector<bool> completions;
 };
 
-// The emulator knows no bank dumps; the tests play the device's part of the transfer.
+// The device either refuses the request or stays silent; the tests play its part of the transfer.
 std::shared_ptr<BankRead> requestBank(ReadingHarness& h, uint8_t bank, std::vector<uint8_t> chain = {},
                                       bool answersFailure = false)
 {
+    h.device.refusesBankDumps = answersFailure;
     if (!answersFailure)
         h.device.dropNextReplies(10);
     auto read = std::make_shared<BankRead>();

@@ -296,18 +296,23 @@ TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)
     EXPECT_EQ(queue[1].preset.id(), "9:1");
     EXPECT_EQ(queue[1].name, "Second");
     EXPECT_TRUE(logContains(h.s(), "Rename of R0 0.1 to Second waits for the register write in progress"));
-    // Only a confirmed rename works the queue off.
+    // The write in progress ends, whatever it was: the first queued rename goes, the rest wait.
     h.advance(2.3);
-    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue.size(), 1u);
     h.s().setLoadedLibraryPreset(PCMLibraryPreset{9, 6, "Old 6", "Hall"});
     h.s().renameRegisterPreset({9, 6, "Old 6", "Hall"}, "Sixth");
-    h.advance(2.3);
+    EXPECT_EQ(queue.size(), 2u);
+    h.advance(10);
+    EXPECT_TRUE(queue.empty());
     EXPECT_EQ(h.s().library.libraryStatus.get(), "Renamed R0 0.6 to Sixth");
+    EXPECT_EQ(h.s().readStatus(), "Renamed R0 0.6 to Sixth in PCM.");
     EXPECT_EQ(h.s().loadedLibraryPreset()->name, "Sixth");
     EXPECT_EQ(h.s().library.bankDumpEffects.at("9:6").name, "Sixth");
-    h.advance(5);
-    EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(h.s().readStatus(), "Renamed R0 0.1 to Second in PCM.");
+    // One after another, in the order they were asked for.
+    std::vector<std::string> written;
+    for (const auto& write : sentRegisterWrites(*h.wire))
+        written.push_back(write.name);
+    EXPECT_EQ(written, (std::vector<std::string>{"Busy", "Other", "Second", "Sixth"}));
     EXPECT_EQ(h.device.programs.at({9, 4}).name, "Other");
     EXPECT_EQ(h.device.programs.at({9, 1}).name, "Second");
     // The rewrite keeps everything but the name.

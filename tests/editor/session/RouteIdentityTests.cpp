@@ -208,7 +208,7 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
     s.handOffProductProofToSelectedRoute();
     EXPECT_TRUE(s.isLivePCM91Proven());
     EXPECT_EQ(s.creative.creativeRandomProductProofSourceID, "core-in");
-    EXPECT_TRUE(logContains(s, "Retained live PCM product proof across the MD-BT01 direct/CoreMIDI handoff"));
+    EXPECT_TRUE(logContains(s, "Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
 
     forced = RouteClass::other;
     selectRoute(s, "usb-in", "usb-out");

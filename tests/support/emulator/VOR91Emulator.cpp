@@ -2,6 +2,7 @@
 
 #include "protocol/PCM91Message.h"
 #include "protocol/PCM91SysEx.h"
+#include "protocol/PCMEffectCodec.h"
 
 #include <fmt/format.h>
 
@@ -181,6 +182,10 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
             std::copy(algorithmIDs.begin(), algorithmIDs.end(), payload.begin() + 101);
             return reply(frame(PCM91SysEx::systemConfigurationMessageID, payload));
         }
+        case PCM91SysEx::effectBankMessageID:
+            if ((p0 == 9 || p0 == 10) && !refusesBankDumps)
+                return reply(registerBankDump(p0));
+            return reply(failure());
         case PCM91SysEx::singleEffectMessageID:
             if (const auto* effect = effectAt(p0, p1))
                 return reply(PCM91SysEx::singleEffectDump(*effect, deviceID, product, p0, p1));
@@ -218,6 +223,25 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
         else
             reply(failure());
     }
+}
+
+// R0 or R1 as the device dumps a bank: its label, five row labels, then fifty effects, each as
+// nibbles with its checksum; a slot that holds nothing is a block of zeros.
+std::vector<uint8_t> VOR91Emulator::registerBankDump(int bank) const
+{
+    std::vector<uint8_t> payload{uint8_t(bank)};
+    PCM91SysEx::appendLexiconASCII(payload, fmt::format("R{}", bank - 9), 7);
+    for (int row = 0; row < 5; ++row)
+        PCM91SysEx::appendLexiconASCII(payload, fmt::format("Row {}", row), 11);
+    for (int program = 0; program < 50; ++program) {
+        const auto found = programs.find({bank, program});
+        const auto block = found == programs.end() ? std::vector<uint8_t>(PCMEffect::byteCount, 0)
+                                                   : PCMEffectCodec::encode(found->second);
+        const size_t at = payload.size();
+        PCM91SysEx::appendNibbles(payload, block);
+        payload.push_back(PCM91SysEx::additiveChecksum(std::span(payload).subspan(at)));
+    }
+    return frame(PCM91SysEx::effectBankMessageID, payload);
 }
 
 bool VOR91Emulator::takeCompatibleRegisterWrite(const PCM91Message& decoded)

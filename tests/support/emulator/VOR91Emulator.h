@@ -44,7 +44,7 @@ public:
     PCMProductID product = PCMProductID::pcm91;
     int channel = 1;
     PCMEffect currentEditBuffer;
-    std::map<std::pair<int, int>, PCMEffect> programs; // stored effects by bank and program
+    std::map<std::pair<int, int>, PCMEffect> programs; // stored effects by bank and program; R0/R1 are 9/10
     uint8_t majorVersion = 1;
     uint8_t minorVersion = 10;
     std::vector<uint8_t> algorithmIDs{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -54,6 +54,8 @@ public:
     bool refusesCompatibleRegisterWrites = false;
     // Answer every register write, in either form, with Failure.
     bool refusesRegisterWrites = false;
+    // Answer a request for R0 or R1 as a whole bank with Failure instead of the bank.
+    bool refusesBankDumps = false;
 
     // Faults and timing
     Seconds replyDelay = 0.005;
@@ -74,6 +76,7 @@ private:
     void reply(std::vector<uint8_t> message);
     std::vector<uint8_t> frame(uint8_t messageID, const std::vector<uint8_t>& payload) const;
     std::vector<uint8_t> failure() const { return frame(0x7C, {}); }
+    std::vector<uint8_t> registerBankDump(int bank) const;
     const PCMEffect* effectAt(int bank, int program) const;
 
     MainQueue& queue_;

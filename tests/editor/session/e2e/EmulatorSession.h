@@ -1,0 +1,172 @@
+#pragma once
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/session/EditorSession.h"
+#include "emulator/FakeMidiSystem.h"
+#include "emulator/VOR91Emulator.h"
+#include "midi/SystemMIDITransport.h"
+#include "platform/ManualMainQueue.h"
+#include "platform/SerialQueue.h"
+#include "platform/UserDefaults.h"
+#include "protocol/PCM91SysEx.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel::e2e {
+
+using Bytes = std::vector<uint8_t>;
+
+// A VOR 91 and the session that edits it, on the virtual clock. The device is the emulator; by
+// default it sits on a USB MIDI interface of the system's MIDI (in memory) and the session talks
+// to it through the program's own transport, route proof included. The `simulated` route puts the
+// emulator behind the simulated transport instead, whose endpoints a test may set as it likes.
+// Tests drive the session only through its commands and judge it by what the device heard, what
+// the session publishes and what it logs.
+class EmulatorSession {
+public:
+    enum class Route { usbInterface, simulated };
+
+    explicit EmulatorSession(Route route = Route::usbInterface)
+    {
+        // A USB interface is what the user picked; the MD-BT01's automatic reconnection would
+        // leave it unselected.
+        defaults->set("pcm91BLEAutoReconnect", false);
+        std::shared_ptr<PCM91TransportProtocol> transport;
+        if (route == Route::usbInterface) {
+            auto system = std::make_unique<FakeMidiSystem>();
+            MIDIEndpointProperties port;
+            port.name = "UM-ONE";
+            port.displayName = "UM-ONE MIDI 1";
+            port.model = "UM-ONE";
+            port.driverOwner = "USB-Audio";
+            port.uniqueID = 1401;
+            const uint32_t reference = system->addPort(port, true, true);
+            device.attach(*system, reference, reference);
+            SystemMIDITransport::Environment environment;
+            environment.mainQueue = &queue;
+            environment.defaults = defaults.get();
+            environment.system = std::move(system);
+            environment.inputQueue =
+                std::make_shared<ManualSerialQueue>(MIDIInputBox::queueLabel, ManualSerialQueue::Mode::inlined);
+            environment.wallClock = [this] { return wallClock; };
+            transport = SystemMIDITransport::create(std::move(environment));
+        } else {
+            transport = device.transport();
+        }
+        EditorSessionEnvironment env;
+        env.mainQueue = &queue;
+        env.wallClock = [this] { return wallClock; };
+        env.paths = paths;
+        env.defaults = defaults;
+        env.random = std::make_shared<std::mt19937_64>(91);
+        env.makeSerialQueue = [](std::string label) -> std::unique_ptr<SerialQueue> {
+            return std::make_unique<ManualSerialQueue>(std::move(label), ManualSerialQueue::Mode::inlined);
+        };
+        session = EditorSession::create(env, std::move(transport));
+        queue.runUntilIdle();
+    }
+
+    ~EmulatorSession()
+    {
+        session.reset();
+        queue.runUntilIdle();
+    }
+
+    EditorSession& s() { return *session; }
+    // The simulated transport of the `simulated` route.
+    FakePCM91Transport& simulatedTransport() { return *device.transport(); }
+
+    // What the main window does when it opens with "Read PCM automatically" on: the session
+    // watches its route, proves it and reads the device once it is ready.
+    void openWindow()
+    {
+        s().startRouteReadinessObservation();
+        s().handleRouteReadinessChange();
+    }
+
+    void advance(Seconds seconds) { queue.advance(seconds); }
+    // Runs the clock in small steps until the condition holds, for at most `limit` seconds.
+    bool advanceUntil(const std::function<bool()>& condition, Seconds limit)
+    {
+        for (Seconds waited = 0; !condition(); waited += 0.01) {
+            if (waited >= limit)
+                return false;
+            queue.advance(0.01);
+        }
+        return true;
+    }
+    bool routeIsReady() { return s().transport->isRoutingReady(); }
+
+    // ---- What the device heard
+    // Every message the device heard since the test began, in order.
+    const std::vector<Bytes>& heard() const { return device.received; }
+    // Data requests (0x7F) for one kind of message, as their request parameters.
+    std::vector<Bytes> requestsFor(uint8_t requested) const
+    {
+        std::vector<Bytes> result;
+        for (const auto& m : device.received)
+            if (m.size() >= 7 && m[0] == 0xF0 && m[4] == PCM91SysEx::dataRequestMessageID && m[5] == requested)
+                result.emplace_back(m.begin() + 6, m.end() - 1);
+        return result;
+    }
+    // Current Edit Buffer requests (bank 127, program 127).
+    size_t editBufferRequests() const
+    {
+        size_t count = 0;
+        for (const auto& p : requestsFor(PCM91SysEx::singleEffectMessageID))
+            count += p.size() >= 2 && p[0] == 127 && p[1] == 127;
+        return count;
+    }
+    // Single Effect Dumps the device heard for a register slot, as (wire bank, program, name).
+    struct RegisterWrite {
+        int product = 0;
+        int bank = 0;
+        int program = 0;
+        std::string name;
+        friend bool operator==(const RegisterWrite&, const RegisterWrite&) = default;
+    };
+    std::vector<RegisterWrite> registerWrites() const
+    {
+        std::vector<RegisterWrite> writes;
+        for (const auto& m : device.received) {
+            if (m.size() < 5 || m[0] != 0xF0 || m[4] != PCM91SysEx::singleEffectMessageID)
+                continue;
+            const auto decoded = PCM91SysEx::decode(m);
+            if (const auto* dump = std::get_if<PCMSingleEffectDump>(&decoded); dump && !dump->isCurrentEditBuffer())
+                writes.push_back({m[2], dump->bank, dump->program, dump->effect.name});
+        }
+        return writes;
+    }
+
+    // ---- The log, newest line first as the session keeps it
+    bool logged(const std::string& text) const { return loggedCount(text) > 0; }
+    int loggedCount(const std::string& text) const
+    {
+        int count = 0;
+        for (const auto& line : session->eventLogBuffer())
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    ManualMainQueue queue;
+    testsupport::ScratchFolder root;
+    AppPaths paths = AppPaths::underRoot(root.path());
+    std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(root / "defaults.json");
+    TimePoint wallClock = TimePoint{std::chrono::sys_days{std::chrono::year{2026} / 8 / 31} + std::chrono::hours{14}};
+    VOR91Emulator device{queue};
+    std::shared_ptr<EditorSession> session;
+};
+
+// A session whose window has opened and whose startup read of the device has ended.
+inline void openAndRead(EmulatorSession& h)
+{
+    h.openWindow();
+    h.advanceUntil([&] { return h.s().effect().has_value() && !h.s().isReadingCurrentBuffer(); }, 15);
+}
+
+} // namespace ostrel::e2e

@@ -1,0 +1,237 @@
+#include "EmulatorSession.h"
+
+#include "editor/documents/PresetLibraryFolders.h"
+#include "platform/FileIO.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+std::optional<PCMLibraryPreset> libraryEntry(EmulatorSession& h, uint8_t bank, uint8_t program)
+{
+    for (const auto& preset : h.s().library.libraryPresets.get())
+        if (preset.bank == bank && preset.program == program)
+            return preset;
+    return std::nullopt;
+}
+
+// Reads R0 as the Library's bank read does and waits for the dump to be taken.
+void readRegisterBank(EmulatorSession& h, uint8_t bank)
+{
+    h.s().requestRegisterBankRead(bank, {}, {});
+    const std::string loaded = fmt::format("Loaded R{} ·", bank - 9);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().library.libraryStatus.get().starts_with(loaded); }, 20));
+}
+
+TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
+{
+    EmulatorSession h;
+    h.device.programs[{9, 0}] = VOR91Emulator::makeEffect("First User", 2);
+    h.device.programs[{10, 3}] = VOR91Emulator::makeEffect("Second User", 3);
+    openAndRead(h);
+    const size_t probes = h.requestsFor(PCM91SysEx::effectInformationMessageID).size();
+
+    h.s().readLibrary(false);
+    EXPECT_TRUE(h.s().library.isScanningLibrary.get());
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.isScanningLibrary.get(); }, 120));
+
+    // Every slot is asked for its name once: the registers first, R0 then R1, then P0-P8.
+    auto requests = h.requestsFor(PCM91SysEx::effectInformationMessageID);
+    requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(probes));
+    ASSERT_EQ(requests.size(), 550u);
+    EXPECT_EQ((std::pair{requests[0][0], requests[0][1]}), (std::pair<uint8_t, uint8_t>{9, 0}));
+    EXPECT_EQ((std::pair{requests[53][0], requests[53][1]}), (std::pair<uint8_t, uint8_t>{10, 3}));
+    EXPECT_EQ((std::pair{requests[100][0], requests[100][1]}), (std::pair<uint8_t, uint8_t>{0, 0}));
+
+    EXPECT_EQ(libraryEntry(h, 9, 0)->name, "First User");
+    EXPECT_EQ(libraryEntry(h, 10, 3)->name, "Second User");
+    EXPECT_EQ(libraryEntry(h, 9, 1)->name, "Register slot"); // the device holds nothing there
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "550 slots · 452 confirmed from VOR 91");
+    EXPECT_EQ(h.s().library.libraryProgress.get(), 1.0);
+    EXPECT_TRUE(h.logged("Library scan finished: 452 PCM replies, 98 empty slots"));
+    EXPECT_FALSE(h.s().errorText());
+}
+
+TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
+{
+    EmulatorSession h;
+    openAndRead(h);
+    const PCMEffect sound = *h.s().effect();
+
+    h.s().storeInRegister(9, 12, "My Hall");
+    h.advance(1);
+    EXPECT_EQ(h.s().readStatus(), "Writing complete effect to R0 1.2…");
+    EXPECT_EQ(libraryEntry(h, 9, 12)->name, "Register slot"); // not before the quiet period
+    // A dump takes 0.75 s on a wired link; the device's quiet period counts from its end.
+    h.advance(3);
+
+    // The PCM 90 addressing goes first, and a VOR 91 takes it.
+    EXPECT_EQ(h.registerWrites(), (std::vector<EmulatorSession::RegisterWrite>{{0x08, 5, 12, "My Hall"}}));
+    ASSERT_TRUE(h.device.programs.count({9, 12}));
+    EXPECT_EQ(h.device.programs.at({9, 12}).name, "My Hall");
+    EXPECT_EQ(h.device.programs.at({9, 12}).algorithmID, sound.algorithmID);
+    EXPECT_EQ(libraryEntry(h, 9, 12)->name, "My Hall");
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "Stored R0 1.2 My Hall");
+    EXPECT_EQ(h.s().effect()->name, "My Hall");
+    EXPECT_FALSE(h.s().isDirty());
+    EXPECT_FALSE(h.s().errorText());
+    EXPECT_TRUE(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"));
+}
+
+TEST(StoreInRegister, ARefusedStoreIsReportedAsFailed)
+{
+    EmulatorSession h;
+    openAndRead(h);
+    h.device.refusesRegisterWrites = true;
+
+    h.s().storeInRegister(10, 4, "Refused");
+    h.advance(10);
+
+    // Both forms were tried, and the device keeps nothing.
+    EXPECT_EQ(h.registerWrites(),
+              (std::vector<EmulatorSession::RegisterWrite>{{0x08, 6, 4, "Refused"}, {0x11, 10, 4, "Refused"}}));
+    EXPECT_FALSE(h.device.programs.count({10, 4}));
+    EXPECT_EQ(h.s().readStatus(), "VOR 91 rejected the register write.");
+    EXPECT_EQ(h.s().errorText(), "PCM rejected both compatible and native writes to the selected R0/R1 slot. Verify "
+                                 "Control 3.7 → SysEx Receive is On and that the displayed destination really is an "
+                                 "internal register.");
+    EXPECT_EQ(libraryEntry(h, 10, 4)->name, "Register slot");
+    EXPECT_NE(h.s().effect()->name, "Refused");
+    EXPECT_FALSE(h.logged("Stored R1 0.4"));
+}
+
+TEST(RenameRegister, ARenameRequestedWhileAStoreWaitsReachesTheDeviceAfterIt)
+{
+    for (const bool storeRefused : {false, true}) {
+        SCOPED_TRACE(storeRefused);
+        EmulatorSession h;
+        h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
+        openAndRead(h);
+        readRegisterBank(h, 9);
+        h.device.refusesRegisterWrites = storeRefused;
+
+        h.s().storeInRegister(9, 12, "Stored");
+        h.s().renameRegisterPreset(*libraryEntry(h, 9, 1), "Renamed");
+        EXPECT_TRUE(h.logged("Rename of R0 0.1 to Renamed waits for the register write in progress"));
+        h.advance(15);
+
+        using Write = EmulatorSession::RegisterWrite;
+        if (storeRefused) {
+            // The device refuses every write; the rename was still tried, after the store.
+            EXPECT_EQ(h.registerWrites(), (std::vector<Write>{{0x08, 5, 12, "Stored"},
+                                                              {0x11, 9, 12, "Stored"},
+                                                              {0x08, 5, 1, "Renamed"},
+                                                              {0x11, 9, 1, "Renamed"}}));
+            EXPECT_EQ(h.device.programs.at({9, 1}).name, "Old Name");
+            continue;
+        }
+        EXPECT_EQ(h.registerWrites(), (std::vector<Write>{{0x08, 5, 12, "Stored"}, {0x08, 5, 1, "Renamed"}}));
+        // Only the name changed in the slot.
+        auto renamed = VOR91Emulator::makeEffect("Renamed", 2);
+        EXPECT_EQ(h.device.programs.at({9, 1}), renamed);
+        EXPECT_EQ(libraryEntry(h, 9, 1)->name, "Renamed");
+        EXPECT_EQ(h.s().readStatus(), "Renamed R0 0.1 to Renamed in PCM.");
+    }
+}
+
+TEST(LibraryPresetLoad, ARegisterReadFromTheDeviceOpensWithoutMIDI)
+{
+    EmulatorSession h;
+    h.device.programs[{9, 5}] = VOR91Emulator::makeEffect("Dumped", 2);
+    openAndRead(h);
+    readRegisterBank(h, 9);
+    const size_t heardBefore = h.heard().size();
+
+    int completions = 0;
+    h.s().loadLibraryPreset(*libraryEntry(h, 9, 5), [&] { ++completions; });
+    h.advance(5);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(h.heard().size(), heardBefore); // the bank read already holds the sound
+    EXPECT_EQ(h.s().effect(), h.device.programs.at({9, 5}));
+    EXPECT_EQ(h.s().loadedLibraryPreset()->id(), "9:5");
+    EXPECT_FALSE(h.s().isDirty());
+    EXPECT_EQ(h.s().readStatus(),
+              "Loaded R0 0.5 Dumped from the received bank dump · edits stay in the editor until Send to PCM.");
+}
+
+TEST(StoreInRegister, StoreBackWritesTheEditedNameIntoTheRegisterItCameFrom)
+{
+    EmulatorSession h;
+    h.device.programs[{10, 4}] = VOR91Emulator::makeEffect("Library Name", 2);
+    openAndRead(h);
+    // The register's name is asked first, then the device plays and sends the preset.
+    h.s().loadLibraryPresetForEditing(*libraryEntry(h, 10, 4));
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Library Name"; }, 15));
+    h.advance(5);
+    h.s().setPresetName("Edited Name");
+    EXPECT_TRUE(h.s().isDirty());
+
+    h.s().storeToOpenedRegister();
+    h.advance(5);
+    EXPECT_EQ(h.registerWrites(), (std::vector<EmulatorSession::RegisterWrite>{{0x08, 6, 4, "Edited Name"}}));
+    EXPECT_EQ(h.device.programs.at({10, 4}).name, "Edited Name");
+    EXPECT_EQ(libraryEntry(h, 10, 4)->name, "Edited Name");
+    EXPECT_FALSE(h.s().isDirty());
+    EXPECT_FALSE(h.s().errorText());
+}
+
+// Offline slots stored for R0, then Send R0 with a backup first, as the Library's button does.
+void storeOfflineAndSend(EmulatorSession& h, uint8_t program, const std::string& name)
+{
+    h.s().setOfflineMode(true);
+    h.s().storeInRegister(9, program, name);
+    h.s().setOfflineMode(false);
+    h.advance(5);
+    h.s().sendOfflineRegisterBank(9, true);
+    h.advance(10);
+}
+
+TEST(SendOfflineRegisters, ASecondBackupInTheSameMinuteKeepsTheFirst)
+{
+    EmulatorSession h;
+    h.device.programs[{9, 0}] = VOR91Emulator::makeEffect("On Device", 2);
+    openAndRead(h);
+    const auto folder = h.s().libraryFolders().pcmBackups();
+    const std::string first = "VOR 91 Backup before Send R0 2026-08-31 14-00.pcm91backup";
+    const std::string second = "VOR 91 Backup before Send R0 2026-08-31 14-00 2.pcm91backup";
+
+    storeOfflineAndSend(h, 5, "Offline A");
+    ASSERT_TRUE(std::filesystem::exists(folder / first));
+    EXPECT_TRUE(h.logged("Send R0: backup saved as " + first));
+    EXPECT_EQ(h.device.programs.at({9, 5}).name, "Offline A");
+    std::error_code error;
+    const auto firstBytes = readFileBytes(folder / first, error);
+    ASSERT_TRUE(firstBytes);
+
+    storeOfflineAndSend(h, 6, "Offline B");
+    EXPECT_TRUE(h.logged("Send R0: backup saved as " + second));
+    EXPECT_EQ(readFileBytes(folder / first, error), firstBytes);
+    ASSERT_TRUE(std::filesystem::exists(folder / second));
+    EXPECT_EQ(h.device.programs.at({9, 6}).name, "Offline B");
+    EXPECT_EQ(h.s().readStatus(), "Sent 1 offline slot(s) to R0.");
+}
+
+TEST(SendOfflineRegisters, ABackupThatCannotBeSavedWritesNothing)
+{
+    EmulatorSession h;
+    openAndRead(h);
+    // Where the backups go, a file stands in the way.
+    const auto folder = h.s().libraryFolders().pcmBackups();
+    std::filesystem::remove_all(folder);
+    ASSERT_FALSE(writeFileAtomically(folder, std::vector<uint8_t>{1, 2, 3}));
+
+    storeOfflineAndSend(h, 5, "Offline A");
+    ASSERT_TRUE(h.s().errorText());
+    EXPECT_TRUE(h.s().errorText()->starts_with("Send R0 did not start: the backup could not be saved ("));
+    EXPECT_TRUE(h.s().errorText()->ends_with("). Nothing was written."));
+    EXPECT_TRUE(h.registerWrites().empty());
+    EXPECT_FALSE(h.device.programs.count({9, 5}));
+}
+
+} // namespace
+} // namespace ostrel
