@@ -8,7 +8,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test bench fuzz payload clean
+.PHONY: all deps configure build run test bench fuzz sanitize payload clean
 
 all: build
 
@@ -47,5 +47,10 @@ fuzz: deps
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
 	@scripts/run-fuzz $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize), then the
+# tests without a window under ThreadSanitizer (build-tsan).
+sanitize: deps
+	@scripts/run-sanitize $(BUILD_DIR) $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz $(BUILD_DIR)-sanitize $(BUILD_DIR)-tsan

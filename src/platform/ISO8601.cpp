@@ -31,7 +31,12 @@ bool hasAt(std::string_view text, size_t at, char c)
 
 TimePoint systemNow()
 {
-    return system_clock::now();
+    return floor<microseconds>(system_clock::now());
+}
+
+std::time_t toTimeT(TimePoint time)
+{
+    return std::time_t(floor<seconds>(time).time_since_epoch().count());
 }
 
 std::string formatISO8601(TimePoint time)
@@ -80,7 +85,12 @@ std::optional<TimePoint> parseISO8601(std::string_view text)
     }
 
     const auto local = sys_days{date} + hours{*hourValue} + minutes{*minuteValue} + seconds{*secondValue};
-    return TimePoint{local - minutes{offsetMinutes}};
+    const auto utc = local - minutes{offsetMinutes};
+    constexpr sys_days first{year{0} / January / 1};
+    constexpr sys_days pastLast{year{10000} / January / 1};
+    if (utc < first || utc >= pastLast)
+        return std::nullopt;
+    return TimePoint{utc};
 }
 
 } // namespace ostrel

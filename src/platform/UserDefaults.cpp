@@ -2,6 +2,7 @@
 
 #include "platform/FileIO.h"
 #include "platform/Logger.h"
+#include "platform/Utf8.h"
 
 #include <cmath>
 
@@ -12,6 +13,101 @@ const Logger& log()
     static const Logger logger("UserDefaults");
     return logger;
 }
+
+// Text from outside may be any bytes: another program's ALSA client name in Latin-1, a file name.
+// The file holds only UTF-8, so such a string is written as {"nonUTF8Bytes": "<hex>"} and read back
+// into the very same bytes: the chosen endpoint or sample is found again after a restart.
+constexpr const char* bytesTag = "nonUTF8Bytes";
+
+nlohmann::json taggedBytes(const std::string& text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const unsigned char byte : text) {
+        out += hex[byte >> 4];
+        out += hex[byte & 0x0F];
+    }
+    return nlohmann::json{{bytesTag, out}};
+}
+
+std::optional<std::string> untaggedBytes(const nlohmann::json& value)
+{
+    if (!value.is_object() || value.size() != 1)
+        return std::nullopt;
+    const auto it = value.find(bytesTag);
+    if (it == value.end() || !it->is_string())
+        return std::nullopt;
+    const auto& hex = it->get_ref<const std::string&>();
+    if (hex.size() % 2 != 0)
+        return std::nullopt;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = nibble(hex[i]);
+        const int low = nibble(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += char((high << 4) | low);
+    }
+    return out;
+}
+
+// The value as the file holds it: every string that is not UTF-8 tagged.
+nlohmann::json forFile(const nlohmann::json& value)
+{
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        return isValidUtf8(text) ? value : taggedBytes(text);
+    }
+    if (value.is_array()) {
+        auto out = nlohmann::json::array();
+        for (const auto& element : value)
+            out.push_back(forFile(element));
+        return out;
+    }
+    if (value.is_object()) {
+        auto out = nlohmann::json::object();
+        for (const auto& [key, member] : value.items())
+            out[key] = forFile(member);
+        return out;
+    }
+    return value;
+}
+
+// The reverse of forFile, in place.
+void fromFile(nlohmann::json& value)
+{
+    if (auto bytes = untaggedBytes(value)) {
+        value = std::move(*bytes);
+        return;
+    }
+    if (value.is_array() || value.is_object())
+        for (auto& member : value)
+            fromFile(member);
+}
+
+// A member name cannot be tagged; a value holding one that is not UTF-8 is refused.
+bool hasNameThatIsNotUtf8(const nlohmann::json& value)
+{
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items())
+            if (!isValidUtf8(key) || hasNameThatIsNotUtf8(member))
+                return true;
+    } else if (value.is_array()) {
+        for (const auto& element : value)
+            if (hasNameThatIsNotUtf8(element))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
@@ -20,6 +116,7 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
     if (auto text = readFileText(file_, error, 16u << 20)) {
         auto parsed = nlohmann::json::parse(*text, nullptr, false);
         if (parsed.is_object()) {
+            fromFile(parsed);
             values_ = std::move(parsed);
         } else {
             // Keep a damaged file aside rather than overwrite it on the next change.
@@ -93,6 +190,11 @@ std::optional<std::string> UserDefaults::stringValue(const std::string& key) con
 
 void UserDefaults::set(const std::string& key, nlohmann::json value)
 {
+    if (!isValidUtf8(key) || hasNameThatIsNotUtf8(value)) {
+        log().error("A setting was not changed: its name or a name inside its value is not UTF-8"
+                    + (isValidUtf8(key) ? " (" + key + ")" : std::string()));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         if (value.is_null())
@@ -149,10 +251,17 @@ void UserDefaults::runWriter()
         // Let a burst of changes settle into one write, unless someone is waiting for the file.
         wake_.wait_for(lock, writeDelay, [this] { return stopping_ || flushWaiters_ > 0; });
         const uint64_t generation = changeGeneration_;
-        const std::string text = values_.dump(2) + "\n";
+        std::optional<std::string> text;
+        try {
+            text = forFile(values_).dump(2) + "\n";
+        } catch (const nlohmann::json::exception& e) {
+            // Never expected after forFile; the file stays as it was rather than the program ending.
+            log().error(std::string("Could not write the settings file: ") + e.what());
+        }
         lock.unlock();
-        const auto error = writeFileAtomically(file_, text);
-        if (error)
+        std::error_code error = text ? writeFileAtomically(file_, *text)
+                                     : std::make_error_code(std::errc::illegal_byte_sequence);
+        if (error && text)
             log().error("Could not write the settings file " + file_.string() + ": " + error.message());
         lock.lock();
         writtenGeneration_ = generation;

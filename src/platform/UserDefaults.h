@@ -21,7 +21,8 @@ namespace ostrel {
 // (a dragged slider) into one write. flush() and the destructor wait for the file to be current.
 // Registered defaults answer for keys the file does not hold and are never written.
 // Typed reads treat a value of another type as absent, so a damaged or foreign value falls back
-// to the caller's default instead of being misread. Safe to use from any thread.
+// to the caller's default instead of being misread. Text that is not UTF-8 (another program's
+// MIDI port name, a file name) is stored and read back byte for byte. Safe to use from any thread.
 class UserDefaults {
 public:
     explicit UserDefaults(std::filesystem::path file);

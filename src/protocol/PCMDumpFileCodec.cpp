@@ -27,6 +27,13 @@ bool hasTag(std::span<const uint8_t> bytes, size_t at, const char (&tag)[5])
                       [](char a, uint8_t b) { return uint8_t(a) == b; });
 }
 
+// A chunk type is four printable ASCII characters; anything else is damage, not a chunk to skip.
+bool isChunkType(std::span<const uint8_t> bytes, size_t at)
+{
+    return std::all_of(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + 4),
+                       [](uint8_t b) { return b >= 0x20 && b <= 0x7E; });
+}
+
 // Reads one track's events. Every length comes from the file, so each read is checked against the
 // bytes that are really left, with no arithmetic that could wrap.
 class TrackReader {
@@ -54,7 +61,8 @@ public:
                 take((status & 0xE0) == 0xC0 ? 1 : 2);
                 continue;
             }
-            runningStatus.reset();
+            // Many programs write notes in running status across a meta or SysEx event, and other
+            // readers accept it, so those two keep the last channel status.
             switch (status) {
             case 0xFF:
                 take(1);
@@ -63,11 +71,17 @@ public:
             case 0xF0:
             case 0xF7: sysExEvent(status, take(variableLength()), pending, messages); break;
             case 0xF1:
-            case 0xF3: take(1); break;
-            case 0xF2: take(2); break;
+            case 0xF3:
+                runningStatus.reset();
+                take(1);
+                break;
+            case 0xF2:
+                runningStatus.reset();
+                take(2);
+                break;
             case 0xF4:
             case 0xF5: throw PCMDumpFileError::invalidMIDIEvent(fmt::format("status {:02X}", status));
-            default: break; // F6 and real-time bytes carry no data
+            default: runningStatus.reset(); break; // F6 and real-time bytes carry no data
             }
         }
         if (pending)
@@ -80,7 +94,7 @@ private:
     {
         if (status == 0xF0) {
             if (pending)
-                throw PCMDumpFileError::incompleteSysEx();
+                throw PCMDumpFileError::interruptedSysEx();
             pending.emplace();
             pending->reserve(data.size() + 1);
             pending->push_back(0xF0);
@@ -186,13 +200,17 @@ std::vector<Bytes> standardMIDIFileSysExMessages(std::span<const uint8_t> bytes)
 
     std::vector<Bytes> messages;
     size_t offset = 8 + size_t(headerLength);
-    for (unsigned track = 0; track < trackCount; ++track) {
-        if (bytes.size() - offset < 8 || !hasTag(bytes, offset, "MTrk"))
+    for (unsigned track = 0; track < trackCount;) {
+        if (bytes.size() - offset < 8 || !isChunkType(bytes, offset))
             throw PCMDumpFileError::truncatedMIDIFile();
         const uint32_t length = bigEndian32(bytes, offset + 4);
         if (length > bytes.size() - offset - 8)
             throw PCMDumpFileError::truncatedMIDIFile();
-        TrackReader(bytes.subspan(offset + 8, length)).readInto(messages);
+        // Chunks of a type this reader does not know are skipped and are not tracks.
+        if (hasTag(bytes, offset, "MTrk")) {
+            TrackReader(bytes.subspan(offset + 8, length)).readInto(messages);
+            ++track;
+        }
         offset += 8 + size_t(length);
     }
     if (messages.empty())

@@ -52,4 +52,10 @@ PCMDumpFileError PCMDumpFileError::noSupportedDumps()
     return {Kind::noSupportedDumps, {}, 0, "No PCM 90/91 Single Effect or Effect Bank Dump was found."};
 }
 
+PCMDumpFileError PCMDumpFileError::interruptedSysEx()
+{
+    return {Kind::interruptedSysEx, {}, 0,
+            "A SysEx message in the Standard MIDI File is cut off: the next one starts before its F7 terminator."};
+}
+
 } // namespace ostrel

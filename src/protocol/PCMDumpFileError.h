@@ -19,6 +19,7 @@ public:
         truncatedMIDIFile,
         incompleteSysEx,
         noSupportedDumps,
+        interruptedSysEx,
     };
 
     static PCMDumpFileError unsupportedFileType(std::string lowercasedExtension);
@@ -30,6 +31,8 @@ public:
     static PCMDumpFileError truncatedMIDIFile();
     static PCMDumpFileError incompleteSysEx();
     static PCMDumpFileError noSupportedDumps();
+    // A SysEx message starts while the one before it still waits for its F7.
+    static PCMDumpFileError interruptedSysEx();
 
     Kind kind() const { return kind_; }
     const std::string& description() const { return description_; }

@@ -32,6 +32,30 @@ TEST(ISO8601, ReadsWhatItWritesAndNumericOffsets)
     EXPECT_EQ(parseISO8601("2000-02-29T00:00:00Z"), utc(2000, 2, 29, 0, 0, 0));
 }
 
+TEST(ISO8601, EveryFourDigitYearReadsAndWritesBackUnchanged)
+{
+    // Far outside what 64-bit nanoseconds hold (about 1678 to 2261), where a date once read as
+    // another one: year 1 as 1754, 9999 as 1816.
+    const struct {
+        const char* text;
+        TimePoint moment;
+    } cases[] = {
+        {"0001-01-01T00:00:00Z", utc(1, 1, 1, 0, 0, 0)},
+        {"1600-02-29T12:00:00Z", utc(1600, 2, 29, 12, 0, 0)},
+        {"1677-09-21T00:12:43Z", utc(1677, 9, 21, 0, 12, 43)},
+        {"2262-04-11T23:47:17Z", utc(2262, 4, 11, 23, 47, 17)},
+        {"9999-12-31T23:59:59Z", utc(9999, 12, 31, 23, 59, 59)},
+        {"0000-01-01T00:00:00Z", utc(0, 1, 1, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseISO8601(c.text), c.moment) << c.text;
+        EXPECT_EQ(formatISO8601(c.moment), c.text);
+    }
+    // An offset may carry the moment across a year boundary inside the range.
+    EXPECT_EQ(parseISO8601("0001-01-01T00:30:00+01:00"), utc(0, 12, 31, 23, 30, 0));
+    EXPECT_EQ(formatISO8601(utc(0, 12, 31, 23, 30, 0)), "0000-12-31T23:30:00Z");
+}
+
 TEST(ISO8601, RefusesEverythingElse)
 {
     const char* refused[] = {
@@ -58,6 +82,8 @@ TEST(ISO8601, RefusesEverythingElse)
         "2026-03-07T18:04:55ZZ",
         "+026-03-07T18:04:55Z",
         "2026-03-07T18:04:5aZ",
+        "0000-01-01T00:30:00+01:00", // before year 0000 in UTC: could not be written back
+        "9999-12-31T23:30:00-01:00", // after year 9999 in UTC
     };
     for (const char* text : refused)
         EXPECT_FALSE(parseISO8601(text).has_value()) << text;

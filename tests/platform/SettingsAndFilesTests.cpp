@@ -117,6 +117,52 @@ TEST(UserDefaults, ADamagedFileIsMovedAsideNotOverwritten)
     EXPECT_EQ(UserDefaults(file).boolValue("pcm91BLEAutoReconnect"), false);
 }
 
+TEST(UserDefaults, TextThatIsNotUTF8IsKeptByteForByteAndNeverEndsTheProgram)
+{
+    TempFolder temp;
+    const auto file = temp.path / "defaults.json";
+    // Another program's ALSA client in Latin-1, a sample's file name in Latin-1, a favourite
+    // list holding one, next to ordinary values.
+    const std::string source = "Caf\xE9 MIDI";
+    const std::string sample = "/home/u/Hall \xC9t\xE9.wav";
+    const nlohmann::json favorites = {"Plate", "R\xE9verb", "Room"};
+    {
+        UserDefaults defaults(file);
+        defaults.set("pcm91PreviewDryWet", 40);
+        defaults.set("pcm91LastMIDISourceName", "VOR 91");
+        ASSERT_TRUE(defaults.flush());
+        defaults.set("pcm91LastMIDISourceName", source);
+        defaults.set("pcm91PreviewSamplePath", sample);
+        defaults.set("pcm91Favorites", favorites);
+        ASSERT_TRUE(defaults.flush());
+        EXPECT_EQ(defaults.stringValue("pcm91LastMIDISourceName"), source);
+    }
+    const auto written = nlohmann::json::parse(readAll(file));
+    EXPECT_EQ(written.at("pcm91PreviewDryWet"), 40);
+    EXPECT_EQ(written.size(), 4u);
+
+    UserDefaults reread(file);
+    EXPECT_EQ(reread.stringValue("pcm91LastMIDISourceName"), source);
+    EXPECT_EQ(reread.stringValue("pcm91PreviewSamplePath"), sample);
+    EXPECT_EQ(reread.value("pcm91Favorites"), favorites);
+    EXPECT_EQ(reread.integerValue("pcm91PreviewDryWet"), 40);
+}
+
+TEST(UserDefaults, AMemberNameThatIsNotUTF8IsRefusedAndTheOldValueKept)
+{
+    TempFolder temp;
+    const auto file = temp.path / "defaults.json";
+    UserDefaults defaults(file);
+    defaults.set("pcm91Favorites", nlohmann::json{{"Plate", 1}});
+    ASSERT_TRUE(defaults.flush());
+    defaults.set("pcm91Favorites", nlohmann::json{{"R\xE9verb", 2}});
+    defaults.set("Caf\xE9", true);
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_EQ(defaults.value("pcm91Favorites"), (nlohmann::json{{"Plate", 1}}));
+    EXPECT_EQ(defaults.keys(), std::vector<std::string>{"pcm91Favorites"});
+    EXPECT_EQ(nlohmann::json::parse(readAll(file)), (nlohmann::json{{"pcm91Favorites", {{"Plate", 1}}}}));
+}
+
 TEST(FileIO, AFailedAtomicWriteLeavesTheOldFileIntact)
 {
     TempFolder temp;

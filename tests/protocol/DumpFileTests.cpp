@@ -63,6 +63,8 @@ TEST(PCMDumpFileError, DescriptionsAreTheUsersTexts)
         {PCMDumpFileError::truncatedMIDIFile(), "The Standard MIDI File ends in the middle of a track or event."},
         {PCMDumpFileError::incompleteSysEx(), "The file ends before a SysEx F7 terminator."},
         {PCMDumpFileError::noSupportedDumps(), "No PCM 90/91 Single Effect or Effect Bank Dump was found."},
+        {PCMDumpFileError::interruptedSysEx(),
+         "A SysEx message in the Standard MIDI File is cut off: the next one starts before its F7 terminator."},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.error.what(), c.text);
@@ -226,6 +228,39 @@ TEST(PCMDumpFileCodec, StandardMIDIFileEvents)
     EXPECT_EQ(Codec::standardMIDIFileSysExMessages(longHeader + ascii("trailing junk")), Messages{firstDump});
 }
 
+TEST(PCMDumpFileCodec, StandardMIDIFilesAsOtherProgramsWriteThem)
+{
+    const Bytes dumpEvent = sysExEvent(0xF0, Bytes(firstDump.begin() + 1, firstDump.end()));
+    const Bytes header = chunk("MThd", Bytes{0, 1, 0, 2, 0, 96});
+    const Bytes twelveBytes = chunk("XFIH", Bytes{'s', 'e', 'q', ' ', 'i', 'n', 'f', 'o', 0, 1, 2, 3});
+    // Notes in running status across a text meta event and across the dump itself.
+    const Bytes notes = Bytes{0x00, 0x90, 0x40, 0x7F, 0x00, 0xFF, 0x01, 0x04} + ascii("Verb") +
+                        Bytes{0x10, 0x40, 0x00} + dumpEvent + Bytes{0x10, 0x43, 0x7F, 0x10, 0x43, 0x00} + endOfTrack;
+
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"an unknown 12-byte chunk before the tracks",
+         header + twelveBytes + chunk("MTrk", endOfTrack) + chunk("MTrk", dumpEvent)},
+        {"unknown chunks between and after the tracks",
+         header + chunk("MTrk", endOfTrack) + twelveBytes + chunk("XFKM", {}) + chunk("MTrk", dumpEvent) + twelveBytes},
+        {"running status across meta and SysEx events", header + chunk("MTrk", endOfTrack) + chunk("MTrk", notes)},
+    };
+    for (const auto& c : cases) {
+        const auto dumps = [&] {
+            try {
+                return Codec::decode(c.file, "mid");
+            } catch (const PCMDumpFileError& e) {
+                ADD_FAILURE() << c.what << ": " << e.what();
+                return std::vector<PCMImportedDump>{};
+            }
+        }();
+        ASSERT_EQ(dumps.size(), 1u) << c.what;
+        EXPECT_EQ(dumps[0].name(), "First") << c.what;
+    }
+}
+
 TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
 {
     const Bytes dumpEvent = sysExEvent(0xF0, Bytes(firstDump.begin() + 1, firstDump.end()));
@@ -253,13 +288,20 @@ TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
         {"no tracks", midiFile({}, 1, 0), "No PCM 90/91 Single Effect or Effect Bank Dump was found."},
         {"two tracks counted, one there", midiFile({dumpEvent}, 1, 2),
          "The Standard MIDI File ends in the middle of a track or event."},
-        {"another chunk where a track should be", chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + chunk("XFIH", dumpEvent),
+        {"only an unknown chunk where a track should be",
+         chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + chunk("XFIH", dumpEvent),
+         "The Standard MIDI File ends in the middle of a track or event."},
+        {"a chunk type that is not text", chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + Bytes{0x00, 0x9F, 'r', 'k'} +
+                                              bigEndian(4, 4) + Bytes(4, 0) + chunk("MTrk", dumpEvent),
+         "The Standard MIDI File ends in the middle of a track or event."},
+        {"unknown chunk longer than the file", chunk("MThd", Bytes{0, 1, 0, 1, 0, 96}) + ascii("XFIH") +
+                                                   bigEndian(0xFFFFFFF0, 4) + chunk("MTrk", dumpEvent),
          "The Standard MIDI File ends in the middle of a track or event."},
         {"track length past the end", wrapping, "The Standard MIDI File ends in the middle of a track or event."},
         {"data byte first", midiFile({Bytes{0x00, 0x40, 0x7F}}),
          "The Standard MIDI File contains an invalid MIDI event: running status has no preceding channel status."},
-        {"running status after a meta event",
-         midiFile({Bytes{0x00, 0x90, 0x40, 0x7F, 0x00, 0xFF, 0x01, 0x00, 0x00, 0x40, 0x00}}),
+        {"running status after a system common message",
+         midiFile({Bytes{0x00, 0x90, 0x40, 0x7F, 0x00, 0xF3, 0x01, 0x00, 0x40, 0x00}}),
          "The Standard MIDI File contains an invalid MIDI event: running status has no preceding channel status."},
         {"five-byte delta", midiFile({Bytes{0x81, 0x81, 0x81, 0x81, 0x01, 0xFE}}),
          "The Standard MIDI File contains an invalid MIDI event: variable-length value exceeds four bytes."},
@@ -284,7 +326,7 @@ TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
         {"unfinished at the end of the track", midiFile({sysExEvent(0xF0, Bytes{0x06, 0x11}), dumpEvent}),
          "The file ends before a SysEx F7 terminator."},
         {"F0 while a message is pending", midiFile({sysExEvent(0xF0, Bytes{0x06}) + dumpEvent}),
-         "The file ends before a SysEx F7 terminator."},
+         "A SysEx message in the Standard MIDI File is cut off: the next one starts before its F7 terminator."},
         {"no SysEx at all", midiFile({endOfTrack}), "No PCM 90/91 Single Effect or Effect Bank Dump was found."},
     };
     for (const auto& c : cases)

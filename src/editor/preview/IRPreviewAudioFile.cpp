@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <mpg123.h>
 
 namespace ostrel {
 
@@ -313,6 +314,132 @@ void parseCaf(const HeaderReader& reader, Layout& layout)
     }
 }
 
+// MPEG audio starts with an ID3v2 tag or a frame header: eleven sync bits, then a version, layer,
+// bit rate and sample rate that exist. A stricter start than libmpg123's own search for a frame,
+// which would find "audio" in almost any file.
+bool startsLikeMPEGAudio(const std::vector<uint8_t>& head)
+{
+    if (head.size() >= 3 && head[0] == 'I' && head[1] == 'D' && head[2] == '3')
+        return true;
+    return head.size() >= 3 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && ((head[1] >> 3) & 3) != 1 &&
+           ((head[1] >> 1) & 3) != 0 && (head[2] >> 4) != 15 && ((head[2] >> 2) & 3) != 3;
+}
+
+// libmpg123 reads through these callbacks, so a file and bytes in memory decode alike. A read
+// error of the source cannot cross the C library: it is kept and thrown once libmpg123 returns.
+struct MPEGInput {
+    const Source* source = nullptr;
+    uint64_t position = 0;
+    std::optional<IRPreviewError> failure;
+
+    static mpg123_ssize_t read(void* handle, void* into, size_t count)
+    {
+        auto& input = *static_cast<MPEGInput*>(handle);
+        try {
+            const size_t got = input.source->readAt(input.position, {static_cast<uint8_t*>(into), count});
+            input.position += got;
+            return mpg123_ssize_t(got);
+        } catch (const IRPreviewError& e) {
+            input.failure = e;
+            return -1;
+        }
+    }
+
+    static off_t seek(void* handle, off_t offset, int whence)
+    {
+        auto& input = *static_cast<MPEGInput*>(handle);
+        const int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? int64_t(input.position)
+                             : whence == SEEK_END ? int64_t(input.source->size())
+                                                  : -1;
+        if (base < 0 || (offset < 0 && -int64_t(offset) > base))
+            return -1;
+        input.position = uint64_t(base + int64_t(offset));
+        return off_t(input.position);
+    }
+};
+
+// One decoder over one pass of the file, giving 32-bit float samples.
+class MPEGDecoder {
+public:
+    MPEGDecoder(const Source& source, std::optional<int> channels) : input_{&source}
+    {
+        int error = MPG123_OK;
+        handle_ = mpg123_new(nullptr, &error);
+        if (!handle_)
+            fail(mpg123_plain_strerror(error));
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        // Float output at the stream's own rate; once the channel count is known, a later frame
+        // with another count is mixed to it rather than changing the layout mid-file.
+        mpg123_format_none(handle_);
+        const long* rates = nullptr;
+        size_t rateCount = 0;
+        mpg123_rates(&rates, &rateCount);
+        const int layouts = !channels ? MPG123_MONO | MPG123_STEREO : *channels == 1 ? MPG123_MONO : MPG123_STEREO;
+        for (size_t i = 0; i < rateCount; ++i)
+            mpg123_format(handle_, rates[i], layouts, MPG123_ENC_FLOAT_32);
+        check(mpg123_replace_reader_handle(handle_, &MPEGInput::read, &MPEGInput::seek, nullptr));
+        check(mpg123_open_handle(handle_, &input_));
+    }
+    ~MPEGDecoder() { mpg123_delete(handle_); } // closes the stream as well
+    MPEGDecoder(const MPEGDecoder&) = delete;
+    MPEGDecoder& operator=(const MPEGDecoder&) = delete;
+
+    void format(long& rate, int& channels)
+    {
+        int encoding = 0;
+        check(mpg123_getformat(handle_, &rate, &channels, &encoding));
+    }
+
+    // Every frame, counted by reading the frame headers without decoding.
+    int64_t frameCount()
+    {
+        check(mpg123_scan(handle_));
+        const off_t length = mpg123_length(handle_);
+        if (length < 0)
+            fail("its length cannot be found");
+        return int64_t(length);
+    }
+
+    // Fills `into` with interleaved samples; returns how many were written (short at the end).
+    size_t read(std::span<float> into)
+    {
+        size_t total = 0;
+        int idle = 0;
+        while (total < into.size()) {
+            size_t done = 0;
+            const int result = mpg123_read(handle_, reinterpret_cast<unsigned char*>(into.data() + total),
+                                           (into.size() - total) * sizeof(float), &done);
+            total += done / sizeof(float);
+            // A format notice or a skipped frame gives nothing a few times; never forever.
+            idle = done == 0 ? idle + 1 : 0;
+            if (result == MPG123_DONE || idle > 64)
+                break;
+            if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+                check(result);
+        }
+        return total;
+    }
+
+private:
+    void check(int result)
+    {
+        if (input_.failure)
+            throw *input_.failure;
+        if (result != MPG123_OK)
+            fail(result == MPG123_ERR && handle_ ? mpg123_strerror(handle_) : mpg123_plain_strerror(result));
+    }
+
+    [[noreturn]] void fail(std::string_view why) const
+    {
+        throw IRPreviewError(
+            fmt::format("“{}” could not be read as audio: its MPEG audio is damaged ({}).", input_.source->name(), why));
+    }
+
+    MPEGInput input_;
+    mpg123_handle* handle_ = nullptr;
+};
+
 float sampleAt(const uint8_t* p, int bytes, Encoding encoding, bool bigEndian)
 {
     std::array<uint8_t, 8> ordered{};
@@ -360,8 +487,18 @@ IRPreviewAudioFile IRPreviewAudioFile::parse(std::shared_ptr<const Source> sourc
         parseAiff(reader, layout, true);
     else if (head && tagIs(head->data(), "caff") && be16(head->data() + 4) == 1)
         parseCaf(reader, layout);
+    else if (head && startsLikeMPEGAudio(*head))
+        layout.encoding = Encoding::mpegAudio;
     else
-        reader.fail("it is not a WAV, AIFF or CAF file");
+        reader.fail("it is not a WAV, AIFF, MP3 or CAF file");
+    if (layout.encoding == Encoding::mpegAudio) {
+        MPEGDecoder decoder(*source, std::nullopt);
+        long rate = 0;
+        decoder.format(rate, layout.channels);
+        layout.sampleRate = double(rate);
+        layout.declaredFrames = uint64_t(decoder.frameCount());
+        layout.hasFormat = layout.hasData = true;
+    }
     if (!layout.hasFormat)
         reader.fail("it has no format description");
     if (!layout.hasData)
@@ -372,7 +509,7 @@ IRPreviewAudioFile IRPreviewAudioFile::parse(std::shared_ptr<const Source> sourc
         reader.fail("its sample rate is not valid");
 
     const uint64_t frameBytes = uint64_t(layout.channels) * uint64_t(layout.bytesPerSample);
-    uint64_t frames = layout.dataSize / frameBytes;
+    uint64_t frames = frameBytes == 0 ? *layout.declaredFrames : layout.dataSize / frameBytes;
     if (layout.declaredFrames)
         frames = std::min(frames, *layout.declaredFrames);
     if (frames > uint64_t(maximumFrames))
@@ -393,6 +530,8 @@ IRPreviewAudioFile IRPreviewAudioFile::parse(std::shared_ptr<const Source> sourc
 std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
 {
     const auto frames = size_t(std::clamp<int64_t>(count, 0, frames_));
+    if (encoding_ == Encoding::mpegAudio)
+        return readMPEGAudio(frames);
     std::vector<std::vector<float>> channels(size_t(channels_), std::vector<float>(frames, 0.0f));
     const size_t frameBytes = size_t(channels_) * size_t(bytesPerSample_);
     constexpr size_t blockFrames = 16384;
@@ -406,6 +545,27 @@ std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
         for (size_t frame = 0; frame < n; ++frame)
             for (int channel = 0; channel < channels_; ++channel, p += bytesPerSample_)
                 channels[size_t(channel)][start + frame] = sampleAt(p, bytesPerSample_, encoding_, bigEndian_);
+    }
+    return channels;
+}
+
+std::vector<std::vector<float>> IRPreviewAudioFile::readMPEGAudio(size_t frames) const
+{
+    std::vector<std::vector<float>> channels(size_t(channels_), std::vector<float>(frames, 0.0f));
+    MPEGDecoder decoder(*source_, channels_);
+    constexpr size_t blockFrames = 16384;
+    std::vector<float> block;
+    for (size_t start = 0; start < frames;) {
+        block.resize(std::min(blockFrames, frames - start) * size_t(channels_));
+        const size_t got = decoder.read(block) / size_t(channels_);
+        // A file cut inside its last frames counts a few frames that do not decode: silence.
+        if (got == 0)
+            break;
+        const float* p = block.data();
+        for (size_t frame = 0; frame < got; ++frame)
+            for (int channel = 0; channel < channels_; ++channel, ++p)
+                channels[size_t(channel)][start + frame] = std::isfinite(*p) ? *p : 0.0f;
+        start += got;
     }
     return channels;
 }

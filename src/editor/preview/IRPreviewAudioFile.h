@@ -9,9 +9,10 @@
 
 namespace ostrel {
 
-// An uncompressed audio file opened for reading: WAV (PCM, float, extensible), AIFF and AIFF-C
-// (big- and little-endian PCM, float) and CAF (linear PCM). Opening reads only the header; every
-// failure throws IRPreviewError with a description that names the file.
+// An audio file opened for reading: WAV (PCM, float, extensible), AIFF and AIFF-C (big- and
+// little-endian PCM, float), CAF (linear PCM) and MPEG audio (MP3, through libmpg123). Opening reads
+// only the header (for MPEG audio, the frame headers, to count the frames exactly); every failure
+// throws IRPreviewError with a description that names the file.
 class IRPreviewAudioFile {
 public:
     // Frames are counted in 32 bits, like the converters of the preview's reader.
@@ -29,12 +30,13 @@ public:
     // ±1. A sample that is not a number reads as silence.
     std::vector<std::vector<float>> read(int64_t count) const;
 
-    enum class Encoding { signedInteger, unsignedInteger, floatingPoint };
+    enum class Encoding { signedInteger, unsignedInteger, floatingPoint, mpegAudio };
     class Source;
 
 private:
     IRPreviewAudioFile() = default;
     static IRPreviewAudioFile parse(std::shared_ptr<const Source> source);
+    std::vector<std::vector<float>> readMPEGAudio(size_t frames) const;
 
     std::shared_ptr<const Source> source_;
     double sampleRate_ = 0;

@@ -75,7 +75,7 @@ std::optional<std::string> previewSampleProblem(const fs::path& file)
             return std::nullopt;
     } catch (const std::exception&) {
     }
-    return fmt::format("“{}” could not be read as audio. Choose a WAV, AIFF, MP3, M4A or CAF file.", name);
+    return fmt::format("“{}” could not be read as audio. Choose a WAV, AIFF, MP3 or CAF file.", name);
 }
 
 } // namespace ostrel

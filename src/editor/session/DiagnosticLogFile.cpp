@@ -17,7 +17,7 @@ namespace {
 
 std::tm localTime(TimePoint time)
 {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    const std::time_t seconds = toTimeT(time);
     std::tm parts{};
     localtime_r(&seconds, &parts);
     return parts;

@@ -9,7 +9,7 @@ namespace {
 // The time of day in the user's standard time style.
 std::string memoryLineTime(TimePoint time)
 {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    const std::time_t seconds = toTimeT(time);
     std::tm parts{};
     localtime_r(&seconds, &parts);
     char buffer[64];

@@ -200,7 +200,7 @@ std::filesystem::path EditorSession::writeBackupBeforeSend(uint8_t bank)
     const auto folder =
         library.sendBackupDirectoryOverride ? *library.sendBackupDirectoryOverride : folders_->pcmBackups();
     const TimePoint now = environment().wallClock();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const std::time_t seconds = toTimeT(now);
     std::tm parts{};
     localtime_r(&seconds, &parts);
     char stamp[32];

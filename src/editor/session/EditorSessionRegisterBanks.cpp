@@ -18,7 +18,7 @@ namespace {
 // Medium date and short time in the user's locale, as the Library shows a dump date.
 std::string dumpDateText(TimePoint time)
 {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    const std::time_t seconds = toTimeT(time);
     std::tm parts{};
     localtime_r(&seconds, &parts);
     char buffer[64];

@@ -203,7 +203,7 @@ void IRPreviewControls::openFilePanel()
     const auto folder = model_.panelFolder();
     // The audio files the preview's reader opens.
     audioFiles_ =
-        std::make_unique<juce::WildcardFileFilter>("*.wav;*.wave;*.aif;*.aiff;*.aifc;*.caf", "*", "Audio files");
+        std::make_unique<juce::WildcardFileFilter>("*.wav;*.wave;*.aif;*.aiff;*.aifc;*.caf;*.mp3", "*", "Audio files");
     browser_ = std::make_unique<ChooseBrowser>(
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         folder ? juce::File(folder->string()) : juce::File(), audioFiles_.get(), nullptr);

@@ -153,6 +153,22 @@ TEST(DocumentJSON, EveryDocumentReadsBackAsWritten)
               stamped(project));
 }
 
+TEST(DocumentJSON, DatesFromYearOneToNineThousandNineHundredNinetyNineWriteBackUnchanged)
+{
+    for (const char* date : {"0001-01-01T00:00:00Z", "1600-02-29T12:00:00Z", "9999-12-31T23:59:59Z"}) {
+        json document = jsonOf(SnapshotSetFileDocument::encodeSet(sampleSet(), fixedClock(writeTime)));
+        document["createdAt"] = date;
+        document["modifiedAt"] = date;
+        for (auto& snapshot : document["snapshots"])
+            snapshot["createdAt"] = snapshot["modifiedAt"] = date;
+        const std::string text = document.dump();
+
+        const auto set = SnapshotSetFileDocument::decodeSet(std::vector<uint8_t>(text.begin(), text.end()));
+        const json written = jsonOf(SnapshotSetFileDocument::encodeSet(set, fixedClock(*parseISO8601(date))));
+        EXPECT_EQ(written, document) << date;
+    }
+}
+
 TEST(DocumentJSON, AbsentOptionalsAreLeftOutAndMissingOrNullReadsAsAbsent)
 {
     PCM91Snapshot backup = sampleBackup();

@@ -1,7 +1,11 @@
 #include "editor/preview/IRPreviewAudioFile.h"
 
+#include "MP3Fixture.h"
+#include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewError.h"
 #include "preview/PreviewTestSupport.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,93 @@ TEST(IRPreviewAudioFile, ADataChunkLongerThanTheFileEndsWithTheFile)
     const auto file = IRPreviewAudioFile::fromBytes(bytes, "cut.wav");
     EXPECT_EQ(file.frameCount(), 4);
     EXPECT_EQ(file.read(10)[1], (std::vector<float>{0.75f, -0.25f, 0.125f, 0.0f}));
+}
+
+// The root of the mean square of the difference with `b` moved by `shift` frames, over the middle
+// of the signal (the first and last milliseconds of an MP3 are where its filter bank starts and ends).
+double rmsDifference(const std::vector<float>& a, const std::vector<float>& b, int shift = 0)
+{
+    const size_t edge = a.size() / 10;
+    double sum = 0;
+    for (size_t i = edge; i + edge < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[size_t(int64_t(i) + shift)]);
+        sum += d * d;
+    }
+    return std::sqrt(sum / double(a.size() - 2 * edge));
+}
+
+// The shift of `b` that matches `a` best: 0 when the encoder's delay was taken off exactly.
+int bestShift(const std::vector<float>& a, const std::vector<float>& b)
+{
+    int best = 0;
+    for (int shift = -8; shift <= 8; ++shift)
+        if (rmsDifference(a, b, shift) < rmsDifference(a, b, best))
+            best = shift;
+    return best;
+}
+
+TEST(IRPreviewAudioFile, ReadsMP3FromDiskAndFromMemoryFrameForFrame)
+{
+    testsupport::ScratchFolder folder;
+    const struct {
+        const char* what;
+        Channels channels;
+        int rate;
+    } cases[] = {
+        {"stereo at 44.1 kHz", {previewtest::sine(440, 0.5, 44100, 0.5), previewtest::sine(660, 0.25, 44100, 0.5)}, 44100},
+        {"mono at 22.05 kHz (MPEG-2)", {previewtest::sine(300, 0.5, 22050, 0.4)}, 22050},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = previewtest::mp3Bytes(c.channels, c.rate);
+        previewtest::writeBytes(folder / "Take.mp3", bytes);
+        for (const auto& file : {IRPreviewAudioFile::open(folder / "Take.mp3"), IRPreviewAudioFile::fromBytes(bytes, "x")}) {
+            EXPECT_EQ(file.sampleRate(), c.rate) << c.what;
+            ASSERT_EQ(file.channelCount(), int(c.channels.size())) << c.what;
+            // The encoder's delay and padding are not frames of the file.
+            EXPECT_EQ(file.frameCount(), int64_t(c.channels[0].size())) << c.what;
+            const auto decoded = file.read(file.frameCount());
+            // The sound comes back in place and close to what was encoded (a sine of level 0.5
+            // has an RMS of 0.35).
+            for (size_t channel = 0; channel < c.channels.size(); ++channel) {
+                EXPECT_EQ(bestShift(decoded[channel], c.channels[channel]), 0) << c.what << " " << channel;
+                EXPECT_LT(rmsDifference(decoded[channel], c.channels[channel]), 0.03) << c.what << " " << channel;
+            }
+            const auto start = file.read(100);
+            EXPECT_EQ(start[0], std::vector<float>(decoded[0].begin(), decoded[0].begin() + 100)) << c.what;
+        }
+    }
+}
+
+TEST(IRPreviewAudioFile, AnMP3CutShortOrDamagedReadsWhatItHoldsOrFailsNamingTheFile)
+{
+    const auto whole = previewtest::mp3Bytes({previewtest::sine(440, 0.5, 44100, 0.5)}, 44100);
+    // Cut in the middle of a frame: the whole frames before the cut are still the file's.
+    auto cut = whole;
+    cut.resize(whole.size() / 2 + 7);
+    const auto file = IRPreviewAudioFile::fromBytes(cut, "Cut.mp3");
+    EXPECT_GT(file.frameCount(), 5000);
+    EXPECT_LT(file.frameCount(), 22050);
+    const auto decoded = file.read(file.frameCount())[0];
+    ASSERT_EQ(decoded.size(), size_t(file.frameCount()));
+    // What it holds is the start of the sound.
+    const auto original = previewtest::sine(440, 0.5, 44100, 0.5);
+    const std::vector<float> start(decoded.begin(), decoded.begin() + 4000);
+    EXPECT_LT(rmsDifference(start, original), 0.03);
+
+    // Only the tag, or a frame header alone.
+    const std::vector<uint8_t> cases[] = {
+        std::vector<uint8_t>(whole.begin(), whole.begin() + 4),
+        {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& bytes : cases) {
+        try {
+            const auto damaged = IRPreviewAudioFile::fromBytes(bytes, "Take 3.mp3");
+            ADD_FAILURE() << "read " << bytes.size() << " bytes as " << damaged.frameCount() << " frames";
+        } catch (const IRPreviewError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("“Take 3.mp3” could not be read as audio: "))
+                << error.what();
+        }
+    }
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(IRPreviewControlsModelTest, TheFilePanelTakesOnlyAReadableFileAndCountsAs
     previewtest::writeText(folder / "Readme.wav", "text");
     controls.finishChoosingFile(folder / "Readme.wav", alert);
     EXPECT_EQ(alerts, (std::vector<std::string>{
-                          "“Readme.wav” could not be read as audio. Choose a WAV, AIFF, MP3, M4A or CAF file."}));
+                          "“Readme.wav” could not be read as audio. Choose a WAV, AIFF, MP3 or CAF file."}));
     EXPECT_EQ(uses, 1); // counted once the alert is gone
     dismiss();
     EXPECT_EQ(uses, 2);

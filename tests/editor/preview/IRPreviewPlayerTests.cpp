@@ -269,8 +269,8 @@ TEST_F(IRPreviewPlayerTest, AFileThatCannotBeReadIsExplainedAndNothingPlays)
     player->useCustomSample(folder / "Words.wav");
     player->preview(0, 12);
     render();
-    EXPECT_EQ(player->lastProblem(), "Preview failed: “Words.wav” could not be read as audio. Choose a WAV, AIFF, MP3, "
-                                     "M4A or CAF file.");
+    EXPECT_EQ(player->lastProblem(), "Preview failed: “Words.wav” could not be read as audio. Choose a WAV, AIFF, MP3 or "
+                                     "CAF file.");
 }
 
 TEST_F(IRPreviewPlayerTest, AnIndexRateThatNoAudioCanHaveFailsThePreviewInsteadOfRenderingIt)

@@ -1,5 +1,6 @@
 #include "editor/preview/IRPreviewSample.h"
 
+#include "MP3Fixture.h"
 #include "devicemap/ScratchFolder.h"
 #include "preview/PreviewTestSupport.h"
 
@@ -31,7 +32,7 @@ TEST(IRPreviewSample, ExplainsWhyAFileCannotBeThePreviewSample)
 {
     ScratchFolder folder;
     const auto unreadable = [](const std::string& name) {
-        return "“" + name + "” could not be read as audio. Choose a WAV, AIFF, MP3, M4A or CAF file.";
+        return "“" + name + "” could not be read as audio. Choose a WAV, AIFF, MP3 or CAF file.";
     };
     const auto online = [](const std::string& name) {
         return "“" + name +
@@ -41,6 +42,10 @@ TEST(IRPreviewSample, ExplainsWhyAFileCannotBeThePreviewSample)
 
     previewtest::writeWav(folder / "Kick drum.wav", {{0.5f, -0.5f}}, 44100);
     EXPECT_EQ(previewSampleProblem(folder / "Kick drum.wav"), std::nullopt);
+    // Every format the text names opens.
+    previewtest::writeBytes(folder / "Choir.mp3",
+                            previewtest::mp3Bytes({previewtest::sine(440, 0.5, 44100, 0.2)}, 44100));
+    EXPECT_EQ(previewSampleProblem(folder / "Choir.mp3"), std::nullopt);
 
     previewtest::writeText(folder / "Empty.aiff", "");
     EXPECT_EQ(previewSampleProblem(folder / "Empty.aiff"), online("Empty.aiff"));

@@ -144,6 +144,38 @@ TEST(LastSessionPersistence, ANewerFileIsKeptAsideNeverOverwritten)
     EXPECT_EQ(readJSON(aside), json);
 }
 
+TEST(LastSessionPersistence, SnapshotDatesFromYearOneToNineThousandNineHundredNinetyNineComeBackUnchanged)
+{
+    const std::vector<std::string> dates = {"0001-01-01T00:00:00Z", "1600-02-29T12:00:00Z", "9999-12-31T23:59:59Z"};
+    SessionHarness h;
+    auto json = minimalRecord();
+    json["effect"] = effectNamed("Dated");
+    for (size_t i = 0; i < dates.size(); ++i) {
+        PCM91ComparisonSnapshot snapshot;
+        snapshot.slot = int64_t(i);
+        snapshot.baseFactoryBank = 1;
+        snapshot.baseFactoryProgram = 1;
+        snapshot.baseKind = PCM91ComparisonSnapshotBaseKind::factory;
+        snapshot.name = "Dated " + std::to_string(i);
+        snapshot.effect = effectNamed(snapshot.name);
+        nlohmann::json written = snapshot;
+        written["createdAt"] = written["modifiedAt"] = dates[i];
+        json["comparisonSnapshots"].push_back(written);
+    }
+    writeJSON(h.paths.lastSessionFile(), json);
+    auto session = h.application();
+    ASSERT_TRUE(session->restoredLastSession());
+    session->setIsDirty(true);
+    h.queue.advance(1.0);
+
+    const auto snapshots = readJSON(h.paths.lastSessionFile())["comparisonSnapshots"];
+    ASSERT_EQ(snapshots.size(), dates.size());
+    for (size_t i = 0; i < dates.size(); ++i) {
+        EXPECT_EQ(snapshots[i]["createdAt"], dates[i]);
+        EXPECT_EQ(snapshots[i]["modifiedAt"], dates[i]);
+    }
+}
+
 TEST(LastSessionPersistence, OfflineRegistersKeepOnlyR0AndR1WithTheirFiftySlots)
 {
     SessionHarness h;
