@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "MessageLoop.h"
 
 #include "installer/engine/InstallerModel.h"
 #include "installer/engine/LocalInstallerSystem.h"
@@ -104,8 +105,18 @@ protected:
     {
         auto& button = dynamic_cast<juce::Button&>(child(id));
         ASSERT_TRUE(button.isVisible() && button.isEnabled()) << id;
+        // The click arrives as a message; its listeners hear it just before the button's action runs.
+        struct Heard final : juce::Button::Listener {
+            bool clicked = false;
+            void buttonClicked(juce::Button*) override { clicked = true; }
+        } heard;
+        juce::Component::SafePointer<juce::Button> watched(&button);
+        button.addListener(&heard);
         button.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        const bool clicked = test::runMessageLoopUntil([&] { return heard.clicked; }, 10.0);
+        if (watched)
+            watched->removeListener(&heard);
+        ASSERT_TRUE(clicked) << id;
         view->refresh();
     }
     void runInstall()

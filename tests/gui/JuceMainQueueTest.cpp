@@ -12,7 +12,6 @@
 namespace ostrel {
 namespace {
 
-using test::runMessageLoopFor;
 using test::runMessageLoopUntil;
 
 TEST(JuceMainQueue, RunsDueWorkInDeadlineOrderAndEqualDeadlinesFirstInFirstOut)
@@ -20,7 +19,11 @@ TEST(JuceMainQueue, RunsDueWorkInDeadlineOrderAndEqualDeadlinesFirstInFirstOut)
     // A clock that stands still until the test moves it: every deadline below is exact, and the
     // delayed items all fall due in one step, so only the queue's own ordering decides.
     std::atomic<double> clock{0.0};
-    JuceMainQueue queue([&clock] { return clock.load(); });
+    std::atomic<int> clockReads{0};
+    JuceMainQueue queue([&clock, &clockReads] {
+        ++clockReads;
+        return clock.load();
+    });
     std::vector<std::string> ran;
     queue.asyncAfter(0.3, [&] { ran.push_back("0.3"); });
     queue.asyncAfter(0.1, [&] { ran.push_back("0.1 first"); });
@@ -29,8 +32,10 @@ TEST(JuceMainQueue, RunsDueWorkInDeadlineOrderAndEqualDeadlinesFirstInFirstOut)
     queue.async([&] { ran.push_back("now"); });
 
     ASSERT_TRUE(runMessageLoopUntil([&] { return !ran.empty(); }));
-    // Timers come and go in real time meanwhile; none of the delayed work is due on the clock.
-    runMessageLoopFor(0.25);
+    // The queue's timer wakes in real time and looks at its clock, twice a wake-up; after two
+    // wake-ups that found the clock unmoved, none of the delayed work may have run.
+    const int readsAfterNow = clockReads;
+    ASSERT_TRUE(runMessageLoopUntil([&] { return clockReads >= readsAfterNow + 4; }));
     EXPECT_EQ(ran, std::vector<std::string>{"now"});
 
     clock = 1.0;
@@ -109,8 +114,9 @@ TEST(JuceMainQueue, CancelledWorkNeverRunsAndARepeatingTimerStopsWhenCancelled)
     bool laterRan = false;
     queue.asyncAfter(0.1, [&] { laterRan = true; });
 
+    // Work runs in deadline order: by the time the later item has run, the cancelled items and
+    // the timer's further ticks would have run before it.
     ASSERT_TRUE(runMessageLoopUntil([&] { return laterRan; }));
-    runMessageLoopFor(0.05);
     EXPECT_FALSE(cancelledRan);
     EXPECT_EQ(ticks, 3);
 }
@@ -124,7 +130,14 @@ TEST(JuceMainQueue, DestroyingTheQueueDropsItsWork)
     // A wake-up posted from another thread is still on its way when the queue goes.
     std::thread([&] { queue->async([&] { ran = true; }); }).join();
     queue.reset();
-    runMessageLoopFor(0.1);
+    // Another queue's work, posted after the wake-ups the first one left and due after its delayed
+    // work, shows that their turn has passed.
+    JuceMainQueue witness;
+    bool witnessRanNow = false;
+    bool witnessRanLater = false;
+    witness.async([&] { witnessRanNow = true; });
+    witness.asyncAfter(0.03, [&] { witnessRanLater = true; });
+    ASSERT_TRUE(runMessageLoopUntil([&] { return witnessRanNow && witnessRanLater; }));
     EXPECT_FALSE(ran);
 }
 
@@ -132,11 +145,13 @@ TEST(JuceMainQueue, WorkMayDestroyTheQueueItRunsOn)
 {
     // The application's shutdown can run as queued work and take the queue with it.
     auto queue = std::make_unique<JuceMainQueue>();
+    JuceMainQueue witness;
     bool droppedRan = false;
+    bool witnessRan = false;
     queue->asyncAfter(0.02, [&] { queue.reset(); });
     queue->asyncAfter(0.02, [&] { droppedRan = true; });
-    ASSERT_TRUE(runMessageLoopUntil([&] { return queue == nullptr; }));
-    runMessageLoopFor(0.05);
+    witness.asyncAfter(0.04, [&] { witnessRan = true; });
+    ASSERT_TRUE(runMessageLoopUntil([&] { return queue == nullptr && witnessRan; }));
     EXPECT_FALSE(droppedRan);
 }
 

@@ -108,14 +108,14 @@ TEST_F(PresentationWindow, TheBridgeFollowsTheWindowAndKeepsItsFrameWhenTheChrom
     // Zooming to compact sets the frame on a later turn; the chrome follows on the next.
     model->zoom(CantorelZoomPoint::compact);
     ASSERT_TRUE(runMessageLoopUntil([&] { return !chromeVisible; }, 5.0));
-    runMessageLoopFor(0.2);
+    runMessageLoopUntil([&] { return window.getBounds() == juce::Rectangle<int>(60, 60, 980, 680); }, 5.0);
     EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(60, 60, 980, 680));
     EXPECT_EQ(model->zoomTier.get(), CantorelZoomTier::compact);
     EXPECT_FALSE(bridge.showsTopChrome());
 
     model->zoom(CantorelZoomPoint::full);
     ASSERT_TRUE(runMessageLoopUntil([&] { return chromeVisible; }, 5.0));
-    runMessageLoopFor(0.2);
+    runMessageLoopUntil([&] { return window.getBounds() == juce::Rectangle<int>(60, 60, 1440, 900); }, 5.0);
     EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(60, 60, 1440, 900));
 }
 

@@ -43,6 +43,7 @@ void X11Display::createWindowManagerAtoms()
 {
     XInternAtom(display_, "WM_PROTOCOLS", False);
     XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    XInternAtom(display_, "_NET_WM_PING", False);
     XSync(display_, False);
 }
 
@@ -134,17 +135,28 @@ bool X11Display::offersDeleteWindow(unsigned long window)
     return offered;
 }
 
-void X11Display::sendDeleteWindow(unsigned long window)
+void X11Display::sendProtocolMessage(unsigned long window, const char* protocol)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, protocol, False));
     event.xclient.data.l[1] = CurrentTime;
+    event.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(display_, window, False, NoEventMask, &event);
     XFlush(display_);
+}
+
+void X11Display::sendDeleteWindow(unsigned long window)
+{
+    sendProtocolMessage(window, "WM_DELETE_WINDOW");
+}
+
+void X11Display::sendPing(unsigned long window)
+{
+    sendProtocolMessage(window, "_NET_WM_PING");
 }
 
 } // namespace ostrel::test

@@ -48,8 +48,11 @@ public:
     bool offersDeleteWindow(unsigned long window);
     // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
     void sendDeleteWindow(unsigned long window);
+    // Sends _NET_WM_PING, as a window manager does to see whether a program still answers.
+    void sendPing(unsigned long window);
 
 private:
+    void sendProtocolMessage(unsigned long window, const char* protocol);
     WindowInfo describe(unsigned long window, unsigned long parent);
 
     _XDisplay* display_ = nullptr;
