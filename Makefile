@@ -27,7 +27,9 @@ build: configure
 payload: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target ostrel_installer_payload
 
-run: build
+# Only what the application needs: the test programs are built by `make test`.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target ostrel_app
 	@scripts/run-app $(BUILD_DIR)
 
 test: build

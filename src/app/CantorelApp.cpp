@@ -1,21 +1,65 @@
 #include "app/CantorelApp.h"
 
+#include "app/Ostrel91SignalWatch.h"
+#include "ui/shell/Ostrel91Shell.h"
+
 namespace ostrel {
 
-void CantorelApp::initialise(const juce::String&)
+namespace {
+
+void requestQuit()
 {
-    mainQueue_ = std::make_unique<JuceMainQueue>();
-    mainWindow_ = std::make_unique<MainWindow>([] {
+    juce::MessageManager::callAsync([] {
         if (auto* app = juce::JUCEApplication::getInstance())
             app->systemRequestedQuit();
     });
 }
 
+} // namespace
+
+CantorelApp::CantorelApp() = default;
+CantorelApp::~CantorelApp() = default;
+
+void CantorelApp::initialise(const juce::String&)
+{
+    const auto paths = AppPaths::fromEnvironment();
+    lock_ = SingleInstanceLock::acquire(SingleInstanceLock::defaultPath(paths));
+    const auto doorFile = InstanceActivationSocket::defaultPath(paths);
+    if (!lock_) {
+        // Another copy runs: it comes forward, this one ends before it opens anything.
+        InstanceActivationSocket::requestActivation(doorFile);
+        setApplicationReturnValue(0);
+        quit();
+        return;
+    }
+
+    mainQueue_ = std::make_unique<JuceMainQueue>();
+    signals_ = std::make_unique<Ostrel91SignalWatch>(&requestQuit);
+
+    Ostrel91Shell::Services services;
+    services.mainQueue = mainQueue_.get();
+    services.paths = paths;
+    services.quit = &requestQuit;
+    shell_ = std::make_unique<Ostrel91Shell>(std::move(services));
+
+    door_ = InstanceActivationSocket::listen(doorFile, [] {
+        juce::MessageManager::callAsync([] {
+            if (auto* app = dynamic_cast<CantorelApp*>(juce::JUCEApplication::getInstance()); app && app->shell_)
+                app->shell_->comeForward();
+        });
+    });
+}
+
 void CantorelApp::shutdown()
 {
-    // The window may hold work on the queue: it goes first.
-    mainWindow_.reset();
+    door_.reset();
+    if (shell_)
+        shell_->saveState();
+    // The window and the session may hold work on the queue: they go first.
+    shell_.reset();
+    signals_.reset();
     mainQueue_.reset();
+    lock_.reset();
 }
 
 void CantorelApp::systemRequestedQuit()

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "platform/InstanceActivationSocket.h"
+#include "platform/SingleInstanceLock.h"
 #include "ui/JuceMainQueue.h"
-#include "ui/MainWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 namespace ostrel {
 
-// The application "Ostrel 91": owns the main queue on the message thread and the one main window.
+class Ostrel91Shell;
+class Ostrel91SignalWatch;
+
+// The application "Ostrel 91": one running copy per user, the main queue on the message thread,
+// the shell with its window. A later launch asks the running copy to come forward and exits 0.
 class CantorelApp final : public juce::JUCEApplication {
 public:
-    CantorelApp() = default;
+    CantorelApp();
+    ~CantorelApp() override;
 
     const juce::String getApplicationName() override { return "Ostrel 91"; }
     const juce::String getApplicationVersion() override { return OSTREL_VERSION; }
@@ -23,12 +30,12 @@ public:
     void shutdown() override;
     void systemRequestedQuit() override;
 
-    // The queue that the session, the transport and the views run on.
-    MainQueue& mainQueue() { return *mainQueue_; }
-
 private:
+    std::optional<SingleInstanceLock> lock_;
+    std::unique_ptr<InstanceActivationSocket> door_;
     std::unique_ptr<JuceMainQueue> mainQueue_;
-    std::unique_ptr<MainWindow> mainWindow_;
+    std::unique_ptr<Ostrel91Shell> shell_;
+    std::unique_ptr<Ostrel91SignalWatch> signals_;
 };
 
 } // namespace ostrel

@@ -84,6 +84,9 @@ X11Display::WindowInfo X11Display::describe(unsigned long window, unsigned long 
     if (XGetWindowAttributes(display_, window, &attributes) != 0) {
         info.width = attributes.width;
         info.height = attributes.height;
+        // Relative to the parent: without a window manager that is the screen.
+        info.x = attributes.x;
+        info.y = attributes.y;
         info.viewable = attributes.map_state == IsViewable;
     }
     return info;
@@ -157,6 +160,12 @@ void X11Display::sendDeleteWindow(unsigned long window)
 void X11Display::sendPing(unsigned long window)
 {
     sendProtocolMessage(window, "_NET_WM_PING");
+}
+
+void X11Display::moveWindow(unsigned long window, int x, int y)
+{
+    XMoveWindow(display_, window, x, y);
+    XFlush(display_);
 }
 
 } // namespace ostrel::test

@@ -23,6 +23,8 @@ public:
         unsigned long parent = 0;
         std::string title;
         long pid = 0; // _NET_WM_PID, 0 when absent
+        int x = 0;
+        int y = 0;
         int width = 0;
         int height = 0;
         bool viewable = false;
@@ -50,6 +52,8 @@ public:
     void sendDeleteWindow(unsigned long window);
     // Sends _NET_WM_PING, as a window manager does to see whether a program still answers.
     void sendPing(unsigned long window);
+    // Moves a window, as the user dragging its title bar would.
+    void moveWindow(unsigned long window, int x, int y);
 
 private:
     void sendProtocolMessage(unsigned long window, const char* protocol);

@@ -1,0 +1,742 @@
+#include "ui/main/ContentView.h"
+
+#include "editor/presentation/CantorelKeyHooks.h"
+#include "editor/session/EditorSession.h"
+#include "platform/UserDefaults.h"
+#include "ui/commands/CantorelKeyboardMonitor.h"
+#include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
+#include "ui/controls/PCM91Theme.h"
+#include "ui/shell/PCM91UpdateBadgeView.h"
+#include "ui/window/PCM91WindowPresentationBridge.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+namespace {
+
+const juce::Colour windowBackground = juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f);
+const juce::Colour detailBackground = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
+const juce::Colour accentBlue = juce::Colour::fromFloatRGBA(0.04f, 0.365f, 0.79f, 1.0f);
+const juce::Colour separatorBlue = juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 1.0f);
+
+constexpr Seconds searchInterval = 0.5;
+constexpr int searchRounds = 120;
+
+// The start-up layout is applied once per run, however often a window shows its content.
+bool startupLayoutApplied = false;
+
+juce::String text(std::string_view utf8)
+{
+    return juce::String::fromUTF8(utf8.data(), int(utf8.size()));
+}
+
+std::string sectionTitle(AppSection section)
+{
+    return std::string(rawValue(section));
+}
+
+// The effect's name as the device shows it, without the blanks that fill its twelve characters.
+std::string trimmedName(const std::string& name)
+{
+    const auto end = name.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+void setTextIfChanged(juce::Label& label, const std::string& value)
+{
+    const auto next = text(value);
+    if (label.getText() != next)
+        label.setText(next, juce::dontSendNotification);
+}
+
+} // namespace
+
+// The sections, one row each, the chosen one highlighted.
+class ContentView::Sidebar final : public juce::Component {
+public:
+    explicit Sidebar(std::function<void(AppSection)> choose)
+    {
+        title_.setText("VOR 91", juce::dontSendNotification);
+        title_.setFont(PCM91Theme::captionFont(true));
+        title_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.6f));
+        addAndMakeVisible(title_);
+        for (const auto section : allAppSections) {
+            auto row = std::make_unique<juce::TextButton>(text(rawValue(section)));
+            row->setClickingTogglesState(false);
+            row->setColour(juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+            row->setColour(juce::TextButton::buttonOnColourId, accentBlue);
+            row->onClick = [choose, section] { choose(section); };
+            addAndMakeVisible(*row);
+            rows_.push_back(std::move(row));
+        }
+    }
+
+    void setSelected(std::optional<AppSection> selected)
+    {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const bool on = selected == allAppSections[i];
+            if (rows_[i]->getToggleState() != on)
+                rows_[i]->setToggleState(on, juce::dontSendNotification);
+        }
+    }
+
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> list;
+        for (const auto& row : rows_)
+            list.push_back(row->getButtonText().toStdString());
+        return list;
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(windowBackground);
+        g.setColour(separatorBlue.withAlpha(0.42f));
+        g.fillRect(getWidth() - 1, 0, 1, getHeight());
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced(8, 8).withTrimmedRight(1);
+        title_.setBounds(area.removeFromTop(22));
+        area.removeFromTop(4);
+        for (auto& row : rows_) {
+            row->setBounds(area.removeFromTop(28));
+            area.removeFromTop(2);
+        }
+    }
+
+private:
+    juce::Label title_;
+    std::vector<std::unique_ptr<juce::TextButton>> rows_;
+};
+
+// The row at the top of the detail column: the section menu where the sidebar is hidden, the
+// sidebar button in a compact window, the title area with the edited sound's name, the badge.
+class ContentView::TopStrip final : public juce::Component {
+public:
+    TopStrip(ContentViewState& state) : state_(state)
+    {
+        sectionMenu_.setTooltip("Open Edit, Library, or another editor section");
+        sectionMenu_.onClick = [this] { openSectionMenu(); };
+        addChildComponent(sectionMenu_);
+        sidebarButton_.onClick = [this] { state_.toggleSidebar(); };
+        addChildComponent(sidebarButton_);
+        title_.setJustificationType(juce::Justification::centredLeft);
+        title_.setFont(juce::Font(15.0f, juce::Font::bold));
+        addAndMakeVisible(title_);
+    }
+
+    void update(bool compact, const std::string& title)
+    {
+        compact_ = compact;
+        const bool sidebarHidden = state_.sidebar.get().visibility == PCM91SidebarVisibility::detailOnly;
+        sectionMenu_.setVisible(compact || sidebarHidden);
+        sidebarButton_.setVisible(compact);
+        const auto section = text(rawValue(state_.visibleSection()));
+        if (sectionMenu_.getButtonText() != section)
+            sectionMenu_.setButtonText(section);
+        const auto toggleText = sidebarHidden ? juce::String("Show Sidebar") : juce::String("Hide Sidebar");
+        sidebarButton_.setTooltip(toggleText);
+        sidebarButton_.setTitle(toggleText);
+        sidebarButton_.setButtonText(juce::String::fromUTF8("\xe2\x97\xa7")); // a panel beside a page
+        setTextIfChanged(title_, title);
+    }
+
+    void place(juce::Component* badge)
+    {
+        badge_ = badge;
+        resized();
+    }
+
+    std::string title() const { return title_.getText().toStdString(); }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(compact_ ? windowBackground : detailBackground);
+        g.setColour(separatorBlue.withAlpha(0.45f));
+        g.fillRect(0, getHeight() - 1, getWidth(), 1);
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().withTrimmedBottom(1).reduced(8, 5);
+        if (sectionMenu_.isVisible()) {
+            sectionMenu_.setBounds(area.removeFromLeft(96));
+            area.removeFromLeft(6);
+        }
+        if (sidebarButton_.isVisible()) {
+            sidebarButton_.setBounds(area.removeFromLeft(26).withSizeKeepingCentre(26, 26));
+            area.removeFromLeft(6);
+        }
+        if (badge_ != nullptr && badge_->isVisible()) {
+            auto* view = static_cast<PCM91UpdateBadgeView*>(badge_);
+            const auto width = view->preferredWidth();
+            view->placeInTitleArea(area.removeFromRight(width));
+            area.removeFromRight(6);
+        }
+        title_.setBounds(area);
+    }
+
+private:
+    void openSectionMenu()
+    {
+        juce::PopupMenu menu;
+        menu.addItem("Show Sidebar", [this] { state_.setSidebarVisibility(PCM91SidebarVisibility::all); });
+        menu.addSeparator();
+        for (const auto section : allAppSections)
+            menu.addItem(text(rawValue(section)), true, state_.visibleSection() == section,
+                         [this, section] { state_.select(section); });
+        menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&sectionMenu_));
+    }
+
+    ContentViewState& state_;
+    juce::TextButton sectionMenu_;
+    juce::TextButton sidebarButton_;
+    juce::Label title_;
+    juce::Component* badge_ = nullptr;
+    bool compact_ = false;
+};
+
+// A page that is not built yet: its title inside the page's frame.
+class ContentView::Placeholder final : public juce::Component {
+public:
+    explicit Placeholder(AppSection section) : section_(section)
+    {
+        title_.setText(text(rawValue(section)), juce::dontSendNotification);
+        title_.setFont(juce::Font(22.0f, juce::Font::bold));
+        title_.setJustificationType(juce::Justification::centred);
+        addAndMakeVisible(title_);
+        note_.setText("This page is not available yet.", juce::dontSendNotification);
+        note_.setJustificationType(juce::Justification::centred);
+        note_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+        addAndMakeVisible(note_);
+    }
+
+    AppSection section() const { return section_; }
+
+    void paint(juce::Graphics& g) override { g.fillAll(detailBackground); }
+    void resized() override
+    {
+        auto area = getLocalBounds().withSizeKeepingCentre(std::min(getWidth(), 420), 64);
+        title_.setBounds(area.removeFromTop(34));
+        note_.setBounds(area);
+    }
+
+private:
+    AppSection section_;
+    juce::Label title_;
+    juce::Label note_;
+};
+
+// An alert over the dimmed window: a title, a message and its buttons, the first one the
+// default (Return).
+class ContentView::AlertOverlay final : public juce::Component {
+public:
+    struct Choice {
+        std::string title;
+        std::function<void()> action;
+    };
+
+    AlertOverlay(const std::string& title, std::vector<Choice> choices)
+    {
+        title_.setText(text(title), juce::dontSendNotification);
+        title_.setFont(juce::Font(16.0f, juce::Font::bold));
+        title_.setJustificationType(juce::Justification::centred);
+        addAndMakeVisible(title_);
+        message_.setJustificationType(juce::Justification::centredTop);
+        message_.setMinimumHorizontalScale(1.0f);
+        addAndMakeVisible(message_);
+        for (auto& choice : choices) {
+            auto button = std::make_unique<juce::TextButton>(text(choice.title));
+            button->onClick = std::move(choice.action);
+            if (buttons_.empty()) {
+                button->addShortcut(juce::KeyPress(juce::KeyPress::returnKey));
+                PCM91Theme::setProminent(*button, true);
+            }
+            addAndMakeVisible(*button);
+            buttons_.push_back(std::move(button));
+        }
+        setWantsKeyboardFocus(true);
+    }
+
+    void setMessage(const std::string& message) { setTextIfChanged(message_, message); }
+    std::string title() const { return title_.getText().toStdString(); }
+    std::string message() const { return message_.getText().toStdString(); }
+    juce::Button* button(const std::string& title)
+    {
+        for (auto& button : buttons_)
+            if (button->getButtonText() == text(title))
+                return button.get();
+        return nullptr;
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colours::black.withAlpha(0.45f));
+        g.setColour(windowBackground);
+        g.fillRoundedRectangle(panel().toFloat(), 8.0f);
+        g.setColour(separatorBlue.withAlpha(0.7f));
+        g.drawRoundedRectangle(panel().toFloat(), 8.0f, 1.0f);
+    }
+
+    void resized() override
+    {
+        auto area = panel().reduced(16);
+        title_.setBounds(area.removeFromTop(24));
+        auto row = area.removeFromBottom(28);
+        const int width = buttons_.empty() ? 0 : std::min(180, (row.getWidth() - 8 * int(buttons_.size() - 1)) /
+                                                                   int(buttons_.size()));
+        row = row.withSizeKeepingCentre(width * int(buttons_.size()) + 8 * int(buttons_.size() - 1), 28);
+        for (auto& button : buttons_) {
+            button->setBounds(row.removeFromLeft(width));
+            row.removeFromLeft(8);
+        }
+        area.removeFromBottom(8);
+        message_.setBounds(area);
+    }
+
+    // The alert is modal to its window: clicks beside it do nothing.
+    void mouseDown(const juce::MouseEvent&) override {}
+
+private:
+    juce::Rectangle<int> panel() const
+    {
+        return getLocalBounds().withSizeKeepingCentre(std::min(getWidth(), buttons_.size() > 1 ? 600 : 380), 190);
+    }
+
+    juce::Label title_;
+    juce::Label message_;
+    std::vector<std::unique_ptr<juce::TextButton>> buttons_;
+};
+
+// A sheet over the dimmed window.
+class ContentView::SheetHost final : public juce::Component {
+public:
+    explicit SheetHost(std::unique_ptr<juce::Component> content) : content_(std::move(content))
+    {
+        addAndMakeVisible(*content_);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black.withAlpha(0.45f)); }
+    void resized() override
+    {
+        content_->setBounds(getLocalBounds().withSizeKeepingCentre(std::min(getWidth(), content_->getWidth()),
+                                                                   std::min(getHeight(), content_->getHeight())));
+    }
+    void mouseDown(const juce::MouseEvent&) override {}
+
+private:
+    std::unique_ptr<juce::Component> content_;
+};
+
+ContentView::ContentView(Services services)
+    : services_(std::move(services)), refresh_(*services_.mainQueue, [this] { refresh(); })
+{
+    auto& session = *services_.session;
+    auto& presentation = *services_.presentation;
+    auto& queue = *services_.mainQueue;
+    state_ = std::make_unique<ContentViewState>(services_.session, presentation, *services_.defaults);
+    if (const auto stored = services_.defaults->stringValue(sectionKey))
+        if (const auto section = appSection(*stored))
+            state_->selection = *section;
+    sessionPresentation_ = std::make_unique<ContentViewSessionPresentation>(services_.session, queue);
+
+    if (auto* addressee = session.commandAddressee()) {
+        router_ = std::make_unique<CantorelKeyboardRouter>(addressee->weak_from_this(), queue,
+                                                           CantorelKeyboardRouter::Host::application);
+        receiver_ = std::make_unique<CantorelCommandReceiver>(
+            *addressee, [this](const CantorelCommand& command) { state_->execute(command); },
+            [this] {
+                return state_->acceptsCommands() &&
+                       juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+            });
+    }
+
+    setOpaque(true);
+    setWantsKeyboardFocus(true);
+    if (services_.menuBar != nullptr) {
+        menuBarComponent_ = std::make_unique<juce::MenuBarComponent>(services_.menuBar);
+        addAndMakeVisible(*menuBarComponent_);
+    }
+    bridge_ = std::make_unique<PCM91WindowPresentationBridge>(services_.presentation);
+    addAndMakeVisible(*bridge_);
+    sidebar_ = std::make_unique<Sidebar>([this](AppSection section) { state_->select(section); });
+    addAndMakeVisible(*sidebar_);
+    topStrip_ = std::make_unique<TopStrip>(*state_);
+    addAndMakeVisible(*topStrip_);
+    if (services_.updateCheck) {
+        badge_ = std::make_unique<PCM91UpdateBadgeView>(services_.updateCheck);
+        topStrip_->addChildComponent(*badge_);
+        topStrip_->place(badge_.get());
+    }
+    zoomCorner_ = std::make_unique<PCM91ZoomCornerControl>(services_.presentation);
+    addAndMakeVisible(*zoomCorner_);
+    if (router_) {
+        hud_ = std::make_unique<PCM91SnapshotKeyEntryHUD>(*router_);
+        addAndMakeVisible(*hud_);
+    }
+    tooltips_ = std::make_unique<juce::TooltipWindow>(this, 700);
+
+    refresh_.observe(sessionPresentation_->objectWillChange());
+    refresh_.observe(state_->objectWillChange());
+    refresh_.observe(presentation.objectWillChange());
+    // The title area shows the edited sound's name, which the window's snapshot does not hold.
+    refresh_.observe(session.objectWillChange());
+    if (services_.updateCheck)
+        refresh_.observe(services_.updateCheck->objectWillChange());
+
+    // The sidebar follows the tier and an applied frame once they have changed.
+    std::weak_ptr<int> alive = lifetime_;
+    const auto afterChange = [this, alive, &queue](std::function<void(ContentViewState&)> handler) {
+        queue.async([this, alive, handler] {
+            if (!alive.expired())
+                handler(*state_);
+        });
+    };
+    subscriptions_.push_back(presentation.zoomTier.sink(
+        [afterChange](const CantorelZoomTier&) { afterChange([](auto& s) { s.zoomTierChanged(); }); }));
+    subscriptions_.push_back(presentation.effectiveViewMode.sink(
+        [afterChange](const CantorelViewMode&) { afterChange([](auto& s) { s.zoomTierChanged(); }); }));
+    subscriptions_.push_back(presentation.frameApplicationRevision.sink(
+        [afterChange](const uint64_t&) { afterChange([](auto& s) { s.frameApplied(); }); }));
+    // The section the window shows is kept for the next start.
+    subscriptions_.push_back(state_->selection.sink([defaults = services_.defaults](const auto& section) {
+        defaults->set(sectionKey, sectionTitle(section.value_or(AppSection::edit)));
+    }));
+
+    refresh();
+}
+
+ContentView::~ContentView()
+{
+    stop();
+    searchTimer_.cancel();
+}
+
+void ContentView::start()
+{
+    state_->zoomTierChanged();
+    if (!started_) {
+        started_ = true;
+        // Keys reach the router from anywhere in the window, also while the window itself holds
+        // the focus.
+        if (router_ && !monitor_)
+            monitor_ = std::make_unique<CantorelKeyboardMonitor>(*router_, *getTopLevelComponent(),
+                                                                 services_.editorMenus);
+        if (monitor_)
+            monitor_->start();
+        if (router_) {
+            std::weak_ptr<int> alive = lifetime_;
+            CantorelKeyHooks::shared().contentEscape = [this, alive] {
+                return !alive.expired() && state_->handleEscape();
+            };
+        }
+        beginStartupLayout();
+    }
+    // Until the start-up routing coordination exists: the session reads as soon as the route is
+    // proven, and the endpoints are listed again every half second so a device plugged in late is
+    // found.
+    services_.session->observeRouteReadiness();
+    searchTimer_.cancel();
+    auto rounds = std::make_shared<int>(0);
+    searchTimer_ = services_.mainQueue->scheduleRepeating(searchInterval, [this, rounds] {
+        auto& session = *services_.session;
+        if (++*rounds > searchRounds || session.isRoutingReady() || session.offlineMode()) {
+            searchTimer_.cancel();
+            return;
+        }
+        session.refreshMIDIEndpoints();
+    });
+}
+
+void ContentView::stop()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    if (monitor_)
+        monitor_->stop();
+    if (router_)
+        CantorelKeyHooks::shared().contentEscape = nullptr;
+}
+
+void ContentView::refresh()
+{
+    const auto& snapshot = sessionPresentation_->value.get();
+    if (snapshot.errorText) {
+        // The newest text of the session, else the one the snapshot saw.
+        const auto& current = services_.session->errorText();
+        showErrorAlert(current ? *current : *snapshot.errorText);
+    } else {
+        hideAlert(alert_);
+    }
+    if (snapshot.startupDecision)
+        showDecisionAlert(*snapshot.startupDecision);
+    else
+        hideAlert(decisionAlert_);
+
+    const auto section = state_->visibleSection();
+    if (shownSection_ != section)
+        showPage(section);
+    sidebar_->setSelected(state_->selection.get());
+    const auto& effect = services_.session->effect();
+    const bool compact = services_.presentation->zoomTier.get() == CantorelZoomTier::compact;
+    topStrip_->update(compact, effect ? trimmedName(effect->name) : std::string());
+    if (badge_) {
+        const bool wasVisible = badge_->isVisible();
+        topStrip_->place(badge_.get());
+        if (wasVisible != badge_->isVisible())
+            topStrip_->resized();
+    }
+    resized();
+}
+
+void ContentView::showPage(AppSection section)
+{
+    if (page_)
+        removeChildComponent(page_.get());
+    page_ = std::make_unique<Placeholder>(section);
+    addAndMakeVisible(*page_);
+    page_->toBehind(zoomCorner_.get());
+    shownSection_ = section;
+}
+
+void ContentView::showErrorAlert(const std::string& message)
+{
+    if (!alert_) {
+        alert_ = std::make_unique<AlertOverlay>("Ostrel 91", std::vector<AlertOverlay::Choice>{{"OK", [this] {
+            // OK closes the alert: the session's error is answered.
+            services_.session->setErrorText(std::nullopt);
+            hideAlert(alert_);
+        }}});
+        showAlert(*alert_);
+    }
+    alert_->setMessage(message.empty() ? "Unknown error" : message);
+}
+
+void ContentView::showDecisionAlert(const StartupCreativeRandomDecision& decision)
+{
+    if (decisionAlert_ && decisionID_ == decision.id)
+        return;
+    hideAlert(decisionAlert_);
+    decisionID_ = decision.id;
+    const auto resolve = [this](StartupCreativeRandomChoice choice) {
+        return [this, choice] {
+            hideAlert(decisionAlert_);
+            services_.session->resolveStartupCreativeRandomDecision(choice);
+        };
+    };
+    decisionAlert_ = std::make_unique<AlertOverlay>(
+        decision.actionTitle.empty() ? std::string("Creative Random") : decision.actionTitle,
+        std::vector<AlertOverlay::Choice>{
+            {"Read State, Then Start", resolve(StartupCreativeRandomChoice::readStateThenStart)},
+            {"Start Now Without Undo", resolve(StartupCreativeRandomChoice::startNowWithoutUndo)},
+            {"Cancel", resolve(StartupCreativeRandomChoice::cancel)}});
+    decisionAlert_->setMessage("Startup Read PCM was interrupted. Read the current PCM state first and then start "
+                               "the effect to preserve the first Undo step, or start the effect now without it.");
+    showAlert(*decisionAlert_);
+}
+
+void ContentView::showAlert(AlertOverlay& alert)
+{
+    addAndMakeVisible(alert);
+    state_->beginModal();
+    resized();
+    alert.grabKeyboardFocus();
+}
+
+void ContentView::hideAlert(std::unique_ptr<AlertOverlay>& alert)
+{
+    if (!alert)
+        return;
+    removeChildComponent(alert.get());
+    // A button of the alert may be what runs this: the alert goes once its click is over.
+    services_.mainQueue->async([gone = std::shared_ptr<AlertOverlay>(std::move(alert))] {});
+    state_->endModal();
+}
+
+void ContentView::presentSheet(std::unique_ptr<juce::Component> sheet)
+{
+    closeSheet();
+    sheet_ = std::make_unique<SheetHost>(std::move(sheet));
+    addAndMakeVisible(*sheet_);
+    state_->beginModal();
+    resized();
+}
+
+void ContentView::closeSheet()
+{
+    if (!sheet_)
+        return;
+    removeChildComponent(sheet_.get());
+    sheet_.reset();
+    state_->endModal();
+}
+
+void ContentView::resized()
+{
+    auto area = getLocalBounds();
+    if (menuBarComponent_)
+        menuBarComponent_->setBounds(area.removeFromTop(menuBarHeight));
+    bridge_->setBounds(0, 0, 0, 0);
+    const auto visibility = state_->sidebar.get().visibility;
+    const bool sidebarShown = visibility != PCM91SidebarVisibility::detailOnly;
+    sidebar_->setVisible(sidebarShown);
+    if (sidebarShown)
+        sidebar_->setBounds(area.removeFromLeft(sidebarWidth));
+    topStrip_->setBounds(area.removeFromTop(topStripHeight));
+    if (page_) {
+        // The page is laid out for the unscaled space and drawn at the window's content scale.
+        const double scale = std::max(services_.presentation->contentScale.get(), 0.01);
+        page_->setTransform({});
+        page_->setBounds(area.getX(), area.getY(), std::max(1, int(area.getWidth() / scale)),
+                         std::max(1, int(area.getHeight() / scale)));
+        page_->setTransform(juce::AffineTransform::scale(float(scale), float(scale), float(area.getX()),
+                                                         float(area.getY())));
+    }
+    zoomCorner_->setBounds(getWidth() - PCM91ZoomCornerControl::side - 8,
+                           getHeight() - PCM91ZoomCornerControl::side - 8, PCM91ZoomCornerControl::side,
+                           PCM91ZoomCornerControl::side);
+    if (hud_)
+        hud_->setBounds(getLocalBounds());
+    if (sheet_)
+        sheet_->setBounds(getLocalBounds());
+    for (auto* alert : {decisionAlert_.get(), alert_.get()})
+        if (alert != nullptr) {
+            alert->setBounds(getLocalBounds());
+            alert->toFront(false);
+        }
+}
+
+void ContentView::paint(juce::Graphics& g)
+{
+    g.fillAll(windowBackground);
+}
+
+bool ContentView::keyPressed(const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0) && services_.quit) {
+        services_.quit();
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ContentView::sidebarRows() const
+{
+    return sidebar_->titles();
+}
+
+bool ContentView::isSidebarShown() const
+{
+    return sidebar_->isVisible();
+}
+
+bool ContentView::isCompactNavigationShown() const
+{
+    return services_.presentation->zoomTier.get() == CantorelZoomTier::compact;
+}
+
+std::string ContentView::titleAreaText() const
+{
+    return topStrip_->title();
+}
+
+std::string ContentView::pageTitle() const
+{
+    return page_ ? sectionTitle(page_->section()) : std::string();
+}
+
+bool ContentView::isErrorAlertShown() const
+{
+    return alert_ != nullptr;
+}
+
+std::string ContentView::errorAlertMessage() const
+{
+    return alert_ ? alert_->message() : std::string();
+}
+
+juce::Button* ContentView::errorAlertOKButton()
+{
+    return alert_ ? alert_->button("OK") : nullptr;
+}
+
+std::optional<std::string> ContentView::decisionAlertTitle() const
+{
+    return decisionAlert_ ? std::optional<std::string>(decisionAlert_->title()) : std::nullopt;
+}
+
+juce::Button* ContentView::decisionAlertButton(const std::string& title)
+{
+    return decisionAlert_ ? decisionAlert_->button(title) : nullptr;
+}
+
+juce::Component* ContentView::topStrip()
+{
+    return topStrip_.get();
+}
+
+void ContentView::beginStartupLayout()
+{
+    if (startupLayoutApplied)
+        return;
+    startupLayoutApplied = true;
+    const auto layout = PCM91StartupLayout::stored(*services_.defaults);
+    logStartupLayout(layout, "on appear");
+    std::weak_ptr<int> alive = lifetime_;
+    services_.mainQueue->asyncAfter(0.4, [this, alive, layout] {
+        if (!alive.expired())
+            applyStartupLayout(layout);
+    });
+}
+
+void ContentView::applyStartupLayout(PCM91StartupLayout layout)
+{
+    auto& presentation = *services_.presentation;
+    if (layout.value() == PCM91StartupLayout::Case::compact) {
+        if (presentation.zoomTier.get() != CantorelZoomTier::compact)
+            requestSize(CantorelPresentationModel::compactSize);
+    } else {
+        if (presentation.zoomTier.get() != CantorelZoomTier::full)
+            requestSize(CantorelPresentationModel::fullSize);
+        if (presentation.preferredViewMode.get() != CantorelViewMode::expert)
+            presentation.setPreferredViewMode(CantorelViewMode::expert);
+    }
+    services_.defaults->set(cantorelDetailModeKey, "simple");
+    logStartupLayout(layout, "applied");
+    std::weak_ptr<int> alive = lifetime_;
+    services_.mainQueue->asyncAfter(2.5, [this, alive, layout] {
+        if (!alive.expired())
+            logStartupLayout(layout, "settled");
+    });
+}
+
+void ContentView::requestSize(CantorelSize size)
+{
+    auto& presentation = *services_.presentation;
+    if (auto window = presentation.window())
+        presentation.requestFrame(size, window);
+    else
+        presentation.updateForFrameSize(size);
+}
+
+void ContentView::logStartupLayout(PCM91StartupLayout layout, const std::string& phase)
+{
+    auto* window = getTopLevelComponent();
+    const bool inWindow = window != nullptr && window->isOnDesktop();
+    const auto& presentation = *services_.presentation;
+    const auto tier = presentation.zoomTier.get();
+    const char* tierName = tier == CantorelZoomTier::full ? "full" : tier == CantorelZoomTier::reduced ? "reduced"
+                                                                                                       : "compact";
+    const auto detail = services_.defaults->stringValue(cantorelDetailModeKey);
+    services_.session->log(fmt::format(
+        "Startup layout {} {}: window {}\xc3\x97{}, {}, view {}, edit {}", layout.rawValue(), phase,
+        inWindow ? window->getWidth() : 0, inWindow ? window->getHeight() : 0, tierName,
+        presentation.effectiveViewMode.get() == CantorelViewMode::simple ? "simple" : "expert",
+        detail.value_or("?")));
+}
+
+} // namespace ostrel

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "editor/presentation/CantorelCommandReceiver.h"
+#include "editor/presentation/CantorelKeyboardRouter.h"
+#include "editor/presentation/ContentViewSessionPresentation.h"
+#include "editor/presentation/ContentViewState.h"
+#include "editor/presentation/PCM91StartupLayout.h"
+#include "ui/CoalescedRefresh.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class CantorelKeyboardMonitor;
+class EditorSession;
+class PCM91SnapshotKeyEntryHUD;
+class PCM91UpdateBadgeView;
+class PCM91UpdateCheck;
+class PCM91WindowPresentationBridge;
+class PCM91ZoomCornerControl;
+class UserDefaults;
+
+// The content of the editor's main window: the in-window menu bar, the sidebar of sections beside
+// the detail column (its top strip with the title area and the update badge, then the page of the
+// chosen section), and over it the zoom corner, the snapshot number display and the sheets. Its
+// components live as long as the window and refresh from the published state once per turn of
+// the main queue. Main thread only.
+class ContentView final : public juce::Component {
+public:
+    // The user-defaults key of the section the window showed last.
+    static constexpr const char* sectionKey = "cantorelMainWindowSection";
+
+    struct Services {
+        std::shared_ptr<EditorSessionView> session;
+        std::shared_ptr<CantorelPresentationModel> presentation;
+        std::shared_ptr<UserDefaults> defaults;
+        MainQueue* mainQueue = nullptr;
+        // The menus shown in the window's menu bar; none shows no menu bar.
+        juce::MenuBarModel* menuBar = nullptr;
+        // The editor's own menus, consulted by the keyboard router for keys of disabled items.
+        juce::MenuBarModel* editorMenus = nullptr;
+        std::shared_ptr<PCM91UpdateCheck> updateCheck; // none: no badge
+        std::function<void()> quit;                     // Ctrl+Q
+    };
+
+    explicit ContentView(Services services);
+    ~ContentView() override;
+
+    // The window shows the content: keys, the Esc handler, the start-up layout (once per process)
+    // and the search for the device start. `stop` undoes the first two.
+    void start();
+    void stop();
+
+    ContentViewState& state() { return *state_; }
+    const ContentViewSessionPresentation& sessionPresentation() const { return *sessionPresentation_; }
+    CantorelKeyboardRouter* keyboardRouter() { return router_.get(); }
+
+    // What a test or the accessibility layer reads of it.
+    std::vector<std::string> sidebarRows() const;
+    bool isSidebarShown() const;
+    bool isCompactNavigationShown() const;
+    std::string titleAreaText() const;
+    std::string pageTitle() const;
+    bool isErrorAlertShown() const;
+    std::string errorAlertMessage() const;
+    juce::Button* errorAlertOKButton();
+    // The question of a Creative action that waited for the interrupted start-up read.
+    std::optional<std::string> decisionAlertTitle() const;
+    juce::Button* decisionAlertButton(const std::string& title);
+    PCM91UpdateBadgeView* updateBadge() { return badge_.get(); }
+    juce::Component* topStrip();
+    PCM91ZoomCornerControl& zoomCorner() { return *zoomCorner_; }
+    juce::MenuBarComponent* menuBarComponent() { return menuBarComponent_.get(); }
+
+    // A sheet over the content: while one is up the window takes no editor command. `close`
+    // ends it; the returned component is shown centred until then.
+    void presentSheet(std::unique_ptr<juce::Component> sheet);
+    void closeSheet();
+    bool isSheetShown() const { return sheet_ != nullptr; }
+
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    static constexpr int menuBarHeight = 24;
+    static constexpr int topStripHeight = 36;
+    static constexpr int sidebarWidth = 128;
+
+private:
+    class Sidebar;
+    class TopStrip;
+    class Placeholder;
+    class AlertOverlay;
+    class SheetHost;
+
+    void refresh();
+    void showPage(AppSection section);
+    void showErrorAlert(const std::string& message);
+    void showDecisionAlert(const StartupCreativeRandomDecision& decision);
+    void showAlert(AlertOverlay& alert);
+    void hideAlert(std::unique_ptr<AlertOverlay>& alert);
+    void beginStartupLayout();
+    void applyStartupLayout(PCM91StartupLayout layout);
+    void logStartupLayout(PCM91StartupLayout layout, const std::string& phase);
+    void requestSize(CantorelSize size);
+
+    Services services_;
+    std::unique_ptr<ContentViewState> state_;
+    std::unique_ptr<ContentViewSessionPresentation> sessionPresentation_;
+    std::unique_ptr<CantorelKeyboardRouter> router_;
+    std::unique_ptr<CantorelCommandReceiver> receiver_;
+    std::unique_ptr<CantorelKeyboardMonitor> monitor_;
+
+    std::unique_ptr<juce::MenuBarComponent> menuBarComponent_;
+    std::unique_ptr<PCM91WindowPresentationBridge> bridge_;
+    std::unique_ptr<Sidebar> sidebar_;
+    std::unique_ptr<TopStrip> topStrip_;
+    std::unique_ptr<PCM91UpdateBadgeView> badge_;
+    std::unique_ptr<Placeholder> page_;
+    std::unique_ptr<PCM91ZoomCornerControl> zoomCorner_;
+    std::unique_ptr<PCM91SnapshotKeyEntryHUD> hud_;
+    std::unique_ptr<AlertOverlay> alert_;
+    std::unique_ptr<AlertOverlay> decisionAlert_;
+    std::optional<UUID> decisionID_;
+    std::unique_ptr<SheetHost> sheet_;
+    std::unique_ptr<juce::TooltipWindow> tooltips_;
+
+    bool started_ = false;
+    std::optional<AppSection> shownSection_;
+    StrictTimer searchTimer_;
+    CoalescedRefresh refresh_;
+    std::vector<Subscription> subscriptions_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace ostrel

@@ -1,0 +1,44 @@
+#include "ui/main/MainWindow.h"
+
+namespace ostrel {
+
+MainWindow::MainWindow(std::unique_ptr<juce::Component> content, std::function<void()> onClose)
+    : juce::DocumentWindow("Ostrel 91", juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f),
+                           juce::DocumentWindow::allButtons),
+      onClose_(std::move(onClose))
+{
+    // The desktop's window manager draws the frame, as for every other program on Linux.
+    setUsingNativeTitleBar(true);
+    setContentOwned(content.release(), false);
+    setResizable(true, false);
+    setResizeLimits(minimumWidth, minimumHeight, 16384, 16384);
+}
+
+void MainWindow::closeButtonPressed()
+{
+    if (onClose_)
+        onClose_();
+}
+
+void MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    if (onFrameChanged)
+        onFrameChanged();
+}
+
+void MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (onFrameChanged)
+        onFrameChanged();
+}
+
+void MainWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    if (isActiveWindow() && onBecameActive)
+        onBecameActive();
+}
+
+} // namespace ostrel

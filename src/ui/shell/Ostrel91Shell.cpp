@@ -1,0 +1,184 @@
+#include "ui/shell/Ostrel91Shell.h"
+
+#include "editor/presentation/CantorelKeyCommands.h"
+#include "editor/presentation/EditMenuCleanup.h"
+#include "editor/presentation/PCM91StartupLayout.h"
+#include "editor/preview/IRPreviewPlayer.h"
+#include "editor/session/EditorSession.h"
+#include "editor/shell/CurlHTTPSFetcher.h"
+#include "editor/shell/PCM91UpdateCheck.h"
+#include "platform/UserDefaults.h"
+#include "ui/commands/CantorelMenuBarModel.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/Ostrel91MenuBarModel.h"
+#include "ui/preview/IRPreviewSharedPlayer.h"
+#include "ui/shell/PCM91UpdateAlertPresenter.h"
+
+namespace ostrel {
+
+namespace {
+
+CantorelRect rectOf(juce::Rectangle<int> r)
+{
+    return {double(r.getX()), double(r.getY()), double(r.getWidth()), double(r.getHeight())};
+}
+
+juce::Rectangle<int> rectOf(const CantorelRect& r)
+{
+    return {int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)), int(std::lround(r.height))};
+}
+
+juce::Rectangle<int> userAreaFor(juce::Rectangle<int> frame)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (const auto* display = displays.getDisplayForRect(frame))
+        return display->userArea;
+    if (const auto* primary = displays.getPrimaryDisplay())
+        return primary->userArea;
+    return {};
+}
+
+} // namespace
+
+Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
+{
+    auto& queue = *services_.mainQueue;
+    defaults_ = services_.defaults ? services_.defaults
+                                   : std::make_shared<UserDefaults>(services_.paths.defaultsFile());
+
+    // Before any model or window exists: the start-up layout's defaults and remembered frame.
+    const auto layout = PCM91StartupLayout::stored(*defaults_);
+    PCM91StartupLayout::applyViewDefaults(layout, *defaults_);
+    PCM91StartupLayout::rewriteStoredWindowFrames(layout, *defaults_);
+    EditMenuCleanup::install(*defaults_);
+
+    presentation_ = std::make_shared<CantorelPresentationModel>(*defaults_, queue);
+    EditorSessionEnvironment environment;
+    environment.mainQueue = &queue;
+    environment.paths = services_.paths;
+    environment.defaults = defaults_;
+    environment.makeSystemTransport = services_.makeTransport;
+    environment.makeSerialQueue = services_.makeSerialQueue;
+    environment.developerEnvironment = services_.developerEnvironment;
+    environment.shortVersion = services_.shortVersion;
+    session_ = EditorSession::create(std::move(environment));
+    sessionView_ = std::make_shared<EditorSessionViewAdapter>(session_);
+    const auto logToSession = [weak = std::weak_ptr<EditorSession>(session_)](const std::string& line) {
+        if (auto session = weak.lock())
+            session->log(line);
+    };
+    installSharedIRPreviewPlayer(queue, defaults_);
+    if (auto player = IRPreviewPlayer::shared())
+        player->setLog(logToSession);
+
+    PCM91UpdateCheck::Services update;
+    update.mainQueue = &queue;
+    update.defaults = defaults_;
+    update.fetcher = services_.updateFetcher ? services_.updateFetcher : std::make_shared<CurlHTTPSFetcher>();
+    update.currentVersion = [version = services_.shortVersion] { return version; };
+    update.feedURL = PCM91UpdateCheck::feedURL(services_.developerEnvironment,
+                                               PCM91UpdateCheck::builtInDownloadSiteName());
+    update.presentAlert = &PCM91UpdateAlertPresenter::present;
+    update.openURL = &PCM91UpdateAlertPresenter::openInBrowser;
+    updateCheck_ = PCM91UpdateCheck::create(std::move(update));
+
+    editorMenus_ = std::make_unique<CantorelMenuBarModel>(CantorelKeyCommands(session_, *presentation_, *defaults_),
+                                                          commandManager_, *session_, *presentation_);
+    menus_ = std::make_unique<Ostrel91MenuBarModel>(*editorMenus_, session_, updateCheck_,
+                                                    Ostrel91MenuBarModel::Actions{services_.quit, [this] { showAbout(); }});
+
+    ContentView::Services content;
+    content.session = sessionView_;
+    content.presentation = presentation_;
+    content.defaults = defaults_;
+    content.mainQueue = &queue;
+    content.menuBar = menus_.get();
+    content.editorMenus = editorMenus_.get();
+    content.updateCheck = updateCheck_;
+    content.quit = services_.quit;
+    auto view = std::make_unique<ContentView>(std::move(content));
+    content_ = view.get();
+    window_ = std::make_unique<MainWindow>(std::move(view), services_.quit);
+
+    placeWindow();
+    window_->onFrameChanged = [this] { rememberFrame(); };
+    // Native Presets that arrived while another program was in front are listed again.
+    window_->onBecameActive = [this] { session_->scanNativePresetFolder(); };
+    window_->setVisible(true);
+    window_->toFront(true);
+    content_->start();
+    content_->grabKeyboardFocus();
+
+    // Update checks report to the session's log while it exists.
+    updateCheck_->start(logToSession);
+}
+
+Ostrel91Shell::~Ostrel91Shell()
+{
+    // The window and its views go before the models they observe.
+    if (window_) {
+        window_->onFrameChanged = nullptr;
+        window_->onBecameActive = nullptr;
+    }
+    window_.reset();
+    menus_.reset();
+    editorMenus_.reset();
+    // The preview player goes before the queue it plays on.
+    IRPreviewPlayer::installShared({});
+}
+
+void Ostrel91Shell::placeWindow()
+{
+    // The layout's size at the remembered top-left corner, held inside the usable area of the
+    // screen; without a remembered frame, centred on the main screen.
+    const auto layout = PCM91StartupLayout::stored(*defaults_);
+    const auto size = layout.value() == PCM91StartupLayout::Case::goExpert ? CantorelPresentationModel::fullSize
+                                                                          : CantorelPresentationModel::compactSize;
+    CantorelRect current;
+    if (const auto saved = PCM91StartupLayout::storedWindowFrame(*defaults_)) {
+        current = saved->window;
+    } else {
+        const auto area = userAreaFor({});
+        current = rectOf(area.withSizeKeepingCentre(int(size.width), int(size.height)));
+    }
+    const auto screen = userAreaFor(rectOf(current));
+    const auto frame = screen.isEmpty() ? current : PCM91StartupLayout::frame(layout, current, rectOf(screen));
+    window_->setBounds(rectOf(frame));
+}
+
+void Ostrel91Shell::rememberFrame()
+{
+    if (!window_ || !window_->isOnDesktop() || window_->isMinimised() || window_->isFullScreen())
+        return;
+    const auto bounds = window_->getBounds();
+    defaults_->set(PCM91StartupLayout::windowFrameKeys[0],
+                   PCM91StartupLayout::frameText(rectOf(bounds), rectOf(userAreaFor(bounds))));
+}
+
+void Ostrel91Shell::comeForward()
+{
+    session_->log("Another launch of Ostrel 91 asked this copy to come forward");
+    if (!window_)
+        return;
+    if (window_->isMinimised())
+        window_->setMinimised(false);
+    window_->toFront(true);
+}
+
+void Ostrel91Shell::saveState()
+{
+    rememberFrame();
+    session_->writeLastSessionNow();
+    defaults_->flush();
+}
+
+void Ostrel91Shell::showAbout()
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "About Ostrel 91",
+                                           "Ostrel 91\nVersion " + juce::String(services_.shortVersion) +
+                                               "\nEditor and librarian for the VOR 91.",
+                                           "OK", window_.get());
+}
+
+} // namespace ostrel

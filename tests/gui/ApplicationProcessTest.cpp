@@ -1,0 +1,165 @@
+#include "ChildProcess.h"
+#include "X11Display.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "platform/AppPaths.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+namespace ostrel {
+namespace {
+
+using test::ChildProcess;
+using test::X11Display;
+
+bool waitFor(const std::function<bool()>& done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string contentsOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A user of their own for the application: every XDG folder in a scratch home, so the runs of a
+// test share their settings, lock and socket with each other and with nothing else.
+struct ApplicationHome : ::testing::Test {
+    testsupport::ScratchFolder root;
+    AppPaths paths = AppPaths::underRoot(root.path());
+    X11Display display;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.isOpen()) << "no X display: run the window tests under xvfb-run";
+        display.createWindowManagerAtoms();
+        std::filesystem::create_directories(paths.runtimeDir);
+        std::filesystem::permissions(paths.runtimeDir, std::filesystem::perms::owner_all);
+    }
+
+    std::unique_ptr<ChildProcess> launch()
+    {
+        ChildProcess::Options options;
+        options.set = {{"HOME", paths.home.string()},
+                       {"XDG_CONFIG_HOME", paths.configHome.string()},
+                       {"XDG_DATA_HOME", paths.dataHome.string()},
+                       {"XDG_STATE_HOME", paths.stateHome.string()},
+                       {"XDG_RUNTIME_DIR", paths.runtimeDir.string()},
+                       {"XDG_DOCUMENTS_DIR", paths.documents.string()}};
+        return std::make_unique<ChildProcess>(OSTREL_APP_PATH, options);
+    }
+
+    std::optional<X11Display::WindowInfo> windowOf(ChildProcess& program)
+    {
+        std::optional<X11Display::WindowInfo> found;
+        waitFor(
+            [&] {
+                const auto shown = display.viewableWindowsOf(program.pid());
+                if (!shown.empty())
+                    found = shown.front();
+                return found.has_value() || program.hasExited();
+            },
+            30.0);
+        return found;
+    }
+
+    nlohmann::json settings() const
+    {
+        // Not written yet, or caught while the file is replaced: nothing.
+        auto json = nlohmann::json::parse(contentsOf(paths.defaultsFile()), nullptr, false);
+        return json.is_object() ? json : nlohmann::json::object();
+    }
+
+    std::string logText() const
+    {
+        std::string text;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(paths.applicationLogs(), error))
+            text += contentsOf(entry.path());
+        return text;
+    }
+};
+
+TEST_F(ApplicationHome, FirstStartWithEmptySettingsAndASecondLaunchThatBringsTheFirstForward)
+{
+    auto first = launch();
+    ASSERT_TRUE(first->started());
+    const auto window = windowOf(*first);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title, "Ostrel 91");
+    EXPECT_EQ(window->width, 980);
+    EXPECT_EQ(window->height, 680);
+    EXPECT_EQ(display.viewableWindowsOf(first->pid()).size(), 1u);
+
+    // The start-up layout's view defaults are written.
+    ASSERT_TRUE(waitFor([&] { return settings().value("cantorelDetailMode", "") == "simple"; }, 5.0));
+    EXPECT_FALSE(settings().contains("cantorelViewMode"));
+
+    const auto started = std::chrono::steady_clock::now();
+    auto second = launch();
+    ASSERT_TRUE(second->started());
+    EXPECT_EQ(second->waitForExit(2.0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(display.viewableWindowsOf(second->pid()).empty());
+    EXPECT_TRUE(waitFor([&] { return logText().find("asked this copy to come forward") != std::string::npos; },
+                        5.0))
+        << logText();
+    EXPECT_FALSE(first->hasExited());
+
+    ::kill(first->pid(), SIGINT);
+    EXPECT_EQ(first->waitForExit(20.0), 0);
+}
+
+TEST_F(ApplicationHome, TermEndsTheApplicationAsQuitDoesAndTheNextStartComesBackWhereItWas)
+{
+    auto first = launch();
+    const auto window = windowOf(*first);
+    ASSERT_TRUE(window);
+    // Moved as the user would drag it; once the program has taken its own place on the screen
+    // the move stays.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto& shown : display.viewableWindowsOf(first->pid()))
+                if (shown.id == window->id && (shown.x != 140 || shown.y != 90))
+                    display.moveWindow(window->id, 140, 90);
+            const auto frame = settings().value("NSWindow Frame CantorelMainWindow", "");
+            return frame.rfind("140 90 980 680 ", 0) == 0;
+        },
+        10.0))
+        << settings().dump();
+
+    ::kill(first->pid(), SIGTERM);
+    EXPECT_EQ(first->waitForExit(20.0), 0);
+    EXPECT_TRUE(std::filesystem::exists(paths.lastSessionFile()));
+
+    auto again = launch();
+    const auto reopened = windowOf(*again);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->x, 140);
+    EXPECT_EQ(reopened->y, 90);
+    EXPECT_EQ(reopened->width, 980);
+    EXPECT_EQ(reopened->height, 680);
+    ASSERT_TRUE(waitFor([&] { return display.offersDeleteWindow(reopened->id); }, 10.0));
+    display.sendDeleteWindow(reopened->id);
+    EXPECT_EQ(again->waitForExit(20.0), 0);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,231 @@
+#include "MessageLoop.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/presentation/CantorelCommand.h"
+#include "editor/session/EditorSession.h"
+#include "editor/shell/HTTPSFetcher.h"
+#include "editor/shell/PCM91UpdateCheck.h"
+#include "emulator/VOR91Emulator.h"
+#include "platform/UserDefaults.h"
+#include "ui/JuceMainQueue.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shell/Ostrel91Shell.h"
+#include "ui/shell/PCM91UpdateBadgeView.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+
+// The version feed as a test serves it, without the network.
+class FeedStub final : public HTTPSFetcher {
+public:
+    std::string body = R"({"version":"2099.1.1","url":"https://downloads.example/ostrel-2099.1.1"})";
+    void get(const std::string&, Completion done) override
+    {
+        done(std::vector<uint8_t>(body.begin(), body.end()));
+    }
+};
+
+// The application's window on this process's message loop, with the emulated VOR 91 as its
+// device and every file in a scratch home.
+struct MainWindowFixture : ::testing::Test {
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+    std::shared_ptr<FeedStub> feed = std::make_shared<FeedStub>();
+    int quitRequests = 0;
+
+    std::unique_ptr<Ostrel91Shell> makeShell(std::shared_ptr<PCM91TransportProtocol> transport = nullptr)
+    {
+        Ostrel91Shell::Services services;
+        services.mainQueue = &queue;
+        services.paths = AppPaths::underRoot(home.path());
+        services.makeTransport = [this, transport]() -> std::shared_ptr<PCM91TransportProtocol> {
+            return transport ? transport : device->transport();
+        };
+        services.updateFetcher = feed;
+        services.quit = [this] { ++quitRequests; };
+        return std::make_unique<Ostrel91Shell>(std::move(services));
+    }
+
+    // A key pressed and let go again.
+    static bool press(Ostrel91Shell& shell, const juce::KeyPress& key)
+    {
+        auto* peer = shell.window().getPeer();
+        const bool used = peer->handleKeyPress(key);
+        peer->handleKeyUpOrDown(false);
+        return used;
+    }
+};
+
+TEST_F(MainWindowFixture, TheSessionReadsTheDeviceAtStartAndTheTitleAreaNamesTheSound)
+{
+    device->currentEditBuffer = VOR91Emulator::makeEffect("Cathedral");
+    auto shell = makeShell();
+    auto& content = shell->content();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.titleAreaText() == "Cathedral"; }, 15.0))
+        << content.titleAreaText();
+    ASSERT_TRUE(shell->session()->effect());
+    EXPECT_EQ(shell->session()->effect()->name, device->currentEditBuffer.name);
+    EXPECT_FALSE(device->received.empty());
+
+    EXPECT_EQ(shell->window().getName(), "Ostrel 91");
+    EXPECT_EQ(shell->window().getWidth(), 980);
+    EXPECT_EQ(shell->window().getHeight(), 680);
+    ASSERT_NE(shell->window().getConstrainer(), nullptr);
+    EXPECT_EQ(shell->window().getConstrainer()->getMinimumWidth(), 980);
+    EXPECT_EQ(shell->window().getConstrainer()->getMinimumHeight(), 680);
+    EXPECT_EQ(content.sidebarRows(), (std::vector<std::string>{"Edit", "Library", "Controls", "Patch", "Device"}));
+    ASSERT_NE(content.menuBarComponent(), nullptr);
+    EXPECT_EQ(content.menuBarComponent()->getModel()->getMenuBarNames(),
+              juce::StringArray({"File", "Edit", "View", "Effect", "Help"}));
+
+    // Kept with the build for a person to look at.
+    const auto folder = juce::File(OSTREL_ARTEFACTS_DIR);
+    ASSERT_TRUE(folder.createDirectory());
+    const auto file = folder.getChildFile("main-window.png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out));
+}
+
+TEST_F(MainWindowFixture, KeysChangeTheSectionAndTheSidebarAndTheCompactTierHasItsOwnRow)
+{
+    auto shell = makeShell();
+    auto& content = shell->content();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            if (!content.hasKeyboardFocus(true))
+                content.grabKeyboardFocus();
+            return content.hasKeyboardFocus(true);
+        },
+        5.0));
+    EXPECT_EQ(content.pageTitle(), "Edit");
+
+    EXPECT_TRUE(press(*shell, juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.pageTitle() == "Library"; }, 5.0));
+    EXPECT_TRUE(press(*shell, juce::KeyPress(juce::KeyPress::tabKey,
+                                             juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.pageTitle() == "Edit"; }, 5.0));
+
+    // The compact window shows the compact row; the full one the sidebar, which F9 hides.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isCompactNavigationShown(); }, 5.0));
+    EXPECT_FALSE(content.isSidebarShown());
+    shell->window().setSize(1440, 900);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isSidebarShown(); }, 5.0));
+    EXPECT_FALSE(content.isCompactNavigationShown());
+    EXPECT_TRUE(press(*shell, juce::KeyPress(juce::KeyPress::F9Key)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isSidebarShown(); }, 5.0));
+
+    // Shrinking the window past the compact tier switches the layout.
+    shell->window().setSize(1000, 700);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isCompactNavigationShown(); }, 5.0));
+
+    juce::StringArray zoomItems;
+    const auto zoomMenu = content.zoomCorner().zoomMenu();
+    for (juce::PopupMenu::MenuItemIterator it(zoomMenu); it.next();)
+        if (!it.getItem().isSeparator && !it.getItem().isSectionHeader)
+            zoomItems.add(it.getItem().text);
+    EXPECT_EQ(zoomItems, juce::StringArray({"Full", "Compact"}));
+}
+
+TEST_F(MainWindowFixture, AnErrorShowsTheAlertOKClearsItAndWhileItOrASheetIsUpCommandsAreDropped)
+{
+    auto shell = makeShell();
+    auto& content = shell->content();
+    auto& session = *shell->session();
+    session.setErrorText(std::string("The selected file is empty."));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isErrorAlertShown(); }, 5.0));
+    EXPECT_EQ(content.errorAlertMessage(), "The selected file is empty.");
+
+    CantorelCommand::showSection(AppSection::patch).post(session);
+    runMessageLoopUntil([&] { return content.pageTitle() == "Patch"; }, 0.5);
+    EXPECT_EQ(content.pageTitle(), "Edit");
+
+    // The newest error replaces the text of the one shown.
+    session.setErrorText(std::string("No PCM 90/91 Single Effect or Effect Bank Dump was found."));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return content.errorAlertMessage() == "No PCM 90/91 Single Effect or Effect Bank Dump was found."; },
+        5.0));
+    ASSERT_NE(content.errorAlertOKButton(), nullptr);
+    content.errorAlertOKButton()->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isErrorAlertShown(); }, 5.0));
+    EXPECT_FALSE(session.errorText());
+
+    CantorelCommand::showSection(AppSection::patch).post(session);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.pageTitle() == "Patch"; }, 5.0));
+
+    auto sheet = std::make_unique<juce::Component>();
+    sheet->setSize(300, 200);
+    content.presentSheet(std::move(sheet));
+    CantorelCommand::showSection(AppSection::device).post(session);
+    EXPECT_EQ(content.state().selection.get(), AppSection::patch);
+    content.closeSheet();
+    CantorelCommand::showSection(AppSection::device).post(session);
+    EXPECT_EQ(content.state().selection.get(), AppSection::device);
+}
+
+TEST_F(MainWindowFixture, ACreativeActionWaitingForTheStartupReadAsksWhileItWaits)
+{
+    auto shell = makeShell(FakePCM91Transport::create(queue, false));
+    auto& content = shell->content();
+    auto& pending = shell->session()->creative.pendingStartupCreativeRandomDecision;
+    pending = StartupCreativeRandomDecision{UUID::random(), "Random FX"};
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Random FX"; }, 5.0));
+    for (const char* choice : {"Read State, Then Start", "Start Now Without Undo", "Cancel"})
+        EXPECT_NE(content.decisionAlertButton(choice), nullptr) << choice;
+    EXPECT_FALSE(content.state().acceptsCommands());
+
+    pending = StartupCreativeRandomDecision{UUID::random(), ""};
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Creative Random"; }, 5.0));
+    pending = std::nullopt;
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.decisionAlertTitle(); }, 5.0));
+    EXPECT_TRUE(content.state().acceptsCommands());
+}
+
+TEST_F(MainWindowFixture, ANewerReleaseOnTheFeedPutsTheBadgeIntoTheTopStrip)
+{
+    auto shell = makeShell();
+    auto& content = shell->content();
+    ASSERT_NE(content.updateBadge(), nullptr);
+    EXPECT_FALSE(content.updateBadge()->isVisible());
+    shell->updateCheck().check([](PCM91UpdateCheck::Outcome) {});
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.updateBadge()->isVisible(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.updateBadge()->getBounds().isEmpty(); }, 5.0));
+    EXPECT_EQ(content.updateBadge()->getParentComponent(), content.topStrip());
+    EXPECT_TRUE(content.topStrip()->getLocalBounds().contains(content.updateBadge()->getBounds()));
+}
+
+TEST_F(MainWindowFixture, QuitThenStartAgainBringsBackThePlaceTheSectionAndTheSound)
+{
+    device->currentEditBuffer = VOR91Emulator::makeEffect("Plate Hall");
+    {
+        auto shell = makeShell();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().titleAreaText() == "Plate Hall"; }, 15.0));
+        CantorelCommand::showSection(AppSection::controls).post(*shell->session());
+        shell->window().setTopLeftPosition(123, 77);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->window().getPosition() == juce::Point<int>(123, 77); },
+                                        5.0));
+        shell->saveState();
+    }
+    device.reset();
+
+    // The next start finds no device: the sound is the one the last session left.
+    auto shell = makeShell(FakePCM91Transport::create(queue, false));
+    auto& content = shell->content();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.titleAreaText() == "Plate Hall"; }, 5.0));
+    EXPECT_EQ(content.pageTitle(), "Controls");
+    EXPECT_EQ(shell->window().getBounds(), juce::Rectangle<int>(123, 77, 980, 680));
+}
+
+} // namespace
+} // namespace ostrel
