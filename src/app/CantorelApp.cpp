@@ -22,17 +22,8 @@ CantorelApp::~CantorelApp() = default;
 
 void CantorelApp::initialise(const juce::String&)
 {
+    // main() holds the single-instance lock: no other copy of the application runs.
     const auto paths = AppPaths::fromEnvironment();
-    lock_ = SingleInstanceLock::acquire(SingleInstanceLock::defaultPath(paths));
-    const auto doorFile = InstanceActivationSocket::defaultPath(paths);
-    if (!lock_) {
-        // Another copy runs: it comes forward, this one ends before it opens anything.
-        InstanceActivationSocket::requestActivation(doorFile);
-        setApplicationReturnValue(0);
-        quit();
-        return;
-    }
-
     mainQueue_ = std::make_unique<JuceMainQueue>();
     signals_ = std::make_unique<Ostrel91SignalWatch>(&requestQuit);
 
@@ -42,7 +33,7 @@ void CantorelApp::initialise(const juce::String&)
     services.quit = &requestQuit;
     shell_ = std::make_unique<Ostrel91Shell>(std::move(services));
 
-    door_ = InstanceActivationSocket::listen(doorFile, [] {
+    door_ = InstanceActivationSocket::listen(InstanceActivationSocket::defaultPath(paths), [] {
         juce::MessageManager::callAsync([] {
             if (auto* app = dynamic_cast<CantorelApp*>(juce::JUCEApplication::getInstance()); app && app->shell_)
                 app->shell_->comeForward();
@@ -59,7 +50,6 @@ void CantorelApp::shutdown()
     shell_.reset();
     signals_.reset();
     mainQueue_.reset();
-    lock_.reset();
 }
 
 void CantorelApp::systemRequestedQuit()

@@ -1,21 +1,20 @@
 #pragma once
 
 #include "platform/InstanceActivationSocket.h"
-#include "platform/SingleInstanceLock.h"
 #include "ui/JuceMainQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
-#include <optional>
 
 namespace ostrel {
 
 class Ostrel91Shell;
 class Ostrel91SignalWatch;
 
-// The application "Ostrel 91": one running copy per user, the main queue on the message thread,
-// the shell with its window. A later launch asks the running copy to come forward and exits 0.
+// The application "Ostrel 91": the main queue on the message thread and the shell with its window.
+// It runs only in the copy that holds the single-instance lock (main() takes it); on its door a
+// later launch asks this copy to come forward.
 class CantorelApp final : public juce::JUCEApplication {
 public:
     CantorelApp();
@@ -31,7 +30,6 @@ public:
     void systemRequestedQuit() override;
 
 private:
-    std::optional<SingleInstanceLock> lock_;
     std::unique_ptr<InstanceActivationSocket> door_;
     std::unique_ptr<JuceMainQueue> mainQueue_;
     std::unique_ptr<Ostrel91Shell> shell_;
