@@ -147,9 +147,9 @@ TEST_F(MainWindowFixture, AnErrorShowsTheAlertOKClearsItAndWhileItOrASheetIsUpCo
     ASSERT_TRUE(runMessageLoopUntil([&] { return content.isErrorAlertShown(); }, 5.0));
     EXPECT_EQ(content.errorAlertMessage(), "The selected file is empty.");
 
+    // A posted command is run, or dropped, before the post returns.
     CantorelCommand::showSection(AppSection::patch).post(session);
-    runMessageLoopUntil([&] { return content.pageTitle() == "Patch"; }, 0.5);
-    EXPECT_EQ(content.pageTitle(), "Edit");
+    EXPECT_EQ(content.state().selection.get(), AppSection::edit);
 
     // The newest error replaces the text of the one shown.
     session.setErrorText(std::string("No PCM 90/91 Single Effect or Effect Bank Dump was found."));
