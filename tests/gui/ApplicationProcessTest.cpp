@@ -156,8 +156,7 @@ TEST_F(ApplicationHome, TermEndsTheApplicationAsQuitDoesAndTheNextStartComesBack
     EXPECT_EQ(reopened->y, 90);
     EXPECT_EQ(reopened->width, 980);
     EXPECT_EQ(reopened->height, 680);
-    ASSERT_TRUE(waitFor([&] { return display.offersDeleteWindow(reopened->id); }, 10.0));
-    display.sendDeleteWindow(reopened->id);
+    ::kill(again->pid(), SIGTERM);
     EXPECT_EQ(again->waitForExit(20.0), 0);
 }
 

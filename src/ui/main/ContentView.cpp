@@ -377,7 +377,7 @@ ContentView::ContentView(Services services)
         hud_ = std::make_unique<PCM91SnapshotKeyEntryHUD>(*router_);
         addAndMakeVisible(*hud_);
     }
-    tooltips_ = std::make_unique<juce::TooltipWindow>(this, 700);
+    addMouseListener(this, true);
 
     refresh_.observe(sessionPresentation_->objectWillChange());
     refresh_.observe(state_->objectWillChange());
@@ -613,6 +613,22 @@ void ContentView::resized()
 void ContentView::paint(juce::Graphics& g)
 {
     g.fillAll(windowBackground);
+}
+
+// The tooltip window asks the X server where the pointer is several times a second; with the
+// toolkit's version here such a query can leave events that arrived meanwhile (a close or move from
+// the window manager, a raise from a later launch) unhandled while the window is idle. So the one
+// tooltip window exists only while the pointer is over this window, where tooltips can show.
+void ContentView::mouseEnter(const juce::MouseEvent&)
+{
+    if (!tooltips_)
+        tooltips_ = std::make_unique<juce::TooltipWindow>(this, 700);
+}
+
+void ContentView::mouseExit(const juce::MouseEvent& event)
+{
+    if (tooltips_ && !getLocalBounds().contains(event.getEventRelativeTo(this).getPosition()))
+        tooltips_.reset();
 }
 
 bool ContentView::keyPressed(const juce::KeyPress& key)

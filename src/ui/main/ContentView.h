@@ -87,6 +87,8 @@ public:
     void resized() override;
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
 
     static constexpr int menuBarHeight = 24;
     static constexpr int topStripHeight = 36;
