@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/documents/PresetFileDocument.h"
+#include "editor/session/DeviceRequestLane.h"
 #include "editor/session/EditorDiagnosticPresentationState.h"
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/EditorMetadataDiscoveryPresentationState.h"
@@ -783,6 +784,16 @@ public:
 
     // ---- Parameter specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
     EditorSessionMetadataReadsState metadataReads;
+    // Sends a lane's request on the selected route.
+    DeviceRequestLane::Send deviceRequestSend();
+    // The policy of a metadata request: the output confirms within the verbose-mode time-out, and
+    // a retry waits for the reply lane to fall quiet.
+    DeviceRequestLane::Policy metadataRequestPolicy(Seconds responseTimeout, int attempts) const;
+    // A metadata request whose send the output never confirmed: the discovery stops with this text.
+    void stopMetadataDiscoveryForUnconfirmedSend(const UUID& token, const std::string& status,
+                                                 const std::string& line);
+    DeviceRequestLane softRowAssignmentLane{mainQueue(), deviceRequestSend()};
+    DeviceRequestLane customControlNameLane{mainQueue(), deviceRequestSend()};
     using ParameterDisplaySendCompletion = std::function<void(const MIDISendResult&)>;
 
     // Parameter Specification (0x16) pass and its replies
@@ -845,15 +856,13 @@ public:
     void closeParameterDisplayPass(const UUID& token);
 
     // Soft Row Assignment (0x12) pass
-    void requestSoftRowAssignment(const UUID& token, int slot, int attempt);
-    void softRowAssignmentSendCompleted(const UUID& wireSendID, int slot, const UUID& token, const UUID& requestID,
-                                        int attempt, const MIDISendResult& result);
-    void softRowAssignmentResponseTimedOut(const UUID& token, int slot, int attempt);
-    void softRowAssignmentAttemptFailed(const UUID& token, int slot, int attempt, const std::string& reason);
-    void retrySoftRowAssignment(const UUID& token, int slot, int failedAttempt, int nextAttempt);
+    void requestSoftRowAssignment(const UUID& token, int slot);
+    bool softRowAssignmentRequestIsCurrent(const UUID& token, int slot);
+    void softRowAssignmentAttemptFailed(const UUID& token, int slot, int attempt, bool retries,
+                                        DeviceRequestLane::Failure failure, const std::string& detail);
     void continueSoftRowAssignmentAfterDrain(const UUID& token, int slot);
     void advanceSoftRowAssignment(const UUID& token, int slot);
-    void softRowAssignmentSendWatchdogFired(const UUID& token, const UUID& requestID, int slot, int attempt);
+    void softRowAssignmentSendUnconfirmed(const UUID& token, int slot);
     std::optional<UUID> activeSoftRowAssignmentOwner(const PCMSysExHeader& header, int slot) const;
     void finishSoftRowAssignmentPass(const UUID& token);
     // The edited effect's algorithm is the one the pass started with (no effect: none expected).
@@ -864,12 +873,10 @@ public:
     // Custom Control Name (0x1C) pass and the end of the Soft Row stage
     void beginCustomControlNamePass(const UUID& token, std::vector<PCMParameterKey> keys);
     void requestCustomControlName(const UUID& token, int index);
-    void customControlNameSendCompleted(const UUID& wireSendID, uint8_t controlID, const UUID& token,
-                                        const UUID& requestID, int index, const MIDISendResult& result);
-    void handleCustomControlNameTimeout(const UUID& token, int index, uint8_t controlID);
+    bool customControlNameRequestIsCurrent(const UUID& token, int index);
     void advanceCustomControlName(const UUID& token, int index);
     void requestNextCustomControlName(const UUID& token, int index);
-    void customControlNameSendWatchdogFired(const UUID& token, const UUID& requestID, uint8_t controlID, int index);
+    void customControlNameSendUnconfirmed(const UUID& token, int index);
     std::optional<std::pair<UUID, int>> activeCustomControlNameOwner(const PCMCustomControlName& reply) const;
     void applyCustomControlNameReply(const PCMCustomControlName& reply);
     void finishCustomControlNamePass(const UUID& token);

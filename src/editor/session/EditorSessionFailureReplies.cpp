@@ -177,12 +177,7 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
         m.softRowAssignmentExpectedSlot) {
         adoptProductForRemainingMetadataRequests(header);
         const int slot = *m.softRowAssignmentExpectedSlot;
-        if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot);
-            it != m.softRowAssignmentTrackedWireSendIDs.end()) {
-            const UUID send = it->second;
-            m.softRowAssignmentTrackedWireSendIDs.erase(it);
-            completeMetadataWireSend(send);
-        }
+        softRowAssignmentLane.answered(); // refused: no retry
         m.lateSoftRowAssignmentRequests.erase(slot);
         m.unconfirmedSoftRowAssignmentSlots.insert(slot);
         log(fmt::format("PCM declined Soft Row Assignment 0x12 slot {}; the unconfirmed row is hidden in Simple",
@@ -199,12 +194,7 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
         const int index = *m.customControlNameExpectedIndex;
         const uint8_t id = m.customControlNameIDs[size_t(index)];
         m.lateCustomControlNameRequests.erase(id);
-        if (auto it = m.customControlNameTrackedWireSendIDs.find(id);
-            it != m.customControlNameTrackedWireSendIDs.end()) {
-            const UUID send = it->second;
-            m.customControlNameTrackedWireSendIDs.erase(it);
-            completeMetadataWireSend(send);
-        }
+        customControlNameLane.answered();
         log(fmt::format("PCM declined Custom Control Name 0x1C {}; retaining the 0x24 name", id));
         customControlNameRequestFailed(*m.customControlNameToken, index);
         return false;

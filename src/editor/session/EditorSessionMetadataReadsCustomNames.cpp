@@ -48,7 +48,7 @@ void EditorSession::beginCustomControlNamePass(const UUID& token, std::vector<PC
     requestCustomControlName(token, 0);
 }
 
-void EditorSession::requestCustomControlName(const UUID& token, int index)
+bool EditorSession::customControlNameRequestIsCurrent(const UUID& token, int index)
 {
     auto& m = metadata;
     auto& r = metadataReads;
@@ -58,11 +58,17 @@ void EditorSession::requestCustomControlName(const UUID& token, int index)
                          m.customControlNameExpectedDeviceID &&
                          r.customControlNameExpectedPresetGeneration == r.presetOwnedSoftRowMetadataGeneration &&
                          softRowPassAlgorithmHolds(r.customControlNameExpectedAlgorithm);
-    if (!current) {
-        if (m.customControlNameToken == token && m.metadataToken != token)
-            resetCustomControlNamePass(false);
+    if (!current && m.customControlNameToken == token && m.metadataToken != token)
+        resetCustomControlNamePass(false);
+    return current;
+}
+
+void EditorSession::requestCustomControlName(const UUID& token, int index)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    if (!customControlNameRequestIsCurrent(token, index))
         return;
-    }
     const uint8_t controlID = m.customControlNameIDs[size_t(index)];
     const PCMProductID product = *r.customControlNameExpectedProduct;
     const uint8_t device = *m.customControlNameExpectedDeviceID;
@@ -76,78 +82,38 @@ void EditorSession::requestCustomControlName(const UUID& token, int index)
         advanceCustomControlName(token, index);
         return;
     }
-    const UUID requestID = makeToken();
-    r.customControlNamePendingSend = CustomControlNamePendingSend{token, requestID, controlID, index};
     if (const auto context = metadataContextForReply(product, device))
-        m.lateCustomControlNameRequests[controlID] =
-            LateCustomControlNameRequest{*context, r.presetOwnedSoftRowMetadataGeneration};
-    const UUID wireSendID = makeToken();
-    beginMetadataWireSend(wireSendID);
-    m.customControlNameTrackedWireSendIDs[controlID] = wireSendID;
-    transport->send(std::move(request), [weak = weak_from_this(), wireSendID, controlID, token, requestID,
-                                         index](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->asyncOnMain([=](EditorSession& session) {
-                session.customControlNameSendCompleted(wireSendID, controlID, token, requestID, index, result);
-            });
-    });
-    mainQueue().asyncAfter(timings.verboseModeCommandTimeout,
-                           [weak = weak_from_this(), token, requestID, controlID, index] {
-                               if (auto self = weak.lock())
-                                   self->customControlNameSendWatchdogFired(token, requestID, controlID, index);
-                           });
-}
-
-void EditorSession::customControlNameSendCompleted(const UUID& wireSendID, uint8_t controlID, const UUID& token,
-                                                   const UUID& requestID, int index, const MIDISendResult& result)
-{
-    auto& m = metadata;
-    auto& r = metadataReads;
-    completeMetadataWireSend(wireSendID);
-    if (auto it = m.customControlNameTrackedWireSendIDs.find(controlID);
-        it != m.customControlNameTrackedWireSendIDs.end() && it->second == wireSendID)
-        m.customControlNameTrackedWireSendIDs.erase(it);
-    if (r.customControlNamePendingSend != CustomControlNamePendingSend{token, requestID, controlID, index})
-        return;
-    r.customControlNamePendingSend.reset();
-    if (m.customControlNameToken != token || m.metadataToken != token || m.customControlNameExpectedIndex != index)
-        return;
-    if (result.succeeded()) {
-        mainQueue().asyncAfter(timings.parameterMetadataResponseTimeout,
-                               [weak = weak_from_this(), token, index, controlID] {
-                                   if (auto self = weak.lock())
-                                       self->handleCustomControlNameTimeout(token, index, controlID);
-                               });
-        return;
-    }
-    if (auto late = m.lateCustomControlNameRequests.find(controlID);
-        late != m.lateCustomControlNameRequests.end() &&
-        late->second.presetGeneration == r.presetOwnedSoftRowMetadataGeneration)
-        m.lateCustomControlNameRequests.erase(late);
-    log(fmt::format("Custom Control Name 0x1C {} send failed; retaining the 0x24 name: {}", controlID,
-                    result.errorDescription()));
-    advanceCustomControlName(token, index);
-}
-
-void EditorSession::handleCustomControlNameTimeout(const UUID& token, int index, uint8_t controlID)
-{
-    const auto& m = metadata;
-    if (m.customControlNameToken != token || m.customControlNameExpectedIndex != index)
-        return;
-    // The late record stays: a late answer still names the control.
-    log(fmt::format("Custom Control Name 0x1C {} timed out; retaining the 0x24 name", controlID));
-    customControlNameRequestFailed(token, index);
+        m.lateCustomControlNameRequests.remember(
+            controlID, LateCustomControlNameRequest{*context, r.presetOwnedSoftRowMetadataGeneration});
+    DeviceRequestLane::Handlers on;
+    on.failed = [this, token, index, controlID](int, DeviceRequestLane::Failure failure, const std::string& detail) {
+        auto& d = metadata;
+        if (d.customControlNameToken != token || d.metadataToken != token ||
+            d.customControlNameExpectedIndex != index)
+            return;
+        if (failure == DeviceRequestLane::Failure::responseTimedOut) {
+            // The late record stays: a late answer still names the control.
+            log(fmt::format("Custom Control Name 0x1C {} timed out; retaining the 0x24 name", controlID));
+            customControlNameRequestFailed(token, index);
+            return;
+        }
+        if (const auto* late = d.lateCustomControlNameRequests.find(controlID);
+            late && late->presetGeneration == metadataReads.presetOwnedSoftRowMetadataGeneration)
+            d.lateCustomControlNameRequests.erase(controlID);
+        log(fmt::format("Custom Control Name 0x1C {} send failed; retaining the 0x24 name: {}", controlID, detail));
+        advanceCustomControlName(token, index);
+    };
+    on.unconfirmed = [this, token, index](int) { customControlNameSendUnconfirmed(token, index); };
+    customControlNameLane.start(std::move(request), metadataRequestPolicy(timings.parameterMetadataResponseTimeout, 1),
+                                std::move(on));
 }
 
 void EditorSession::advanceCustomControlName(const UUID& token, int index)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
     if (m.customControlNameToken != token || m.customControlNameExpectedIndex != index)
         return;
-    if (r.customControlNamePendingSend && r.customControlNamePendingSend->owner == token &&
-        r.customControlNamePendingSend->index == index)
-        r.customControlNamePendingSend.reset();
+    customControlNameLane.close();
     mainQueue().asyncAfter(timings.softRowAssignmentRequestInterval, [weak = weak_from_this(), token, index] {
         if (auto self = weak.lock())
             self->requestNextCustomControlName(token, index);
@@ -157,18 +123,16 @@ void EditorSession::advanceCustomControlName(const UUID& token, int index)
 void EditorSession::customControlNameRequestFailed(const UUID& token, int index)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
     if (m.customControlNameToken != token || m.customControlNameExpectedIndex != index)
         return;
-    if (r.customControlNamePendingSend && r.customControlNamePendingSend->owner == token &&
-        r.customControlNamePendingSend->index == index)
-        r.customControlNamePendingSend.reset();
+    customControlNameLane.close();
     m.customControlNameExpectedIndex.reset();
-    startMetadataFailureDrain(token, timings.parameterSpecificationResponseDrainDelay,
-                              [token, index](EditorSession& session) {
-                                  if (session.metadata.customControlNameToken == token)
-                                      session.requestNextCustomControlName(token, index);
-                              });
+    customControlNameLane.afterQuiet(timings.parameterSpecificationResponseDrainDelay, [this, token, index] {
+        const auto& d = metadata;
+        if (d.metadataToken == token && d.metadataReadRoute && routeIsStillSelected(*d.metadataReadRoute) &&
+            d.customControlNameToken == token)
+            requestNextCustomControlName(token, index);
+    });
 }
 
 void EditorSession::requestNextCustomControlName(const UUID& token, int index)
@@ -188,24 +152,17 @@ void EditorSession::requestNextCustomControlName(const UUID& token, int index)
     }
 }
 
-void EditorSession::customControlNameSendWatchdogFired(const UUID& token, const UUID& requestID, uint8_t controlID,
-                                                       int index)
+void EditorSession::customControlNameSendUnconfirmed(const UUID& token, int index)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
-    if (r.customControlNamePendingSend != CustomControlNamePendingSend{token, requestID, controlID, index})
-        return; // the MIDI output confirmed it
-    r.customControlNamePendingSend.reset();
     if (m.customControlNameToken != token || m.metadataToken != token || m.customControlNameExpectedIndex != index)
         return;
-    resolveMetadataSpecificationReadyWaiter(token, false);
-    publishMetadataDiscoveryStatus(
-        "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
-        "sent. Retry after MIDI output recovers.");
-    log("Custom Control Name 0x1C send completion timed out; stopped before the next metadata lane");
     resetCustomControlNamePass(true);
-    m.metadataToken.reset();
-    endMetadataDiscovery(token);
+    stopMetadataDiscoveryForUnconfirmedSend(
+        token,
+        "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was sent. Retry after MIDI "
+        "output recovers.",
+        "Custom Control Name 0x1C send completion timed out; stopped before the next metadata lane");
 }
 
 std::optional<std::pair<UUID, int>> EditorSession::activeCustomControlNameOwner(const PCMCustomControlName& reply) const
@@ -232,13 +189,14 @@ void EditorSession::handleCustomControlNameReply(const PCMCustomControlName& rep
             log("Ignored Custom Control Name without an active effect context");
             return;
         }
+        customControlNameLane.answered();
         m.lateCustomControlNameRequests.erase(reply.controlID);
         applyCustomControlNameReply(reply);
         advanceCustomControlName(owner->first, owner->second);
         return;
     }
-    const auto late = m.lateCustomControlNameRequests.find(reply.controlID);
-    if (late == m.lateCustomControlNameRequests.end() || !lateSoftRowRecordHolds(late->second, reply.header.deviceID)) {
+    const auto* late = m.lateCustomControlNameRequests.find(reply.controlID);
+    if (!late || !lateSoftRowRecordHolds(*late, reply.header.deviceID)) {
         log("Ignored stale or out-of-order Custom Control Name 0x1C");
         return;
     }
@@ -246,7 +204,7 @@ void EditorSession::handleCustomControlNameReply(const PCMCustomControlName& rep
         log("Ignored late Custom Control Name without its preset metadata context");
         return;
     }
-    m.lateCustomControlNameRequests.erase(late);
+    m.lateCustomControlNameRequests.erase(reply.controlID);
     applyCustomControlNameReply(reply);
     if (extendMetadataFailureDrain(reply.header))
         log("Accepted late Custom Control Name 0x1C and extended its response drain");
@@ -277,9 +235,8 @@ void EditorSession::finishCustomControlNamePass(const UUID& token)
     auto keys = r.customControlNameSpecificationKeys;
     bool lateStillPossible = false;
     for (uint8_t id : m.customControlNameIDs)
-        if (auto late = m.lateCustomControlNameRequests.find(id);
-            late != m.lateCustomControlNameRequests.end() &&
-            late->second.presetGeneration == r.presetOwnedSoftRowMetadataGeneration)
+        if (const auto* late = m.lateCustomControlNameRequests.find(id);
+            late && late->presetGeneration == r.presetOwnedSoftRowMetadataGeneration)
             lateStillPossible = true;
     resetCustomControlNamePass(lateStillPossible);
     finishSoftRowMetadata(token, std::move(keys));
@@ -290,7 +247,7 @@ void EditorSession::resetCustomControlNamePass(bool ignoresLateReplies)
     auto& m = metadata;
     auto& r = metadataReads;
     m.customControlNameToken.reset();
-    r.customControlNamePendingSend.reset();
+    customControlNameLane.close();
     m.customControlNameIDs.clear();
     m.customControlNameExpectedIndex.reset();
     r.customControlNameExpectedProduct.reset();
@@ -298,7 +255,7 @@ void EditorSession::resetCustomControlNamePass(bool ignoresLateReplies)
     r.customControlNameExpectedAlgorithm.reset();
     r.customControlNameExpectedPresetGeneration.reset();
     r.customControlNameSpecificationKeys.clear();
-    // Late records and the wire sends still out outlive the pass.
+    // Late records outlive the pass.
     if (ignoresLateReplies)
         r.ignoreLateCustomControlNamesUntil =
             mainQueue().now() + timings.parameterMetadataResponseTimeout + timings.softRowAssignmentRequestInterval;

@@ -38,8 +38,6 @@ void EditorSession::beginSoftRowAssignmentPass(const UUID& token, std::vector<PC
     }
     m.softRowAssignmentToken = token;
     m.softRowAssignmentExpectedSlot = 0;
-    r.softRowAssignmentRequestAttempt = 1;
-    r.softRowAssignmentRetryPending.reset();
     r.softRowAssignmentWorking.assign(10, std::nullopt);
     r.softRowAssignmentReceivedSlots.clear();
     m.unconfirmedSoftRowAssignmentSlots.clear();
@@ -49,7 +47,7 @@ void EditorSession::beginSoftRowAssignmentPass(const UUID& token, std::vector<PC
     r.softRowAssignmentExpectedAlgorithm = current->algorithmID;
     r.softRowAssignmentExpectedPresetGeneration = r.presetOwnedSoftRowMetadataGeneration;
     r.softRowAssignmentSpecificationKeys = std::move(keys);
-    requestSoftRowAssignment(token, 0, 1);
+    requestSoftRowAssignment(token, 0);
 }
 
 void EditorSession::beginMetadataWireSend(const UUID&) {}

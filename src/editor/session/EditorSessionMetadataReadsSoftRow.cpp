@@ -19,16 +19,6 @@ namespace {
 constexpr int softRowSlotCount = 10;
 constexpr int softRowAttempts = 4;
 
-// A slot's lane is over, answered or given up: its send, retry and attempt count go with it.
-void closeSoftRowAssignmentSlot(EditorSessionMetadataReadsState& r, const UUID& token, int slot)
-{
-    if (r.softRowAssignmentPendingSend && r.softRowAssignmentPendingSend->owner == token &&
-        r.softRowAssignmentPendingSend->slot == slot)
-        r.softRowAssignmentPendingSend.reset();
-    r.softRowAssignmentRetryPending.reset();
-    r.softRowAssignmentRequestAttempt = 0;
-}
-
 } // namespace
 
 bool EditorSession::softRowPassAlgorithmHolds(const std::optional<uint8_t>& expected) const
@@ -43,21 +33,27 @@ bool EditorSession::lateSoftRowRecordHolds(const LateSoftRowAssignmentRequest& r
            metadataContextIsCurrent(record.context) && deviceIDsAgree(record.context.deviceID, replyDeviceID);
 }
 
-void EditorSession::requestSoftRowAssignment(const UUID& token, int slot, int attempt)
+bool EditorSession::softRowAssignmentRequestIsCurrent(const UUID& token, int slot)
 {
     auto& m = metadata;
     auto& r = metadataReads;
     const bool current = m.softRowAssignmentToken == token && m.metadataToken == token &&
-                         m.softRowAssignmentExpectedSlot == slot && attempt >= 1 && attempt <= softRowAttempts &&
-                         r.softRowAssignmentExpectedProduct && m.softRowAssignmentExpectedDeviceID &&
+                         m.softRowAssignmentExpectedSlot == slot && r.softRowAssignmentExpectedProduct &&
+                         m.softRowAssignmentExpectedDeviceID &&
                          r.softRowAssignmentExpectedPresetGeneration == r.presetOwnedSoftRowMetadataGeneration &&
                          softRowPassAlgorithmHolds(r.softRowAssignmentExpectedAlgorithm) && slot >= 0 &&
                          slot < softRowSlotCount;
-    if (!current) {
-        if (m.softRowAssignmentToken == token && m.metadataToken != token)
-            resetSoftRowAssignmentPass(false);
+    if (!current && m.softRowAssignmentToken == token && m.metadataToken != token)
+        resetSoftRowAssignmentPass(false);
+    return current;
+}
+
+void EditorSession::requestSoftRowAssignment(const UUID& token, int slot)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    if (!softRowAssignmentRequestIsCurrent(token, slot))
         return;
-    }
     const PCMProductID product = *r.softRowAssignmentExpectedProduct;
     const uint8_t device = *m.softRowAssignmentExpectedDeviceID;
     std::vector<uint8_t> request;
@@ -71,85 +67,48 @@ void EditorSession::requestSoftRowAssignment(const UUID& token, int slot, int at
         advanceSoftRowAssignment(token, slot);
         return;
     }
-    r.softRowAssignmentRequestAttempt = attempt;
-    r.softRowAssignmentRetryPending.reset();
-    const UUID requestID = makeToken();
-    r.softRowAssignmentPendingSend = SoftRowAssignmentPendingSend{token, requestID, slot, attempt};
-    log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{}", slot + 1, attempt, softRowAttempts));
     if (const auto context = metadataContextForReply(product, device))
-        m.lateSoftRowAssignmentRequests[slot] =
-            LateSoftRowAssignmentRequest{*context, r.presetOwnedSoftRowMetadataGeneration};
-    const UUID wireSendID = makeToken();
-    beginMetadataWireSend(wireSendID);
-    m.softRowAssignmentTrackedWireSendIDs[slot] = wireSendID;
-    transport->send(std::move(request), [weak = weak_from_this(), wireSendID, slot, token, requestID,
-                                         attempt](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->asyncOnMain([=](EditorSession& session) {
-                session.softRowAssignmentSendCompleted(wireSendID, slot, token, requestID, attempt, result);
-            });
-    });
-    mainQueue().asyncAfter(timings.verboseModeCommandTimeout,
-                           [weak = weak_from_this(), token, requestID, slot, attempt] {
-                               if (auto self = weak.lock())
-                                   self->softRowAssignmentSendWatchdogFired(token, requestID, slot, attempt);
-                           });
+        m.lateSoftRowAssignmentRequests.remember(
+            slot, LateSoftRowAssignmentRequest{*context, r.presetOwnedSoftRowMetadataGeneration});
+    DeviceRequestLane::Handlers on;
+    on.sending = [this, slot](int attempt) {
+        log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{}", slot + 1, attempt, softRowAttempts));
+    };
+    on.retrying = [this, token, slot](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
+        softRowAssignmentAttemptFailed(token, slot, attempt, true, failure, detail);
+    };
+    on.failed = [this, token, slot](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
+        softRowAssignmentAttemptFailed(token, slot, attempt, false, failure, detail);
+    };
+    on.unconfirmed = [this, token, slot](int) { softRowAssignmentSendUnconfirmed(token, slot); };
+    on.stillWanted = [this, token, slot] {
+        const auto& route = metadata.metadataReadRoute;
+        return route && routeIsStillSelected(*route) && softRowAssignmentRequestIsCurrent(token, slot);
+    };
+    softRowAssignmentLane.start(std::move(request),
+                                metadataRequestPolicy(timings.softRowAssignmentRequestTimeout, softRowAttempts),
+                                std::move(on));
 }
 
-void EditorSession::softRowAssignmentSendCompleted(const UUID& wireSendID, int slot, const UUID& token,
-                                                   const UUID& requestID, int attempt, const MIDISendResult& result)
+void EditorSession::softRowAssignmentAttemptFailed(const UUID& token, int slot, int attempt, bool retries,
+                                                   DeviceRequestLane::Failure failure, const std::string& detail)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
-    completeMetadataWireSend(wireSendID);
-    if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot);
-        it != m.softRowAssignmentTrackedWireSendIDs.end() && it->second == wireSendID)
-        m.softRowAssignmentTrackedWireSendIDs.erase(it);
-    if (r.softRowAssignmentPendingSend != SoftRowAssignmentPendingSend{token, requestID, slot, attempt})
-        return;
-    r.softRowAssignmentPendingSend.reset();
-    if (m.softRowAssignmentToken != token || m.metadataToken != token || m.softRowAssignmentExpectedSlot != slot)
-        return;
-    if (result.succeeded()) {
-        // The wait for the answer counts from the completed send.
-        mainQueue().asyncAfter(timings.softRowAssignmentRequestTimeout,
-                               [weak = weak_from_this(), token, slot, attempt] {
-                                   if (auto self = weak.lock())
-                                       self->softRowAssignmentResponseTimedOut(token, slot, attempt);
-                               });
+    if (m.softRowAssignmentToken != token || m.metadataToken != token || m.softRowAssignmentExpectedSlot != slot) {
+        softRowAssignmentLane.close(); // the pass moved on while this attempt was out
         return;
     }
-    const std::string description = result.errorDescription();
-    log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{} send failed: {}", slot + 1, attempt,
-                    softRowAttempts, description));
-    softRowAssignmentAttemptFailed(token, slot, attempt, "send failed: " + description);
-}
-
-void EditorSession::softRowAssignmentResponseTimedOut(const UUID& token, int slot, int attempt)
-{
-    const auto& m = metadata;
-    if (m.softRowAssignmentToken == token && m.softRowAssignmentExpectedSlot == slot &&
-        metadataReads.softRowAssignmentRequestAttempt == attempt)
-        softRowAssignmentAttemptFailed(token, slot, attempt, "response timed out");
-}
-
-void EditorSession::softRowAssignmentAttemptFailed(const UUID& token, int slot, int attempt, const std::string& reason)
-{
-    auto& m = metadata;
-    auto& r = metadataReads;
-    if (m.softRowAssignmentToken != token || m.metadataToken != token || m.softRowAssignmentExpectedSlot != slot ||
-        r.softRowAssignmentRequestAttempt != attempt)
-        return;
-    if (attempt < softRowAttempts) {
-        r.softRowAssignmentRetryPending = SoftRowAssignmentRetry{slot, attempt + 1};
+    std::string reason = detail;
+    if (failure == DeviceRequestLane::Failure::sendFailed) {
+        log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{} send failed: {}", slot + 1, attempt,
+                        softRowAttempts, detail));
+        reason = "send failed: " + detail;
+    }
+    if (retries) {
+        // An earlier attempt's late answer must not be taken for the next one's.
         log(fmt::format("Soft Row Assignment 0x12 slot {} attempt {}/{} did not complete ({}); retrying {}/{} after "
                         "the reply lane is quiet",
                         slot + 1, attempt, softRowAttempts, reason, attempt + 1, softRowAttempts));
-        // An earlier attempt's late answer must not be taken for the next one's.
-        startMetadataFailureDrain(token, timings.parameterSpecificationResponseDrainDelay,
-                                  [token, slot, attempt](EditorSession& session) {
-                                      session.retrySoftRowAssignment(token, slot, attempt, attempt + 1);
-                                  });
         return;
     }
     m.unconfirmedSoftRowAssignmentSlots.insert(slot);
@@ -159,27 +118,18 @@ void EditorSession::softRowAssignmentAttemptFailed(const UUID& token, int slot, 
     softRowAssignmentRequestFailed(token, slot);
 }
 
-void EditorSession::retrySoftRowAssignment(const UUID& token, int slot, int failedAttempt, int nextAttempt)
-{
-    const auto& m = metadata;
-    const auto& r = metadataReads;
-    if (m.softRowAssignmentToken == token && m.metadataToken == token && m.softRowAssignmentExpectedSlot == slot &&
-        r.softRowAssignmentRequestAttempt == failedAttempt &&
-        r.softRowAssignmentRetryPending == SoftRowAssignmentRetry{slot, nextAttempt})
-        requestSoftRowAssignment(token, slot, nextAttempt);
-}
-
 void EditorSession::softRowAssignmentRequestFailed(const UUID& token, int slot)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
     if (m.softRowAssignmentToken != token || m.softRowAssignmentExpectedSlot != slot)
         return;
-    closeSoftRowAssignmentSlot(r, token, slot);
+    softRowAssignmentLane.close();
     m.softRowAssignmentExpectedSlot.reset();
-    startMetadataFailureDrain(
-        token, timings.parameterSpecificationResponseDrainDelay,
-        [token, slot](EditorSession& session) { session.continueSoftRowAssignmentAfterDrain(token, slot); });
+    softRowAssignmentLane.afterQuiet(timings.parameterSpecificationResponseDrainDelay, [this, token, slot] {
+        auto& d = metadata;
+        if (d.metadataToken == token && d.metadataReadRoute && routeIsStillSelected(*d.metadataReadRoute))
+            continueSoftRowAssignmentAfterDrain(token, slot);
+    });
 }
 
 void EditorSession::continueSoftRowAssignmentAfterDrain(const UUID& token, int slot)
@@ -190,7 +140,7 @@ void EditorSession::continueSoftRowAssignmentAfterDrain(const UUID& token, int s
     const int next = slot + 1;
     if (next < softRowSlotCount) {
         m.softRowAssignmentExpectedSlot = next;
-        requestSoftRowAssignment(token, next, 1);
+        requestSoftRowAssignment(token, next);
     } else {
         finishSoftRowAssignmentPass(token);
     }
@@ -199,10 +149,9 @@ void EditorSession::continueSoftRowAssignmentAfterDrain(const UUID& token, int s
 void EditorSession::advanceSoftRowAssignment(const UUID& token, int slot)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
     if (m.softRowAssignmentToken != token || m.softRowAssignmentExpectedSlot != slot)
         return;
-    closeSoftRowAssignmentSlot(r, token, slot);
+    softRowAssignmentLane.close();
     const int next = slot + 1;
     if (next >= softRowSlotCount) {
         finishSoftRowAssignmentPass(token);
@@ -211,29 +160,22 @@ void EditorSession::advanceSoftRowAssignment(const UUID& token, int slot)
     m.softRowAssignmentExpectedSlot = next;
     mainQueue().asyncAfter(timings.softRowAssignmentRequestInterval, [weak = weak_from_this(), token, next] {
         if (auto self = weak.lock())
-            self->requestSoftRowAssignment(token, next, 1);
+            self->requestSoftRowAssignment(token, next);
     });
 }
 
-void EditorSession::softRowAssignmentSendWatchdogFired(const UUID& token, const UUID& requestID, int slot, int attempt)
+void EditorSession::softRowAssignmentSendUnconfirmed(const UUID& token, int slot)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
-    if (r.softRowAssignmentPendingSend != SoftRowAssignmentPendingSend{token, requestID, slot, attempt})
-        return; // the MIDI output confirmed it
-    r.softRowAssignmentPendingSend.reset();
     if (m.softRowAssignmentToken != token || m.metadataToken != token || m.softRowAssignmentExpectedSlot != slot)
         return;
-    const std::string status =
+    resetSoftRowAssignmentPass(true);
+    stopMetadataDiscoveryForUnconfirmedSend(
+        token,
         fmt::format("MIDI output did not confirm Soft Row Assignment 0x12 slot {} within {:.2f} s; no later metadata "
                     "request was sent, and parameters remain read-only. Retry after MIDI output recovers.",
-                    slot + 1, timings.verboseModeCommandTimeout);
-    log("Soft Row Assignment send completion timed out; stopped before the next ambiguous metadata lane");
-    resetSoftRowAssignmentPass(true);
-    resolveMetadataSpecificationReadyWaiter(token, false);
-    publishMetadataDiscoveryStatus(status);
-    m.metadataToken.reset();
-    endMetadataDiscovery(token);
+                    slot + 1, timings.verboseModeCommandTimeout),
+        "Soft Row Assignment send completion timed out; stopped before the next ambiguous metadata lane");
 }
 
 std::optional<UUID> EditorSession::activeSoftRowAssignmentOwner(const PCMSysExHeader& header, int slot) const
@@ -264,18 +206,10 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
             log("Ignored Soft Row assignment without an active effect context");
             return;
         }
-        if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot);
-            it != m.softRowAssignmentTrackedWireSendIDs.end()) {
-            const UUID send = it->second;
-            m.softRowAssignmentTrackedWireSendIDs.erase(it);
-            completeMetadataWireSend(send);
-        }
-        bool afterRetry = r.softRowAssignmentRequestAttempt > 1;
-        if (r.softRowAssignmentRetryPending && r.softRowAssignmentRetryPending->slot == slot) {
-            r.softRowAssignmentRetryPending.reset();
-            dropMetadataFailureDrain();
-            afterRetry = true;
-        }
+        // An answer while a retry waits drops the retry.
+        const bool afterRetry = softRowAssignmentLane.attempt() > 1 ||
+                                softRowAssignmentLane.phase() == DeviceRequestLane::Phase::waitingToRetry;
+        softRowAssignmentLane.answered();
         m.lateSoftRowAssignmentRequests.erase(slot);
         r.softRowAssignmentWorking[size_t(slot)] = byte;
         r.softRowAssignmentReceivedSlots.insert(slot);
@@ -288,15 +222,15 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
         return;
     }
 
-    const auto late = m.lateSoftRowAssignmentRequests.find(slot);
+    const auto* late = m.lateSoftRowAssignmentRequests.find(slot);
     const auto& assignments = softRowPresentation.presetAssignments.get();
-    if (late != m.lateSoftRowAssignmentRequests.end() && lateSoftRowRecordHolds(late->second, reply.header.deviceID) &&
-        slot >= 0 && size_t(slot) < assignments.size()) {
+    if (late && lateSoftRowRecordHolds(*late, reply.header.deviceID) && slot >= 0 &&
+        size_t(slot) < assignments.size()) {
         if (!adoptReplyProductForMetadata(reply.header)) {
             log("Ignored late Soft Row assignment without its preset metadata context");
             return;
         }
-        m.lateSoftRowAssignmentRequests.erase(late);
+        m.lateSoftRowAssignmentRequests.erase(slot);
         m.unconfirmedSoftRowAssignmentSlots.erase(slot);
         auto published = assignments;
         published[size_t(slot)] = byte;
@@ -399,18 +333,16 @@ void EditorSession::resetSoftRowAssignmentPass(bool ignoresLateReplies)
     auto& m = metadata;
     auto& r = metadataReads;
     m.softRowAssignmentToken.reset();
-    r.softRowAssignmentPendingSend.reset();
-    r.softRowAssignmentRetryPending.reset();
+    softRowAssignmentLane.close();
     m.softRowAssignmentExpectedSlot.reset();
     r.softRowAssignmentExpectedProduct.reset();
     m.softRowAssignmentExpectedDeviceID.reset();
     r.softRowAssignmentExpectedAlgorithm.reset();
     r.softRowAssignmentExpectedPresetGeneration.reset();
-    r.softRowAssignmentRequestAttempt = 0;
     r.softRowAssignmentWorking.clear();
     r.softRowAssignmentReceivedSlots.clear();
     r.softRowAssignmentSpecificationKeys.clear();
-    // Late records, unconfirmed slots and the wire sends still out outlive the pass.
+    // Late records and unconfirmed slots outlive the pass.
     if (ignoresLateReplies)
         m.ignoreLateSoftRowAssignmentsUntil =
             mainQueue().now() + timings.softRowAssignmentRequestTimeout + timings.softRowAssignmentRequestInterval;

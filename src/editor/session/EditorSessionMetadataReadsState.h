@@ -18,31 +18,6 @@
 
 namespace ostrel {
 
-// The one Soft Row Assignment (0x12) request whose send has not completed.
-struct SoftRowAssignmentPendingSend {
-    UUID owner;
-    UUID request;
-    int slot = 0;
-    int attempt = 0;
-    friend bool operator==(const SoftRowAssignmentPendingSend&, const SoftRowAssignmentPendingSend&) = default;
-};
-
-// A 0x12 retry waiting for the reply lane to fall quiet.
-struct SoftRowAssignmentRetry {
-    int slot = 0;
-    int attempt = 0;
-    friend bool operator==(const SoftRowAssignmentRetry&, const SoftRowAssignmentRetry&) = default;
-};
-
-// The one Custom Control Name (0x1C) request whose send has not completed.
-struct CustomControlNamePendingSend {
-    UUID owner;
-    UUID request;
-    uint8_t controlID = 0;
-    int index = 0;
-    friend bool operator==(const CustomControlNamePendingSend&, const CustomControlNamePendingSend&) = default;
-};
-
 // Where a priority batch of Parameter Display requests is addressed.
 struct ParameterDisplayTarget {
     PCMProductID product = PCMProductID::pcm91;
@@ -75,9 +50,6 @@ struct EditorSessionMetadataReadsState {
 
 
     // Soft Row Assignment pass.
-    std::optional<SoftRowAssignmentPendingSend> softRowAssignmentPendingSend;
-    int softRowAssignmentRequestAttempt = 0;
-    std::optional<SoftRowAssignmentRetry> softRowAssignmentRetryPending;
     std::vector<std::optional<uint8_t>> softRowAssignmentWorking;
     std::set<int> softRowAssignmentReceivedSlots;
     std::optional<PCMProductID> softRowAssignmentExpectedProduct;
@@ -89,7 +61,6 @@ struct EditorSessionMetadataReadsState {
     uint64_t presetOwnedSoftRowMetadataGeneration = 0;
 
     // Custom Control Name pass.
-    std::optional<CustomControlNamePendingSend> customControlNamePendingSend;
     std::optional<PCMProductID> customControlNameExpectedProduct;
     std::optional<uint8_t> customControlNameExpectedAlgorithm;
     std::optional<uint64_t> customControlNameExpectedPresetGeneration;

@@ -119,29 +119,12 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
 
 void EditorSession::handleCustomControlNameRouting(const PCMCustomControlName& reply)
 {
-    auto& sends = metadata.customControlNameTrackedWireSendIDs;
-    if (auto it = sends.find(reply.controlID); it != sends.end()) {
-        const UUID send = it->second;
-        sends.erase(it);
-        completeMetadataWireSend(send);
-    }
     if (!discardQuarantinedMetadataReply(reply.header, "Custom Control Name 0x1C"))
         handleCustomControlNameReply(reply);
 }
 
 void EditorSession::handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& reply)
 {
-    auto& m = metadata;
-    const int slot = reply.slot;
-    if (m.softRowAssignmentExpectedSlot == slot || m.metadataContextReplyQuarantineIsArmed ||
-        mainQueue().now() < m.ignoreLateSoftRowAssignmentsUntil) {
-        if (auto it = m.softRowAssignmentTrackedWireSendIDs.find(slot);
-            it != m.softRowAssignmentTrackedWireSendIDs.end()) {
-            const UUID send = it->second;
-            m.softRowAssignmentTrackedWireSendIDs.erase(it);
-            completeMetadataWireSend(send);
-        }
-    }
     if (!discardQuarantinedMetadataReply(reply.header, "Soft Row Assignment 0x12"))
         handleSoftRowAssignmentReply(reply);
 }

@@ -3,6 +3,7 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
+#include "editor/session/DeviceRequestLane.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -127,8 +128,7 @@ struct EditorSessionMetadataState {
     std::optional<UUID> softRowAssignmentToken;
     std::optional<int> softRowAssignmentExpectedSlot;
     std::optional<uint8_t> softRowAssignmentExpectedDeviceID;
-    std::map<int, UUID> softRowAssignmentTrackedWireSendIDs;
-    std::map<int, LateSoftRowAssignmentRequest> lateSoftRowAssignmentRequests;
+    LateReplies<int, LateSoftRowAssignmentRequest> lateSoftRowAssignmentRequests;
     std::set<int> unconfirmedSoftRowAssignmentSlots;
     Seconds ignoreLateSoftRowAssignmentsUntil = -std::numeric_limits<Seconds>::infinity();
 
@@ -137,8 +137,7 @@ struct EditorSessionMetadataState {
     std::optional<int> customControlNameExpectedIndex;
     std::optional<uint8_t> customControlNameExpectedDeviceID;
     std::vector<uint8_t> customControlNameIDs;
-    std::map<uint8_t, UUID> customControlNameTrackedWireSendIDs;
-    std::map<uint8_t, LateCustomControlNameRequest> lateCustomControlNameRequests;
+    LateReplies<uint8_t, LateCustomControlNameRequest> lateCustomControlNameRequests;
 
 
     std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash> parameterSpecifications;

@@ -539,15 +539,6 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     catalogue(127, {{0, 2, "Width"}});
     EXPECT_EQ(s.metadataStatus(), "Soft Row catalogue arrived late · continuing PCM metadata discovery");
     EXPECT_TRUE(logContains(s, "Accepted a late Soft Row Display 0x24 reply after its response timeout"));
-
-    // An assignment for another slot than the expected one leaves that slot's send open.
-    m.softRowAssignmentExpectedSlot = 4;
-    m.softRowAssignmentTrackedWireSendIDs[2] = s.makeToken();
-    s.dispatchMessage(PCMSoftRowAssignment{header(pcm91, 0, 0x12), 2, 1, 1}, 9, {});
-    EXPECT_TRUE(m.softRowAssignmentTrackedWireSendIDs.count(2));
-    m.softRowAssignmentExpectedSlot = 2;
-    s.dispatchMessage(PCMSoftRowAssignment{header(pcm91, 0, 0x12), 2, 1, 1}, 9, {});
-    EXPECT_FALSE(m.softRowAssignmentTrackedWireSendIDs.count(2));
 }
 
 // ---- Library replies

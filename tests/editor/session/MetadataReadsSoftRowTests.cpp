@@ -132,15 +132,29 @@ TEST(SoftRowAssignmentPass, AnAnswerWhileARetryWaitsDropsTheRetryAndWaitsForQuie
     auto& s = h.s();
     s.beginSoftRowAssignmentPass(h.token, {});
     h.advance(0.3); // attempt 1 timed out at 0.25 s; its retry waits for 0.6 s of quiet
-    ASSERT_TRUE(s.metadataReads.softRowAssignmentRetryPending);
+    ASSERT_EQ(s.softRowAssignmentLane.phase(), DeviceRequestLane::Phase::waitingToRetry);
     h.answer(0, 0x10);
-    EXPECT_FALSE(s.metadataReads.softRowAssignmentRetryPending);
+    EXPECT_FALSE(s.softRowAssignmentLane.isOpen());
     h.advance(0.59);
     EXPECT_EQ(h.requestCount(assignmentID), 1u) << "no retry, and the next slot waits a fresh quiet lane";
     h.advance(0.02);
     EXPECT_EQ(h.requestCount(assignmentID), 2u);
     EXPECT_EQ(h.lastRequestParameter(assignmentID), 1);
     EXPECT_EQ(s.metadataReads.softRowAssignmentWorking[0], std::optional<uint8_t>(0x10));
+}
+
+TEST(SoftRowAssignmentPass, AnAnswerForAnotherSlotLeavesTheAwaitedRequestOpen)
+{
+    SoftRowHarness h(preset);
+    auto& s = h.s();
+    s.beginSoftRowAssignmentPass(h.token, {});
+    h.advance(0.1);
+    h.answer(3, 0x13); // slot 4 was never asked for
+    EXPECT_EQ(s.softRowAssignmentLane.phase(), DeviceRequestLane::Phase::awaitingAnswer);
+    EXPECT_FALSE(s.metadataReads.softRowAssignmentWorking[3]);
+    h.advance(0.16); // slot 1's own time-out still runs from its confirmed send
+    EXPECT_TRUE(logContains(s, "Soft Row Assignment 0x12 slot 1 attempt 1/4 did not complete (response timed out)"));
+    EXPECT_EQ(h.requestCount(assignmentID), 1u);
 }
 
 TEST(SoftRowAssignmentPass, AnUnconfirmedSendEndsTheDiscovery)

@@ -200,6 +200,28 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
             PCM91SysEx::appendLexiconASCII(payload, effect ? effect->name : fmt::format("Preset {}.{:02}", p0, p1), 12);
             return reply(frame(PCM91SysEx::effectInformationMessageID, payload));
         }
+        case PCM91SysEx::softRowAssignmentMessageID: {
+            const auto& slots = currentEditBuffer.softRowAssignments;
+            if (p0 >= int(slots.size()))
+                return reply(failure());
+            const uint8_t byte = slots[size_t(p0)];
+            return reply(frame(PCM91SysEx::softRowAssignmentMessageID,
+                               {uint8_t(p0), uint8_t(byte >> 4), uint8_t(byte & 0x0F)}));
+        }
+        case PCM91SysEx::parameterDisplayMessageID: {
+            const auto type = pcmParameterTypeFromRaw(uint8_t(p0));
+            std::optional<uint16_t> value;
+            if (type == PCMParameterType::patchable && p1 < int(currentEditBuffer.type1Parameters.size()))
+                value = currentEditBuffer.type1Parameters[size_t(p1)].absoluteValue();
+            else if (type == PCMParameterType::nonPatchable && p1 < int(currentEditBuffer.type2Parameters.size()))
+                value = currentEditBuffer.type2Parameters[size_t(p1)];
+            const auto text = value ? displayTexts.find({*type, p1, *value}) : displayTexts.end();
+            if (text == displayTexts.end())
+                return reply(failure());
+            std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1)};
+            PCM91SysEx::appendLexiconASCII(payload, text->second, int(text->second.size()));
+            return reply(frame(PCM91SysEx::parameterDisplayMessageID, payload));
+        }
         default: return reply(failure());
         }
     }

@@ -9,6 +9,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 
 namespace ostrel {
@@ -56,6 +58,9 @@ public:
     bool refusesRegisterWrites = false;
     // Answer a request for R0 or R1 as a whole bank with Failure instead of the bank.
     bool refusesBankDumps = false;
+    // What the front panel shows for a value of the edit buffer, by parameter type, offset and
+    // value: the answers to Parameter Display (0x17) requests. A value not listed is refused.
+    std::map<std::tuple<PCMParameterType, int, uint16_t>, std::string> displayTexts;
 
     // Faults and timing
     Seconds replyDelay = 0.005;

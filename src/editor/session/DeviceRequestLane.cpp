@@ -1,0 +1,195 @@
+#include "editor/session/DeviceRequestLane.h"
+
+#include <utility>
+
+namespace ostrel {
+
+struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
+    Core(MainQueue& q, Send s) : queue(q), send(std::move(s)) {}
+
+    MainQueue& queue;
+    Send send;
+    // Raised by every start and close: timers and completions of an older request find it moved on.
+    uint64_t generation = 0;
+    uint64_t quietGeneration = 0;
+    Phase phase = Phase::idle;
+    int attempt = 0;
+    std::vector<uint8_t> request;
+    Policy policy;
+    Handlers handlers;
+    WorkItem watchdog;
+    WorkItem responseWait;
+    WorkItem retryWait;
+    WorkItem quietWait;
+
+    void cancelTimers()
+    {
+        watchdog.cancel();
+        responseWait.cancel();
+        retryWait.cancel();
+    }
+
+    void drop()
+    {
+        ++generation;
+        cancelTimers();
+        phase = Phase::idle;
+    }
+
+    void sendAttempt()
+    {
+        const uint64_t mine = generation;
+        const int thisAttempt = attempt;
+        if (handlers.sending)
+            handlers.sending(thisAttempt);
+        if (generation != mine)
+            return; // the handler dropped or replaced the request
+        phase = Phase::sending;
+        std::weak_ptr<Core> weak = weak_from_this();
+        watchdog = queue.asyncAfter(policy.sendConfirmationTimeout, [weak, mine] {
+            if (auto self = weak.lock())
+                self->sendWasNotConfirmed(mine);
+        });
+        // The output may confirm at once, on another thread or from inside this call: the answer
+        // is always taken on the main queue, after this request is fully set up.
+        send(request, [weak, mine, &queue = queue](const MIDISendResult& result) {
+            queue.async([weak, mine, result] {
+                if (auto self = weak.lock())
+                    self->sendCompleted(mine, result);
+            });
+        });
+    }
+
+    void sendCompleted(uint64_t mine, const MIDISendResult& result)
+    {
+        if (mine != generation || phase != Phase::sending)
+            return;
+        watchdog.cancel();
+        if (result.failed()) {
+            attemptFailed(Failure::sendFailed, result.errorDescription());
+            return;
+        }
+        phase = Phase::awaitingAnswer;
+        std::weak_ptr<Core> weak = weak_from_this();
+        responseWait = queue.asyncAfter(policy.responseTimeout, [weak, mine] {
+            if (auto self = weak.lock(); self && self->generation == mine && self->phase == Phase::awaitingAnswer)
+                self->attemptFailed(Failure::responseTimedOut, "response timed out");
+        });
+        if (handlers.sent)
+            handlers.sent(attempt);
+    }
+
+    void sendWasNotConfirmed(uint64_t mine)
+    {
+        if (mine != generation || phase != Phase::sending)
+            return;
+        const auto unconfirmed = handlers.unconfirmed;
+        const int failedAttempt = attempt;
+        drop();
+        if (unconfirmed)
+            unconfirmed(failedAttempt);
+    }
+
+    void attemptFailed(Failure failure, const std::string& reason)
+    {
+        const bool retry =
+            attempt < policy.attempts && (failure != Failure::sendFailed || policy.retriesFailedSends);
+        const int failedAttempt = attempt;
+        if (!retry) {
+            const auto failed = handlers.failed;
+            drop();
+            if (failed)
+                failed(failedAttempt, failure, reason);
+            return;
+        }
+        cancelTimers();
+        phase = Phase::waitingToRetry;
+        const uint64_t mine = generation;
+        std::weak_ptr<Core> weak = weak_from_this();
+        retryWait = queue.asyncAfter(policy.quietBeforeRetry, [weak, mine] {
+            if (auto self = weak.lock())
+                self->retryIsDue(mine);
+        });
+        if (handlers.retrying)
+            handlers.retrying(failedAttempt, failure, reason);
+    }
+
+    void retryIsDue(uint64_t mine)
+    {
+        if (mine != generation || phase != Phase::waitingToRetry)
+            return;
+        if (handlers.stillWanted && !handlers.stillWanted()) {
+            if (mine == generation)
+                drop();
+            return;
+        }
+        if (mine != generation)
+            return;
+        ++attempt;
+        sendAttempt();
+    }
+};
+
+DeviceRequestLane::DeviceRequestLane(MainQueue& queue, Send send)
+    : core_(std::make_shared<Core>(queue, std::move(send)))
+{
+}
+
+DeviceRequestLane::~DeviceRequestLane()
+{
+    core_->drop();
+    core_->quietWait.cancel();
+}
+
+void DeviceRequestLane::start(std::vector<uint8_t> request, Policy policy, Handlers handlers)
+{
+    auto& c = *core_;
+    c.drop();
+    c.quietWait.cancel();
+    ++c.quietGeneration;
+    c.request = std::move(request);
+    c.policy = policy;
+    c.policy.attempts = std::max(policy.attempts, 1);
+    c.handlers = std::move(handlers);
+    c.attempt = 1;
+    c.sendAttempt();
+}
+
+bool DeviceRequestLane::answered()
+{
+    if (core_->phase == Phase::idle)
+        return false;
+    core_->drop();
+    return true;
+}
+
+void DeviceRequestLane::close()
+{
+    core_->drop();
+    core_->quietWait.cancel();
+    ++core_->quietGeneration;
+}
+
+void DeviceRequestLane::afterQuiet(Seconds delay, std::function<void()> then)
+{
+    auto& c = *core_;
+    c.quietWait.cancel();
+    const uint64_t mine = ++c.quietGeneration;
+    std::weak_ptr<Core> weak = core_;
+    c.quietWait = c.queue.asyncAfter(delay, [weak, mine, then = std::move(then)] {
+        if (auto self = weak.lock(); self && self->quietGeneration == mine && then)
+            then();
+    });
+}
+
+DeviceRequestLane::Phase DeviceRequestLane::phase() const
+{
+    return core_->phase;
+}
+
+int DeviceRequestLane::attempt() const
+{
+    return core_->attempt;
+}
+
+} // namespace ostrel
