@@ -508,6 +508,8 @@ public:
     void clearPendingRegisterWrite();
     void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
                             const std::string& name);
+    void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                    const std::string& coalescingKey, HistoryScope scope);
     bool cancelKnownScalarTransition();
     bool cancelSnapshotRecallForExternalSelection(uint8_t logicalBank, uint8_t program);
     void failComparisonSnapshotRecall(const std::string& reason);
@@ -710,17 +712,9 @@ public:
     static std::vector<std::string> softRowAssignmentChangeTexts(const std::vector<uint8_t>& stored,
                                                                  const std::vector<std::optional<uint8_t>>& reported);
 
-    // What these edits need of the history and display-refresh lanes, in their least form until
-    // those lanes bring theirs (EditorSessionLiveSeams.cpp)
-    void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
-                    const std::string& coalescingKey, HistoryScope scope);
-    void finishDependentDisplaySettle(const UUID& token);
-    // True when a register slot is first asked for its name; `continuation` runs when it answers.
-    std::optional<std::string> offlineDisplayText(const PCMParameterKey& key, const PCMParameterValue& value) const;
-    // True when the request is blocked for now and should be retried.
-    bool refreshParameterDisplay(const PCMParameterKey& key, const PCMParameterValue& value);
+    // A display request that was blocked asks again through the cards, 0.4 s later, at most 25
+    // times in a row.
     void scheduleBlockedParameterDisplayRetry();
-    bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void()> continuation);
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
     // Offline mode (EditorSessionFilesOffline.cpp)

@@ -2,11 +2,23 @@
 
 #include <fmt/format.h>
 
-// What the reading lanes need of snapshots, fades and the edit history, in the least form they
-// rely on. The fade engine, the snapshot recall and the full history (merging, names, limits)
-// replace these members.
+// What the reading lanes and live edits need of snapshots, fades and the edit history, in the
+// least form they rely on. The fade engine, the snapshot recall and the full history (merging,
+// names, limits) replace these members.
 
 namespace ostrel {
+
+void EditorSession::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                               const std::string& coalescingKey, HistoryScope scope)
+{
+    if (before == after)
+        return;
+    EditorHistoryState beforeState = currentHistoryState();
+    EditorHistoryState afterState = beforeState;
+    beforeState.effect = before;
+    afterState.effect = after;
+    pushHistoryEntry(beforeState, afterState, scope, label, coalescingKey);
+}
 
 bool EditorSession::cancelKnownScalarTransition()
 {

@@ -13,9 +13,9 @@ void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
         return;
     }
     // A register is first asked for its current name; the command comes back when it has answered.
-    if (probeRegisterName(preset, [weak = weak_from_this(), preset] {
+    if (probeRegisterName(preset, [weak = weak_from_this()](const PCMLibraryPreset& probed) {
             if (auto self = weak.lock())
-                self->loadPresetInPCM(preset);
+                self->loadPresetInPCM(probed);
         }))
         return;
     if (!canStartOperation("loading a preset in PCM"))

@@ -235,7 +235,7 @@ void EditorSession::scheduleDependentDisplaySettle(const std::vector<PCMParamete
     mainQueue().asyncAfter(std::max(timings.dependentParameterDisplaySettleInterval, 0.0),
                            [weak = weak_from_this(), token] {
                                if (auto self = weak.lock())
-                                   self->finishDependentDisplaySettle(token);
+                                   self->finishDependentParameterDisplaySettle(token);
                            });
 }
 

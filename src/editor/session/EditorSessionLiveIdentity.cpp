@@ -137,7 +137,7 @@ std::string EditorSession::parameterDisplayText(const PCMParameterKey& key, cons
     const auto& current = effect();
     if (!current)
         return "—";
-    if (auto offline = offlineDisplayText(key, value))
+    if (auto offline = offlineDisplayText(key.type, key.offset, value))
         return *offline;
     const ParameterDisplayKey displayKey{current->algorithmID, key, value.tempoMode, value.lowByte, value.highByte};
     const auto& labels = metadata.parameterDisplayMemory.labels();
@@ -150,7 +150,7 @@ std::string EditorSession::parameterDisplayText(const PCMParameterKey& key, cons
     if (settling && !live.dependentParameterDisplayChangedKeys.count(key) &&
         ParameterDisplayDependencyCatalog::isDependentDisplay(current->algorithmID, key).value_or(false))
         return "—";
-    if (refreshParameterDisplay(key, value))
+    if (refreshParameterDisplay(key.type, key.offset, value) == true)
         scheduleBlockedParameterDisplayRetry();
     else
         live.blockedParameterDisplayRetryCount = 0;
@@ -164,7 +164,7 @@ std::optional<std::string> EditorSession::deviceDisplayText(PCMParameterType typ
     if (!current)
         return std::nullopt;
     const PCMParameterKey key{rawValue(type), offset};
-    if (auto offline = offlineDisplayText(key, value))
+    if (auto offline = offlineDisplayText(key.type, key.offset, value))
         return offline;
     const auto& labels = metadata.parameterDisplayMemory.labels();
     const auto label =

@@ -45,6 +45,7 @@ struct EditorSessionLiveState {
 
     // Retries of a display request that was blocked.
     int blockedParameterDisplayRetryCount = 0;
+    bool blockedParameterDisplayRetryIsScheduled = false;
 
     // When set, replaces the per-link spacing of paced single-value sends.
     std::optional<double> comparisonSnapshotMorphMessageIntervalOverride;

@@ -184,6 +184,8 @@ void EditorSession::writeLiveParameter(PCMParameterType type, int offset, const 
         last != c.lastLiveParameterWrites.end() && last->second.value == *validated && now - last->second.sentAt < 0.25)
         return;
     c.lastLiveParameterWrites[key] = {*validated, now};
+    // The device's display of this value settles before its text is asked for.
+    live.parameterValueChangedAt[key] = now;
     sendLiveParameterValue("Live parameter", type, offset, *validated);
 }
 

@@ -95,11 +95,6 @@ std::optional<UnsupportedOptionalMetadataContext> EditorSession::unsupportedOpti
                                               transport->selectedSourceID(), transport->selectedDestinationID()};
 }
 
-bool EditorSession::adoptProductForRemainingMetadataRequests(const PCMSysExHeader& header)
-{
-    return metadataContextForReply(header.product, header.deviceID).has_value();
-}
-
 bool EditorSession::discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName)
 {
     if (!metadata.metadataContextReplyQuarantineIsArmed || !deviceIDsAgree(deviceID(), header.deviceID))

@@ -1,15 +1,18 @@
 #include "editor/session/EditorSession.h"
 
+#include "devicemap/DeviceMap.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-// Display texts fetched again after values change: throttled per parameter, held back while the
-// device settles after a write and while a reply-heavy read runs. Priority batches fetch the Soft
-// Row parameters and a fade's parameters one request at a time; the display pass closes a
-// metadata discovery by asking for the text of every current value the device map does not know.
+// The text a card shows for a value: the device map's, else the device's own, asked for one value
+// at a time. Display texts are fetched again after values change: throttled per parameter, held
+// back while the device settles after a write and while a reply-heavy read runs. Priority batches
+// fetch the Soft Row parameters and a fade's parameters one request at a time; the display pass
+// closes a metadata discovery by asking for the text of every current value the device map does
+// not know.
 
 namespace ostrel {
 
@@ -25,6 +28,86 @@ VerboseSuppressionRoute routeOf(const ParameterDisplayTarget& target)
 }
 
 } // namespace
+
+std::optional<std::string> EditorSession::offlineDisplayText(uint8_t type, int offset,
+                                                             const PCMParameterValue& value) const
+{
+    const auto map = deviceMap();
+    const auto parameterType = pcmParameterTypeFromRaw(type);
+    const auto& current = effect();
+    if (!map || !parameterType || !current || offset < 0 || offset > 255)
+        return std::nullopt;
+    return map->valueText(current->algorithmID, *parameterType, uint8_t(offset), value.absoluteValue(), false);
+}
+
+std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value)
+{
+    auto& m = metadata;
+    const auto parameterType = pcmParameterTypeFromRaw(type);
+    const auto& current = effect();
+    if (!current)
+        return std::nullopt;
+    if (offlineDisplayText(type, offset, value))
+        return false; // the device map's text stands: nothing is asked of the device
+    if (!parameterType || !m.parameterDisplayValueCorrelationIsSafe)
+        return std::nullopt;
+    const PCMParameterKey key{type, offset};
+    if (m.metadataToken || reading.activeReadToken || library.libraryLoadToken || library.registerBankRequestToken ||
+        library.libraryToken || m.parameterDisplayResponseDrains.count(key))
+        return true;
+    if (remainingPostWriteSettle(key) > 0) {
+        m.displayRefreshPendingValues[key] = value;
+        scheduleParameterDisplayRefresh(key);
+        return true;
+    }
+    std::optional<std::pair<PCMProductID, uint8_t>> target;
+    if (liveMetadataContextIsCurrent())
+        target = {m.liveParameterMetadataContext->product, m.liveParameterMetadataContext->deviceID};
+    else
+        target = factoryPresetDisplayTarget();
+    if (!target || !transport->selectedDestinationID())
+        return std::nullopt;
+    if (const auto pending = m.parameterDisplayMemory.expectsAnyLabel(current->algorithmID, key)) {
+        if (pending->tempoMode == value.tempoMode && pending->lowByte == value.lowByte &&
+            pending->highByte == value.highByte)
+            return false;
+        retireParameterDisplayKey(*pending, key);
+        return false;
+    }
+    std::vector<uint8_t> request;
+    try {
+        request = PCM91SysEx::requestParameterDisplay(target->second, target->first, *parameterType, offset);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const auto prepared = prepareParameterDisplayRequest(*parameterType, offset, value);
+    if (!prepared)
+        return false;
+    sendTrackedParameterDisplayRequest(std::move(request), *prepared,
+                                       [weak = weak_from_this()](const MIDISendResult& r) {
+                                           if (auto self = weak.lock())
+                                               self->logParameterDisplayRefreshFailure(r);
+                                       });
+    return false;
+}
+
+void EditorSession::scheduleBlockedParameterDisplayRetry()
+{
+    auto& l = live;
+    if (l.blockedParameterDisplayRetryIsScheduled || l.blockedParameterDisplayRetryCount >= 25)
+        return;
+    ++l.blockedParameterDisplayRetryCount;
+    l.blockedParameterDisplayRetryIsScheduled = true;
+    // The cards ask again when the display revision moves; each asks anew whether it may.
+    mainQueue().asyncAfter(0.4, [weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->live.blockedParameterDisplayRetryIsScheduled = false;
+        self->scheduleOnce(0.075, self->metadata.parameterDisplayPublishScheduled,
+                           [](EditorSession& session) { session.publishParameterDisplayRevision(); });
+    });
+}
 
 void EditorSession::scheduleParameterDisplayRefresh(const PCMParameterKey& key)
 {

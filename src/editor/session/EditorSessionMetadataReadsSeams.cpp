@@ -54,11 +54,6 @@ void EditorSession::beginMetadataWireSend(const UUID&) {}
 
 void EditorSession::dropMetadataFailureDrain() {}
 
-bool EditorSession::adoptReplyProductForMetadata(const PCMSysExHeader& header)
-{
-    return metadataContextForReply(header.product, header.deviceID).has_value();
-}
-
 bool EditorSession::liveMetadataContextIsCurrent() const
 {
     const auto& context = metadata.liveParameterMetadataContext;
@@ -172,64 +167,6 @@ std::string EditorSession::parameterSpecificationFailureText(uint8_t type, int o
 std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata() const
 {
     return {};
-}
-
-std::optional<std::string> EditorSession::offlineDisplayText(uint8_t type, int offset,
-                                                             const PCMParameterValue& value) const
-{
-    const auto map = deviceMap();
-    const auto parameterType = pcmParameterTypeFromRaw(type);
-    const auto& current = effect();
-    if (!map || !parameterType || !current || offset < 0 || offset > 255)
-        return std::nullopt;
-    return map->valueText(current->algorithmID, *parameterType, uint8_t(offset), value.absoluteValue(), false);
-}
-
-std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value)
-{
-    auto& m = metadata;
-    const auto parameterType = pcmParameterTypeFromRaw(type);
-    const auto& current = effect();
-    if (!current || !parameterType || !m.parameterDisplayValueCorrelationIsSafe)
-        return std::nullopt;
-    const PCMParameterKey key{type, offset};
-    if (m.metadataToken || reading.activeReadToken || library.libraryLoadToken || library.registerBankRequestToken ||
-        library.libraryToken || m.parameterDisplayResponseDrains.count(key))
-        return true;
-    if (remainingPostWriteSettle(key) > 0) {
-        m.displayRefreshPendingValues[key] = value;
-        scheduleParameterDisplayRefresh(key);
-        return true;
-    }
-    std::optional<std::pair<PCMProductID, uint8_t>> target;
-    if (liveMetadataContextIsCurrent())
-        target = {m.liveParameterMetadataContext->product, m.liveParameterMetadataContext->deviceID};
-    else
-        target = factoryPresetDisplayTarget();
-    if (!target || !transport->selectedDestinationID())
-        return std::nullopt;
-    if (const auto pending = m.parameterDisplayMemory.expectsAnyLabel(current->algorithmID, key)) {
-        if (pending->tempoMode == value.tempoMode && pending->lowByte == value.lowByte &&
-            pending->highByte == value.highByte)
-            return false;
-        retireParameterDisplayKey(*pending, key);
-        return false;
-    }
-    std::vector<uint8_t> request;
-    try {
-        request = PCM91SysEx::requestParameterDisplay(target->second, target->first, *parameterType, offset);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    const auto prepared = prepareParameterDisplayRequest(*parameterType, offset, value);
-    if (!prepared)
-        return false;
-    sendTrackedParameterDisplayRequest(std::move(request), *prepared,
-                                       [weak = weak_from_this()](const MIDISendResult& r) {
-                                           if (auto self = weak.lock())
-                                               self->logParameterDisplayRefreshFailure(r);
-                                       });
-    return false;
 }
 
 bool EditorSession::metadataRefreshesPresetSoftRowsOnly() const

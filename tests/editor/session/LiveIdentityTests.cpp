@@ -98,23 +98,63 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     LiveHarness h;
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
+    const auto displayRequests = [&] {
+        size_t count = 0;
+        for (const auto& m : h.fake->sentSysEx())
+            count += m.size() > 7 && m[4] == PCM91SysEx::dataRequestMessageID &&
+                     m[5] == PCM91SysEx::parameterDisplayMessageID && m[6] == 1 && m[7] == 12;
+        return count;
+    };
+    // The values are the device's own, on this route.
+    s.metadata.parameterDisplayValueCorrelationIsSafe = true;
+    s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
     // Nothing known, offline: the dash, and the device is not asked.
     s.commands.offlineMode = true;
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
-    EXPECT_FALSE(s.metadata.displayRefreshPendingValues.count(key));
-    // Live, the missing text is asked for.
+    h.queue.advance(1);
+    EXPECT_EQ(displayRequests(), 0u);
+    // Live, the missing text is asked of the device, once for the value.
     s.commands.offlineMode = false;
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
-    EXPECT_EQ(s.metadata.displayRefreshPendingValues.at(key), plain(40));
+    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+    h.queue.runUntilIdle();
+    EXPECT_EQ(displayRequests(), 1u);
     // A label the device gave for this value is shown.
     auto& memory = s.metadata.parameterDisplayMemory;
-    ASSERT_TRUE(memory.expectLabel({s.effect()->algorithmID, key, false, 40, 0}));
     ASSERT_TRUE(memory.acceptLabel("-12 dB", s.effect()->algorithmID, key));
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "-12 dB");
     EXPECT_EQ(s.deviceDisplayText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
     EXPECT_EQ(s.deviceDisplayText(PCMParameterType::patchable, 12, plain(41)), std::nullopt);
     s.setEffect(std::nullopt);
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+}
+
+TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTimes)
+{
+    LiveHarness h;
+    auto& s = h.s();
+    const PCMParameterKey key{1, 12};
+    s.metadata.parameterDisplayValueCorrelationIsSafe = true;
+    s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
+    s.library.libraryToken = s.makeToken(); // a reply-heavy read blocks every display request
+    const auto revision = [&] { return s.parameterDisplayPresentation.revision.get(); };
+    const auto before = revision();
+    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—"); // one retry is queued, not two
+    h.queue.advance(0.47);
+    EXPECT_EQ(revision(), before);
+    h.queue.advance(0.01);
+    EXPECT_EQ(revision(), before + 1) << "0.4 s, then the coalesced publication";
+    for (int i = 0; i < 40; ++i) {
+        s.parameterDisplayText(key, plain(40));
+        h.queue.advance(0.5);
+    }
+    EXPECT_EQ(s.live.blockedParameterDisplayRetryCount, 25);
+    EXPECT_EQ(revision(), before + 25);
+    // A request that is not blocked starts the count again.
+    s.library.libraryToken.reset();
+    s.parameterDisplayText(key, plain(40));
+    EXPECT_EQ(s.live.blockedParameterDisplayRetryCount, 0);
 }
 
 TEST(SoftRowTexts, AssignmentChangesAndCachedLookups)

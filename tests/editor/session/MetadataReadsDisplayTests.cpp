@@ -140,17 +140,28 @@ TEST(ParameterDisplayRequest, ALaterDrainReplacesTheEarlierAndKeepsItsRetiringVa
     EXPECT_FALSE(s.metadata.parameterDisplayResponseDrains.count(five));
 }
 
-TEST(ParameterDisplayRefresh, ABurstOfChangesAsksOnceForTheLastValueAfterTheSettle)
+TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSettle)
 {
     DisplayHarness h;
     auto& s = h.s();
+    EditorParameterMetadata level;
+    level.key = five;
+    level.rowName = "Row";
+    level.parameterName = "Level";
+    level.maximumValue = 100;
+    level.cameFromDeviceMap = true;
+    s.setEditorMetadata({level});
+    // Ten edits 10 ms apart: each is written to the device, whose display settles 0.5 s after each.
     for (uint8_t i = 0; i < 10; ++i) {
-        h.setValue(five, uint8_t(10 + i));
-        s.live.parameterValueChangedAt[five] = h.queue.now(); // what a live write records
-        s.metadata.displayRefreshPendingValues[five] = PCMParameterValue{false, uint8_t(10 + i), 0};
-        s.scheduleParameterDisplayRefresh(five);
+        s.setType1Value(5, PCMParameterValue{false, uint8_t(10 + i), 0});
         h.advance(0.01);
     }
+    size_t writes = 0;
+    for (const auto& m : h.wire->sentSysEx())
+        writes += m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID;
+    EXPECT_EQ(writes, 10u) << "each edit is written to the device";
+    // The first refresh, due 0.5 s after the first write, finds the device still settling from the
+    // last one and waits a throttle interval more.
     h.advance(0.57); // 0.67 s after the first change
     EXPECT_EQ(h.requestCount(displayID), 0u);
     h.advance(0.02);
