@@ -448,7 +448,7 @@ public:
     void scheduleOnce(double delay, bool& flag, std::function<void(EditorSession&)> action);
 
     // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and
-    //      Creative random, in the least form those lanes rely on (EditorSession*Hooks.cpp)
+    //      Creative random: real members, or least forms in the concern's EditorSession*Seams.cpp
     bool isLiveEditingEnabled() const;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
     void applyControlValueFromPCM(uint8_t controlID, uint8_t value);
@@ -768,7 +768,7 @@ public:
     static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
 
     // What these commands need of the Library, snapshot and Creative lanes, in the least form
-    // they rely on (EditorSessionFilesHooks.cpp)
+    // they rely on (EditorSessionFilesSeams.cpp)
     void loadComparisonSnapshotSet(const PCM91SnapshotSet& set);
     std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
     void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);
@@ -776,7 +776,7 @@ public:
 
     // ---- Metadata discovery, catalog choice, display refresh and Soft Row display (EditorSessionDiscovery*.cpp)
 
-    // ---- Parameter specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
+    // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
     EditorSessionMetadataReadsState metadataReads;
     // Sends a lane's request on the selected route.
     DeviceRequestLane::Send deviceRequestSend();
@@ -877,11 +877,11 @@ public:
     void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);
 
     // The least forms of what these lanes need of metadata discovery and live edits while those are
-    // not built yet (EditorSessionMetadataReadsSeams.cpp); their own members replace them.
+    // not built yet (EditorSessionMetadataSeams.cpp), and the lanes' own shared members; the
+    // discovery's own members replace the seams.
     static std::vector<PCMParameterKey> allParameterKeys();
     void beginSoftRowAssignmentPass(const UUID& token, std::vector<PCMParameterKey> keys);
     void beginMetadataWireSend(const UUID& wireSendID);
-    void dropMetadataFailureDrain();
     bool adoptReplyProductForMetadata(const PCMSysExHeader& header);
     bool liveMetadataContextIsCurrent() const;
     void startMetadataFailureDrain(const UUID& owner, double delay, std::function<void(EditorSession&)> continuation);

@@ -21,6 +21,65 @@ constexpr int softRowAttempts = 4;
 
 } // namespace
 
+void EditorSession::beginSoftRowAssignmentPass(const UUID& token, std::vector<PCMParameterKey> keys)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    if (m.metadataToken != token)
+        return;
+    softRowPresentation.customControlNames.setIfChanged({});
+    const auto& current = effect();
+    if (!current || current->softRowAssignments.size() != 10) {
+        finishSoftRowMetadata(token, std::move(keys));
+        return;
+    }
+    m.softRowAssignmentToken = token;
+    m.softRowAssignmentExpectedSlot = 0;
+    r.softRowAssignmentWorking.assign(10, std::nullopt);
+    r.softRowAssignmentReceivedSlots.clear();
+    m.unconfirmedSoftRowAssignmentSlots.clear();
+    const auto& route = m.metadataReadRoute;
+    r.softRowAssignmentExpectedProduct = route ? route->product : wireProduct();
+    m.softRowAssignmentExpectedDeviceID = route ? route->deviceID : uint8_t(std::clamp(deviceID(), 0, 255));
+    r.softRowAssignmentExpectedAlgorithm = current->algorithmID;
+    r.softRowAssignmentExpectedPresetGeneration = r.presetOwnedSoftRowMetadataGeneration;
+    r.softRowAssignmentSpecificationKeys = std::move(keys);
+    requestSoftRowAssignment(token, 0);
+}
+
+std::vector<PCMParameterKey>
+EditorSession::softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const
+{
+    const auto& current = effect();
+    if (!current)
+        return {};
+    std::map<uint8_t, std::string> names;
+    for (const auto& descriptor : softRowPresentation.catalog.get())
+        names[descriptor.packedAssignment()] = descriptor.displayName;
+    std::vector<PCMParameterKey> keys;
+    for (const auto& assignment : assignments) {
+        if (!assignment || *assignment == 255 || (*assignment >= 224 && *assignment <= 227))
+            continue;
+        const auto name = names.find(*assignment);
+        const auto entry = EditorParameterMetadata::softRowEntry(
+            *assignment, current->algorithmID,
+            name == names.end() ? std::nullopt : std::optional<std::string>(name->second), editorMetadata());
+        if (entry)
+            keys.push_back(entry->key);
+    }
+    return keys;
+}
+
+std::vector<int> EditorSession::unresolvedSoftRowSlots(int lower, int upper) const
+{
+    const auto& working = metadataReads.softRowAssignmentWorking;
+    std::vector<int> slots;
+    for (int slot = lower; slot < upper; ++slot)
+        if (slot < 0 || size_t(slot) >= working.size() || !working[size_t(slot)])
+            slots.push_back(slot);
+    return slots;
+}
+
 bool EditorSession::softRowPassAlgorithmHolds(const std::optional<uint8_t>& expected) const
 {
     const auto& current = effect();

@@ -474,4 +474,98 @@ std::string EditorSession::incompleteSoftRowAssignmentSummary(const std::string&
     return fmt::format("{}", fmt::join(parts, " · "));
 }
 
+std::vector<PCMParameterKey> EditorSession::allParameterKeys()
+{
+    std::vector<PCMParameterKey> keys;
+    keys.reserve(118);
+    for (int offset = 0; offset < 86; ++offset)
+        keys.push_back({rawValue(PCMParameterType::patchable), offset});
+    for (int offset = 0; offset < 32; ++offset)
+        keys.push_back({rawValue(PCMParameterType::nonPatchable), offset});
+    return keys;
+}
+
+std::unordered_set<PCMParameterKey, PCMParameterKeyHash> EditorSession::rememberedUnsupportedOptionalKeys()
+{
+    auto& m = metadata;
+    const auto now = unsupportedOptionalMetadataContextForRoute();
+    if (now == m.unsupportedOptionalMetadataContext)
+        return m.unsupportedOptionalMetadataKeys;
+    for (const auto& key : m.unsupportedOptionalMetadataKeys)
+        m.metadataResolvedSpecificationKeys.erase(key);
+    m.unsupportedOptionalMetadataContext = now;
+    m.unsupportedOptionalMetadataKeys.clear();
+    return {};
+}
+
+std::vector<PCMParameterKey> EditorSession::unresolvedMetadataSpecificationKeys(
+    const std::vector<PCMParameterKey>& keys,
+    const std::unordered_set<PCMParameterKey, PCMParameterKeyHash>& excluded) const
+{
+    const auto& m = metadata;
+    std::vector<PCMParameterKey> result;
+    for (const auto& key : keys)
+        if (!excluded.count(key) &&
+            (!m.metadataResolvedSpecificationKeys.count(key) || m.metadataSpecificationFailures.count(key)))
+            result.push_back(key);
+    return result;
+}
+
+void EditorSession::logSkippedOptionalSpecifications()
+{
+    auto& m = metadata;
+    const size_t remembered = m.metadataPassRememberedOptionalKeys.size();
+    const size_t declined = m.metadataPassNewOptionalRejectionKeys.size();
+    const std::string algorithm = effect() ? std::to_string(effect()->algorithmID) : "unknown";
+    if (remembered == 0 && declined > 0)
+        log(fmt::format("PCM declined {} unsupported optional Parameter Specification slot(s) for algorithm {}; they "
+                        "will be skipped on this route",
+                        declined, algorithm));
+    else if (remembered > 0 && declined > 0)
+        log(fmt::format("Skipped {} unsupported optional Parameter Specification slot(s) for algorithm {} ({} "
+                        "remembered, {} newly declined)",
+                        remembered + declined, algorithm, remembered, declined));
+    else if (remembered > 0)
+        log(fmt::format("Skipped {} remembered unsupported optional Parameter Specification slot(s) for algorithm {}",
+                        remembered, algorithm));
+    m.metadataPassRememberedOptionalKeys.clear();
+    m.metadataPassNewOptionalRejectionKeys.clear();
+}
+
+std::string EditorSession::parameterSpecificationFailureText(uint8_t type, int offset, size_t unresolvedCount,
+                                                             bool discoveryContinues,
+                                                             const MetadataSpecificationRequestFailure& failure) const
+{
+    const std::string label = fmt::format("Type {}, offset {}", type, offset);
+    std::string tail;
+    if (discoveryContinues)
+        tail = unresolvedCount == 1
+                   ? "This parameter remains read-only; metadata discovery will continue."
+                   : fmt::format("{} parameters remain read-only; metadata discovery will continue.", unresolvedCount);
+    else
+        tail = unresolvedCount == 1 ? "This parameter remains read-only; no later metadata request was sent. Retry "
+                                      "after MIDI output recovers."
+                                    : fmt::format("{} parameters remain read-only; no later metadata request was sent. "
+                                                  "Retry after MIDI output recovers.",
+                                                  unresolvedCount);
+    using Kind = MetadataSpecificationRequestFailure::Kind;
+    switch (failure.kind) {
+    case Kind::responseTimedOut:
+        return fmt::format("PCM did not answer Parameter Specification 0x16 for {} within {:.2f} s. {}", label,
+                           failure.wait, tail);
+    case Kind::sendFailed:
+        return "MIDI output rejected Parameter Specification 0x16 for " + label + " (" + failure.message +
+               "); no PCM response timeout was claimed. " + tail;
+    case Kind::sendConfirmationTimedOut:
+        return fmt::format("MIDI output did not confirm Parameter Specification 0x16 for {} within {:.2f} s; no PCM "
+                           "response timeout was claimed. {}",
+                           label, failure.wait, tail);
+    case Kind::encodingFailed:
+        return "Could not encode Parameter Specification 0x16 for " + label + " (" + failure.message +
+               "); the request was not sent and no PCM response timeout was claimed. " + tail;
+    case Kind::invalidResponse: break;
+    }
+    return "PCM returned invalid Parameter Specification 0x16 for " + label + " (" + failure.message + "). " + tail;
+}
+
 } // namespace ostrel

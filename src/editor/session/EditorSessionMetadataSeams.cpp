@@ -1,14 +1,12 @@
 #include "editor/session/EditorSession.h"
 
-#include "protocol/PCM91SysEx.h"
-
 #include <fmt/format.h>
 
-#include <algorithm>
-
-// What the reading lanes need of metadata discovery, in the least form they rely on: contexts,
-// resets and the closing of request lanes. The discovery passes that send 0x16, 0x17, 0x24, 0x12
-// and 0x1C requests replace these members.
+// Metadata discovery's members in the least form the reading lanes, the request lanes and live
+// edits rely on: refreshing the parameter metadata, closing a discovery and resetting what it read,
+// its wire-send bookkeeping, the extension of its quiet lane by a late reply, its ready waiter, the
+// display preflight, the catalog status and the device map's parameter list. The metadata
+// discovery concern (its passes over 0x24, 0x12, 0x1C, 0x16 and 0x17) replaces every member here.
 
 namespace ostrel {
 
@@ -66,43 +64,6 @@ void EditorSession::resetParameterDisplayState()
     metadataReads.clearParameterDisplayRequests();
 }
 
-std::optional<LiveParameterMetadataContext> EditorSession::metadataContextForReply(PCMProductID product,
-                                                                                   uint8_t replyDeviceID) const
-{
-    const auto& current = effect();
-    const auto configured = uint8_t(std::clamp(deviceID(), 0, 255));
-    if (!current || !deviceIDsAgree(configured, replyDeviceID))
-        return std::nullopt;
-    return LiveParameterMetadataContext{current->algorithmID, product,
-                                        replyDeviceID == 127 ? configured : replyDeviceID,
-                                        transport->selectedSourceID(), transport->selectedDestinationID()};
-}
-
-bool EditorSession::metadataContextIsCurrent(const LiveParameterMetadataContext& context) const
-{
-    const auto& current = effect();
-    return current && current->algorithmID == context.algorithmID && deviceIDsAgree(context.deviceID, deviceID()) &&
-           context.sourceID == transport->selectedSourceID() &&
-           context.destinationID == transport->selectedDestinationID();
-}
-
-std::optional<UnsupportedOptionalMetadataContext> EditorSession::unsupportedOptionalMetadataContextForRoute() const
-{
-    const auto& current = effect();
-    if (!current)
-        return std::nullopt;
-    return UnsupportedOptionalMetadataContext{current->algorithmID, uint8_t(std::clamp(deviceID(), 0, 255)),
-                                              transport->selectedSourceID(), transport->selectedDestinationID()};
-}
-
-bool EditorSession::discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName)
-{
-    if (!metadata.metadataContextReplyQuarantineIsArmed || !deviceIDsAgree(deviceID(), header.deviceID))
-        return false;
-    log("Discarded " + replyName + " during the metadata context reply quarantine");
-    return true;
-}
-
 bool EditorSession::extendMetadataFailureDrain(const PCMSysExHeader&)
 {
     return false; // no metadata Failure quiet lane is ever open yet
@@ -121,12 +82,20 @@ void EditorSession::softRowDisplaySendCompleted(const UUID& token)
 
 void EditorSession::refreshParameterCatalogStatus() {}
 
-std::optional<bool> EditorSession::matchesMetadataDeviceID(uint8_t replyDeviceID) const
+void EditorSession::beginMetadataWireSend(const UUID&) {}
+
+void EditorSession::resolveMetadataSpecificationReadyWaiter(const UUID&, bool) {}
+
+void EditorSession::recheckParameterDisplayPreflight() {}
+
+std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata() const
 {
-    const auto& late = metadata.lateSoftRowDisplayContext;
-    if (!late)
-        return std::nullopt;
-    return metadataContextIsCurrent(*late) && deviceIDsAgree(late->deviceID, replyDeviceID);
+    return {};
+}
+
+bool EditorSession::metadataRefreshesPresetSoftRowsOnly() const
+{
+    return false;
 }
 
 } // namespace ostrel

@@ -1,0 +1,123 @@
+#include "editor/session/EditorSession.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+// The context metadata is read in: which algorithm, product, Device ID and route a reply speaks
+// for, whether what was read still holds, the quiet lane after a failed request, and the product
+// the live metadata and the requests still to be sent follow when the device answers as another.
+
+namespace ostrel {
+
+std::optional<LiveParameterMetadataContext> EditorSession::metadataContextForReply(PCMProductID product,
+                                                                                   uint8_t replyDeviceID) const
+{
+    const auto& current = effect();
+    const auto configured = uint8_t(std::clamp(deviceID(), 0, 255));
+    if (!current || !deviceIDsAgree(configured, replyDeviceID))
+        return std::nullopt;
+    return LiveParameterMetadataContext{current->algorithmID, product,
+                                        replyDeviceID == 127 ? configured : replyDeviceID,
+                                        transport->selectedSourceID(), transport->selectedDestinationID()};
+}
+
+bool EditorSession::metadataContextIsCurrent(const LiveParameterMetadataContext& context) const
+{
+    const auto& current = effect();
+    return current && current->algorithmID == context.algorithmID && deviceIDsAgree(context.deviceID, deviceID()) &&
+           context.sourceID == transport->selectedSourceID() &&
+           context.destinationID == transport->selectedDestinationID();
+}
+
+std::optional<UnsupportedOptionalMetadataContext> EditorSession::unsupportedOptionalMetadataContextForRoute() const
+{
+    const auto& current = effect();
+    if (!current)
+        return std::nullopt;
+    return UnsupportedOptionalMetadataContext{current->algorithmID, uint8_t(std::clamp(deviceID(), 0, 255)),
+                                              transport->selectedSourceID(), transport->selectedDestinationID()};
+}
+
+bool EditorSession::discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName)
+{
+    if (!metadata.metadataContextReplyQuarantineIsArmed || !deviceIDsAgree(deviceID(), header.deviceID))
+        return false;
+    log("Discarded " + replyName + " during the metadata context reply quarantine");
+    return true;
+}
+
+std::optional<bool> EditorSession::matchesMetadataDeviceID(uint8_t replyDeviceID) const
+{
+    const auto& late = metadata.lateSoftRowDisplayContext;
+    if (!late)
+        return std::nullopt;
+    return metadataContextIsCurrent(*late) && deviceIDsAgree(late->deviceID, replyDeviceID);
+}
+
+bool EditorSession::liveMetadataContextIsCurrent() const
+{
+    const auto& context = metadata.liveParameterMetadataContext;
+    const auto& current = effect();
+    return context && current && context->algorithmID == current->algorithmID && context->product == wireProduct() &&
+           context->deviceID == deviceID() && context->sourceID == transport->selectedSourceID() &&
+           context->destinationID == transport->selectedDestinationID();
+}
+
+void EditorSession::startMetadataFailureDrain(const UUID& owner, double delay,
+                                              std::function<void(EditorSession&)> continuation)
+{
+    const auto& m = metadata;
+    if (m.metadataToken != owner || !m.metadataReadRoute)
+        return;
+    mainQueue().asyncAfter(
+        delay, [weak = weak_from_this(), owner, route = *m.metadataReadRoute, continuation = std::move(continuation)] {
+            auto self = weak.lock();
+            if (self && self->metadata.metadataToken == owner && self->routeIsStillSelected(route))
+                continuation(*self);
+        });
+}
+
+bool EditorSession::adoptReplyProductForMetadata(const PCMSysExHeader& header)
+{
+    const auto context = metadataContextForReply(header.product, header.deviceID);
+    if (!context)
+        return false;
+    auto& live = metadata.liveParameterMetadataContext;
+    if (live && *live != *context) {
+        auto otherProduct = *live;
+        otherProduct.product = context->product;
+        if (otherProduct == *context)
+            log(fmt::format("Parameter metadata route adopted product 0x{:02X} from a device reply",
+                            rawValue(context->product)));
+        else
+            resetLiveParameterMetadata(); // another algorithm, device or route: nothing read so far holds
+    }
+    live = context;
+    return true;
+}
+
+bool EditorSession::adoptProductForRemainingMetadataRequests(const PCMSysExHeader& header)
+{
+    if (!adoptReplyProductForMetadata(header))
+        return false;
+    auto& m = metadata;
+    auto& route = m.metadataReadRoute;
+    if (!route || !routeIsStillSelected(*route))
+        return true;
+    if (route->deviceID != 127 && header.deviceID != 127 && route->deviceID != header.deviceID)
+        return true;
+    const PCMProductID product = m.liveParameterMetadataContext ? m.liveParameterMetadataContext->product
+                                                                 : header.product;
+    if (route->product == product)
+        return true;
+    route->product = product;
+    if (m.softRowAssignmentToken)
+        metadataReads.softRowAssignmentExpectedProduct = product;
+    if (m.customControlNameToken)
+        metadataReads.customControlNameExpectedProduct = product;
+    log(fmt::format("Remaining metadata requests will use product 0x{:02X}", rawValue(product)));
+    return true;
+}
+
+} // namespace ostrel
