@@ -7,8 +7,12 @@
 #include "preview/PreviewTestSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 
+#include <chrono>
 #include <cmath>
+#include <complex>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -48,6 +52,8 @@ struct RealisticPreview {
         previewtest::writeWav(
             response, {decayingNoise(size_t(3 * rate), 2.5, 100), decayingNoise(size_t(3 * rate), 2.5, 101)}, rate);
         input = {sample, response, rate, 0.35, {}, {}};
+        // The FFT plans are measured once per size and kept: a user's previews find them made.
+        renderPreview(input, [] { return true; });
     }
 };
 
@@ -107,5 +113,190 @@ void BM_PreviewRemixFromCaches(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PreviewRemixFromCaches)->Unit(benchmark::kMillisecond);
+
+// The longest preview a user waits for: a 20 s stereo sample at the library's 48 kHz through a
+// 6 s stereo response, both read from their files, convolved, mixed and limited.
+struct LongPreview {
+    testsupport::ScratchFolder folder;
+    IRPreviewRenderInput input;
+    std::vector<float> drySignal; // the sample's mono fold-down, as the convolution hears it
+    std::vector<std::vector<float>> response;
+
+    LongPreview()
+    {
+        const auto sample = folder / "Long.wav";
+        const auto sample441 = folder / "Long441.wav";
+        const auto response = folder / "P0-07.wav";
+        std::vector<float> left(size_t(20 * rate)), right(left.size());
+        for (size_t hit = 0; hit < 80; ++hit) {
+            const auto burst = decayingNoise(6000, 0.1, uint32_t(hit));
+            const size_t at = hit * size_t(rate / 4);
+            for (size_t i = 0; i < burst.size() && at + i < left.size(); ++i) {
+                left[at + i] = burst[i];
+                right[at + i] = burst[i] * 0.7f;
+            }
+        }
+        previewtest::writeBytes(sample, previewtest::wavBytes({left, right}, rate, previewtest::SampleFormat::pcm24));
+        std::vector<float> left441(size_t(20 * 44100)), right441(left441.size());
+        std::copy_n(left.begin(), left441.size(), left441.begin());
+        std::copy_n(right.begin(), right441.size(), right441.begin());
+        previewtest::writeBytes(sample441,
+                                previewtest::wavBytes({left441, right441}, 44100, previewtest::SampleFormat::pcm24));
+        this->response = {decayingNoise(size_t(6 * rate), 5.0, 200), decayingNoise(size_t(6 * rate), 5.0, 201)};
+        previewtest::writeWav(response, this->response, rate);
+        input = {sample, response, rate, 0.35, {}, {}};
+        drySignal = IRPreviewClip::monoSignal(IRPreviewClip::read(sample, rate).channels);
+        renderPreview(input, [] { return true; }); // plans made, files in the page cache
+    }
+
+    std::filesystem::path sampleAt44100() const { return folder / "Long441.wav"; }
+};
+
+const LongPreview& longPreview()
+{
+    static const LongPreview fixture;
+    return fixture;
+}
+
+// The least any FFT convolution of the long preview can cost: one transform of the whole signal,
+// and for each side of the response one transform, the product and one transform back, at the
+// smallest length FFTW factors well, with measured plans made beforehand. No reading, no mixing.
+class ConvolutionFloor {
+public:
+    ConvolutionFloor(const std::vector<float>& signal, const std::vector<std::vector<float>>& responses)
+        : signal_(signal), responses_(responses)
+    {
+        size_t longest = 0;
+        for (const auto& r : responses)
+            longest = std::max(longest, r.size());
+        size_ = smoothSizeAtLeast(signal.size() + longest - 1);
+        bins_ = size_ / 2 + 1;
+        time_ = static_cast<float*>(fftwf_malloc(sizeof(float) * size_));
+        spectrum_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins_));
+        signalSpectrum_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins_));
+        fftwf_set_timelimit(20.0);
+        forward_ = fftwf_plan_dft_r2c_1d(int(size_), time_, spectrum_, FFTW_MEASURE);
+        inverse_ = fftwf_plan_dft_c2r_1d(int(size_), spectrum_, time_, FFTW_MEASURE);
+    }
+    ~ConvolutionFloor()
+    {
+        fftwf_destroy_plan(forward_);
+        fftwf_destroy_plan(inverse_);
+        fftwf_free(time_);
+        fftwf_free(spectrum_);
+        fftwf_free(signalSpectrum_);
+    }
+
+    size_t size() const { return size_; }
+
+    // One convolution; returns a sample of the result so that nothing is optimised away.
+    float run()
+    {
+        load(signal_);
+        fftwf_execute_dft_r2c(forward_, time_, signalSpectrum_);
+        float probe = 0;
+        for (const auto& response : responses_) {
+            load(response);
+            fftwf_execute(forward_);
+            for (size_t i = 0; i < bins_; ++i) {
+                const std::complex<float> a(spectrum_[i][0], spectrum_[i][1]);
+                const std::complex<float> b(signalSpectrum_[i][0], signalSpectrum_[i][1]);
+                const auto c = a * b;
+                spectrum_[i][0] = c.real();
+                spectrum_[i][1] = c.imag();
+            }
+            fftwf_execute(inverse_);
+            probe += time_[size_ / 3];
+        }
+        return probe;
+    }
+
+private:
+    static size_t smoothSizeAtLeast(size_t n)
+    {
+        for (size_t candidate = n;; ++candidate) {
+            size_t rest = candidate;
+            for (const size_t f : {2, 3, 5, 7})
+                while (rest % f == 0)
+                    rest /= f;
+            if (rest == 1)
+                return candidate;
+        }
+    }
+    void load(const std::vector<float>& source)
+    {
+        std::memcpy(time_, source.data(), sizeof(float) * source.size());
+        std::fill(time_ + source.size(), time_ + size_, 0.0f);
+    }
+
+    const std::vector<float>& signal_;
+    const std::vector<std::vector<float>>& responses_;
+    size_t size_ = 0;
+    size_t bins_ = 0;
+    float* time_ = nullptr;
+    fftwf_complex* spectrum_ = nullptr;
+    fftwf_complex* signalSpectrum_ = nullptr;
+    fftwf_plan forward_ = nullptr;
+    fftwf_plan inverse_ = nullptr;
+};
+
+// The render and the floor, alternately in the same run, so that both see the same machine.
+// realtimeFactor: seconds of sample per second of rendering from the files (goal ≥ 100);
+// floorRatio: the render's convolution of the sample with both sides of the response over the
+// floor's (goal ≤ 1.2); cachedRenderFloorRatio: a preview with the sample already decoded (the
+// response read, convolved, mixed and limited) over the floor.
+void BM_PreviewRenderLongSample(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    const auto& fixture = longPreview();
+    ConvolutionFloor floor(fixture.drySignal, fixture.response);
+    auto cached = fixture.input;
+    cached.cachedSample =
+        std::make_shared<const IRPreviewClip>(IRPreviewClip::read(cached.sampleFile, rate, previewSampleSeconds));
+    double render = 0, cachedRender = 0, convolution = 0, floorTime = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto fromFiles = renderPreview(fixture.input, [] { return true; });
+        const auto t1 = Clock::now();
+        auto again = renderPreview(cached, [] { return true; });
+        const auto t2 = Clock::now();
+        auto wet = IRPreviewClip::convolve(fixture.drySignal, fixture.response);
+        const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(floor.run());
+        const auto t4 = Clock::now();
+        benchmark::DoNotOptimize(fromFiles);
+        benchmark::DoNotOptimize(again);
+        benchmark::DoNotOptimize(wet);
+        state.SetIterationTime(seconds(t0, t1));
+        render += seconds(t0, t1);
+        cachedRender += seconds(t1, t2);
+        convolution += seconds(t2, t3);
+        floorTime += seconds(t3, t4);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["renderMilliseconds"] = 1000 * render / iterations;
+    state.counters["realtimeFactor"] = 20.0 * iterations / render;
+    state.counters["cachedRenderMilliseconds"] = 1000 * cachedRender / iterations;
+    state.counters["convolutionMilliseconds"] = 1000 * convolution / iterations;
+    state.counters["floorMilliseconds"] = 1000 * floorTime / iterations;
+    state.counters["floorRatio"] = convolution / floorTime;
+    state.counters["cachedRenderFloorRatio"] = cachedRender / floorTime;
+}
+BENCHMARK(BM_PreviewRenderLongSample)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Reading the long sample recorded at 44.1 kHz: decoding and converting it to the library's 48 kHz.
+void BM_PreviewReadConvertingRate(benchmark::State& state)
+{
+    const auto file = longPreview().sampleAt44100();
+    for (auto _ : state) {
+        auto clip = IRPreviewClip::read(file, rate, previewSampleSeconds);
+        benchmark::DoNotOptimize(clip);
+    }
+    state.counters["realtimeFactor"] = benchmark::Counter(20.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PreviewReadConvertingRate)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "devicemap/DeviceMapAlgorithm.h"
 
 #include "devicemap/DeviceMapJsonReading.h"
+#include "devicemap/DeviceMapRecordFields.h"
 
 namespace ostrel {
 
@@ -30,21 +31,6 @@ void from_json(const nlohmann::json& j, DeviceMapDisplayClass& value)
     value = decode<DeviceMapDisplayClass>(j);
 }
 
-template <class V> void fields(V& v, DeviceMapParameter& r)
-{
-    v("type", r.type);
-    v("offset", r.offset);
-    v("flags", r.flags);
-    v("group", r.group);
-    v("name", r.name);
-    v("maximum", r.maximum);
-    v("groupIndex", r.groupIndex);
-    v("memberIndex", r.memberIndex);
-    v("specificationHex", r.specificationHex);
-    v("displayClass", r.displayClass);
-    v("valueTextCombinationID", r.valueTextCombinationID);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapParameter& value)
 {
     writeRecord(j, value);
@@ -54,13 +40,6 @@ void from_json(const nlohmann::json& j, DeviceMapParameter& value)
     readRecord(j, value);
 }
 
-template <class V> void fields(V& v, DeviceMapSoftRowDictionaryEntry& r)
-{
-    v("row", r.row);
-    v("column", r.column);
-    v("name", r.name);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapSoftRowDictionaryEntry& value)
 {
     writeRecord(j, value);
@@ -68,12 +47,6 @@ void to_json(nlohmann::json& j, const DeviceMapSoftRowDictionaryEntry& value)
 void from_json(const nlohmann::json& j, DeviceMapSoftRowDictionaryEntry& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapSoftRowDictionary& r)
-{
-    v("validCount", r.validCount);
-    v("entries", r.entries);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapSoftRowDictionary& value)
@@ -98,14 +71,6 @@ std::optional<DeviceMapParameter> DeviceMapAlgorithm::parameter(PCMParameterType
     if (const auto* found = findParameter(rawValue(type), offset))
         return *found;
     return std::nullopt;
-}
-
-template <class V> void fields(V& v, DeviceMapAlgorithm& r)
-{
-    v("id", r.id);
-    v("name", r.name);
-    v("parameters", r.parameters);
-    v("softRowDictionary", r.softRowDictionary);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapAlgorithm& value)

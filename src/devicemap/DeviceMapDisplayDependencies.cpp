@@ -1,17 +1,11 @@
 #include "devicemap/DeviceMapDisplayDependencies.h"
 
 #include "devicemap/DeviceMapJsonReading.h"
+#include "devicemap/DeviceMapRecordFields.h"
 
 namespace ostrel {
 
 using namespace devicemapjson;
-
-template <class V> void fields(V& v, DeviceMapDisplayDependencyCounts& r)
-{
-    v("candidates", r.candidates);
-    v("influencedDisplays", r.influencedDisplays);
-    v("edges", r.edges);
-}
 
 void to_json(nlohmann::json& j, const DeviceMapDisplayDependencyCounts& value)
 {
@@ -20,14 +14,6 @@ void to_json(nlohmann::json& j, const DeviceMapDisplayDependencyCounts& value)
 void from_json(const nlohmann::json& j, DeviceMapDisplayDependencyCounts& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapDisplayInfluence& r)
-{
-    v("type", r.type);
-    v("offset", r.offset);
-    v("group", r.group);
-    v("name", r.name);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapDisplayInfluence& value)
@@ -39,15 +25,6 @@ void from_json(const nlohmann::json& j, DeviceMapDisplayInfluence& value)
     readRecord(j, value);
 }
 
-template <class V> void fields(V& v, DeviceMapDisplayDependency& r)
-{
-    v("type", r.type);
-    v("offset", r.offset);
-    v("group", r.group);
-    v("name", r.name);
-    v("influencedBy", r.influencedBy);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapDisplayDependency& value)
 {
     writeRecord(j, value);
@@ -55,12 +32,6 @@ void to_json(nlohmann::json& j, const DeviceMapDisplayDependency& value)
 void from_json(const nlohmann::json& j, DeviceMapDisplayDependency& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapDisplayDependencyAlgorithm& r)
-{
-    v("algorithmID", r.algorithmID);
-    v("displays", r.displays);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapDisplayDependencyAlgorithm& value)
@@ -72,14 +43,6 @@ void from_json(const nlohmann::json& j, DeviceMapDisplayDependencyAlgorithm& val
     readRecord(j, value);
 }
 
-template <class V> void fields(V& v, DeviceMapDisplayDependencies& r)
-{
-    v("schemaVersion", r.schemaVersion);
-    v("ancestorDeviceMapSHA256", r.ancestorDeviceMapSHA256);
-    v("counts", r.counts);
-    v("algorithms", r.algorithms);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapDisplayDependencies& value)
 {
     writeRecord(j, value);
@@ -87,13 +50,6 @@ void to_json(nlohmann::json& j, const DeviceMapDisplayDependencies& value)
 void from_json(const nlohmann::json& j, DeviceMapDisplayDependencies& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapIndependentDisplayCounts& r)
-{
-    v("parameters", r.parameters);
-    v("factoryMatches", r.factoryMatches);
-    v("factoryMismatches", r.factoryMismatches);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapIndependentDisplayCounts& value)
@@ -105,17 +61,6 @@ void from_json(const nlohmann::json& j, DeviceMapIndependentDisplayCounts& value
     readRecord(j, value);
 }
 
-template <class V> void fields(V& v, DeviceMapIndependentDisplay& r)
-{
-    v("algorithmID", r.algorithmID);
-    v("type", r.type);
-    v("offset", r.offset);
-    v("group", r.group);
-    v("name", r.name);
-    v("maximum", r.maximum);
-    v("factoryMatches", r.factoryMatches);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapIndependentDisplay& value)
 {
     writeRecord(j, value);
@@ -123,14 +68,6 @@ void to_json(nlohmann::json& j, const DeviceMapIndependentDisplay& value)
 void from_json(const nlohmann::json& j, DeviceMapIndependentDisplay& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapIndependentDisplays& r)
-{
-    v("schemaVersion", r.schemaVersion);
-    v("ancestorDeviceMapSHA256", r.ancestorDeviceMapSHA256);
-    v("counts", r.counts);
-    v("parameters", r.parameters);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapIndependentDisplays& value)

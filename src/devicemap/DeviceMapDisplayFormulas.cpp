@@ -2,22 +2,12 @@
 
 #include "devicemap/DeviceMapArithmetic.h"
 #include "devicemap/DeviceMapJsonReading.h"
+#include "devicemap/DeviceMapRecordFields.h"
 
 namespace ostrel {
 
 using namespace devicemapjson;
 namespace arithmetic = devicemaparithmetic;
-
-template <class V> void fields(V& v, DeviceMapDisplayFormulaCounts& r)
-{
-    v("parameters", r.parameters);
-    v("tables", r.tables);
-    v("gridPoints", r.gridPoints);
-    v("gridMismatches", r.gridMismatches);
-    v("gridStalePoints", r.gridStalePoints);
-    v("factoryMatches", r.factoryMatches);
-    v("factoryMismatches", r.factoryMismatches);
-}
 
 void to_json(nlohmann::json& j, const DeviceMapDisplayFormulaCounts& value)
 {
@@ -48,15 +38,6 @@ std::optional<int64_t> DeviceMapSizeScale::sizeClass(int64_t size) const
     if (!value)
         return std::nullopt;
     return arithmetic::multiply(*value / 16, classMultiplier);
-}
-
-template <class V> void fields(V& v, DeviceMapSizeScale& r)
-{
-    v("id", r.id);
-    v("n", r.n);
-    v("nOffset", r.nOffset);
-    v("divisor", r.divisor);
-    v("classMultiplier", r.classMultiplier);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapSizeScale& value)
@@ -104,25 +85,6 @@ std::vector<DeviceMapFactoryPresetParameterAddress> DeviceMapDisplayFormula::inf
     return addresses;
 }
 
-template <class V> void fields(V& v, DeviceMapDisplayFormula& r)
-{
-    v("algorithmID", r.algorithmID);
-    v("type", r.type);
-    v("offset", r.offset);
-    v("group", r.group);
-    v("name", r.name);
-    v("maximum", r.maximum);
-    v("rule", r.rule);
-    v("tableID", r.tableID);
-    v("classTableIDs", r.classTableIDs);
-    v("centre", r.centre);
-    v("master", r.master);
-    v("link", r.link);
-    v("size", r.size);
-    v("sizeScaleID", r.sizeScaleID);
-    v("sizeSource", r.sizeSource);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapDisplayFormula& value)
 {
     writeRecord(j, value);
@@ -130,16 +92,6 @@ void to_json(nlohmann::json& j, const DeviceMapDisplayFormula& value)
 void from_json(const nlohmann::json& j, DeviceMapDisplayFormula& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapDisplayFormulas& r)
-{
-    v("schemaVersion", r.schemaVersion);
-    v("ancestorDeviceMapSHA256", r.ancestorDeviceMapSHA256);
-    v("counts", r.counts);
-    v("tables", r.tables);
-    v("sizeScales", r.sizeScales);
-    v("parameters", r.parameters);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapDisplayFormulas& value)

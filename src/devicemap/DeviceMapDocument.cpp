@@ -1,19 +1,14 @@
 #include "devicemap/DeviceMapDocument.h"
 
+#include "devicemap/DeviceMapDirectReading.h"
 #include "devicemap/DeviceMapJsonReading.h"
+#include "devicemap/DeviceMapRecordFields.h"
 
 #include <string_view>
 
 namespace ostrel {
 
 using namespace devicemapjson;
-
-template <class V> void fields(V& v, DeviceMapSource& r)
-{
-    v("path", r.path);
-    v("sha256", r.sha256);
-    v("role", r.role);
-}
 
 void to_json(nlohmann::json& j, const DeviceMapSource& value)
 {
@@ -22,16 +17,6 @@ void to_json(nlohmann::json& j, const DeviceMapSource& value)
 void from_json(const nlohmann::json& j, DeviceMapSource& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapProvenance& r)
-{
-    v("sources", r.sources);
-    v("generatedAt", r.generatedAt);
-    v("builderVersion", r.builderVersion);
-    v("minimumVerifiedDisplaySettleSeconds", r.minimumVerifiedDisplaySettleSeconds);
-    v("phaseFDisplaySettleSeconds", r.phaseFDisplaySettleSeconds);
-    v("phaseGDisplaySettleSeconds", r.phaseGDisplaySettleSeconds);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapProvenance& value)
@@ -43,27 +28,6 @@ void from_json(const nlohmann::json& j, DeviceMapProvenance& value)
     readRecord(j, value);
 }
 
-template <class V> void fields(V& v, DeviceMapCounts& r)
-{
-    v("algorithms", r.algorithms);
-    v("parameters", r.parameters);
-    v("softRowDictionaryEntries", r.softRowDictionaryEntries);
-    v("presets", r.presets);
-    v("valueTextCombinations", r.valueTextCombinations);
-    v("capturedValueTexts", r.capturedValueTexts);
-    v("offlineMeasured", r.offlineMeasured);
-    v("offlineDedupVerified", r.offlineDedupVerified);
-    v("unverified", r.unverified);
-    v("dependentWithTable", r.dependentWithTable);
-    v("dependentWithoutTable", r.dependentWithoutTable);
-    v("tempoCapable", r.tempoCapable);
-    v("inactiveMaximumZero", r.inactiveMaximumZero);
-    v("unresolvedSoftRows", r.unresolvedSoftRows);
-    v("dedupChecks", r.dedupChecks);
-    v("dedupMatches", r.dedupMatches);
-    v("dedupMismatches", r.dedupMismatches);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapCounts& value)
 {
     writeRecord(j, value);
@@ -71,22 +35,6 @@ void to_json(nlohmann::json& j, const DeviceMapCounts& value)
 void from_json(const nlohmann::json& j, DeviceMapCounts& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapDocument& r)
-{
-    v("schemaVersion", r.schemaVersion);
-    v("provenance", r.provenance);
-    v("counts", r.counts);
-    v("algorithms", r.algorithms);
-    v("presets", r.presets);
-    v("valueText", r.valueText);
-    v("dedupVerification", r.dedupVerification);
-    v("tempoValueText", r.tempoValueText);
-    v("factoryEditBuffers", r.factoryEditBuffers);
-    v("displayDependencies", r.displayDependencies);
-    v("displayFormulas", r.displayFormulas);
-    v("independentDisplays", r.independentDisplays);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapDocument& value)
@@ -114,6 +62,10 @@ nlohmann::json parseDeviceMapJson(std::span<const uint8_t> bytes)
 
 DeviceMapDocument DeviceMapDocument::decode(std::span<const uint8_t> bytes)
 {
+    // A well-formed map, read at every start, is read without a general JSON tree; the general
+    // reader decides everything else and words every failure.
+    if (auto document = readDeviceMapDocumentDirectly(bytes))
+        return std::move(*document);
     return devicemapjson::decode<DeviceMapDocument>(parseDeviceMapJson(bytes));
 }
 

@@ -1,16 +1,11 @@
 #include "devicemap/DeviceMapFactoryPresetParameterAddress.h"
 
 #include "devicemap/DeviceMapJsonReading.h"
+#include "devicemap/DeviceMapRecordFields.h"
 
 namespace ostrel {
 
 using namespace devicemapjson;
-
-template <class V> void fields(V& v, DeviceMapFactoryPresetParameterAddress& r)
-{
-    v("type", r.type);
-    v("offset", r.offset);
-}
 
 void to_json(nlohmann::json& j, const DeviceMapFactoryPresetParameterAddress& value)
 {

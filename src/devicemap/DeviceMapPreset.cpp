@@ -1,6 +1,7 @@
 #include "devicemap/DeviceMapPreset.h"
 
 #include "devicemap/DeviceMapJsonReading.h"
+#include "devicemap/DeviceMapRecordFields.h"
 
 #include <algorithm>
 
@@ -34,17 +35,6 @@ void from_json(const nlohmann::json& j, DeviceMapSoftRowState& value)
     value = decode<DeviceMapSoftRowState>(j);
 }
 
-template <class V> void fields(V& v, DeviceMapSoftRow& r)
-{
-    v("slot", r.slot);
-    v("state", r.state);
-    v("row", r.row);
-    v("column", r.column);
-    v("customControlID", r.customControlID);
-    v("customControlName", r.customControlName);
-    v("label", r.label);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapSoftRow& value)
 {
     writeRecord(j, value);
@@ -63,15 +53,6 @@ std::vector<DeviceMapSoftRow> DeviceMapPreset::visibleSoftRows() const
             rows.push_back(row);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.slot < b.slot; });
     return rows;
-}
-
-template <class V> void fields(V& v, DeviceMapPreset& r)
-{
-    v("bank", r.bank);
-    v("program", r.program);
-    v("name", r.name);
-    v("algorithmID", r.algorithmID);
-    v("softRows", r.softRows);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapPreset& value)

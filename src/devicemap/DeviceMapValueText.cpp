@@ -1,6 +1,7 @@
 #include "devicemap/DeviceMapValueText.h"
 
 #include "devicemap/DeviceMapJsonReading.h"
+#include "devicemap/DeviceMapRecordFields.h"
 
 namespace ostrel {
 
@@ -46,19 +47,6 @@ std::optional<std::string> DeviceMapValueTextTable::text(uint16_t value) const
     return texts[value];
 }
 
-template <class V> void fields(V& v, DeviceMapValueTextTable& r)
-{
-    v("algorithmID", r.algorithmID);
-    v("group", r.group);
-    v("name", r.name);
-    v("maximum", r.maximum);
-    v("texts", r.texts);
-    v("evidence", r.evidence);
-    v("allTextsIdentical", r.allTextsIdentical);
-    v("constantForFactoryPresets", r.constantForFactoryPresets);
-    v("note", r.note);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapValueTextTable& value)
 {
     writeRecord(j, value);
@@ -68,11 +56,6 @@ void from_json(const nlohmann::json& j, DeviceMapValueTextTable& value)
     readRecord(j, value);
 }
 
-template <class V> void fields(V& v, DeviceMapValueText& r)
-{
-    v("tables", r.tables);
-}
-
 void to_json(nlohmann::json& j, const DeviceMapValueText& value)
 {
     writeRecord(j, value);
@@ -80,18 +63,6 @@ void to_json(nlohmann::json& j, const DeviceMapValueText& value)
 void from_json(const nlohmann::json& j, DeviceMapValueText& value)
 {
     readRecord(j, value);
-}
-
-template <class V> void fields(V& v, DeviceMapDedupVerification& r)
-{
-    v("combinationID", r.combinationID);
-    v("group", r.group);
-    v("name", r.name);
-    v("maximum", r.maximum);
-    v("primaryAlgorithmID", r.primaryAlgorithmID);
-    v("comparisonAlgorithmID", r.comparisonAlgorithmID);
-    v("matches", r.matches);
-    v("differenceCount", r.differenceCount);
 }
 
 void to_json(nlohmann::json& j, const DeviceMapDedupVerification& value)

@@ -60,6 +60,7 @@ AppPaths AppPaths::fromEnvironment(const Environment& lookup)
     p.dataHome = absoluteOr(lookup("XDG_DATA_HOME"), p.home / ".local/share");
     p.stateHome = absoluteOr(lookup("XDG_STATE_HOME"), p.home / ".local/state");
     p.runtimeDir = absoluteOr(lookup("XDG_RUNTIME_DIR"), fs::temp_directory_path());
+    p.cacheHome = absoluteOr(lookup("XDG_CACHE_HOME"), p.home / ".cache");
 
     std::optional<fs::path> documents;
     if (auto env = lookup("XDG_DOCUMENTS_DIR"); env && fs::path(*env).is_absolute())
@@ -84,16 +85,42 @@ AppPaths AppPaths::underRoot(const fs::path& root)
     p.dataHome = root / "data";
     p.stateHome = root / "state";
     p.runtimeDir = root / "runtime";
+    p.cacheHome = root / "cache";
     p.documents = root / "home/Documents";
     return p;
 }
 
-fs::path AppPaths::defaultsFile() const { return configHome / "Ostrel 91" / "defaults.json"; }
-fs::path AppPaths::applicationSupport() const { return dataHome / "Cantorel"; }
-fs::path AppPaths::lastSessionFile() const { return applicationSupport() / "Last Session.json"; }
-fs::path AppPaths::registerBanksFile() const { return applicationSupport() / "Register Banks.json"; }
-fs::path AppPaths::applicationLogs() const { return stateHome / "Cantorel" / "Logs"; }
-fs::path AppPaths::pluginLogs() const { return stateHome / "Ostrel 91 Plug-in" / "Logs"; }
-fs::path AppPaths::libraryFolder() const { return documents / "Ostrel"; }
+fs::path AppPaths::defaultsFile() const
+{
+    return configHome / "Ostrel 91" / "defaults.json";
+}
+fs::path AppPaths::applicationSupport() const
+{
+    return dataHome / "Cantorel";
+}
+fs::path AppPaths::lastSessionFile() const
+{
+    return applicationSupport() / "Last Session.json";
+}
+fs::path AppPaths::registerBanksFile() const
+{
+    return applicationSupport() / "Register Banks.json";
+}
+fs::path AppPaths::applicationLogs() const
+{
+    return stateHome / "Cantorel" / "Logs";
+}
+fs::path AppPaths::pluginLogs() const
+{
+    return stateHome / "Ostrel 91 Plug-in" / "Logs";
+}
+fs::path AppPaths::libraryFolder() const
+{
+    return documents / "Ostrel";
+}
+fs::path AppPaths::fftWisdomFile() const
+{
+    return cacheHome / "Ostrel 91" / "fftw-wisdom";
+}
 
 } // namespace ostrel

@@ -21,18 +21,17 @@ void ManualMainQueue::schedule(Seconds deadline, std::function<void()> work)
 {
     std::lock_guard lock(mutex_);
     entries_.push_back({deadline, nextSequence_++, std::move(work)});
+    std::push_heap(entries_.begin(), entries_.end(), RunsLater{});
 }
 
 bool ManualMainQueue::popDue(Seconds limit, Entry& out)
 {
     std::lock_guard lock(mutex_);
-    auto earliest = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return a.deadline < b.deadline || (a.deadline == b.deadline && a.sequence < b.sequence);
-    });
-    if (earliest == entries_.end() || earliest->deadline > limit)
+    if (entries_.empty() || entries_.front().deadline > limit)
         return false;
-    out = std::move(*earliest);
-    entries_.erase(earliest);
+    std::pop_heap(entries_.begin(), entries_.end(), RunsLater{});
+    out = std::move(entries_.back());
+    entries_.pop_back();
     // Work queued in the past runs "now"; the clock never goes backwards.
     now_ = std::max(now_, out.deadline);
     return true;
@@ -75,10 +74,7 @@ std::optional<Seconds> ManualMainQueue::nextDeadline() const
     std::lock_guard lock(mutex_);
     if (entries_.empty())
         return std::nullopt;
-    Seconds earliest = entries_.front().deadline;
-    for (const auto& e : entries_)
-        earliest = std::min(earliest, e.deadline);
-    return earliest;
+    return entries_.front().deadline;
 }
 
 } // namespace ostrel

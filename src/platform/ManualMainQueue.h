@@ -41,9 +41,17 @@ private:
         uint64_t sequence;
         std::function<void()> work;
     };
+    // Orders the heap so that its front is the earliest deadline, the first scheduled among equals.
+    struct RunsLater {
+        bool operator()(const Entry& a, const Entry& b) const
+        {
+            return a.deadline > b.deadline || (a.deadline == b.deadline && a.sequence > b.sequence);
+        }
+    };
     bool popDue(Seconds limit, Entry& out);
 
     mutable std::mutex mutex_;
+    // A binary heap: long sessions of device traffic queue tens of thousands of timers.
     std::vector<Entry> entries_;
     uint64_t nextSequence_ = 0;
     Seconds now_;

@@ -1,10 +1,14 @@
 // The device-map decoder and its load-time checks on arbitrary bytes: every failure must be a
-// decoding error or a load failure, never a crash or another exception.
+// decoding error or a load failure, never a crash or another exception. What the direct reader
+// reads must be what the general reader reads.
 #include "devicemap/DeviceMap.h"
 #include "devicemap/DeviceMapDecodingError.h"
+#include "devicemap/DeviceMapDirectReading.h"
+#include "devicemap/DeviceMapJsonReading.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -16,12 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const DeviceMapDecodingError&) {
     }
 
+    const auto direct = readDeviceMapDocumentDirectly(bytes);
     DeviceMapDocument document;
     try {
-        document = DeviceMapDocument::decode(bytes);
+        document = devicemapjson::decode<DeviceMapDocument>(parseDeviceMapJson(bytes));
     } catch (const DeviceMapDecodingError&) {
+        if (direct)
+            std::abort(); // read directly what the general reader refuses
         return 0;
     }
+    if (direct && !(*direct == document))
+        std::abort(); // the two readers read the same bytes apart
 
     // A manifest and build constants that agree with the document, so the checks go as deep as
     // the content allows.

@@ -23,6 +23,28 @@ TEST(ManualMainQueue, RunsWorkInDeadlineOrderWithFifoTies)
     EXPECT_EQ(ran.back(), "late");
 }
 
+// Many timers on a few deadlines, scheduled out of order: every deadline's work keeps the order it
+// was scheduled in, however the queue keeps them.
+TEST(ManualMainQueue, KeepsSchedulingOrderAmongManyEqualDeadlines)
+{
+    ManualMainQueue queue;
+    std::vector<std::pair<double, int>> ran;
+    for (int i = 0; i < 500; ++i) {
+        const double deadline = double((i * 7) % 5);
+        queue.asyncAfter(deadline, [&ran, &queue, i] { ran.emplace_back(queue.now(), i); });
+    }
+    EXPECT_EQ(queue.nextDeadline(), 0.0);
+    EXPECT_EQ(queue.advance(10.0), 500u);
+    ASSERT_EQ(ran.size(), 500u);
+    for (size_t k = 1; k < ran.size(); ++k) {
+        EXPECT_LE(ran[k - 1].first, ran[k].first);
+        if (ran[k - 1].first == ran[k].first)
+            EXPECT_LT(ran[k - 1].second, ran[k].second) << "at " << ran[k].first;
+    }
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    EXPECT_FALSE(queue.nextDeadline());
+}
+
 TEST(ManualMainQueue, WorkScheduledWhileAdvancingRunsAtItsOwnDeadline)
 {
     ManualMainQueue queue;

@@ -16,8 +16,8 @@ struct TempFolder {
     fs::path path;
     TempFolder()
     {
-        path = fs::temp_directory_path() / ("ostrel-test-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(reinterpret_cast<uintptr_t>(this)));
+        path = fs::temp_directory_path() /
+               ("ostrel-test-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         fs::create_directories(path);
     }
     ~TempFolder() { fs::remove_all(path); }
@@ -68,8 +68,8 @@ TEST(UserDefaults, PersistsChangesAndKeepsRegisteredDefaultsOutOfTheFile)
     UserDefaults reread(file);
     EXPECT_EQ(reread.stringValue("pcm91LastMIDISourceName"), "VOR 91");
     EXPECT_EQ(reread.stringValue("pcm91StartupLayout"), "goExpert");
-    EXPECT_EQ(reread.keys(), (std::vector<std::string>{"pcm91LastMIDISourceName", "pcm91SnapshotFadeDuration",
-                                                        "pcm91StartupLayout"}));
+    EXPECT_EQ(reread.keys(),
+              (std::vector<std::string>{"pcm91LastMIDISourceName", "pcm91SnapshotFadeDuration", "pcm91StartupLayout"}));
 }
 
 TEST(UserDefaults, ABurstOfChangesBecomesOneWriteOfTheLatestValues)
@@ -197,8 +197,8 @@ TEST(FileIO, BoundedReadsRefuseOversizedFiles)
 
 TEST(AppPaths, FollowsTheXdgVariablesWithTheirFallbacks)
 {
-    std::map<std::string, std::string> env{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"},
-                                           {"XDG_STATE_HOME", "relative/ignored"}};
+    std::map<std::string, std::string> env{
+        {"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"XDG_STATE_HOME", "relative/ignored"}};
     auto lookup = [&](const std::string& key) -> std::optional<std::string> {
         auto it = env.find(key);
         return it == env.end() ? std::nullopt : std::optional(it->second);
@@ -210,6 +210,7 @@ TEST(AppPaths, FollowsTheXdgVariablesWithTheirFallbacks)
     EXPECT_EQ(paths.applicationLogs(), fs::path("/home/ann/.local/state/Cantorel/Logs"));
     EXPECT_EQ(paths.pluginLogs(), fs::path("/home/ann/.local/state/Ostrel 91 Plug-in/Logs"));
     EXPECT_EQ(paths.libraryFolder(), fs::path("/home/ann/Documents/Ostrel"));
+    EXPECT_EQ(paths.fftWisdomFile(), fs::path("/home/ann/.cache/Ostrel 91/fftw-wisdom"));
 }
 
 TEST(AppPaths, ReadsTheDocumentsFolderFromUserDirs)

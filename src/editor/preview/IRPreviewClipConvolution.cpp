@@ -1,122 +1,82 @@
 #include "editor/preview/IRPreviewClip.h"
 
-#include <fftw3.h>
+#include "editor/preview/IRPreviewFFTPlans.h"
 
 #include <algorithm>
-#include <complex>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace ostrel {
 
+// One transform of the whole signal and of each side of the response, their products, and one
+// transform back per side: for audio that is all there before the work starts, fewer operations
+// than any partitioned form. The length is rounded up to one of a few sizes that FFTW factors
+// well, so that a user's previews meet the same handful of measured plans again and again.
+
 namespace {
 
-// FFTW's planner is not re-entrant; only executing a plan is. Every plan of this process is made
-// and destroyed under this one lock.
-std::mutex& plannerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-struct FftwDeleter {
+struct FftwFree {
     void operator()(void* memory) const { fftwf_free(memory); }
 };
-template <class T> using FftwBuffer = std::unique_ptr<T[], FftwDeleter>;
+template <class T> using FftwBuffer = std::unique_ptr<T[], FftwFree>;
 
 template <class T> FftwBuffer<T> allocate(size_t count)
 {
     return FftwBuffer<T>(static_cast<T*>(fftwf_malloc(sizeof(T) * count)));
 }
 
-class Plan {
-public:
-    Plan() = default;
-    explicit Plan(fftwf_plan plan) : plan_(plan) {}
-    Plan(const Plan&) = delete;
-    Plan& operator=(const Plan&) = delete;
-    Plan& operator=(Plan&& other) noexcept
-    {
-        std::swap(plan_, other.plan_);
-        return *this;
+// The smallest of 2^k × {1, 9/8, 75/64, 5/4, 45/32, 3/2, 25/16, 225/128, 15/8} that holds `minimum`
+// points: products of 2, 3 and 5 only, at most 14 % above what is needed.
+size_t transformSize(size_t minimum)
+{
+    static constexpr size_t steps[] = {128, 144, 150, 160, 180, 192, 200, 225, 240}; // × 2^k / 128
+    if (minimum <= 256) {
+        size_t size = 2;
+        while (size < minimum)
+            size *= 2;
+        return size;
     }
-    ~Plan()
-    {
-        if (plan_) {
-            std::lock_guard lock(plannerLock());
-            fftwf_destroy_plan(plan_);
-        }
+    for (size_t scale = 1;; scale *= 2)
+        for (const size_t step : steps)
+            if (step * scale >= minimum)
+                return step * scale;
+}
+
+// Four floats in one register on every target; the compiler's own vectoriser is not relied on.
+using Float4 = float __attribute__((vector_size(16)));
+
+// product = product × by × scale, bin by bin, over interleaved complex values; buffers from
+// fftwf_malloc, so whole pairs of bins load aligned.
+void multiplySpectra(fftwf_complex* product, const fftwf_complex* by, size_t bins, float scale)
+{
+    const size_t pairs = bins / 2;
+    auto* p = reinterpret_cast<Float4*>(product);
+    const auto* b = reinterpret_cast<const Float4*>(by);
+    const Float4 signs{-scale, scale, -scale, scale};
+    const Float4 scales{scale, scale, scale, scale};
+    for (size_t i = 0; i < pairs; ++i) {
+        const Float4 x = p[i];
+        const Float4 y = b[i];
+        const Float4 real = __builtin_shufflevector(x, x, 0, 0, 2, 2);
+        const Float4 imaginary = __builtin_shufflevector(x, x, 1, 1, 3, 3);
+        const Float4 swapped = __builtin_shufflevector(y, y, 1, 0, 3, 2);
+        p[i] = real * y * scales + imaginary * swapped * signs;
     }
-    explicit operator bool() const { return plan_ != nullptr; }
-    fftwf_plan get() const { return plan_; }
-
-private:
-    fftwf_plan plan_ = nullptr;
-};
-
-// One real FFT size with its buffers and the forward and inverse plans.
-class RealTransform {
-public:
-    explicit RealTransform(size_t size)
-        : size_(size), bins_(size / 2 + 1), real_(allocate<float>(size)), spectrum_(allocate<fftwf_complex>(bins_))
-    {
-        if (!real_ || !spectrum_)
-            return;
-        std::lock_guard lock(plannerLock());
-        // Estimated plans: planning cost must not outweigh one convolution.
-        forward_ = Plan(fftwf_plan_dft_r2c_1d(int(size), real_.get(), spectrum_.get(), FFTW_ESTIMATE));
-        inverse_ = Plan(fftwf_plan_dft_c2r_1d(int(size), spectrum_.get(), real_.get(), FFTW_ESTIMATE));
+    for (size_t i = 2 * pairs; i < bins; ++i) {
+        const float a = product[i][0], c = product[i][1];
+        const float d = by[i][0], e = by[i][1];
+        product[i][0] = (a * d - c * e) * scale;
+        product[i][1] = (a * e + c * d) * scale;
     }
+}
 
-    bool isReady() const { return forward_ && inverse_; }
-
-    // The spectrum of `signal`, zero-padded to the transform's size.
-    std::vector<std::complex<float>> spectrum(const std::vector<float>& signal)
-    {
-        forward(signal);
-        std::vector<std::complex<float>> result(bins_);
-        std::memcpy(static_cast<void*>(result.data()), spectrum_.get(), sizeof(fftwf_complex) * bins_);
-        return result;
-    }
-
-    // The linear convolution of `impulse` with the signal whose spectrum is given: the product of
-    // the spectra, back in time, its first `length` samples scaled to unity.
-    std::vector<float> convolved(const std::vector<float>& impulse, const std::vector<std::complex<float>>& by,
-                                 size_t length)
-    {
-        forward(impulse);
-        auto* bins = spectrum_.get();
-        for (size_t bin = 0; bin < bins_; ++bin) {
-            const float a = bins[bin][0], b = bins[bin][1];
-            const float c = by[bin].real(), d = by[bin].imag();
-            bins[bin][0] = a * c - b * d;
-            bins[bin][1] = a * d + b * c;
-        }
-        fftwf_execute(inverse_.get());
-        const float scale = 1.0f / float(size_);
-        std::vector<float> result(length);
-        for (size_t i = 0; i < length; ++i)
-            result[i] = real_[i] * scale;
-        return result;
-    }
-
-private:
-    void forward(const std::vector<float>& signal)
-    {
-        const size_t count = std::min(signal.size(), size_);
-        std::copy_n(signal.begin(), count, real_.get());
-        std::fill(real_.get() + count, real_.get() + size_, 0.0f);
-        fftwf_execute(forward_.get());
-    }
-
-    size_t size_;
-    size_t bins_;
-    FftwBuffer<float> real_;
-    FftwBuffer<fftwf_complex> spectrum_;
-    Plan forward_;
-    Plan inverse_;
-};
+// `source`, zero-padded to the transform's length.
+void load(float* time, size_t size, const std::vector<float>& source)
+{
+    const size_t count = std::min(source.size(), size);
+    std::memcpy(time, source.data(), sizeof(float) * count);
+    std::fill(time + count, time + size, 0.0f);
+}
 
 } // namespace
 
@@ -128,18 +88,20 @@ std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signa
         longest = std::max(longest, impulse.size());
     if (signal.empty() || longest == 0)
         return empty;
-
-    const size_t total = signal.size() + longest - 1;
-    size_t size = 2;
-    while (size < total)
-        size *= 2;
-    if (size > size_t(1) << 30)
+    if (signal.size() + longest - 1 > size_t(1) << 30)
         return empty;
 
-    RealTransform transform(size);
-    if (!transform.isReady())
+    const size_t size = transformSize(signal.size() + longest - 1);
+    const size_t bins = size / 2 + 1;
+    const auto* plans = IRPreviewFFTPlans::forSize(size);
+    auto time = allocate<float>(size);
+    auto signalSpectrum = allocate<fftwf_complex>(bins);
+    auto product = allocate<fftwf_complex>(bins);
+    if (!plans || !time || !signalSpectrum || !product)
         return empty;
-    const auto signalSpectrum = transform.spectrum(signal);
+
+    load(time.get(), size, signal);
+    fftwf_execute_dft_r2c(plans->forward, time.get(), signalSpectrum.get());
     std::vector<Channel> result;
     result.reserve(impulses.size());
     for (const auto& impulse : impulses) {
@@ -147,7 +109,12 @@ std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signa
             result.emplace_back();
             continue;
         }
-        result.push_back(transform.convolved(impulse, signalSpectrum, signal.size() + impulse.size() - 1));
+        load(time.get(), size, impulse);
+        fftwf_execute_dft_r2c(plans->forward, time.get(), product.get());
+        // The inverse transform is unscaled: 1 / size rides on the product.
+        multiplySpectra(product.get(), signalSpectrum.get(), bins, 1.0f / float(size));
+        fftwf_execute_dft_c2r(plans->inverse, product.get(), time.get());
+        result.emplace_back(time.get(), time.get() + (signal.size() + impulse.size() - 1));
     }
     return result;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace ostrel {
 
 // Band-limited sample-rate conversion for preview clips: a Kaiser-windowed sinc interpolator whose
-// pass band follows the lower of the two rates, so a downward conversion does not alias.
+// pass band follows the lower of the two rates, so a downward conversion does not alias. Polyphase:
+// the taps of every position an output frame can fall on between two input frames are computed
+// once, so each output frame is one dot product over consecutive input frames.
 class IRPreviewRateConverter {
 public:
     IRPreviewRateConverter(double fromRate, double toRate);
@@ -19,8 +22,14 @@ private:
     double ratio_;     // input frames per output frame
     double cutoff_;    // of the input's Nyquist frequency
     double halfWidth_; // taps on each side, in input frames
-    int phases_;
-    std::vector<float> table_; // the kernel sampled every 1/phases_ input frames from 0 to halfWidth_
+    int64_t reach_;    // whole input frames on each side of an output frame's position
+    size_t taps_;      // taps per phase, padded to whole vector lanes
+    // Rates in a small whole-number ratio (44.1 to 48 kHz is 147 to 160) put every output frame on
+    // one of `phases_` exact positions; any other pair interpolates between neighbouring phases.
+    bool exact_ = false;
+    uint64_t step_ = 0; // with exact phases: input frames per output frame is step_ / phases_
+    size_t phases_ = 0;
+    std::vector<float> bank_; // phases_ (+ 1 when interpolating) rows of taps_ taps
 };
 
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #include "ui/preview/IRPreviewSharedPlayer.h"
 
+#include "editor/preview/IRPreviewFFTPlans.h"
 #include "editor/preview/IRPreviewPlayer.h"
+#include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
 #include "ui/preview/JuceIRPreviewAudioOutput.h"
 
@@ -15,6 +17,8 @@ void installSharedIRPreviewPlayer(MainQueue& queue, std::shared_ptr<UserDefaults
             return IRPreviewLibrary::pluginFolders(*defaults, locatedApplication, home);
         });
     IRPreviewPlayer::installShared([&queue, defaults] {
+        // The convolution's measured FFT plans outlive the process in the user's cache.
+        IRPreviewFFTPlans::useWisdomFile(AppPaths::fromEnvironment().fftWisdomFile());
         IRPreviewPlayerEnvironment environment;
         environment.mainQueue = &queue;
         environment.defaults = defaults;

@@ -2,6 +2,8 @@
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewError.h"
+#include "editor/preview/IRPreviewFFTPlans.h"
+#include "platform/FileIO.h"
 #include "preview/PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,53 @@ TEST(IRPreviewClipConvolve, TheUnitImpulseGivesTheResponseBackAndNothingGivesNot
     EXPECT_EQ(IRPreviewClip::convolve({}, {h, h}), (std::vector<std::vector<float>>(2)));
     EXPECT_EQ(IRPreviewClip::convolve({1.0f}, {{}, {}}), (std::vector<std::vector<float>>(2)));
     EXPECT_TRUE(IRPreviewClip::convolve({1.0f}, {}).empty());
+}
+
+// A preview-sized convolution, at a transform length of factors 2, 3 and 5, equals the direct sum
+// at its ends and anywhere between.
+TEST(IRPreviewClipConvolve, LongSignalsEqualTheDirectSumWhereverItIsTaken)
+{
+    const auto signal = noise(60000, 7);
+    const std::vector<std::vector<float>> impulses{noise(40001, 8), noise(30000, 9)};
+    const auto result = IRPreviewClip::convolve(signal, impulses);
+    ASSERT_EQ(result.size(), 2u);
+    for (size_t c = 0; c < 2; ++c) {
+        const auto& h = impulses[c];
+        ASSERT_EQ(result[c].size(), signal.size() + h.size() - 1);
+        std::mt19937 pick(c);
+        std::vector<size_t> at{0, 1, h.size() - 1, signal.size() - 1, result[c].size() - 1};
+        for (int i = 0; i < 60; ++i)
+            at.push_back(std::uniform_int_distribution<size_t>(0, result[c].size() - 1)(pick));
+        for (const size_t n : at) {
+            double sum = 0;
+            const size_t first = n >= h.size() - 1 ? n - (h.size() - 1) : 0;
+            for (size_t j = first; j <= std::min(n, signal.size() - 1); ++j)
+                sum += double(signal[j]) * double(h[n - j]);
+            // Sums of up to 40,000 unit-sized products: single precision keeps about 1e-4 of their spread.
+            ASSERT_NEAR(result[c][n], sum, 0.02) << "channel " << c << " at " << n;
+        }
+    }
+}
+
+TEST(IRPreviewFFTPlans, KeepsWhatMeasuringLearnsInTheWisdomFileAndSurvivesADamagedOne)
+{
+    testsupport::ScratchFolder folder;
+    const auto file = folder / "cache" / "Ostrel 91" / "fftw-wisdom";
+    previewtest::writeText(file, "(not wisdom at all");
+    IRPreviewFFTPlans::useWisdomFile(file);
+    // A size no render of these tests asks for, so that it is measured here.
+    const size_t size = 3 * (size_t(1) << 17);
+    const auto* plans = IRPreviewFFTPlans::forSize(size);
+    IRPreviewFFTPlans::useWisdomFile(std::nullopt);
+    ASSERT_TRUE(plans);
+    EXPECT_TRUE(plans->forward && plans->inverse);
+    std::error_code error;
+    const auto text = readFileText(file, error);
+    ASSERT_TRUE(text) << error.message();
+    EXPECT_NE(text->find("fftwf_wisdom"), std::string::npos) << *text;
+
+    EXPECT_EQ(IRPreviewFFTPlans::forSize(size), plans); // made once per process
+    EXPECT_FALSE(IRPreviewFFTPlans::forSize(1));
 }
 
 TEST(IRPreviewClipMix, CrossfadesWithTheProportionClampedAndFeedsOneChannelToBoth)

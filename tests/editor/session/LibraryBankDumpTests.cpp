@@ -47,8 +47,7 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
     const auto token = h.s().library.registerBankRequestToken;
     ASSERT_TRUE(token);
 
-    h.s().acceptEffectBankDump(bankDump(9, "Bank R0", registerBankEffects({{0, "Zero"}, {12, "Twelve"}})), true,
-                               token);
+    h.s().acceptEffectBankDump(bankDump(9, "Bank R0", registerBankEffects({{0, "Zero"}, {12, "Twelve"}})), true, token);
     EXPECT_EQ(read->completions, std::vector<bool>{true});
     EXPECT_FALSE(h.s().library.registerBankRequestToken);
     EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[12].name, "Twelve");
@@ -183,6 +182,29 @@ TEST(RegisterBankDump, AnUnfinishedTransferEndsAndWritesWaitForTheRestOfIt)
     EXPECT_TRUE(logContains(h.s(), "The PCM finished sending the cancelled R0 bank"));
 }
 
+// The whole transfer from the device, byte by byte at MIDI speed: R0, then the chained R1.
+TEST(RegisterBankDump, BothRegisterBanksArriveFromTheDeviceAtCableSpeed)
+{
+    ReadingHarness h;
+    h.device.wireSecondsPerByte = VOR91Emulator::midiWireSecondsPerByte;
+    h.device.programs[{9, 12}] = effectNamed("Twelve", 2);
+    h.device.programs[{10, 49}] = effectNamed("Last One", 4);
+    std::vector<bool> completions;
+    h.s().requestRegisterBankRead(9, {10}, [&](bool ok) { completions.push_back(ok); });
+    h.advance(30.0); // 116,919 bytes take 37.4 s on the cable
+    EXPECT_TRUE(completions.empty());
+    EXPECT_FALSE(h.s().library.receivedRegisterBanks.count(9));
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "Receiving R0 bank from VOR 91 · 79 %");
+    h.advance(10.0);
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    ASSERT_TRUE(h.s().library.receivedRegisterBanks.count(9));
+    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[12].name, "Twelve");
+    h.advance(40.0);
+    ASSERT_TRUE(h.s().library.receivedRegisterBanks.count(10));
+    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(10).effects[49].name, "Last One");
+    EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}, {10, 0}}));
+}
+
 TEST(RegisterBankDump, AFailureReplyAbandonsTheChain)
 {
     ReadingHarness h;
@@ -204,8 +226,8 @@ TEST(RegisterBankDump, AReadThatCannotStartSaysSoToItsCaller)
     const auto read = requestBank(h, 9);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
     ASSERT_TRUE(h.s().errorText());
-    EXPECT_EQ(*h.s().errorText(), "The R0/R1 read was not started because " +
-                                      h.s().routeUnavailableReason(true, true) + ".");
+    EXPECT_EQ(*h.s().errorText(),
+              "The R0/R1 read was not started because " + h.s().routeUnavailableReason(true, true) + ".");
     EXPECT_TRUE(sentRequests(*h.wire, 0x01).empty());
 }
 

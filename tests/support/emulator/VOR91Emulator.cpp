@@ -52,7 +52,7 @@ std::shared_ptr<FakePCM91Transport> VOR91Emulator::transport()
 {
     if (!transport_) {
         transport_ = FakePCM91Transport::create(queue_, true);
-        transport_->onSend = [this](const std::vector<uint8_t>& message) { receive(message); };
+        transport_->onSend = [this](const std::vector<uint8_t>& message) { hear(message); };
     }
     return transport_;
 }
@@ -65,7 +65,7 @@ void VOR91Emulator::attach(FakeMidiSystem& system, uint32_t sourceReference, uin
     destinationReference_ = destinationReference;
     system.onWire = [this](uint32_t destination, const std::vector<uint8_t>& bytes) {
         if (destination == destinationReference_)
-            receive(bytes);
+            hear(bytes);
     };
 }
 
@@ -102,6 +102,18 @@ void VOR91Emulator::reconnect()
         unpluggedDestination_.reset();
         attached->announce();
     }
+}
+
+void VOR91Emulator::hear(const std::vector<uint8_t>& message)
+{
+    if (wireSecondsPerByte <= 0)
+        return receive(message);
+    const Seconds now = queue_.now();
+    inboundWireFreeAt_ = std::max(inboundWireFreeAt_, now) + double(message.size()) * wireSecondsPerByte;
+    queue_.asyncAfter(inboundWireFreeAt_ - now, [this, alive = alive_, message] {
+        if (*alive)
+            receive(message);
+    });
 }
 
 void VOR91Emulator::receive(const std::vector<uint8_t>& message)
@@ -299,6 +311,14 @@ void VOR91Emulator::selectFromFrontPanel(int bank, int program, bool announcesSy
     }
 }
 
+void VOR91Emulator::deliver(const std::vector<uint8_t>& bytes)
+{
+    if (transport_)
+        transport_->receiveFragment(bytes);
+    if (auto* attached = system())
+        attached->receive(sourceReference_, bytes);
+}
+
 void VOR91Emulator::reply(std::vector<uint8_t> message)
 {
     if (dropReplies_ > 0) {
@@ -314,14 +334,27 @@ void VOR91Emulator::reply(std::vector<uint8_t> message)
         --truncateReplies_;
         message.resize(message.size() / 2); // cut off on the wire: no F7
     }
-    queue_.asyncAfter(replyDelay, [this, alive = alive_, message = std::move(message)] {
-        if (!*alive || !connected_)
-            return;
-        if (transport_)
-            transport_->receiveFragment(message);
-        if (auto* attached = system())
-            attached->receive(sourceReference_, message);
-    });
+    if (wireSecondsPerByte <= 0) {
+        queue_.asyncAfter(replyDelay, [this, alive = alive_, message = std::move(message)] {
+            if (*alive && connected_)
+                deliver(message);
+        });
+        return;
+    }
+    // Paced: the host's input sees the bytes as they come off the cable, a few at a time.
+    constexpr size_t piece = 64;
+    const Seconds now = queue_.now();
+    const Seconds start = std::max(now + replyDelay, outboundWireFreeAt_);
+    outboundWireFreeAt_ = start + double(message.size()) * wireSecondsPerByte;
+    for (size_t at = 0; at < message.size(); at += piece) {
+        const size_t end = std::min(message.size(), at + piece);
+        std::vector<uint8_t> bytes(message.begin() + std::ptrdiff_t(at), message.begin() + std::ptrdiff_t(end));
+        queue_.asyncAfter(start + double(end) * wireSecondsPerByte - now,
+                          [this, alive = alive_, bytes = std::move(bytes)] {
+                              if (*alive && connected_)
+                                  deliver(bytes);
+                          });
+    }
 }
 
 } // namespace ostrel

@@ -64,6 +64,11 @@ public:
 
     // Faults and timing
     Seconds replyDelay = 0.005;
+    // How long one byte takes on the wire, each way. 0: every message arrives whole, a reply
+    // replyDelay after its request. Otherwise the device hears a message once its last byte is in,
+    // and its replies leave one after another, byte by byte, as a cable carries them.
+    Seconds wireSecondsPerByte = 0;
+    static constexpr Seconds midiWireSecondsPerByte = 10.0 / 31250.0; // ten bits at 31,250 baud
     void dropNextReplies(int count) { dropReplies_ += count; }
     void corruptNextChecksums(int count) { corruptChecksums_ += count; }
     void truncateNextReplies(int count) { truncateReplies_ += count; }
@@ -75,6 +80,7 @@ public:
     std::vector<std::vector<uint8_t>> received;
 
 private:
+    void hear(const std::vector<uint8_t>& message);
     void handleSysEx(const std::vector<uint8_t>& message);
     bool takeCompatibleRegisterWrite(const PCM91Message& decoded);
     void handleChannel(const std::vector<uint8_t>& message);
@@ -83,6 +89,7 @@ private:
     std::vector<uint8_t> failure() const { return frame(0x7C, {}); }
     std::vector<uint8_t> registerBankDump(int bank) const;
     const PCMEffect* effectAt(int bank, int program) const;
+    void deliver(const std::vector<uint8_t>& bytes);
 
     MainQueue& queue_;
     std::shared_ptr<FakePCM91Transport> transport_;
@@ -100,6 +107,8 @@ private:
     int corruptChecksums_ = 0;
     int truncateReplies_ = 0;
     int selectedBank_ = 0;
+    Seconds inboundWireFreeAt_ = 0;
+    Seconds outboundWireFreeAt_ = 0;
 };
 
 } // namespace ostrel
