@@ -66,8 +66,9 @@ const RealisticPreview& preview()
 // The first preview of a preset: both files read, the sample converted, convolved, mixed.
 void BM_PreviewRenderFromFiles(benchmark::State& state)
 {
+    const auto& fixture = preview(); // made before the clock runs: it writes the files
     for (auto _ : state) {
-        auto result = renderPreview(preview().input, [] { return true; });
+        auto result = renderPreview(fixture.input, [] { return true; });
         benchmark::DoNotOptimize(result);
     }
 }
@@ -159,8 +160,9 @@ const LongPreview& longPreview()
 }
 
 // The least any FFT convolution of the long preview can cost: one transform of the whole signal,
-// and for each side of the response one transform, the product and one transform back, at the
-// smallest length FFTW factors well, with measured plans made beforehand. No reading, no mixing.
+// and for each side of the response one transform, the product, one transform back and the
+// scaled result handed back as a channel of its own, at the smallest length FFTW factors well,
+// with measured plans made beforehand. No reading, no mixing.
 class ConvolutionFloor {
 public:
     ConvolutionFloor(const std::vector<float>& signal, const std::vector<std::vector<float>>& responses)
@@ -194,6 +196,7 @@ public:
     {
         load(signal_);
         fftwf_execute_dft_r2c(forward_, time_, signalSpectrum_);
+        const float scale = 1.0f / float(size_);
         float probe = 0;
         for (const auto& response : responses_) {
             load(response);
@@ -206,7 +209,10 @@ public:
                 spectrum_[i][1] = c.imag();
             }
             fftwf_execute(inverse_);
-            probe += time_[size_ / 3];
+            std::vector<float> channel(time_, time_ + signal_.size() + response.size() - 1);
+            for (auto& value : channel)
+                value *= scale;
+            probe += channel[channel.size() / 3];
         }
         return probe;
     }

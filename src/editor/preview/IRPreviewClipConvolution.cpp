@@ -45,28 +45,27 @@ size_t transformSize(size_t minimum)
 // Four floats in one register on every target; the compiler's own vectoriser is not relied on.
 using Float4 = float __attribute__((vector_size(16)));
 
-// product = product × by × scale, bin by bin, over interleaved complex values; buffers from
-// fftwf_malloc, so whole pairs of bins load aligned.
-void multiplySpectra(fftwf_complex* product, const fftwf_complex* by, size_t bins, float scale)
+// product = product × by, bin by bin, over interleaved complex values; buffers from fftwf_malloc,
+// so whole pairs of bins load aligned.
+void multiplySpectra(fftwf_complex* product, const fftwf_complex* by, size_t bins)
 {
     const size_t pairs = bins / 2;
     auto* p = reinterpret_cast<Float4*>(product);
     const auto* b = reinterpret_cast<const Float4*>(by);
-    const Float4 signs{-scale, scale, -scale, scale};
-    const Float4 scales{scale, scale, scale, scale};
+    const Float4 signs{-1.0f, 1.0f, -1.0f, 1.0f};
     for (size_t i = 0; i < pairs; ++i) {
         const Float4 x = p[i];
         const Float4 y = b[i];
         const Float4 real = __builtin_shufflevector(x, x, 0, 0, 2, 2);
         const Float4 imaginary = __builtin_shufflevector(x, x, 1, 1, 3, 3);
         const Float4 swapped = __builtin_shufflevector(y, y, 1, 0, 3, 2);
-        p[i] = real * y * scales + imaginary * swapped * signs;
+        p[i] = real * y + imaginary * swapped * signs;
     }
     for (size_t i = 2 * pairs; i < bins; ++i) {
         const float a = product[i][0], c = product[i][1];
         const float d = by[i][0], e = by[i][1];
-        product[i][0] = (a * d - c * e) * scale;
-        product[i][1] = (a * e + c * d) * scale;
+        product[i][0] = a * d - c * e;
+        product[i][1] = a * e + c * d;
     }
 }
 
@@ -77,6 +76,28 @@ void load(float* time, size_t size, const std::vector<float>& source)
     std::memcpy(time, source.data(), sizeof(float) * count);
     std::fill(time + count, time + size, 0.0f);
 }
+
+// The transform buffers of one thread, kept from one render to the next: fresh memory of this size
+// costs a page fault every few kilobytes, more than the transforms themselves. Renders run on one
+// thread, so one set of a few megabytes stays.
+struct WorkBuffers {
+    size_t size = 0;
+    FftwBuffer<float> time;
+    FftwBuffer<fftwf_complex> signalSpectrum;
+    FftwBuffer<fftwf_complex> product;
+
+    bool reserve(size_t points)
+    {
+        if (points <= size && time)
+            return true;
+        const size_t bins = points / 2 + 1;
+        time = allocate<float>(points);
+        signalSpectrum = allocate<fftwf_complex>(bins);
+        product = allocate<fftwf_complex>(bins);
+        size = time && signalSpectrum && product ? points : 0;
+        return size != 0;
+    }
+};
 
 } // namespace
 
@@ -94,14 +115,15 @@ std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signa
     const size_t size = transformSize(signal.size() + longest - 1);
     const size_t bins = size / 2 + 1;
     const auto* plans = IRPreviewFFTPlans::forSize(size);
-    auto time = allocate<float>(size);
-    auto signalSpectrum = allocate<fftwf_complex>(bins);
-    auto product = allocate<fftwf_complex>(bins);
-    if (!plans || !time || !signalSpectrum || !product)
+    thread_local WorkBuffers buffers;
+    if (!plans || !buffers.reserve(size))
         return empty;
+    float* time = buffers.time.get();
+    fftwf_complex* signalSpectrum = buffers.signalSpectrum.get();
+    fftwf_complex* product = buffers.product.get();
 
-    load(time.get(), size, signal);
-    fftwf_execute_dft_r2c(plans->forward, time.get(), signalSpectrum.get());
+    load(time, size, signal);
+    fftwf_execute_dft_r2c(plans->forward, time, signalSpectrum);
     std::vector<Channel> result;
     result.reserve(impulses.size());
     for (const auto& impulse : impulses) {
@@ -109,12 +131,16 @@ std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signa
             result.emplace_back();
             continue;
         }
-        load(time.get(), size, impulse);
-        fftwf_execute_dft_r2c(plans->forward, time.get(), product.get());
-        // The inverse transform is unscaled: 1 / size rides on the product.
-        multiplySpectra(product.get(), signalSpectrum.get(), bins, 1.0f / float(size));
-        fftwf_execute_dft_c2r(plans->inverse, product.get(), time.get());
-        result.emplace_back(time.get(), time.get() + (signal.size() + impulse.size() - 1));
+        load(time, size, impulse);
+        fftwf_execute_dft_r2c(plans->forward, time, product);
+        multiplySpectra(product, signalSpectrum, bins);
+        fftwf_execute_dft_c2r(plans->inverse, product, time);
+        // The inverse transform is unscaled; the scale is applied where the result is read.
+        const size_t length = signal.size() + impulse.size() - 1;
+        const float scale = 1.0f / float(size);
+        for (size_t i = 0; i < length; ++i)
+            time[i] *= scale;
+        result.emplace_back(time, time + length);
     }
     return result;
 }
