@@ -194,7 +194,8 @@ TEST(RegisterBankDump, BothRegisterBanksArriveFromTheDeviceAtCableSpeed)
     h.advance(30.0); // 116,919 bytes take 37.4 s on the cable
     EXPECT_TRUE(completions.empty());
     EXPECT_FALSE(h.s().library.receivedRegisterBanks.count(9));
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Receiving R0 bank from VOR 91 · 79 %");
+    // The transfer watch last looked at 29 s: 29 of the dump's 37.4 s had arrived.
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "Receiving R0 bank from VOR 91 · 77 %");
     h.advance(10.0);
     EXPECT_EQ(completions, std::vector<bool>{true});
     ASSERT_TRUE(h.s().library.receivedRegisterBanks.count(9));
