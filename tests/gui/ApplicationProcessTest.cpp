@@ -66,18 +66,35 @@ struct ApplicationHome : ::testing::Test {
         return std::make_unique<ChildProcess>(OSTREL_APP_PATH, options);
     }
 
+    // The main window once it is mapped with its content: before that the toolkit may show a
+    // window of its provisional size.
     std::optional<X11Display::WindowInfo> windowOf(ChildProcess& program)
     {
         std::optional<X11Display::WindowInfo> found;
         waitFor(
             [&] {
-                const auto shown = display.viewableWindowsOf(program.pid());
-                if (!shown.empty())
-                    found = shown.front();
+                for (const auto& shown : display.viewableWindowsOf(program.pid()))
+                    if (shown.title == "Ostrel 91" && shown.width >= 980 && shown.height >= 680)
+                        found = shown;
                 return found.has_value() || program.hasExited();
             },
             30.0);
         return found;
+    }
+
+    // The window's geometry once it has taken the expected place, or as it last stood.
+    X11Display::WindowInfo settledAt(ChildProcess& program, const X11Display::WindowInfo& window, int x, int y)
+    {
+        auto latest = window;
+        waitFor(
+            [&] {
+                for (const auto& shown : display.viewableWindowsOf(program.pid()))
+                    if (shown.id == window.id)
+                        latest = shown;
+                return latest.x == x && latest.y == y;
+            },
+            10.0);
+        return latest;
     }
 
     nlohmann::json settings() const
@@ -133,12 +150,14 @@ TEST_F(ApplicationHome, TermEndsTheApplicationAsQuitDoesAndTheNextStartComesBack
     const auto window = windowOf(*first);
     ASSERT_TRUE(window);
     // Moved as the user would drag it; once the program has taken its own place on the screen
-    // the move stays.
+    // the move stays. The pings wake the program for X events it has already drawn in, as a
+    // window manager's traffic does on a desktop (see the close test).
     ASSERT_TRUE(waitFor(
         [&] {
             for (const auto& shown : display.viewableWindowsOf(first->pid()))
                 if (shown.id == window->id && (shown.x != 140 || shown.y != 90))
                     display.moveWindow(window->id, 140, 90);
+            display.sendPing(window->id);
             const auto frame = settings().value("NSWindow Frame CantorelMainWindow", "");
             return frame.rfind("140 90 980 680 ", 0) == 0;
         },
@@ -150,12 +169,13 @@ TEST_F(ApplicationHome, TermEndsTheApplicationAsQuitDoesAndTheNextStartComesBack
     EXPECT_TRUE(std::filesystem::exists(paths.lastSessionFile()));
 
     auto again = launch();
-    const auto reopened = windowOf(*again);
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->x, 140);
-    EXPECT_EQ(reopened->y, 90);
-    EXPECT_EQ(reopened->width, 980);
-    EXPECT_EQ(reopened->height, 680);
+    const auto shown = windowOf(*again);
+    ASSERT_TRUE(shown);
+    const auto reopened = settledAt(*again, *shown, 140, 90);
+    EXPECT_EQ(reopened.x, 140);
+    EXPECT_EQ(reopened.y, 90);
+    EXPECT_EQ(reopened.width, 980);
+    EXPECT_EQ(reopened.height, 680);
     ::kill(again->pid(), SIGTERM);
     EXPECT_EQ(again->waitForExit(20.0), 0);
 }
