@@ -50,6 +50,9 @@ struct EditorParameterMetadata {
             const std::unordered_map<PCMParameterKey, PCMParameterSpecification>& specifications,
             const std::vector<EditorParameterMetadata>& baseline);
 
+    // A parameter as the device describes it in its Parameter Specification.
+    static EditorParameterMetadata fromSpecification(const PCMParameterSpecification& specification);
+
     // The record the program knows without the device or the device map.
     static std::vector<EditorParameterMetadata> builtInCatalog(const PCMEffect& effect);
 

@@ -20,19 +20,6 @@ bool reportsUnused(const PCMParameterSpecification& specification)
             trimmingWhitespaceAndNewlines(specification.parameterName) == "?");
 }
 
-EditorParameterMetadata recordFrom(const PCMParameterSpecification& specification)
-{
-    return EditorParameterMetadata{PCMParameterKey{rawValue(specification.type), specification.offset},
-                                   specification.rowName,
-                                   specification.parameterName,
-                                   specification.maximumValue,
-                                   specification.flags,
-                                   specification.destinationListID,
-                                   specification.destinationListIndex,
-                                   true,
-                                   false};
-}
-
 } // namespace
 
 std::vector<EditorParameterMetadata>
@@ -61,7 +48,7 @@ EditorParameterMetadata::catalog(const PCMEffect& effect,
     std::vector<EditorParameterMetadata> fromDevice;
     fromDevice.reserve(specifications.size());
     for (const auto& [key, specification] : specifications)
-        fromDevice.push_back(recordFrom(specification));
+        fromDevice.push_back(fromSpecification(specification));
     // Visit the device's records in address order, so the catalog does not depend on hashing.
     std::sort(fromDevice.begin(), fromDevice.end(), [](const auto& a, const auto& b) {
         return a.key.type != b.key.type ? a.key.type < b.key.type : a.key.offset < b.key.offset;
@@ -76,6 +63,19 @@ EditorParameterMetadata::catalog(const PCMEffect& effect,
     }
     sortInCatalogOrder(records);
     return records;
+}
+
+EditorParameterMetadata EditorParameterMetadata::fromSpecification(const PCMParameterSpecification& specification)
+{
+    return EditorParameterMetadata{PCMParameterKey{ostrel::rawValue(specification.type), specification.offset},
+                                   specification.rowName,
+                                   specification.parameterName,
+                                   specification.maximumValue,
+                                   specification.flags,
+                                   specification.destinationListID,
+                                   specification.destinationListIndex,
+                                   true,
+                                   false};
 }
 
 } // namespace ostrel

@@ -306,16 +306,8 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
 
 void EditorSession::applyParameterSpecification(const PCMParameterSpecification& specification)
 {
-    const PCMParameterKey key{rawValue(specification.type), specification.offset};
-    EditorParameterMetadata entry{key,
-                                  specification.rowName,
-                                  specification.parameterName,
-                                  specification.maximumValue,
-                                  specification.flags,
-                                  specification.destinationListID,
-                                  specification.destinationListIndex,
-                                  true,
-                                  false};
+    auto entry = EditorParameterMetadata::fromSpecification(specification);
+    const auto key = entry.key;
     // The measured map keeps its names and range; the device only says whether the slot is live.
     const auto mapped = deviceMapParameterMetadata();
     if (auto it = std::find_if(mapped.begin(), mapped.end(), [&](const auto& e) { return e.key == key; });
