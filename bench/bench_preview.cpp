@@ -160,9 +160,10 @@ const LongPreview& longPreview()
 }
 
 // The least any FFT convolution of the long preview can cost: one transform of the whole signal,
-// and for each side of the response one transform, the product, one transform back and the
-// scaled result handed back as a channel of its own, at the smallest length FFTW factors well,
-// with measured plans made beforehand. No reading, no mixing.
+// and for each side of the response one transform, the scaled product, one transform back and the
+// result copied out as a channel of its own, at the smallest length FFTW factors well, with
+// measured plans made beforehand. The channels are handed back together, as a stereo result must
+// be: each is fresh memory that the first write has to fault in. No reading, no mixing.
 class ConvolutionFloor {
 public:
     ConvolutionFloor(const std::vector<float>& signal, const std::vector<std::vector<float>>& responses)
@@ -191,30 +192,28 @@ public:
 
     size_t size() const { return size_; }
 
-    // One convolution; returns a sample of the result so that nothing is optimised away.
-    float run()
+    // One convolution: a channel for each side of the response.
+    std::vector<std::vector<float>> run()
     {
         load(signal_);
         fftwf_execute_dft_r2c(forward_, time_, signalSpectrum_);
         const float scale = 1.0f / float(size_);
-        float probe = 0;
+        std::vector<std::vector<float>> channels;
+        channels.reserve(responses_.size());
         for (const auto& response : responses_) {
             load(response);
             fftwf_execute(forward_);
             for (size_t i = 0; i < bins_; ++i) {
                 const std::complex<float> a(spectrum_[i][0], spectrum_[i][1]);
                 const std::complex<float> b(signalSpectrum_[i][0], signalSpectrum_[i][1]);
-                const auto c = a * b;
+                const auto c = a * b * scale;
                 spectrum_[i][0] = c.real();
                 spectrum_[i][1] = c.imag();
             }
             fftwf_execute(inverse_);
-            std::vector<float> channel(time_, time_ + signal_.size() + response.size() - 1);
-            for (auto& value : channel)
-                value *= scale;
-            probe += channel[channel.size() / 3];
+            channels.emplace_back(time_, time_ + signal_.size() + response.size() - 1);
         }
-        return probe;
+        return channels;
     }
 
 private:
@@ -271,11 +270,12 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
         const auto t2 = Clock::now();
         auto wet = IRPreviewClip::convolve(fixture.drySignal, fixture.response);
         const auto t3 = Clock::now();
-        benchmark::DoNotOptimize(floor.run());
+        auto floorChannels = floor.run();
         const auto t4 = Clock::now();
         benchmark::DoNotOptimize(fromFiles);
         benchmark::DoNotOptimize(again);
         benchmark::DoNotOptimize(wet);
+        benchmark::DoNotOptimize(floorChannels);
         state.SetIterationTime(seconds(t0, t1));
         render += seconds(t0, t1);
         cachedRender += seconds(t1, t2);

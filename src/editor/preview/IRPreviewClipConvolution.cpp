@@ -45,9 +45,10 @@ size_t transformSize(size_t minimum)
 // Four floats in one register on every target; the compiler's own vectoriser is not relied on.
 using Float4 = float __attribute__((vector_size(16)));
 
-// product = product × by, bin by bin, over interleaved complex values; buffers from fftwf_malloc,
-// so whole pairs of bins load aligned.
-void multiplySpectra(fftwf_complex* product, const fftwf_complex* by, size_t bins)
+// product = product × by × scale, bin by bin, over interleaved complex values; buffers from
+// fftwf_malloc, so whole pairs of bins load aligned. The inverse transform is unscaled: scaling here,
+// where the bins pass anyway, spares a pass over the result.
+void multiplySpectra(fftwf_complex* product, const fftwf_complex* by, size_t bins, float scale)
 {
     const size_t pairs = bins / 2;
     auto* p = reinterpret_cast<Float4*>(product);
@@ -59,13 +60,13 @@ void multiplySpectra(fftwf_complex* product, const fftwf_complex* by, size_t bin
         const Float4 real = __builtin_shufflevector(x, x, 0, 0, 2, 2);
         const Float4 imaginary = __builtin_shufflevector(x, x, 1, 1, 3, 3);
         const Float4 swapped = __builtin_shufflevector(y, y, 1, 0, 3, 2);
-        p[i] = real * y + imaginary * swapped * signs;
+        p[i] = (real * y + imaginary * swapped * signs) * scale;
     }
     for (size_t i = 2 * pairs; i < bins; ++i) {
         const float a = product[i][0], c = product[i][1];
         const float d = by[i][0], e = by[i][1];
-        product[i][0] = a * d - c * e;
-        product[i][1] = a * e + c * d;
+        product[i][0] = (a * d - c * e) * scale;
+        product[i][1] = (a * e + c * d) * scale;
     }
 }
 
@@ -133,14 +134,9 @@ std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signa
         }
         load(time, size, impulse);
         fftwf_execute_dft_r2c(plans->forward, time, product);
-        multiplySpectra(product, signalSpectrum, bins);
+        multiplySpectra(product, signalSpectrum, bins, 1.0f / float(size));
         fftwf_execute_dft_c2r(plans->inverse, product, time);
-        // The inverse transform is unscaled; the scale is applied where the result is read.
-        const size_t length = signal.size() + impulse.size() - 1;
-        const float scale = 1.0f / float(size);
-        for (size_t i = 0; i < length; ++i)
-            time[i] *= scale;
-        result.emplace_back(time, time + length);
+        result.emplace_back(time, time + signal.size() + impulse.size() - 1);
     }
     return result;
 }
