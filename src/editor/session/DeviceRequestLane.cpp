@@ -14,6 +14,7 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
     uint64_t quietGeneration = 0;
     Phase phase = Phase::idle;
     int attempt = 0;
+    Seconds sentAt = 0;
     std::vector<uint8_t> request;
     Policy policy;
     Handlers handlers;
@@ -45,11 +46,14 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
         if (generation != mine)
             return; // the handler dropped or replaced the request
         phase = Phase::sending;
+        sentAt = queue.now();
         std::weak_ptr<Core> weak = weak_from_this();
         watchdog = queue.asyncAfter(policy.sendConfirmationTimeout, [weak, mine] {
             if (auto self = weak.lock())
                 self->sendWasNotConfirmed(mine);
         });
+        if (policy.answerWait == AnswerWait::fromSend)
+            waitForAnswer();
         // The output may confirm at once, on another thread or from inside this call: the answer
         // is always taken on the main queue, after this request is fully set up.
         send(request, [weak, mine, &queue = queue](const MIDISendResult& result) {
@@ -69,14 +73,30 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
             attemptFailed(Failure::sendFailed, result.errorDescription());
             return;
         }
+        if (policy.answerWait == AnswerWait::none) {
+            const auto sent = handlers.sent;
+            const int sentAttempt = attempt;
+            drop();
+            if (sent)
+                sent(sentAttempt);
+            return;
+        }
         phase = Phase::awaitingAnswer;
-        std::weak_ptr<Core> weak = weak_from_this();
-        responseWait = queue.asyncAfter(policy.responseTimeout, [weak, mine] {
-            if (auto self = weak.lock(); self && self->generation == mine && self->phase == Phase::awaitingAnswer)
-                self->attemptFailed(Failure::responseTimedOut, "response timed out");
-        });
+        if (policy.answerWait == AnswerWait::fromConfirmedSend)
+            waitForAnswer();
         if (handlers.sent)
             handlers.sent(attempt);
+    }
+
+    void waitForAnswer()
+    {
+        const uint64_t mine = generation;
+        std::weak_ptr<Core> weak = weak_from_this();
+        responseWait = queue.asyncAfter(policy.responseTimeout, [weak, mine] {
+            if (auto self = weak.lock(); self && self->generation == mine &&
+                                         (self->phase == Phase::awaitingAnswer || self->phase == Phase::sending))
+                self->attemptFailed(Failure::responseTimedOut, "response timed out");
+        });
     }
 
     void sendWasNotConfirmed(uint64_t mine)
@@ -190,6 +210,11 @@ DeviceRequestLane::Phase DeviceRequestLane::phase() const
 int DeviceRequestLane::attempt() const
 {
     return core_->attempt;
+}
+
+Seconds DeviceRequestLane::attemptSentAt() const
+{
+    return core_->sentAt;
 }
 
 } // namespace ostrel

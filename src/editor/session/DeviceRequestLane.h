@@ -27,17 +27,24 @@ public:
 
     enum class Failure { sendFailed, responseTimedOut };
 
+    // Where the wait for the answer starts: at the output's confirmation; at the send itself, for a
+    // deadline the user waits on whatever the output does; or nowhere, when the answers come on
+    // their own and the request ends once the output has confirmed it.
+    enum class AnswerWait { fromConfirmedSend, fromSend, none };
+
     struct Policy {
         Seconds sendConfirmationTimeout = 3.0; // from the send to the output's confirmation
         Seconds responseTimeout = 0.25;        // from the confirmed send to the answer
         int attempts = 1;
         Seconds quietBeforeRetry = 0;  // the reply lane must stay quiet this long before another attempt
         bool retriesFailedSends = true; // false: a send the output refuses ends the request at once
+        AnswerWait answerWait = AnswerWait::fromConfirmedSend;
     };
 
     struct Handlers {
         std::function<void(int attempt)> sending; // just before an attempt goes on the wire
-        std::function<void(int attempt)> sent;    // the output confirmed it; the answer is awaited
+        // The output confirmed it; the answer is awaited (with AnswerWait::none the request is over).
+        std::function<void(int attempt)> sent;
         // An attempt did not complete; the next one follows once the reply lane is quiet.
         std::function<void(int attempt, Failure, const std::string& reason)> retrying;
         // The last attempt did not complete.
@@ -70,6 +77,8 @@ public:
     bool isOpen() const { return phase() != Phase::idle; }
     // The attempt now open (or the last one), counted from 1; 0 before the first request.
     int attempt() const;
+    // When the open (or the last) attempt went on the wire.
+    Seconds attemptSentAt() const;
 
 private:
     struct Core;

@@ -906,21 +906,16 @@ public:
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
     using LibrarySlots = std::vector<std::pair<uint8_t, uint8_t>>; // (logical bank, program) in walk order
     // The Library read (EditorSessionLibraryScan.cpp)
+    DeviceRequestLane libraryRequestLane{mainQueue(), deviceRequestSend()};
     void readLibrary(bool readsRegisterBanks);
     void sendLibraryRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
                             const std::vector<uint8_t>& request);
-    void libraryRequestSendCompleted(const MIDISendResult& result, const UUID& token);
-    void libraryConfigurationReplyTimedOut(const UUID& token);
-    void libraryRequestSendTimedOut(const UUID& token);
     void prepareLibraryInformationWalk(const UUID& token, const std::vector<PCMProductID>& products, size_t index,
                                        uint8_t deviceID, const LibrarySlots& slots);
     void libraryRequestSendResult(const VerboseSuppressionOutcome& outcome, const UUID& token,
                                   const std::vector<PCMProductID>& products, size_t index, uint8_t deviceID,
                                   const LibrarySlots& slots);
     void continueLibraryScan(const UUID& token, const LibrarySlots& slots, size_t index, uint8_t deviceID);
-    void libraryInformationSendCompleted(const MIDISendResult& result, const UUID& token, size_t index,
-                                         const LibrarySlots& slots, uint8_t deviceID);
-    void libraryInformationSendTimedOut(const UUID& token, size_t index);
     void scheduleRegisterBanksAfterScan();
     void startRegisterBanksAfterScan();
     void stopLibraryScan(const UUID& token, const std::string& message);

@@ -105,46 +105,29 @@ void EditorSession::sendLibraryRequest(const VerboseSuppressionOutcome& outcome,
         return;
     }
     l.libraryRequestSentToken = token;
-    transport->send(request, [weak = weak_from_this(), token](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->libraryRequestSendCompleted(result, token);
-    });
-    mainQueue().asyncAfter(timings.verboseModeCommandTimeout, [weak = weak_from_this(), token] {
-        if (auto self = weak.lock())
-            self->libraryRequestSendTimedOut(token);
-    });
-}
-
-void EditorSession::libraryRequestSendCompleted(const MIDISendResult& result, const UUID& token)
-{
-    if (library.libraryToken != token)
-        return;
-    if (result.succeeded()) {
-        mainQueue().asyncAfter(1.5, [weak = weak_from_this(), token] {
-            if (auto self = weak.lock())
-                self->libraryConfigurationReplyTimedOut(token);
-        });
-        return;
-    }
-    if (library.libraryScanStartedToken == token) {
-        log("Ignored late System Configuration send failure after the Library scan had started");
-        return;
-    }
-    stopLibraryScan(token, result.errorDescription());
-}
-
-void EditorSession::libraryConfigurationReplyTimedOut(const UUID& token)
-{
-    if (library.libraryToken == token)
+    // The bank list is optional: a device that does not answer within 1.5 s, or an output that
+    // never confirms the request, leaves the built-in bank catalog in use.
+    DeviceRequestLane::Handlers on;
+    on.failed = [this, token](int, DeviceRequestLane::Failure failure, const std::string& detail) {
+        if (library.libraryToken != token)
+            return;
+        if (failure == DeviceRequestLane::Failure::responseTimedOut)
+            handleLibrarySystemConfiguration(token, PCMLibraryBank::all());
+        else
+            stopLibraryScan(token, detail);
+    };
+    on.unconfirmed = [this, token](int) {
+        if (library.libraryToken != token)
+            return;
+        log("System Configuration send completion timed out; continuing with the built-in bank catalog");
         handleLibrarySystemConfiguration(token, PCMLibraryBank::all());
-}
-
-void EditorSession::libraryRequestSendTimedOut(const UUID& token)
-{
-    if (library.libraryToken != token || library.libraryScanStartedToken == token)
-        return;
-    log("System Configuration send completion timed out; continuing with the built-in bank catalog");
-    handleLibrarySystemConfiguration(token, PCMLibraryBank::all());
+    };
+    libraryRequestLane.start(request,
+                             {.sendConfirmationTimeout = timings.verboseModeCommandTimeout,
+                              .responseTimeout = 1.5,
+                              .attempts = 1,
+                              .retriesFailedSends = false},
+                             std::move(on));
 }
 
 void EditorSession::handleLibrarySystemConfiguration(const UUID& token, const std::vector<PCMLibraryBank>& reported)
@@ -152,6 +135,7 @@ void EditorSession::handleLibrarySystemConfiguration(const UUID& token, const st
     auto& l = library;
     if (l.libraryToken != token || l.libraryScanStartedToken == token)
         return;
+    libraryRequestLane.close();
     l.libraryScanStartedToken = token;
     auto banks = reported;
     std::stable_sort(banks.begin(), banks.end(),
@@ -266,43 +250,29 @@ void EditorSession::continueLibraryScan(const UUID& token, const LibrarySlots& s
         return;
     }
     l.libraryRequestedPresetIDs.insert(PCMLibraryPreset{bank, program, {}, {}}.id());
-    l.libraryInformationSendIndex = index;
-    transport->send(std::move(request), [weak = weak_from_this(), token, index, slots, id](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->libraryInformationSendCompleted(result, token, index, slots, id);
-    });
-    mainQueue().asyncAfter(timings.verboseModeCommandTimeout, [weak = weak_from_this(), token, index] {
-        if (auto self = weak.lock())
-            self->libraryInformationSendTimedOut(token, index);
-    });
-}
-
-void EditorSession::libraryInformationSendCompleted(const MIDISendResult& result, const UUID& token, size_t index,
-                                                    const LibrarySlots& slots, uint8_t id)
-{
-    auto& l = library;
-    if (l.libraryToken != token || l.libraryInformationSendIndex != index)
-        return;
-    if (result.failed()) {
-        stopLibraryScan(token, "Effect Information request failed: " + result.errorDescription());
-        return;
-    }
-    l.libraryInformationSendIndex.reset();
-    l.libraryProgress.setIfChanged(double(index + 1) / double(slots.size()));
-    mainQueue().asyncAfter(timings.libraryInformationRequestInterval, [weak = weak_from_this(), token, slots, index,
-                                                                       id] {
-        if (auto self = weak.lock())
-            self->continueLibraryScan(token, slots, index + 1, id);
-    });
-}
-
-void EditorSession::libraryInformationSendTimedOut(const UUID& token, size_t index)
-{
-    if (library.libraryToken != token || library.libraryInformationSendIndex != index)
-        return;
-    stopLibraryScan(token, fmt::format("MIDI did not confirm Effect Information request {}; the Library scan was "
-                                       "stopped safely.",
-                                       index + 1));
+    // Answers are not awaited: the next request follows the confirmed send after a short pause.
+    DeviceRequestLane::Handlers on;
+    on.sent = [this, token, index, slots, id](int) {
+        if (library.libraryToken != token)
+            return;
+        library.libraryProgress.setIfChanged(double(index + 1) / double(slots.size()));
+        libraryRequestLane.afterQuiet(timings.libraryInformationRequestInterval,
+                                      [this, token, slots, index, id] { continueLibraryScan(token, slots, index + 1, id); });
+    };
+    on.failed = [this, token](int, DeviceRequestLane::Failure, const std::string& detail) {
+        stopLibraryScan(token, "Effect Information request failed: " + detail);
+    };
+    on.unconfirmed = [this, token, index](int) {
+        stopLibraryScan(token, fmt::format("MIDI did not confirm Effect Information request {}; the Library scan was "
+                                           "stopped safely.",
+                                           index + 1));
+    };
+    libraryRequestLane.start(std::move(request),
+                             {.sendConfirmationTimeout = timings.verboseModeCommandTimeout,
+                              .attempts = 1,
+                              .retriesFailedSends = false,
+                              .answerWait = DeviceRequestLane::AnswerWait::none},
+                             std::move(on));
 }
 
 void EditorSession::scheduleRegisterBanksAfterScan()
@@ -326,6 +296,7 @@ void EditorSession::stopLibraryScan(const UUID& token, const std::string& messag
     auto& l = library;
     if (l.libraryToken != token)
         return;
+    libraryRequestLane.close();
     exchangeOperationToken(std::nullopt, l.libraryToken, [this](const std::optional<UUID>& old) { endLibraryScan(old); });
     l.libraryScanStartedToken.reset();
     l.isScanningLibrary.setIfChanged(false);
@@ -342,7 +313,7 @@ void EditorSession::endLibraryScan(const std::optional<UUID>& retired)
         return;
     l.libraryRequestSentToken.reset();
     l.libraryRequestedPresetIDs.clear();
-    l.libraryInformationSendIndex.reset();
+    libraryRequestLane.close();
     l.libraryReadDeviceID.reset();
     l.libraryReadSourceID.reset();
     l.libraryReadDestinationID.reset();

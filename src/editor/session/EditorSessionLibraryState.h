@@ -123,7 +123,6 @@ struct EditorSessionLibraryState {
     std::optional<std::string> libraryReadDestinationID;
     std::set<std::string> libraryRequestedPresetIDs;
     std::set<std::string> libraryConfirmedIDs;
-    std::optional<size_t> libraryInformationSendIndex; // the one request whose send is awaited
     int libraryEmptySlotReplies = 0;
     bool libraryScanReadsRegisterBanks = true;
     std::optional<RegisterNameProbe> registerNameProbe;

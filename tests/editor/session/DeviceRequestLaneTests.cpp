@@ -181,6 +181,79 @@ TEST(DeviceRequestLane, TimingsRetriesAndEndsOfOneRequest)
     }
 }
 
+// A deadline the user waits on counts from the send; answers that come on their own are not awaited.
+TEST(DeviceRequestLane, WhereTheAnswerWaitStarts)
+{
+    using Wait = DeviceRequestLane::AnswerWait;
+    enum class Step { confirm, refuse, advance };
+    struct Do {
+        Step step;
+        double seconds = 0;
+    };
+    struct Case {
+        const char* name;
+        Wait wait;
+        std::vector<Do> script;
+        std::vector<std::string> events;
+        Phase phase;
+    };
+    const std::string refusal = MIDITransportError::destinationNotFound().what();
+    const Case cases[] = {
+        {"from the send: confirmed at 1.0 s, still awaited at 1.19 s",
+         Wait::fromSend,
+         {{Step::advance, 1.0}, {Step::confirm}, {Step::advance, 0.19}},
+         {"sending 1", "sent 1"},
+         Phase::awaitingAnswer},
+        {"from the send: confirmed at 1.0 s, timed out at 1.21 s",
+         Wait::fromSend,
+         {{Step::advance, 1.0}, {Step::confirm}, {Step::advance, 0.21}},
+         {"sending 1", "sent 1", "failed 1 response timed out"},
+         Phase::idle},
+        {"from the send: an output that never confirms meets the deadline, not the watchdog",
+         Wait::fromSend,
+         {{Step::advance, 1.21}, {Step::confirm}, {Step::advance, 10}},
+         {"sending 1", "failed 1 response timed out"},
+         Phase::idle},
+        {"from the send: a refused send fails at once",
+         Wait::fromSend,
+         {{Step::refuse}},
+         {"sending 1", "failed 1 " + refusal},
+         Phase::idle},
+        {"not awaited: the confirmed send ends the request",
+         Wait::none,
+         {{Step::advance, 0.5}, {Step::confirm}, {Step::advance, 10}},
+         {"sending 1", "sent 1"},
+         Phase::idle},
+        {"not awaited: an unconfirmed send still stops the request",
+         Wait::none,
+         {{Step::advance, 3.01}},
+         {"sending 1", "unconfirmed 1"},
+         Phase::idle},
+    };
+    for (const auto& c : cases) {
+        ManualMainQueue queue;
+        queue.advance(2.0);
+        HeldOutput output;
+        Journal journal;
+        DeviceRequestLane lane(queue, output.send());
+        lane.start(request,
+                   {.sendConfirmationTimeout = 3.0, .responseTimeout = 1.2, .attempts = 1, .answerWait = c.wait},
+                   journal.handlers());
+        EXPECT_DOUBLE_EQ(lane.attemptSentAt(), 2.0) << c.name;
+        size_t confirmed = 0;
+        for (const auto& d : c.script) {
+            if (d.step == Step::confirm)
+                output.confirm(confirmed++);
+            else if (d.step == Step::refuse)
+                output.refuse(confirmed++);
+            queue.advance(d.seconds);
+        }
+        EXPECT_EQ(journal.events, c.events) << c.name;
+        EXPECT_EQ(lane.phase(), c.phase) << c.name;
+        EXPECT_EQ(output.sent.size(), 1u) << c.name;
+    }
+}
+
 TEST(DeviceRequestLane, ANewRequestOrACloseSilencesTheOldOne)
 {
     ManualMainQueue queue;
