@@ -943,8 +943,7 @@ public:
     void loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {});
     void loadLibraryPresetForEditing(const PCMLibraryPreset& preset, std::function<void()> completion = {});
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load);
-    void registerNameProbeSendFailed(const std::string& slotID);
-    void registerNameProbeTimedOut(const std::string& slotID);
+    DeviceRequestLane registerNameProbeLane{mainQueue(), deviceRequestSend()};
     void requestLibraryPreset(const VerboseSuppressionOutcome& outcome, const UUID& token,
                               const PCMLibraryPreset& preset, const std::vector<uint8_t>& request);
     void libraryPresetRequestSendFailed(const std::string& error, const UUID& token, const PCMLibraryPreset& preset);

@@ -143,7 +143,9 @@ bool EditorSession::probeRegisterName(const PCMLibraryPreset& preset, std::funct
         l.registerNameProbeBypassID.reset();
         return false;
     }
-    l.registerNameProbe.reset(); // a probe of another slot is abandoned, its load not resumed
+    // A probe of another slot is abandoned, its load not resumed.
+    l.registerNameProbe.reset();
+    registerNameProbeLane.close();
     if ((preset.bank != 9 && preset.bank != 10) || !isPlaceholderRegisterName(preset.name) ||
         !transport->selectedSourceID() || !transport->selectedDestinationID())
         return false;
@@ -154,20 +156,29 @@ bool EditorSession::probeRegisterName(const PCMLibraryPreset& preset, std::funct
         log(std::string("Could not ask the PCM for a register name: ") + error.what());
         return false;
     }
-    l.registerNameProbe = RegisterNameProbe{slot, mainQueue().now() + timings.registerNameProbeTimeout, std::move(load)};
+    l.registerNameProbe = RegisterNameProbe{slot, std::move(load)};
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     log("Asking the PCM for the name of " + label + " before loading it");
-    sendLibrarySysEx(
-        std::move(request), "Name of " + label,
-        [weak = weak_from_this(), slot](const std::string&) {
-            if (auto self = weak.lock())
-                self->registerNameProbeSendFailed(slot);
-        },
-        {});
-    mainQueue().asyncAfter(timings.registerNameProbeTimeout, [weak = weak_from_this(), slot] {
-        if (auto self = weak.lock())
-            self->registerNameProbeTimedOut(slot);
-    });
+    // The user waits on this load: 1.2 s from the send, whatever the output does meanwhile.
+    DeviceRequestLane::Handlers on;
+    on.sent = [this, label, count = request.size()](int) { log(fmt::format("Sent Name of {} ({} bytes)", label, count)); };
+    on.failed = [this, slot](int, DeviceRequestLane::Failure failure, const std::string& detail) {
+        if (failure == DeviceRequestLane::Failure::responseTimedOut) {
+            applyRegisterNameProbeReply(slot, "no answer");
+            return;
+        }
+        setErrorText(detail);
+        log("Send failed: " + detail);
+        applyRegisterNameProbeReply(slot, "the request could not be sent");
+    };
+    on.unconfirmed = [this, slot](int) { applyRegisterNameProbeReply(slot, "no answer"); };
+    registerNameProbeLane.start(std::move(request),
+                                {.sendConfirmationTimeout = timings.verboseModeCommandTimeout,
+                                 .responseTimeout = timings.registerNameProbeTimeout,
+                                 .attempts = 1,
+                                 .retriesFailedSends = false,
+                                 .answerWait = DeviceRequestLane::AnswerWait::fromSend},
+                                std::move(on));
     return true;
 }
 
@@ -176,6 +187,7 @@ void EditorSession::applyRegisterNameProbeReply(const std::string& slotID, const
     auto& l = library;
     if (!l.registerNameProbe || l.registerNameProbe->id != slotID)
         return;
+    registerNameProbeLane.close();
     const auto load = std::move(l.registerNameProbe->continuation);
     l.registerNameProbe.reset();
     log("Name of " + slotID + ": " + detail);
@@ -194,7 +206,7 @@ bool EditorSession::handleRegisterNameProbeFailure(const PCMSysExHeader& header)
 {
     auto& l = library;
     const auto& probe = l.registerNameProbe;
-    if (!probe || mainQueue().now() >= probe->deadline || header.product != PCMProductID::pcm91 ||
+    if (!probe || !registerNameProbeLane.isOpen() || header.product != PCMProductID::pcm91 ||
         !(header.deviceID == 127 || header.deviceID == deviceID()))
         return false;
     const std::string slot = probe->id;
@@ -205,16 +217,6 @@ bool EditorSession::handleRegisterNameProbeFailure(const PCMSysExHeader& header)
     });
     applyRegisterNameProbeReply(slot, "empty slot (Failure)");
     return true;
-}
-
-void EditorSession::registerNameProbeSendFailed(const std::string& slotID)
-{
-    applyRegisterNameProbeReply(slotID, "the request could not be sent");
-}
-
-void EditorSession::registerNameProbeTimedOut(const std::string& slotID)
-{
-    applyRegisterNameProbeReply(slotID, "no answer");
 }
 
 void EditorSession::requestLibraryPreset(const VerboseSuppressionOutcome& outcome, const UUID& token,

@@ -77,7 +77,6 @@ struct PendingRegisterCopy {
 // The probe of one R0/R1 register's current name before it is loaded.
 struct RegisterNameProbe {
     std::string id; // the slot id "bank:program"
-    Seconds deadline = 0;
     std::function<void(const PCMLibraryPreset&)> continuation;
 };
 

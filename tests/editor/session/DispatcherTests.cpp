@@ -611,7 +611,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     EXPECT_EQ(l.libraryStatus.get(), "550 slots · 1 confirmed from VOR 91");
 
     std::optional<PCMLibraryPreset> probed;
-    l.registerNameProbe = RegisterNameProbe{"10:4", h.queue.now() + 1, [&](const PCMLibraryPreset& p) { probed = p; }};
+    l.registerNameProbe = RegisterNameProbe{"10:4", [&](const PCMLibraryPreset& p) { probed = p; }};
     info(pcm91, 10, 4, "Probed");
     ASSERT_TRUE(probed);
     EXPECT_EQ(probed->name, "Probed");

@@ -86,6 +86,23 @@ TEST(LibraryPresetLoad, ALateNameResumesNothingASecondTime)
     EXPECT_EQ(libraryEntry(h.s(), 9, 1)->name, "Slow");
 }
 
+TEST(LibraryPresetLoad, TheNameWaitCountsFromTheSendNotFromASlowConfirmation)
+{
+    ReadingHarness h;
+    h.device.dropNextReplies(1);
+    h.wire->sendCompletionDelay = 1.0;
+    h.s().loadLibraryPreset({9, 1, "Register slot", "User register"});
+    h.advance(1.19);
+    EXPECT_FALSE(logContains(h.s(), "Name of 9:1:"));
+    EXPECT_TRUE(logContains(h.s(), "Sent Name of R0 0.1 ("));
+    h.advance(0.02);
+    EXPECT_TRUE(logContains(h.s(), "Name of 9:1: no answer"));
+    // The load goes on under the name it had, and the name is not asked again.
+    h.advance(3);
+    EXPECT_EQ(sentRequests(*h.wire, singleEffectID), (std::vector<std::pair<int, int>>{{9, 1}}));
+    EXPECT_EQ(sentRequests(*h.wire, effectInformationID).size(), 1u);
+}
+
 TEST(LibraryPresetLoad, APresetThatNeverArrivesEndsAfterSevenSeconds)
 {
     ReadingHarness h;
