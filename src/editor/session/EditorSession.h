@@ -1006,8 +1006,8 @@ public:
     void startCreativeProductProbe(const std::string& action, const EditorHistoryState& before,
                                    std::function<void()> resume, const std::string& status,
                                    std::optional<Seconds> expiresAt);
-    void productProbeSendCompleted(const MIDISendResult& result, const UUID& probeID, const std::string& action);
-    void productProbeTimedOut(const UUID& probeID, const std::string& action);
+    DeviceRequestLane productProbeLane{mainQueue(), deviceRequestSend()};
+    void productProbeTimedOut(const std::string& action);
     void finishProductProbe(const UUID& probeID);
     // Random Parameters, its deferral until the device state is known, and the Controls Mix lock
     // (EditorSessionCreativeRandomParameters.cpp)

@@ -68,7 +68,6 @@ void EditorSession::startCreativeProductProbe(const std::string& action, const E
     probe.before = before;
     probe.expiresAt = deadline;
     probe.resume = std::move(resume);
-    const UUID id = probe.id;
     c.pendingCreativeProductProbe = std::move(probe);
     c.isCreativeRandomBusyStorage.setIfChanged(true);
     setErrorText(std::nullopt);
@@ -84,31 +83,28 @@ void EditorSession::startCreativeProductProbe(const std::string& action, const E
         return;
     }
     log(action + " PCM91 product probe: one Effect Information request");
-    transport->send(request, [weak = weak_from_this(), id, action](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->productProbeSendCompleted(result, id, action);
-    });
-    mainQueue().asyncAfter(std::max(0.0, deadline - mainQueue().now()), [weak = weak_from_this(), id, action] {
-        if (auto self = weak.lock())
-            self->productProbeTimedOut(id, action);
-    });
+    // The deadline counts from the first send and holds across an MD-BT01 handoff.
+    DeviceRequestLane::Handlers on;
+    on.failed = [this, action](int, DeviceRequestLane::Failure failure, const std::string& detail) {
+        if (failure == DeviceRequestLane::Failure::sendFailed) {
+            cancelCreativeProductProbe("its identification request could not be sent");
+            setErrorText(action + " could not send the VOR 91 identification request: " + detail);
+            return;
+        }
+        productProbeTimedOut(action);
+    };
+    on.unconfirmed = [this, action](int) { productProbeTimedOut(action); };
+    productProbeLane.start(std::move(request),
+                           {.sendConfirmationTimeout = std::max(timings.verboseModeCommandTimeout, deadline - now),
+                            .responseTimeout = deadline - now,
+                            .attempts = 1,
+                            .retriesFailedSends = false,
+                            .answerWait = DeviceRequestLane::AnswerWait::fromSend},
+                           std::move(on));
 }
 
-void EditorSession::productProbeSendCompleted(const MIDISendResult& result, const UUID& probeID,
-                                              const std::string& action)
+void EditorSession::productProbeTimedOut(const std::string& action)
 {
-    const auto& probe = creative.pendingCreativeProductProbe;
-    if (!probe || probe->id != probeID || !result.failed())
-        return;
-    cancelCreativeProductProbe("its identification request could not be sent");
-    setErrorText(action + " could not send the VOR 91 identification request: " + result.errorDescription());
-}
-
-void EditorSession::productProbeTimedOut(const UUID& probeID, const std::string& action)
-{
-    const auto& probe = creative.pendingCreativeProductProbe;
-    if (!probe || probe->id != probeID)
-        return;
     cancelCreativeProductProbe("no matching product 0x11 response arrived before the timeout");
     setErrorText(action +
                  " timed out while identifying VOR 91. Factory banks P5–P8 remain protected; try again after the MIDI "
@@ -120,6 +116,7 @@ void EditorSession::resumeProductProbeAfterProof()
     const auto& probe = creative.pendingCreativeProductProbe;
     if (!probe || !isLivePCM91Proven())
         return;
+    productProbeLane.answered();
     // Finished on a later turn, so the dispatcher is done with the reply before the action starts.
     asyncOnMain([id = probe->id](EditorSession& session) { session.finishProductProbe(id); });
 }
@@ -142,6 +139,7 @@ void EditorSession::finishProductProbe(const UUID& probeID)
         return cancelCreativeProductProbe("the reply did not prove VOR 91 on the current route");
     const auto resume = std::move(c.pendingCreativeProductProbe->resume);
     c.pendingCreativeProductProbe.reset();
+    productProbeLane.close();
     c.isCreativeRandomBusyStorage.setIfChanged(false);
     setErrorText(std::nullopt);
     updateUndoRedoState();
@@ -174,6 +172,7 @@ void EditorSession::cancelCreativeProductProbe(const std::string& reason)
         return;
     const std::string action = c.pendingCreativeProductProbe->action;
     c.pendingCreativeProductProbe.reset();
+    productProbeLane.close();
     c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeRandomTransaction.has_value());
     setReadStatus(action + " was not started because " + reason + ".");
     setErrorText(action + " stopped while identifying VOR 91 because " + reason +
