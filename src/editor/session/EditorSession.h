@@ -241,6 +241,7 @@ public:
     bool inboundLaneIsBusy() const;
 
     // ---- The Current Edit Buffer read lane (EditorSessionReading.cpp)
+    DeviceRequestLane currentEditBufferReadLane{mainQueue(), deviceRequestSend()};
     UUID armCurrentEditBufferRead(std::optional<PCMProductID> product, std::optional<uint8_t> deviceID,
                                   bool retriesQualifiedFollowOnce);
     std::vector<CurrentBufferReadAttempt> currentBufferReadAttempts(std::optional<PCMProductID> product,
@@ -256,13 +257,8 @@ public:
                                        size_t index, const std::vector<CurrentBufferReadAttempt>& attempts);
     void readStartFailed(const UUID& token, const std::string& logReason, const std::string& userMessage,
                          const std::string& errorDescription);
-    void readAttemptSendCompleted(const MIDISendResult& result, const UUID& token, const UUID& attemptID, size_t index,
-                                  const CurrentBufferReadAttempt& attempt);
-    void readAttemptDelayElapsed(const UUID& token, const UUID& attemptID,
-                                 const std::vector<CurrentBufferReadAttempt>& attempts, size_t index);
     void continueReadAttempts(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t next,
                               int waitRounds);
-    void scheduleReadTimeout(const UUID& token);
     void readTimedOut(const UUID& token);
     // No Library preset waits for a buffer any more; its completion is dropped uncalled.
     void dropPendingLibraryLoad();

@@ -47,9 +47,9 @@ void EditorSession::resetActiveRead(const std::optional<UUID>& previousToken)
     releaseVerboseSuppression(previousToken, r.activeReadToken);
     if (previousToken == r.activeReadToken)
         return;
+    currentEditBufferReadLane.close();
     r.activeReadRequestSentToken.reset();
     r.activeReadRequestRoutes.clear();
-    r.activeReadSendAttemptID.reset();
     r.activeReadRequestEnqueuedCount = 0;
     r.activeReadRequestConfirmedCount = 0;
     r.activeReadRequestFailedCount = 0;
@@ -219,45 +219,36 @@ void EditorSession::startCurrentEditBufferRequest(const VerboseSuppressionOutcom
         r.activeReadRequestRoutes.end())
         r.activeReadRequestRoutes.push_back(route);
     r.activeReadRequestSentToken = token;
-    const UUID attemptID = makeToken();
-    r.activeReadSendAttemptID = attemptID;
     ++r.activeReadRequestEnqueuedCount;
 
+    // Each attempt is given 1.75 s from its send, answered or not; a confirmation only counts
+    // towards the diagnosis of a silent device.
     const CurrentBufferReadAttempt attempt = attempts[index];
-    transport->send(message, [weak = weak_from_this(), token, attemptID, index, attempt](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->readAttemptSendCompleted(result, token, attemptID, index, attempt);
-    });
-    mainQueue().asyncAfter(timings.readAttemptDelay, [weak = weak_from_this(), token, attemptID, attempts, index] {
-        if (auto self = weak.lock())
-            self->readAttemptDelayElapsed(token, attemptID, attempts, index);
-    });
-}
-
-void EditorSession::readAttemptSendCompleted(const MIDISendResult& result, const UUID& token, const UUID& attemptID,
-                                             size_t index, const CurrentBufferReadAttempt& attempt)
-{
-    auto& r = reading;
-    if (r.activeReadToken != token || r.activeReadSendAttemptID != attemptID)
-        return;
-    if (result.failed()) {
-        ++r.activeReadRequestFailedCount;
-        log(fmt::format("MIDI output did not confirm Current Edit Buffer request {}: {}", index + 1,
-                        result.errorDescription()));
-        return;
-    }
-    ++r.activeReadRequestConfirmedCount;
-    log(fmt::format("Sent read attempt {}: {}, product {:02X}, ID {}", index + 1, attempt.label,
-                    rawValue(attempt.product), attempt.deviceID));
-}
-
-void EditorSession::readAttemptDelayElapsed(const UUID& token, const UUID& attemptID,
-                                            const std::vector<CurrentBufferReadAttempt>& attempts, size_t index)
-{
-    if (reading.activeReadToken != token || reading.activeReadSendAttemptID != attemptID)
-        return;
-    reading.activeReadSendAttemptID.reset();
-    continueReadAttempts(token, attempts, index + 1, 0);
+    const auto next = [this, token, attempts, index] { continueReadAttempts(token, attempts, index + 1, 0); };
+    DeviceRequestLane::Handlers on;
+    on.sent = [this, index, attempt](int) {
+        ++reading.activeReadRequestConfirmedCount;
+        log(fmt::format("Sent read attempt {}: {}, product {:02X}, ID {}", index + 1, attempt.label,
+                        rawValue(attempt.product), attempt.deviceID));
+    };
+    on.failed = [this, index, next](int, DeviceRequestLane::Failure failure, const std::string& detail) {
+        if (failure == DeviceRequestLane::Failure::responseTimedOut) {
+            next();
+            return;
+        }
+        ++reading.activeReadRequestFailedCount;
+        log(fmt::format("MIDI output did not confirm Current Edit Buffer request {}: {}", index + 1, detail));
+        auto& lane = currentEditBufferReadLane;
+        lane.afterQuiet(std::max(0.0, lane.attemptSentAt() + timings.readAttemptDelay - mainQueue().now()), next);
+    };
+    on.unconfirmed = [next](int) { next(); };
+    currentEditBufferReadLane.start(message,
+                                    {.sendConfirmationTimeout = timings.readAttemptDelay,
+                                     .responseTimeout = timings.readAttemptDelay,
+                                     .attempts = 1,
+                                     .retriesFailedSends = false,
+                                     .answerWait = DeviceRequestLane::AnswerWait::fromSend},
+                                    std::move(on));
 }
 
 void EditorSession::continueReadAttempts(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts,
@@ -269,24 +260,15 @@ void EditorSession::continueReadAttempts(const UUID& token, const std::vector<Cu
     // A dump on its way is given up to 12 s before the next request could cross it.
     if (dumpArriving && waitRounds <= 23) {
         setReadStatus(fmt::format("Receiving PCM dump… {} bytes buffered", transport->bufferedSysExByteCount()));
-        mainQueue().asyncAfter(0.5, [weak = weak_from_this(), token, attempts, next, waitRounds] {
-            if (auto self = weak.lock())
-                self->continueReadAttempts(token, attempts, next, waitRounds + 1);
+        currentEditBufferReadLane.afterQuiet(0.5, [this, token, attempts, next, waitRounds] {
+            continueReadAttempts(token, attempts, next, waitRounds + 1);
         });
         return;
     }
     if (next < attempts.size())
         sendReadAttempt(token, attempts, next);
     else
-        scheduleReadTimeout(token);
-}
-
-void EditorSession::scheduleReadTimeout(const UUID& token)
-{
-    mainQueue().asyncAfter(timings.readTimeoutDelay, [weak = weak_from_this(), token] {
-        if (auto self = weak.lock())
-            self->readTimedOut(token);
-    });
+        currentEditBufferReadLane.afterQuiet(timings.readTimeoutDelay, [this, token] { readTimedOut(token); });
 }
 
 void EditorSession::endFailedRead(std::optional<uint64_t> generation, bool clearsTokenFirst)

@@ -132,7 +132,6 @@ struct EditorSessionReadingState {
     std::optional<UUID> activeReadToken;
     std::optional<UUID> activeReadRequestSentToken;
     std::vector<VerboseSuppressionRoute> activeReadRequestRoutes; // a set, in the order requests went out
-    std::optional<UUID> activeReadSendAttemptID;
     int activeReadRequestEnqueuedCount = 0;
     int activeReadRequestConfirmedCount = 0;
     int activeReadRequestFailedCount = 0;

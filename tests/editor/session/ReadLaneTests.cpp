@@ -197,6 +197,14 @@ TEST(CurrentEditBufferRead, TheTimeoutSaysWhatReallyHappenedOnTheWire)
         // Only confirmed sends are logged as sent; bytes came back, so the route is not reported dead.
         EXPECT_EQ(logCount(h.s(), "Sent read attempt") > 0, c.status.find("unconfirmed") == std::string::npos);
         EXPECT_EQ(h.wire->confirmedRouteNoDataReports(), 0);
+        // A refused or late send does not cut its attempt short: every attempt keeps its 1.75 s.
+        std::vector<double> enqueued;
+        for (size_t i = 0; i < h.wire->sentSysEx().size(); ++i)
+            if (h.wire->sentSysEx()[i][4] == 0x7F)
+                enqueued.push_back(double(h.wire->sentSysExEnqueueNanoseconds()[i]) / 1e9);
+        EXPECT_EQ(enqueued.size(), 4u);
+        for (size_t i = 1; i < enqueued.size(); ++i)
+            EXPECT_GE(enqueued[i] - enqueued[i - 1], 1.75 - 1e-6) << "attempt " << i + 1;
     }
 }
 
