@@ -105,9 +105,17 @@ void ContentViewState::execute(const CantorelCommand& command)
         select(AppSection::edit);
         session_->wildFX(fade);
         break;
+    case Kind::undo:
+        session_->undo();
+        break;
+    case Kind::redo:
+        session_->redo();
+        break;
     default:
-        // The file panels, sheets, snapshots, the Library's handlers and the history steps are
-        // carried out by the pages and lanes that own them once they exist.
+        // The file panels and sheets are the window's views'; snapshots and the Library's
+        // handlers are carried out by the pages and lanes that own them once they exist.
+        if (viewCommands)
+            viewCommands(command);
         break;
     }
 }

@@ -8,6 +8,7 @@
 #include "editor/session/EditorSessionView.h"
 #include "platform/Published.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,8 @@ public:
 
     // Carries out one command; the receiver has already checked that the window takes it.
     void execute(const CantorelCommand& command);
+    // The commands the window's views carry out themselves (panels and sheets); true when taken.
+    std::function<bool(const CantorelCommand&)> viewCommands;
     // Esc on the window: true when it left the Device page (or another section) for Edit.
     bool handleEscape();
 

@@ -1,5 +1,7 @@
 #include "editor/presentation/PCM91SnapshotSetPanels.h"
 
+#include "editor/presentation/PanelFileName.h"
+
 #include "editor/documents/DocumentJSON.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/documents/SnapshotFileDocument.h"
@@ -12,21 +14,6 @@
 namespace ostrel {
 
 namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
-    auto end = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-    return begin < end ? std::string(begin, end) : std::string();
-}
-
-std::string lowerCased(std::string text)
-{
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::optional<std::filesystem::path> snapshotsFolder(EditorSession& session)
 {
@@ -44,22 +31,12 @@ std::optional<std::filesystem::path> snapshotsFolder(EditorSession& session)
 
 std::string PCM91SnapshotSetPanels::proposedFileName(const std::string& setName)
 {
-    std::string name = setName;
-    std::replace(name.begin(), name.end(), '/', '-');
-    std::replace(name.begin(), name.end(), ':', '-');
-    name = trimmed(name);
-    if (name.empty())
-        name = "PCM91 Snapshots";
-    return name + "." + fileExtension;
+    return panelFileName(setName, "PCM91 Snapshots", fileExtension);
 }
 
 std::filesystem::path PCM91SnapshotSetPanels::fileToWrite(const std::filesystem::path& chosen)
 {
-    if (lowerCased(chosen.extension().string()) == std::string(".") + fileExtension)
-        return chosen;
-    auto file = chosen;
-    file += std::string(".") + fileExtension;
-    return file;
+    return withFileExtension(chosen, fileExtension);
 }
 
 std::optional<PCM91SnapshotSetPanels::SaveRequest> PCM91SnapshotSetPanels::prepareSave(EditorSession& session)

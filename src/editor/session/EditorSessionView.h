@@ -1,10 +1,18 @@
 #pragma once
 
+#include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/NativePresetLibraryItem.h"
+#include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/PCMStateRecovery.h"
 #include "editor/session/StartupCreativeRandomDecision.h"
+#include "platform/ISO8601.h"
 #include "platform/Published.h"
+#include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
+#include "protocol/PCMImportedDump.h"
+#include "protocol/PCMProductID.h"
+
+#include <filesystem>
 
 #include <optional>
 #include <string>
@@ -12,7 +20,19 @@
 
 namespace ostrel {
 
+class AnyPCM91Transport;
+class EditorDiagnosticPresentationState;
 class EditorSession;
+
+// One step of the edit history as the undo history lists it: ids count from 1, the undo entries
+// from the oldest first (done), then the redo entries from the next one to redo (not done).
+struct EditHistoryStep {
+    int id = 0;
+    std::string label;
+    TimePoint time{};
+    bool isDone = true;
+    friend bool operator==(const EditHistoryStep&, const EditHistoryStep&) = default;
+};
 
 // What the windows, the application and the plug-in see of an editing session: the published
 // state they show and the commands they give. They build against this alone, so their tests run
@@ -46,7 +66,7 @@ public:
     virtual void log(const std::string& line) = 0;
     virtual void writeLastSessionNow() = 0;
     virtual void scanNativePresetFolder() = 0;
-    // Until the start-up routing coordination exists: the session follows the route's readiness
+    // The session follows the route's readiness itself (one observation, however often asked)
     // and reads the edit buffer once the route is proven, also when it is proven already.
     virtual void observeRouteReadiness() = 0;
     // Lists the MIDI endpoints again (the saved route comes back when it reappears).
@@ -58,6 +78,61 @@ public:
     virtual void randomFX(double fadeDuration) = 0;
     virtual void wildFX(double fadeDuration) = 0;
     virtual void resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice) = 0;
+
+    // ---- The route and the device's addressing: connection bar, Device page, start-up search
+    virtual AnyPCM91Transport& transport() = 0;
+    // Raised when new event-log lines are published.
+    virtual EditorDiagnosticPresentationState& diagnosticPresentation() = 0;
+    virtual const std::vector<std::string>& eventLogBuffer() const = 0; // newest first
+    virtual int deviceID() const = 0;
+    virtual void setDeviceID(int deviceID) = 0;
+    virtual int midiChannel() const = 0;
+    virtual void setMidiChannel(int channel) = 0;
+    virtual int adjustFeedbackCC() const = 0;
+    virtual void setAdjustFeedbackCC(int controller) = 0;
+    virtual bool onlineEditing() const = 0;
+    virtual void setOnlineEditing(bool on) = 0;
+    virtual bool followHardwareChanges() const = 0;
+    virtual void setFollowHardwareChanges(bool on) = 0;
+    virtual bool isReadingCurrentBuffer() const = 0;
+    virtual bool offlineSoundAwaitsSend() const = 0;
+    virtual PCMProductID sourceProduct() const = 0;
+    virtual bool restoredLastSession() const = 0;
+    virtual std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const = 0;
+    // Lower case, no final full stop.
+    virtual std::string routeUnavailableReason(bool needsInput, bool needsOutput) const = 0;
+    virtual void sendToPCM() = 0;
+    virtual bool canStartOperation(const std::string& operation) = 0;
+    virtual void sendMIDIOutputTest() = 0; // throws
+    virtual void loadLibraryPresetForEditing(const PCMLibraryPreset& preset) = 0;
+
+    // ---- Dumps
+    virtual std::vector<uint8_t> sysExExportDocument() const = 0; // throws without an effect
+    virtual void importDumpFile(const PCMImportedDump& dump) = 0;
+
+    // ---- Undo history and the state-recovery offer
+    virtual bool canUndo() const = 0;
+    virtual bool canRedo() const = 0;
+    virtual const std::string& undoActionName() const = 0;
+    virtual const std::string& redoActionName() const = 0;
+    virtual const std::optional<std::string>& undoUnavailableReason() const = 0;
+    virtual std::vector<EditHistoryStep> editHistorySteps() const = 0;
+    // The number of undo entries: where the editor stands in the steps.
+    virtual int historyPosition() const = 0;
+    virtual bool hasQueuedHistorySteps() const = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+    virtual void moveToHistoryPosition(int position) = 0;
+    virtual PCMEffect comparableEffect(const PCMEffect& effect) const = 0;
+    virtual void restoreEditedSoundToPCM(const PCMStateRecovery& recovery) = 0;
+    virtual void keepPCMState(const PCMStateRecovery& recovery) = 0;
+    virtual void keepOfflineSound(const PCMStateRecovery& recovery) = 0;
+    virtual std::optional<NativePresetFileDocument> nativePresetDocumentForRecovery(const PCMStateRecovery& recovery) = 0;
+    virtual void dismissPCMStateRecovery(const UUID& id) = 0;
+    virtual void reofferPCMStateRecovery(const PCMStateRecovery& recovery) = 0;
+    virtual void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file) = 0;
+    // The Native Presets folder, made when missing; throws when it cannot be.
+    virtual std::filesystem::path nativePresetsFolder() = 0;
 };
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
+#include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 
 namespace ostrel {
@@ -97,9 +98,11 @@ void EditorSessionViewAdapter::scanNativePresetFolder()
 
 void EditorSessionViewAdapter::observeRouteReadiness()
 {
-    session_->startRouteReadinessObservation();
+    // One observation per session, however many windows attach to it.
+    if (!session_->reading.routingObservation.isConnected())
+        session_->startRouteReadinessObservation();
     // A route proven before anyone listened announces nothing more: look at it once now.
-    session_->asyncOnMain([](EditorSession& session) { session.handleRouteReadinessChange(); });
+    session_->handleRouteReadinessChange();
 }
 
 void EditorSessionViewAdapter::refreshMIDIEndpoints()
@@ -145,6 +148,180 @@ void EditorSessionViewAdapter::wildFX(double fadeDuration)
 void EditorSessionViewAdapter::resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice)
 {
     session_->resolveStartupCreativeRandomDecision(choice);
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+AnyPCM91Transport& EditorSessionViewAdapter::transport()
+{
+    return *session_->transport;
+}
+
+EditorDiagnosticPresentationState& EditorSessionViewAdapter::diagnosticPresentation()
+{
+    return session_->diagnosticPresentation;
+}
+
+const std::vector<std::string>& EditorSessionViewAdapter::eventLogBuffer() const
+{
+    return session_->eventLogBuffer();
+}
+
+int EditorSessionViewAdapter::deviceID() const
+{
+    return session_->deviceID();
+}
+
+void EditorSessionViewAdapter::setDeviceID(int deviceID)
+{
+    session_->setDeviceID(deviceID);
+}
+
+int EditorSessionViewAdapter::midiChannel() const
+{
+    return session_->midiChannel();
+}
+
+void EditorSessionViewAdapter::setMidiChannel(int channel)
+{
+    session_->setMidiChannel(channel);
+}
+
+int EditorSessionViewAdapter::adjustFeedbackCC() const
+{
+    return session_->adjustFeedbackCC();
+}
+
+void EditorSessionViewAdapter::setAdjustFeedbackCC(int controller)
+{
+    session_->setAdjustFeedbackCC(controller);
+}
+
+bool EditorSessionViewAdapter::onlineEditing() const
+{
+    return session_->onlineEditing();
+}
+
+void EditorSessionViewAdapter::setOnlineEditing(bool on)
+{
+    session_->setOnlineEditing(on);
+}
+
+bool EditorSessionViewAdapter::followHardwareChanges() const
+{
+    return session_->followHardwareChanges();
+}
+
+void EditorSessionViewAdapter::setFollowHardwareChanges(bool on)
+{
+    session_->setFollowHardwareChanges(on);
+}
+
+bool EditorSessionViewAdapter::isReadingCurrentBuffer() const
+{
+    return session_->isReadingCurrentBuffer();
+}
+
+bool EditorSessionViewAdapter::offlineSoundAwaitsSend() const
+{
+    return session_->commands.offlineSoundAwaitsSend;
+}
+
+PCMProductID EditorSessionViewAdapter::sourceProduct() const
+{
+    return session_->sourceProduct();
+}
+
+bool EditorSessionViewAdapter::restoredLastSession() const
+{
+    return session_->restoredLastSession();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionViewAdapter::confirmedLoadedRegisterPreset() const
+{
+    return session_->confirmedLoadedRegisterPreset();
+}
+
+std::string EditorSessionViewAdapter::routeUnavailableReason(bool needsInput, bool needsOutput) const
+{
+    return session_->routeUnavailableReason(needsInput, needsOutput);
+}
+
+void EditorSessionViewAdapter::sendToPCM()
+{
+    session_->sendToPCM();
+}
+
+bool EditorSessionViewAdapter::canStartOperation(const std::string& operation)
+{
+    return session_->canStartOperation(operation);
+}
+
+void EditorSessionViewAdapter::sendMIDIOutputTest()
+{
+    session_->sendMIDIOutputTest();
+}
+
+void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset)
+{
+    session_->loadLibraryPresetForEditing(preset);
+}
+
+std::vector<uint8_t> EditorSessionViewAdapter::sysExExportDocument() const
+{
+    return session_->sysExExportDocument();
+}
+
+void EditorSessionViewAdapter::importDumpFile(const PCMImportedDump& dump)
+{
+    session_->importDumpFile(dump);
+}
+
+bool EditorSessionViewAdapter::canUndo() const
+{
+    return session_->snapshots.canUndo;
+}
+
+bool EditorSessionViewAdapter::canRedo() const
+{
+    return session_->snapshots.canRedo;
+}
+
+const std::string& EditorSessionViewAdapter::undoActionName() const
+{
+    return session_->snapshots.undoActionName.get();
+}
+
+const std::string& EditorSessionViewAdapter::redoActionName() const
+{
+    return session_->snapshots.redoActionName.get();
+}
+
+const std::optional<std::string>& EditorSessionViewAdapter::undoUnavailableReason() const
+{
+    return session_->undoUnavailableReason();
+}
+
+int EditorSessionViewAdapter::historyPosition() const
+{
+    return int(session_->snapshots.undoHistory.size());
+}
+
+bool EditorSessionViewAdapter::hasQueuedHistorySteps() const
+{
+    return !session_->snapshots.queuedHistorySteps.empty();
+}
+
+PCMEffect EditorSessionViewAdapter::comparableEffect(const PCMEffect& effect) const
+{
+    return session_->comparableEffect(effect);
+}
+
+std::filesystem::path EditorSessionViewAdapter::nativePresetsFolder()
+{
+    return session_->libraryFolders().nativePresets();
 }
 
 } // namespace ostrel

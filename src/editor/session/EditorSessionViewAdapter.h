@@ -44,6 +44,54 @@ public:
     void wildFX(double fadeDuration) override;
     void resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice) override;
 
+    AnyPCM91Transport& transport() override;
+    EditorDiagnosticPresentationState& diagnosticPresentation() override;
+    const std::vector<std::string>& eventLogBuffer() const override;
+    int deviceID() const override;
+    void setDeviceID(int deviceID) override;
+    int midiChannel() const override;
+    void setMidiChannel(int channel) override;
+    int adjustFeedbackCC() const override;
+    void setAdjustFeedbackCC(int controller) override;
+    bool onlineEditing() const override;
+    void setOnlineEditing(bool on) override;
+    bool followHardwareChanges() const override;
+    void setFollowHardwareChanges(bool on) override;
+    bool isReadingCurrentBuffer() const override;
+    bool offlineSoundAwaitsSend() const override;
+    PCMProductID sourceProduct() const override;
+    bool restoredLastSession() const override;
+    std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const override;
+    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override;
+    void sendToPCM() override;
+    bool canStartOperation(const std::string& operation) override;
+    void sendMIDIOutputTest() override;
+    void loadLibraryPresetForEditing(const PCMLibraryPreset& preset) override;
+
+    std::vector<uint8_t> sysExExportDocument() const override;
+    void importDumpFile(const PCMImportedDump& dump) override;
+
+    bool canUndo() const override;
+    bool canRedo() const override;
+    const std::string& undoActionName() const override;
+    const std::string& redoActionName() const override;
+    const std::optional<std::string>& undoUnavailableReason() const override;
+    std::vector<EditHistoryStep> editHistorySteps() const override;
+    int historyPosition() const override;
+    bool hasQueuedHistorySteps() const override;
+    void undo() override;
+    void redo() override;
+    void moveToHistoryPosition(int position) override;
+    PCMEffect comparableEffect(const PCMEffect& effect) const override;
+    void restoreEditedSoundToPCM(const PCMStateRecovery& recovery) override;
+    void keepPCMState(const PCMStateRecovery& recovery) override;
+    void keepOfflineSound(const PCMStateRecovery& recovery) override;
+    std::optional<NativePresetFileDocument> nativePresetDocumentForRecovery(const PCMStateRecovery& recovery) override;
+    void dismissPCMStateRecovery(const UUID& id) override;
+    void reofferPCMStateRecovery(const PCMStateRecovery& recovery) override;
+    void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file) override;
+    std::filesystem::path nativePresetsFolder() override;
+
 private:
     std::shared_ptr<EditorSession> session_;
 };

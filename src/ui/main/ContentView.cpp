@@ -1,11 +1,17 @@
 #include "ui/main/ContentView.h"
 
 #include "editor/presentation/CantorelKeyHooks.h"
+#include "editor/presentation/PCM91StartupRoutingCoordinator.h"
+#include "editor/presentation/PCM91StartupSearch.h"
+#include "editor/presentation/PCMStateRecoveryAlert.h"
+#include "editor/shell/AppInfo.h"
 #include "editor/session/EditorSession.h"
 #include "platform/UserDefaults.h"
 #include "ui/commands/CantorelKeyboardMonitor.h"
 #include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/device/ConnectionBar.h"
+#include "ui/device/DeviceView.h"
 #include "ui/shell/PCM91UpdateBadgeView.h"
 #include "ui/window/PCM91WindowPresentationBridge.h"
 #include "ui/window/PCM91ZoomCornerControl.h"
@@ -20,9 +26,6 @@ const juce::Colour windowBackground = juce::Colour::fromFloatRGBA(0.018f, 0.023f
 const juce::Colour detailBackground = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
 const juce::Colour accentBlue = juce::Colour::fromFloatRGBA(0.04f, 0.365f, 0.79f, 1.0f);
 const juce::Colour separatorBlue = juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 1.0f);
-
-constexpr Seconds searchInterval = 0.5;
-constexpr int searchRounds = 120;
 
 // The start-up layout is applied once per run, however often a window shows its content.
 bool startupLayoutApplied = false;
@@ -238,6 +241,7 @@ public:
     struct Choice {
         std::string title;
         std::function<void()> action;
+        bool isCancel = false; // Esc
     };
 
     AlertOverlay(const std::string& title, std::vector<Choice> choices)
@@ -256,6 +260,8 @@ public:
                 button->addShortcut(juce::KeyPress(juce::KeyPress::returnKey));
                 PCM91Theme::setProminent(*button, true);
             }
+            if (choice.isCancel)
+                button->addShortcut(juce::KeyPress(juce::KeyPress::escapeKey));
             addAndMakeVisible(*button);
             buttons_.push_back(std::move(button));
         }
@@ -263,6 +269,7 @@ public:
     }
 
     void setMessage(const std::string& message) { setTextIfChanged(message_, message); }
+    void setTitle(const std::string& title) { setTextIfChanged(title_, title); }
     std::string title() const { return title_.getText().toStdString(); }
     std::string message() const { return message_.getText().toStdString(); }
     juce::Button* button(const std::string& title)
@@ -304,7 +311,7 @@ public:
 private:
     juce::Rectangle<int> panel() const
     {
-        return getLocalBounds().withSizeKeepingCentre(std::min(getWidth(), buttons_.size() > 1 ? 600 : 380), 190);
+        return getLocalBounds().withSizeKeepingCentre(std::min(getWidth(), buttons_.size() > 1 ? 640 : 380), 210);
     }
 
     juce::Label title_;
@@ -371,6 +378,20 @@ ContentView::ContentView(Services services)
         topStrip_->addChildComponent(*badge_);
         topStrip_->place(badge_.get());
     }
+    ConnectionBar::Actions barActions;
+    barActions.showStore = [this] { state_->execute(CantorelCommand::plain(CantorelCommand::Kind::storeInRegister).value()); };
+    connectionBar_ = std::make_unique<ConnectionBar>(services_.session, queue, std::move(barActions));
+    addAndMakeVisible(*connectionBar_);
+    coordinator_ = std::make_shared<PCM91StartupRoutingCoordinator>(queue);
+    search_ = std::make_unique<PCM91StartupSearch>(
+        queue, services_.session, [this](AppSection section) { state_->select(section); },
+        PCM91StartupSearch::Options{services_.startupSearchInterval, true});
+    recovery_ = std::make_unique<PCMStateRecoveryAlert>(
+        queue, services_.session,
+        [](const std::string&, const std::filesystem::path&, auto done) {
+            // The save panel comes with the window's file panels.
+            done(std::nullopt);
+        });
     zoomCorner_ = std::make_unique<PCM91ZoomCornerControl>(services_.presentation);
     addAndMakeVisible(*zoomCorner_);
     if (router_) {
@@ -382,6 +403,7 @@ ContentView::ContentView(Services services)
     refresh_.observe(sessionPresentation_->objectWillChange());
     refresh_.observe(state_->objectWillChange());
     refresh_.observe(presentation.objectWillChange());
+    refresh_.observe(search_->objectWillChange());
     // The title area shows the edited sound's name, which the window's snapshot does not hold.
     refresh_.observe(session.objectWillChange());
     if (services_.updateCheck)
@@ -412,7 +434,7 @@ ContentView::ContentView(Services services)
 ContentView::~ContentView()
 {
     stop();
-    searchTimer_.cancel();
+    search_->cancel();
 }
 
 void ContentView::start()
@@ -435,20 +457,10 @@ void ContentView::start()
         }
         beginStartupLayout();
     }
-    // Until the start-up routing coordination exists: the session reads as soon as the route is
-    // proven, and the endpoints are listed again every half second so a device plugged in late is
-    // found.
-    services_.session->observeRouteReadiness();
-    searchTimer_.cancel();
-    auto rounds = std::make_shared<int>(0);
-    searchTimer_ = services_.mainQueue->scheduleRepeating(searchInterval, [this, rounds] {
-        auto& session = *services_.session;
-        if (++*rounds > searchRounds || session.isRoutingReady() || session.offlineMode()) {
-            searchTimer_.cancel();
-            return;
-        }
-        session.refreshMIDIEndpoints();
-    });
+    // The session reads once the route is proven; the search keeps the endpoint list fresh and
+    // explains why the device was not read.
+    coordinator_->attach(services_.session, readPCMAutomaticallySetting(*services_.defaults));
+    search_->run();
 }
 
 void ContentView::stop()
@@ -477,9 +489,13 @@ void ContentView::refresh()
     else
         hideAlert(decisionAlert_);
 
+    refreshQuestions();
+
     const auto section = state_->visibleSection();
     if (shownSection_ != section)
         showPage(section);
+    if (auto* device = deviceView())
+        device->setShowsReadStatus(services_.presentation->zoomTier.get() != CantorelZoomTier::compact);
     sidebar_->setSelected(state_->selection.get());
     const auto& effect = services_.session->effect();
     const bool compact = services_.presentation->zoomTier.get() == CantorelZoomTier::compact;
@@ -497,7 +513,10 @@ void ContentView::showPage(AppSection section)
 {
     if (page_)
         removeChildComponent(page_.get());
-    page_ = std::make_unique<Placeholder>(section);
+    if (section == AppSection::device)
+        page_ = std::make_unique<DeviceView>(services_.session, services_.defaults, *services_.mainQueue, true);
+    else
+        page_ = std::make_unique<Placeholder>(section);
     addAndMakeVisible(*page_);
     page_->toBehind(zoomCorner_.get());
     shownSection_ = section;
@@ -537,6 +556,78 @@ void ContentView::showDecisionAlert(const StartupCreativeRandomDecision& decisio
     decisionAlert_->setMessage("Startup Read PCM was interrupted. Read the current PCM state first and then start "
                                "the effect to preserve the first Undo step, or start the effect now without it.");
     showAlert(*decisionAlert_);
+}
+
+void ContentView::refreshQuestions()
+{
+    if (search_->showingNoPCMPrompt.get())
+        showNoPCMPrompt();
+    else
+        hideAlert(noPCMAlert_);
+    if (const auto recovery = recovery_->presented())
+        showRecoveryAlert(*recovery);
+    else
+        hideAlert(recoveryAlert_);
+}
+
+void ContentView::showNoPCMPrompt()
+{
+    if (!noPCMAlert_) {
+        noPCMAlert_ = std::make_unique<AlertOverlay>(
+            PCM91StartupSearch::promptTitle,
+            std::vector<AlertOverlay::Choice>{{"Work Offline", [this] { search_->workOffline(); }},
+                                              {"Keep Searching", [this] { search_->keepSearching(); }, true}});
+        showAlert(*noPCMAlert_);
+    }
+    noPCMAlert_->setMessage(search_->promptMessage());
+}
+
+void ContentView::showRecoveryAlert(const PCMStateRecovery& recovery)
+{
+    if (recoveryAlert_ && recoveryID_ == recovery.id)
+        return;
+    hideAlert(recoveryAlert_);
+    recoveryID_ = recovery.id;
+    std::vector<AlertOverlay::Choice> choices;
+    for (const auto& button : recovery_->buttons(recovery))
+        choices.push_back({button.title,
+                           [this, recovery, title = button.title] {
+                               hideAlert(recoveryAlert_);
+                               recovery_->answer(recovery, title);
+                           },
+                           button.role == PCMStateRecoveryAlert::Role::cancel});
+    recoveryAlert_ = std::make_unique<AlertOverlay>(PCMStateRecoveryAlert::title(recovery.reason), std::move(choices));
+    recoveryAlert_->setMessage(PCMStateRecoveryAlert::message(recovery.reason));
+    showAlert(*recoveryAlert_);
+}
+
+DeviceView* ContentView::deviceView()
+{
+    return shownSection_ == AppSection::device ? static_cast<DeviceView*>(page_.get()) : nullptr;
+}
+
+std::optional<std::string> ContentView::alertTitle() const
+{
+    for (const auto* alert : {alert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+        if (alert)
+            return alert->title();
+    return std::nullopt;
+}
+
+std::string ContentView::alertMessage() const
+{
+    for (const auto* alert : {alert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+        if (alert)
+            return alert->message();
+    return {};
+}
+
+juce::Button* ContentView::alertButton(const std::string& title)
+{
+    for (auto* alert : {alert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+        if (alert)
+            return alert->button(title);
+    return nullptr;
 }
 
 void ContentView::showAlert(AlertOverlay& alert)
@@ -587,6 +678,7 @@ void ContentView::resized()
     if (sidebarShown)
         sidebar_->setBounds(area.removeFromLeft(sidebarWidth));
     topStrip_->setBounds(area.removeFromTop(topStripHeight));
+    connectionBar_->setBounds(area.removeFromTop(connectionBarHeight));
     if (page_) {
         // The page is laid out for the unscaled space and drawn at the window's content scale.
         const double scale = std::max(services_.presentation->contentScale.get(), 0.01);
@@ -603,7 +695,7 @@ void ContentView::resized()
         hud_->setBounds(getLocalBounds());
     if (sheet_)
         sheet_->setBounds(getLocalBounds());
-    for (auto* alert : {decisionAlert_.get(), alert_.get()})
+    for (auto* alert : {noPCMAlert_.get(), recoveryAlert_.get(), decisionAlert_.get(), alert_.get()})
         if (alert != nullptr) {
             alert->setBounds(getLocalBounds());
             alert->toFront(false);
@@ -662,7 +754,7 @@ std::string ContentView::titleAreaText() const
 
 std::string ContentView::pageTitle() const
 {
-    return page_ ? sectionTitle(page_->section()) : std::string();
+    return page_ && shownSection_ ? sectionTitle(*shownSection_) : std::string();
 }
 
 bool ContentView::isErrorAlertShown() const

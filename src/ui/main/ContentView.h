@@ -18,7 +18,12 @@
 namespace ostrel {
 
 class CantorelKeyboardMonitor;
+class ConnectionBar;
+class DeviceView;
 class EditorSession;
+class PCM91StartupRoutingCoordinator;
+class PCM91StartupSearch;
+class PCMStateRecoveryAlert;
 class PCM91SnapshotKeyEntryHUD;
 class PCM91UpdateBadgeView;
 class PCM91UpdateCheck;
@@ -47,6 +52,8 @@ public:
         juce::MenuBarModel* editorMenus = nullptr;
         std::shared_ptr<PCM91UpdateCheck> updateCheck; // none: no badge
         std::function<void()> quit;                     // Ctrl+Q
+        // The start-up search's round; a test may run it faster.
+        Seconds startupSearchInterval = 0.5;
     };
 
     explicit ContentView(Services services);
@@ -77,6 +84,14 @@ public:
     juce::Component* topStrip();
     PCM91ZoomCornerControl& zoomCorner() { return *zoomCorner_; }
     juce::MenuBarComponent* menuBarComponent() { return menuBarComponent_.get(); }
+    ConnectionBar& connectionBar() { return *connectionBar_; }
+    // The Device page while it is shown.
+    DeviceView* deviceView();
+    PCM91StartupSearch& startupSearch() { return *search_; }
+    // The alert that is up (the error, a question of the session or of the start-up search).
+    std::optional<std::string> alertTitle() const;
+    std::string alertMessage() const;
+    juce::Button* alertButton(const std::string& title);
 
     // A sheet over the content: while one is up the window takes no editor command. `close`
     // ends it; the returned component is shown centred until then.
@@ -92,6 +107,7 @@ public:
 
     static constexpr int menuBarHeight = 24;
     static constexpr int topStripHeight = 36;
+    static constexpr int connectionBarHeight = 40;
     static constexpr int sidebarWidth = 128;
 
 private:
@@ -105,6 +121,9 @@ private:
     void showPage(AppSection section);
     void showErrorAlert(const std::string& message);
     void showDecisionAlert(const StartupCreativeRandomDecision& decision);
+    void refreshQuestions();
+    void showNoPCMPrompt();
+    void showRecoveryAlert(const PCMStateRecovery& recovery);
     void showAlert(AlertOverlay& alert);
     void hideAlert(std::unique_ptr<AlertOverlay>& alert);
     void beginStartupLayout();
@@ -124,18 +143,24 @@ private:
     std::unique_ptr<Sidebar> sidebar_;
     std::unique_ptr<TopStrip> topStrip_;
     std::unique_ptr<PCM91UpdateBadgeView> badge_;
-    std::unique_ptr<Placeholder> page_;
+    std::unique_ptr<juce::Component> page_;
+    std::unique_ptr<ConnectionBar> connectionBar_;
+    std::shared_ptr<PCM91StartupRoutingCoordinator> coordinator_;
+    std::unique_ptr<PCM91StartupSearch> search_;
+    std::unique_ptr<PCMStateRecoveryAlert> recovery_;
     std::unique_ptr<PCM91ZoomCornerControl> zoomCorner_;
     std::unique_ptr<PCM91SnapshotKeyEntryHUD> hud_;
     std::unique_ptr<AlertOverlay> alert_;
     std::unique_ptr<AlertOverlay> decisionAlert_;
+    std::unique_ptr<AlertOverlay> noPCMAlert_;
+    std::unique_ptr<AlertOverlay> recoveryAlert_;
+    std::optional<UUID> recoveryID_;
     std::optional<UUID> decisionID_;
     std::unique_ptr<SheetHost> sheet_;
     std::unique_ptr<juce::TooltipWindow> tooltips_;
 
     bool started_ = false;
     std::optional<AppSection> shownSection_;
-    StrictTimer searchTimer_;
     CoalescedRefresh refresh_;
     std::vector<Subscription> subscriptions_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -97,6 +97,7 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     content.editorMenus = editorMenus_.get();
     content.updateCheck = updateCheck_;
     content.quit = services_.quit;
+    content.startupSearchInterval = services_.startupSearchInterval;
     auto view = std::make_unique<ContentView>(std::move(content));
     content_ = view.get();
     window_ = std::make_unique<MainWindow>(std::move(view), services_.quit);

@@ -41,6 +41,8 @@ public:
         std::shared_ptr<HTTPSFetcher> updateFetcher; // empty: libcurl
         std::map<std::string, std::string> developerEnvironment;
         std::string shortVersion = AppInfo::shortVersion;
+        // The start-up search's round; a test may run it faster.
+        Seconds startupSearchInterval = 0.5;
         // What closing the window or Quit does; the application quits, which ends the shell.
         std::function<void()> quit;
     };

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "editor/session/EditorDiagnosticPresentationState.h"
 #include "editor/session/EditorSessionView.h"
+#include "midi/AnyPCM91Transport.h"
+#include "midi/FakePCM91Transport.h"
+#include "platform/ManualMainQueue.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +30,36 @@ public:
     bool routingReady = false;
     std::vector<std::string> calls;
     std::vector<std::string> logLines;
+
+    // The route: a simulated transport on a queue of the fake's own unless the test gives one.
+    ManualMainQueue ownQueue;
+    std::shared_ptr<FakePCM91Transport> fakeTransport = FakePCM91Transport::create(ownQueue, false);
+    std::unique_ptr<AnyPCM91Transport> anyTransport = std::make_unique<AnyPCM91Transport>(fakeTransport);
+    EditorDiagnosticPresentationState diagnostics;
+    std::vector<std::string> eventLog;
+    int device = 0;
+    int channel = 1;
+    int adjustCC = 1;
+    bool live = true;
+    bool follow = false;
+    bool reading = false;
+    bool awaitsSend = false;
+    PCMProductID product = PCMProductID::pcm91;
+    bool restored = false;
+    std::optional<PCMLibraryPreset> loadedRegister;
+    std::string unavailableReason = "the MIDI route is not bound";
+    bool operationsAllowed = true;
+    std::vector<uint8_t> exportBytes;
+    bool undoable = false;
+    bool redoable = false;
+    std::string undoName;
+    std::string redoName;
+    std::optional<std::string> undoReason;
+    std::vector<EditHistoryStep> steps;
+    int position = 0;
+    bool queuedSteps = false;
+    std::optional<NativePresetFileDocument> recoveryDocument;
+    std::filesystem::path presetsFolder;
 
     Signal<>& objectWillChange() override { return ObservableObject::objectWillChange(); }
     EditorSession* commandAddressee() override { return nullptr; }
@@ -66,6 +100,65 @@ public:
     {
         calls.push_back("resolve " + std::to_string(int(choice)));
     }
+
+    AnyPCM91Transport& transport() override { return *anyTransport; }
+    EditorDiagnosticPresentationState& diagnosticPresentation() override { return diagnostics; }
+    const std::vector<std::string>& eventLogBuffer() const override { return eventLog; }
+    int deviceID() const override { return device; }
+    void setDeviceID(int id) override { device = id; }
+    int midiChannel() const override { return channel; }
+    void setMidiChannel(int value) override { channel = value; }
+    int adjustFeedbackCC() const override { return adjustCC; }
+    void setAdjustFeedbackCC(int value) override { adjustCC = value; }
+    bool onlineEditing() const override { return live; }
+    void setOnlineEditing(bool on) override { live = on; }
+    bool followHardwareChanges() const override { return follow; }
+    void setFollowHardwareChanges(bool on) override { follow = on; }
+    bool isReadingCurrentBuffer() const override { return reading; }
+    bool offlineSoundAwaitsSend() const override { return awaitsSend; }
+    PCMProductID sourceProduct() const override { return product; }
+    bool restoredLastSession() const override { return restored; }
+    std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const override { return loadedRegister; }
+    std::string routeUnavailableReason(bool, bool) const override { return unavailableReason; }
+    void sendToPCM() override { calls.push_back("sendToPCM"); }
+    bool canStartOperation(const std::string& operation) override
+    {
+        calls.push_back("canStartOperation " + operation);
+        return operationsAllowed;
+    }
+    void sendMIDIOutputTest() override { calls.push_back("sendMIDIOutputTest"); }
+    void loadLibraryPresetForEditing(const PCMLibraryPreset& preset) override
+    {
+        calls.push_back("load " + preset.name);
+    }
+    std::vector<uint8_t> sysExExportDocument() const override { return exportBytes; }
+    void importDumpFile(const PCMImportedDump& dump) override { calls.push_back("import " + dump.name()); }
+    bool canUndo() const override { return undoable; }
+    bool canRedo() const override { return redoable; }
+    const std::string& undoActionName() const override { return undoName; }
+    const std::string& redoActionName() const override { return redoName; }
+    const std::optional<std::string>& undoUnavailableReason() const override { return undoReason; }
+    std::vector<EditHistoryStep> editHistorySteps() const override { return steps; }
+    int historyPosition() const override { return position; }
+    bool hasQueuedHistorySteps() const override { return queuedSteps; }
+    void undo() override { calls.push_back("undo"); }
+    void redo() override { calls.push_back("redo"); }
+    void moveToHistoryPosition(int target) override { calls.push_back("move " + std::to_string(target)); }
+    PCMEffect comparableEffect(const PCMEffect& effect) const override { return effect; }
+    void restoreEditedSoundToPCM(const PCMStateRecovery&) override { calls.push_back("restore"); }
+    void keepPCMState(const PCMStateRecovery&) override { calls.push_back("keepPCMState"); }
+    void keepOfflineSound(const PCMStateRecovery&) override { calls.push_back("keepOfflineSound"); }
+    std::optional<NativePresetFileDocument> nativePresetDocumentForRecovery(const PCMStateRecovery&) override
+    {
+        return recoveryDocument;
+    }
+    void dismissPCMStateRecovery(const UUID&) override { calls.push_back("dismiss"); }
+    void reofferPCMStateRecovery(const PCMStateRecovery&) override { calls.push_back("reoffer"); }
+    void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file) override
+    {
+        calls.push_back("saved " + file.filename().string());
+    }
+    std::filesystem::path nativePresetsFolder() override { return presetsFolder; }
 };
 
 } // namespace ostrel::presentationtest

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/UUID.h"
+#include "protocol/PCMImportedDump.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The dumps of an imported .syx or .mid file awaiting the user's choice, and what the choice
+// shows of them. A fresh id for every import, so importing the same file again asks again.
+struct PendingDumpImport {
+    UUID id;
+    std::string filename;
+    std::vector<PCMImportedDump> dumps;
+
+    // Decodes a file's bytes; throws the codec's error (nothing else changes).
+    static PendingDumpImport decode(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+
+    // "1 compatible dump", "3 compatible dumps · select one".
+    std::string countText() const;
+    // The open button's title for the chosen row.
+    std::string openTitle(int selectedIndex) const;
+
+    static bool isBank(const PCMImportedDump& dump);
+    // "Effect Bank · Bank 9 · 50 programs", "Single Effect · Current Edit Buffer".
+    static std::string subtitle(const PCMImportedDump& dump);
+    // "Product 11" for a VOR 91 dump, "Product 08" for a PCM 90 dump.
+    static std::string productText(const PCMImportedDump& dump);
+
+    static constexpr const char* title = "Import PCM Dump";
+    static constexpr const char* note = "All entries have passed PCM framing, product ID, length, nibble and checksum "
+                                        "validation. Opening is offline and sends nothing to the PCM.";
+
+    friend bool operator==(const PendingDumpImport&, const PendingDumpImport&) = default;
+};
+
+// The name the export's save panel proposes for an effect: "A/B:C" gives "A-B-C.syx", a blank
+// or missing name "PCM91 Effect.syx".
+std::string sysExExportFileName(const std::string* effectName);
+// The chosen file, with ".syx" appended unless its extension already is syx in any case.
+std::filesystem::path withSysExExtension(const std::filesystem::path& chosen);
+
+} // namespace ostrel

@@ -1,0 +1,176 @@
+#include "ui/device/ConnectionBar.h"
+
+#include "editor/session/EditorSessionView.h"
+#include "midi/AnyPCM91Transport.h"
+#include "ui/controls/PCM91Theme.h"
+
+namespace ostrel {
+
+namespace {
+
+const juce::Colour onlineGreen = juce::Colour::fromFloatRGBA(0.25f, 0.82f, 0.42f, 1.0f);
+const juce::Colour offlineAmber = juce::Colour::fromFloatRGBA(1.0f, 0.8f, 0.16f, 1.0f);
+const juce::Colour switchCyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
+const juce::Colour readyGreen = juce::Colour::fromFloatRGBA(0.25f, 0.82f, 0.42f, 1.0f);
+
+juce::String text(const std::string& utf8)
+{
+    return juce::String::fromUTF8(utf8.data(), int(utf8.size()));
+}
+
+void setEnabledIfChanged(juce::Component& component, bool enabled)
+{
+    if (component.isEnabled() != enabled)
+        component.setEnabled(enabled);
+}
+
+} // namespace
+
+// Two stacked circles: the fill says whether a read runs, the ring whether an output is chosen.
+class ConnectionBar::Dot final : public juce::Component, public juce::SettableTooltipClient {
+public:
+    Dot()
+    {
+        setTitle("MIDI output and PCM read status");
+        setComponentID("PCM91.ConnectionReadStateDot");
+    }
+    void set(bool output, bool reading, const std::string& description)
+    {
+        if (output == output_ && reading == reading_)
+            return;
+        output_ = output;
+        reading_ = reading;
+        setTooltip(text(description));
+        setDescription(text(description));
+        repaint();
+    }
+    void paint(juce::Graphics& g) override
+    {
+        const auto area = getLocalBounds().toFloat().withSizeKeepingCentre(9.0f, 9.0f);
+        g.setColour(reading_ ? juce::Colours::orange : readyGreen);
+        g.fillEllipse(area);
+        g.setColour(output_ ? juce::Colours::green : juce::Colours::orange);
+        g.drawEllipse(area.reduced(0.75f), 1.5f);
+    }
+
+private:
+    bool output_ = true;
+    bool reading_ = true;
+};
+
+ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQueue& queue, Actions actions)
+    : session_(std::move(session)), actions_(std::move(actions)), dot_(std::make_unique<Dot>()),
+      refresh_(queue, [this] { refresh(); })
+{
+    addAndMakeVisible(*dot_);
+    status_.setMinimumHorizontalScale(1.0f);
+    status_.setColour(juce::Label::textColourId, juce::Colours::white);
+    addAndMakeVisible(status_);
+
+    online_.onClick = [this] { session_->setOfflineMode(!session_->offlineMode()); };
+    addAndMakeVisible(online_);
+    for (auto* toggle : {&live_, &follow_}) {
+        toggle->setColour(juce::ToggleButton::tickColourId, switchCyan);
+        toggle->setColour(juce::ToggleButton::textColourId, juce::Colours::white);
+        addAndMakeVisible(*toggle);
+    }
+    live_.setTitle("Live edits");
+    live_.onClick = [this] { session_->setOnlineEditing(live_.getToggleState()); };
+    follow_.setTitle("Follow PCM");
+    follow_.setTooltip(juce::String::fromUTF8(PCM91ConnectionBarState::followHelp));
+    follow_.onClick = [this] { session_->setFollowHardwareChanges(follow_.getToggleState()); };
+    read_.setTitle("Read PCM");
+    read_.setTooltip("Read the VOR 91 Current Edit Buffer");
+    read_.onClick = [this] { session_->readPCM(); };
+    addAndMakeVisible(read_);
+    send_.setTitle("Send to PCM");
+    send_.setTooltip("Send the current edited effect to the VOR 91");
+    PCM91Theme::setProminent(send_, true);
+    send_.onClick = [this] { session_->sendToPCM(); };
+    addAndMakeVisible(send_);
+    store_.setTitle("Save or Store preset");
+    store_.setTooltip("Overwrite the current R0/R1 register, save a Native Preset, or Store in R0/R1");
+    store_.onClick = [this] { storeMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&store_)); };
+    addAndMakeVisible(store_);
+
+    refresh_.observe(session_->objectWillChange());
+    refresh_.observe(session_->transport().objectWillChange());
+    refresh();
+}
+
+ConnectionBar::~ConnectionBar() = default;
+
+juce::PopupMenu ConnectionBar::storeMenu()
+{
+    // The entries' states are those of the moment the menu opens.
+    const auto s = PCM91ConnectionBarState::of(*session_);
+    juce::PopupMenu menu;
+    menu.addItem("Overwrite Current R0/R1 Register", s.overwriteEnabled, false, [this] {
+        if (actions_.saveBack)
+            actions_.saveBack();
+    });
+    menu.addItem(juce::String::fromUTF8("Save Native Preset\xe2\x80\xa6"), s.saveNativeEnabled, false, [this] {
+        if (actions_.saveNative)
+            actions_.saveNative();
+    });
+    menu.addSeparator();
+    menu.addItem(text(s.storeTitle), s.storeEnabled, false, [this] {
+        if (actions_.showStore)
+            actions_.showStore();
+    });
+    return menu;
+}
+
+void ConnectionBar::refresh()
+{
+    state_ = PCM91ConnectionBarState::of(*session_);
+    const auto& s = state_;
+    dot_->set(s.outputIsSelected, s.isReading, s.dotDescription);
+    if (status_.getText() != text(s.statusText)) {
+        status_.setText(text(s.statusText), juce::dontSendNotification);
+        status_.setTooltip(text(s.statusText));
+    }
+    const auto onlineTitle = juce::String::fromUTF8("\xe2\x97\x8f ") + text(s.onlineTitle);
+    if (online_.getButtonText() != onlineTitle) {
+        online_.setButtonText(onlineTitle);
+        online_.setTitle(text(s.onlineAccessibility));
+        online_.setTooltip(text(s.onlineHelp));
+        online_.setColour(juce::TextButton::textColourOffId, s.offline ? offlineAmber : onlineGreen);
+    }
+    live_.setToggleState(s.liveEdit, juce::dontSendNotification);
+    live_.setTooltip(text(s.liveEditHelp));
+    follow_.setToggleState(s.follow, juce::dontSendNotification);
+    setEnabledIfChanged(live_, s.liveEditEnabled);
+    setEnabledIfChanged(follow_, s.followEnabled);
+    setEnabledIfChanged(read_, s.readEnabled);
+    setEnabledIfChanged(send_, s.sendEnabled);
+}
+
+void ConnectionBar::paint(juce::Graphics& g)
+{
+    g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f), 0.0f,
+                                                       juce::Colour::fromFloatRGBA(0.045f, 0.065f, 0.095f, 1.0f),
+                                                       float(getWidth())));
+    g.fillAll();
+}
+
+void ConnectionBar::resized()
+{
+    auto row = getLocalBounds().reduced(12, 6);
+    dot_->setBounds(row.removeFromLeft(12));
+    row.removeFromLeft(12);
+    status_.setBounds(row.removeFromLeft(190));
+    const auto place = [&row](juce::Component& c, int width) {
+        c.setBounds(row.removeFromRight(width));
+        row.removeFromRight(12);
+    };
+    // From the trailing edge back: the flexible space takes what is left.
+    place(store_, 104);
+    place(send_, 64);
+    place(read_, 64);
+    place(follow_, 72);
+    place(live_, 88);
+    place(online_, 84);
+}
+
+} // namespace ostrel

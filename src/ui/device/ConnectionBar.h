@@ -1,0 +1,62 @@
+#pragma once
+
+#include "editor/presentation/PCM91ConnectionBarState.h"
+#include "ui/CoalescedRefresh.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace ostrel {
+
+class EditorSessionView;
+
+// The one-line strip over the page: the route's dot and status line, then the commands a user
+// needs all the time (Online/Offline, Live Edit, Follow, Read, Send, Save / Store). It keeps no
+// device state: everything is read from the session and its transport on each refresh, and each
+// control calls the session. Main thread only.
+class ConnectionBar final : public juce::Component {
+public:
+    struct Actions {
+        std::function<void()> saveBack;   // overwrite the loaded R0/R1 register
+        std::function<void()> saveNative; // the Save Native Preset panel
+        std::function<void()> showStore;  // the store sheet
+    };
+
+    ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQueue& queue, Actions actions);
+    ~ConnectionBar() override;
+
+    static constexpr int height = 40;
+
+    const PCM91ConnectionBarState& state() const { return state_; }
+    juce::Button& onlineButton() { return online_; }
+    juce::Button& liveEditSwitch() { return live_; }
+    juce::Button& followSwitch() { return follow_; }
+    juce::Button& readButton() { return read_; }
+    juce::Button& sendButton() { return send_; }
+    juce::PopupMenu storeMenu();
+    juce::String statusLabelText() const { return status_.getText(); }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    class Dot;
+    void refresh();
+
+    std::shared_ptr<EditorSessionView> session_;
+    Actions actions_;
+    PCM91ConnectionBarState state_;
+    std::unique_ptr<Dot> dot_;
+    juce::Label status_;
+    juce::TextButton online_;
+    juce::ToggleButton live_{"Live Edit"};
+    juce::ToggleButton follow_{"Follow"};
+    juce::TextButton read_{juce::String::fromUTF8("\xe2\xa4\x93 Read")};
+    juce::TextButton send_{juce::String::fromUTF8("\xe2\xa4\x92 Send")};
+    juce::TextButton store_{"Save / Store"};
+    CoalescedRefresh refresh_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,281 @@
+#include "MessageLoop.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/presentation/PCM91StartupSearch.h"
+#include "editor/session/EditorSession.h"
+#include "editor/shell/HTTPSFetcher.h"
+#include "emulator/VOR91Emulator.h"
+#include "midi/AnyPCM91Transport.h"
+#include "midi/FakePCM91Transport.h"
+#include "protocol/PCM91SysEx.h"
+#include "ui/JuceMainQueue.h"
+#include "ui/device/ConnectionBar.h"
+#include "ui/device/DeviceView.h"
+#include "ui/main/ContentView.h"
+#include "ui/shell/Ostrel91Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+
+class NoFeed final : public HTTPSFetcher {
+public:
+    void get(const std::string&, Completion) override {}
+};
+
+// The application's window on the emulated VOR 91, every file in a scratch home.
+struct DeviceWindowFixture : ::testing::Test {
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+
+    std::unique_ptr<Ostrel91Shell> makeShell(std::shared_ptr<PCM91TransportProtocol> transport = nullptr,
+                                             Seconds searchInterval = 0.5)
+    {
+        Ostrel91Shell::Services services;
+        services.mainQueue = &queue;
+        services.paths = AppPaths::underRoot(home.path());
+        services.makeTransport = [this, transport]() -> std::shared_ptr<PCM91TransportProtocol> {
+            return transport ? transport : device->transport();
+        };
+        services.updateFetcher = std::make_shared<NoFeed>();
+        services.quit = [] {};
+        services.startupSearchInterval = searchInterval;
+        return std::make_unique<Ostrel91Shell>(std::move(services));
+    }
+
+    // The data requests the device heard, by the Device ID they were addressed to.
+    size_t requestsTo(uint8_t id) const
+    {
+        return size_t(std::count_if(device->received.begin(), device->received.end(), [id](const auto& m) {
+            return m.size() > 5 && m[0] == 0xF0 && m[3] == id && m[4] == PCM91SysEx::dataRequestMessageID;
+        }));
+    }
+};
+
+TEST_F(DeviceWindowFixture, TheConnectionBarFollowsTheReadAndItsControlsAct)
+{
+    device->currentEditBuffer = VOR91Emulator::makeEffect("Cathedral");
+    auto shell = makeShell();
+    auto& bar = shell->content().connectionBar();
+    // Searching, then reading, then read complete: the dot follows the session.
+    bool sawReading = false;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            sawReading = sawReading || bar.state().isReading;
+            return sawReading && !bar.state().isReading && shell->session()->effect();
+        },
+        15.0));
+    EXPECT_EQ(bar.state().dotDescription, "MIDI output selected, PCM read complete");
+    EXPECT_EQ(bar.statusLabelText(), juce::String(shell->session()->transport->statusText()));
+    EXPECT_TRUE(bar.readButton().isEnabled());
+    EXPECT_TRUE(bar.sendButton().isEnabled());
+
+    // Read asks the device again.
+    const auto before = requestsTo(0);
+    bar.readButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return requestsTo(0) > before; }, 5.0));
+
+    // Follow PCM: a program recalled on the front panel is read into the editor.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->isReadingCurrentBuffer(); }, 5.0));
+    device->programs[{2, 7}] = VOR91Emulator::makeEffect("Front Panel", 3);
+    const bool following = shell->session()->followHardwareChanges();
+    ASSERT_TRUE(bar.followSwitch().isEnabled());
+    bar.followSwitch().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->followHardwareChanges() != following; }, 5.0));
+    if (following) {
+        bar.followSwitch().triggerClick();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->followHardwareChanges(); }, 5.0));
+    }
+    ASSERT_TRUE(runMessageLoopUntil([&] { return bar.followSwitch().getToggleState(); }, 5.0));
+    device->selectFromFrontPanel(2, 7);
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return shell->session()->effect() && shell->session()->effect()->name == device->currentEditBuffer.name; },
+        15.0))
+        << (shell->session()->effect() ? shell->session()->effect()->name : "(none)");
+
+    // Offline: the switch says so and the device commands rest.
+    bar.onlineButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return bar.state().offline; }, 5.0));
+    EXPECT_TRUE(bar.onlineButton().getButtonText().endsWith("Offline"));
+    EXPECT_FALSE(bar.readButton().isEnabled());
+    EXPECT_FALSE(bar.sendButton().isEnabled());
+    EXPECT_FALSE(bar.liveEditSwitch().isEnabled());
+}
+
+TEST_F(DeviceWindowFixture, DeviceIDAndChannelChangeWhatTheDeviceIsAddressedWithAndPersist)
+{
+    auto shell = makeShell();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->effect().has_value(); }, 15.0));
+    auto& content = shell->content();
+    content.state().select(AppSection::device);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.deviceView() != nullptr; }, 5.0));
+    auto& page = *content.deviceView();
+    EXPECT_EQ(page.deviceIDStepper().text(), "SysEx Device ID: 0");
+
+    page.deviceIDStepper().step(1);
+    page.channelStepper().step(1);
+    EXPECT_EQ(shell->session()->deviceID(), 1);
+    EXPECT_EQ(shell->session()->midiChannel(), 2);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page.channelStepper().text() == "MIDI Receive Channel: 2"; }, 5.0));
+    // The stepper stops at its ends.
+    for (int i = 0; i < 20; ++i)
+        page.channelStepper().step(1);
+    EXPECT_EQ(shell->session()->midiChannel(), 16);
+    page.channelStepper().step(-14);
+
+    // The next request goes to Device ID 1.
+    const auto before = requestsTo(1);
+    shell->session()->readPCM();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return requestsTo(1) > before; }, 5.0));
+
+    // A later start comes back with the same addressing.
+    shell->saveState();
+    shell.reset();
+    device = std::make_unique<VOR91Emulator>(queue, 1);
+    auto again = makeShell();
+    EXPECT_EQ(again->session()->deviceID(), 1);
+    EXPECT_EQ(again->session()->midiChannel(), 2);
+}
+
+TEST_F(DeviceWindowFixture, CopyDiagnosticLogPutsTheWholeLogOnTheClipboard)
+{
+    auto shell = makeShell();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->effect().has_value(); }, 15.0));
+    for (int i = 0; i < 40; ++i)
+        shell->session()->log("diagnostic line " + std::to_string(i));
+    auto& content = shell->content();
+    content.state().select(AppSection::device);
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            auto* page = content.deviceView();
+            return page && !page->logLines().empty() && page->logLines().front().find("diagnostic line 39") !=
+                                                             std::string::npos;
+        },
+        5.0));
+    auto& page = *content.deviceView();
+    EXPECT_EQ(page.logLines().size(), 30u);
+    juce::SystemClipboard::copyTextToClipboard("something else");
+    ASSERT_TRUE(page.copyLogButton().isEnabled());
+    page.copyLogButton().triggerClick();
+    std::string expected;
+    for (const auto& line : shell->session()->eventLogBuffer())
+        expected += (expected.empty() ? "" : "\n") + line;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return juce::SystemClipboard::getTextFromClipboard().toStdString() == expected; }, 5.0));
+    const auto copied = juce::StringArray::fromLines(juce::SystemClipboard::getTextFromClipboard());
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(copied[i].toStdString(), page.logLines()[size_t(i)]);
+}
+
+TEST_F(DeviceWindowFixture, WithNothingAnsweringTheWindowAsksThenReportsAfterTheLastRound)
+{
+    // A route that never comes up, and rounds of 20 ms instead of half a second.
+    auto silent = FakePCM91Transport::create(queue, false);
+    auto shell = makeShell(silent, 0.02);
+    auto& content = shell->content();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.alertTitle() == "VOR 91 not found"; }, 10.0));
+    EXPECT_NE(content.alertMessage().find("can't reach the VOR 91"), std::string::npos);
+    // No answer: the last round closes the question and says why nothing was read.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.startupSearch().isRunning(); }, 10.0));
+    EXPECT_EQ(content.pageTitle(), "Device");
+    const auto& log = shell->session()->eventLogBuffer();
+    const auto reported = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("Error shown: VOR 91 was not read because ") != std::string::npos;
+    });
+    EXPECT_NE(reported, log.end());
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("No VOR 91 after 8 s: asked whether to work offline") != std::string::npos;
+    }));
+    EXPECT_NE(content.alertTitle(), "VOR 91 not found");
+}
+
+TEST_F(DeviceWindowFixture, WorkOfflineAnswersTheQuestion)
+{
+    auto silent = FakePCM91Transport::create(queue, false);
+    auto shell = makeShell(silent, 0.02);
+    auto& content = shell->content();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.alertButton("Work Offline") != nullptr; }, 10.0));
+    content.alertButton("Work Offline")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->offlineMode(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.alertTitle().has_value(); }, 5.0));
+    EXPECT_EQ(content.pageTitle(), "Edit");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.startupSearch().isRunning(); }, 10.0));
+    EXPECT_FALSE(shell->session()->errorText());
+    EXPECT_TRUE(silent->sentSysEx().empty());
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// The device lost the edited sound while it was away: the window asks what to do with it.
+struct RecoveryWindowFixture : DeviceWindowFixture {
+    std::unique_ptr<Ostrel91Shell> shell;
+    PCMEffect edited;
+
+    void reconnectToAnotherSound()
+    {
+        shell = makeShell();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->effect().has_value(); }, 15.0));
+        edited = *shell->session()->effect();
+        edited.name = "Edited Halls";
+        edited.type1Parameters.at(0).lowByte ^= 1;
+        shell->session()->setEffect(edited);
+        device->disconnect();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->transport->isRoutingReady(); }, 5.0));
+        // The session notices the loss before the device comes back.
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] { return shell->session()->reading.stateBeforeConnectionLoss.has_value(); }, 5.0));
+        device->currentEditBuffer = VOR91Emulator::makeEffect("Other Sound", 2);
+        device->reconnect();
+        const bool asked = runMessageLoopUntil([&] { return shell->content().alertTitle().has_value(); }, 15.0);
+        std::string log;
+        for (const auto& line : shell->session()->eventLogBuffer())
+            log += line + "\n";
+        ASSERT_TRUE(asked) << log;
+        EXPECT_EQ(shell->content().alertTitle(), "VOR 91 no longer holds your edited sound");
+        for (const auto* title : {"Restore to PCM", "Save as Native Preset\xe2\x80\xa6", "Keep PCM State"})
+            EXPECT_NE(shell->content().alertButton(title), nullptr) << title;
+    }
+};
+
+TEST_F(RecoveryWindowFixture, RestoreSendsTheEditedSoundBack)
+{
+    reconnectToAnotherSound();
+    ASSERT_FALSE(HasFatalFailure());
+    shell->content().alertButton("Restore to PCM")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return device->currentEditBuffer.name == edited.name; }, 10.0))
+        << device->currentEditBuffer.name << " / " << shell->session()->readStatus().value_or("-") << " / "
+        << shell->session()->errorText().value_or("-");
+    EXPECT_EQ(device->currentEditBuffer.type1Parameters, edited.type1Parameters);
+    EXPECT_FALSE(shell->session()->snapshots.pendingPCMStateRecovery.get());
+    EXPECT_FALSE(shell->content().alertTitle());
+}
+
+TEST_F(RecoveryWindowFixture, KeepPCMStateLeavesTheDeviceAsItIs)
+{
+    reconnectToAnotherSound();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto heard = device->received.size();
+    shell->content().alertButton("Keep PCM State")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->snapshots.pendingPCMStateRecovery.get(); }, 5.0));
+    EXPECT_EQ(device->currentEditBuffer.name, "Other Sound");
+    ASSERT_TRUE(shell->session()->effect());
+    EXPECT_EQ(shell->session()->effect()->name, device->currentEditBuffer.name);
+    // Nothing was written to the device for the answer.
+    for (size_t i = heard; i < device->received.size(); ++i)
+        EXPECT_NE(device->received[i].size() > 5 ? device->received[i][4] : 0, PCM91SysEx::singleEffectMessageID) << i;
+}
+
+} // namespace
+} // namespace ostrel
