@@ -3,7 +3,11 @@
 #include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/PCM91StartupRoutingCoordinator.h"
 #include "editor/presentation/PCM91StartupSearch.h"
+#include "editor/presentation/DeviceMapInfoContent.h"
 #include "editor/presentation/PCMStateRecoveryAlert.h"
+#include "editor/presentation/PendingDumpImport.h"
+#include "devicemap/DeviceMap.h"
+#include "platform/FileIO.h"
 #include "editor/shell/AppInfo.h"
 #include "editor/session/EditorSession.h"
 #include "platform/UserDefaults.h"
@@ -12,6 +16,10 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/device/DeviceView.h"
+#include "ui/sheets/DeviceMapInfoSheet.h"
+#include "ui/sheets/DumpImportSelectionSheet.h"
+#include "ui/sheets/FilePanels.h"
+#include "ui/sheets/PCM91UndoHistorySheet.h"
 #include "ui/shell/PCM91UpdateBadgeView.h"
 #include "ui/window/PCM91WindowPresentationBridge.h"
 #include "ui/window/PCM91ZoomCornerControl.h"
@@ -120,8 +128,19 @@ private:
 // sidebar button in a compact window, the title area with the edited sound's name, the badge.
 class ContentView::TopStrip final : public juce::Component {
 public:
-    TopStrip(ContentViewState& state) : state_(state)
+    TopStrip(ContentViewState& state, std::function<void()> importDump, std::function<void()> exportEffect,
+             std::function<bool()> canExport)
+        : state_(state), importDump_(std::move(importDump)), exportEffect_(std::move(exportEffect)),
+          canExport_(std::move(canExport))
     {
+        dumps_.setButtonText("Import / Export");
+        dumps_.setTitle("Import or export SysEx and MIDI dumps");
+        dumps_.setTooltip(juce::String::fromUTF8(
+            "IMPORT / EXPORT \xc2\xb7 Safely inspect standard .syx and .mid PCM 90/91 dumps, or export the current "
+            "effect as .syx. Import never sends data to the PCM."));
+        dumps_.setColour(juce::TextButton::textColourOffId, juce::Colour::fromFloatRGBA(0.2f, 0.78f, 0.35f, 1.0f));
+        dumps_.onClick = [this] { dumpMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&dumps_)); };
+        addAndMakeVisible(dumps_);
         sectionMenu_.setTooltip("Open Edit, Library, or another editor section");
         sectionMenu_.onClick = [this] { openSectionMenu(); };
         addChildComponent(sectionMenu_);
@@ -156,6 +175,16 @@ public:
 
     std::string title() const { return title_.getText().toStdString(); }
 
+    juce::PopupMenu dumpMenu()
+    {
+        juce::PopupMenu menu;
+        menu.addItem(juce::String::fromUTF8("Import SysEx / MIDI Dump\xe2\x80\xa6"), importDump_);
+        menu.addSeparator();
+        menu.addItem(juce::String::fromUTF8("Export Current Effect as .syx\xe2\x80\xa6"), canExport_(), false,
+                     exportEffect_);
+        return menu;
+    }
+
     void paint(juce::Graphics& g) override
     {
         g.fillAll(compact_ ? windowBackground : detailBackground);
@@ -174,6 +203,8 @@ public:
             sidebarButton_.setBounds(area.removeFromLeft(26).withSizeKeepingCentre(26, 26));
             area.removeFromLeft(6);
         }
+        dumps_.setBounds(area.removeFromRight(118));
+        area.removeFromRight(6);
         if (badge_ != nullptr && badge_->isVisible()) {
             auto* view = static_cast<PCM91UpdateBadgeView*>(badge_);
             const auto width = view->preferredWidth();
@@ -196,6 +227,10 @@ private:
     }
 
     ContentViewState& state_;
+    std::function<void()> importDump_;
+    std::function<void()> exportEffect_;
+    std::function<bool()> canExport_;
+    juce::TextButton dumps_;
     juce::TextButton sectionMenu_;
     juce::TextButton sidebarButton_;
     juce::Label title_;
@@ -371,7 +406,11 @@ ContentView::ContentView(Services services)
     addAndMakeVisible(*bridge_);
     sidebar_ = std::make_unique<Sidebar>([this](AppSection section) { state_->select(section); });
     addAndMakeVisible(*sidebar_);
-    topStrip_ = std::make_unique<TopStrip>(*state_);
+    if (!services_.filePanels)
+        services_.filePanels = std::make_shared<JuceFilePanels>();
+    topStrip_ = std::make_unique<TopStrip>(
+        *state_, [this] { importDump(); }, [this] { exportCurrentEffectAsSysEx(); },
+        [this] { return services_.session->effect().has_value(); });
     addAndMakeVisible(*topStrip_);
     if (services_.updateCheck) {
         badge_ = std::make_unique<PCM91UpdateBadgeView>(services_.updateCheck);
@@ -388,9 +427,11 @@ ContentView::ContentView(Services services)
         PCM91StartupSearch::Options{services_.startupSearchInterval, true});
     recovery_ = std::make_unique<PCMStateRecoveryAlert>(
         queue, services_.session,
-        [](const std::string&, const std::filesystem::path&, auto done) {
-            // The save panel comes with the window's file panels.
-            done(std::nullopt);
+        [this](const std::string& name, const std::filesystem::path& folder, auto done) {
+            const bool shown = services_.filePanels->show(
+                {true, "Save Edited Sound as Native Preset", folder / name, "*.pcm91native"}, done);
+            if (!shown)
+                done(std::nullopt);
         });
     zoomCorner_ = std::make_unique<PCM91ZoomCornerControl>(services_.presentation);
     addAndMakeVisible(*zoomCorner_);
@@ -400,6 +441,12 @@ ContentView::ContentView(Services services)
     }
     addMouseListener(this, true);
 
+    state_->viewCommands = [this](const CantorelCommand& command) {
+        if (command.kind() != CantorelCommand::Kind::showDeviceMapInfo)
+            return false;
+        showDeviceMapInfo();
+        return true;
+    };
     refresh_.observe(sessionPresentation_->objectWillChange());
     refresh_.observe(state_->objectWillChange());
     refresh_.observe(presentation.objectWillChange());
@@ -608,7 +655,8 @@ DeviceView* ContentView::deviceView()
 
 std::optional<std::string> ContentView::alertTitle() const
 {
-    for (const auto* alert : {alert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+    for (const auto* alert :
+         {alert_.get(), replaceAlert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->title();
     return std::nullopt;
@@ -616,7 +664,8 @@ std::optional<std::string> ContentView::alertTitle() const
 
 std::string ContentView::alertMessage() const
 {
-    for (const auto* alert : {alert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+    for (const auto* alert :
+         {alert_.get(), replaceAlert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->message();
     return {};
@@ -624,7 +673,8 @@ std::string ContentView::alertMessage() const
 
 juce::Button* ContentView::alertButton(const std::string& title)
 {
-    for (auto* alert : {alert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+    for (auto* alert :
+         {alert_.get(), replaceAlert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->button(title);
     return nullptr;
@@ -655,6 +705,125 @@ void ContentView::presentSheet(std::unique_ptr<juce::Component> sheet)
     addAndMakeVisible(*sheet_);
     state_->beginModal();
     resized();
+}
+
+juce::Component* ContentView::sheet()
+{
+    return sheet_ ? sheet_->getChildComponent(0) : nullptr;
+}
+
+void ContentView::closeSheetSoon()
+{
+    // A sheet's own button is what closes it: the sheet goes once the click is over.
+    std::weak_ptr<int> alive = lifetime_;
+    services_.mainQueue->async([this, alive] {
+        if (!alive.expired())
+            closeSheet();
+    });
+}
+
+void ContentView::importDump()
+{
+    const bool shown = services_.filePanels->show(
+        {false, "Import PCM 90/91 SysEx or MIDI Dump", {}, "*.syx;*.mid;*.midi;*"},
+        [this, alive = std::weak_ptr<int>(lifetime_)](std::optional<std::filesystem::path> file) {
+            if (alive.expired() || !file)
+                return;
+            std::error_code error;
+            // A dump file is small; anything far larger is not one.
+            const auto bytes = readFileBytes(*file, error, uintmax_t(64) << 20);
+            try {
+                if (!bytes)
+                    throw std::runtime_error(error.message());
+                auto pending = PendingDumpImport::decode(*file, *bytes);
+                presentSheet(std::make_unique<DumpImportSelectionSheet>(
+                    std::move(pending), [this](const PCMImportedDump& dump) { openImportedDump(dump); },
+                    [this] { closeSheetSoon(); }));
+            } catch (const std::exception& failure) {
+                services_.session->setErrorText(std::string("Dump import failed: ") + failure.what());
+            }
+        });
+    (void)shown;
+}
+
+void ContentView::openImportedDump(const PCMImportedDump& dump)
+{
+    services_.session->importDumpFile(dump);
+    state_->select(PendingDumpImport::isBank(dump) ? AppSection::library : AppSection::edit);
+}
+
+void ContentView::exportCurrentEffectAsSysEx()
+{
+    auto& session = *services_.session;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = session.sysExExportDocument();
+    } catch (const std::exception& error) {
+        session.setErrorText(std::string("SysEx export failed: ") + error.what());
+        return;
+    }
+    const auto& effect = session.effect();
+    std::filesystem::path folder;
+    try {
+        folder = session.nativePresetsFolder().parent_path();
+    } catch (const std::exception&) {
+        // The panel starts where it likes.
+    }
+    services_.filePanels->show(
+        {true, "Export Current Effect as Standard SysEx", folder / sysExExportFileName(effect ? &effect->name : nullptr),
+         "*.syx"},
+        [this, bytes, alive = std::weak_ptr<int>(lifetime_)](std::optional<std::filesystem::path> chosen) {
+            if (alive.expired() || !chosen)
+                return;
+            const auto file = withSysExExtension(*chosen);
+            // The panel asked about the name the user typed; the repaired one may be another file.
+            if (file != *chosen && std::filesystem::exists(file))
+                askToReplace(file, [this, file, bytes] { writeExport(file, bytes); });
+            else
+                writeExport(file, bytes);
+        });
+}
+
+void ContentView::writeExport(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
+{
+    if (const auto error = writeFileAtomically(file, bytes)) {
+        services_.session->setErrorText("SysEx export failed: " + error.message());
+        return;
+    }
+    services_.session->setReadStatus("Exported byte-exact Current Edit Buffer to " + file.filename().string() + ".");
+}
+
+void ContentView::askToReplace(const std::filesystem::path& file, std::function<void()> replace)
+{
+    hideAlert(replaceAlert_);
+    replaceAlert_ = std::make_unique<AlertOverlay>(
+        "\xe2\x80\x9c" + file.filename().string() + "\xe2\x80\x9d already exists",
+        std::vector<AlertOverlay::Choice>{{"Replace",
+                                           [this, replace] {
+                                               hideAlert(replaceAlert_);
+                                               replace();
+                                           }},
+                                          {"Cancel", [this] { hideAlert(replaceAlert_); }, true}});
+    replaceAlert_->setMessage("Do you want to replace it? Its contents will be overwritten.");
+    showAlert(*replaceAlert_);
+}
+
+void ContentView::showUndoHistory()
+{
+    presentSheet(std::make_unique<PCM91UndoHistorySheet>(services_.session, *services_.mainQueue,
+                                                         [this] { closeSheetSoon(); }));
+}
+
+void ContentView::showDeviceMapInfo()
+{
+    if (const auto map = DeviceMap::shared())
+        presentSheet(std::make_unique<DeviceMapInfoSheet>(DeviceMapInfoContent::of(*map), [this] { closeSheetSoon(); }));
+}
+
+void ContentView::showPluginInstaller()
+{
+    if (services_.makePluginInstaller)
+        presentSheet(services_.makePluginInstaller([this] { closeSheetSoon(); }));
 }
 
 void ContentView::closeSheet()
@@ -695,7 +864,7 @@ void ContentView::resized()
         hud_->setBounds(getLocalBounds());
     if (sheet_)
         sheet_->setBounds(getLocalBounds());
-    for (auto* alert : {noPCMAlert_.get(), recoveryAlert_.get(), decisionAlert_.get(), alert_.get()})
+    for (auto* alert : {noPCMAlert_.get(), recoveryAlert_.get(), decisionAlert_.get(), replaceAlert_.get(), alert_.get()})
         if (alert != nullptr) {
             alert->setBounds(getLocalBounds());
             alert->toFront(false);
@@ -725,6 +894,10 @@ void ContentView::mouseExit(const juce::MouseEvent& event)
 
 bool ContentView::keyPressed(const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0)) {
+        showUndoHistory();
+        return true;
+    }
     if (key == juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0) && services_.quit) {
         services_.quit();
         return true;

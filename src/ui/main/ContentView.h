@@ -20,6 +20,7 @@ namespace ostrel {
 class CantorelKeyboardMonitor;
 class ConnectionBar;
 class DeviceView;
+class FilePanels;
 class EditorSession;
 class PCM91StartupRoutingCoordinator;
 class PCM91StartupSearch;
@@ -54,6 +55,9 @@ public:
         std::function<void()> quit;                     // Ctrl+Q
         // The start-up search's round; a test may run it faster.
         Seconds startupSearchInterval = 0.5;
+        std::shared_ptr<FilePanels> filePanels; // empty: the toolkit's
+        // Install Plug-in…: the application shows its installer in the window.
+        std::function<std::unique_ptr<juce::Component>(std::function<void()> dismiss)> makePluginInstaller;
     };
 
     explicit ContentView(Services services);
@@ -98,6 +102,15 @@ public:
     void presentSheet(std::unique_ptr<juce::Component> sheet);
     void closeSheet();
     bool isSheetShown() const { return sheet_ != nullptr; }
+    juce::Component* sheet();
+
+    // Dumps: import a .syx or .mid file and choose among its dumps; export the edited sound.
+    void importDump();
+    void exportCurrentEffectAsSysEx();
+    void openImportedDump(const PCMImportedDump& dump);
+    void showUndoHistory();
+    void showDeviceMapInfo();
+    void showPluginInstaller();
 
     void resized() override;
     void paint(juce::Graphics& g) override;
@@ -122,6 +135,9 @@ private:
     void showErrorAlert(const std::string& message);
     void showDecisionAlert(const StartupCreativeRandomDecision& decision);
     void refreshQuestions();
+    void writeExport(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+    void askToReplace(const std::filesystem::path& file, std::function<void()> replace);
+    void closeSheetSoon();
     void showNoPCMPrompt();
     void showRecoveryAlert(const PCMStateRecovery& recovery);
     void showAlert(AlertOverlay& alert);
@@ -154,6 +170,7 @@ private:
     std::unique_ptr<AlertOverlay> decisionAlert_;
     std::unique_ptr<AlertOverlay> noPCMAlert_;
     std::unique_ptr<AlertOverlay> recoveryAlert_;
+    std::unique_ptr<AlertOverlay> replaceAlert_;
     std::optional<UUID> recoveryID_;
     std::optional<UUID> decisionID_;
     std::unique_ptr<SheetHost> sheet_;

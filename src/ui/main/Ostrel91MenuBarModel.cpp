@@ -1,6 +1,8 @@
 #include "ui/main/Ostrel91MenuBarModel.h"
 
 #include "editor/presentation/CantorelCommand.h"
+#include "editor/presentation/PCM91UndoHistoryRows.h"
+#include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSession.h"
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "ui/commands/JuceMenuNodes.h"
@@ -20,9 +22,10 @@ int editorMenuIndex(int menu)
 } // namespace
 
 Ostrel91MenuBarModel::Ostrel91MenuBarModel(CantorelMenuBarModel& editorMenus, std::weak_ptr<EditorSession> session,
-                                           std::shared_ptr<PCM91UpdateCheck> updateCheck, Actions actions)
+                                           std::shared_ptr<PCM91UpdateCheck> updateCheck, Actions actions,
+                                           std::shared_ptr<EditorSessionView> view)
     : editorMenus_(editorMenus), session_(std::move(session)), updateCheck_(std::move(updateCheck)),
-      actions_(std::move(actions))
+      actions_(std::move(actions)), view_(std::move(view))
 {
 }
 
@@ -52,15 +55,27 @@ juce::PopupMenu Ostrel91MenuBarModel::getMenuForIndex(int index, const juce::Str
         return menu;
     }
     case edit: {
+        // The titles and states are those of the moment the menu opens.
+        const auto utf8 = [](const std::string& t) { return juce::String::fromUTF8(t.data(), int(t.size())); };
         juce::PopupMenu menu;
-        juce::PopupMenu::Item undo("Undo");
+        juce::PopupMenu::Item undo(view_ ? utf8(undoMenuTitle(view_->canUndo(), view_->undoActionName(),
+                                                               view_->undoUnavailableReason()))
+                                         : juce::String("Undo"));
         undo.shortcutKeyDescription = "Ctrl+Z";
+        undo.isEnabled = !view_ || view_->canUndo();
         undo.action = post(CantorelCommand::Kind::undo);
         menu.addItem(undo);
-        juce::PopupMenu::Item redo("Redo");
+        juce::PopupMenu::Item redo(view_ ? utf8(redoMenuTitle(view_->redoActionName())) : juce::String("Redo"));
         redo.shortcutKeyDescription = "Shift+Ctrl+Z";
+        redo.isEnabled = !view_ || view_->canRedo();
         redo.action = post(CantorelCommand::Kind::redo);
         menu.addItem(redo);
+        if (actions_.undoHistory) {
+            juce::PopupMenu::Item history(juce::String::fromUTF8("Undo History\xe2\x80\xa6"));
+            history.shortcutKeyDescription = "Alt+Ctrl+Z";
+            history.action = actions_.undoHistory;
+            menu.addItem(history);
+        }
         return menu;
     }
     case view:
@@ -80,6 +95,10 @@ juce::PopupMenu Ostrel91MenuBarModel::getMenuForIndex(int index, const juce::Str
             });
             menu.addSeparator();
         }
+        if (actions_.installPlugin)
+            menu.addItem(juce::String::fromUTF8("Install Plug-in\xe2\x80\xa6"), actions_.installPlugin);
+        menu.addItem(juce::String::fromUTF8("About the Device Map\xe2\x80\xa6"),
+                     post(CantorelCommand::Kind::showDeviceMapInfo));
         menu.addItem("About Ostrel 91", actions_.about);
         return cleanedMenu(menu);
     }

@@ -10,6 +10,7 @@
 namespace ostrel {
 
 class EditorSession;
+class EditorSessionView;
 class PCM91UpdateCheck;
 
 // The application's menu bar in the Linux order: File (the editor's items, "Settings…", "Quit"),
@@ -20,10 +21,13 @@ public:
     struct Actions {
         std::function<void()> quit;
         std::function<void()> about;
+        std::function<void()> undoHistory;
+        std::function<void()> installPlugin;
     };
 
     Ostrel91MenuBarModel(CantorelMenuBarModel& editorMenus, std::weak_ptr<EditorSession> session,
-                         std::shared_ptr<PCM91UpdateCheck> updateCheck, Actions actions);
+                         std::shared_ptr<PCM91UpdateCheck> updateCheck, Actions actions,
+                         std::shared_ptr<EditorSessionView> view = nullptr);
     ~Ostrel91MenuBarModel() override;
 
     juce::StringArray getMenuBarNames() override;
@@ -35,6 +39,7 @@ private:
     std::weak_ptr<EditorSession> session_;
     std::shared_ptr<PCM91UpdateCheck> updateCheck_;
     Actions actions_;
+    std::shared_ptr<EditorSessionView> view_;
 };
 
 } // namespace ostrel

@@ -85,8 +85,13 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
 
     editorMenus_ = std::make_unique<CantorelMenuBarModel>(CantorelKeyCommands(session_, *presentation_, *defaults_),
                                                           commandManager_, *session_, *presentation_);
-    menus_ = std::make_unique<Ostrel91MenuBarModel>(*editorMenus_, session_, updateCheck_,
-                                                    Ostrel91MenuBarModel::Actions{services_.quit, [this] { showAbout(); }});
+    Ostrel91MenuBarModel::Actions menuActions;
+    menuActions.quit = services_.quit;
+    menuActions.about = [this] { showAbout(); };
+    menuActions.undoHistory = [this] { content_->showUndoHistory(); };
+    menuActions.installPlugin = [this] { content_->showPluginInstaller(); };
+    menus_ = std::make_unique<Ostrel91MenuBarModel>(*editorMenus_, session_, updateCheck_, std::move(menuActions),
+                                                    sessionView_);
 
     ContentView::Services content;
     content.session = sessionView_;
@@ -98,6 +103,7 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     content.updateCheck = updateCheck_;
     content.quit = services_.quit;
     content.startupSearchInterval = services_.startupSearchInterval;
+    content.filePanels = services_.filePanels;
     auto view = std::make_unique<ContentView>(std::move(content));
     content_ = view.get();
     window_ = std::make_unique<MainWindow>(std::move(view), services_.quit);
@@ -178,7 +184,7 @@ void Ostrel91Shell::showAbout()
 {
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "About Ostrel 91",
                                            "Ostrel 91\nVersion " + juce::String(services_.shortVersion) +
-                                               "\nEditor and librarian for the VOR 91.",
+                                               "\n\nCantorel\n\nIndependent editor/librarian for Lexicon VOR 91",
                                            "OK", window_.get());
 }
 

@@ -18,6 +18,7 @@ namespace ostrel {
 class CantorelMenuBarModel;
 class ContentView;
 class EditorSession;
+class FilePanels;
 class HTTPSFetcher;
 class MainWindow;
 class Ostrel91MenuBarModel;
@@ -43,6 +44,7 @@ public:
         std::string shortVersion = AppInfo::shortVersion;
         // The start-up search's round; a test may run it faster.
         Seconds startupSearchInterval = 0.5;
+        std::shared_ptr<FilePanels> filePanels; // empty: the toolkit's
         // What closing the window or Quit does; the application quits, which ends the shell.
         std::function<void()> quit;
     };

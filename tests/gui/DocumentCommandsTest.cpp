@@ -1,0 +1,276 @@
+#include "MessageLoop.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/session/EditorSession.h"
+#include "editor/shell/HTTPSFetcher.h"
+#include "emulator/VOR91Emulator.h"
+#include "platform/FileIO.h"
+#include "protocol/PCM91SysEx.h"
+#include "ui/JuceMainQueue.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/sheets/DeviceMapInfoSheet.h"
+#include "ui/sheets/DumpImportSelectionSheet.h"
+#include "ui/sheets/FilePanels.h"
+#include "ui/sheets/PCM91UndoHistorySheet.h"
+#include "ui/shell/Ostrel91Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+
+class NoFeed final : public HTTPSFetcher {
+public:
+    void get(const std::string&, Completion) override {}
+};
+
+// Panels a test answers: each request is kept until the test chooses a file or cancels.
+class ScriptedPanels final : public FilePanels {
+public:
+    std::optional<Request> open;
+    Done done;
+    int requests = 0;
+    bool show(Request request, Done answer) override
+    {
+        ++requests;
+        if (open)
+            return false;
+        open = std::move(request);
+        done = std::move(answer);
+        return true;
+    }
+    void answer(std::optional<std::filesystem::path> file)
+    {
+        auto d = std::move(done);
+        open.reset();
+        d(std::move(file));
+    }
+};
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bigEndian(uint32_t value, int bytes)
+{
+    Bytes out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(uint8_t(value >> (8 * i)));
+    return out;
+}
+
+// A type 0 Standard MIDI File with each message as one SysEx event.
+Bytes midiFile(const std::vector<Bytes>& messages)
+{
+    Bytes track;
+    for (const auto& m : messages) {
+        track.insert(track.end(), {0x00, 0xF0});
+        Bytes length;
+        uint32_t n = uint32_t(m.size() - 1);
+        length.push_back(uint8_t(n & 0x7F));
+        while (n >>= 7)
+            length.insert(length.begin(), uint8_t(0x80 | (n & 0x7F)));
+        track.insert(track.end(), length.begin(), length.end());
+        track.insert(track.end(), m.begin() + 1, m.end());
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    Bytes file{'M', 'T', 'h', 'd'};
+    for (const auto& part : {bigEndian(6, 4), bigEndian(0, 2), bigEndian(1, 2), bigEndian(480, 2)})
+        file.insert(file.end(), part.begin(), part.end());
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    const auto size = bigEndian(uint32_t(track.size()), 4);
+    file.insert(file.end(), size.begin(), size.end());
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+struct DocumentWindowFixture : ::testing::Test {
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    VOR91Emulator device{queue};
+    std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
+    std::unique_ptr<Ostrel91Shell> shell;
+
+    void open()
+    {
+        Ostrel91Shell::Services services;
+        services.mainQueue = &queue;
+        services.paths = AppPaths::underRoot(home.path());
+        services.makeTransport = [this] { return device.transport(); };
+        services.updateFetcher = std::make_shared<NoFeed>();
+        services.quit = [] {};
+        services.filePanels = panels;
+        shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->effect().has_value(); }, 15.0));
+    }
+    ContentView& content() { return shell->content(); }
+    template <class Sheet> Sheet* sheet() { return dynamic_cast<Sheet*>(content().sheet()); }
+};
+
+TEST_F(DocumentWindowFixture, ExportWritesTheDevicesOwnDumpAndASecondPanelWaits)
+{
+    device.currentEditBuffer = VOR91Emulator::makeEffect("A/B:C");
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    content().exportCurrentEffectAsSysEx();
+    ASSERT_TRUE(panels->open);
+    EXPECT_EQ(panels->open->title, "Export Current Effect as Standard SysEx");
+    EXPECT_TRUE(panels->open->save);
+    EXPECT_EQ(panels->open->start.filename(), "A-B-C.syx");
+    // While the panel is up another request opens nothing.
+    content().importDump();
+    EXPECT_EQ(panels->requests, 2);
+    EXPECT_EQ(panels->open->title, "Export Current Effect as Standard SysEx");
+
+    const auto chosen = home.path() / "patch";
+    panels->answer(chosen);
+    const auto written = home.path() / "patch.syx";
+    ASSERT_TRUE(runMessageLoopUntil([&] { return std::filesystem::exists(written); }, 5.0));
+    std::error_code error;
+    const auto bytes = readFileBytes(written, error);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, PCM91SysEx::singleEffectDump(device.currentEditBuffer, device.deviceID, device.product, 127, 127));
+    EXPECT_EQ(shell->session()->readStatus(), "Exported byte-exact Current Edit Buffer to patch.syx.");
+
+    // The repaired name is another file that exists: the window asks before it replaces it.
+    ASSERT_TRUE(writeFileAtomically(written, std::string_view("old")).value() == 0);
+    content().exportCurrentEffectAsSysEx();
+    panels->answer(chosen);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().alertButton("Replace") != nullptr; }, 5.0));
+    content().alertButton("Cancel")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().alertTitle().has_value(); }, 5.0));
+    EXPECT_EQ(readFileText(written, error), "old");
+}
+
+TEST_F(DocumentWindowFixture, ImportingThreeDumpsOpensTheChoiceAndLoadsTheChosenOne)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto file = home.path() / "three.mid";
+    const auto second = VOR91Emulator::makeEffect("Second Room", 2);
+    ASSERT_FALSE(writeFileAtomically(
+        file, midiFile({PCM91SysEx::singleEffectDump(VOR91Emulator::makeEffect("First Hall"), 0, PCMProductID::pcm91, 127, 127),
+                        PCM91SysEx::singleEffectDump(second, 0, PCMProductID::pcm90, 0, 5),
+                        PCM91SysEx::singleEffectDump(VOR91Emulator::makeEffect("Third Plate"), 0, PCMProductID::pcm91, 1, 2)})));
+    const auto heard = device.received.size();
+    content().importDump();
+    ASSERT_TRUE(panels->open);
+    panels->answer(file);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return sheet<DumpImportSelectionSheet>() != nullptr; }, 5.0));
+    auto& choice = *sheet<DumpImportSelectionSheet>();
+    EXPECT_EQ(choice.countText(), juce::String::fromUTF8("3 compatible dumps \xc2\xb7 select one"));
+    EXPECT_EQ(choice.selectedIndex(), 0);
+    choice.select(1);
+    EXPECT_EQ(choice.openButton().getButtonText(), "Open Offline in Edit");
+    choice.openButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
+    ASSERT_TRUE(shell->session()->effect());
+    EXPECT_EQ(shell->session()->effect()->name, second.name);
+    EXPECT_EQ(content().pageTitle(), "Edit");
+    // Opening a dump sends nothing to the device.
+    EXPECT_EQ(device.received.size(), heard);
+}
+
+TEST_F(DocumentWindowFixture, ATruncatedDumpGivesItsErrorAndChangesNothing)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto before = shell->session()->effect();
+    auto dump = PCM91SysEx::singleEffectDump(VOR91Emulator::makeEffect("Cut"), 0, PCMProductID::pcm91, 127, 127);
+    dump.resize(dump.size() / 2);
+    const auto file = home.path() / "cut.syx";
+    ASSERT_FALSE(writeFileAtomically(file, dump));
+    content().importDump();
+    panels->answer(file);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().isErrorAlertShown(); }, 5.0));
+    EXPECT_EQ(content().errorAlertMessage().rfind("Dump import failed: ", 0), 0u) << content().errorAlertMessage();
+    EXPECT_GT(content().errorAlertMessage().size(), std::string("Dump import failed: ").size());
+    EXPECT_FALSE(content().isSheetShown());
+    EXPECT_EQ(shell->session()->effect(), before);
+}
+
+TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& session = *shell->session();
+    for (int index = 0; index < 3; ++index)
+        session.setControlValue(index, uint8_t(40 + index));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.snapshots.undoHistory.size() == 3; }, 5.0));
+
+    // Edit ▸ Undo names the last step.
+    auto* menus = content().menuBarComponent()->getModel();
+    const auto editMenu = menus->getMenuForIndex(1, "Edit");
+    juce::PopupMenu::MenuItemIterator items(editMenu);
+    ASSERT_TRUE(items.next());
+    EXPECT_EQ(items.getItem().text, "Undo Custom Control 3");
+    EXPECT_TRUE(items.getItem().isEnabled);
+
+    content().showUndoHistory();
+    auto* history = sheet<PCM91UndoHistorySheet>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->rows().rows.size(), 4u);
+    EXPECT_TRUE(history->rows().rows[3].isCurrent);
+    history->rowButton(1)->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.snapshots.undoHistory.size() == 1; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return history->rows().currentPosition == 1; }, 5.0));
+    // The device holds the sound the editor stands at.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() == device.currentEditBuffer; }, 10.0));
+    history->doneButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
+}
+
+TEST_F(DocumentWindowFixture, HelpShowsAboutWithTheVersionAndTheDeviceMapStatus)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* menus = content().menuBarComponent()->getModel();
+    const auto help = menus->getMenuForIndex(4, "Help");
+    std::function<void()> about, deviceMap;
+    for (juce::PopupMenu::MenuItemIterator it(help); it.next();) {
+        if (it.getItem().text == "About Ostrel 91")
+            about = it.getItem().action;
+        if (it.getItem().text == juce::String::fromUTF8("About the Device Map\xe2\x80\xa6"))
+            deviceMap = it.getItem().action;
+    }
+    ASSERT_TRUE(about && deviceMap);
+
+    deviceMap();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return sheet<DeviceMapInfoSheet>() != nullptr; }, 5.0));
+    const auto& info = sheet<DeviceMapInfoSheet>()->content();
+    EXPECT_EQ(info.header, "Device map unavailable");
+    ASSERT_TRUE(info.reason);
+    EXPECT_EQ(info.reason->rfind("The device map is unavailable", 0), 0u) << *info.reason;
+    sheet<DeviceMapInfoSheet>()->doneButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
+
+    about();
+    juce::AlertWindow* shown = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* window = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
+                    shown = window;
+            return shown != nullptr;
+        },
+        5.0));
+    EXPECT_TRUE(shown->getDescription().contains(AppInfo::shortVersion)) << shown->getDescription();
+    EXPECT_TRUE(shown->getDescription().contains("Independent editor/librarian for Lexicon VOR 91"));
+    shown->exitModalState(0);
+    // The message box goes on a later turn; it must not outlive the test's window.
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
+                    return false;
+            return true;
+        },
+        5.0));
+}
+
+} // namespace
+} // namespace ostrel
