@@ -35,16 +35,6 @@ bool pumpUntil(ManualMainQueue& queue, const std::function<bool()>& done)
     return false;
 }
 
-// Lets the reports still on their way arrive.
-void settle(ManualMainQueue& queue)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < until) {
-        queue.runUntilIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
 struct BlueZFixture : ::testing::Test {
     PrivateBus bus;
     std::unique_ptr<FakeBlueZ> bluez;
@@ -110,6 +100,21 @@ struct BlueZFixture : ::testing::Test {
             [&] { return std::find(bluez->calls.begin(), bluez->calls.end(), call) != bluez->calls.end(); });
     }
 
+    // Every call the central had made before this point has reached BlueZ: its bus thread sends in
+    // order, so a discovery it starts now arrives after them. Needs discovery to be off.
+    void drainCallsToBlueZ()
+    {
+        queue.runUntilIdle();
+        const auto starts = [&] {
+            return bluez->run([&] { return std::count(bluez->calls.begin(), bluez->calls.end(), "StartDiscovery"); });
+        };
+        const auto before = starts();
+        central->openSystemDeviceList();
+        ASSERT_TRUE(pumpUntil(queue, [&] { return starts() > before; }));
+        central->closeSystemDeviceList();
+        queue.runUntilIdle();
+    }
+
     void reachDirectRoute()
     {
         scanAndConnect();
@@ -151,7 +156,7 @@ TEST_F(BlueZFixture, FindsTheAdapterByItsServiceConnectsItAndHandsTheRouteToALSA
 
     // The hand-off keeps the one link: disconnecting it would take the ALSA port away.
     queue.advance(20);
-    settle(queue);
+    drainCallsToBlueZ();
     EXPECT_FALSE(bluezGot("Disconnect " + kAddr));
     EXPECT_TRUE(bluez->run([&] { return bluez->device(kAddr).connected; }));
     EXPECT_FALSE(bluezGot("StartNotify " + kAddr)) << "bluetoothd reads the characteristic for the ALSA port";
