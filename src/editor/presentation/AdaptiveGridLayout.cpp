@@ -56,7 +56,8 @@ std::vector<AdaptiveGridLayout::Frame> AdaptiveGridLayout::place(double x, doubl
         const double h = rowHeight(start, columns.count, childCount, columns.itemWidth, childHeight);
         for (size_t i = start; i < std::min(childCount, start + size_t(columns.count)); ++i) {
             const double child = childHeight(i, columns.itemWidth);
-            const double centreX = x + inset + (columns.itemWidth + spacing) * double(i - start) + columns.itemWidth / 2;
+            const double centreX =
+                x + inset + (columns.itemWidth + spacing) * double(i - start) + columns.itemWidth / 2;
             frames.push_back({centreX - columns.itemWidth / 2, y + h / 2 - child / 2, columns.itemWidth, child});
         }
         y += h + spacing;

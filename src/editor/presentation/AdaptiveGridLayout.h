@@ -42,8 +42,7 @@ struct AdaptiveGridLayout {
     // The size the grid wants; without a usable width it measures six columns at the minimum.
     Size measure(std::optional<double> proposedWidth, size_t childCount, const ChildHeight& childHeight) const;
     // Each child's frame inside bounds that start at (x, y) and are `width` wide.
-    std::vector<Frame> place(double x, double y, double width, size_t childCount,
-                             const ChildHeight& childHeight) const;
+    std::vector<Frame> place(double x, double y, double width, size_t childCount, const ChildHeight& childHeight) const;
 
     friend bool operator==(const AdaptiveGridLayout&, const AdaptiveGridLayout&) = default;
 };

@@ -56,14 +56,15 @@ std::optional<std::string> customControlDisplayName(const PCMCustomControl& cont
 {
     if (auto name = customControlUserName(control, index))
         return name;
-    for (const auto* label : {&control.lowLabel, &control.lowRangeLabel, &control.midLabel, &control.highRangeLabel,
-                              &control.highLabel}) {
+    for (const auto* label :
+         {&control.lowLabel, &control.lowRangeLabel, &control.midLabel, &control.highRangeLabel, &control.highLabel}) {
         auto cleaned = withoutMarkers(*label);
         if (cleaned.empty())
             continue;
         static constexpr std::array<std::string_view, 4> placeholders{"LowLabel", "HighLabel", "MidLabel", "Range"};
-        const bool placeholder = std::any_of(placeholders.begin(), placeholders.end(),
-                                             [&](std::string_view word) { return containsIgnoringCase(cleaned, word); });
+        const bool placeholder = std::any_of(placeholders.begin(), placeholders.end(), [&](std::string_view word) {
+            return containsIgnoringCase(cleaned, word);
+        });
         if (!placeholder)
             return cleaned;
     }

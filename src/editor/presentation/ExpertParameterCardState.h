@@ -43,7 +43,8 @@ struct ExpertParameterCardState {
     bool differsFromFoundOrigin = false;
     std::vector<std::string> links;
 
-    static ExpertParameterCardState make(const EditorParameterMetadata& metadata, const std::optional<PCMEffect>& effect,
+    static ExpertParameterCardState make(const EditorParameterMetadata& metadata,
+                                         const std::optional<PCMEffect>& effect,
                                          const std::optional<std::string>& displayValue, bool displayIsVerified,
                                          int64_t displayRevision, bool differsFromLoaded, bool differsFromFoundOrigin,
                                          std::vector<std::string> links);

@@ -58,7 +58,8 @@ public:
     // The Tab order of the selected row: from a matrix cell only its first parameter, kept when
     // `navigable` says its display field can take a typed value.
     std::vector<PCM91DisplayField>
-    tabFields(const std::string& storedName, const std::function<bool(const EditorParameterMetadata&)>& navigable) const;
+    tabFields(const std::string& storedName,
+              const std::function<bool(const EditorParameterMetadata&)>& navigable) const;
 
     // ---- Shared view state of the cards
     const std::optional<PCMParameterKey>& hoveredKey() const { return hoveredKey_; }

@@ -111,8 +111,8 @@ std::vector<SoftRowSlot> SoftRowSlot::deviceMapSlots(const DeviceMapPreset& pres
     return result;
 }
 
-std::optional<std::vector<EditorParameterMetadata>>
-SoftRowSlot::mapEntry(uint8_t position, bool permitted, const std::optional<PCMMatrixLayout>& layout)
+std::optional<std::vector<EditorParameterMetadata>> SoftRowSlot::mapEntry(uint8_t position, bool permitted,
+                                                                          const std::optional<PCMMatrixLayout>& layout)
 {
     if (!permitted || position > 0xDF || !layout)
         return std::nullopt;

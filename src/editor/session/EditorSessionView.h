@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/catalog/PCMMatrixLayout.h"
+#include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/session/PCMLibraryPreset.h"
@@ -10,12 +13,13 @@
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMImportedDump.h"
+#include "protocol/PCMParameterType.h"
 #include "protocol/PCMProductID.h"
 
 #include <filesystem>
-
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -133,6 +137,40 @@ public:
     virtual void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file) = 0;
     // The Native Presets folder, made when missing; throws when it cannot be.
     virtual std::filesystem::path nativePresetsFolder() = 0;
+    // ---- The parameters of the edited effect, as the parameter pages show and edit them
+    // Announced before the parameter list changes, and before display texts change.
+    virtual Signal<>& metadataWillChange() = 0;
+    virtual Signal<>& parameterDisplayWillChange() = 0;
+    virtual const std::vector<EditorParameterMetadata>& editorMetadata() const = 0;
+    virtual int64_t parameterDisplayRevision() const = 0;
+    virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
+    // The text a card shows for a value; a missing one may be asked of the device.
+    virtual std::string parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
+    virtual std::optional<std::string> deviceDisplayText(PCMParameterType type, int offset,
+                                                         const PCMParameterValue& value) const = 0;
+    virtual bool parameterDiffersFromBaseline(PCMParameterType type, int offset) const = 0;
+    virtual bool canRevertParameterToBaseline(PCMParameterType type, int offset) const = 0;
+    virtual void revertParameterToBaseline(PCMParameterType type, int offset) = 0;
+    virtual void setType1Value(int offset, const PCMParameterValue& value) = 0;
+    virtual void setType2Value(int offset, const PCMParameterValue& value) = 0;
+    // A slider drag: previews reach the device live, the commit is one undo step.
+    virtual std::optional<UUID> beginExpertParameterGesture(PCMParameterType type, int offset) = 0;
+    virtual void previewExpertParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                        const UUID& gesture) = 0;
+    virtual void commitExpertParameterDrag(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                           const UUID& gesture) = 0;
+    virtual void endExpertParameterGesture(const UUID& gesture, bool commit) = 0;
+    // The edit matrix of the algorithm; none without offline value texts.
+    virtual std::optional<PCMMatrixLayout> pcmMatrixLayout() = 0;
+    // The measured display texts of a parameter, entry i for raw value i; none when there are none.
+    virtual std::optional<std::vector<std::string>> offlineValueTexts(const PCMParameterKey& key) = 0;
+    // The parameters whose values change this one's display text, with their names.
+    virtual std::vector<std::pair<PCMParameterKey, std::string>> displayInfluencerKeys(PCMParameterType type,
+                                                                                        int offset) = 0;
+    // Why a unit cannot be typed for the parameter.
+    virtual std::string unitEntryExplanation(PCMParameterType type, int offset) = 0;
+    // The algorithm and the presets the sound came from, for the tempo switches' plain values.
+    virtual TempoPlainScalarContext tempoPlainScalarContext() const = 0;
 };
 
 } // namespace ostrel

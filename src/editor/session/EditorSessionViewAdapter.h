@@ -91,6 +91,31 @@ public:
     void reofferPCMStateRecovery(const PCMStateRecovery& recovery) override;
     void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file) override;
     std::filesystem::path nativePresetsFolder() override;
+    Signal<>& metadataWillChange() override;
+    Signal<>& parameterDisplayWillChange() override;
+    const std::vector<EditorParameterMetadata>& editorMetadata() const override;
+    int64_t parameterDisplayRevision() const override;
+    std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
+    std::string parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value) override;
+    std::optional<std::string> deviceDisplayText(PCMParameterType type, int offset,
+                                                 const PCMParameterValue& value) const override;
+    bool parameterDiffersFromBaseline(PCMParameterType type, int offset) const override;
+    bool canRevertParameterToBaseline(PCMParameterType type, int offset) const override;
+    void revertParameterToBaseline(PCMParameterType type, int offset) override;
+    void setType1Value(int offset, const PCMParameterValue& value) override;
+    void setType2Value(int offset, const PCMParameterValue& value) override;
+    std::optional<UUID> beginExpertParameterGesture(PCMParameterType type, int offset) override;
+    void previewExpertParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                const UUID& gesture) override;
+    void commitExpertParameterDrag(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                   const UUID& gesture) override;
+    void endExpertParameterGesture(const UUID& gesture, bool commit) override;
+    std::optional<PCMMatrixLayout> pcmMatrixLayout() override;
+    std::optional<std::vector<std::string>> offlineValueTexts(const PCMParameterKey& key) override;
+    std::vector<std::pair<PCMParameterKey, std::string>> displayInfluencerKeys(PCMParameterType type,
+                                                                                int offset) override;
+    std::string unitEntryExplanation(PCMParameterType type, int offset) override;
+    TempoPlainScalarContext tempoPlainScalarContext() const override;
 
 private:
     std::shared_ptr<EditorSession> session_;

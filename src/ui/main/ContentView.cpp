@@ -16,6 +16,7 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/device/DeviceView.h"
+#include "ui/parameters/ProPagesView.h"
 #include "ui/sheets/DeviceMapInfoSheet.h"
 #include "ui/sheets/DumpImportSelectionSheet.h"
 #include "ui/sheets/FilePanels.h"
@@ -562,6 +563,8 @@ void ContentView::showPage(AppSection section)
         removeChildComponent(page_.get());
     if (section == AppSection::device)
         page_ = std::make_unique<DeviceView>(services_.session, services_.defaults, *services_.mainQueue, true);
+    else if (section == AppSection::edit)
+        page_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue);
     else
         page_ = std::make_unique<Placeholder>(section);
     addAndMakeVisible(*page_);

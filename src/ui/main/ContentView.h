@@ -78,6 +78,8 @@ public:
     bool isCompactNavigationShown() const;
     std::string titleAreaText() const;
     std::string pageTitle() const;
+    // The page of the section shown.
+    juce::Component* page() { return page_.get(); }
     bool isErrorAlertShown() const;
     std::string errorAlertMessage() const;
     juce::Button* errorAlertOKButton();

@@ -6,7 +6,9 @@
 #include "midi/FakePCM91Transport.h"
 #include "platform/ManualMainQueue.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ostrel::presentationtest {
@@ -159,6 +161,64 @@ public:
         calls.push_back("saved " + file.filename().string());
     }
     std::filesystem::path nativePresetsFolder() override { return presetsFolder; }
+    // The parameter pages' part: the metadata and texts a test sets, edits recorded in `calls`.
+    std::vector<EditorParameterMetadata> metadata;
+    Signal<> metadataSignal;
+    Signal<> displaySignal;
+    int64_t displayRevision = 0;
+    std::map<std::tuple<uint8_t, int, uint16_t>, std::string> deviceTexts;
+
+    Signal<>& metadataWillChange() override { return metadataSignal; }
+    Signal<>& parameterDisplayWillChange() override { return displaySignal; }
+    const std::vector<EditorParameterMetadata>& editorMetadata() const override { return metadata; }
+    int64_t parameterDisplayRevision() const override { return displayRevision; }
+    std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override
+    {
+        const auto& e = effectValue.get();
+        if (!e || offset < 0)
+            return std::nullopt;
+        if (type == PCMParameterType::patchable && offset < int(e->type1Parameters.size()))
+            return e->type1Parameters[size_t(offset)];
+        if (type == PCMParameterType::nonPatchable && offset < int(e->type2Parameters.size()))
+            return PCMParameterValue::fromAbsoluteValue(e->type2Parameters[size_t(offset)]);
+        return std::nullopt;
+    }
+    std::string parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value) override
+    {
+        return deviceDisplayText(PCMParameterType(key.type), key.offset, value).value_or("—");
+    }
+    std::optional<std::string> deviceDisplayText(PCMParameterType type, int offset,
+                                                 const PCMParameterValue& value) const override
+    {
+        const auto text = deviceTexts.find({uint8_t(type), offset, value.absoluteValue()});
+        return text == deviceTexts.end() ? std::nullopt : std::make_optional(text->second);
+    }
+    bool parameterDiffersFromBaseline(PCMParameterType, int) const override { return false; }
+    bool canRevertParameterToBaseline(PCMParameterType, int) const override { return false; }
+    void revertParameterToBaseline(PCMParameterType type, int offset) override
+    {
+        calls.push_back("revert " + std::to_string(int(type)) + ":" + std::to_string(offset));
+    }
+    void setType1Value(int offset, const PCMParameterValue& value) override
+    {
+        calls.push_back("type1 " + std::to_string(offset) + "=" + std::to_string(value.absoluteValue()));
+    }
+    void setType2Value(int offset, const PCMParameterValue& value) override
+    {
+        calls.push_back("type2 " + std::to_string(offset) + "=" + std::to_string(value.absoluteValue()));
+    }
+    std::optional<UUID> beginExpertParameterGesture(PCMParameterType, int) override { return std::nullopt; }
+    void previewExpertParameter(PCMParameterType, int, const PCMParameterValue&, const UUID&) override {}
+    void commitExpertParameterDrag(PCMParameterType, int, const PCMParameterValue&, const UUID&) override {}
+    void endExpertParameterGesture(const UUID&, bool) override {}
+    std::optional<PCMMatrixLayout> pcmMatrixLayout() override { return std::nullopt; }
+    std::optional<std::vector<std::string>> offlineValueTexts(const PCMParameterKey&) override { return std::nullopt; }
+    std::vector<std::pair<PCMParameterKey, std::string>> displayInfluencerKeys(PCMParameterType, int) override
+    {
+        return {};
+    }
+    std::string unitEntryExplanation(PCMParameterType, int) override { return {}; }
+    TempoPlainScalarContext tempoPlainScalarContext() const override { return {}; }
 };
 
 } // namespace ostrel::presentationtest

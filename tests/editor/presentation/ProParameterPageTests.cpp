@@ -39,9 +39,9 @@ TEST(PresentedDisplayText, UnconfirmedValuesShowTheLastConfirmedTextMarkedOrADas
         PresentedDisplayText expected;
     };
     const Case cases[] = {
-        {"12 ms", true, "9 ms", {"12 ms", false}},   {"12 ms", false, "12 ms", {"12 ms…", true}},
-        {"—", false, "12 ms…", {"12 ms…", true}},    {"—", false, std::nullopt, {"—", true}},
-        {"—", false, " \n", {"—", true}},            {"—", false, "—", {"—", true}},
+        {"12 ms", true, "9 ms", {"12 ms", false}}, {"12 ms", false, "12 ms", {"12 ms…", true}},
+        {"—", false, "12 ms…", {"12 ms…", true}},  {"—", false, std::nullopt, {"—", true}},
+        {"—", false, " \n", {"—", true}},          {"—", false, "—", {"—", true}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(presentedDisplayText(c.current, c.verified, c.last), c.expected) << c.current;
@@ -117,7 +117,8 @@ TEST(ParameterSectionsModel, RowsFollowSectionTitlesInFirstOrderOrTheMatrix)
 
     const auto x = parameter(1, 0, "Reverb", "Mix");
     const auto y = parameter(1, 1, "Reverb", "Size");
-    const ParameterSectionsModel matrix({x, y}, std::vector<PCMMatrixLayout::Row>{{3, "Rvb", {{3, 2, "Size", {x, y}}}}});
+    const ParameterSectionsModel matrix({x, y},
+                                        std::vector<PCMMatrixLayout::Row>{{3, "Rvb", {{3, 2, "Size", {x, y}}}}});
     ASSERT_EQ(matrix.rowNames(), (std::vector<std::string>{"3 Rvb"}));
     EXPECT_EQ(matrix.rows()[0].cells[0], (ParameterSectionsModel::Cell{"3.2", "3.2", "Size", {x, y}}));
     EXPECT_EQ(matrix.rows()[0].parameterCount(), 2);

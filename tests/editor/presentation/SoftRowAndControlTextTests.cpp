@@ -17,11 +17,15 @@ TEST(SoftRowSlot, PositionNamesReadTheLabelWhenConfirmedElseThePosition)
         const char* expected;
     };
     const Case cases[] = {
-        {0x5A, false, false, "Soft Row 5·10"}, {0x23, false, false, "Soft Row 2·3"},
-        {0xE2, false, false, "Custom Control 3"}, {0x23, true, false, "Label"}, {0xE2, false, true, "Label"},
+        {0x5A, false, false, "Soft Row 5·10"},
+        {0x23, false, false, "Soft Row 2·3"},
+        {0xE2, false, false, "Custom Control 3"},
+        {0x23, true, false, "Label"},
+        {0xE2, false, true, "Label"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SoftRowSlot::positionName(c.position, "Label", c.confirmed, c.details), c.expected) << int(c.position);
+        EXPECT_EQ(SoftRowSlot::positionName(c.position, "Label", c.confirmed, c.details), c.expected)
+            << int(c.position);
 }
 
 TEST(SoftRowSlot, SlotsFromDeviceDataSkipEmptyAndAbsentEntriesAndNameThemFromTheCatalogue)
@@ -76,8 +80,10 @@ TEST(SoftRowSlot, MatrixCellsAndDirectEntries)
             return decay;
         return std::nullopt;
     };
-    const std::vector<SoftRowSlot> slots{{0, 0x12, "Decay", true, {}},  {1, 0xE0, "Swell", true, {}},
-                                         {2, 0x21, "Found", true, {}},  {3, 0x33, "Group", true, {}},
+    const std::vector<SoftRowSlot> slots{{0, 0x12, "Decay", true, {}},
+                                         {1, 0xE0, "Swell", true, {}},
+                                         {2, 0x21, "Found", true, {}},
+                                         {3, 0x33, "Group", true, {}},
                                          {4, 0x12, unavailable, false, {}}};
     EXPECT_EQ(SoftRowSlot::counts(slots, layout, lookup), (SoftRowSlot::Counts{5, 3, 1, 1}));
 }
@@ -122,15 +128,21 @@ TEST(CustomControlText, LCDTextPicksTheLabelOfTheValuesPlaceAndFillsInTheNumbers
         const char* expected;
     };
     const Case cases[] = {
-        {standard, 0, {0, 127, 64}, "MIN"},        {standard, 127, {0, 127, 64}, "MAX"},
-        {standard, 64, {0, 127, 64}, "CNTR"},      {standard, 10, {0, 127, 64}, "L10"},
-        {standard, 100, {0, 127, 64}, "R36"},      {standard, 200, {0, 127, 64}, "MAX"},
+        {standard, 0, {0, 127, 64}, "MIN"},
+        {standard, 127, {0, 127, 64}, "MAX"},
+        {standard, 64, {0, 127, 64}, "CNTR"},
+        {standard, 10, {0, 127, 64}, "L10"},
+        {standard, 100, {0, 127, 64}, "R36"},
+        {standard, 200, {0, 127, 64}, "MAX"},
         {labels("MIN", "$ dB", "", "", ""), 10, {0, 127, 64}, "-54 dB"},
         {labels("", "L@@@", "", "", ""), 7, {0, 127, 64}, "L7"},
-        {standard, 100, {100, 20, 60}, "MIN"},     {standard, 20, {100, 20, 60}, "MAX"},
-        {standard, 60, {100, 20, 60}, "CNTR"},     {standard, 80, {100, 20, 60}, "L20"},
+        {standard, 100, {100, 20, 60}, "MIN"},
+        {standard, 20, {100, 20, 60}, "MAX"},
+        {standard, 60, {100, 20, 60}, "CNTR"},
+        {standard, 80, {100, 20, 60}, "L20"},
         {labels("", "", "", "@", ""), 40, {100, 20, 60}, "60"},
-        {standard, 90, {50, 50, 50}, "MIN"},       {standard, 30, {0, 40, 90}, "L30"},
+        {standard, 90, {50, 50, 50}, "MIN"},
+        {standard, 30, {0, 40, 90}, "L30"},
         {labels("", "", "", "", ""), 30, {0, 40, 90}, "30"},
         {labels("", "   ", "", "", ""), 30, {0, 40, 90}, ""},
     };

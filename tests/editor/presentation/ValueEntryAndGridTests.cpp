@@ -17,12 +17,27 @@ TEST(ClampedInteger, ReadsDecimalPointOrCommaRoundsHalvesAwayAndPullsIntoTheRang
         std::optional<int64_t> expected;
     };
     const Case cases[] = {
-        {" 42 ", {0, 255}, 42},     {"12,6", {0, 255}, 13},  {"2.5", {0, 255}, 3},     {"1e2", {0, 255}, 100},
-        {"300", {0, 255}, 255},     {"-4", {0, 255}, 0},     {"-2.5", {-10, 10}, -3},  {"-0,5", {0, 127}, 0},
-        {"\n7\t", {0, 255}, 7},     {"1,000", {0, 255}, 1},  {".5", {0, 255}, 1},      {"abc", {0, 255}, std::nullopt},
-        {"", {0, 255}, std::nullopt}, {"  ", {0, 255}, std::nullopt}, {"12 ms", {0, 255}, std::nullopt},
-        {"0x10", {0, 255}, std::nullopt}, {"inf", {0, 255}, std::nullopt}, {"nan", {0, 255}, std::nullopt},
-        {"1e999", {0, 255}, std::nullopt}, {"-", {0, 255}, std::nullopt}, {"1e", {0, 255}, std::nullopt},
+        {" 42 ", {0, 255}, 42},
+        {"12,6", {0, 255}, 13},
+        {"2.5", {0, 255}, 3},
+        {"1e2", {0, 255}, 100},
+        {"300", {0, 255}, 255},
+        {"-4", {0, 255}, 0},
+        {"-2.5", {-10, 10}, -3},
+        {"-0,5", {0, 127}, 0},
+        {"\n7\t", {0, 255}, 7},
+        {"1,000", {0, 255}, 1},
+        {".5", {0, 255}, 1},
+        {"abc", {0, 255}, std::nullopt},
+        {"", {0, 255}, std::nullopt},
+        {"  ", {0, 255}, std::nullopt},
+        {"12 ms", {0, 255}, std::nullopt},
+        {"0x10", {0, 255}, std::nullopt},
+        {"inf", {0, 255}, std::nullopt},
+        {"nan", {0, 255}, std::nullopt},
+        {"1e999", {0, 255}, std::nullopt},
+        {"-", {0, 255}, std::nullopt},
+        {"1e", {0, 255}, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(clampedInteger(c.text, c.range), c.expected) << '"' << c.text << '"';
@@ -31,12 +46,12 @@ TEST(ClampedInteger, ReadsDecimalPointOrCommaRoundsHalvesAwayAndPullsIntoTheRang
 TEST(PersistentValueEditingState, TypedTextSurvivesANewValueOnlyWhileTheFieldHasFocus)
 {
     auto state = PersistentValueEditingState::showing("10");
-    state.text = "1";                // the user types
-    state.synchronise("11", true);   // a value arrives while the field is focused
+    state.text = "1";              // the user types
+    state.synchronise("11", true); // a value arrives while the field is focused
     EXPECT_EQ(state, (PersistentValueEditingState{"1", "11"}));
-    state.synchronise("12", false);  // without focus the text follows
+    state.synchronise("12", false); // without focus the text follows
     EXPECT_EQ(state, PersistentValueEditingState::showing("12"));
-    state.synchronise("13", true);   // focused but nothing typed: follows too
+    state.synchronise("13", true); // focused but nothing typed: follows too
     EXPECT_EQ(state, PersistentValueEditingState::showing("13"));
 }
 
@@ -49,8 +64,8 @@ TEST(PersistentValueEditingState, IntegerCommitHandsOnOnlyTypedUsableNumbersAndS
         const char* shown;
     };
     const Case cases[] = {
-        {"300", true, 255, "255"},    {"12,6", true, 13, "13"},     {"abc", true, std::nullopt, "40"},
-        {"", true, std::nullopt, "40"}, {"40", true, std::nullopt, "40"}, // unchanged text commits nothing
+        {"300", true, 255, "255"},         {"12,6", true, 13, "13"},         {"abc", true, std::nullopt, "40"},
+        {"", true, std::nullopt, "40"},    {"40", true, std::nullopt, "40"}, // unchanged text commits nothing
         {"50", false, std::nullopt, "40"},
     };
     for (const auto& c : cases) {
@@ -72,8 +87,11 @@ TEST(PersistentValueEditingState, UnitCommitMatchesMeasuredTextsAndRevertsWhatMa
         const char* shown;
     };
     const Case cases[] = {
-        {"1 ms", 1, false, false, "1 ms"}, {"1.4ms", 1, true, false, "1 ms"}, {"0,002 s", 2, false, false, "2 ms"},
-        {"7", 2, true, false, "2 ms"},     {"5 foo", std::nullopt, false, true, "0 ms"},
+        {"1 ms", 1, false, false, "1 ms"},
+        {"1.4ms", 1, true, false, "1 ms"},
+        {"0,002 s", 2, false, false, "2 ms"},
+        {"7", 2, true, false, "2 ms"},
+        {"5 foo", std::nullopt, false, true, "0 ms"},
         {"abc", std::nullopt, false, true, "0 ms"},
     };
     for (const auto& c : cases) {
@@ -139,9 +157,9 @@ TEST(AdaptiveGridLayout, PlacesChildrenCentredInTheirRowsAndTheBlockCentredWhenC
     // in a row are centred on the tallest.
     const auto many = grid.place(0, 0, 700, 24, [](size_t i, double) { return i == 1 ? 20.0 : 10.0; });
     ASSERT_EQ(many.size(), 24u);
-    EXPECT_DOUBLE_EQ(many[0].y, 5);   // centred in a row 20 high
+    EXPECT_DOUBLE_EQ(many[0].y, 5); // centred in a row 20 high
     EXPECT_DOUBLE_EQ(many[1].y, 0);
-    EXPECT_DOUBLE_EQ(many[5].y, 28);  // next row starts 20 + 8 below
+    EXPECT_DOUBLE_EQ(many[5].y, 28); // next row starts 20 + 8 below
     EXPECT_DOUBLE_EQ(many[20].x, 0);
     EXPECT_NEAR(many[23].x, 3 * (133.6 + 8), 1e-9);
     EXPECT_DOUBLE_EQ(many[23].y, many[20].y);

@@ -1,0 +1,115 @@
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
+
+#include <fmt/format.h>
+
+// The parameter pages' side of the view-facing interface: the session's parameter values, texts,
+// edits and drags.
+
+namespace ostrel {
+namespace {
+
+std::optional<std::string> presetID(const std::optional<PCMLibraryPreset>& preset)
+{
+    if (!preset)
+        return std::nullopt;
+    return fmt::format("{}:{}", preset->bank, preset->program);
+}
+
+} // namespace
+
+Signal<>& EditorSessionViewAdapter::metadataWillChange()
+{
+    return session_->metadataPresentation.objectWillChange();
+}
+
+Signal<>& EditorSessionViewAdapter::parameterDisplayWillChange()
+{
+    return session_->parameterDisplayPresentation.objectWillChange();
+}
+
+const std::vector<EditorParameterMetadata>& EditorSessionViewAdapter::editorMetadata() const
+{
+    return session_->editorMetadata();
+}
+
+int64_t EditorSessionViewAdapter::parameterDisplayRevision() const
+{
+    return session_->parameterDisplayPresentation.revision.get();
+}
+
+std::optional<PCMParameterValue> EditorSessionViewAdapter::parameterValue(PCMParameterType type, int offset) const
+{
+    return session_->parameterValue(type, offset);
+}
+
+std::string EditorSessionViewAdapter::parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value)
+{
+    return session_->parameterDisplayText(key, value);
+}
+
+std::optional<std::string> EditorSessionViewAdapter::deviceDisplayText(PCMParameterType type, int offset,
+                                                                       const PCMParameterValue& value) const
+{
+    return session_->deviceDisplayText(type, offset, value);
+}
+
+bool EditorSessionViewAdapter::parameterDiffersFromBaseline(PCMParameterType type, int offset) const
+{
+    return session_->parameterDiffersFromBaseline(type, offset);
+}
+
+bool EditorSessionViewAdapter::canRevertParameterToBaseline(PCMParameterType type, int offset) const
+{
+    return session_->canRevertParameterToBaseline(type, offset);
+}
+
+void EditorSessionViewAdapter::revertParameterToBaseline(PCMParameterType type, int offset)
+{
+    session_->revertParameterToBaseline(type, offset);
+}
+
+void EditorSessionViewAdapter::setType1Value(int offset, const PCMParameterValue& value)
+{
+    session_->setType1Value(offset, value);
+}
+
+void EditorSessionViewAdapter::setType2Value(int offset, const PCMParameterValue& value)
+{
+    session_->setType2Value(offset, value);
+}
+
+std::optional<UUID> EditorSessionViewAdapter::beginExpertParameterGesture(PCMParameterType type, int offset)
+{
+    return session_->beginExpertParameterGesture(type, offset);
+}
+
+void EditorSessionViewAdapter::previewExpertParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                                      const UUID& gesture)
+{
+    session_->previewExpertParameter(type, offset, value, gesture);
+}
+
+void EditorSessionViewAdapter::commitExpertParameterDrag(PCMParameterType type, int offset,
+                                                         const PCMParameterValue& value, const UUID& gesture)
+{
+    session_->commitExpertParameterDrag(type, offset, value, gesture);
+}
+
+void EditorSessionViewAdapter::endExpertParameterGesture(const UUID& gesture, bool commit)
+{
+    session_->endExpertParameterGesture(gesture, commit);
+}
+
+TempoPlainScalarContext EditorSessionViewAdapter::tempoPlainScalarContext() const
+{
+    TempoPlainScalarContext context;
+    if (const auto& effect = session_->effect())
+        context.algorithmID = effect->algorithmID;
+    context.loadedPresetID = presetID(session_->loadedLibraryPreset());
+    context.basePresetID = presetID(session_->activeFactoryBasePreset());
+    context.devicePresetID = presetID(session_->confirmedLoadedRegisterPreset());
+    return context;
+}
+
+} // namespace ostrel

@@ -1,0 +1,183 @@
+#include "ui/parameters/ProPagesView.h"
+
+#include "editor/presentation/PCM91DisplayFieldNavigator.h"
+#include "editor/session/EditorSessionView.h"
+#include "platform/UserDefaults.h"
+#include "ui/controls/PCM91Theme.h"
+#include "ui/parameters/ParameterSectionsView.h"
+#include "ui/parameters/RawParameterInspectorView.h"
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+constexpr int pickerHeight = 30;
+constexpr int margin = 14;
+const char* const pageTitles[] = {"Effect", "Tempo & modulation", "Raw data"};
+
+} // namespace
+
+// What the scroll view scrolls: the page's matrix or inspector, and the page's caption.
+class ProPagesView::Content final : public juce::Component {
+public:
+    explicit Content(ProPagesView& owner) : owner_(owner) {}
+    void resized() override { owner_.layoutContent(); }
+
+private:
+    ProPagesView& owner_;
+};
+
+ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults,
+                           MainQueue& queue)
+    : session_(std::move(session)), defaults_(std::move(defaults)), queue_(queue),
+      page_(int(std::clamp<int64_t>(defaults_->integerValue(pageKey, 0), 0, 2))), refresh_(queue, [this] { refresh(); })
+{
+    for (int i = 0; i < 3; ++i) {
+        auto button = std::make_unique<juce::TextButton>(pageTitles[i]);
+        button->setClickingTogglesState(true);
+        button->setRadioGroupId(24);
+        button->onClick = [this, i] { showPage(i); };
+        addAndMakeVisible(*button);
+        pageButtons_.push_back(std::move(button));
+    }
+    content_ = std::make_unique<Content>(*this);
+    viewport_.setViewedComponent(content_.get(), false);
+    viewport_.setScrollBarsShown(true, false);
+    addAndMakeVisible(viewport_);
+    caption_.setText(tempoCaption, juce::dontSendNotification);
+    caption_.setFont(PCM91Theme::captionFont(false));
+    caption_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+    content_->addChildComponent(caption_);
+    refresh_.observe(session_->objectWillChange());
+    refresh_.observe(session_->metadataWillChange());
+    refresh_.observe(session_->parameterDisplayWillChange());
+    PCM91DisplayFieldNavigator::shared().scrollers[PCM91DisplayFieldScope::pro] =
+        [safe = juce::Component::SafePointer<ProPagesView>(this)](const std::string& scrollID) {
+            if (!safe || !safe->sections_)
+                return;
+            for (auto* card : safe->sections_->cards())
+                if (card->key().label() == scrollID) {
+                    const auto at = safe->content_->getLocalPoint(card, juce::Point<int>());
+                    safe->viewport_.setViewPosition(0, std::max(0, at.y - margin));
+                }
+        };
+    showPage(page_);
+}
+
+ProPagesView::~ProPagesView()
+{
+    auto& navigator = PCM91DisplayFieldNavigator::shared();
+    navigator.scrollers.erase(PCM91DisplayFieldScope::pro);
+    if (navigator.activeScope == PCM91DisplayFieldScope::pro)
+        navigator.activeScope.reset();
+}
+
+void ProPagesView::showPage(int page)
+{
+    page_ = std::clamp(page, 0, 2);
+    defaults_->set(pageKey, int64_t(page_));
+    pageButtons_[size_t(page_)]->setToggleState(true, juce::dontSendNotification);
+    sections_.reset();
+    inspector_.reset();
+    refresh();
+    viewport_.setViewPosition(0, 0);
+}
+
+std::vector<EditorParameterMetadata> ProPagesView::pageParameters() const
+{
+    const auto type = page_ == 0 ? PCMParameterType::patchable : PCMParameterType::nonPatchable;
+    std::vector<EditorParameterMetadata> result;
+    for (const auto& m : session_->editorMetadata())
+        if (m.isActive() && m.key.type == uint8_t(type))
+            result.push_back(m);
+    return result;
+}
+
+void ProPagesView::refresh()
+{
+    caption_.setVisible(page_ == 1);
+    if (page_ == 2) {
+        if (!inspector_) {
+            inspector_ = std::make_unique<RawParameterInspectorView>(*session_, tempoMemory_);
+            content_->addAndMakeVisible(*inspector_);
+        }
+        inspector_->refresh();
+    } else {
+        auto parameters = pageParameters();
+        auto layout = page_ == 0 ? session_->pcmMatrixLayout() : std::nullopt;
+        if (!sections_ || parameters != sectionsParameters_ || layout != sectionsLayout_) {
+            sections_.reset();
+            std::optional<std::vector<PCMMatrixLayout::Row>> rows;
+            if (layout)
+                rows = layout->rows;
+            sections_ =
+                std::make_unique<ParameterSectionsView>(*session_, *defaults_, queue_, tempoMemory_, parameters, rows);
+            sections_->onCellsChanged = [this] { layoutContent(); };
+            content_->addAndMakeVisible(*sections_);
+            sectionsParameters_ = std::move(parameters);
+            sectionsLayout_ = std::move(layout);
+        } else {
+            sections_->refresh();
+        }
+    }
+    updateNavigatorScope();
+    layoutContent();
+}
+
+void ProPagesView::updateNavigatorScope()
+{
+    auto& navigator = PCM91DisplayFieldNavigator::shared();
+    if (isShowing() && page_ != 2 && session_->effect())
+        navigator.activeScope = PCM91DisplayFieldScope::pro;
+    else if (navigator.activeScope == PCM91DisplayFieldScope::pro)
+        navigator.activeScope.reset();
+}
+
+void ProPagesView::visibilityChanged()
+{
+    updateNavigatorScope();
+}
+
+void ProPagesView::layoutContent()
+{
+    const int width = std::max(1, viewport_.getMaximumVisibleWidth() - 2 * margin);
+    int y = margin;
+    if (sections_) {
+        const int h = sections_->getHeightForWidth(width);
+        sections_->setBounds(margin, y, width, h);
+        y += h;
+    }
+    if (inspector_) {
+        const int h = inspector_->getHeightForWidth(width);
+        inspector_->setBounds(margin, y, width, h);
+        y += h;
+    }
+    if (caption_.isVisible()) {
+        y += 8;
+        caption_.setBounds(margin, y, width, 18);
+        y += 18;
+    }
+    const int height = y + margin;
+    if (content_->getWidth() != width + 2 * margin || content_->getHeight() != height)
+        content_->setSize(width + 2 * margin, height);
+}
+
+void ProPagesView::resized()
+{
+    auto area = getLocalBounds().reduced(margin, 0);
+    auto picker =
+        area.removeFromTop(pickerHeight + 12).withSizeKeepingCentre(std::min(area.getWidth(), 420), pickerHeight);
+    const int w = picker.getWidth() / 3;
+    for (auto& button : pageButtons_)
+        button->setBounds(picker.removeFromLeft(w).reduced(2, 2));
+    viewport_.setBounds(getLocalBounds().withTrimmedTop(pickerHeight + 12));
+    layoutContent();
+}
+
+void ProPagesView::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f));
+}
+
+} // namespace ostrel

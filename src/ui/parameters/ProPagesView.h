@@ -1,0 +1,72 @@
+#pragma once
+
+#include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/catalog/PCMMatrixLayout.h"
+#include "editor/catalog/TempoPlainScalarMemory.h"
+#include "ui/CoalescedRefresh.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ostrel {
+
+class EditorSessionView;
+class MainQueue;
+class ParameterSectionsView;
+class RawParameterInspectorView;
+class UserDefaults;
+
+// The Pro pages of the Edit section: "Effect" (the patchable parameters, in the device's edit
+// matrix when it is known), "Tempo & modulation" (the non-patchable ones) and "Raw data" (the
+// stored values), in a scroll view. It follows the session and rebuilds a page's matrix only when
+// the page's parameters change. Main thread only.
+class ProPagesView final : public juce::Component {
+public:
+    // The user-defaults key of the page shown (0-2).
+    static constexpr const char* pageKey = "cantorelPage";
+    static constexpr const char* tempoCaption = "These parameters support tempo, thresholds and modulation sources. "
+                                                "ADJUST and Custom Controls have their own page.";
+
+    ProPagesView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults, MainQueue& queue);
+    ~ProPagesView() override;
+
+    void showPage(int page);
+    int page() const { return page_; }
+    ParameterSectionsView* sections() { return sections_.get(); }
+    RawParameterInspectorView* inspector() { return inspector_.get(); }
+    juce::Viewport& viewport() { return viewport_; }
+    juce::Button& pageButton(int page) { return *pageButtons_[size_t(page)]; }
+
+    void refresh();
+    void resized() override;
+    void paint(juce::Graphics&) override;
+    void visibilityChanged() override;
+
+private:
+    class Content;
+
+    std::vector<EditorParameterMetadata> pageParameters() const;
+    void layoutContent();
+    void updateNavigatorScope();
+
+    std::shared_ptr<EditorSessionView> session_;
+    std::shared_ptr<UserDefaults> defaults_;
+    MainQueue& queue_;
+    std::shared_ptr<TempoPlainScalarMemory> tempoMemory_ = std::make_shared<TempoPlainScalarMemory>();
+    int page_ = 0;
+
+    std::vector<std::unique_ptr<juce::TextButton>> pageButtons_;
+    juce::Viewport viewport_;
+    std::unique_ptr<Content> content_;
+    std::unique_ptr<ParameterSectionsView> sections_;
+    std::vector<EditorParameterMetadata> sectionsParameters_;
+    std::optional<PCMMatrixLayout> sectionsLayout_;
+    std::unique_ptr<RawParameterInspectorView> inspector_;
+    juce::Label caption_;
+    CoalescedRefresh refresh_;
+};
+
+} // namespace ostrel

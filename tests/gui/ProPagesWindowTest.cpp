@@ -1,0 +1,332 @@
+#include "MessageLoop.h"
+
+#include "devicemap/DeviceMap.h"
+#include "devicemap/ScratchFolder.h"
+#include "devicemap/SyntheticDeviceMap.h"
+#include "editor/presentation/PCM91DisplayFieldNavigator.h"
+#include "editor/session/EditorSession.h"
+#include "editor/shell/HTTPSFetcher.h"
+#include "emulator/VOR91Emulator.h"
+#include "ui/JuceMainQueue.h"
+#include "ui/controls/PCM91Slider.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/parameters/ParameterSectionsView.h"
+#include "ui/parameters/ProPagesView.h"
+#include "ui/parameters/RawParameterInspectorView.h"
+#include "ui/shell/Ostrel91Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <string>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+
+class NoFeed final : public HTTPSFetcher {
+public:
+    void get(const std::string&, Completion) override {}
+};
+
+constexpr uint8_t concertHall = 3;
+const PCMParameterKey mix{1, 0}, delay{1, 1}, size{1, 10};
+
+// The application's window on the emulated VOR 91 holding a Hall sound, with a device map whose
+// measured tables give Mix and Delay their display texts ("0 ms" … "100 ms"). The device has
+// described Mix, Delay and Size in its Parameter Specification; Size's text comes from the device.
+struct ProPagesFixture : ::testing::Test {
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+    std::unique_ptr<Ostrel91Shell> shell;
+
+    void SetUp() override
+    {
+        testsupport::SyntheticDeviceMap map;
+        for (auto& table : map.document.valueText.tables)
+            if (table.algorithmID == concertHall && table.group != "Tempo") {
+                for (size_t v = 0; v < table.texts.size(); ++v)
+                    table.texts[v] = fmt::format("{} ms", v);
+            }
+        map.recount();
+        auto loaded = map.load(home.path() / "map");
+        ASSERT_TRUE(loaded);
+        DeviceMap::replaceShared(loaded);
+
+        device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", concertHall);
+        device->currentEditBuffer.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
+        device->currentEditBuffer.type1Parameters[10] = PCMParameterValue::fromAbsoluteValue(7);
+        device->displayTexts[{PCMParameterType::patchable, 10, 7}] = "Emulated 7";
+
+        Ostrel91Shell::Services services;
+        services.mainQueue = &queue;
+        services.paths = AppPaths::underRoot(home.path());
+        services.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
+        services.updateFetcher = std::make_shared<NoFeed>();
+        services.quit = [] {};
+        shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        ASSERT_TRUE(
+            runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
+
+        auto metadata = EditorParameterMetadata::builtInCatalog(*session().effect());
+        std::erase_if(metadata,
+                      [](const EditorParameterMetadata& m) { return m.key == mix || m.key == delay || m.key == size; });
+        const auto described = [](PCMParameterKey key, const char* name) {
+            EditorParameterMetadata m;
+            m.key = key;
+            m.rowName = "Reverb";
+            m.parameterName = name;
+            m.maximumValue = 100;
+            m.cameFromDevice = true;
+            return m;
+        };
+        metadata.insert(metadata.begin(), {described(mix, "Mix"), described(delay, "Delay"), described(size, "Size")});
+        session().setEditorMetadata(metadata);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return sections() && sections()->card(mix); }, 10.0));
+        sections()->chooseGroup(sections()->card(mix)->inputs().state.metadata.sectionTitle());
+    }
+
+    void TearDown() override
+    {
+        shell.reset();
+        DeviceMap::replaceShared(nullptr);
+    }
+
+    EditorSession& session() { return *shell->session(); }
+    ProPagesView* pages() { return dynamic_cast<ProPagesView*>(shell->content().page()); }
+    ParameterSectionsView* sections() { return pages() ? pages()->sections() : nullptr; }
+    ExpertParameterCardView& card(const PCMParameterKey& key) { return *sections()->card(key); }
+    uint16_t onDevice(int offset) { return device->currentEditBuffer.type1Parameters[size_t(offset)].absoluteValue(); }
+
+    juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
+    juce::Point<float> inWindow(juce::Component& c, juce::Point<int> p)
+    {
+        return shell->window().getLocalPoint(&c, p).toFloat();
+    }
+    // A pointer event as the display delivers it. The toolkit sends a press to the component the
+    // pointer was last over, so a press at a new place is preceded by a move there, as a real
+    // pointer's is.
+    void mouse(juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        if (mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+            mouse(at, mods.withoutMouseButtons());
+        juce::ModifierKeys::currentModifiers = mods;
+        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
+    void press(const juce::KeyPress& key)
+    {
+        peer().handleKeyPress(key);
+        peer().handleKeyUpOrDown(false);
+    }
+    void click(juce::Component& c)
+    {
+        const auto centre = inWindow(c, c.getLocalBounds().getCentre());
+        mouse(centre, juce::ModifierKeys::leftButtonModifier);
+        mouse(centre, juce::ModifierKeys());
+    }
+    // Opens a field's editor with a click and waits for its keyboard focus.
+    juce::TextEditor* open(ExpertValueField& field)
+    {
+        const auto centre = inWindow(field, field.getLocalBounds().getCentre());
+        mouse(centre, juce::ModifierKeys::leftButtonModifier);
+        mouse(centre, juce::ModifierKeys());
+        if (!runMessageLoopUntil([&] { return field.editor() != nullptr; }, 5.0)) {
+            ADD_FAILURE() << "the click did not open " << field.title();
+            return nullptr;
+        }
+        // The window may first have to take the keyboard from the display.
+        const bool focused = runMessageLoopUntil(
+            [&] {
+                if (field.editor() && !field.editor()->hasKeyboardFocus(false))
+                    field.editor()->grabKeyboardFocus();
+                return field.editor() && field.editor()->hasKeyboardFocus(false);
+            },
+            5.0);
+        if (!focused)
+            ADD_FAILURE() << field.title() << " did not take the keyboard";
+        // The window's keys follow the focus on a later turn of the message loop: let that turn come.
+        bool turned = false;
+        juce::MessageManager::callAsync([&turned] { turned = true; });
+        runMessageLoopUntil([&] { return turned; }, 5.0);
+        return focused ? field.editor() : nullptr;
+    }
+    void screenshot(const char* name)
+    {
+        auto& content = shell->content();
+        const auto folder = juce::File(OSTREL_ARTEFACTS_DIR);
+        ASSERT_TRUE(folder.createDirectory());
+        const auto file = folder.getChildFile(name);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        EXPECT_TRUE(
+            juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out));
+    }
+};
+
+TEST_F(ProPagesFixture, TheHallsParametersShowGroupedWithTheDevicesTextsAtBothWindowSizes)
+{
+    auto& page = *sections();
+    ASSERT_GE(page.model().rows().size(), 2u) << "built-in parameters fall into their own groups";
+    EXPECT_EQ(page.countText(), "3 parameters");
+    EXPECT_EQ(page.cards().size(), 3u);
+    // Size's text is the device's own answer; Mix reads the measured table.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return card(size).valueText() == "Emulated 7"; }, 10.0))
+        << card(size).valueText();
+    EXPECT_FALSE(card(size).isValueDimmed());
+    EXPECT_EQ(card(mix).valueText(), "20 ms");
+    EXPECT_TRUE(card(mix).displayField().isEditable());
+    EXPECT_FALSE(card(size).displayField().isEditable()) << "no measured texts: the slider or Exact sets it";
+    auto* accessibility = card(size).getAccessibilityHandler();
+    ASSERT_NE(accessibility, nullptr);
+    EXPECT_EQ(accessibility->getRole(), juce::AccessibilityRole::group);
+    EXPECT_EQ(accessibility->getTitle(), "Size");
+    ASSERT_NE(accessibility->getValueInterface(), nullptr);
+    EXPECT_EQ(accessibility->getValueInterface()->getCurrentValueAsString(), "Emulated 7");
+
+    for (const auto& [width, height, name] :
+         {std::tuple{980, 680, "pro-page-980x680.png"}, std::tuple{1440, 900, "pro-page-1440x900.png"}}) {
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().getWidth() == width; }, 5.0));
+        ASSERT_EQ(sections()->cards().size(), 3u);
+        for (auto* shown : sections()->cards()) {
+            // Each card lies inside the window and inside the scrolled page, not cut off.
+            const auto inContent = shell->content().getLocalArea(shown, shown->getLocalBounds());
+            EXPECT_TRUE(shell->content().getLocalBounds().contains(inContent)) << name;
+            const auto inViewport = pages()->viewport().getLocalArea(shown, shown->getLocalBounds());
+            EXPECT_TRUE(pages()->viewport().getLocalBounds().contains(inViewport)) << name << " " << shown->nameText();
+            EXPECT_TRUE(shown->isShowing()) << name;
+        }
+        screenshot(name);
+    }
+
+    // A parameter the device has not described stays read-only and says why.
+    page.chooseGroup(page.model().rows().back().name);
+    ASSERT_FALSE(page.cards().empty());
+    EXPECT_EQ(page.cards().front()->statusText(), "Parameter range unavailable until PCM answers 0x16; read-only");
+    EXPECT_EQ(page.cards().front()->slider()->isVisible(), false);
+}
+
+TEST_F(ProPagesFixture, DraggingASliderWritesLiveAndLeavesOneUndoStep)
+{
+    auto& slider = *card(mix).slider();
+    ASSERT_TRUE(slider.isShowing() && slider.isEnabled());
+    const size_t undoSteps = session().snapshots.undoHistory.size();
+    const int y = slider.getHeight() / 2;
+    const auto at = [&](double fraction) { return inWindow(slider, {int(slider.getWidth() * fraction), y}); };
+    const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
+    mouse(at(0.2), held);
+    mouse(at(0.4), held);
+    mouse(at(0.6), held);
+    // The device follows the drag while it runs, and nothing is an undo step yet.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) > 40; }, 5.0)) << onDevice(0);
+    EXPECT_EQ(session().snapshots.undoHistory.size(), undoSteps);
+    mouse(at(0.8), held);
+    mouse(at(0.8), juce::ModifierKeys());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) > 60; }, 5.0)) << onDevice(0);
+    EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), onDevice(0));
+    EXPECT_EQ(session().snapshots.undoHistory.size(), undoSteps + 1);
+}
+
+TEST_F(ProPagesFixture, ADisplayValueTypedWithItsUnitIsSentEscRestoresAndTabMovesOn)
+{
+    auto* editor = open(card(mix).displayField());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("40 ms");
+    press(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 40; }, 5.0)) << onDevice(0);
+    EXPECT_EQ(session().readStatus(), "Display value set to 40 ms.");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !card(mix).displayField().isEditorOpen(); }, 5.0));
+
+    // Esc puts the shown value back and writes nothing.
+    auto* again = open(card(mix).displayField());
+    ASSERT_NE(again, nullptr);
+    again->setText("90 ms");
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !card(mix).displayField().isEditorOpen(); }, 5.0));
+    EXPECT_EQ(card(mix).displayField().displayValue(), "40 ms");
+    EXPECT_EQ(onDevice(0), 40);
+
+    // Tab commits this field and opens the next one of the page's Tab order.
+    auto* third = open(card(mix).displayField());
+    ASSERT_NE(third, nullptr);
+    third->setText("55,4 ms");
+    press(juce::KeyPress(juce::KeyPress::tabKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return card(delay).displayField().isEditorOpen(); }, 5.0));
+    EXPECT_FALSE(card(mix).displayField().isEditorOpen());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 55; }, 5.0)) << onDevice(0);
+    EXPECT_EQ(session().readStatus(), "Display value snapped to 55 ms.");
+}
+
+TEST_F(ProPagesFixture, AltClickAndTheContextMenuRestoreTheLoadedValueOnTheDevice)
+{
+    session().setType1Value(0, PCMParameterValue::fromAbsoluteValue(70));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 70; }, 5.0));
+    auto& slider = *card(mix).slider();
+    const auto onSlider = inWindow(slider, slider.getLocalBounds().getCentre());
+    mouse(onSlider, juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier));
+    mouse(onSlider, juce::ModifierKeys(juce::ModifierKeys::altModifier));
+    juce::ModifierKeys::currentModifiers = {};
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 20; }, 5.0)) << onDevice(0);
+
+    session().setType1Value(0, PCMParameterValue::fromAbsoluteValue(65));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 65; }, 5.0));
+    bool found = false;
+    const auto menu = card(mix).contextMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().text == ExpertParameterCardView::restoreItem && it.getItem().action) {
+            found = true;
+            it.getItem().action();
+        }
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 20; }, 5.0)) << onDevice(0);
+}
+
+TEST_F(ProPagesFixture, TheRawInspectorPagesBothTypesInTwelvesReadOnlyUntilTheDeviceDescribesThem)
+{
+    click(pages()->pageButton(2));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return pages()->inspector() != nullptr; }, 5.0));
+    auto& raw = *pages()->inspector();
+    EXPECT_EQ(raw.rangeText(), "1–12 of 86");
+    ASSERT_EQ(raw.cards().size(), 12u);
+    EXPECT_EQ(raw.cards()[0]->title(), "Type 1 · 0");
+    EXPECT_TRUE(raw.cards()[0]->rawField().isEditable()) << "described by the device";
+    EXPECT_EQ(raw.cards()[2]->statusText(), "Waiting for parameter specification (0x16); read-only");
+    EXPECT_FALSE(raw.cards()[2]->rawField().isEditable());
+    EXPECT_EQ(PCM91DisplayFieldNavigator::shared().activeScope, std::nullopt);
+
+    const auto reads = [&](const char* text) {
+        return runMessageLoopUntil([&] { return raw.rangeText() == text; }, 5.0);
+    };
+    click(raw.previousButton());
+    EXPECT_TRUE(reads("1–12 of 86")) << raw.rangeText();
+    raw.pageMenu().setSelectedItemIndex(7, juce::sendNotificationSync);
+    EXPECT_TRUE(reads("85–86 of 86")) << raw.rangeText();
+    EXPECT_EQ(raw.cards().size(), 2u);
+    click(raw.nextButton());
+    EXPECT_TRUE(reads("85–86 of 86")) << raw.rangeText();
+    click(raw.type2Button());
+    EXPECT_TRUE(reads("1–12 of 32")) << raw.rangeText();
+    raw.pageMenu().setSelectedItemIndex(2, juce::sendNotificationSync);
+    EXPECT_TRUE(reads("25–32 of 32")) << raw.rangeText();
+    EXPECT_EQ(raw.cards().size(), 8u);
+
+    // An edit of a described value goes to the device.
+    click(raw.type1Button());
+    ASSERT_TRUE(reads("1–12 of 86")) << raw.rangeText();
+    auto* editor = open(raw.cards()[1]->rawField());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("33");
+    press(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(1) == 33; }, 5.0)) << onDevice(1);
+}
+
+} // namespace
+} // namespace ostrel
