@@ -24,3 +24,6 @@ file(WRITE "${app}/Contents/Info.json" "{\"version\": \"${VERSION}\"}\n")
 set(vst3 "${OUT}/Ostrel 91.vst3")
 file(COPY "${VST3}/" DESTINATION "${vst3}")
 file(WRITE "${vst3}/Contents/Info.json" "{\"version\": \"${VERSION}\"}\n")
+
+# The application carries the plug-in build too, for its own Install Plug-in….
+file(COPY "${vst3}" DESTINATION "${app}/Contents/Resources/PlugIns/VST3")

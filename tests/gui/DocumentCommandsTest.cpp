@@ -14,6 +14,7 @@
 #include "ui/sheets/FilePanels.h"
 #include "ui/sheets/PCM91UndoHistorySheet.h"
 #include "ui/shell/Ostrel91Shell.h"
+#include "installer/engine/OstrelInstaller.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,58 @@ TEST_F(DocumentWindowFixture, HelpShowsAboutWithTheVersionAndTheDeviceMapStatus)
             return true;
         },
         5.0));
+}
+
+} // namespace
+} // namespace ostrel
+
+#include "ui/shell/PluginInstallerView.h"
+
+namespace ostrel {
+namespace {
+
+TEST(PluginInstallWindow, InstallPluginPutsTheVST3IntoTheUsersFolderAndReportsItsVersion)
+{
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    VOR91Emulator device(queue);
+    // The application's plug-in builds: the VST3 bundle the installer's payload carries.
+    const auto payload = std::filesystem::path(OSTREL_INSTALLER_PATH).parent_path() / "Payload" / "Ostrel 91.vst3";
+    ASSERT_TRUE(std::filesystem::is_directory(payload)) << payload;
+    const auto resources = home.path() / "Resources";
+    std::filesystem::create_directories(resources / "PlugIns" / "VST3");
+    std::filesystem::copy(payload, resources / "PlugIns" / "VST3" / "Ostrel 91.vst3",
+                          std::filesystem::copy_options::recursive);
+
+    Ostrel91Shell::Services services;
+    services.mainQueue = &queue;
+    services.paths = AppPaths::underRoot(home.path());
+    services.makeTransport = [&device] { return device.transport(); };
+    services.updateFetcher = std::make_shared<NoFeed>();
+    services.quit = [] {};
+    services.pluginBundleRoots = {resources};
+    auto shell = std::make_unique<Ostrel91Shell>(std::move(services));
+
+    std::function<void()> install;
+    const auto help = shell->content().menuBarComponent()->getModel()->getMenuForIndex(4, "Help");
+    for (juce::PopupMenu::MenuItemIterator it(help); it.next();)
+        if (it.getItem().text == juce::String::fromUTF8("Install Plug-in\xe2\x80\xa6"))
+            install = it.getItem().action;
+    ASSERT_TRUE(install);
+    install();
+    auto* sheet = dynamic_cast<PluginInstallerView*>(shell->content().sheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->statusText(), "Select the formats to install.");
+    sheet->installButton().triggerClick();
+    const auto installed = AppPaths::underRoot(home.path()).home / ".vst3" / "Ostrel 91.vst3";
+    ASSERT_TRUE(runMessageLoopUntil([&] { return sheet->statusText().startsWith("Installed"); }, 10.0))
+        << sheet->statusText().toStdString();
+    const auto version = OstrelInstaller::installedVersion(installed);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(sheet->statusText().toStdString(), "Installed VST3 " + *version + ". Restart or rescan your DAW.");
+    EXPECT_TRUE(std::filesystem::exists(installed / "Contents"));
+    sheet->closeButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->content().isSheetShown(); }, 5.0));
 }
 
 } // namespace

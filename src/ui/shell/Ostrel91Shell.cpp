@@ -13,7 +13,9 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/Ostrel91MenuBarModel.h"
 #include "ui/preview/IRPreviewSharedPlayer.h"
+#include "ui/shell/PCM91PluginInstaller.h"
 #include "ui/shell/PCM91UpdateAlertPresenter.h"
+#include "ui/shell/PluginInstallerView.h"
 
 namespace ostrel {
 
@@ -104,6 +106,18 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     content.quit = services_.quit;
     content.startupSearchInterval = services_.startupSearchInterval;
     content.filePanels = services_.filePanels;
+    content.makePluginInstaller = [this](std::function<void()> dismiss) -> std::unique_ptr<juce::Component> {
+        auto roots = services_.pluginBundleRoots;
+        if (roots.empty()) {
+            // The installed application: Contents/Linux/Ostrel 91 beside Contents/Resources.
+            const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+            roots.push_back(std::filesystem::path(program.getParentDirectory().getParentDirectory().getFullPathName().toStdString()) /
+                            "Resources");
+        }
+        return std::make_unique<PluginInstallerView>(
+            std::make_unique<PCM91PluginInstaller>(std::move(roots), services_.paths), *services_.mainQueue,
+            std::move(dismiss));
+    };
     auto view = std::make_unique<ContentView>(std::move(content));
     content_ = view.get();
     window_ = std::make_unique<MainWindow>(std::move(view), services_.quit);

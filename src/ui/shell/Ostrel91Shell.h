@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -45,6 +46,9 @@ public:
         // The start-up search's round; a test may run it faster.
         Seconds startupSearchInterval = 0.5;
         std::shared_ptr<FilePanels> filePanels; // empty: the toolkit's
+        // Where the application keeps the plug-in builds (each may hold PlugIns/VST3/…); empty: the
+        // resource folder of the installed application.
+        std::vector<std::filesystem::path> pluginBundleRoots;
         // What closing the window or Quit does; the application quits, which ends the shell.
         std::function<void()> quit;
     };
