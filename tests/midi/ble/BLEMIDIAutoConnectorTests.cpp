@@ -25,16 +25,24 @@ const std::string kPanelAdvice =
     " In your desktop's Bluetooth settings, click Disconnect for MD-BT01, wait until Connect appears, then click "
     "Connect. The route will be reported as restored only after VOR 91 answers the verification probe.";
 
-std::filesystem::path freshFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-ble-XXXXXX").string();
-    return mkdtemp(pattern.data());
-}
+// A folder of its own, removed when it goes out of scope. Declare it before the settings that
+// live in it: their writer thread may still be writing the file until the settings are gone.
+struct FreshFolder {
+    std::filesystem::path path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-ble-XXXXXX").string();
+        return std::filesystem::path(mkdtemp(pattern.data()));
+    }();
+    ~FreshFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
 
 struct ConnectorFixture : ::testing::Test {
     ManualMainQueue queue;
-    std::filesystem::path folder = freshFolder();
-    UserDefaults defaults{folder / "defaults.json"};
+    FreshFolder folder;
+    UserDefaults defaults{folder.path / "defaults.json"};
     std::shared_ptr<FakeBleCentral> central = std::make_shared<FakeBleCentral>(queue);
 
     // The transport, as far as the connector sees it.
@@ -50,8 +58,6 @@ struct ConnectorFixture : ::testing::Test {
         {[this](const std::string& s) { statuses.push_back(s); }, [this] { ++refreshes; },
          [this](const Bytes& bytes) { received.insert(received.end(), bytes.begin(), bytes.end()); },
          [this] { return alsaPorts; }, [this] { return routingReady; }, [this] { return autoReconnect; }});
-
-    ~ConnectorFixture() override { std::filesystem::remove_all(folder); }
 
     bool saw(const std::string& status) const
     {
@@ -559,8 +565,8 @@ TEST_F(ConnectorFixture, ASilentDirectRouteIsDroppedAndTheAdapterSearchedAgain)
 TEST(BLEMIDIConnector, AnswersTheTransportInItsOwnTerms)
 {
     ManualMainQueue queue;
-    const auto folder = freshFolder();
-    UserDefaults defaults(folder / "defaults.json");
+    FreshFolder folder;
+    UserDefaults defaults(folder.path / "defaults.json");
     auto central = std::make_shared<FakeBleCentral>(queue);
     std::vector<std::string> statuses;
     BLEMIDIConnector owner(queue, defaults, central,
@@ -581,5 +587,4 @@ TEST(BLEMIDIConnector, AnswersTheTransportInItsOwnTerms)
     owner.adapterDisconnected(std::nullopt, true);
     EXPECT_EQ(statuses.back(), "MD-BT01 disappeared. Automatic reconnection is preparing a full route reset; reset in "
                                "1.5 s (attempt 1).");
-    std::filesystem::remove_all(folder);
 }

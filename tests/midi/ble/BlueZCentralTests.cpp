@@ -78,8 +78,10 @@ struct BlueZFixture : ::testing::Test {
         connector.reset();
         central.reset();
         bluez.reset();
+        defaults.reset(); // its writer thread writes into the folder until then
+        std::error_code ignored;
         if (!folder.empty())
-            std::filesystem::remove_all(folder);
+            std::filesystem::remove_all(folder, ignored);
     }
 
     void refresh()
