@@ -85,7 +85,9 @@ struct ProPagesFixture : ::testing::Test {
             m.cameFromDevice = true;
             return m;
         };
-        metadata.insert(metadata.begin(), {described(mix, "Mix"), described(delay, "Delay"), described(size, "Size")});
+        auto tapDelay = described(delay, "Delay");
+        tapDelay.flags = EditorParameterMetadata::tempoLinkableFlag;
+        metadata.insert(metadata.begin(), {described(mix, "Mix"), tapDelay, described(size, "Size")});
         session().setEditorMetadata(metadata);
         ASSERT_TRUE(runMessageLoopUntil([&] { return sections() && sections()->card(mix); }, 10.0));
         sections()->chooseGroup(sections()->card(mix)->inputs().state.metadata.sectionTitle());
@@ -287,6 +289,34 @@ TEST_F(ProPagesFixture, AltClickAndTheContextMenuRestoreTheLoadedValueOnTheDevic
         }
     ASSERT_TRUE(found);
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) == 20; }, 5.0)) << onDevice(0);
+}
+
+TEST_F(ProPagesFixture, TempoOnWritesOneToOneAndTempoOffReturnsThePlainValue)
+{
+    device->currentEditBuffer.type1Parameters[1] = PCMParameterValue::fromAbsoluteValue(30);
+    session().setType1Value(1, PCMParameterValue::fromAbsoluteValue(30));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return card(delay).exactField().displayValue() == "30"; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return pages()->tempoMemory().activeContext() &&
+                   pages()->tempoMemory().activeContext()->algorithmID == concertHall;
+        },
+        5.0));
+    ASSERT_TRUE(card(delay).tempoToggle().isShowing());
+    EXPECT_FALSE(card(mix).tempoToggle().isVisible()) << "Mix is not tempo-linkable";
+
+    click(card(delay).tempoToggle());
+    const auto onDeviceValue = [&] { return device->currentEditBuffer.type1Parameters[1]; };
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDeviceValue().tempoMode; }, 5.0));
+    EXPECT_EQ(onDeviceValue().numerator(), 1);
+    EXPECT_EQ(onDeviceValue().denominator(), 1);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return card(delay).numeratorField().isShowing(); }, 5.0));
+    EXPECT_FALSE(card(delay).slider()->isVisible());
+    EXPECT_FALSE(card(delay).displayField().isVisible());
+
+    click(card(delay).tempoToggle());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !onDeviceValue().tempoMode; }, 5.0));
+    EXPECT_EQ(onDeviceValue().absoluteValue(), 30);
 }
 
 TEST_F(ProPagesFixture, TheRawInspectorPagesBothTypesInTwelvesReadOnlyUntilTheDeviceDescribesThem)

@@ -2,6 +2,7 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/presentation/ExpertParameterCardState.h"
+#include "editor/presentation/MiddleTruncation.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "ui/controls/PCM91Theme.h"
 
@@ -208,20 +209,6 @@ void ExpertValueField::resized()
         editor_->setBounds(boxBounds());
 }
 
-juce::String ExpertValueField::middleTruncated(const juce::String& text, const juce::Font& font, float width)
-{
-    if (font.getStringWidthFloat(text) <= width)
-        return text;
-    const juce::String ellipsis = juce::String::fromUTF8("…");
-    for (int keep = text.length() - 1; keep > 0; --keep) {
-        const int head = (keep + 1) / 2, tail = keep - head;
-        const auto candidate = text.substring(0, head) + ellipsis + text.substring(text.length() - tail);
-        if (font.getStringWidthFloat(candidate) <= width)
-            return candidate;
-    }
-    return ellipsis;
-}
-
 void ExpertValueField::paint(juce::Graphics& g)
 {
     const auto colour = stale_ ? secondaryText : primaryText;
@@ -242,8 +229,10 @@ void ExpertValueField::paint(juce::Graphics& g)
     g.setFont(font);
     g.setColour(colour.withMultipliedAlpha(opacity));
     const auto text = box.reduced(6.0f, 3.0f);
-    g.drawText(middleTruncated(juce::String::fromUTF8(value_.c_str()), font, text.getWidth()), text,
-               juce::Justification::centredRight, false);
+    const auto shown = middleTruncated(value_, text.getWidth(), [&font](const std::string& s) {
+        return double(font.getStringWidthFloat(juce::String::fromUTF8(s.c_str())));
+    });
+    g.drawText(juce::String::fromUTF8(shown.c_str()), text, juce::Justification::centredRight, false);
 }
 
 void ExpertValueField::mouseUp(const juce::MouseEvent& event)

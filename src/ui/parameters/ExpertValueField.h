@@ -55,9 +55,6 @@ public:
     static constexpr int minimumBoxWidth = 54;
     static constexpr int maximumBoxWidth = 112;
 
-    // The text shortened in the middle to fit, keeping its start and its unit.
-    static juce::String middleTruncated(const juce::String& text, const juce::Font& font, float width);
-
 private:
     void openEditor();
     void closeEditor();

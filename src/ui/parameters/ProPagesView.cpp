@@ -4,6 +4,7 @@
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/controls/TempoPlainScalarObserver.h"
 #include "ui/parameters/ParameterSectionsView.h"
 #include "ui/parameters/RawParameterInspectorView.h"
 
@@ -15,6 +16,20 @@ namespace {
 constexpr int pickerHeight = 30;
 constexpr int margin = 14;
 const char* const pageTitles[] = {"Effect", "Tempo & modulation", "Raw data"};
+
+// The session as the tempo memory looks at it.
+class SessionTempoSource final : public TempoPlainScalarSessionSource {
+public:
+    explicit SessionTempoSource(std::shared_ptr<EditorSessionView> session) : session_(std::move(session)) {}
+    TempoPlainScalarContext tempoPlainScalarContext() const override { return session_->tempoPlainScalarContext(); }
+    std::optional<PCMEffect> effect() const override { return session_->effect(); }
+    bool isReadingCurrentBuffer() const override { return session_->isReadingCurrentBuffer(); }
+    bool isCreativeRandomBusy() const override { return session_->isCreativeRandomBusy(); }
+    Signal<>& objectWillChange() override { return session_->objectWillChange(); }
+
+private:
+    std::shared_ptr<EditorSessionView> session_;
+};
 
 } // namespace
 
@@ -49,6 +64,8 @@ ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shar
     caption_.setFont(PCM91Theme::captionFont(false));
     caption_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
     content_->addChildComponent(caption_);
+    tempoObserver_ = std::make_unique<TempoPlainScalarObserver>(
+        *this, queue_, std::make_shared<SessionTempoSource>(session_), tempoMemory_);
     refresh_.observe(session_->objectWillChange());
     refresh_.observe(session_->metadataWillChange());
     refresh_.observe(session_->parameterDisplayWillChange());

@@ -17,6 +17,7 @@ class EditorSessionView;
 class MainQueue;
 class ParameterSectionsView;
 class RawParameterInspectorView;
+class TempoPlainScalarObserver;
 class UserDefaults;
 
 // The Pro pages of the Edit section: "Effect" (the patchable parameters, in the device's edit
@@ -36,6 +37,7 @@ public:
     void showPage(int page);
     int page() const { return page_; }
     ParameterSectionsView* sections() { return sections_.get(); }
+    const TempoPlainScalarMemory& tempoMemory() const { return *tempoMemory_; }
     RawParameterInspectorView* inspector() { return inspector_.get(); }
     juce::Viewport& viewport() { return viewport_; }
     juce::Button& pageButton(int page) { return *pageButtons_[size_t(page)]; }
@@ -55,7 +57,9 @@ private:
     std::shared_ptr<EditorSessionView> session_;
     std::shared_ptr<UserDefaults> defaults_;
     MainQueue& queue_;
+    // The plain values that the tempo switches return to, kept in step with the sound edited.
     std::shared_ptr<TempoPlainScalarMemory> tempoMemory_ = std::make_shared<TempoPlainScalarMemory>();
+    std::unique_ptr<TempoPlainScalarObserver> tempoObserver_;
     int page_ = 0;
 
     std::vector<std::unique_ptr<juce::TextButton>> pageButtons_;

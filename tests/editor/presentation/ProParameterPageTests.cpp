@@ -1,5 +1,6 @@
 #include "editor/presentation/ExpertParameterCardState.h"
 #include "editor/presentation/ParameterSectionsModel.h"
+#include "editor/presentation/QuickLibraryKeyCommand.h"
 #include "editor/presentation/RawParameterInspectorModel.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,40 @@ TEST(RawParameterInspectorModel, OnlyTheDevicesOwnActiveDescriptionMakesACardEdi
     model.setPage(7);
     model.valueCountChanged(20);
     EXPECT_EQ(model.page(), 1);
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+TEST(QuickLibrarySearchKeys, MappedKeysGoToTheQuickLibraryWhoseAnswerDecidesTheRestStayWithTheField)
+{
+    using K = QuickLibrarySearchKey;
+    using C = QuickLibraryKeyCommand;
+    struct Case {
+        K key;
+        bool composing;
+        bool answer;
+        std::optional<C> asked;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {K::upArrow, false, true, C::moveUp, true},   {K::downArrow, false, true, C::moveDown, true},
+        {K::returnKey, false, true, C::load, true},   {K::returnKey, false, false, C::load, false},
+        {K::escape, false, true, C::close, true},     {K::upArrow, true, true, std::nullopt, false},
+        {K::other, false, true, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        std::optional<C> asked;
+        const bool consumed = handleQuickLibrarySearchKey(c.key, c.composing, [&](C command) {
+            asked = command;
+            return c.answer;
+        });
+        EXPECT_EQ(asked, c.asked) << int(c.key);
+        EXPECT_EQ(consumed, c.consumed) << int(c.key);
+    }
 }
 
 } // namespace

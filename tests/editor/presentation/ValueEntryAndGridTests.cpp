@@ -1,7 +1,10 @@
 #include "editor/presentation/AdaptiveGridLayout.h"
+#include "editor/presentation/MiddleTruncation.h"
 #include "editor/presentation/ValueEntryFields.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/Utf8.h"
 
 #include <cmath>
 #include <limits>
@@ -163,6 +166,23 @@ TEST(AdaptiveGridLayout, PlacesChildrenCentredInTheirRowsAndTheBlockCentredWhenC
     EXPECT_DOUBLE_EQ(many[20].x, 0);
     EXPECT_NEAR(many[23].x, 3 * (133.6 + 8), 1e-9);
     EXPECT_DOUBLE_EQ(many[23].y, many[20].y);
+}
+
+} // namespace
+} // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+TEST(MiddleTruncation, ShortensInTheMiddleKeepingStartAndUnit)
+{
+    // Every character one unit wide.
+    const auto width = [](const std::string& s) { return double(decodeUtf8(s).size()); };
+    EXPECT_EQ(middleTruncated("120 ms", 6, width), "120 ms");
+    EXPECT_EQ(middleTruncated("1234567 ms", 7, width), "123… ms");
+    EXPECT_EQ(middleTruncated("1234567 ms", 6, width), "123…ms");
+    EXPECT_EQ(middleTruncated("Ünïcödé ms", 5, width), "Ün…ms");
+    EXPECT_EQ(middleTruncated("1234", 0, width), "…");
 }
 
 } // namespace
