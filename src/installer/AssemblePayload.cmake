@@ -3,9 +3,10 @@
 #   VST3           the built bundle "Ostrel 91.vst3" (its folder, ".." allowed)
 #   DESKTOP_ENTRY  resources/ostrel91.desktop
 #   DOCUMENT_TYPES resources/mime/ostrel91.xml
+#   ICON           resources/icons/ostrel91.svg
 #   VERSION        the version both bundles report
 #   OUT            the payload folder, replaced whole
-foreach(variable APP VST3 DESKTOP_ENTRY DOCUMENT_TYPES VERSION OUT)
+foreach(variable APP VST3 DESKTOP_ENTRY DOCUMENT_TYPES ICON VERSION OUT)
     if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
         message(FATAL_ERROR "AssemblePayload: ${variable} is not set")
     endif()
@@ -18,7 +19,7 @@ set(app "${OUT}/ostrel91")
 file(MAKE_DIRECTORY "${app}/Contents/Linux" "${app}/Contents/Resources")
 file(COPY "${APP}" DESTINATION "${app}/Contents/Linux" FILE_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-file(COPY "${DESKTOP_ENTRY}" "${DOCUMENT_TYPES}" DESTINATION "${app}/Contents/Resources")
+file(COPY "${DESKTOP_ENTRY}" "${DOCUMENT_TYPES}" "${ICON}" DESTINATION "${app}/Contents/Resources")
 file(WRITE "${app}/Contents/Info.json" "{\"version\": \"${VERSION}\"}\n")
 
 set(vst3 "${OUT}/Ostrel 91.vst3")

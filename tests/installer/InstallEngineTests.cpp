@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ostrel::test {
@@ -333,6 +335,42 @@ TEST_F(InstallEngine, OpeningTheInstalledApplicationStartsItsProgram)
     EXPECT_TRUE(makeInstaller()->openApplication(*report.application));
     EXPECT_THAT(system->launched,
                 ElementsAre(std::vector<std::string>{(*report.application / "Contents/Linux/Ostrel 91").string()}));
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+// The shipped desktop entry and icon, installed: the desktop's own checker accepts the entry and
+// its Icon= names the icon put into the user's hicolor theme.
+TEST_F(InstallEngine, TheShippedEntryValidatesAndItsIconResolvesInTheHicolorTheme)
+{
+    const char* tests = std::getenv("OSTREL_TEST_DATA");
+    ASSERT_NE(tests, nullptr);
+    const fs::path resources = fs::path(tests).parent_path() / "resources";
+    writeFile(payload / "ostrel91/Contents/Resources/ostrel91.desktop", readFile(resources / "ostrel91.desktop"));
+    writeFile(payload / "ostrel91/Contents/Resources/ostrel91.svg", readFile(resources / "icons/ostrel91.svg"));
+    installAll();
+
+    const auto entry = root / "data/applications/ostrel91.desktop";
+    const auto text = readFile(entry);
+    const auto at = text.find("\nIcon=");
+    ASSERT_NE(at, std::string::npos) << text;
+    const auto name = text.substr(at + 6, text.find('\n', at + 6) - (at + 6));
+    const auto icon = root / "data/icons/hicolor/scalable/apps" / (name + ".svg");
+    EXPECT_EQ(readFile(icon), readFile(resources / "icons/ostrel91.svg"));
+    EXPECT_TRUE(readFile(icon).find("<svg") != std::string::npos);
+    // desktop-file-validate comes with the build's own packages.
+    const std::string program = "desktop-file-validate";
+    const std::string file = entry.string();
+    char* arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 }
 
 } // namespace

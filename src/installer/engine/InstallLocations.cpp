@@ -11,6 +11,7 @@ InstallLocations InstallLocations::fromPaths(const AppPaths& paths)
         .launcherFolder = paths.home / ".local/bin",
         .applicationsFolder = paths.dataHome / "applications",
         .mimeFolder = paths.dataHome / "mime",
+        .iconFolder = paths.dataHome / "icons" / "hicolor" / "scalable" / "apps",
         .applicationLock = SingleInstanceLock::defaultPath(paths),
     };
 }

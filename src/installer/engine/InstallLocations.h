@@ -14,6 +14,7 @@ struct InstallLocations {
     std::filesystem::path launcherFolder;     // ~/.local/bin
     std::filesystem::path applicationsFolder; // $XDG_DATA_HOME/applications
     std::filesystem::path mimeFolder;         // $XDG_DATA_HOME/mime, whose packages/ holds our types
+    std::filesystem::path iconFolder;         // $XDG_DATA_HOME/icons/hicolor/scalable/apps
     std::filesystem::path applicationLock;
 
     static InstallLocations fromPaths(const AppPaths& paths);

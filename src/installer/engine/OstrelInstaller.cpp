@@ -265,6 +265,10 @@ InstallReport OstrelInstaller::install(const std::vector<InstallTarget>& targets
             const auto types = readPayloadText(payloadFile(applicationDocumentTypes),
                                                bundle + "/" + std::string(applicationDocumentTypes));
             const auto typesFolder = locations_.mimeFolder / "packages";
+            // The icon is the entry's Icon=; a payload without one installs without it.
+            std::optional<std::string> icon;
+            if (fs::is_regular_file(fs::status(source / applicationIcon, ec)))
+                icon = readPayloadText(source / applicationIcon, bundle + "/" + std::string(applicationIcon));
             for (const auto& [where, name] : {std::pair{locations_.launcherFolder, launcherName},
                                               std::pair{locations_.applicationsFolder, desktopEntryName},
                                               std::pair{typesFolder, documentTypesName}}) {
@@ -273,11 +277,15 @@ InstallReport OstrelInstaller::install(const std::vector<InstallTarget>& targets
                 if (!canReplace(where / name))
                     throw InstallError::cannotReplace(where / name);
             }
-            finishApplication = [this, program, entry = *entry, types, typesFolder] {
+            if (icon && (!canWrite(locations_.iconFolder) || !canReplace(locations_.iconFolder / iconName)))
+                throw InstallError::cannotWriteInto(std::string(iconName), locations_.iconFolder);
+            finishApplication = [this, program, entry = *entry, types, typesFolder, icon] {
                 InstallFolder::open(locations_.applicationsFolder, true)
                     .writeFile(std::string(desktopEntryName), entry, 0644);
                 InstallFolder::open(typesFolder, true).writeFile(std::string(documentTypesName), types, 0644);
                 InstallFolder::open(locations_.launcherFolder, true).placeSymlink(std::string(launcherName), program);
+                if (icon)
+                    InstallFolder::open(locations_.iconFolder, true).writeFile(std::string(iconName), *icon, 0644);
                 // The types are in place either way; without the tool the desktop learns them
                 // the next time anything updates its database.
                 system_->run({"update-mime-database", locations_.mimeFolder.string()});

@@ -39,6 +39,7 @@ struct InstallTarget {
 //     Contents/Info.json         {"version": "…"}: the version the installer shows
 //     Contents/Linux/Ostrel 91   the program
 //     Contents/Resources/ostrel91.desktop, ostrel91.xml: its desktop entry and document types
+//     Contents/Resources/ostrel91.svg: its icon (optional)
 //   Ostrel 91.vst3/              the VST3 plug-in bundle as built, with Contents/Info.json
 class OstrelInstaller {
 public:
@@ -46,10 +47,13 @@ public:
     static constexpr std::string_view applicationProgram = "Contents/Linux/Ostrel 91";
     static constexpr std::string_view applicationDesktopEntry = "Contents/Resources/ostrel91.desktop";
     static constexpr std::string_view applicationDocumentTypes = "Contents/Resources/ostrel91.xml";
+    static constexpr std::string_view applicationIcon = "Contents/Resources/ostrel91.svg";
     // What the application install puts into the user's folders.
     static constexpr std::string_view launcherName = "ostrel91";
     static constexpr std::string_view desktopEntryName = "ostrel91.desktop";
     static constexpr std::string_view documentTypesName = "ostrel91.xml";
+    // The desktop entry's Icon=ostrel91, in the hicolor theme of the user's data folder.
+    static constexpr std::string_view iconName = "ostrel91.svg";
 
     OstrelInstaller(std::filesystem::path payload, InstallLocations locations,
                     std::shared_ptr<const InstallerSystem> system);
