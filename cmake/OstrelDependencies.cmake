@@ -11,6 +11,7 @@ find_package(CURL REQUIRED)
 find_package(sdbus-c++ REQUIRED)
 pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
 if(OSTREL_BUILD_TESTS OR OSTREL_FUZZ)
     find_package(GTest REQUIRED)

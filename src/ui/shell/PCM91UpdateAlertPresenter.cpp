@@ -1,5 +1,8 @@
 #include "ui/shell/PCM91UpdateAlertPresenter.h"
 
+#include "platform/DesktopOpener.h"
+#include "platform/Logger.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ostrel {
@@ -26,7 +29,9 @@ void PCM91UpdateAlertPresenter::openInBrowser(const std::string& url)
 {
     if (!url.starts_with("https://"))
         return;
-    juce::URL(juce::String::fromUTF8(url.c_str())).launchInDefaultBrowser();
+    // The address comes from the update feed: it is handed over as an argument, never through a shell.
+    if (const auto result = DesktopOpener::openURI(url); !result.opened)
+        Logger("Update").error("The download page could not be opened: " + result.error);
 }
 
 } // namespace ostrel
