@@ -201,6 +201,9 @@ template <class T, class Enable> struct Direct {
 
 std::optional<DeviceMapDocument> readDeviceMapDocumentDirectly(std::span<const uint8_t> bytes)
 {
+    // An empty file's span has no data pointer, which the parser copies from; it is no map either.
+    if (bytes.empty())
+        return std::nullopt;
     simdjson::dom::parser parser;
     Element root;
     if (parser.parse(bytes.data(), bytes.size()).get(root))
