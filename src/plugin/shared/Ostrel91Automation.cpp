@@ -1,0 +1,265 @@
+#include "plugin/shared/Ostrel91Automation.h"
+
+#include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/session/EditorSession.h"
+#include "plugin/shared/Ostrel91Control.h"
+#include "plugin/shared/Ostrel91PluginSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+namespace {
+
+constexpr int adjustRangePosition = 13;
+constexpr int customRangePosition = 16;
+
+bool isCustomControl(uint8_t assignment)
+{
+    return assignment >= 0xE0 && assignment <= 0xE3;
+}
+
+int scaled(double v, int span)
+{
+    return static_cast<int>(std::lround(v * span));
+}
+
+} // namespace
+
+std::string PCM91PluginAutomationTarget::text() const
+{
+    switch (kind) {
+    case Kind::softRow: return fmt::format("softRow({})", position);
+    case Kind::snapshot: return "snapshot";
+    case Kind::adjust: return "adjust";
+    }
+    return "snapshot";
+}
+
+Ostrel91Automation::Ostrel91Automation(std::shared_ptr<EditorSession> session,
+                                       std::shared_ptr<Ostrel91InstanceControl> control,
+                                       std::shared_ptr<UserDefaults> defaults)
+    : softRowSlots(ostrel91SoftRowSlotsSeam), recallSnapshot(ostrel91RecallComparisonSnapshotSeam),
+      session_(std::move(session)), control_(std::move(control)), defaults_(std::move(defaults)),
+      writes_(std::make_shared<Ostrel91AutomatedWrites>(session_))
+{
+}
+
+std::optional<Ostrel91SoftRowSlot> Ostrel91Automation::slotAt(int position)
+{
+    if (!softRowSlots)
+        return std::nullopt;
+    for (auto& slot : softRowSlots(*session_))
+        if (slot.id == position)
+            return slot;
+    return std::nullopt;
+}
+
+std::optional<Ostrel91Automation::ControlTarget> Ostrel91Automation::controlTarget(int index)
+{
+    const auto& effect = session_->effect();
+    if (!effect)
+        return std::nullopt;
+    int control = -1;
+    if (index == 1) {
+        control = PCMCustomControl::adjustID;
+    } else if (index >= 3 && index < parameterCount) {
+        const auto slot = slotAt(index - 3);
+        if (!slot || !isCustomControl(slot->assignment))
+            return std::nullopt;
+        control = slot->assignment - 0xE0;
+    } else {
+        return std::nullopt;
+    }
+    const size_t first = control == PCMCustomControl::adjustID ? adjustRangePosition
+                                                               : static_cast<size_t>(customRangePosition + 3 * control);
+    // The range lives in the Type 2 list; an effect too short for it has no range.
+    if (effect->type2Parameters.size() <= first + 1)
+        return std::nullopt;
+    const int a = effect->type2Parameters[first];
+    const int b = effect->type2Parameters[first + 1];
+    return ControlTarget{control, std::min(a, b), std::max(a, b)};
+}
+
+std::optional<Ostrel91Automation::ParameterTarget> Ostrel91Automation::checkedParameter(PCMParameterType type,
+                                                                                        int offset)
+{
+    const auto& effect = session_->effect();
+    if (!effect)
+        return std::nullopt;
+    const PCMParameterKey key{static_cast<uint8_t>(type), offset};
+    const auto& metadata = session_->editorMetadata();
+    const auto entry = std::find_if(metadata.begin(), metadata.end(), [&](const EditorParameterMetadata& m) {
+        return m.key == key && (m.cameFromDevice || m.cameFromDeviceMap) && m.isActive();
+    });
+    if (entry == metadata.end() || entry->maximumValue == 0)
+        return std::nullopt;
+    if (type == PCMParameterType::patchable && offset >= 0 &&
+        static_cast<size_t>(offset) < effect->type1Parameters.size() &&
+        effect->type1Parameters[static_cast<size_t>(offset)].tempoMode)
+        return std::nullopt;
+    return ParameterTarget{type, offset, entry->maximumValue};
+}
+
+std::optional<Ostrel91Automation::ParameterTarget> Ostrel91Automation::parameterTarget(int index)
+{
+    if (index == 2)
+        return checkedParameter(PCMParameterType::patchable, 0);
+    if (index < 3 || index >= parameterCount)
+        return std::nullopt;
+    const auto slot = slotAt(index - 3);
+    if (!slot || isCustomControl(slot->assignment) || !slot->labelIsDeviceConfirmed)
+        return std::nullopt;
+    const auto metadata = slot->builtFromDeviceMap ? session_->mappedSoftRowMetadata(slot->displayName)
+                                                   : session_->softRowMetadata(slot->assignment, slot->displayName);
+    if (!metadata)
+        return std::nullopt;
+    return checkedParameter(static_cast<PCMParameterType>(metadata->key.type), metadata->key.offset);
+}
+
+void Ostrel91Automation::apply(int index, double value)
+{
+    if (!control_ || control_->state() != Ostrel91InstanceControl::State::active || !session_->effect())
+        return;
+    if (index < 0 || index >= parameterCount)
+        return;
+    const double v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+
+    if (index == 0) {
+        const int n = scaled(v, snapshotCount);
+        if (lastAgreed_[0] == n)
+            return;
+        lastAgreed_[0] = n;
+        // "Off" recalls nothing and deselects nothing.
+        if (n == 0)
+            return;
+        const auto& slots = session_->snapshots.comparisonSnapshots.get();
+        const auto slot = n - 1;
+        if (static_cast<size_t>(slot) >= slots.size() || !slots[static_cast<size_t>(slot)] ||
+            session_->activeComparisonSnapshotSlot() == slot)
+            return;
+        const double fade = defaults_ ? SnapshotFadeDuration::current(*defaults_).seconds() : 0.5;
+        if (recallSnapshot)
+            recallSnapshot(*session_, slot, fade);
+        if (developerOutput) {
+            const auto active = session_->activeComparisonSnapshotSlot();
+            developerOutput(fmt::format("Ostrel 91 automation: Snapshot {} → active slot {}, status: {}, error: {}", n,
+                                        active ? std::to_string(*active + 1) : "none",
+                                        session_->snapshots.snapshotStatus.get(),
+                                        session_->errorText().value_or("none")));
+        }
+        return;
+    }
+    if (const auto control = controlTarget(index)) {
+        const int device = control->low + scaled(v, control->high - control->low);
+        if (lastAgreed_[static_cast<size_t>(index)] == device)
+            return;
+        lastAgreed_[static_cast<size_t>(index)] = device;
+        writes_->applyAutomatedControl(control->control, static_cast<uint8_t>(std::clamp(device, 0, 255)));
+        return;
+    }
+    if (const auto parameter = parameterTarget(index)) {
+        const int device = scaled(v, parameter->maximum);
+        if (lastAgreed_[static_cast<size_t>(index)] == device)
+            return;
+        lastAgreed_[static_cast<size_t>(index)] = device;
+        writes_->applyAutomatedParameter(
+            parameter->type, parameter->offset,
+            PCMParameterValue::fromAbsoluteValue(static_cast<uint16_t>(std::clamp(device, 0, 65535))));
+    }
+}
+
+void Ostrel91Automation::syncHostParameters()
+{
+    const auto agree = [this](int index, int agreed, double normalised) {
+        auto& last = lastAgreed_[static_cast<size_t>(index)];
+        if (last == agreed)
+            return;
+        last = agreed;
+        if (report)
+            report(index, hasSynced_, normalised);
+    };
+    for (int index = 0; index < parameterCount; ++index) {
+        const auto& effect = session_->effect();
+        if (index == 0) {
+            const auto active = session_->activeComparisonSnapshotSlot();
+            const int agreed = active ? *active + 1 : 0;
+            agree(index, agreed, double(agreed) / snapshotCount);
+            continue;
+        }
+        if (!effect)
+            continue;
+        if (const auto control = controlTarget(index)) {
+            std::optional<int> raw;
+            if (control->control == PCMCustomControl::adjustID) {
+                raw = effect->adjust.lastValue;
+            } else {
+                for (const auto& custom : effect->customControls)
+                    if (custom.id == control->control)
+                        raw = custom.lastValue;
+                if (!raw && static_cast<size_t>(control->control) < effect->customControls.size())
+                    raw = effect->customControls[static_cast<size_t>(control->control)].lastValue;
+            }
+            if (!raw)
+                continue;
+            const int agreed = std::clamp(*raw, control->low, control->high);
+            agree(index, agreed, double(agreed - control->low) / std::max(control->high - control->low, 1));
+            continue;
+        }
+        const auto parameter = parameterTarget(index);
+        if (!parameter || parameter->offset < 0)
+            continue;
+        const auto offset = static_cast<size_t>(parameter->offset);
+        int agreed = 0;
+        if (parameter->type == PCMParameterType::patchable && offset < effect->type1Parameters.size())
+            agreed = effect->type1Parameters[offset].absoluteValue();
+        else if (parameter->type == PCMParameterType::nonPatchable && offset < effect->type2Parameters.size())
+            agreed = effect->type2Parameters[offset];
+        else
+            continue;
+        agree(index, agreed, double(std::min(parameter->maximum, agreed)) / std::max(parameter->maximum, 1));
+    }
+    hasSynced_ = true;
+}
+
+std::string Ostrel91Automation::snapshotNamesText() const
+{
+    std::string text;
+    const auto& slots = session_->snapshots.comparisonSnapshots.get();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        if (slots[i])
+            text += slots[i]->name;
+    }
+    return text;
+}
+
+std::optional<int> Ostrel91Automation::hostParameterIndex(const PCM91PluginAutomationTarget& target)
+{
+    switch (target.kind) {
+    case PCM91PluginAutomationTarget::Kind::snapshot: return 0;
+    case PCM91PluginAutomationTarget::Kind::adjust: return 1;
+    case PCM91PluginAutomationTarget::Kind::softRow: break;
+    }
+    if (target.position < 0 || target.position > 9)
+        return std::nullopt;
+    if (const auto slot = slotAt(target.position); slot && !isCustomControl(slot->assignment)) {
+        const auto metadata = slot->builtFromDeviceMap ? session_->mappedSoftRowMetadata(slot->displayName)
+                                                       : session_->softRowMetadata(slot->assignment, slot->displayName);
+        if (metadata && metadata->key.type == 1 && metadata->key.offset == 0)
+            return 2;
+    }
+    return target.position + 3;
+}
+
+void Ostrel91Automation::forgetHostValues()
+{
+    lastAgreed_.fill(std::nullopt);
+    hasSynced_ = false;
+}
+
+} // namespace ostrel

@@ -1,0 +1,252 @@
+#include "plugin/shared/Ostrel91Bridge.h"
+
+#include "editor/session/EditorSession.h"
+#include "plugin/shared/Ostrel91PluginHost.h"
+#include "plugin/shared/Ostrel91PluginInstance.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <list>
+
+namespace ostrel {
+
+namespace {
+
+constexpr double designWidth = 980;
+constexpr double designHeight = 680;
+
+// The opaque handle: the processor's callbacks, the state cache that host threads share, and the
+// instance, built on the main thread the first time something needs it.
+struct Ostrel91InstanceBox {
+    int32_t instanceNumber = 0;
+    Ostrel91HostCallbacks callbacks;
+    std::shared_ptr<Ostrel91StateCache> stateCache = std::make_shared<Ostrel91StateCache>();
+    std::shared_ptr<Ostrel91PluginHost> host;
+    std::shared_ptr<Ostrel91PluginInstance> created;
+    // The reference the caller owns from create to destroy.
+    std::shared_ptr<Ostrel91InstanceBox> callerReference;
+    // Editor views handed out and not yet released.
+    std::list<std::shared_ptr<Ostrel91InstanceBox>> views;
+
+    Ostrel91PluginInstance* instance()
+    {
+        if (!created && host)
+            created = Ostrel91PluginInstance::create(instanceNumber, callbacks, stateCache, host);
+        return created.get();
+    }
+};
+
+Ostrel91InstanceBox* boxOf(void* handle)
+{
+    return static_cast<Ostrel91InstanceBox*>(handle);
+}
+
+// On the main thread the work runs at once; from another thread it is queued there and holds the
+// box, so the caller may let go of its own copies at once.
+void runOnMain(const std::shared_ptr<Ostrel91InstanceBox>& box, std::function<void(Ostrel91InstanceBox&)> work)
+{
+    if (!box->host)
+        return;
+    auto& queue = box->host->mainQueue();
+    if (queue.isMainThread()) {
+        work(*box);
+        return;
+    }
+    queue.async([box, work = std::move(work)] { work(*box); });
+}
+
+std::shared_ptr<Ostrel91InstanceBox> strongBox(void* handle)
+{
+    auto* box = boxOf(handle);
+    return box ? box->callerReference : nullptr;
+}
+
+double roundedHalfAway(double value)
+{
+    return std::round(value);
+}
+
+} // namespace
+
+std::shared_ptr<Ostrel91PluginInstance> ostrel91InstanceForHandle(void* handle)
+{
+    auto* box = boxOf(handle);
+    return box && box->callerReference ? box->created : nullptr;
+}
+
+} // namespace ostrel
+
+using namespace ostrel;
+
+extern "C" {
+
+void* ostrel91_instance_create(int32_t instanceNumber, void* context, ostrel91_parameter_changed parameterChanged,
+                               ostrel91_preview_start previewStart, ostrel91_preview_stop previewStop,
+                               ostrel91_snapshot_names snapshotNames, ostrel91_state_changed stateChanged,
+                               ostrel91_host_is_processing hostIsProcessing)
+{
+    auto box = std::make_shared<Ostrel91InstanceBox>();
+    box->instanceNumber = instanceNumber;
+    box->callbacks = {context,       parameterChanged, previewStart,    previewStop,
+                      snapshotNames, stateChanged,     hostIsProcessing};
+    box->host = Ostrel91PluginHost::current();
+    box->callerReference = box;
+    runOnMain(box, [](Ostrel91InstanceBox& b) { b.instance(); });
+    return box.get();
+}
+
+void ostrel91_instance_destroy(void* handle)
+{
+    auto* raw = boxOf(handle);
+    if (!raw)
+        return;
+    auto box = std::move(raw->callerReference);
+    if (!box)
+        return;
+    const auto shutdown = [](Ostrel91InstanceBox& b) {
+        if (auto instance = std::move(b.created))
+            instance->shutdown();
+        b.views.clear();
+    };
+    if (box->host)
+        runOnMain(box, shutdown);
+    else
+        shutdown(*box);
+}
+
+void* ostrel91_instance_create_view(void* handle, void* editorContext, ostrel91_resize_request requestResize)
+{
+    auto box = strongBox(handle);
+    if (!box)
+        return nullptr;
+    if (auto* instance = box->instance()) {
+        instance->requestEditorSize = nullptr;
+        if (requestResize)
+            instance->requestEditorSize = [editorContext, requestResize](double width, double height) {
+                requestResize(editorContext, width, height);
+            };
+    }
+    box->views.push_back(box);
+    return &box->views.back();
+}
+
+void ostrel91_view_release(void* handle, void* view)
+{
+    auto* box = boxOf(handle);
+    if (box && box->created)
+        box->created->requestEditorSize = nullptr;
+    if (box && view)
+        box->views.remove_if([view](const auto& entry) { return &entry == view; });
+}
+
+void ostrel91_instance_editor_size(void* handle, double* width, double* height)
+{
+    double scale = 1.0;
+    if (auto box = strongBox(handle))
+        if (auto* instance = box->instance())
+            scale = instance->editorScale();
+    if (width)
+        *width = roundedHalfAway(designWidth * scale);
+    if (height)
+        *height = roundedHalfAway(designHeight * scale);
+}
+
+void ostrel91_editor_limits(double* minWidth, double* minHeight, double* maxWidth, double* maxHeight)
+{
+    if (minWidth)
+        *minWidth = roundedHalfAway(designWidth * Ostrel91PluginInstance::minimumScale);
+    if (minHeight)
+        *minHeight = roundedHalfAway(designHeight * Ostrel91PluginInstance::minimumScale);
+    if (maxWidth)
+        *maxWidth = roundedHalfAway(designWidth * Ostrel91PluginInstance::maximumScale);
+    if (maxHeight)
+        *maxHeight = roundedHalfAway(designHeight * Ostrel91PluginInstance::maximumScale);
+}
+
+void ostrel91_instance_copy_state(void* handle, void* destination, ostrel91_state_writer writer)
+{
+    auto* box = boxOf(handle);
+    if (!box || !writer)
+        return;
+    // The host is saving: bring the cache up to date, but report nothing, or the project would
+    // read as changed right after its save.
+    if (box->host && box->host->mainQueue().isMainThread())
+        if (auto* instance = box->instance())
+            instance->refreshState(false);
+    const auto bytes = box->stateCache->data();
+    const auto length = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX));
+    writer(destination, bytes.data(), length);
+}
+
+void ostrel91_instance_set_state(void* handle, const void* bytes, int32_t length)
+{
+    auto box = strongBox(handle);
+    if (!box || !bytes || length < 1)
+        return;
+    const auto* first = static_cast<const uint8_t*>(bytes);
+    std::vector<uint8_t> copy(first, first + length);
+    box->stateCache->setData(copy);
+    runOnMain(box, [copy = std::move(copy)](Ostrel91InstanceBox& b) {
+        if (auto* instance = b.instance())
+            instance->applyState(copy);
+    });
+}
+
+int32_t ostrel91_program_count(void)
+{
+    return static_cast<int32_t>(ostrel91ProgramList().size());
+}
+
+void ostrel91_program_name(int32_t index, void* context, ostrel91_name_callback callback)
+{
+    const auto& list = ostrel91ProgramList();
+    if (!callback || index < 0 || static_cast<size_t>(index) >= list.size())
+        return;
+    const auto& preset = list[static_cast<size_t>(index)];
+    const auto name = PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name;
+    callback(context, name.data(), static_cast<int32_t>(name.size()));
+}
+
+int32_t ostrel91_instance_current_program(void* handle)
+{
+    auto* box = boxOf(handle);
+    if (!box || !box->created)
+        return -1;
+    return box->created->currentProgramIndex();
+}
+
+void ostrel91_instance_set_program(void* handle, int32_t index)
+{
+    if (auto box = strongBox(handle))
+        if (auto* instance = box->instance())
+            instance->selectProgram(index);
+}
+
+void ostrel91_instance_apply_parameter(void* handle, int32_t index, double value)
+{
+    if (auto box = strongBox(handle))
+        if (auto* instance = box->instance())
+            instance->automation().apply(index, value);
+}
+
+int32_t ostrel91_instance_parameter_under_mouse(void* handle)
+{
+    auto* box = boxOf(handle);
+    if (!box || !box->created)
+        return -1;
+    return box->created->parameterUnderMouse();
+}
+
+void ostrel91_instance_log(void* handle, const char* line)
+{
+    auto box = strongBox(handle);
+    if (!box || !line)
+        return;
+    runOnMain(box, [text = std::string(line)](Ostrel91InstanceBox& b) {
+        if (b.created)
+            b.created->session().log(text);
+    });
+}
+
+} // extern "C"

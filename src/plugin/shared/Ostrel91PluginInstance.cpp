@@ -1,0 +1,380 @@
+#include "plugin/shared/Ostrel91PluginInstance.h"
+
+#include "editor/session/EditorSession.h"
+#include "midi/FakePCM91Transport.h"
+#include "midi/SystemMIDITransport.h"
+#include "plugin/shared/Ostrel91Control.h"
+#include "plugin/shared/Ostrel91PluginHost.h"
+#include "plugin/shared/Ostrel91PluginSession.h"
+#include "plugin/shared/Ostrel91PluginState.h"
+
+#include <cmath>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+namespace {
+
+constexpr double designWidth = 980;
+constexpr double designHeight = 680;
+constexpr Seconds hostSyncInterval = 1.0;
+
+bool isRegisterBank(uint8_t bank)
+{
+    return bank == 9 || bank == 10;
+}
+
+} // namespace
+
+const std::vector<PCMLibraryPreset>& ostrel91ProgramList()
+{
+    // Banks P0 to P8 in program order, taken once for the whole process.
+    static const std::vector<PCMLibraryPreset> list = [] {
+        std::vector<PCMLibraryPreset> presets;
+        for (const auto& preset : PCMLibraryPreset::builtInFactoryPresets())
+            if (preset.bank <= 8)
+                presets.push_back(preset);
+        return presets;
+    }();
+    return list;
+}
+
+std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int instanceNumber,
+                                                                       const Ostrel91HostCallbacks& callbacks,
+                                                                       std::shared_ptr<Ostrel91StateCache> stateCache,
+                                                                       std::shared_ptr<Ostrel91PluginHost> host)
+{
+    auto instance =
+        std::make_shared<Ostrel91PluginInstance>(ConstructionKey{}, instanceNumber, std::move(stateCache), host);
+    auto& self = *instance;
+    auto& queue = host->mainQueue();
+    self.control_ = std::make_shared<Ostrel91InstanceControl>();
+    self.ignoresProgramChangesUntil_ = queue.now() + programChangeQuietTime;
+
+    const bool fake = host->switchIsOn("OSTREL91_FAKE_TRANSPORT");
+    std::optional<std::filesystem::path> lastSession;
+    std::optional<std::filesystem::path> registerBanks;
+    if (fake) {
+        if (host->setup().environmentVariable)
+            if (auto file = host->setup().environmentVariable("OSTREL91_FAKE_SESSION"))
+                lastSession = *file;
+    } else {
+        // A new instance starts with the application's R0/R1 dumps; its sound comes from the project.
+        registerBanks = host->setup().session.paths.registerBanksFile();
+    }
+    self.session_ = EditorSession::create(host->setup().session, self.makeTransport(), lastSession, registerBanks);
+
+    const auto& name = host->setup().processName;
+    if (!fake && !name.starts_with("aaxval") && name != "auvaltool" && name != "pluginval") {
+        const auto banner = fmt::format("Ostrel 91 plug-in {} · instance {} · host {} (pid {})",
+                                        host->setup().pluginVersion, instanceNumber, name, host->setup().processID);
+        configureForPlugin(*self.session_, banner, instanceNumber, host->logFile());
+    }
+
+    self.automation_ =
+        std::make_unique<Ostrel91Automation>(self.session_, self.control_, host->setup().session.defaults);
+    if (fake)
+        self.automation_->developerOutput = [host](const std::string& line) { host->printLine(line); };
+    if (callbacks.parameterChanged) {
+        self.automation_->report = [callbacks](int index, bool notifyHost, double value) {
+            callbacks.parameterChanged(callbacks.context, index, value, notifyHost ? 1 : 0);
+        };
+    }
+    if (callbacks.stateChanged)
+        self.reportStateChanged_ = [callbacks] { callbacks.stateChanged(callbacks.context); };
+    if (callbacks.snapshotNames)
+        self.reportSnapshotNames_ = [callbacks](const std::string& text) {
+            callbacks.snapshotNames(callbacks.context, text.c_str());
+        };
+
+    host->coordinator().registerControl(self.control_, self.session_, host->hostIsValidator());
+    self.startObservations();
+    if (!self.session_->reading.routingObservation.isConnected())
+        self.session_->startRouteReadinessObservation();
+    self.session_->handleRouteReadinessChange();
+    if (self.stateCache_->data().empty())
+        self.refreshState(true);
+    return instance;
+}
+
+Ostrel91PluginInstance::Ostrel91PluginInstance(ConstructionKey, int instanceNumber,
+                                               std::shared_ptr<Ostrel91StateCache> stateCache,
+                                               std::shared_ptr<Ostrel91PluginHost> host)
+    : instanceNumber_(instanceNumber), stateCache_(std::move(stateCache)), host_(std::move(host))
+{
+}
+
+std::shared_ptr<PCM91TransportProtocol> Ostrel91PluginInstance::makeTransport()
+{
+    auto& queue = host_->mainQueue();
+    if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT"))
+        return FakePCM91Transport::create(queue, false);
+    if (host_->setup().makeTransport)
+        return host_->setup().makeTransport();
+    const auto& env = host_->setup().session;
+    SystemMIDITransport::Environment system;
+    system.mainQueue = &queue;
+    system.defaults = env.defaults.get();
+    system.wallClock = env.wallClock;
+    system.developerEnvironment = env.developerEnvironment;
+    return SystemMIDITransport::create(std::move(system));
+}
+
+void Ostrel91PluginInstance::startObservations()
+{
+    std::weak_ptr<Ostrel91PluginInstance> weak = weak_from_this();
+    observations_.push_back(session_->objectWillChange().connect([weak] {
+        if (auto self = weak.lock())
+            self->scheduleHostSync();
+    }));
+    syncTimer_ = host_->mainQueue().scheduleRepeating(hostSyncInterval, [weak] {
+        if (auto self = weak.lock())
+            self->automation_->syncHostParameters();
+    });
+    observations_.push_back(session_->snapshots.pendingPCMStateRecovery.sink([weak](const auto& recovery) {
+        auto self = weak.lock();
+        if (!self || !recovery || self->lastRecoveryID_ == recovery->id) {
+            if (self && !recovery)
+                self->lastRecoveryID_.reset();
+            return;
+        }
+        self->lastRecoveryID_ = recovery->id;
+        self->recoveryAttempts_ = 0;
+        self->scheduleReconcile(recovery->id);
+    }));
+}
+
+void Ostrel91PluginInstance::scheduleHostSync()
+{
+    if (syncScheduled_ || isShutDown_)
+        return;
+    syncScheduled_ = true;
+    host_->mainQueue().asyncAfter(hostSyncDelay, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->performHostSync();
+    });
+}
+
+void Ostrel91PluginInstance::performHostSync()
+{
+    syncScheduled_ = false;
+    if (isShutDown_)
+        return;
+    automation_->syncHostParameters();
+    auto names = automation_->snapshotNamesText();
+    if (reportedSnapshotNames_ != names) {
+        reportedSnapshotNames_ = names;
+        if (reportSnapshotNames_)
+            reportSnapshotNames_(names);
+    }
+    scheduleStateRefresh();
+}
+
+void Ostrel91PluginInstance::scheduleStateRefresh()
+{
+    if (stateRefresh_)
+        stateRefresh_->cancel();
+    stateRefresh_ = host_->mainQueue().asyncAfter(stateRefreshDelay, [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->refreshState(true);
+    });
+}
+
+std::optional<std::vector<uint8_t>> Ostrel91PluginInstance::encodeState() const
+{
+    Ostrel91PluginState state;
+    state.session = pluginStateData(*session_);
+    state.editorScale = editorScale_;
+    try {
+        return state.encoded();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void Ostrel91PluginInstance::refreshState(bool reportChange)
+{
+    const auto bytes = encodeState();
+    if (!bytes)
+        return;
+    if (keepsUnreadableState_) {
+        // Until the sound here changes, the project keeps what it held.
+        if (*bytes == stateBeforeUnreadable_)
+            return;
+        keepsUnreadableState_ = false;
+        session_->log("Plug-in: this plug-in's sound now replaces the DAW project's state that could not be read");
+    }
+    const auto previous = stateCache_->data();
+    if (previous == *bytes)
+        return;
+    stateCache_->setData(*bytes);
+    if (!previous.empty() && reportChange && reportStateChanged_)
+        reportStateChanged_();
+}
+
+void Ostrel91PluginInstance::keepUnreadableState()
+{
+    keepsUnreadableState_ = true;
+    stateBeforeUnreadable_ = encodeState().value_or(std::vector<uint8_t>{});
+}
+
+void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
+{
+    Ostrel91PluginState state;
+    try {
+        state = Ostrel91PluginState::decode(bytes);
+    } catch (const std::exception& error) {
+        session_->log(fmt::format("Plug-in: the DAW project's state could not be read ({} bytes)", bytes.size()));
+        session_->log(std::string("Plug-in: ") + error.what() + "; the project keeps it as it is");
+        stateCache_->setData({bytes.begin(), bytes.end()});
+        keepUnreadableState();
+        return;
+    }
+    if (state.loadPreset) {
+        const auto& list = ostrel91ProgramList();
+        const auto found = std::find_if(list.begin(), list.end(), [&](const PCMLibraryPreset& p) {
+            return PCMLibraryPreset::locationLabel(p.bank, p.program) == *state.loadPreset;
+        });
+        if (found != list.end())
+            loadFactoryPreset(*found, "a Pro Tools factory preset");
+        else
+            session_->log("Plug-in: unknown factory preset " + *state.loadPreset + " in a Pro Tools preset");
+        refreshState(true);
+        return;
+    }
+    ignoresProgramChangesUntil_ = host_->mainQueue().now() + programChangeQuietTime;
+    if (state.editorScale) {
+        editorScale_ = std::clamp(*state.editorScale, minimumScale, maximumScale);
+        if (requestEditorSize)
+            requestEditorSize(std::round(designWidth * editorScale_), std::round(designHeight * editorScale_));
+    }
+    bool restored = true;
+    if (state.session) {
+        restored = restoreFromPluginState(*session_, *state.session);
+        // Only the instance that drives the device is online.
+        if (control_->session.lock()) {
+            session_->setOfflineMode(true);
+            if (control_->state() == Ostrel91InstanceControl::State::active)
+                session_->setOfflineMode(false);
+        }
+    }
+    automation_->forgetHostValues();
+    automation_->syncHostParameters();
+    stateCache_->setData({bytes.begin(), bytes.end()});
+    if (!restored) {
+        keepUnreadableState();
+        return;
+    }
+    keepsUnreadableState_ = false;
+    refreshState(false);
+    if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT")) {
+        int filled = 0;
+        for (const auto& slot : session_->snapshots.comparisonSnapshots.get())
+            filled += slot.has_value();
+        const auto& effect = session_->effect();
+        host_->printLine(
+            fmt::format("Ostrel 91 restored state: {} bytes, instance {}, Snapshots {}, effect {}, scale {}",
+                        bytes.size(), instanceNumber_, filled, effect ? effect->name : "none", editorScale_));
+    }
+}
+
+int Ostrel91PluginInstance::currentProgramIndex() const
+{
+    std::optional<PCMLibraryPreset> preset = session_->loadedLibraryPreset();
+    if (!preset || isRegisterBank(preset->bank))
+        preset = session_->activeFactoryBasePreset();
+    if (!preset)
+        return -1;
+    const auto& list = ostrel91ProgramList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].bank == preset->bank && list[i].program == preset->program)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Ostrel91PluginInstance::selectProgram(int index)
+{
+    const auto& list = ostrel91ProgramList();
+    if (index < 0 || static_cast<size_t>(index) >= list.size() || index == currentProgramIndex())
+        return;
+    if (host_->mainQueue().now() < ignoresProgramChangesUntil_) {
+        session_->log(fmt::format(
+            "Plug-in: the host chose program {} while restoring the project; the project's sound stays", index + 1));
+        return;
+    }
+    loadFactoryPreset(list[static_cast<size_t>(index)], "the DAW's preset menu");
+}
+
+void Ostrel91PluginInstance::loadFactoryPreset(const PCMLibraryPreset& preset, const std::string& source)
+{
+    session_->log("Plug-in: " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name +
+                  " from " + source);
+    session_->loadLibraryPresetForEditing(preset);
+}
+
+void Ostrel91PluginInstance::scheduleReconcile(const UUID& id)
+{
+    host_->mainQueue().asyncAfter(reconcileDelay, [weak = weak_from_this(), id] {
+        if (auto self = weak.lock())
+            self->reconcileWithPCM(id);
+    });
+}
+
+void Ostrel91PluginInstance::reconcileWithPCM(const UUID& id)
+{
+    if (isShutDown_)
+        return;
+    const auto& pending = session_->snapshots.pendingPCMStateRecovery.get();
+    if (!pending || pending->id != id)
+        return;
+    if (control_->state() != Ostrel91InstanceControl::State::active || recoveryAttempts_ >= reconcileAttemptLimit)
+        return;
+    if (++recoveryAttempts_ == 1)
+        session_->log("Plug-in: the PCM differs from the plug-in; the plug-in's sound goes back to the PCM");
+    ostrel91RestoreEditedSoundToPCMSeam(*session_, id);
+    const auto& after = session_->snapshots.pendingPCMStateRecovery.get();
+    if (after && after->id == id)
+        scheduleReconcile(id);
+}
+
+int Ostrel91PluginInstance::parameterUnderMouse()
+{
+    if (!targetUnderMouse)
+        return -1;
+    const auto target = targetUnderMouse();
+    if (!target)
+        return -1;
+    const auto index = automation_->hostParameterIndex(*target);
+    if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT"))
+        host_->printLine(
+            fmt::format("Ostrel 91 parameter under the mouse: {} ({})", index.value_or(-1), target->text()));
+    return index.value_or(-1);
+}
+
+void Ostrel91PluginInstance::shutdown()
+{
+    if (isShutDown_)
+        return;
+    isShutDown_ = true;
+    if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT")) {
+        const auto& lines = session_->eventLogBuffer();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            if (line->find("Undo") != std::string::npos || line->find("Redo") != std::string::npos)
+                host_->printLine(fmt::format("Ostrel 91 instance {} log: {}", instanceNumber_, *line));
+    }
+    requestEditorSize = nullptr;
+    targetUnderMouse = nullptr;
+    automation_->report = nullptr;
+    reportSnapshotNames_ = nullptr;
+    reportStateChanged_ = nullptr;
+    observations_.clear();
+    syncTimer_.cancel();
+    if (stateRefresh_)
+        stateRefresh_->cancel();
+    host_->coordinator().unregisterControl(control_.get());
+    session_->setOfflineMode(true);
+}
+
+} // namespace ostrel

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "editor/session/PCMLibraryPreset.h"
+#include "platform/MainQueue.h"
+#include "platform/Published.h"
+#include "platform/UUID.h"
+#include "plugin/shared/Ostrel91Automation.h"
+#include "plugin/shared/Ostrel91Bridge.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class EditorSession;
+class Ostrel91InstanceControl;
+class Ostrel91PluginHost;
+class PCM91TransportProtocol;
+
+// The processor's context and callbacks; any pointer may be null.
+struct Ostrel91HostCallbacks {
+    void* context = nullptr;
+    ostrel91_parameter_changed parameterChanged = nullptr;
+    ostrel91_preview_start previewStart = nullptr;
+    ostrel91_preview_stop previewStop = nullptr;
+    ostrel91_snapshot_names snapshotNames = nullptr;
+    ostrel91_state_changed stateChanged = nullptr;
+    ostrel91_host_is_processing hostIsProcessing = nullptr;
+};
+
+// The last encoded plug-in state, which host threads read and write under the lock; the lock is
+// held only to copy or replace the bytes.
+class Ostrel91StateCache {
+public:
+    std::vector<uint8_t> data() const
+    {
+        std::lock_guard guard(lock_);
+        return data_;
+    }
+    void setData(std::vector<uint8_t> bytes)
+    {
+        std::lock_guard guard(lock_);
+        data_ = std::move(bytes);
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<uint8_t> data_;
+};
+
+// The host's program list: the 450 factory presets, P0 program 0 first. Any thread.
+const std::vector<PCMLibraryPreset>& ostrel91ProgramList();
+
+// One plug-in instance in a DAW: its own editing session, whether it drives the device, its host
+// automation and its state in the DAW's project. Main thread only.
+class Ostrel91PluginInstance : public std::enable_shared_from_this<Ostrel91PluginInstance> {
+    struct ConstructionKey {};
+
+public:
+    static constexpr Seconds hostSyncDelay = 0.05;
+    static constexpr Seconds stateRefreshDelay = 0.5;
+    static constexpr Seconds programChangeQuietTime = 2.0;
+    static constexpr Seconds reconcileDelay = 0.2;
+    static constexpr int reconcileAttemptLimit = 25;
+    static constexpr double minimumScale = 0.75;
+    static constexpr double maximumScale = 2.0;
+
+    static std::shared_ptr<Ostrel91PluginInstance> create(int instanceNumber, const Ostrel91HostCallbacks& callbacks,
+                                                          std::shared_ptr<Ostrel91StateCache> stateCache,
+                                                          std::shared_ptr<Ostrel91PluginHost> host);
+    Ostrel91PluginInstance(ConstructionKey, int instanceNumber, std::shared_ptr<Ostrel91StateCache> stateCache,
+                           std::shared_ptr<Ostrel91PluginHost> host);
+
+    int instanceNumber() const { return instanceNumber_; }
+    EditorSession& session() const { return *session_; }
+    const std::shared_ptr<EditorSession>& sessionPointer() const { return session_; }
+    Ostrel91InstanceControl& control() const { return *control_; }
+    const std::shared_ptr<Ostrel91InstanceControl>& controlPointer() const { return control_; }
+    Ostrel91Automation& automation() const { return *automation_; }
+    double editorScale() const { return editorScale_; }
+
+    void scheduleHostSync();
+    void performHostSync();
+    void scheduleStateRefresh();
+    void refreshState(bool reportChange);
+    void applyState(std::span<const uint8_t> bytes);
+
+    int currentProgramIndex() const;
+    void selectProgram(int index);
+    void loadFactoryPreset(const PCMLibraryPreset& preset, const std::string& source);
+
+    void scheduleReconcile(const UUID& id);
+    void reconcileWithPCM(const UUID& id);
+
+    int parameterUnderMouse();
+    void shutdown();
+
+    // Set while an editor view exists: asks the host for a new editor size.
+    std::function<void(double width, double height)> requestEditorSize;
+    // The editor's answer to "which control is under the mouse"; empty without an editor.
+    std::function<std::optional<PCM91PluginAutomationTarget>()> targetUnderMouse;
+
+private:
+    void startObservations();
+    std::optional<std::vector<uint8_t>> encodeState() const;
+    void keepUnreadableState();
+    std::shared_ptr<PCM91TransportProtocol> makeTransport();
+
+    int instanceNumber_;
+    std::shared_ptr<Ostrel91StateCache> stateCache_;
+    std::shared_ptr<Ostrel91PluginHost> host_;
+    std::shared_ptr<EditorSession> session_;
+    std::shared_ptr<Ostrel91InstanceControl> control_;
+    std::unique_ptr<Ostrel91Automation> automation_;
+    double editorScale_ = 1.0;
+    std::vector<Subscription> observations_;
+    StrictTimer syncTimer_;
+    bool syncScheduled_ = false;
+    std::optional<WorkItem> stateRefresh_;
+    int recoveryAttempts_ = 0;
+    std::optional<UUID> lastRecoveryID_;
+    std::function<void(const std::string&)> reportSnapshotNames_;
+    std::optional<std::string> reportedSnapshotNames_;
+    std::function<void()> reportStateChanged_;
+    Seconds ignoresProgramChangesUntil_ = 0;
+    // A project's state this version could not read stays in the project until the sound here
+    // changes: saving never replaces it silently.
+    bool keepsUnreadableState_ = false;
+    std::vector<uint8_t> stateBeforeUnreadable_;
+    bool isShutDown_ = false;
+};
+
+// The instance behind a handle of the C interface, for the plug-in's editor; none before the
+// main thread built it or after destroy. Main thread only.
+std::shared_ptr<Ostrel91PluginInstance> ostrel91InstanceForHandle(void* handle);
+
+// Stand-in for the session's restore of the edited sound after the device's buffer changed.
+void ostrel91RestoreEditedSoundToPCMSeam(EditorSession& session, const UUID& recoveryID);
+
+} // namespace ostrel

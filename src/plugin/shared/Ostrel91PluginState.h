@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// Why saved plug-in state could not be read; what() says it in a line.
+class Ostrel91PluginStateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The plug-in's state inside the DAW's project: one JSON record with the instance's whole editing
+// session, the editor's zoom and, in presets other programs made, a factory preset to load.
+struct Ostrel91PluginState {
+    static constexpr int64_t currentFormat = 1;
+
+    int64_t format = currentFormat;
+    std::optional<std::vector<uint8_t>> session; // the session record's JSON; Base64 in the record
+    std::optional<double> editorScale;
+    std::optional<std::string> loadPreset; // a factory location label such as "P0 1.2"; never written
+
+    // Sorted keys, compact; absent fields left out. The same value gives the same bytes.
+    std::vector<uint8_t> encoded() const;
+    // Strict: a JSON object with an integer `format` no newer than ours, and every known key of
+    // its type. Unknown keys are ignored. Throws Ostrel91PluginStateError.
+    static Ostrel91PluginState decode(std::span<const uint8_t> bytes);
+
+    friend bool operator==(const Ostrel91PluginState&, const Ostrel91PluginState&) = default;
+};
+
+} // namespace ostrel

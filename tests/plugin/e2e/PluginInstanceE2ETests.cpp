@@ -1,0 +1,383 @@
+#include "PluginOnEmulator.h"
+
+#include "plugin/shared/Ostrel91PluginState.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace ostrel::e2e {
+namespace {
+
+using State = Ostrel91InstanceControl::State;
+
+std::string textOf(const Bytes& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+Bytes bytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// An instance that has taken its device and read its sound.
+void* openAndRead(PluginOnEmulator& world)
+{
+    void* handle = world.open();
+    const size_t i = world.hosts.size() - 1;
+    world.advanceUntil(
+        [&] { return world.session(i).effect().has_value() && !world.session(i).isReadingCurrentBuffer(); }, 15);
+    return handle;
+}
+
+// The range a metadata discovery would publish for Mix, so the host's Mix parameter has a target.
+void publishMixRange(EditorSession& session)
+{
+    EditorParameterMetadata mix;
+    mix.key = {1, 0};
+    mix.rowName = "Mix";
+    mix.parameterName = "Mix";
+    mix.maximumValue = 100;
+    mix.cameFromDeviceMap = true;
+    session.setEditorMetadata({mix});
+}
+
+// A change of the sound as a host automation makes it.
+void changeMix(PluginOnEmulator& world, size_t i, double value)
+{
+    publishMixRange(world.session(i));
+    ostrel91_instance_apply_parameter(world.handle(i), 2, value);
+}
+
+std::string programName(int32_t index)
+{
+    std::string name = "(none)";
+    ostrel91_program_name(index, &name, [](void* context, const void* utf8, int32_t length) {
+        static_cast<std::string*>(context)->assign(static_cast<const char*>(utf8), static_cast<size_t>(length));
+    });
+    return name;
+}
+
+size_t programSelectionsHeard(PluginOnEmulator& world, size_t i)
+{
+    size_t count = 0;
+    for (const auto& m : world.device(i).received)
+        count += !m.empty() && (m[0] & 0xF0) == 0xC0;
+    return count;
+}
+
+TEST(PluginInstanceE2E, TheProgramListHoldsTheFactoryPresetsAndAChoiceDuringTheProjectLoadIsIgnored)
+{
+    EXPECT_EQ(ostrel91_program_count(), 450);
+    EXPECT_EQ(programName(12), "P0 1.2 Vocal Hall2");
+    EXPECT_EQ(programName(-1), "(none)");
+    EXPECT_EQ(programName(450), "(none)");
+
+    PluginOnEmulator world;
+    void* handle = world.open();
+    ostrel91_instance_set_program(handle, 12);
+    EXPECT_TRUE(world.logged(0, "Plug-in: the host chose program 13 while restoring the project; the project's sound "
+                                "stays"));
+    world.advanceUntil([&] { return world.session(0).effect().has_value(); }, 15);
+    world.queue.advance(2);
+    EXPECT_EQ(world.session(0).effect()->name, "Emu Hall");
+    EXPECT_EQ(programSelectionsHeard(world, 0), 0u);
+
+    ostrel91_instance_set_program(handle, 12);
+    EXPECT_TRUE(world.logged(0, "Plug-in: P0 1.2 Vocal Hall2 from the DAW's preset menu"));
+    world.queue.advance(3);
+    EXPECT_GE(programSelectionsHeard(world, 0), 1u) << "the device was asked to load the preset";
+    EXPECT_EQ(ostrel91_instance_current_program(handle), 12);
+
+    // The program that is already current: nothing, not even a log line.
+    const size_t heard = world.device(0).received.size();
+    ostrel91_instance_set_program(handle, 12);
+    world.queue.advance(1);
+    EXPECT_EQ(world.loggedCount(0, "from the DAW's preset menu"), 1);
+    EXPECT_EQ(world.device(0).received.size(), heard);
+}
+
+TEST(PluginInstanceE2E, ASavedProjectBringsTheSameSoundBack)
+{
+    Bytes saved;
+    {
+        PluginOnEmulator world;
+        void* handle = openAndRead(world);
+        world.queue.advance(2);
+        EXPECT_EQ(world.side(0).stateChanges, 1) << "the sound read from the device changed the state";
+        saved = PluginOnEmulator::copyState(handle);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(PluginOnEmulator::copyState(handle), saved) << "an unchanged session saves the same bytes";
+        world.queue.advance(5);
+        EXPECT_EQ(PluginOnEmulator::copyState(handle), saved);
+        EXPECT_EQ(world.side(0).stateChanges, 1) << "saving and waiting mark nothing as changed";
+    }
+    const auto record = Ostrel91PluginState::decode(saved);
+    ASSERT_TRUE(record.session);
+    EXPECT_EQ(record.editorScale, 1.0);
+
+    PluginOnEmulator world;
+    world.nextDeviceSound = "Other Room";
+    void* handle = world.open();
+    PluginOnEmulator::setState(handle, saved);
+    EXPECT_EQ(PluginOnEmulator::copyState(handle), saved);
+    ASSERT_TRUE(world.session(0).effect());
+    EXPECT_EQ(world.session(0).effect()->name, "Emu Hall");
+    EXPECT_TRUE(world.logged(0, "Restored the plug-in state from the DAW project ("));
+    EXPECT_TRUE(world.session(0).offlineMode()) << "only the instance that drives the device is online";
+    world.queue.advance(5);
+    EXPECT_EQ(world.session(0).effect()->name, "Emu Hall") << "the project's sound stays when the device differs";
+}
+
+TEST(PluginInstanceE2E, AStateItCannotReadIsReportedAndKeptAsItIs)
+{
+    Bytes good;
+    {
+        PluginOnEmulator world;
+        good = PluginOnEmulator::copyState(openAndRead(world));
+    }
+    std::string corrupted = textOf(good);
+    corrupted[corrupted.find("\"session\":\"") + 20] = '#';
+    auto newerSession = PersistedEditorSession::decode(*Ostrel91PluginState::decode(good).session);
+    newerSession.schemaVersion = PersistedEditorSession::currentSchemaVersion + 1;
+    Ostrel91PluginState newerRecord;
+    newerRecord.session = newerSession.encoded();
+    newerRecord.editorScale = 1.0;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* logLine;
+    } cases[] = {
+        {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
+         "Plug-in: the DAW project's state could not be read ("},
+        {"corrupted", bytesOf(corrupted), "Plug-in: the DAW project's state could not be read ("},
+        {"newer record", bytesOf(R"({"editorScale":1.0,"format":2,"session":""})"),
+         "Plug-in: the record was saved by a newer version (format 2); the project keeps it as it is"},
+        {"newer session", newerRecord.encoded(),
+         "Could not restore the plug-in state from the DAW project: it was saved by a newer version (schema 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginOnEmulator world;
+        world.nextDeviceSound = "Mine";
+        void* handle = openAndRead(world);
+        world.queue.advance(2);
+        const int changes = world.side(0).stateChanges;
+        PluginOnEmulator::setState(handle, c.bytes);
+        EXPECT_TRUE(world.logged(0, c.logLine));
+        EXPECT_EQ(world.session(0).effect()->name, "Mine");
+        world.queue.advance(2);
+        EXPECT_EQ(PluginOnEmulator::copyState(handle), c.bytes) << "the project keeps what it held";
+        EXPECT_EQ(world.side(0).stateChanges, changes);
+    }
+    // Once the sound here changes, the plug-in's own state takes its place, and says so.
+    PluginOnEmulator world;
+    void* handle = openAndRead(world);
+    world.queue.advance(2);
+    const int changes = world.side(0).stateChanges;
+    PluginOnEmulator::setState(handle, bytesOf("{\"format\":9}"));
+    world.queue.advance(2);
+    EXPECT_EQ(PluginOnEmulator::copyState(handle), bytesOf("{\"format\":9}"));
+    changeMix(world, 0, 0.25);
+    world.queue.advance(1);
+    EXPECT_TRUE(
+        world.logged(0, "Plug-in: this plug-in's sound now replaces the DAW project's state that could not be read"));
+    const auto now = Ostrel91PluginState::decode(PluginOnEmulator::copyState(handle));
+    ASSERT_TRUE(now.session);
+    EXPECT_EQ(PersistedEditorSession::decode(*now.session).effect->type1Parameters[0].absoluteValue(), 25);
+    EXPECT_EQ(world.side(0).stateChanges, changes + 1);
+}
+
+TEST(PluginInstanceE2E, ARecordFromAnotherProgramLoadsItsFactoryPresetOrSaysItIsUnknown)
+{
+    PluginOnEmulator world;
+    void* handle = openAndRead(world);
+    world.queue.advance(2);
+    PluginOnEmulator::setState(handle, bytesOf(R"({"format":1,"loadPreset":"P0 0.0"})"));
+    EXPECT_TRUE(world.logged(0, "Plug-in: P0 0.0 "));
+    EXPECT_TRUE(world.logged(0, " from a Pro Tools factory preset"));
+    PluginOnEmulator::setState(handle, bytesOf(R"({"format":1,"loadPreset":"P9 9.9"})"));
+    EXPECT_TRUE(world.logged(0, "Plug-in: unknown factory preset P9 9.9 in a Pro Tools preset"));
+
+    // The editor's zoom comes back within its limits.
+    const struct {
+        double given;
+        double width;
+        double height;
+    } scales[] = {{5, 1960, 1360}, {0.1, 735, 510}, {1.5, 1470, 1020}};
+    for (const auto& c : scales) {
+        PluginOnEmulator::setState(handle, bytesOf(fmt::format(R"({{"editorScale":{},"format":1}})", c.given)));
+        double width = 0;
+        double height = 0;
+        ostrel91_instance_editor_size(handle, &width, &height);
+        EXPECT_EQ(width, c.width) << c.given;
+        EXPECT_EQ(height, c.height) << c.given;
+    }
+}
+
+TEST(PluginInstanceE2E, TheApplicationTakesTheDeviceFromEveryInstanceAndConnectTakesItBack)
+{
+    PluginOnEmulator world;
+    world.open();
+    world.queue.advance(0.2);
+    world.open();
+    world.queue.advance(0.35);
+    EXPECT_EQ(world.instance(0).control().state(), State::active);
+    EXPECT_FALSE(world.session(0).offlineMode());
+    EXPECT_TRUE(world.session(1).offlineMode());
+    world.queue.advance(0.2);
+    EXPECT_EQ(world.instance(1).control().state(), State::active);
+    EXPECT_EQ(world.instance(0).control().state(), State::otherInstance);
+    EXPECT_TRUE(world.session(0).offlineMode());
+
+    world.applicationRuns = true;
+    world.queue.advance(0.5);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(world.instance(i).control().state(), State::appRunning);
+        EXPECT_TRUE(world.session(i).offlineMode());
+        EXPECT_TRUE(world.logged(i, "Plug-in control: appRunning"));
+    }
+    const size_t heard = world.device(0).received.size() + world.device(1).received.size();
+    world.queue.advance(3);
+    EXPECT_EQ(world.device(0).received.size() + world.device(1).received.size(), heard)
+        << "nothing is sent while the application runs";
+
+    world.applicationRuns = false;
+    world.queue.advance(0.5);
+    EXPECT_EQ(world.instance(0).control().state(), State::appQuit);
+    EXPECT_EQ(world.instance(1).control().state(), State::appQuit);
+    world.host->coordinator().activate(world.instance(0).controlPointer());
+    EXPECT_EQ(world.instance(0).control().state(), State::active);
+    EXPECT_FALSE(world.session(0).offlineMode());
+    EXPECT_EQ(world.instance(1).control().state(), State::appQuit);
+}
+
+TEST(PluginInstanceE2E, TheSnapshotParameterRecallsASnapshotAndTheHostFollowsTheSound)
+{
+    PluginOnEmulator world;
+    void* handle = openAndRead(world);
+    world.queue.advance(2);
+    auto& side = world.side(0);
+    ASSERT_FALSE(side.parameterChanges.empty());
+    EXPECT_EQ(side.parameterChanges.front().index, 0);
+    EXPECT_FALSE(side.parameterChanges.front().notifyHost) << "the first report is not a user's edit";
+
+    // The snapshots a capture would publish.
+    world.session(0).snapshots.comparisonSnapshots.modify([&](auto& slots) {
+        for (int slot : {2, 11}) {
+            PCM91ComparisonSnapshot snapshot;
+            snapshot.slot = slot;
+            snapshot.name = fmt::format("Take {}", slot + 1);
+            snapshot.effect = *world.session(0).effect();
+            slots[static_cast<size_t>(slot)] = snapshot;
+        }
+    });
+    world.queue.advance(1);
+    ASSERT_FALSE(side.snapshotNames.empty());
+    EXPECT_EQ(side.snapshotNames.back(), "\n\nTake 3\n\n\n\n\n\n\n\n\nTake 12\n\n\n\n\n\n\n\n\n\n\n\n");
+
+    ostrel91_instance_apply_parameter(handle, 0, 0.5);
+    EXPECT_EQ(world.session(0).activeComparisonSnapshotSlot(), 11);
+    side.parameterChanges.clear();
+    world.queue.advance(1.5);
+    EXPECT_TRUE(side.parameterChanges.empty()) << "a value that came from the host is not reported back";
+
+    // "Off" recalls and deselects nothing; a slot chosen in the editor reaches the host.
+    ostrel91_instance_apply_parameter(handle, 0, 0.0);
+    EXPECT_EQ(world.session(0).activeComparisonSnapshotSlot(), 11);
+    world.session(0).setActiveComparisonSnapshotSlot(2);
+    world.queue.advance(1.5);
+    ASSERT_FALSE(side.parameterChanges.empty());
+    EXPECT_EQ(side.parameterChanges.back().index, 0);
+    EXPECT_DOUBLE_EQ(side.parameterChanges.back().value, 3.0 / 24);
+    EXPECT_TRUE(side.parameterChanges.back().notifyHost);
+}
+
+TEST(PluginInstanceE2E, AFastHostRampSendsAtMostOneValueEvery40Milliseconds)
+{
+    PluginOnEmulator world;
+    void* handle = openAndRead(world);
+    world.queue.advance(2);
+    publishMixRange(world.session(0));
+
+    for (int step = 1; step <= 10; ++step) {
+        ostrel91_instance_apply_parameter(handle, 2, step / 20.0);
+        world.queue.advance(0.003);
+    }
+    EXPECT_EQ(world.liveValuesHeard(0, 0), std::vector<uint16_t>{5});
+    world.queue.advance(0.005);
+    EXPECT_EQ(world.liveValuesHeard(0, 0), std::vector<uint16_t>{5}) << "not before 40 ms";
+    world.queue.advance(0.02);
+    EXPECT_EQ(world.liveValuesHeard(0, 0), (std::vector<uint16_t>{5, 50})) << "then the last value";
+    EXPECT_EQ(world.session(0).effect()->type1Parameters[0].absoluteValue(), 50);
+    world.queue.advance(1);
+    EXPECT_EQ(world.liveValuesHeard(0, 0).size(), 2u);
+
+    // An instance that does not drive the device applies nothing.
+    world.host->coordinator().unregisterControl(&world.instance(0).control());
+    world.instance(0).control().setState(State::otherInstance);
+    ostrel91_instance_apply_parameter(handle, 2, 0.9);
+    world.queue.advance(1);
+    EXPECT_EQ(world.session(0).effect()->type1Parameters[0].absoluteValue(), 50);
+}
+
+TEST(PluginInstanceE2E, DestroyingFromAnotherThreadWithWorkPendingShutsDownOnTheMainThread)
+{
+    PluginOnEmulator world;
+    void* handle = openAndRead(world);
+    std::weak_ptr<EditorSession> session = world.instance(0).sessionPointer();
+    changeMix(world, 0, 0.3); // a live send, a host sync and a state refresh are now queued
+    ostrel91_instance_log(handle, "from the processor");
+    world.close(handle);
+    // Nothing of the instance was created or queued from a host thread yet: do that now.
+    void* second = world.open();
+    world.queue.advance(1);
+    std::weak_ptr<EditorSession> secondSession = world.instance(0).sessionPointer();
+    changeMix(world, 0, 0.6);
+    std::thread host([&] {
+        ostrel91_instance_log(second, "from a host thread");
+        ostrel91_instance_set_state(second, reinterpret_cast<const uint8_t*>("{\"format\":1}"), 12);
+        world.close(second);
+    });
+    host.join();
+    EXPECT_FALSE(secondSession.expired()) << "the shutdown waits for the main thread";
+    world.queue.advance(2);
+    EXPECT_TRUE(session.expired());
+    EXPECT_TRUE(secondSession.expired());
+    EXPECT_EQ(world.host->coordinator().activeControl(), nullptr);
+}
+
+TEST(PluginInstanceE2E, EachInstanceWritesItsLinesIntoTheHostsOneLogFile)
+{
+    PluginOnEmulator world;
+    void* first = world.open();
+    world.close(world.open());
+    ostrel91_instance_log(first, "processor line");
+    world.close(first);
+    world.queue.advance(1);
+    const auto logs = world.paths.pluginLogs();
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(logs))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0]);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("  [1] Ostrel 91 plug-in 2026.08.31.1 · instance 1 · host reaper (pid 4242)"),
+              std::string::npos);
+    EXPECT_NE(text.str().find("  [2] Ostrel 91 plug-in 2026.08.31.1 · instance 2"), std::string::npos);
+    EXPECT_NE(text.str().find("  [1] processor line"), std::string::npos);
+
+    PluginOnEmulator validator("pluginval");
+    validator.open();
+    validator.queue.advance(1);
+    EXPECT_EQ(validator.instance(0).control().state(), State::starting) << "a validator never takes the device";
+    EXPECT_FALSE(std::filesystem::exists(validator.paths.pluginLogs()));
+}
+
+} // namespace
+} // namespace ostrel::e2e
