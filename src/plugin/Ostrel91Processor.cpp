@@ -1,20 +1,102 @@
 #include "plugin/Ostrel91Processor.h"
 
 #include "plugin/Ostrel91Editor.h"
+#include "plugin/Ostrel91JucePluginHost.h"
+#include "plugin/shared/Ostrel91Bridge.h"
 
-#include <nlohmann/json.hpp>
+#include <map>
 
 namespace ostrel {
 
 namespace {
 
-// The record a new instance saves: format 1 at the editor's normal scale; sorted keys, compact.
-std::string initialState()
+std::atomic<int> processorCounter{0};
+
+// Every callback from the shared side comes through this trampoline. The context is a link that
+// the processor detaches (under the lock) when it goes, on whatever thread the host destroys it;
+// the shared side may still hold the context then, so links stay until the process ends.
+struct ProcessorLink {
+    std::recursive_mutex lock;
+    Ostrel91Processor* processor = nullptr;
+};
+
+std::mutex linksLock;
+std::map<void*, std::unique_ptr<ProcessorLink>>& links()
 {
-    nlohmann::json record;
-    record["editorScale"] = 1.0;
-    record["format"] = 1;
-    return record.dump();
+    static std::map<void*, std::unique_ptr<ProcessorLink>> all;
+    return all;
+}
+
+ProcessorLink* makeLink(Ostrel91Processor* processor)
+{
+    auto link = std::make_unique<ProcessorLink>();
+    link->processor = processor;
+    std::lock_guard guard(linksLock);
+    auto* raw = link.get();
+    links().emplace(raw, std::move(link));
+    return raw;
+}
+
+void detach(void* context)
+{
+    std::unique_lock guard(linksLock);
+    const auto found = links().find(context);
+    if (found == links().end())
+        return;
+    auto* link = found->second.get();
+    guard.unlock();
+    std::lock_guard linkGuard(link->lock);
+    link->processor = nullptr;
+}
+
+template <class Call> void withProcessor(void* context, Call&& call)
+{
+    ProcessorLink* link = nullptr;
+    {
+        std::lock_guard guard(linksLock);
+        const auto found = links().find(context);
+        if (found == links().end())
+            return;
+        link = found->second.get();
+    }
+    std::lock_guard linkGuard(link->lock);
+    if (link->processor)
+        call(*link->processor);
+}
+
+void parameterChanged(void* context, int32_t index, double value, int32_t notifyHost)
+{
+    withProcessor(context,
+                  [&](Ostrel91Processor& p) { p.parameterChangedFromInstance(index, value, notifyHost != 0); });
+}
+
+void snapshotNames(void* context, const char* text)
+{
+    withProcessor(context, [&](Ostrel91Processor& p) { p.snapshotNamesFromInstance(text); });
+}
+
+void stateChanged(void* context)
+{
+    withProcessor(context, [](Ostrel91Processor& p) { p.stateChangedFromInstance(); });
+}
+
+// One list for the process, filled on first use.
+const juce::StringArray& programNames()
+{
+    static const juce::StringArray names = [] {
+        juce::StringArray list;
+        for (int32_t i = 0; i < ostrel91_program_count(); ++i) {
+            juce::MemoryBlock bytes;
+            ostrel91_program_name(i, &bytes, [](void* destination, const void* utf8, int32_t length) {
+                static_cast<juce::MemoryBlock*>(destination)->append(utf8, static_cast<size_t>(length));
+            });
+            list.add(juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), int(bytes.getSize())));
+        }
+        if (list.isEmpty())
+            list.add("Ostrel 91");
+        return list;
+    }();
+    return names;
 }
 
 } // namespace
@@ -23,8 +105,44 @@ Ostrel91Processor::Ostrel91Processor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      state_(initialState())
+      instanceNumber_(++processorCounter)
 {
+    ostrel91InstallJucePluginHost();
+    link_ = makeLink(this);
+    instance_ = ostrel91_instance_create(instanceNumber_, link_, parameterChanged, nullptr, nullptr, snapshotNames,
+                                         stateChanged, nullptr);
+
+    const auto addParameter = [this](int index, std::unique_ptr<juce::RangedAudioParameter> parameter) {
+        auto* raw = parameter.get();
+        juce::AudioProcessor::addParameter(parameter.release());
+        hostParameters_[size_t(index)] = raw;
+        lastExchangedValues_[size_t(index)] = raw->getValue();
+    };
+    addParameter(0, std::make_unique<juce::AudioParameterInt>(
+                        juce::ParameterID{"snapshot", 1}, "Snapshot", 0, 24, 0,
+                        juce::AudioParameterIntAttributes()
+                            .withStringFromValueFunction([this](int value, int) { return snapshotValueText(value); })
+                            .withValueFromStringFunction([](const juce::String& text) {
+                                const auto trimmed = text.trim();
+                                return trimmed.equalsIgnoreCase("off") ? 0 : trimmed.getIntValue();
+                            })));
+    addParameter(1, std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{"adjust", 1}, "ADJUST",
+                                                                juce::NormalisableRange<float>(0.0f, 1.0f), 0.0f));
+    addParameter(2, std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{"mix", 1}, "Mix",
+                                                                juce::NormalisableRange<float>(0.0f, 1.0f), 1.0f));
+    for (int n = 1; n <= 10; ++n)
+        addParameter(2 + n, std::make_unique<juce::AudioParameterFloat>(
+                                juce::ParameterID{"soft" + juce::String(n), 1}, "Soft Row " + juce::String(n),
+                                juce::NormalisableRange<float>(0.0f, 1.0f), 0.0f));
+    startTimer(timerMilliseconds);
+}
+
+Ostrel91Processor::~Ostrel91Processor()
+{
+    stopTimer();
+    // From here on no callback reaches this processor, whichever thread the host destroys it on.
+    detach(link_);
+    ostrel91_instance_destroy(instance_);
 }
 
 const juce::String Ostrel91Processor::getName() const
@@ -57,18 +175,114 @@ juce::AudioProcessorEditor* Ostrel91Processor::createEditor()
     return new Ostrel91Editor(*this);
 }
 
+int Ostrel91Processor::getNumPrograms()
+{
+    return programNames().size();
+}
+
+int Ostrel91Processor::getCurrentProgram()
+{
+    return std::max(0, lastReportedProgram_.load());
+}
+
+void Ostrel91Processor::setCurrentProgram(int index)
+{
+    if (index < 0 || index >= getNumPrograms() || index == lastReportedProgram_.load())
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ostrel91_instance_set_program(instance_, index);
+    else
+        pendingProgram_ = index;
+}
+
+const juce::String Ostrel91Processor::getProgramName(int index)
+{
+    const auto& names = programNames();
+    return index >= 0 && index < names.size() ? names[index] : juce::String();
+}
+
 void Ostrel91Processor::getStateInformation(juce::MemoryBlock& destination)
 {
-    std::lock_guard lock(stateLock_);
-    destination.replaceAll(state_.data(), state_.size());
+    ostrel91_instance_copy_state(instance_, &destination, [](void* block, const void* bytes, int32_t length) {
+        if (length > 0)
+            static_cast<juce::MemoryBlock*>(block)->append(bytes, static_cast<size_t>(length));
+    });
 }
 
 void Ostrel91Processor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < 0)
+    ostrel91_instance_set_state(instance_, data, sizeInBytes);
+}
+
+void Ostrel91Processor::parameterChangedFromInstance(int index, double value, bool notifyHost)
+{
+    if (index < 0 || index >= parameterCount)
         return;
-    std::lock_guard lock(stateLock_);
-    state_.assign(static_cast<const char*>(data), static_cast<size_t>(sizeInBytes));
+    auto* parameter = hostParameters_[size_t(index)];
+    if (!notifyHost) {
+        parameter->setValue(float(value));
+    } else {
+        if (!gestureOpen_[size_t(index)]) {
+            parameter->beginChangeGesture();
+            gestureOpen_[size_t(index)] = true;
+        }
+        parameter->setValueNotifyingHost(float(value));
+        gestureDeadlineMs_[size_t(index)] = juce::Time::getMillisecondCounter() + gestureMilliseconds;
+    }
+    lastExchangedValues_[size_t(index)] = parameter->getValue();
+}
+
+void Ostrel91Processor::snapshotNamesFromInstance(const char* text)
+{
+    {
+        std::lock_guard guard(snapshotNamesLock_);
+        snapshotNames_.clear();
+        if (text != nullptr)
+            snapshotNames_.addLines(juce::String::fromUTF8(text));
+    }
+    updateHostDisplay(ChangeDetails().withParameterInfoChanged(true));
+}
+
+void Ostrel91Processor::stateChangedFromInstance()
+{
+    updateHostDisplay(ChangeDetails().withNonParameterStateChanged(true));
+}
+
+juce::String Ostrel91Processor::snapshotValueText(int value) const
+{
+    if (value < 1)
+        return "Off";
+    juce::String text(value);
+    std::lock_guard guard(snapshotNamesLock_);
+    if (value <= snapshotNames_.size())
+        if (const auto name = snapshotNames_[value - 1].trim(); name.isNotEmpty())
+            text << " " << name;
+    return text;
+}
+
+void Ostrel91Processor::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (const int program = pendingProgram_.exchange(-1); program >= 0)
+        ostrel91_instance_set_program(instance_, program);
+    if (const int current = ostrel91_instance_current_program(instance_);
+        current >= 0 && current != lastReportedProgram_.load()) {
+        lastReportedProgram_ = current;
+        updateHostDisplay(ChangeDetails().withProgramChanged(true));
+    }
+    for (int i = 0; i < parameterCount; ++i) {
+        const auto index = size_t(i);
+        const float value = hostParameters_[index]->getValue();
+        if (std::abs(value - lastExchangedValues_[index]) > 1e-6f) {
+            lastExchangedValues_[index] = value;
+            ostrel91_instance_apply_parameter(instance_, i, value);
+        }
+        // Unsigned difference: the millisecond counter wraps.
+        if (gestureOpen_[index] && juce::int32(now - gestureDeadlineMs_[index]) >= 0) {
+            gestureOpen_[index] = false;
+            hostParameters_[index]->endChangeGesture();
+        }
+    }
 }
 
 } // namespace ostrel

@@ -2,16 +2,26 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
-// The plug-in's audio processor. The host's audio passes through unchanged. The saved state is
-// one JSON record that the processor hands back exactly as the host gave it.
-class Ostrel91Processor final : public juce::AudioProcessor {
+// The plug-in's audio processor. The host's audio passes through unchanged. Everything else is
+// bookkeeping between the host and the shared side's instance, reached only through the C
+// interface: the thirteen host parameters both ways, the factory presets as programs, and the
+// saved state passed through unchanged.
+class Ostrel91Processor final : public juce::AudioProcessor, private juce::Timer {
 public:
+    static constexpr int parameterCount = 13;
+    static constexpr int timerMilliseconds = 33;
+    static constexpr juce::uint32 gestureMilliseconds = 400;
+
     Ostrel91Processor();
+    ~Ostrel91Processor() override;
 
     const juce::String getName() const override;
 
@@ -29,19 +39,40 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
+    // The shared side's handle, for the editor.
+    void* instanceHandle() const { return instance_; }
+
+    // What the shared side's callbacks do, on the message thread.
+    void parameterChangedFromInstance(int index, double value, bool notifyHost);
+    void snapshotNamesFromInstance(const char* text);
+    void stateChangedFromInstance();
+
+    juce::String snapshotValueText(int value) const;
+
 private:
-    // Hosts read and write the state on threads of their choosing.
-    std::mutex stateLock_;
-    std::string state_;
+    void timerCallback() override;
+
+    const int instanceNumber_;
+    // The context the shared side's callbacks carry; detached when this processor goes.
+    void* link_ = nullptr;
+    void* instance_ = nullptr;
+    std::atomic<int> lastReportedProgram_{-1};
+    std::atomic<int> pendingProgram_{-1};
+    std::array<juce::RangedAudioParameter*, parameterCount> hostParameters_{};
+    std::array<float, parameterCount> lastExchangedValues_{};
+    std::array<bool, parameterCount> gestureOpen_{};
+    std::array<juce::uint32, parameterCount> gestureDeadlineMs_{};
+    mutable std::recursive_mutex snapshotNamesLock_;
+    juce::StringArray snapshotNames_;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Ostrel91Processor)
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -64,6 +65,28 @@ public:
 // The plug-in as a host loads it: from the bundle, through the VST3 interfaces.
 class HostedPlugin : public ::testing::Test {
 protected:
+    static inline const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("ostrel-plugin-host-" + std::to_string(::getpid()));
+
+    static void SetUpTestSuite()
+    {
+        // The plug-in keeps its files in the user's XDG folders: give it a scratch user, and the
+        // simulated device instead of the system's MIDI.
+        for (const char* folder : {"config", "data", "state", "runtime", "cache"})
+            std::filesystem::create_directories(home / folder);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+
     void SetUp() override
     {
         ASSERT_EQ(pluginBundle().filename(), "Ostrel 91.vst3");
@@ -139,13 +162,19 @@ TEST_F(HostedPlugin, OpensItsEditorInsideTheHostsWindow)
     editor.reset();
 }
 
-TEST_F(HostedPlugin, HandsBackTheStateItWasGiven)
+TEST_F(HostedPlugin, SavesItsSessionAndTakesBackTheStateItWasGiven)
 {
     juce::MemoryBlock initial;
     instance->getStateInformation(initial);
-    EXPECT_EQ(pluginRecord(initial), R"({"editorScale":1.0,"format":1})");
+    const std::string record = pluginRecord(initial);
+    EXPECT_EQ(record.rfind(R"({"editorScale":1.0,"format":1,"session":")", 0), 0u) << record;
+    juce::MemoryBlock again;
+    instance->getStateInformation(again);
+    EXPECT_EQ(again, initial) << "an unchanged instance saves the same bytes";
 
-    const std::string changedRecord = R"({"editorScale":1.5,"format":1})";
+    // The same record at another zoom: the instance takes it and saves it so.
+    std::string changedRecord = record;
+    changedRecord.replace(changedRecord.find("1.0"), 3, "1.5");
     const auto changed = withPluginRecord(initial, changedRecord);
     instance->setStateInformation(changed.getData(), int(changed.getSize()));
     juce::MemoryBlock afterChange;
@@ -156,6 +185,18 @@ TEST_F(HostedPlugin, HandsBackTheStateItWasGiven)
     juce::MemoryBlock roundTrip;
     instance->getStateInformation(roundTrip);
     EXPECT_EQ(roundTrip, initial);
+}
+
+TEST_F(HostedPlugin, OffersTheFactoryPresetsAsPrograms)
+{
+    EXPECT_EQ(instance->getNumPrograms(), 450);
+    EXPECT_EQ(instance->getProgramName(12), "P0 1.2 Vocal Hall2");
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE(parameters.size(), 13);
+    EXPECT_EQ(parameters[0]->getName(64), "Snapshot");
+    EXPECT_EQ(parameters[0]->getText(0.0f, 64), "Off");
+    EXPECT_EQ(parameters[2]->getName(64), "Mix");
+    EXPECT_EQ(parameters[12]->getName(64), "Soft Row 10");
 }
 
 } // namespace
