@@ -63,6 +63,8 @@ class EditorSession : public ObservableObject, public std::enable_shared_from_th
     struct ConstructionKey {};
 
 public:
+    using ParameterKeySet = ostrel::ParameterKeySet;
+
     // The application's session: its own system MIDI transport, the run's log file, the last
     // session and the register-bank cache restored, and the session file kept up to date.
     static std::shared_ptr<EditorSession> create(EditorSessionEnvironment environment);
@@ -504,15 +506,11 @@ public:
     void clearPendingRegisterWrite();
     void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
                             const std::string& name);
-    void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
-                    const std::string& coalescingKey, HistoryScope scope);
     bool cancelKnownScalarTransition();
     bool cancelSnapshotRecallForExternalSelection(uint8_t logicalBank, uint8_t program);
+    // The running recall, whichever it is, fails with `reason`.
     void failComparisonSnapshotRecall(const std::string& reason);
     bool handleScalarTransitionFailureReply(const PCMSysExHeader& header);
-    void applyHistoryState(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
-    void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
-                          const std::string& label, const std::string& key);
     void cancelDeferredCreativeActions(const std::string& reason, bool showsError);
     void cancelStartupRandomParameters(const std::string& reason, bool setsStatus);
     void cancelCreativeProductProbe(const std::string& reason);
@@ -637,7 +635,6 @@ public:
 
     // Scalar differences between two effects (EditorSessionLiveScalarDifferences.cpp); ranges are
     // half-open, [begin, end).
-    using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
     static std::vector<EditorParameterMetadata> activeParameterMetadata(const std::vector<EditorParameterMetadata>& list);
     static std::vector<int> changedType1Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
                                                 const ParameterKeySet& allowed);
@@ -765,8 +762,6 @@ public:
 
     // What these commands need of the Library, snapshot and Creative lanes, in the least form
     // they rely on (EditorSessionFilesSeams.cpp)
-    void loadComparisonSnapshotSet(const PCM91SnapshotSet& set);
-    std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
     void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);
 
 
@@ -988,7 +983,132 @@ public:
     void offlineRegisterBackupRead(bool received, uint8_t bank);
     std::filesystem::path writeBackupBeforeSend(uint8_t bank);
 
-    // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery (EditorSessionSnapshots*.cpp, EditorSessionHistory*.cpp)
+    // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery
+    // Fade timing, frame plans and frame messages (EditorSessionScalarFades.cpp)
+    ScalarFadeTiming scalarFadeTiming(int messageCount, double duration) const;
+    // When frame `frame` of a plan starts, in seconds after the plan's start.
+    static double scalarFadeSlotStart(const ScalarFadeTiming& timing, int frame);
+    int nextScalarFadeFrame(int after, const ScalarFadeTiming& timing, Seconds startedAt, double frameWireTime);
+    // How long after now the frame `next` of a plan that started at `startedAt` goes out.
+    double scalarFadeNextFrameDelay(const ScalarFadeTiming& timing, Seconds startedAt, int next) const;
+    bool isContinuousScalarParameter(uint8_t type, int offset) const;
+    std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, uint8_t type, int offset) const;
+    ParameterKeySet scalarTransitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
+    PCMEffect scalarFadeFrameEffect(double fraction, const PCMEffect& from, const PCMEffect& to,
+                                    const ParameterKeySet& allowed) const;
+    // Throws the message builder's error.
+    std::vector<ComparisonSnapshotMorphMessage> scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& to,
+                                                                        PCMProductID product,
+                                                                        const ParameterKeySet& allowed,
+                                                                        bool forceAllTypeValues);
+    // The same for every product in order, concatenated.
+    std::vector<ComparisonSnapshotMorphMessage>
+    scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& to, const std::vector<PCMProductID>& products,
+                            const ParameterKeySet& allowed, bool forceAllTypeValues);
+    std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
+    // Paced scalar sending and its tallies (EditorSessionPacedScalarSend.cpp)
+    using PacedScalarMessageCompleted = std::function<bool(const ComparisonSnapshotMorphMessage& message,
+                                                           const std::optional<std::string>& error, bool isFailure)>;
+    void startPacedScalarSend(std::vector<ComparisonSnapshotMorphMessage> messages, int startIndex, double interval,
+                              bool immediate, std::function<bool()> isCurrent,
+                              std::function<void(const ComparisonSnapshotMorphMessage&)> willSend,
+                              PacedScalarMessageCompleted messageCompleted, std::function<void()> finished);
+    void recordScalarSendFrame(const UUID& transitionID, const std::vector<ComparisonSnapshotMorphMessage>& messages);
+    void logScalarSendTally(const UUID& transitionID, const std::string& label);
+    void armScalarMessageWatchdog(std::optional<Seconds>& watchdog);
+    struct PacedScalarSend;
+    // Known-scalar transitions and the patch step (EditorSessionKnownScalarTransitions.cpp)
+    std::optional<UUID> startKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
+                                                   const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
+                                                   bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
+                                                   std::function<void(const ScalarFadeTiming&, int)> completion,
+                                                   std::function<void(const std::string&)> failure,
+                                                   std::function<void()> cancellation);
+    bool isCurrentKnownScalarTransition(const UUID& id) const;
+    void failKnownScalarTransition(const std::string& error);
+    void sendKnownScalarFrame(const UUID& id, const PCMEffect& previous, int frame);
+    void knownScalarFrameDidFinish(const UUID& id, int frame, const PCMEffect& frameEffect, Seconds frameStart,
+                                   const std::vector<ComparisonSnapshotMorphMessage>& messages);
+    void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool forceAll);
+    // The edit history (EditorSessionEditHistory.cpp)
+    void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                    const std::string& coalescingKey, HistoryScope scope);
+    void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
+                          const std::string& label, const std::string& key);
+    std::string historyEntryName(const std::string& label, const std::string& key) const;
+    std::vector<EditHistoryStep> editHistorySteps() const;
+    // Undo, Redo and their hardware restore (EditorSessionHistoryRestore.cpp)
+    void enqueueHistoryStep(bool isUndo);
+    void moveToHistoryPosition(int position);
+    void drainQueuedHistorySteps();
+    void undo();
+    void redo();
+    void applyHistoryStep(bool isUndo);
+    void applyHistoryState(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
+    // The editor's context from a recorded state: baseline, presets, factory base, product, sound.
+    void restoreHistoryContext(const EditorHistoryState& state);
+    void synchronizeHardwareWithHistoryState(const EditorHistoryState& state, HistoryScope scope,
+                                             const std::string& label, const std::optional<PCMEffect>& previous,
+                                             PCMProductID oldProduct);
+    void restoreScalars(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool refreshesMetadata);
+    std::optional<std::string> scalarRestoreRefusal(const PCMEffect& from, const PCMEffect& to) const;
+    void extendUnsolicitedSingleEffectGuard();
+    void uploadHistoryEffect(const PCMEffect& effect, const std::string& label, const UUID& uploadID,
+                             const std::string& completionStatus, bool refreshesMetadata);
+    void historyUploadDidComplete(const UUID& uploadID, const std::string& label, const std::string& completionStatus,
+                                  bool refreshesMetadata, bool sent);
+    void startHistoryProgramRecall(const EditorHistoryState& state, const PCMEffect& startingEffect,
+                                   const PCMLibraryPreset& preset, const std::string& label);
+    bool isHistoryHardwareRestore(const UUID& id, HistoryHardwareRestorePhase phase) const;
+    void historyProgramRecallDidSelect(const UUID& id, const MIDISendResult& result);
+    void historyProgramRecallDidSettle(const UUID& id);
+    void historyProgramRecallDidFinish(const UUID& id, int count);
+    void failHistoryHardwareRestore(const UUID& id, const std::string& message);
+    // Comparison snapshot slots and the recall command (EditorSessionSnapshotCommands.cpp)
+    bool canCaptureComparisonSnapshot() const;
+    void captureComparisonSnapshot(int slot);
+    void renameComparisonSnapshot(int slot, const std::string& name);
+    void clearComparisonSnapshot(int slot);
+    static PCMLibraryPreset comparisonSnapshotBase(const PCM91ComparisonSnapshot& snapshot);
+    bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const;
+    void recallComparisonSnapshot(int slot, double fadeDuration);
+    void applyComparisonSnapshotToEditor(const PCM91ComparisonSnapshot& snapshot, const PCMLibraryPreset& base,
+                                         int slot, bool keepsPresetSoftRowMetadata, bool hardwareConfirmed,
+                                         std::optional<PCMProductID> product, std::optional<PCMEffect> applied);
+    // The recall on the device (EditorSessionSnapshotRecall.cpp)
+    bool isCurrentComparisonSnapshotRecall(const UUID& id) const;
+    bool isCurrentComparisonSnapshotMorph(const UUID& id) const;
+    void cancelActivityForSnapshotRecall();
+    void selectComparisonSnapshotBase(const UUID& id);
+    void comparisonSnapshotBaseDidSelect(const UUID& id, uint8_t wireBank, const MIDISendResult& result);
+    void morphToComparisonSnapshot(const UUID& id, std::optional<uint8_t> wireBank);
+    void sendComparisonSnapshotMorphFrame(const UUID& id, const ComparisonSnapshotMorphPlan& plan,
+                                          const PCMEffect& previous, int frame);
+    bool comparisonSnapshotMorphMessageDidComplete(const UUID& id, const ComparisonSnapshotMorphMessage& message,
+                                                   const std::optional<std::string>& error, bool failed);
+    void comparisonSnapshotMorphFrameDidFinish(const UUID& id, const ComparisonSnapshotMorphPlan& plan, int frame,
+                                               const PCMEffect& frameEffect, Seconds frameStart,
+                                               const std::vector<ComparisonSnapshotMorphMessage>& messages);
+    void completeComparisonSnapshotRecall(const UUID& id);
+    void refreshMetadataAfterComparisonSnapshotRecall(const PendingComparisonSnapshotRecall& done);
+    void forgetComparisonSnapshotBeliefs();
+    void failComparisonSnapshotRecall(const UUID& id, const std::string& message);
+    void supersedeComparisonSnapshotRecall(const PCMEffect& lastFrame);
+    void extendAppProgramSelectionEchoGuard(uint8_t wireBank, uint8_t program, Seconds until);
+    // Snapshot sets (EditorSessionSnapshotSets.cpp)
+    void loadComparisonSnapshotSet(const PCM91SnapshotSet& set);
+    std::optional<UUID> comparisonSnapshotID(int slot) const;
+    // The active slot a recorded state names, while that slot still holds the same snapshot.
+    std::optional<int> restoredComparisonSnapshotSlot(const EditorHistoryState& state) const;
+    // The Random Parameters Fade (EditorSessionRandomParameterFade.cpp)
+    bool startRandomParameterFade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
+                                  int changedCount, double fadeDuration);
+    bool isCurrentRandomParameterFade(const UUID& id) const;
+    void sendRandomParameterFadeFrame(const UUID& id, const PCMEffect& start, const PCMEffect& previous, int frame);
+    void randomParameterFadeFrameDidFinish(const UUID& id, const PCMEffect& start, int frame,
+                                           const PCMEffect& frameEffect, Seconds frameStart,
+                                           const std::vector<ComparisonSnapshotMorphMessage>& messages);
+    void schedulePostScalarDisplayRefresh(const std::vector<PCMParameterKey>& keys);
 
     // ---- Creative random and route identification (EditorSessionCreative*.cpp, EditorSessionRouteIdentity*.cpp)
     // The MD-BT01 moving between its direct Bluetooth link and its system ports, which keeps a proof
@@ -1071,16 +1191,6 @@ public:
     std::pair<uint64_t, bool> allocatePresetLoadGeneration(bool isCreative);
     // Ends of a Creative action that failed (EditorSessionCreativeRecovery.cpp)
     void failCreativeFinalState(const UUID& transactionID, const std::string& reason);
-    // What Creative actions need of the fade engine, in its least form until that concern provides
-    // it (EditorSessionCreativeSeams.cpp)
-    std::optional<UUID> startKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
-                                                   const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
-                                                   bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
-                                                   std::function<void(const ScalarFadeTiming&, int)> completion,
-                                                   std::function<void(const std::string&)> failure,
-                                                   std::function<void()> cancellation);
-    bool startRandomParameterFade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
-                                  int changedCount, double fadeDuration);
 
 private:
     void installTransportCallbacks();

@@ -34,11 +34,8 @@ EditorHistoryState EditorSession::currentHistoryState() const
     state.activeFactoryBaseProgram = activeFactoryBaseProgram();
     state.sourceProduct = sourceProduct();
     state.activeComparisonSnapshotSlot = activeComparisonSnapshotSlot();
-    if (const auto slot = activeComparisonSnapshotSlot()) {
-        const auto& slots = snapshots.comparisonSnapshots.get();
-        if (*slot >= 0 && size_t(*slot) < slots.size() && slots[size_t(*slot)])
-            state.activeComparisonSnapshotID = slots[size_t(*slot)]->id;
-    }
+    if (const auto slot = activeComparisonSnapshotSlot())
+        state.activeComparisonSnapshotID = comparisonSnapshotID(*slot);
     return state;
 }
 

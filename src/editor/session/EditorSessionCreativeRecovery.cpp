@@ -120,37 +120,19 @@ void EditorSession::cancelCreativeFinalStateForExternalProgramChange()
     // The editor goes back to where it was; the device keeps what the front panel chose. The
     // supersession that follows retires the transaction.
     const EditorHistoryState before = *pending->before;
-    auto& id = identity;
     metadata.parameterDisplayValueCorrelationIsSafe = false;
-    id.loadedEffectBaseline = before.loadedEffectBaseline;
-    setLoadedLibraryPreset(before.loadedLibraryPreset);
-    id.currentDevicePreset = before.currentDevicePreset;
-    id.addressableCreativeRestorePreset = before.addressableCreativeRestorePreset;
-    id.exactUnlocatedCurrentBufferRestoreAvailable = before.exactUnlocatedCurrentBufferRestoreAvailable;
-    assignIfChanged(id.activeFactoryBaseBankStorage, before.activeFactoryBaseBank);
-    assignIfChanged(id.activeFactoryBaseProgramStorage, before.activeFactoryBaseProgram);
-    if (edit.sourceProduct.setIfChanged(before.sourceProduct))
-        sourceProductDidChange();
-    setEffect(before.effect);
-    id.confirmedRegisterSnapshotPreset.reset();
+    restoreHistoryContext(before);
     if (before.confirmedRegisterPresetID) {
         for (const auto* preset : {&before.loadedLibraryPreset, &before.currentDevicePreset}) {
             if (*preset && (*preset)->id() == *before.confirmedRegisterPresetID) {
-                if ((*preset)->bank == 9 || (*preset)->bank == 10)
-                    id.confirmedRegisterSnapshotPreset = *preset;
+                setConfirmedRegisterSnapshotPreset(*preset);
                 break;
             }
         }
     }
     publishMetadataDiscoveryStatus("Using offline parameter catalog");
     refreshDirtyState();
-    std::optional<int> slot;
-    const auto& slots = snapshots.comparisonSnapshots.get();
-    if (const auto wanted = before.activeComparisonSnapshotSlot;
-        wanted && *wanted >= 0 && size_t(*wanted) < slots.size() && slots[size_t(*wanted)] &&
-        slots[size_t(*wanted)]->id == before.activeComparisonSnapshotID)
-        slot = wanted;
-    setActiveComparisonSnapshotSlot(slot);
+    setActiveComparisonSnapshotSlot(restoredComparisonSnapshotSlot(before));
     refreshSnapshotStatus();
     log("Cancelled Creative final-state confirmation and restored its pre-state locally for an external Program Change");
 }

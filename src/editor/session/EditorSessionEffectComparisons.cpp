@@ -209,19 +209,22 @@ void EditorSession::refreshDirtyState()
 {
     const auto& current = effect();
     const auto& baseline = identity.loadedEffectBaseline;
-    if (!current || !baseline) {
-        setIsDirty(false);
-        return;
+    bool clean = !current && !baseline;
+    if (current && baseline) {
+        // Values the algorithm does not use never make a sound modified.
+        auto normalised = [map = deviceMap()](PCMEffect e) {
+            if (const auto unlisted = map ? map->unlistedType1Offsets(e.algorithmID) : std::nullopt)
+                for (int offset : *unlisted)
+                    if (offset >= 0 && size_t(offset) < e.type1Parameters.size())
+                        e.type1Parameters[size_t(offset)] = PCMParameterValue{};
+            return e;
+        };
+        clean = *current == *baseline || normalised(*current) == normalised(*baseline);
     }
-    // Values the algorithm does not use never make a sound modified.
-    auto normalised = [map = deviceMap()](PCMEffect e) {
-        if (const auto unlisted = map ? map->unlistedType1Offsets(e.algorithmID) : std::nullopt)
-            for (int offset : *unlisted)
-                if (offset >= 0 && size_t(offset) < e.type1Parameters.size())
-                    e.type1Parameters[size_t(offset)] = PCMParameterValue{};
-        return e;
-    };
-    setIsDirty(normalised(*current) != normalised(*baseline));
+    setIsDirty(!clean);
+    // A modified sound is no longer the comparison snapshot it came from.
+    if (!clean && activeComparisonSnapshotSlot())
+        setActiveComparisonSnapshotSlot(std::nullopt);
 }
 
 void EditorSession::scheduleOnce(double delay, bool& flag, std::function<void(EditorSession&)> action)

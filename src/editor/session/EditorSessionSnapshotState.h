@@ -3,23 +3,34 @@
 #include "editor/documents/PCM91ComparisonSnapshot.h"
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/PCMStateRecovery.h"
+#include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionPhases.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <unordered_set>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ostrel {
 
-// One Undo or Redo step.
+// One Undo or Redo step: the states on either side, how much of the editor it concerns, the
+// edit's kind, its display name, the key that merges rapid edits and when it last changed.
 struct EffectHistoryEntry {
     std::string name;
     EditorHistoryState before;
     EditorHistoryState after;
+    HistoryScope scope = HistoryScope::effectOnly;
+    std::string label;
+    std::string coalescingKey;
+    Seconds modifiedAt = 0;
     friend bool operator==(const EffectHistoryEntry&, const EffectHistoryEntry&) = default;
 };
 
@@ -27,6 +38,16 @@ struct EffectHistoryEntry {
 struct QueuedHistoryStep {
     bool isUndo = true;
     friend bool operator==(const QueuedHistoryStep&, const QueuedHistoryStep&) = default;
+};
+
+// One row of the history list: its 1-based position, the entry's name and time, and whether it
+// is done (an Undo entry) or undone (a Redo entry).
+struct EditHistoryStep {
+    int id = 0;
+    std::string label;
+    Seconds time = 0;
+    bool isDone = true;
+    friend bool operator==(const EditHistoryStep&, const EditHistoryStep&) = default;
 };
 
 // The editor state before a preset load, kept until the load's reply makes it one undo step.
@@ -37,6 +58,8 @@ struct PresetLoadHistory {
     friend bool operator==(const PresetLoadHistory&, const PresetLoadHistory&) = default;
 };
 
+using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
+
 // Transitions that own the device while they run; the edit gates refuse new work meanwhile.
 struct PendingComparisonSnapshotRecall {
     UUID id;
@@ -44,20 +67,73 @@ struct PendingComparisonSnapshotRecall {
     std::optional<PCM91ComparisonSnapshot> snapshot;
     std::optional<PCMProductID> wireProduct;
     std::vector<PCMProductID> wireProducts;
-    friend bool operator==(const PendingComparisonSnapshotRecall&, const PendingComparisonSnapshotRecall&) = default;
+    PCMLibraryPreset base;
+    PCMEffect startingEffect;
+    bool requiresBaseChange = false;
+    bool preservesMetadataContext = false;
+    double fadeDuration = 0;
+    bool hardwareBaseIsConfirmed = false;
+    std::optional<PCMEffect> appliedEffect;
+    ParameterKeySet allowedParameterKeys;
+    int morphedValueCount = 0;
+    double effectiveFadeDuration = 0;
+    bool fadeIsWireLimited = false;
+    double fadeMinimumSmoothDuration = 0;
+    std::string fadeLinkDescription = "selected MIDI link";
+    int fadeRoundCount = 0;
 };
 struct PendingRandomParameterTransition {
     UUID id;
-    friend bool operator==(const PendingRandomParameterTransition&, const PendingRandomParameterTransition&) = default;
+    PCMEffect target;
+    std::string label;
+    int changedCount = 0;
+    std::vector<PCMProductID> wireProducts;
+    ParameterKeySet allowedParameterKeys;
+    ScalarFadeTiming timing;
+    Seconds startedAt = 0;
 };
 struct PendingKnownScalarTransition {
     UUID id;
-    friend bool operator==(const PendingKnownScalarTransition&, const PendingKnownScalarTransition&) = default;
+    std::string label;
+    PCMEffect startingEffect;
+    PCMEffect targetEffect;
+    std::vector<PCMProductID> wireProducts;
+    ParameterKeySet allowedParameterKeys;
+    bool forceAllTypeValues = false;
+    bool leavesPCMExact = false;
+    ScalarFadeTiming timing;
+    Seconds startedAt = 0;
+    int scalarValueCount = 0;
+    std::function<void(const ScalarFadeTiming&, int)> completion;
+    std::function<void(const std::string&)> failure;
+    std::function<void()> cancellation;
 };
 struct PendingHistoryHardwareRestore {
     UUID id;
     HistoryHardwareRestorePhase phase = HistoryHardwareRestorePhase::selectingProgram;
+    EditorHistoryState state;
+    PCMEffect startingEffect;
+    PCMLibraryPreset preset;
+    std::string label;
+    std::vector<PCMProductID> wireProducts;
+    bool confirmRegisterAuthority = false;
     friend bool operator==(const PendingHistoryHardwareRestore&, const PendingHistoryHardwareRestore&) = default;
+};
+// What every frame of one snapshot morph shares: where it starts and ends, the products and
+// parameters it writes, whether every value goes, and its plan from its start.
+struct ComparisonSnapshotMorphPlan {
+    PCMEffect start;
+    PCMEffect target;
+    std::vector<PCMProductID> products;
+    ParameterKeySet allowed;
+    bool forceAll = false;
+    ScalarFadeTiming timing;
+    Seconds startedAt = 0;
+};
+// The latest recall asked for while a morph message was on the wire.
+struct ComparisonSnapshotSuccessor {
+    int slot = 0;
+    double fadeDuration = 0;
 };
 
 // Comparison snapshots, fades and the edit history.
@@ -98,6 +174,14 @@ struct EditorSessionSnapshotState {
     // Until these moments a snapshot morph or a known-scalar transition may still be sending.
     std::optional<Seconds> comparisonSnapshotMorphMessageWatchdog;
     std::optional<Seconds> knownScalarMessageWatchdog;
+    std::optional<ComparisonSnapshotSuccessor> pendingComparisonSnapshotSuccessor;
+    // A recall ended without completing: the sound can no longer be attributed to a stored preset.
+    bool snapshotRecallProvenanceInvalidated = false;
+    std::map<UUID, ScalarSendTally> scalarSendTallies;
+    // Undo and Redo steps run one by one, each once the device has taken the previous one.
+    Seconds queuedHistoryDeadline = -1e300;
+    bool historyDrainScheduled = false;
+    Seconds historyUploadSettlesAt = -1e300;
 };
 
 } // namespace ostrel

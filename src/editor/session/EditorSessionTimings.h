@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace ostrel {
 
 // The request lanes' timing settings, in seconds. Tests shorten or lengthen them per session.
@@ -48,6 +50,8 @@ struct EditorSessionTimings {
     double comparisonSnapshotBaseSettleDelay = 1.25;
     double comparisonSnapshotMorphFrameInterval = 0.1;
     int comparisonSnapshotMaximumMorphRounds = 30;
+    // Replaces the link's own spacing of scalar messages when set.
+    std::optional<double> comparisonSnapshotMorphMessageIntervalOverride;
     double historyUploadSettleDelay = 0.5;
     double historyProgramRecallSettleDelay = 0.75;
     // Creative random and route identification

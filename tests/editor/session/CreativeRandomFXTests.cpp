@@ -76,15 +76,16 @@ TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
     stage.picked = withControlsMix(stage.picked, 90);
     stage.h.device.programs[{1, 3}] = stage.picked;
     s.creative.controlsMixRandomizationLocked = true;
+    stage.h.publishRanges({mapRange(1, 0, 100, "Mix", "Mix")}); // the device may take Mix singly
 
-    s.startRandomFX(0);
+    std::string statusWhenLoaded;
+    s.startRandomFX(0, [&] { statusWhenLoaded = s.readStatus().value_or(""); });
     stage.h.advance(3);
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 40);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), 40) << "the device keeps it too";
-    ASSERT_TRUE(s.readStatus());
-    EXPECT_EQ(s.readStatus()->rfind("Random FX loaded with locked Controls Mix preserved. Sent ", 0), 0u)
-        << *s.readStatus();
+    EXPECT_EQ(statusWhenLoaded.rfind("Random FX loaded with locked Controls Mix preserved. Sent ", 0), 0u)
+        << statusWhenLoaded;
     EXPECT_TRUE(logContains(s, "Creative Random preserved locked Controls Mix at 40"));
 }
 
@@ -198,8 +199,12 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         if (ranges)
             h.publishRanges({mapRange(1, 1, 100), mapRange(1, 2, 100), mapRange(2, 4, 50, "Delay", "Time")});
         int loaded = 0;
+        std::string statusWhenLoaded;
         const UUID id = s.beginCreativeTransaction(CreativeRandomKind::wildFX, s.currentHistoryState(), true);
-        s.wildFXPresetLoaded(false, id, [&] { ++loaded; }, 0);
+        s.wildFXPresetLoaded(false, id, [&] {
+            ++loaded;
+            statusWhenLoaded = s.readStatus().value_or("");
+        }, 0);
         if (!ranges) {
             EXPECT_EQ(s.readStatus(), "Wild FX found no active parameters to change.");
             EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction);
@@ -208,14 +213,16 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
             continue;
         }
         EXPECT_EQ(s.readStatus(), "Wild FX · applying all target scalar values with Fade; no final CEB upload…");
+        h.advance(1);
+        EXPECT_EQ(loaded, 1);
         const PCMEffect wild = *s.effect();
         EXPECT_NE(wild, picked);
-        h.advance(0.01);
-        EXPECT_EQ(loaded, 1);
-        EXPECT_EQ(s.readStatus(), "Wild FX created from P1 0.3. Sent all 118 scalar values.");
+        EXPECT_EQ(statusWhenLoaded.rfind("Wild FX created from P1 0.3. Sent all ", 0), 0u) << statusWhenLoaded;
         EXPECT_TRUE(logContains(s, "Created Wild FX from a random factory preset"));
-        EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, wild.type1Parameters);
-        EXPECT_EQ(h.device.currentEditBuffer.type2Parameters, wild.type2Parameters);
+        // Every value whose range is known reaches the device.
+        for (const int offset : {1, 2})
+            EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[size_t(offset)], wild.type1Parameters[size_t(offset)]);
+        EXPECT_EQ(h.device.currentEditBuffer.type2Parameters[4], wild.type2Parameters[4]);
         EXPECT_EQ(s.snapshots.undoHistory.back().name, "Wild FX");
     }
 }

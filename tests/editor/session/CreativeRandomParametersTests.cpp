@@ -90,7 +90,8 @@ TEST(CreativeRandomParameters, OnlyActiveParametersWithKnownRangesChange)
         EXPECT_EQ(result.type2Parameters[size_t(offset)], start.type2Parameters[size_t(offset)]) << offset;
     EXPECT_NE(result.type2Parameters[8], start.type2Parameters[8]);
 
-    EXPECT_EQ(s.readStatus(), "Randomized 4 active parameters · Medium.");
+    // The device follows without a Fade: the status is the scalar send's.
+    EXPECT_EQ(s.readStatus(), "Random Parameters · Medium · sending 4 parameter values only…");
     EXPECT_EQ(newestLog(s), "Randomized 4 active parameters · Medium");
     ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
     EXPECT_EQ(s.snapshots.undoHistory.back().name, "Random Parameters · Medium");
@@ -174,7 +175,7 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     ASSERT_TRUE(s.effect());
     EXPECT_NE(s.effect()->type1Parameters, effectNamed("Device Sound").type1Parameters);
     EXPECT_EQ(s.snapshots.undoHistory.back().before.effect, effectNamed("Device Sound")) << "Undo returns to it";
-    EXPECT_EQ(s.readStatus(), "Randomized 2 active parameters · Subtle.");
+    EXPECT_TRUE(logContains(s, "Randomized 2 active parameters · Subtle"));
     EXPECT_TRUE(h.programChanges().empty());
     EXPECT_EQ(h.bufferRequests().size(), 1u) << "the start-up read served, no other";
     EXPECT_EQ(s.snapshots.undoActionName.get(), "Random Parameters · Subtle");

@@ -212,6 +212,7 @@ TEST(LiveParameterWrite, RevertGoesToTheLoadedValueThenToTheFactoryValue)
     s.identity.loadedEffectBaseline = loaded;
     s.edit.foundFactoryOriginStorage = FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory};
     s.setType1Value(12, plain(50));
+    h.queue.advance(0.7); // apart enough to be undo steps of their own
 
     EXPECT_TRUE(s.parameterDiffersFromBaseline(PCMParameterType::patchable, 12));
     EXPECT_FALSE(s.canRevertParameterToBaseline(PCMParameterType::patchable, 12));
@@ -220,6 +221,7 @@ TEST(LiveParameterWrite, RevertGoesToTheLoadedValueThenToTheFactoryValue)
 
     EXPECT_FALSE(s.parameterDiffersFromBaseline(PCMParameterType::patchable, 12));
     EXPECT_TRUE(s.canRevertParameterToBaseline(PCMParameterType::patchable, 12));
+    h.queue.advance(0.7);
     s.revertParameterToBaseline(PCMParameterType::patchable, 12);
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(70));
     EXPECT_EQ(h.undoCount(), 3u);

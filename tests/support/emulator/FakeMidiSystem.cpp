@@ -129,7 +129,7 @@ MidiStatus FakeMidiSystem::sendSysEx(uint32_t destination, std::vector<uint8_t> 
         auto send = std::move(pending.back());
         pending.pop_back();
         send.done(fault);
-    } else if (completeSysExAtOnce) {
+    } else if (completeSysExAtOnce && !(holdsSysEx && holdsSysEx(pending.back().bytes))) {
         auto send = std::move(pending.back());
         pending.pop_back();
         if (onWire)

@@ -31,6 +31,8 @@ public:
 
     // Sends: complete at once by default; otherwise held until completeSysEx().
     bool completeSysExAtOnce = true;
+    // Sends for which this answers true are held whatever completeSysExAtOnce says.
+    std::function<bool(const std::vector<uint8_t>&)> holdsSysEx;
     void completeSysEx(MidiStatus status = std::nullopt); // the oldest held send
     // Sends still held: they are failed when the system goes away, as the real one does.
     ~FakeMidiSystem() override;

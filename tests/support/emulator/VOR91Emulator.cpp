@@ -121,6 +121,7 @@ void VOR91Emulator::receive(const std::vector<uint8_t>& message)
     if (!connected_ || message.empty())
         return;
     received.push_back(message);
+    receivedAt.push_back(queue_.now());
     if (message.front() == 0xF0)
         handleSysEx(message);
     else
@@ -236,6 +237,22 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
         }
         default: return reply(failure());
         }
+    }
+    const bool valueWrite =
+        std::holds_alternative<PCMParameterValueMessage>(decoded) || std::holds_alternative<PCMCustomControlValue>(decoded);
+    if (valueWrite && refuseValueWrites_ > 0) {
+        --refuseValueWrites_;
+        return reply(failure());
+    }
+    if (const auto* control = std::get_if<PCMCustomControlValue>(&decoded)) {
+        auto& effect = currentEditBuffer;
+        if (control->controlID == 4)
+            effect.adjust.lastValue = control->value;
+        else if (control->controlID < effect.customControls.size())
+            effect.customControls[control->controlID].lastValue = control->value;
+        else
+            reply(failure());
+        return;
     }
     if (const auto* write = std::get_if<PCMParameterValueMessage>(&decoded)) {
         auto& effect = currentEditBuffer;

@@ -76,8 +76,12 @@ public:
     void reconnect();
     bool isConnected() const { return connected_; }
 
-    // What the device heard, in order.
+    // Answer the next parameter or custom-control value writes (0x0B, 0x23) with Failure.
+    void refuseNextValueWrites(int count) { refuseValueWrites_ += count; }
+
+    // What the device heard, in order, and when each message was in.
     std::vector<std::vector<uint8_t>> received;
+    std::vector<Seconds> receivedAt;
 
 private:
     void hear(const std::vector<uint8_t>& message);
@@ -106,6 +110,7 @@ private:
     int dropReplies_ = 0;
     int corruptChecksums_ = 0;
     int truncateReplies_ = 0;
+    int refuseValueWrites_ = 0;
     int selectedBank_ = 0;
     Seconds inboundWireFreeAt_ = 0;
     Seconds outboundWireFreeAt_ = 0;

@@ -31,7 +31,7 @@ class EmulatorSession {
 public:
     enum class Route { usbInterface, simulated };
 
-    explicit EmulatorSession(Route route = Route::usbInterface)
+    explicit EmulatorSession(Route route = Route::usbInterface, std::shared_ptr<const DeviceMap> map = nullptr)
     {
         // A USB interface is what the user picked; the MD-BT01's automatic reconnection would
         // leave it unselected.
@@ -46,6 +46,7 @@ public:
             port.driverOwner = "USB-Audio";
             port.uniqueID = 1401;
             const uint32_t reference = system->addPort(port, true, true);
+            midiSystem = system.get();
             device.attach(*system, reference, reference);
             SystemMIDITransport::Environment environment;
             environment.mainQueue = &queue;
@@ -64,6 +65,8 @@ public:
         env.paths = paths;
         env.defaults = defaults;
         env.random = std::make_shared<std::mt19937_64>(91);
+        if (map)
+            env.deviceMap = [map] { return map; };
         env.makeSerialQueue = [](std::string label) -> std::unique_ptr<SerialQueue> {
             return std::make_unique<ManualSerialQueue>(std::move(label), ManualSerialQueue::Mode::inlined);
         };
@@ -159,6 +162,8 @@ public:
     std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(root / "defaults.json");
     TimePoint wallClock = TimePoint{std::chrono::sys_days{std::chrono::year{2026} / 8 / 31} + std::chrono::hours{14}};
     VOR91Emulator device{queue};
+    // The system's MIDI of the `usbInterface` route: its sends may be held or failed.
+    FakeMidiSystem* midiSystem = nullptr;
     std::shared_ptr<EditorSession> session;
 };
 

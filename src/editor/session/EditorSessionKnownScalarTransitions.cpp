@@ -1,0 +1,255 @@
+#include "editor/session/EditorSession.h"
+
+#include "protocol/PCM91SysEx.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+// Takes the device from a sound it is known to hold to an exact target of the same algorithm:
+// the differing scalar values (or every one), paced frame by frame after the Program Change
+// settle, then the differing patches. Cancellable, replaceable, and ended by a Failure reply.
+
+namespace ostrel {
+
+std::optional<UUID> EditorSession::startKnownScalarTransition(
+    const std::string& label, const PCMEffect& startingEffect, const PCMEffect& targetEffect,
+    std::vector<PCMProductID> wireProducts, bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
+    std::function<void(const ScalarFadeTiming&, int)> completion, std::function<void(const std::string&)> failure,
+    std::function<void()> cancellation)
+{
+    auto& s = snapshots;
+    if (!transport->selectedDestinationID() || wireProducts.empty())
+        return std::nullopt;
+    if (s.pendingKnownScalarTransition) {
+        auto replaced = std::move(*s.pendingKnownScalarTransition);
+        s.pendingKnownScalarTransition.reset();
+        if (replaced.cancellation)
+            replaced.cancellation();
+    }
+    const ParameterKeySet allowed = scalarTransitionAllowedKeys(startingEffect, targetEffect);
+    const int n = transitionScalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues);
+    const int total = n * int(wireProducts.size());
+    const ScalarFadeTiming timing = scalarFadeTiming(std::max(total, 1), fadeDuration);
+    const UUID id = makeToken();
+    const bool exact = leavesPCMExact || forceAllTypeValues;
+    if (total < 1) {
+        setEffect(targetEffect);
+        sendChangedPatches(startingEffect, targetEffect, label, forceAllTypeValues);
+        if (exact)
+            metadata.parameterDisplayValueCorrelationIsSafe = true;
+        if (completion)
+            completion(timing, 0);
+        return id;
+    }
+    const Seconds now = mainQueue().now();
+    double wait = 0;
+    if (commands.programChangeWritesAllowedAt > now)
+        wait = commands.programChangeWritesAllowedAt - now;
+    if (wait > 0)
+        log(fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
+    s.pendingKnownScalarTransition =
+        PendingKnownScalarTransition{id,           label,   startingEffect, targetEffect,          wireProducts,
+                                     allowed,      forceAllTypeValues,      exact,                 timing,
+                                     now + wait,   n,       std::move(completion), std::move(failure),
+                                     std::move(cancellation)};
+    setEffect(startingEffect);
+    metadata.parameterDisplays.clear();
+    parameterDisplayPresentation.raiseRevision();
+    reading.ignoreHardwareFeedbackUntil =
+        std::max(reading.ignoreHardwareFeedbackUntil, now + wait + timing.effectiveDuration + 1.25);
+    updateUndoRedoState();
+    const double delay = wait + scalarFadeSlotStart(timing, 1);
+    if (delay <= 0) {
+        sendKnownScalarFrame(id, startingEffect, 1);
+    } else {
+        mainQueue().asyncAfter(delay, [weak = weak_from_this(), id, startingEffect] {
+            if (auto self = weak.lock())
+                self->sendKnownScalarFrame(id, startingEffect, 1);
+        });
+    }
+    return id;
+}
+
+bool EditorSession::isCurrentKnownScalarTransition(const UUID& id) const
+{
+    return snapshots.pendingKnownScalarTransition && snapshots.pendingKnownScalarTransition->id == id;
+}
+
+void EditorSession::failKnownScalarTransition(const std::string& error)
+{
+    auto& s = snapshots;
+    auto failed = std::move(*s.pendingKnownScalarTransition);
+    s.pendingKnownScalarTransition.reset();
+    if (failed.failure)
+        failed.failure(error);
+    updateUndoRedoState();
+}
+
+void EditorSession::sendKnownScalarFrame(const UUID& id, const PCMEffect& previous, int frame)
+{
+    if (!isCurrentKnownScalarTransition(id))
+        return;
+    const auto& t = *snapshots.pendingKnownScalarTransition;
+    const int rounds = t.timing.rounds;
+    const PCMEffect frameEffect = scalarFadeFrameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0),
+                                                        t.startingEffect, t.targetEffect, t.allowedParameterKeys);
+    const PCMEffect& base = frame >= rounds ? t.startingEffect : previous;
+    std::vector<ComparisonSnapshotMorphMessage> messages;
+    try {
+        messages = scalarFadeFrameMessages(base, frameEffect, t.wireProducts, t.allowedParameterKeys,
+                                           t.forceAllTypeValues);
+    } catch (const std::exception& error) {
+        return failKnownScalarTransition(error.what());
+    }
+    const Seconds frameStart = mainQueue().now();
+    const std::weak_ptr<EditorSession> weak = weak_from_this();
+    startPacedScalarSend(
+        messages, 0, t.timing.messageInterval, false,
+        [weak, id] {
+            auto self = weak.lock();
+            return self && self->isCurrentKnownScalarTransition(id);
+        },
+        [weak](const ComparisonSnapshotMorphMessage&) {
+            if (auto self = weak.lock())
+                self->armScalarMessageWatchdog(self->snapshots.knownScalarMessageWatchdog);
+        },
+        [weak, id](const ComparisonSnapshotMorphMessage&, const std::optional<std::string>& error, bool failed) {
+            auto self = weak.lock();
+            if (!self)
+                return false;
+            self->snapshots.knownScalarMessageWatchdog.reset();
+            if (!self->isCurrentKnownScalarTransition(id)) {
+                self->reselectExternalProgramAfterSupersededSend();
+                return false;
+            }
+            if (failed) {
+                self->failKnownScalarTransition(error.value_or("MIDI send failed"));
+                return false;
+            }
+            return true;
+        },
+        [weak, id, frame, frameEffect, frameStart, messages] {
+            if (auto self = weak.lock())
+                self->knownScalarFrameDidFinish(id, frame, frameEffect, frameStart, messages);
+        });
+}
+
+void EditorSession::knownScalarFrameDidFinish(const UUID& id, int frame, const PCMEffect& frameEffect,
+                                              Seconds frameStart,
+                                              const std::vector<ComparisonSnapshotMorphMessage>& messages)
+{
+    if (!isCurrentKnownScalarTransition(id))
+        return;
+    recordScalarSendFrame(id, messages);
+    setEffect(frameEffect);
+    metadata.parameterDisplays.clear();
+    parameterDisplayPresentation.raiseRevision();
+    refreshDirtyState();
+    const auto& t = *snapshots.pendingKnownScalarTransition;
+    if (frame < t.timing.rounds) {
+        const int next = nextScalarFadeFrame(frame, t.timing, t.startedAt, mainQueue().now() - frameStart);
+        mainQueue().asyncAfter(scalarFadeNextFrameDelay(t.timing, t.startedAt, next),
+                               [weak = weak_from_this(), id, frameEffect, next] {
+                                   if (auto self = weak.lock())
+                                       self->sendKnownScalarFrame(id, frameEffect, next);
+                               });
+        return;
+    }
+    PendingKnownScalarTransition done = std::move(*snapshots.pendingKnownScalarTransition);
+    snapshots.pendingKnownScalarTransition.reset();
+    logScalarSendTally(id, done.label);
+    sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
+    if (done.leavesPCMExact)
+        metadata.parameterDisplayValueCorrelationIsSafe = true;
+    if (effect()) {
+        const int type1 = int(done.targetEffect.type1Parameters.size());
+        const int type2 = int(done.targetEffect.type2Parameters.size());
+        auto keys = changedType1Keys(0, type1, done.allowedParameterKeys, done.startingEffect, done.targetEffect);
+        const auto more =
+            changedType2Keys(0, type2, done.allowedParameterKeys, done.startingEffect, done.targetEffect);
+        keys.insert(keys.end(), more.begin(), more.end());
+        for (const auto& key : keys) {
+            metadata.displayRefreshPendingValues[key] =
+                key.type == rawValue(PCMParameterType::patchable)
+                    ? done.targetEffect.type1Parameters[size_t(key.offset)]
+                    : PCMParameterValue::fromAbsoluteValue(done.targetEffect.type2Parameters[size_t(key.offset)]);
+            scheduleParameterDisplayRefresh(key);
+        }
+    }
+    if (done.completion)
+        done.completion(done.timing, done.scalarValueCount);
+    updateUndoRedoState();
+}
+
+bool EditorSession::cancelKnownScalarTransition()
+{
+    auto& s = snapshots;
+    if (!s.pendingKnownScalarTransition)
+        return false;
+    const bool active = s.knownScalarMessageWatchdog && mainQueue().now() < *s.knownScalarMessageWatchdog;
+    auto cancelled = std::move(*s.pendingKnownScalarTransition);
+    s.pendingKnownScalarTransition.reset();
+    if (cancelled.cancellation)
+        cancelled.cancellation();
+    updateUndoRedoState();
+    return active;
+}
+
+bool EditorSession::handleScalarTransitionFailureReply(const PCMSysExHeader& header)
+{
+    auto& s = snapshots;
+    if (!s.pendingKnownScalarTransition || !s.knownScalarMessageWatchdog ||
+        mainQueue().now() >= *s.knownScalarMessageWatchdog)
+        return false;
+    const auto& products = s.pendingKnownScalarTransition->wireProducts;
+    if (std::find(products.begin(), products.end(), header.product) == products.end() ||
+        (header.deviceID != 127 && header.deviceID != deviceID())) {
+        log("Ignored PCM Failure for another product/device during a scalar transition");
+        return true;
+    }
+    s.knownScalarMessageWatchdog.reset();
+    failKnownScalarTransition("PCM returned Failure for one of the scalar values");
+    return true;
+}
+
+void EditorSession::sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                                       bool forceAll)
+{
+    if (!transport->selectedDestinationID())
+        return;
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < to.patches.size(); ++i)
+        if (forceAll || i >= from.patches.size() || !(from.patches[i] == to.patches[i]))
+            candidates.push_back(i);
+    if (candidates.empty())
+        return;
+    const auto destinationOf = [&](const PCMPatch& patch) {
+        return EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex, editorMetadata());
+    };
+    for (const size_t i : candidates) {
+        const PCMPatch& patch = to.patches[i];
+        const bool connected = patch.isConnected && patch.pointCount > 0;
+        if (patch.tempoMode) // a tempo patch goes only with the whole buffer
+            return trySendPatchMatrixBuffer(to, label);
+        if (connected) {
+            const auto entry = destinationOf(patch);
+            if (!entry || entry->key.offset > 126)
+                return trySendPatchMatrixBuffer(to, label);
+        }
+    }
+    for (const size_t i : candidates) {
+        const PCMPatch& patch = to.patches[i];
+        const bool connected = patch.isConnected && patch.pointCount > 0;
+        const int destination = connected ? destinationOf(patch)->key.offset : 127;
+        const std::string patchLabel = fmt::format("{} · Patch {}", label, i + 1);
+        try {
+            sendPatchAssignment(patch, destination, patchLabel);
+        } catch (const std::exception& error) {
+            setErrorText(label + ": " + error.what());
+            log(label + " failed: " + error.what());
+        }
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,180 @@
+#include "editor/session/EditorSession.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+// Moves the device from the current sound to a target of the same algorithm that differs only in
+// scalar values, over the user's Fade and without a Program Change; the editor shows every frame
+// as it goes out. Random Parameters uses it with a Fade, Undo and Redo without one.
+
+namespace ostrel {
+
+bool EditorSession::startRandomParameterFade(const PCMEffect& start, const PCMEffect& target,
+                                             const std::string& label, int changedCount, double fadeDuration)
+{
+    if (!transport->selectedDestinationID() || start.algorithmID != target.algorithmID)
+        return false;
+    const ParameterKeySet allowed = scalarTransitionAllowedKeys(start, target);
+    const auto products = refuseAlgorithmOnPCM90Route(target, label);
+    if (products.empty()) {
+        setReadStatus(label + " · changed locally; this algorithm is not compatible with the confirmed PCM route.");
+        return false;
+    }
+    const int n = scalarDifferenceCount(start, target, allowed);
+    if (n < 1)
+        return false;
+    const ScalarFadeTiming timing = scalarFadeTiming(n * int(products.size()), fadeDuration);
+    const Seconds now = mainQueue().now();
+    const UUID id = makeToken();
+    snapshots.pendingRandomParameterTransition = PendingRandomParameterTransition{
+        id, target, label, std::min(changedCount, n), products, allowed, timing, now};
+    reading.ignoreHardwareFeedbackUntil =
+        std::max(reading.ignoreHardwareFeedbackUntil, now + timing.effectiveDuration + 1.0);
+    if (timing.requestedDuration <= 0)
+        setReadStatus(fmt::format("{} · sending {} parameter values only…", label, n));
+    else if (timing.requestedDuration < timing.effectiveDuration)
+        setReadStatus(fmt::format("{} · requested Fade {:.2f} s cannot fit two complete frames on the {}; shortest "
+                                  "achievable smooth Fade is {:.2f} s, using that duration…",
+                                  label, timing.requestedDuration, timing.linkDescription,
+                                  timing.minimumSmoothDuration));
+    else if (timing.wireLimited)
+        setReadStatus(fmt::format("{} · fading {} parameter values over {:.2f} s using up to {} complete frame slots "
+                                  "at the {} rate…",
+                                  label, n, timing.requestedDuration, timing.rounds, timing.linkDescription));
+    else
+        setReadStatus(fmt::format("{} · fading {} parameter values over {:.2f} s…", label, n, timing.requestedDuration));
+    updateUndoRedoState();
+    const double delay = scalarFadeSlotStart(timing, 1);
+    if (delay <= 0) {
+        sendRandomParameterFadeFrame(id, start, start, 1);
+    } else {
+        mainQueue().asyncAfter(delay, [weak = weak_from_this(), id, start] {
+            if (auto self = weak.lock())
+                self->sendRandomParameterFadeFrame(id, start, start, 1);
+        });
+    }
+    return true;
+}
+
+bool EditorSession::isCurrentRandomParameterFade(const UUID& id) const
+{
+    return snapshots.pendingRandomParameterTransition && snapshots.pendingRandomParameterTransition->id == id;
+}
+
+void EditorSession::sendRandomParameterFadeFrame(const UUID& id, const PCMEffect& start, const PCMEffect& previous,
+                                                 int frame)
+{
+    if (!isCurrentRandomParameterFade(id))
+        return;
+    const auto& t = *snapshots.pendingRandomParameterTransition;
+    const int rounds = t.timing.rounds;
+    const PCMEffect frameEffect =
+        scalarFadeFrameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0), start, t.target,
+                              t.allowedParameterKeys);
+    const PCMEffect& base = frame >= rounds ? start : previous;
+    std::vector<ComparisonSnapshotMorphMessage> messages;
+    try {
+        messages = scalarFadeFrameMessages(base, frameEffect, t.wireProducts, t.allowedParameterKeys, false);
+    } catch (const std::exception& error) {
+        const std::string label = t.label;
+        snapshots.pendingRandomParameterTransition.reset();
+        setErrorText(label + ": " + error.what());
+        updateUndoRedoState();
+        return;
+    }
+    const Seconds frameStart = mainQueue().now();
+    const std::weak_ptr<EditorSession> weak = weak_from_this();
+    startPacedScalarSend(
+        messages, 0, t.timing.messageInterval, false,
+        [weak, id] {
+            auto self = weak.lock();
+            return self && self->isCurrentRandomParameterFade(id);
+        },
+        {},
+        [weak, id](const ComparisonSnapshotMorphMessage& message, const std::optional<std::string>& error,
+                   bool failed) {
+            auto self = weak.lock();
+            if (!self || !self->isCurrentRandomParameterFade(id))
+                return false;
+            if (!failed)
+                return true;
+            self->snapshots.pendingRandomParameterTransition.reset();
+            self->setErrorText("Random Parameters could not send " + message.label + ": " +
+                               error.value_or("MIDI send failed"));
+            self->updateUndoRedoState();
+            return false;
+        },
+        [weak, id, start, frame, frameEffect, frameStart, messages] {
+            if (auto self = weak.lock())
+                self->randomParameterFadeFrameDidFinish(id, start, frame, frameEffect, frameStart, messages);
+        });
+}
+
+void EditorSession::randomParameterFadeFrameDidFinish(const UUID& id, const PCMEffect& start, int frame,
+                                                      const PCMEffect& frameEffect, Seconds frameStart,
+                                                      const std::vector<ComparisonSnapshotMorphMessage>& messages)
+{
+    if (!isCurrentRandomParameterFade(id))
+        return;
+    recordScalarSendFrame(id, messages);
+    setEffect(frameEffect);
+    metadata.parameterDisplays.clear();
+    parameterDisplayPresentation.raiseRevision();
+    refreshDirtyState();
+    const auto& t = *snapshots.pendingRandomParameterTransition;
+    if (frame < t.timing.rounds) {
+        const int next = nextScalarFadeFrame(frame, t.timing, t.startedAt, mainQueue().now() - frameStart);
+        mainQueue().asyncAfter(scalarFadeNextFrameDelay(t.timing, t.startedAt, next),
+                               [weak = weak_from_this(), id, start, frameEffect, next] {
+                                   if (auto self = weak.lock())
+                                       self->sendRandomParameterFadeFrame(id, start, frameEffect, next);
+                               });
+        return;
+    }
+    const PendingRandomParameterTransition done = std::move(*snapshots.pendingRandomParameterTransition);
+    snapshots.pendingRandomParameterTransition.reset();
+    logScalarSendTally(id, done.label);
+    auto keys = changedType1Keys(0, int(done.target.type1Parameters.size()), done.allowedParameterKeys, start,
+                                 done.target);
+    const auto more =
+        changedType2Keys(0, int(done.target.type2Parameters.size()), done.allowedParameterKeys, start, done.target);
+    keys.insert(keys.end(), more.begin(), more.end());
+    schedulePostScalarDisplayRefresh(keys);
+    const auto& timing = done.timing;
+    std::string suffix;
+    if (timing.requestedDuration < timing.effectiveDuration)
+        suffix = fmt::format(" Requested Fade {:.2f} s was below the {} capacity; the shortest achievable smooth "
+                             "Fade was {:.2f} s.",
+                             timing.requestedDuration, timing.linkDescription, timing.minimumSmoothDuration);
+    else if (timing.wireLimited)
+        suffix = fmt::format(" Fade reserved up to {} complete frame slots at the {} rate; stale intermediate slots "
+                             "were skipped if the host fell behind.",
+                             timing.rounds, timing.linkDescription);
+    setReadStatus(fmt::format("{} · {} parameter values complete; preset unchanged.{}", done.label, done.changedCount,
+                              suffix));
+    updateUndoRedoState();
+}
+
+void EditorSession::schedulePostScalarDisplayRefresh(const std::vector<PCMParameterKey>& keys)
+{
+    std::vector<PCMParameterKey> unique;
+    for (const auto& key : keys)
+        if (std::find(unique.begin(), unique.end(), key) == unique.end())
+            unique.push_back(key);
+    if (unique.empty())
+        return;
+    const UUID token = makeToken();
+    metadata.postScalarDisplayRefreshToken = token;
+    const std::optional<uint8_t> algorithm =
+        effect() ? std::optional<uint8_t>(effect()->algorithmID) : std::nullopt;
+    const ParameterDisplayTarget target{wireProduct(), uint8_t(std::clamp(deviceID(), 0, 255)),
+                                        transport->selectedSourceID(), transport->selectedDestinationID()};
+    mainQueue().asyncAfter(std::max(timings.parameterDisplayPostWriteSettleDelay, 0.0),
+                           [weak = weak_from_this(), token, algorithm, target, unique] {
+                               if (auto self = weak.lock())
+                                   self->requestPostScalarParameterDisplays(token, algorithm, target, unique);
+                           });
+}
+
+} // namespace ostrel

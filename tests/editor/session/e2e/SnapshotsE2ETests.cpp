@@ -1,0 +1,319 @@
+#include "EmulatorSession.h"
+
+#include "editor/catalog/EditorParameterMetadata.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+PCMParameterValue plain(uint16_t value)
+{
+    return PCMParameterValue::fromAbsoluteValue(value);
+}
+
+EditorParameterMetadata range(uint8_t type, int offset, std::string row, std::string name)
+{
+    EditorParameterMetadata entry;
+    entry.key = {type, offset};
+    entry.rowName = std::move(row);
+    entry.parameterName = std::move(name);
+    entry.maximumValue = 100;
+    entry.cameFromDeviceMap = true;
+    return entry;
+}
+
+// The device plays P0 0.5 "Hall", opened for editing from the Library; the ranges of three
+// Type 1 parameters are known, so the device may take them singly.
+struct SnapshotStage {
+    EmulatorSession h;
+    EditorSession& s = h.s();
+
+    SnapshotStage()
+    {
+        PCMEffect hall = VOR91Emulator::makeEffect("Hall");
+        hall.type1Parameters[0] = plain(10);
+        hall.type1Parameters[1] = plain(20);
+        hall.type1Parameters[2] = plain(1);
+        h.device.programs[{0, 5}] = hall;
+        openAndRead(h);
+        const auto& presets = s.library.libraryPresets.get();
+        const auto entry = std::find_if(presets.begin(), presets.end(),
+                                        [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
+        s.loadLibraryPresetForEditing(*entry);
+        h.advanceUntil([&] { return s.effect() && s.effect()->name == "Hall" && !s.isReadingCurrentBuffer(); }, 15);
+        h.advance(5);
+        s.setEditorMetadata({range(1, 0, "Reverb", "Mix"), range(1, 1, "Reverb", "Size"),
+                             range(1, 2, "Reverb", "Shape")});
+    }
+
+    // Every Parameter Value message the device heard since `from`, with its arrival time.
+    std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWrites(size_t from = 0) const
+    {
+        std::vector<std::pair<Seconds, PCMParameterValueMessage>> writes;
+        for (size_t i = from; i < h.device.received.size(); ++i) {
+            const auto& m = h.device.received[i];
+            if (m.size() < 5 || m[0] != 0xF0 || m[4] != PCM91SysEx::parameterValueMessageID)
+                continue;
+            const auto decoded = PCM91SysEx::decode(m);
+            writes.emplace_back(h.device.receivedAt[i], std::get<PCMParameterValueMessage>(decoded));
+        }
+        return writes;
+    }
+    size_t programChanges(size_t from = 0) const
+    {
+        size_t count = 0;
+        for (size_t i = from; i < h.device.received.size(); ++i)
+            count += (h.device.received[i][0] & 0xF0) == 0xC0;
+        return count;
+    }
+    void edit(int offset, uint16_t value)
+    {
+        s.setType1Value(offset, plain(value));
+        h.advance(0.7); // an undo step of its own
+    }
+    bool recalling() const { return s.snapshots.pendingComparisonSnapshotRecall.has_value(); }
+};
+
+TEST(ScalarFadeTiming, PlansFramesForTheLinkAsAskedOrAsTheLinkAllows)
+{
+    EmulatorSession h; // a USB MIDI interface: the DIN/USB pace
+    struct Case {
+        int messages;
+        double duration;
+        std::optional<double> interval;
+        int rounds;
+        double effective;
+        double minimumSmooth;
+        bool wireLimited;
+    };
+    const Case cases[] = {
+        {10, 0, {}, 1, 0, 0, false},
+        {10, -1, {}, 1, 0, 0, false},
+        {10, std::numeric_limits<double>::quiet_NaN(), {}, 1, 0, 0, false},
+        {10, 1.0, {}, 10, 1.0, 0.095, false},
+        {40, 0.5, 0.012, 2, 1.0428, 1.0428, true},
+        {86, 5.0, 0.012, 4, 5.0, 2.2572, true},
+        {2, 0.015, {}, 2, 0.015, 0.015, false}, // exactly two frames: the tolerance keeps the second
+        {1, 31, {}, 30, 30, 0.005, false},
+        {3, 1.0, 0.0005, 10, 1.0, 0.010, false}, // raised to one millisecond, a 2 ms slot
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.messages << " messages, " << c.duration << " s");
+        h.s().timings.comparisonSnapshotMorphMessageIntervalOverride = c.interval;
+        const auto timing = h.s().scalarFadeTiming(c.messages, c.duration);
+        EXPECT_EQ(timing.rounds, c.rounds);
+        EXPECT_NEAR(timing.effectiveDuration, c.effective, 1e-9);
+        EXPECT_NEAR(timing.minimumSmoothDuration, c.minimumSmooth, 1e-9);
+        EXPECT_EQ(timing.wireLimited, c.wireLimited);
+        EXPECT_EQ(timing.linkDescription, "DIN/USB MIDI link");
+    }
+}
+
+TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    ASSERT_TRUE(s.canCaptureComparisonSnapshot()) << s.readStatus().value_or("");
+    s.captureComparisonSnapshot(0);
+    stage.edit(0, 90);
+    stage.edit(1, 60);
+    s.captureComparisonSnapshot(1);
+    ASSERT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(90));
+    const size_t heard = stage.h.device.received.size();
+
+    s.recallComparisonSnapshot(0, 2.0);
+    ASSERT_TRUE(s.readStatus());
+    EXPECT_EQ(s.readStatus()->rfind("Morphing 2 changed values to Snapshot 01 · Fade 2.00 s", 0), 0u)
+        << *s.readStatus();
+    std::vector<uint16_t> shown;
+    while (stage.recalling() && stage.h.queue.now() < 1e6) {
+        const uint16_t mix = s.effect()->type1Parameters[0].absoluteValue();
+        if (shown.empty() || shown.back() != mix)
+            shown.push_back(mix);
+        stage.h.advance(0.01);
+    }
+
+    const auto& target = s.snapshots.comparisonSnapshots.get()[0]->effect;
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, target.type1Parameters);
+    EXPECT_EQ(s.effect()->type1Parameters, target.type1Parameters);
+    EXPECT_EQ(stage.programChanges(heard), 0u) << "the device already plays the base";
+    EXPECT_EQ(s.readStatus(), "Recalled Snapshot 01 without reloading P0 0.5 · morphed 2 values over 2.00 s.");
+    EXPECT_TRUE(stage.h.logged("Recalled comparison Snapshot 1: Snapshot 01"));
+    // The editor shows the target while the morph is prepared, then each frame on its way down.
+    ASSERT_GT(shown.size(), 5u);
+    EXPECT_EQ(shown.front(), 10);
+    shown.erase(shown.begin());
+    EXPECT_EQ(shown.front(), 86);
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend()));
+    // Twenty frames of two values; no two messages closer than the link's 4 ms, the last near 2 s.
+    const auto writes = stage.valueWrites(heard);
+    ASSERT_EQ(writes.size(), 40u);
+    for (size_t i = 1; i < writes.size(); ++i)
+        EXPECT_GE(writes[i].first - writes[i - 1].first, 0.004 - 1e-9) << i;
+    EXPECT_NEAR(writes.back().first - writes.front().first, 2.0, 0.05);
+}
+
+TEST(SnapshotRecall, EqualValuesSendNothingAndAProgramChangeMakesTheMorphWait)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    s.captureComparisonSnapshot(3);
+    const size_t heard = stage.h.device.received.size();
+    s.recallComparisonSnapshot(3, 0);
+    stage.h.advance(1);
+    EXPECT_EQ(s.readStatus(), "Recalled Snapshot 04 · its parameter values already matched the current sound.");
+    EXPECT_TRUE(stage.valueWrites(heard).empty());
+
+    // An editor Program Change 1 s before the recall: the device takes writes 1.5 s later.
+    stage.edit(0, 70);
+    s.sendProgramSelection(0, 5, s.midiChannel(), {});
+    stage.h.advance(1);
+    const Seconds recalledAt = stage.h.queue.now();
+    const size_t before = stage.h.device.received.size();
+    s.recallComparisonSnapshot(3, 0);
+    EXPECT_TRUE(stage.h.logged("Snapshot 4 · waiting 1.50 s until the PCM accepts writes after the Program Change"));
+    stage.h.advance(3);
+    const auto writes = stage.valueWrites(before);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_GE(writes.front().first - recalledAt, 1.5 - 1e-9);
+}
+
+TEST(SnapshotRecall, AMorphMessageThatNeverCompletesFailsTheRecall)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    s.captureComparisonSnapshot(0);
+    stage.edit(0, 90);
+    stage.edit(1, 60);
+    int values = 0;
+    // The device's link takes the first frame, then never confirms a message again.
+    stage.h.advance(3); // the edits' display texts have been asked for and answered
+    stage.h.midiSystem->holdsSysEx = [&](const std::vector<uint8_t>& m) {
+        return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID && ++values > 2;
+    };
+    s.recallComparisonSnapshot(0, 2.0);
+    stage.h.advance(0.5);
+    const PCMEffect shown = *s.effect();
+    ASSERT_TRUE(stage.recalling());
+    stage.h.advance(3.1);
+    EXPECT_FALSE(stage.recalling());
+    ASSERT_TRUE(s.errorText());
+    EXPECT_EQ(s.errorText()->rfind("Snapshot Snapshot 01 could not be sent: Type 1 #", 0), 0u) << *s.errorText();
+    EXPECT_NE(s.errorText()->find("within the scalar send window"), std::string::npos);
+    EXPECT_EQ(*s.effect(), shown) << "the editor keeps the last frame the device completed";
+    EXPECT_FALSE(s.activeComparisonSnapshotSlot());
+}
+
+TEST(SnapshotRecall, AFrontPanelProgramChangeCancelsTheMorph)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    s.captureComparisonSnapshot(0);
+    stage.edit(0, 90);
+    s.recallComparisonSnapshot(0, 2.0);
+    stage.h.advance(0.5);
+    ASSERT_TRUE(stage.recalling());
+    stage.h.device.selectFromFrontPanel(1, 3);
+    stage.h.advance(0.5);
+    EXPECT_FALSE(stage.recalling());
+    EXPECT_TRUE(stage.h.logged("Cancelled Snapshot Snapshot 01 because PCM externally selected bank 1, program 3"));
+}
+
+TEST(SnapshotSets, ASetFillsExactlyItsSlotsAndWaitsForARecall)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    for (const int slot : {1, 2})
+        s.captureComparisonSnapshot(slot);
+    PCM91SnapshotSet set;
+    set.name = "Rooms";
+    for (const int slot : {0, 5, 23}) {
+        PCM91ComparisonSnapshot snapshot = *s.snapshots.comparisonSnapshots.get()[1];
+        snapshot.slot = slot;
+        snapshot.name = "Room " + std::to_string(slot);
+        set.snapshots.push_back(snapshot);
+    }
+    s.loadComparisonSnapshotSet(set);
+    for (int slot = 0; slot < 24; ++slot) {
+        const bool filled = slot == 0 || slot == 5 || slot == 23;
+        EXPECT_EQ(s.snapshots.comparisonSnapshots.get()[size_t(slot)].has_value(), filled) << slot;
+    }
+    EXPECT_EQ(s.readStatus(), "Loaded Rooms · 3 comparison Snapshots.");
+
+    stage.edit(0, 90);
+    s.recallComparisonSnapshot(0, 2.0);
+    ASSERT_TRUE(stage.recalling());
+    set.name = "Other";
+    s.loadComparisonSnapshotSet(set);
+    EXPECT_EQ(s.snapshots.comparisonSnapshotSetName.get(), "Rooms");
+    EXPECT_EQ(s.readStatus(), "Snapshot recall is in progress · wait before loading a Snapshot set.");
+}
+
+TEST(EditHistory, EditsOfOneParameterMergeWhenQuickAndTheListKeepsTwoHundred)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    const size_t start = s.snapshots.undoHistory.size();
+    s.setType1Value(0, plain(30));
+    stage.h.advance(0.5);
+    s.setType1Value(0, plain(31));
+    EXPECT_EQ(s.snapshots.undoHistory.size(), start + 1);
+    EXPECT_EQ(s.snapshots.undoHistory.back().before.effect->type1Parameters[0], plain(10));
+    EXPECT_EQ(s.snapshots.undoActionName.get(), "Mix \u00B7 Reverb");
+    stage.h.advance(0.7);
+    s.setType1Value(0, plain(32));
+    EXPECT_EQ(s.snapshots.undoHistory.size(), start + 2);
+
+    for (int i = 0; i < 210; ++i) {
+        s.setType1Value(1, plain(uint16_t(i % 2 ? 40 : 41)));
+        stage.h.advance(0.7);
+    }
+    EXPECT_EQ(s.snapshots.undoHistory.size(), 200u);
+}
+
+TEST(Undo, BringsTheDeviceBackOneStepAtATime)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    stage.edit(0, 30);
+    stage.edit(1, 40);
+    stage.edit(2, 50);
+    ASSERT_EQ(stage.h.device.currentEditBuffer.type1Parameters[2], plain(50));
+
+    // Undo of one parameter edit writes just that value.
+    size_t heard = stage.h.device.received.size();
+    s.enqueueHistoryStep(true);
+    stage.h.advance(1);
+    auto writes = stage.valueWrites(heard);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].second.offset, 2);
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[2], plain(1));
+    EXPECT_TRUE(stage.h.logged("Undo Shape \u00B7 Reverb · sent 1 scalar message ("));
+
+    // Two more, asked for at once, run one after the other.
+    heard = stage.h.device.received.size();
+    s.enqueueHistoryStep(true);
+    s.enqueueHistoryStep(true);
+    EXPECT_EQ(s.snapshots.queuedHistorySteps.size(), 1u) << "the second waits for the first to reach the device";
+    stage.h.advance(1);
+    writes = stage.valueWrites(heard);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].second.offset, 1);
+    EXPECT_EQ(writes[1].second.offset, 0);
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10));
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(20));
+    EXPECT_EQ(s.snapshots.redoHistory.size(), 3u);
+
+    heard = stage.h.device.received.size();
+    s.enqueueHistoryStep(false);
+    stage.h.advance(1);
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(30));
+    EXPECT_EQ(stage.valueWrites(heard).size(), 1u);
+}
+
+} // namespace
+} // namespace ostrel
