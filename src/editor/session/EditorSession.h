@@ -22,6 +22,7 @@
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionSnapshotState.h"
 #include "editor/session/EditorSessionTimings.h"
+#include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSoftRowPresentationState.h"
 #include "editor/session/PersistedEditorSession.h"
 #include "midi/AnyPCM91Transport.h"
@@ -760,9 +761,12 @@ public:
     std::vector<VerboseSuppressionRoute> matchingActiveReadRequestRoutes(uint8_t deviceID) const;
     static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
 
-    // What these commands need of the Library, snapshot and Creative lanes, in the least form
-    // they rely on (EditorSessionFilesSeams.cpp)
+    // The Native Preset's values on the device (EditorSessionNativePresetRecall.cpp)
     void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);
+    void applyNativePresetScalars(const NativePresetRecallRequest& request);
+    void nativePresetTransitionDidFinish(const ScalarFadeTiming& timing, int count,
+                                         const NativePresetRecallRequest& request, bool knownStart);
+    void nativePresetTransitionDidFail(const std::string& error, const NativePresetRecallRequest& request);
 
 
     // ---- Metadata discovery, catalog choice, display refresh and Soft Row display (EditorSessionDiscovery*.cpp)

@@ -66,13 +66,15 @@ void EditorSession::pushHistoryEntry(const EditorHistoryState& before, const Edi
         return;
     s.queuedHistorySteps.clear();
     const Seconds now = mainQueue().now();
+    const TimePoint date = environment().wallClock ? environment().wallClock() : TimePoint{};
     auto& undo = s.undoHistory;
     if (!undo.empty() && undo.back().coalescingKey == key && undo.back().scope == scope &&
         (now - undo.back().modifiedAt <= mergeWindow || key.rfind("gesture:", 0) == 0)) {
         undo.back().after = after;
         undo.back().modifiedAt = now;
+        undo.back().modifiedDate = date;
     } else {
-        undo.push_back({historyEntryName(label, key), before, after, scope, label, key, now});
+        undo.push_back({historyEntryName(label, key), before, after, scope, label, key, now, date});
         if (undo.size() > historyLimit)
             undo.erase(undo.begin(), undo.begin() + ptrdiff_t(undo.size() - historyLimit));
     }
@@ -114,10 +116,10 @@ std::vector<EditHistoryStep> EditorSession::editHistorySteps() const
     std::vector<EditHistoryStep> steps;
     steps.reserve(undo.size() + redo.size());
     for (size_t i = 0; i < undo.size(); ++i)
-        steps.push_back({int(i) + 1, undo[i].name, undo[i].modifiedAt, true});
+        steps.push_back({int(i) + 1, undo[i].name, undo[i].modifiedDate, true});
     for (size_t j = 0; j < redo.size(); ++j) {
         const auto& entry = redo[redo.size() - 1 - j];
-        steps.push_back({int(undo.size() + j) + 1, entry.name, entry.modifiedAt, false});
+        steps.push_back({int(undo.size() + j) + 1, entry.name, entry.modifiedDate, false});
     }
     return steps;
 }

@@ -58,9 +58,9 @@ void EditorSession::revertToLoadedPreset()
     after.effect = identity.loadedEffectBaseline;
     after.activeComparisonSnapshotSlot.reset();
     // A fresh key each time: two reverts are two undo steps.
-    pushHistoryEntry(before, after, HistoryScope::fullContext, label, "revert:" + makeToken().uuidString());
+    pushHistoryEntry(before, after, HistoryScope::effectOnly, label, "revert:" + makeToken().uuidString());
     snapshots.isApplyingHistory = true;
-    applyHistoryState(after, HistoryScope::fullContext, label);
+    applyHistoryState(after, HistoryScope::effectOnly, label);
     snapshots.isApplyingHistory = false;
 }
 

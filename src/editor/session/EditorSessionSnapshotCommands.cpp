@@ -251,7 +251,7 @@ void EditorSession::applyComparisonSnapshotToEditor(const PCM91ComparisonSnapsho
                                                     std::optional<PCMEffect> applied)
 {
     auto& id = identity;
-    snapshots.snapshotRecallProvenanceInvalidated = false;
+    identity.snapshotRecallProvenanceInvalidated = false;
     const bool registerBase = base.bank == 9 || base.bank == 10;
     const bool addressable = !registerBase || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset &&
                                                id.confirmedRegisterSnapshotPreset->id() == base.id());

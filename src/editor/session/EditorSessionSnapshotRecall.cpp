@@ -371,7 +371,7 @@ void EditorSession::forgetComparisonSnapshotBeliefs()
         setLoadedLibraryPreset(std::nullopt);
     id.addressableCreativeRestorePreset.reset();
     updateActiveFactoryBase(std::nullopt);
-    snapshots.snapshotRecallProvenanceInvalidated = true;
+    identity.snapshotRecallProvenanceInvalidated = true;
     setActiveComparisonSnapshotSlot(std::nullopt);
 }
 

@@ -8,6 +8,7 @@
 #include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionPhases.h"
 #include "platform/MainQueue.h"
+#include "platform/ISO8601.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
 
@@ -30,7 +31,8 @@ struct EffectHistoryEntry {
     HistoryScope scope = HistoryScope::effectOnly;
     std::string label;
     std::string coalescingKey;
-    Seconds modifiedAt = 0;
+    Seconds modifiedAt = 0;    // on the session's clock: what merging compares
+    TimePoint modifiedDate{}; // the same moment as the history list shows it
     friend bool operator==(const EffectHistoryEntry&, const EffectHistoryEntry&) = default;
 };
 
@@ -38,16 +40,6 @@ struct EffectHistoryEntry {
 struct QueuedHistoryStep {
     bool isUndo = true;
     friend bool operator==(const QueuedHistoryStep&, const QueuedHistoryStep&) = default;
-};
-
-// One row of the history list: its 1-based position, the entry's name and time, and whether it
-// is done (an Undo entry) or undone (a Redo entry).
-struct EditHistoryStep {
-    int id = 0;
-    std::string label;
-    Seconds time = 0;
-    bool isDone = true;
-    friend bool operator==(const EditHistoryStep&, const EditHistoryStep&) = default;
 };
 
 // The editor state before a preset load, kept until the load's reply makes it one undo step.
@@ -175,8 +167,6 @@ struct EditorSessionSnapshotState {
     std::optional<Seconds> comparisonSnapshotMorphMessageWatchdog;
     std::optional<Seconds> knownScalarMessageWatchdog;
     std::optional<ComparisonSnapshotSuccessor> pendingComparisonSnapshotSuccessor;
-    // A recall ended without completing: the sound can no longer be attributed to a stored preset.
-    bool snapshotRecallProvenanceInvalidated = false;
     std::map<UUID, ScalarSendTally> scalarSendTallies;
     // Undo and Redo steps run one by one, each once the device has taken the previous one.
     Seconds queuedHistoryDeadline = -1e300;

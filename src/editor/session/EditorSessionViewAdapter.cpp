@@ -324,4 +324,24 @@ std::filesystem::path EditorSessionViewAdapter::nativePresetsFolder()
     return session_->libraryFolders().nativePresets();
 }
 
+std::vector<EditHistoryStep> EditorSessionViewAdapter::editHistorySteps() const
+{
+    return session_->editHistorySteps();
+}
+
+void EditorSessionViewAdapter::undo()
+{
+    session_->enqueueHistoryStep(true);
+}
+
+void EditorSessionViewAdapter::redo()
+{
+    session_->enqueueHistoryStep(false);
+}
+
+void EditorSessionViewAdapter::moveToHistoryPosition(int position)
+{
+    session_->moveToHistoryPosition(position);
+}
+
 } // namespace ostrel

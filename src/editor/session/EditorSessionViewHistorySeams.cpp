@@ -3,31 +3,13 @@
 
 #include <fmt/format.h>
 
-// What the undo history sheet and the state-recovery alert ask of the session, in the least form
-// they rely on until the session's own history engine and recovery answers exist: steps move the
-// editor's state and send the sound back whole; the answers settle the pending offer. The session's
-// real members replace these, and this file goes.
+// What the state-recovery alert asks of the session, in the least form it relies on until the
+// session's own recovery answers exist: the answers settle the pending offer. The session's real
+// members replace these, and this file goes.
 
 namespace ostrel {
 
 namespace {
-
-void stepHistory(EditorSession& session, bool isUndo)
-{
-    auto& s = session.snapshots;
-    auto& from = isUndo ? s.undoHistory : s.redoHistory;
-    auto& to = isUndo ? s.redoHistory : s.undoHistory;
-    if (from.empty() || !(isUndo ? s.canUndo.get() : s.canRedo.get()))
-        return;
-    auto entry = from.back();
-    from.pop_back();
-    session.applyHistoryState(isUndo ? entry.before : entry.after, HistoryScope::fullContext, entry.name);
-    to.push_back(std::move(entry));
-    session.updateUndoRedoState();
-    // The device takes the restored sound whole while edits go live.
-    if (session.onlineEditing() && !session.offlineMode() && session.transport->selectedDestinationID())
-        session.sendToPCM();
-}
 
 bool isPending(const EditorSession& session, const UUID& id)
 {
@@ -45,39 +27,6 @@ void takeEditedSound(EditorSession& session, const PCMStateRecovery& recovery)
 }
 
 } // namespace
-
-std::vector<EditHistoryStep> EditorSessionViewAdapter::editHistorySteps() const
-{
-    const auto& s = session_->snapshots;
-    std::vector<EditHistoryStep> steps;
-    int id = 0;
-    for (const auto& entry : s.undoHistory)
-        steps.push_back({++id, entry.name, {}, true});
-    for (auto it = s.redoHistory.rbegin(); it != s.redoHistory.rend(); ++it)
-        steps.push_back({++id, it->name, {}, false});
-    return steps;
-}
-
-void EditorSessionViewAdapter::undo()
-{
-    stepHistory(*session_, true);
-}
-
-void EditorSessionViewAdapter::redo()
-{
-    stepHistory(*session_, false);
-}
-
-void EditorSessionViewAdapter::moveToHistoryPosition(int position)
-{
-    const int current = historyPosition();
-    const int total = current + int(session_->snapshots.redoHistory.size());
-    position = std::clamp(position, 0, total);
-    for (int i = current; i > position; --i)
-        stepHistory(*session_, true);
-    for (int i = current; i < position; ++i)
-        stepHistory(*session_, false);
-}
 
 void EditorSessionViewAdapter::restoreEditedSoundToPCM(const PCMStateRecovery& recovery)
 {

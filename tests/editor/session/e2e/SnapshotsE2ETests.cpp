@@ -315,5 +315,48 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
     EXPECT_EQ(stage.valueWrites(heard).size(), 1u);
 }
 
+TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValues)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    PCM91NativePreset preset;
+    preset.name = "Warm";
+    preset.baseFactoryBank = 0;
+    preset.baseFactoryProgram = 5;
+    preset.baseFactoryName = "Hall";
+    preset.sourceProduct = PCMProductID::pcm91;
+    preset.effect = stage.h.device.programs.at({0, 5});
+    preset.effect.type1Parameters[0] = plain(77);
+    preset.effect.type1Parameters[1] = plain(33);
+    const size_t heard = stage.h.device.received.size();
+
+    s.openNativePreset(preset);
+    stage.h.advance(5);
+    EXPECT_EQ(stage.programChanges(heard), 1u) << "the factory base is always selected";
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(77));
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(33));
+    EXPECT_TRUE(stage.h.logged("Applied Native Preset Warm as scalar values"));
+    EXPECT_FALSE(s.isDirty());
+    EXPECT_FALSE(s.snapshots.pendingNativePresetRecallID);
+}
+
+TEST(Revert, BringsTheDeviceBackToTheLoadedPreset)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    stage.edit(0, 90);
+    stage.h.advance(3);
+    ASSERT_TRUE(s.canRevertToLoadedPreset());
+    const size_t heard = stage.h.device.received.size();
+    s.revertToLoadedPreset();
+    stage.h.advance(1);
+    const auto writes = stage.valueWrites(heard);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].second.offset, 0);
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10));
+    EXPECT_FALSE(s.isDirty());
+    EXPECT_EQ(s.snapshots.undoActionName.get(), "Revert to Loaded Preset");
+}
+
 } // namespace
 } // namespace ostrel
