@@ -358,5 +358,32 @@ TEST(Revert, BringsTheDeviceBackToTheLoadedPreset)
     EXPECT_EQ(s.snapshots.undoActionName.get(), "Revert to Loaded Preset");
 }
 
+TEST(RandomParametersOnline, TheDeviceFollowsOverTheFadeOrAtOnce)
+{
+    for (const double fade : {2.0, 0.0}) {
+        SCOPED_TRACE(fade);
+        SnapshotStage stage;
+        auto& s = stage.s;
+        stage.h.advance(3);
+        const size_t heard = stage.h.device.received.size();
+        const int changed = s.runRandomParametersCommand(ParameterRandomizationIntensity::wild, fade);
+        ASSERT_GT(changed, 0);
+        stage.h.advance(fade + 0.2);
+        const auto writes = stage.valueWrites(heard);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_NEAR(writes.back().first - writes.front().first, fade, 0.05);
+        // With a Fade the values pass through frames; without one each goes once.
+        if (fade > 0)
+            EXPECT_GT(writes.size(), size_t(changed));
+        else
+            EXPECT_EQ(writes.size(), size_t(changed));
+        for (const int offset : {0, 1, 2})
+            EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[size_t(offset)],
+                      s.effect()->type1Parameters[size_t(offset)]);
+        EXPECT_EQ(s.readStatus(), "Random Parameters · Wild · " + std::to_string(changed) +
+                                      " parameter values complete; preset unchanged.");
+    }
+}
+
 } // namespace
 } // namespace ostrel
