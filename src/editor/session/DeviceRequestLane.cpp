@@ -22,6 +22,10 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
     WorkItem responseWait;
     WorkItem retryWait;
     WorkItem quietWait;
+    // The send that `unconfirmed` gave up on, while a late confirmation is still wanted.
+    std::optional<uint64_t> lateGeneration;
+    int lateAttempt = 0;
+    std::function<void(int, const MIDISendResult&)> confirmedLate;
 
     void cancelTimers()
     {
@@ -66,6 +70,14 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
 
     void sendCompleted(uint64_t mine, const MIDISendResult& result)
     {
+        if (lateGeneration == mine) {
+            auto late = std::move(confirmedLate);
+            lateGeneration.reset();
+            confirmedLate = nullptr;
+            if (late)
+                late(lateAttempt, result);
+            return;
+        }
         if (mine != generation || phase != Phase::sending)
             return;
         watchdog.cancel();
@@ -106,6 +118,11 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
         const auto unconfirmed = handlers.unconfirmed;
         const int failedAttempt = attempt;
         drop();
+        if (handlers.confirmedLate) {
+            lateGeneration = mine;
+            lateAttempt = failedAttempt;
+            confirmedLate = handlers.confirmedLate;
+        }
         if (unconfirmed)
             unconfirmed(failedAttempt);
     }
@@ -165,6 +182,8 @@ void DeviceRequestLane::start(std::vector<uint8_t> request, Policy policy, Handl
 {
     auto& c = *core_;
     c.drop();
+    c.lateGeneration.reset();
+    c.confirmedLate = nullptr;
     c.quietWait.cancel();
     ++c.quietGeneration;
     c.request = std::move(request);
@@ -186,6 +205,8 @@ bool DeviceRequestLane::answered()
 void DeviceRequestLane::close()
 {
     core_->drop();
+    core_->lateGeneration.reset();
+    core_->confirmedLate = nullptr;
     core_->quietWait.cancel();
     ++core_->quietGeneration;
 }
@@ -205,6 +226,11 @@ void DeviceRequestLane::afterQuiet(Seconds delay, std::function<void()> then)
 DeviceRequestLane::Phase DeviceRequestLane::phase() const
 {
     return core_->phase;
+}
+
+bool DeviceRequestLane::awaitsLateConfirmation() const
+{
+    return core_->lateGeneration.has_value();
 }
 
 int DeviceRequestLane::attempt() const

@@ -53,6 +53,8 @@ public:
         std::function<void(int attempt)> unconfirmed;
         // Asked when a retry is due: false drops the request without a word.
         std::function<bool()> stillWanted;
+        // The output confirmed an attempt after `unconfirmed` gave up on it (or reported its failure).
+        std::function<void(int attempt, const MIDISendResult&)> confirmedLate;
     };
 
     enum class Phase { idle, sending, awaitingAnswer, waitingToRetry };
@@ -75,6 +77,8 @@ public:
 
     Phase phase() const;
     bool isOpen() const { return phase() != Phase::idle; }
+    // A send given up as unconfirmed may still be confirmed late; until then the lane waits for it.
+    bool awaitsLateConfirmation() const;
     // The attempt now open (or the last one), counted from 1; 0 before the first request.
     int attempt() const;
     // When the open (or the last) attempt went on the wire.

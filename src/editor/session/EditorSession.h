@@ -475,11 +475,10 @@ public:
     void extendParameterDisplayPreflightDrain(const PCMSysExHeader& header);
     void scheduleParameterDisplayResponseDrain(const PCMParameterKey& key,
                                                std::optional<ParameterDisplayKey> retiringKey = std::nullopt);
-    void retryParameterDisplayOnce(const ParameterDisplayKey& displayKey);
+    void retryParameterDisplay(const ParameterDisplayKey& displayKey);
     void completeMetadataWireSend(const UUID& wireSendID);
     void completeInitialParameterDisplaySend(const ParameterDisplayKey& displayKey);
     void closeInitialParameterDisplaySend(const PCMParameterKey& key);
-    void softRowDisplaySendCompleted(const UUID& metadataToken);
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void handleCustomControlNameReply(const PCMCustomControlName& reply);
     void softRowAssignmentRequestFailed(const UUID& token, int slot);
@@ -769,7 +768,7 @@ public:
     void nativePresetTransitionDidFail(const std::string& error, const NativePresetRecallRequest& request);
 
 
-    // ---- Metadata discovery, catalog choice, display refresh and Soft Row display (EditorSessionDiscovery*.cpp)
+    // ---- Metadata discovery, catalog choice, quarantine and Soft Row display (EditorSessionMetadata*.cpp)
 
     // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
     EditorSessionMetadataReadsState metadataReads;
@@ -781,21 +780,59 @@ public:
     // A metadata request whose send the output never confirmed: the discovery stops with this text.
     void stopMetadataDiscoveryForUnconfirmedSend(const UUID& token, const std::string& status,
                                                  const std::string& line);
-    DeviceRequestLane softRowAssignmentLane{mainQueue(), deviceRequestSend()};
-    DeviceRequestLane customControlNameLane{mainQueue(), deviceRequestSend()};
+    // Sends a metadata request, tracked from its hand-off until the output confirms it.
+    DeviceRequestLane::Send metadataRequestSend();
+    DeviceRequestLane parameterSpecificationLane{mainQueue(), metadataRequestSend()};
+    DeviceRequestLane softRowAssignmentLane{mainQueue(), metadataRequestSend()};
+    DeviceRequestLane customControlNameLane{mainQueue(), metadataRequestSend()};
+    DeviceRequestLane softRowDisplayLane{mainQueue(), metadataRequestSend()};
+
+    // Discovery start, the gate before its first request and its end
+    void startLiveMetadataPass(std::function<void(bool liveMetadata)> completion);
+    void startMetadataRead(const VerboseSuppressionOutcome& outcome, const UUID& token);
+    void waitForQuietMetadataLanes(const UUID& token);
+    static bool containsAllKeys(const std::vector<PCMParameterKey>& keys,
+                                const std::unordered_set<PCMParameterKey, PCMParameterKeyHash>& set);
+    void resumeDeferredParameterDisplayRetries();
+    void retireMetadataWireSendsInFlight();
+    void finishMetadataFailureDrain(const UUID& drainToken, const UUID& owner);
+    // The catalogue state changes only while no catalogue is on screen.
+    void setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState state);
+    void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);
+    void invalidatePresetOwnedSoftRowMetadata();
+    std::optional<std::string> metadataCatalogSummary() const;
+
+    // The reply quarantine after an algorithm or context change
+    bool metadataReplyLanesAreBusy() const;
+    Seconds metadataReplyQuietInterval() const;
+    void armMetadataReplyQuarantine(bool invalidatedContext);
+    void scheduleMetadataReplyQuarantineCleanup();
+    void waitForPreviousAlgorithmMetadataLane(const UUID& token);
+    void stopMetadataForUnconfirmedRetiredSends(const UUID& token, const UUID& watchdog, Seconds timeout);
+    void releaseOwnerlessMetadataQuarantine(const UUID& cleanupToken);
+
+    // Earlier display traffic dies down, then the Soft Row Display (0x24) lane
+    void beginMetadataParameterDisplayPreflight(const UUID& token);
+    void continueMetadataParameterDisplayPreflight(const UUID& token);
+    void beginParameterDisplayPreflightDrain(const UUID& token);
+    void finishParameterDisplayPreflightDrain(const UUID& token);
+    void stopMetadataForUnconfirmedDisplaySend(const UUID& token);
+    void beginSoftRowDisplayPhase(const UUID& token);
+    void requestSoftRowDisplay(const UUID& token, std::vector<PCMParameterKey> keys);
+    void softRowDisplayAttemptFailed(const UUID& token, const std::vector<PCMParameterKey>& keys, int attempt,
+                                     bool retries, DeviceRequestLane::Failure failure, const std::string& detail);
+    void softRowDisplaySendUnconfirmed(const UUID& token, int attempt);
+    void advanceSoftRowDisplayPhase(const UUID& token, std::optional<std::vector<PCMParameterKey>> keys);
+    void scheduleSoftRowAssignmentDiscovery(const UUID& token, std::vector<PCMParameterKey> keys);
     using ParameterDisplaySendCompletion = std::function<void(const MIDISendResult&)>;
 
     // Parameter Specification (0x16) pass and its replies
     void scheduleParameterSpecificationPass(const UUID& token, std::vector<PCMParameterKey> keys);
     void beginParameterSpecificationPass(const UUID& token, const std::vector<PCMParameterKey>& keys);
     void sendNextParameterSpecificationRequest(const UUID& token, int index);
-    void parameterSpecificationSendCompleted(const MIDISendResult& result, const UUID& wireSendID,
-                                             const PCMParameterKey& key, const UUID& token, const UUID& requestToken);
-    void parameterSpecificationResponseTimedOut(const UUID& token, const UUID& requestToken, double wait);
-    void parameterSpecificationRequestFailed(const UUID& token, const UUID& requestToken,
+    void parameterSpecificationRequestFailed(const UUID& token, const MetadataSpecificationPendingRequest& request,
                                              const MetadataSpecificationRequestFailure& failure);
-    void parameterSpecificationSendWatchdogFired(const UUID& token, const UUID& requestToken, int index,
-                                                 const PCMParameterKey& key);
+    void parameterSpecificationSendUnconfirmed(const UUID& token, const MetadataSpecificationPendingRequest& request);
     void continueParameterSpecificationPassAfterDrain(const UUID& token, int settledIndex);
     void verifyMetadataContextAfterSpecificationPass(const UUID& token);
     void finishParameterSpecificationPass(const UUID& token);
@@ -808,17 +845,16 @@ public:
                                                                       std::optional<PCMParameterValue> value);
     void sendTrackedParameterDisplayRequest(std::vector<uint8_t> request, const ParameterDisplayKey& key,
                                             ParameterDisplaySendCompletion completion);
-    void parameterDisplayInitialSendCompleted(const MIDISendResult& result, const UUID& wireSendID,
-                                              const ParameterDisplayKey& key,
-                                              const ParameterDisplaySendCompletion& completion);
-    void parameterDisplayInitialSendWatchdogFired(const ParameterDisplayKey& key, const UUID& wireSendID, double wait,
-                                                  const ParameterDisplaySendCompletion& completion);
-    void scheduleParameterDisplayRetry(const ParameterDisplayKey& key);
-    void parameterDisplayRetryFired(const ParameterDisplayKey& key, const UUID& token);
-    void parameterDisplayRetrySendCompleted(const MIDISendResult& result, const UUID& wireSendID,
-                                            const ParameterDisplayKey& key);
-    void parameterDisplayRetryWatchdogFired(const ParameterDisplayKey& key, const UUID& wireSendID, double wait);
-    void parameterDisplayNoResponseFired(const ParameterDisplayKey& key, const UUID& token);
+    // The first send and its one retry; onlyTheRetry: the request is that retry.
+    void startParameterDisplayRequest(std::vector<uint8_t> request, const ParameterDisplayKey& key,
+                                      ParameterDisplaySendCompletion completion, bool onlyTheRetry);
+    void settleParameterDisplayFirstSend(const ParameterDisplayKey& key, const MIDISendResult& result);
+    void parameterDisplaySendSettled(const ParameterDisplayKey& key, bool retry, const MIDISendResult& result);
+    void parameterDisplaySendUnconfirmed(const ParameterDisplayKey& key, bool retry);
+    void parameterDisplaySendConfirmedLate(const ParameterDisplayKey& key, bool retry, const MIDISendResult& result);
+    void drainParameterDisplayAfterSend(const ParameterDisplayKey& key, bool retry);
+    bool parameterDisplayRetryIsWanted(const ParameterDisplayKey& key);
+    void parameterDisplayRetryUnanswered(const ParameterDisplayKey& key);
     void retireParameterDisplayKey(const ParameterDisplayKey& key, const PCMParameterKey& parameter);
     void finishParameterDisplayResponseDrain(const PCMParameterKey& parameter, const UUID& token);
     void scheduleParameterDisplayPublication();
@@ -833,15 +869,15 @@ public:
     double remainingPostWriteSettle(const PCMParameterKey& key);
     void deferParameterDisplayRefreshDuringRead(const PCMParameterKey& key, const UUID& token);
     void finishDependentParameterDisplaySettle(const UUID& token);
-    void sendPriorityParameterDisplayRequest(const std::vector<PCMParameterKey>& keys, size_t index, const UUID& token,
+    void sendPriorityParameterDisplayRequest(std::vector<PCMParameterKey> keys, size_t index, const UUID& token,
                                              const ParameterDisplayTarget& target);
     void requestPostScalarParameterDisplays(const UUID& token, std::optional<uint8_t> expectedAlgorithm,
                                             const ParameterDisplayTarget& target,
                                             const std::vector<PCMParameterKey>& keys);
-    void startParameterDisplayPass(const UUID& token, const std::vector<PCMParameterKey>& keys, size_t index);
-    void parameterDisplayPassSendCompleted(const MIDISendResult& result, const UUID& token,
-                                           const std::vector<PCMParameterKey>& keys, size_t index);
-    void updateParameterDisplayPassProgress(size_t index, size_t count);
+    void startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys);
+    void continueParameterDisplayBatch(std::shared_ptr<const ParameterDisplayBatch> batch, size_t index);
+    void parameterDisplayBatchSendSettled(std::shared_ptr<const ParameterDisplayBatch> batch, size_t index,
+                                          const MIDISendResult& result);
     void closeParameterDisplayPass(const UUID& token);
 
     // Soft Row Assignment (0x12) pass
@@ -871,12 +907,10 @@ public:
     void finishCustomControlNamePass(const UUID& token);
     void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);
 
-    // The least forms of what these lanes need of metadata discovery and live edits while those are
-    // not built yet (EditorSessionMetadataSeams.cpp), and the lanes' own shared members; the
-    // discovery's own members replace the seams.
-    static std::vector<PCMParameterKey> allParameterKeys();
+    // What the lanes share with the discovery around them.
+    // Every parameter key of the edited algorithm's catalogue.
+    std::vector<PCMParameterKey> allParameterKeys() const;
     void beginSoftRowAssignmentPass(const UUID& token, std::vector<PCMParameterKey> keys);
-    void beginMetadataWireSend(const UUID& wireSendID);
     bool adoptReplyProductForMetadata(const PCMSysExHeader& header);
     bool liveMetadataContextIsCurrent() const;
     void startMetadataFailureDrain(const UUID& owner, double delay, std::function<void(EditorSession&)> continuation);
@@ -894,7 +928,6 @@ public:
     std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.
     std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value);
-    bool metadataRefreshesPresetSoftRowsOnly() const;
     std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const;
     std::vector<int> unresolvedSoftRowSlots(int lower, int upper) const;
 

@@ -168,7 +168,8 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
         publishMetadataDiscoveryStatus(text);
         m.softRowDisplayRequestToken.reset();
         log("PCM declined optional Soft Row Display 0x24; continuing metadata discovery");
-        softRowDisplaySendCompleted(*m.metadataToken);
+        softRowDisplayLane.answered();
+        advanceSoftRowDisplayPhase(*m.metadataToken, std::nullopt);
         return false;
     }
 
@@ -203,14 +204,6 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
     if (m.metadataSpecificationPassIsActive && routeUsable() &&
         deviceIDsAgree(m.metadataReadRoute->deviceID, header.deviceID)) {
         adoptProductForRemainingMetadataRequests(header);
-        if (const auto& pending = m.metadataSpecificationPendingRequest) {
-            if (auto it = m.metadataSpecificationTrackedWireSendIDs.find(pending->key);
-                it != m.metadataSpecificationTrackedWireSendIDs.end()) {
-                const UUID send = it->second;
-                m.metadataSpecificationTrackedWireSendIDs.erase(it);
-                completeMetadataWireSend(send);
-            }
-        }
         return resolveParameterSpecificationRequest(std::nullopt, true);
     }
 

@@ -75,14 +75,4 @@ std::optional<DeviceMapPreset> EditorSession::loadedFactoryPresetForCurrentAlgor
     return preset;
 }
 
-void EditorSession::sourceProductDidChange()
-{
-    // Live metadata belongs to a product; none is held until metadata discovery reads some.
-}
-
-void EditorSession::rebuildEditorMetadata()
-{
-    // Metadata discovery builds the list from the device map and the device's specifications.
-}
-
 } // namespace ostrel

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 // The context metadata is read in: which algorithm, product, Device ID and route a reply speaks
-// for, whether what was read still holds, the quiet lane after a failed request, and the product
-// the live metadata and the requests still to be sent follow when the device answers as another.
+// for, whether what was read still holds, and the product the live metadata and the requests
+// still to be sent follow when the device answers as another.
 
 namespace ostrel {
 
@@ -17,9 +17,15 @@ std::optional<LiveParameterMetadataContext> EditorSession::metadataContextForRep
     const auto configured = uint8_t(std::clamp(deviceID(), 0, 255));
     if (!current || !deviceIDsAgree(configured, replyDeviceID))
         return std::nullopt;
-    return LiveParameterMetadataContext{current->algorithmID, product,
-                                        replyDeviceID == 127 ? configured : replyDeviceID,
-                                        transport->selectedSourceID(), transport->selectedDestinationID()};
+    // Algorithms 5 and up exist only on a VOR 91; below that, a product proven on this route wins
+    // over the reply's product byte.
+    if (current->algorithmID >= 5)
+        product = PCMProductID::pcm91;
+    else if (const auto& proven = creative.confirmedLiveProductForCreativeRandom;
+             proven && selectedRouteKey() == creative.creativeRandomProductProofRouteKey)
+        product = *proven;
+    return LiveParameterMetadataContext{current->algorithmID, product, configured, transport->selectedSourceID(),
+                                        transport->selectedDestinationID()};
 }
 
 bool EditorSession::metadataContextIsCurrent(const LiveParameterMetadataContext& context) const
@@ -39,14 +45,6 @@ std::optional<UnsupportedOptionalMetadataContext> EditorSession::unsupportedOpti
                                               transport->selectedSourceID(), transport->selectedDestinationID()};
 }
 
-bool EditorSession::discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName)
-{
-    if (!metadata.metadataContextReplyQuarantineIsArmed || !deviceIDsAgree(deviceID(), header.deviceID))
-        return false;
-    log("Discarded " + replyName + " during the metadata context reply quarantine");
-    return true;
-}
-
 std::optional<bool> EditorSession::matchesMetadataDeviceID(uint8_t replyDeviceID) const
 {
     const auto& late = metadata.lateSoftRowDisplayContext;
@@ -62,20 +60,6 @@ bool EditorSession::liveMetadataContextIsCurrent() const
     return context && current && context->algorithmID == current->algorithmID && context->product == wireProduct() &&
            context->deviceID == deviceID() && context->sourceID == transport->selectedSourceID() &&
            context->destinationID == transport->selectedDestinationID();
-}
-
-void EditorSession::startMetadataFailureDrain(const UUID& owner, double delay,
-                                              std::function<void(EditorSession&)> continuation)
-{
-    const auto& m = metadata;
-    if (m.metadataToken != owner || !m.metadataReadRoute)
-        return;
-    mainQueue().asyncAfter(
-        delay, [weak = weak_from_this(), owner, route = *m.metadataReadRoute, continuation = std::move(continuation)] {
-            auto self = weak.lock();
-            if (self && self->metadata.metadataToken == owner && self->routeIsStillSelected(route))
-                continuation(*self);
-        });
 }
 
 bool EditorSession::adoptReplyProductForMetadata(const PCMSysExHeader& header)

@@ -266,7 +266,7 @@ void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMPara
     auto& m = metadata;
     if (m.metadataToken != token)
         return;
-    if (!metadataRefreshesPresetSoftRowsOnly()) {
+    if (!m.metadataRefreshesPresetSoftRowsOnly) {
         scheduleParameterSpecificationPass(token, std::move(keys));
         return;
     }

@@ -16,12 +16,14 @@ namespace ostrel {
 
 namespace {
 
-// The transport never confirmed a Parameter Display request.
-class ParameterDisplaySendConfirmationError : public std::exception {
+// How a Parameter Display send ended for the caller waiting on it: refused, or never confirmed.
+class ParameterDisplaySendError : public std::exception {
 public:
-    explicit ParameterDisplaySendConfirmationError(double wait)
-        : text_(fmt::format("The MIDI transport did not confirm the Parameter Display request within {:.2f} s.", wait))
+    explicit ParameterDisplaySendError(std::string text) : text_(std::move(text)) {}
+    static ParameterDisplaySendError unconfirmed(double wait)
     {
+        return ParameterDisplaySendError(
+            fmt::format("The MIDI transport did not confirm the Parameter Display request within {:.2f} s.", wait));
     }
     const char* what() const noexcept override { return text_.c_str(); }
 
@@ -52,23 +54,67 @@ std::optional<ParameterDisplayKey> EditorSession::prepareParameterDisplayRequest
 void EditorSession::sendTrackedParameterDisplayRequest(std::vector<uint8_t> request, const ParameterDisplayKey& key,
                                                        ParameterDisplaySendCompletion completion)
 {
-    auto& r = metadataReads;
-    r.parameterDisplayInitialSendsInFlight.insert(key);
-    const UUID wireSendID = makeToken();
-    beginMetadataWireSend(wireSendID);
-    r.parameterDisplayInitialTrackedWireSendIDs[key] = wireSendID;
-    transport->send(std::move(request),
-                    [weak = weak_from_this(), wireSendID, key, completion](const MIDISendResult& result) {
-                        if (auto self = weak.lock())
-                            self->asyncOnMain([=](EditorSession& session) {
-                                session.parameterDisplayInitialSendCompleted(result, wireSendID, key, completion);
-                            });
-                    });
-    const double wait = timings.verboseModeCommandTimeout;
-    mainQueue().asyncAfter(wait, [weak = weak_from_this(), key, wireSendID, wait, completion] {
-        if (auto self = weak.lock())
-            self->parameterDisplayInitialSendWatchdogFired(key, wireSendID, wait, completion);
+    startParameterDisplayRequest(std::move(request), key, std::move(completion), false);
+}
+
+void EditorSession::startParameterDisplayRequest(std::vector<uint8_t> request, const ParameterDisplayKey& key,
+                                                 ParameterDisplaySendCompletion completion, bool onlyTheRetry)
+{
+    auto& requests = metadataReads.parameterDisplayRequests;
+    // Lanes of settled requests are let go; one still waiting for a late confirmation is kept.
+    std::erase_if(requests, [&](const auto& entry) {
+        const auto& lane = *entry.second.lane;
+        return entry.first != key && !lane.isOpen() && !lane.awaitsLateConfirmation();
     });
+    auto& entry = requests[key];
+    if (!entry.lane)
+        entry.lane = std::make_unique<DeviceRequestLane>(mainQueue(), metadataRequestSend());
+    settleParameterDisplayFirstSend(key, MIDISendResult()); // a replaced request's caller is not left waiting
+    entry.bytes = request;
+    entry.firstSendSettled = std::move(completion);
+
+    // One lane per value: the first send and, 0.35 s after its confirmation, the one retry.
+    const auto retry = [onlyTheRetry](int attempt) { return onlyTheRetry || attempt > 1; };
+    DeviceRequestLane::Handlers on;
+    on.sending = [this, key, retry](int attempt) {
+        if (retry(attempt)) {
+            metadata.parameterDisplayRetriedKeys.insert(key);
+            metadata.parameterDisplayRetrySendsInFlight.insert(key);
+        } else {
+            metadataReads.parameterDisplayInitialSendsInFlight.insert(key);
+        }
+    };
+    on.sent = [this, key, retry](int attempt) { parameterDisplaySendSettled(key, retry(attempt), MIDISendResult()); };
+    on.failed = [this, key, retry](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
+        if (failure == DeviceRequestLane::Failure::sendFailed)
+            parameterDisplaySendSettled(key, retry(attempt),
+                                        MIDISendResult::failure(ParameterDisplaySendError(detail)));
+        else if (retry(attempt))
+            parameterDisplayRetryUnanswered(key);
+    };
+    on.stillWanted = [this, key] { return parameterDisplayRetryIsWanted(key); };
+    on.unconfirmed = [this, key, retry](int attempt) { parameterDisplaySendUnconfirmed(key, retry(attempt)); };
+    on.confirmedLate = [this, key, retry](int attempt, const MIDISendResult& result) {
+        parameterDisplaySendConfirmedLate(key, retry(attempt), result);
+    };
+    entry.lane->start(std::move(request),
+                      {.sendConfirmationTimeout = timings.verboseModeCommandTimeout,
+                       .responseTimeout = timings.parameterDisplayResponseRetryDelay,
+                       .attempts = onlyTheRetry ? 1 : 2,
+                       .quietBeforeRetry = 0,
+                       .retriesFailedSends = false},
+                      std::move(on));
+}
+
+void EditorSession::settleParameterDisplayFirstSend(const ParameterDisplayKey& key, const MIDISendResult& result)
+{
+    auto& requests = metadataReads.parameterDisplayRequests;
+    const auto it = requests.find(key);
+    if (it == requests.end() || !it->second.firstSendSettled)
+        return;
+    const auto completion = std::move(it->second.firstSendSettled);
+    it->second.firstSendSettled = nullptr;
+    completion(result);
 }
 
 bool EditorSession::parameterValueMatches(const ParameterDisplayKey& key) const
@@ -79,63 +125,76 @@ bool EditorSession::parameterValueMatches(const ParameterDisplayKey& key) const
            value->highByte == key.highByte;
 }
 
-void EditorSession::parameterDisplayInitialSendCompleted(const MIDISendResult& result, const UUID& wireSendID,
-                                                         const ParameterDisplayKey& key,
-                                                         const ParameterDisplaySendCompletion& completion)
+void EditorSession::parameterDisplaySendSettled(const ParameterDisplayKey& key, bool retry,
+                                                const MIDISendResult& result)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
-    completeMetadataWireSend(wireSendID);
-    if (auto it = r.parameterDisplayInitialTrackedWireSendIDs.find(key);
-        it != r.parameterDisplayInitialTrackedWireSendIDs.end() && it->second == wireSendID)
-        r.parameterDisplayInitialTrackedWireSendIDs.erase(it);
-    const bool wasInFlight = r.parameterDisplayInitialSendsInFlight.erase(key) > 0;
-    const bool wasAwaitingLate = r.parameterDisplayInitialSendsAwaitingLateCompletion.erase(key) > 0;
+    (retry ? m.parameterDisplayRetrySendsInFlight : metadataReads.parameterDisplayInitialSendsInFlight).erase(key);
     recheckParameterDisplayPreflight();
-    const bool expected = m.parameterDisplayMemory.hasExpectation(key);
+    auto& memory = m.parameterDisplayMemory;
+    const bool expected = memory.hasExpectation(key);
     if (result.succeeded()) {
-        if (expected && !m.parameterDisplayRequestStartedAt.count(key))
+        if (!retry && expected && !m.parameterDisplayRequestStartedAt.count(key))
             m.parameterDisplayRequestStartedAt[key] = mainQueue().now();
-        scheduleParameterDisplayRetry(key);
     } else if (expected) {
-        log(fmt::format("Parameter Display 0x17 initial request was not confirmed for {}:{}: {}", key.parameter.type,
-                        key.parameter.offset, result.errorDescription()));
+        log(fmt::format("Parameter Display 0x17 {} was not confirmed for {}:{}: {}",
+                        retry ? "retry" : "initial request", key.parameter.type, key.parameter.offset,
+                        result.errorDescription()));
+        if (auto it = m.parameterDisplayRequestStartedAt.find(key); retry && it != m.parameterDisplayRequestStartedAt.end())
+            log(fmt::format("Parameter Display 0x17 retry failure after {:.2f} s; the first request's late reply "
+                            "remains accepted",
+                            std::max(0.0, mainQueue().now() - it->second)));
         refreshParameterCatalogStatus();
         scheduleParameterDisplayPublication();
     }
-    if (m.parameterDisplayMemory.hasExpectation(key) &&
-        (!parameterValueMatches(key) || !m.parameterDisplayMemory.isAwaitingLabel(key)))
+    drainParameterDisplayAfterSend(key, retry);
+    if (!retry)
+        settleParameterDisplayFirstSend(key, result.failed() && expected ? result : MIDISendResult());
+}
+
+void EditorSession::drainParameterDisplayAfterSend(const ParameterDisplayKey& key, bool retry)
+{
+    const auto& memory = metadata.parameterDisplayMemory;
+    if (!memory.hasExpectation(key)) {
+        if (retry)
+            scheduleParameterDisplayResponseDrain(key.parameter);
+    } else if (!parameterValueMatches(key) || !memory.isAwaitingLabel(key)) {
         scheduleParameterDisplayResponseDrain(key.parameter, key);
-    if (wasInFlight) {
-        if (completion)
-            completion(result.failed() && expected ? result : MIDISendResult());
-    } else if (wasAwaitingLate) {
-        log(std::string("Received late Parameter Display initial-send ") + (result.failed() ? "failure" : "success") +
-            " after its watchdog");
     }
 }
 
-void EditorSession::parameterDisplayInitialSendWatchdogFired(const ParameterDisplayKey& key, const UUID& wireSendID,
-                                                             double wait,
-                                                             const ParameterDisplaySendCompletion& completion)
+void EditorSession::parameterDisplaySendUnconfirmed(const ParameterDisplayKey& key, bool retry)
 {
+    auto& m = metadata;
     auto& r = metadataReads;
-    if (!r.parameterDisplayInitialSendsInFlight.erase(key))
-        return; // the completion came first
-    const bool expected = metadata.parameterDisplayMemory.hasExpectation(key);
+    (retry ? m.parameterDisplayRetrySendsInFlight : r.parameterDisplayInitialSendsInFlight).erase(key);
+    const double wait = timings.verboseModeCommandTimeout;
+    const bool expected = m.parameterDisplayMemory.hasExpectation(key);
     if (expected) {
         // The send stays on the wire until its completion arrives; a late answer is still taken.
-        r.parameterDisplayInitialSendsAwaitingLateCompletion.insert(key);
-        logParameterDisplaySendTimeout(key, false, wait);
-    } else {
-        completeMetadataWireSend(wireSendID);
-        if (auto it = r.parameterDisplayInitialTrackedWireSendIDs.find(key);
-            it != r.parameterDisplayInitialTrackedWireSendIDs.end() && it->second == wireSendID)
-            r.parameterDisplayInitialTrackedWireSendIDs.erase(it);
+        (retry ? m.parameterDisplayRetrySendsAwaitingLateCompletion : r.parameterDisplayInitialSendsAwaitingLateCompletion)
+            .insert(key);
+        logParameterDisplaySendTimeout(key, retry, wait);
+    } else if (retry) {
+        scheduleParameterDisplayResponseDrain(key.parameter);
     }
     recheckParameterDisplayPreflight();
-    if (completion)
-        completion(expected ? MIDISendResult::failure(ParameterDisplaySendConfirmationError(wait)) : MIDISendResult());
+    if (!retry)
+        settleParameterDisplayFirstSend(
+            key, expected ? MIDISendResult::failure(ParameterDisplaySendError::unconfirmed(wait)) : MIDISendResult());
+}
+
+void EditorSession::parameterDisplaySendConfirmedLate(const ParameterDisplayKey& key, bool retry,
+                                                      const MIDISendResult& result)
+{
+    auto& awaiting = retry ? metadata.parameterDisplayRetrySendsAwaitingLateCompletion
+                           : metadataReads.parameterDisplayInitialSendsAwaitingLateCompletion;
+    if (!awaiting.erase(key))
+        return;
+    recheckParameterDisplayPreflight();
+    log(fmt::format("Received late Parameter Display {}-send {} after its watchdog", retry ? "retry" : "initial",
+                    result.failed() ? "failure" : "success"));
+    drainParameterDisplayAfterSend(key, retry);
 }
 
 void EditorSession::logParameterDisplaySendTimeout(const ParameterDisplayKey& key, bool retry, double wait)
@@ -152,138 +211,59 @@ void EditorSession::logParameterDisplaySendTimeout(const ParameterDisplayKey& ke
     scheduleParameterDisplayPublication();
 }
 
-void EditorSession::scheduleParameterDisplayRetry(const ParameterDisplayKey& key)
+bool EditorSession::parameterDisplayRetryIsWanted(const ParameterDisplayKey& key)
 {
     auto& m = metadata;
-    if (!m.parameterDisplayMemory.hasExpectation(key) || m.parameterDisplayRetriedKeys.count(key))
-        return; // answered or dropped; or retried once already
-    const UUID token = makeToken();
-    m.parameterDisplayRetryTokens[key] = token;
-    mainQueue().asyncAfter(timings.parameterDisplayResponseRetryDelay, [weak = weak_from_this(), key, token] {
-        if (auto self = weak.lock())
-            self->parameterDisplayRetryFired(key, token);
-    });
-}
-
-void EditorSession::parameterDisplayRetryFired(const ParameterDisplayKey& key, const UUID& token)
-{
-    auto& m = metadata;
-    auto& r = metadataReads;
-    const auto it = m.parameterDisplayRetryTokens.find(key);
-    if (it == m.parameterDisplayRetryTokens.end() || it->second != token)
-        return;
-    m.parameterDisplayRetryTokens.erase(it);
     auto& memory = m.parameterDisplayMemory;
     if (!memory.hasExpectation(key))
-        return;
+        return false; // answered or dropped
     if (m.metadataToken) {
         // A metadata pass owns the wire; the retry goes out when it ends.
-        r.parameterDisplayRetriesDeferredForMetadata.insert(key);
-        return;
+        metadataReads.parameterDisplayRetriesDeferredForMetadata.insert(key);
+        return false;
     }
     if (!memory.isAwaitingLabel(key) || !parameterValueMatches(key)) {
         retireParameterDisplayKey(key, key.parameter);
-        return;
+        return false;
     }
     const auto& current = effect();
-    const auto& context = m.liveParameterMetadataContext;
-    const auto type = pcmParameterTypeFromRaw(key.parameter.type);
-    if (memory.labels().count(key) || !current || current->algorithmID != key.algorithmID ||
-        !m.parameterDisplayValueCorrelationIsSafe || !context || !liveMetadataContextIsCurrent() ||
-        !transport->selectedDestinationID() || !type)
-        return; // the expectation stays: a late answer is still taken
-    std::vector<uint8_t> request;
-    try {
-        request = PCM91SysEx::requestParameterDisplay(context->deviceID, context->product, *type, key.parameter.offset);
-    } catch (const std::exception&) {
-        return;
-    }
-    m.parameterDisplayRetriedKeys.insert(key);
-    m.parameterDisplayRetrySendsInFlight.insert(key);
-    const UUID wireSendID = makeToken();
-    beginMetadataWireSend(wireSendID);
-    r.parameterDisplayRetryTrackedWireSendIDs[key] = wireSendID;
-    transport->send(std::move(request), [weak = weak_from_this(), wireSendID, key](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->asyncOnMain(
-                [=](EditorSession& session) { session.parameterDisplayRetrySendCompleted(result, wireSendID, key); });
-    });
-    const double wait = timings.verboseModeCommandTimeout;
-    mainQueue().asyncAfter(wait, [weak = weak_from_this(), key, wireSendID, wait] {
-        if (auto self = weak.lock())
-            self->parameterDisplayRetryWatchdogFired(key, wireSendID, wait);
-    });
+    // Otherwise the expectation stays: a late answer is still taken.
+    return !memory.labels().count(key) && current && current->algorithmID == key.algorithmID &&
+           m.parameterDisplayValueCorrelationIsSafe && m.liveParameterMetadataContext &&
+           liveMetadataContextIsCurrent() && transport->selectedDestinationID() &&
+           pcmParameterTypeFromRaw(key.parameter.type);
 }
 
-void EditorSession::parameterDisplayRetrySendCompleted(const MIDISendResult& result, const UUID& wireSendID,
-                                                       const ParameterDisplayKey& key)
+void EditorSession::retryParameterDisplay(const ParameterDisplayKey& key)
 {
-    auto& m = metadata;
-    auto& r = metadataReads;
-    completeMetadataWireSend(wireSendID);
-    if (auto it = r.parameterDisplayRetryTrackedWireSendIDs.find(key);
-        it != r.parameterDisplayRetryTrackedWireSendIDs.end() && it->second == wireSendID)
-        r.parameterDisplayRetryTrackedWireSendIDs.erase(it);
-    const bool wasInFlight = m.parameterDisplayRetrySendsInFlight.erase(key) > 0;
-    const bool wasAwaitingLate = m.parameterDisplayRetrySendsAwaitingLateCompletion.erase(key) > 0;
-    recheckParameterDisplayPreflight();
-    auto& memory = m.parameterDisplayMemory;
-    if (result.succeeded()) {
-        if (memory.isAwaitingLabel(key) && parameterValueMatches(key)) {
-            const UUID token = makeToken();
-            m.parameterDisplayNoResponseTokens[key] = token;
-            mainQueue().asyncAfter(timings.parameterDisplayResponseRetryDelay, [weak = weak_from_this(), key, token] {
-                if (auto self = weak.lock())
-                    self->parameterDisplayNoResponseFired(key, token);
-            });
+    auto& entry = metadataReads.parameterDisplayRequests[key];
+    if (!entry.lane)
+        entry.lane = std::make_unique<DeviceRequestLane>(mainQueue(), metadataRequestSend());
+    // The single retry goes out 0.35 s later, unless the value is answered or moves on meanwhile.
+    entry.lane->afterQuiet(timings.parameterDisplayResponseRetryDelay, [this, key] {
+        if (metadata.parameterDisplayRetriedKeys.count(key) || !parameterDisplayRetryIsWanted(key))
+            return;
+        const auto& context = *metadata.liveParameterMetadataContext;
+        std::vector<uint8_t> request;
+        try {
+            request = PCM91SysEx::requestParameterDisplay(
+                context.deviceID, context.product, *pcmParameterTypeFromRaw(key.parameter.type), key.parameter.offset);
+        } catch (const std::exception&) {
+            return;
         }
-    } else if (memory.hasExpectation(key)) {
-        log(fmt::format("Parameter Display 0x17 retry was not confirmed for {}:{}: {}", key.parameter.type,
-                        key.parameter.offset, result.errorDescription()));
-        if (auto it = m.parameterDisplayRequestStartedAt.find(key); it != m.parameterDisplayRequestStartedAt.end())
-            log(fmt::format("Parameter Display 0x17 retry failure after {:.2f} s; the first request's late reply "
-                            "remains accepted",
-                            std::max(0.0, mainQueue().now() - it->second)));
-        refreshParameterCatalogStatus();
-        scheduleParameterDisplayPublication();
-    }
-    if (!memory.hasExpectation(key))
-        scheduleParameterDisplayResponseDrain(key.parameter);
-    else if (!parameterValueMatches(key) || !memory.isAwaitingLabel(key))
-        scheduleParameterDisplayResponseDrain(key.parameter, key);
-    if (!wasInFlight && wasAwaitingLate)
-        log(std::string("Received late Parameter Display retry-send ") + (result.failed() ? "failure" : "success") +
-            " after its watchdog");
+        // Started on the next turn: this wait belongs to the lane the retry goes out on.
+        mainQueue().async([weak = weak_from_this(), key, request = std::move(request)]() mutable {
+            if (auto self = weak.lock(); self && self->metadata.parameterDisplayMemory.isAwaitingLabel(key))
+                self->startParameterDisplayRequest(std::move(request), key, {}, true);
+        });
+    });
 }
 
-void EditorSession::parameterDisplayRetryWatchdogFired(const ParameterDisplayKey& key, const UUID& wireSendID,
-                                                       double wait)
+void EditorSession::parameterDisplayRetryUnanswered(const ParameterDisplayKey& key)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
-    if (!m.parameterDisplayRetrySendsInFlight.erase(key))
+    if (!m.parameterDisplayMemory.isAwaitingLabel(key))
         return;
-    if (m.parameterDisplayMemory.hasExpectation(key)) {
-        m.parameterDisplayRetrySendsAwaitingLateCompletion.insert(key);
-        logParameterDisplaySendTimeout(key, true, wait);
-    } else {
-        completeMetadataWireSend(wireSendID);
-        if (auto it = r.parameterDisplayRetryTrackedWireSendIDs.find(key);
-            it != r.parameterDisplayRetryTrackedWireSendIDs.end() && it->second == wireSendID)
-            r.parameterDisplayRetryTrackedWireSendIDs.erase(it);
-        scheduleParameterDisplayResponseDrain(key.parameter);
-    }
-    recheckParameterDisplayPreflight();
-}
-
-void EditorSession::parameterDisplayNoResponseFired(const ParameterDisplayKey& key, const UUID& token)
-{
-    auto& m = metadata;
-    const auto it = m.parameterDisplayNoResponseTokens.find(key);
-    if (it == m.parameterDisplayNoResponseTokens.end() || it->second != token ||
-        !m.parameterDisplayMemory.isAwaitingLabel(key))
-        return;
-    m.parameterDisplayNoResponseTokens.erase(it);
     const auto started = m.parameterDisplayRequestStartedAt.find(key);
     const double elapsed = started != m.parameterDisplayRequestStartedAt.end()
                                ? std::max(0.0, mainQueue().now() - started->second)
@@ -299,9 +279,11 @@ void EditorSession::retireParameterDisplayKey(const ParameterDisplayKey& key, co
 {
     auto& m = metadata;
     auto& r = metadataReads;
-    m.parameterDisplayRetryTokens.erase(key);
-    m.parameterDisplayNoResponseTokens.erase(key);
-    // A send still on the wire starts the drain from its completion.
+    // Its retry and its no-answer report are not wanted any more; a send still on the wire starts
+    // the drain from its completion.
+    if (auto it = r.parameterDisplayRequests.find(key);
+        it != r.parameterDisplayRequests.end() && it->second.lane->phase() != DeviceRequestLane::Phase::sending)
+        it->second.lane->close();
     if (!r.parameterDisplayInitialSendsInFlight.count(key) && !m.parameterDisplayRetrySendsInFlight.count(key) &&
         !r.parameterDisplayInitialSendsAwaitingLateCompletion.count(key) &&
         !m.parameterDisplayRetrySendsAwaitingLateCompletion.count(key))
@@ -366,20 +348,31 @@ void EditorSession::logParameterDisplayRefreshFailure(const MIDISendResult& resu
         log("Parameter Display request failed: " + result.errorDescription());
 }
 
-void EditorSession::retryParameterDisplayOnce(const ParameterDisplayKey& displayKey)
-{
-    scheduleParameterDisplayRetry(displayKey);
-}
-
 void EditorSession::completeInitialParameterDisplaySend(const ParameterDisplayKey& displayKey)
 {
-    // An answer arrived: the armed retry of the first request is not needed.
-    metadata.parameterDisplayRetryTokens.erase(displayKey);
+    // The answer closes the request: its send counts as done, its retry is not needed.
+    auto& r = metadataReads;
+    const auto it = r.parameterDisplayRequests.find(displayKey);
+    if (it != r.parameterDisplayRequests.end()) {
+        if (it->second.lane->phase() == DeviceRequestLane::Phase::sending) {
+            r.parameterDisplayInitialSendsInFlight.erase(displayKey);
+            metadata.parameterDisplayRetrySendsInFlight.erase(displayKey);
+            settleParameterDisplayFirstSend(displayKey, MIDISendResult());
+        }
+        it->second.lane->answered();
+    }
+    r.parameterDisplayInitialSendsAwaitingLateCompletion.erase(displayKey);
+    recheckParameterDisplayPreflight();
 }
 
-void EditorSession::closeInitialParameterDisplaySend(const PCMParameterKey&)
+void EditorSession::closeInitialParameterDisplaySend(const PCMParameterKey& parameter)
 {
-    // A discarded answer closes nothing: the send completion closes the tracked send.
+    for (const auto& [key, request] : metadataReads.parameterDisplayRequests)
+        if (key.parameter == parameter && (request.lane->isOpen() || request.lane->awaitsLateConfirmation())) {
+            const ParameterDisplayKey found = key;
+            completeInitialParameterDisplaySend(found);
+            return;
+        }
 }
 
 bool EditorSession::acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const
@@ -393,11 +386,6 @@ bool EditorSession::acceptParameterDisplayReply(const PCMSysExHeader& header, co
         return false;
     const auto expected = m.parameterDisplayMemory.expectsAnyLabel(current->algorithmID, key);
     return expected && m.parameterDisplayRequestStartedAt.count(*expected);
-}
-
-void EditorSession::extendParameterDisplayPreflightDrain(const PCMSysExHeader&)
-{
-    recheckParameterDisplayPreflight();
 }
 
 } // namespace ostrel

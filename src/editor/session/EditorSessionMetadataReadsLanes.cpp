@@ -13,6 +13,25 @@ DeviceRequestLane::Send EditorSession::deviceRequestSend()
     };
 }
 
+DeviceRequestLane::Send EditorSession::metadataRequestSend()
+{
+    // Every metadata request is on the wire from its hand-off until the output confirms it,
+    // whatever became of the lane that sent it: a late reply may still follow a confirmed send.
+    return [this](std::vector<uint8_t> request, MIDISendCompletion completion) {
+        const UUID wireSendID = makeToken();
+        metadata.metadataWireSendsInFlight[wireSendID] = request.size() > 5 ? request[5] : 0;
+        transport->send(std::move(request), [weak = weak_from_this(), wireSendID,
+                                             completion = std::move(completion)](const MIDISendResult& result) {
+            if (auto self = weak.lock())
+                self->mainQueue().async([weak, wireSendID] {
+                    if (auto session = weak.lock())
+                        session->completeMetadataWireSend(wireSendID);
+                });
+            completion(result);
+        });
+    };
+}
+
 DeviceRequestLane::Policy EditorSession::metadataRequestPolicy(Seconds responseTimeout, int attempts) const
 {
     return {.sendConfirmationTimeout = timings.verboseModeCommandTimeout,

@@ -114,112 +114,78 @@ void EditorSession::sendNextParameterSpecificationRequest(const UUID& token, int
         });
         return;
     }
-    const UUID requestToken = makeToken();
+    const MetadataSpecificationPendingRequest pending{key, index};
     r.metadataSpecificationSendIndex = index;
-    m.metadataSpecificationPendingRequest = MetadataSpecificationPendingRequest{requestToken, key, index};
+    m.metadataSpecificationPendingRequest = pending;
     m.lateParameterSpecificationKeys.insert(key);
-    const UUID wireSendID = makeToken();
-    beginMetadataWireSend(wireSendID);
-    m.metadataSpecificationTrackedWireSendIDs[key] = wireSendID;
-    transport->send(std::move(request), [weak = weak_from_this(), wireSendID, key, token,
-                                         requestToken](const MIDISendResult& result) {
-        if (auto self = weak.lock())
-            self->asyncOnMain([=](EditorSession& session) {
-                session.parameterSpecificationSendCompleted(result, wireSendID, key, token, requestToken);
-            });
-    });
-    mainQueue().asyncAfter(timings.verboseModeCommandTimeout,
-                           [weak = weak_from_this(), token, requestToken, index, key] {
-                               if (auto self = weak.lock())
-                                   self->parameterSpecificationSendWatchdogFired(token, requestToken, index, key);
-                           });
-}
-
-void EditorSession::parameterSpecificationSendCompleted(const MIDISendResult& result, const UUID& wireSendID,
-                                                        const PCMParameterKey& key, const UUID& token,
-                                                        const UUID& requestToken)
-{
-    auto& m = metadata;
-    completeMetadataWireSend(wireSendID);
-    if (auto it = m.metadataSpecificationTrackedWireSendIDs.find(key);
-        it != m.metadataSpecificationTrackedWireSendIDs.end() && it->second == wireSendID)
-        m.metadataSpecificationTrackedWireSendIDs.erase(it);
-    const auto& pending = m.metadataSpecificationPendingRequest;
-    if (m.metadataToken != token || !pending || pending->requestToken != requestToken)
-        return;
-    if (result.succeeded()) {
-        // The wait for the answer starts when the bytes are on the wire, never before.
-        const double wait = timings.parameterMetadataResponseTimeout;
-        mainQueue().asyncAfter(wait, [weak = weak_from_this(), token, requestToken, wait] {
-            if (auto self = weak.lock())
-                self->parameterSpecificationResponseTimedOut(token, requestToken, wait);
-        });
-        return;
-    }
-    const std::string description = result.errorDescription();
-    log("Parameter metadata request failed: " + description);
-    parameterSpecificationRequestFailed(token, requestToken,
-                                        MetadataSpecificationRequestFailure::sendFailed(description));
-}
-
-void EditorSession::parameterSpecificationResponseTimedOut(const UUID& token, const UUID& requestToken, double wait)
-{
-    parameterSpecificationRequestFailed(token, requestToken,
-                                        MetadataSpecificationRequestFailure::responseTimedOut(wait));
+    DeviceRequestLane::Handlers on;
+    on.failed = [this, token, pending](int, DeviceRequestLane::Failure failure, const std::string& detail) {
+        if (failure == DeviceRequestLane::Failure::sendFailed) {
+            log("Parameter metadata request failed: " + detail);
+            parameterSpecificationRequestFailed(token, pending, MetadataSpecificationRequestFailure::sendFailed(detail));
+        } else {
+            parameterSpecificationRequestFailed(
+                token, pending, MetadataSpecificationRequestFailure::responseTimedOut(timings.parameterMetadataResponseTimeout));
+        }
+    };
+    on.unconfirmed = [this, token, pending](int) { parameterSpecificationSendUnconfirmed(token, pending); };
+    // The wait for the answer starts when the bytes are on the wire, never before.
+    parameterSpecificationLane.start(std::move(request),
+                                     metadataRequestPolicy(timings.parameterMetadataResponseTimeout, 1), std::move(on));
 }
 
 void EditorSession::parameterSpecificationRequestFailed(const MetadataSpecificationPendingRequest& request,
                                                         const MetadataSpecificationRequestFailure& failure)
 {
     if (const auto token = metadata.metadataToken)
-        parameterSpecificationRequestFailed(*token, request.requestToken, failure);
+        parameterSpecificationRequestFailed(*token, request, failure);
 }
 
-void EditorSession::parameterSpecificationRequestFailed(const UUID& token, const UUID& requestToken,
+void EditorSession::parameterSpecificationRequestFailed(const UUID& token,
+                                                        const MetadataSpecificationPendingRequest& request,
                                                         const MetadataSpecificationRequestFailure& failure)
 {
     auto& m = metadata;
     auto& pending = m.metadataSpecificationPendingRequest;
-    if (m.metadataToken != token || !pending || pending->requestToken != requestToken)
+    if (m.metadataToken != token || pending != request)
         return;
-    const MetadataSpecificationPendingRequest settled = *pending;
+    parameterSpecificationLane.answered(); // a Failure reply ends the request as an answer would
     pending.reset();
     metadataReads.metadataSpecificationSendIndex.reset();
-    m.metadataSpecificationTimedOutKeys.insert(settled.key);
-    m.metadataSpecificationFailures[settled.key] = failure;
+    m.metadataSpecificationTimedOutKeys.insert(request.key);
+    m.metadataSpecificationFailures[request.key] = failure;
     publishMetadataDiscoveryStatus(parameterSpecificationFailureText(
-        settled.key.type, settled.key.offset, m.metadataSpecificationTimedOutKeys.size(), true, failure));
-    log(fmt::format("Parameter Specification 0x16 {}:{} unavailable: {}", settled.key.type, settled.key.offset,
+        request.key.type, request.key.offset, m.metadataSpecificationTimedOutKeys.size(), true, failure));
+    log(fmt::format("Parameter Specification 0x16 {}:{} unavailable: {}", request.key.type, request.key.offset,
                     failure.reasonText()));
     // The key stays among the late keys: its answer is still taken while the context holds.
     startMetadataFailureDrain(token, timings.parameterSpecificationResponseDrainDelay,
-                              [token, index = settled.index](EditorSession& session) {
+                              [token, index = request.index](EditorSession& session) {
                                   session.continueParameterSpecificationPassAfterDrain(token, index);
                               });
 }
 
-void EditorSession::parameterSpecificationSendWatchdogFired(const UUID& token, const UUID& requestToken, int index,
-                                                            const PCMParameterKey& key)
+void EditorSession::parameterSpecificationSendUnconfirmed(const UUID& token,
+                                                          const MetadataSpecificationPendingRequest& request)
 {
     auto& m = metadata;
     auto& pending = m.metadataSpecificationPendingRequest;
-    if (m.metadataToken != token || !pending || pending->requestToken != requestToken ||
-        metadataReads.metadataSpecificationSendIndex != index)
+    if (m.metadataToken != token || pending != request)
         return;
     pending.reset();
     metadataReads.metadataSpecificationSendIndex.reset();
     m.metadataSpecificationPassIsActive = false;
     const auto failure =
         MetadataSpecificationRequestFailure::sendConfirmationTimedOut(timings.verboseModeCommandTimeout);
+    const auto& key = request.key;
     m.metadataSpecificationTimedOutKeys.insert(key);
     m.metadataSpecificationFailures[key] = failure;
     rebuildEditorMetadata();
-    resolveMetadataSpecificationReadyWaiter(token, false);
-    publishMetadataDiscoveryStatus(parameterSpecificationFailureText(
-        key.type, key.offset, m.metadataSpecificationTimedOutKeys.size(), false, failure));
-    log("Parameter Specification send completion timed out; stopped before the next ambiguous metadata lane");
-    m.metadataToken.reset();
-    endMetadataDiscovery(token);
+    stopMetadataDiscoveryForUnconfirmedSend(
+        token,
+        parameterSpecificationFailureText(key.type, key.offset, m.metadataSpecificationTimedOutKeys.size(), false,
+                                          failure),
+        "Parameter Specification send completion timed out; stopped before the next ambiguous metadata lane");
 }
 
 void EditorSession::continueParameterSpecificationPassAfterDrain(const UUID& token, int settledIndex)
@@ -274,7 +240,7 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
                 keys.push_back(key);
         if (!keys.empty()) {
             publishMetadataDiscoveryStatus("Reading the PCM display values…");
-            startParameterDisplayPass(token, sortedKeys(std::move(keys)), 0);
+            startParameterDisplayPass(token, sortedKeys(std::move(keys)));
             return;
         }
         const std::string text = incompleteSoftRowAssignmentSummary(unanswered);
@@ -341,6 +307,7 @@ bool EditorSession::resolveParameterSpecificationRequest(const std::optional<PCM
         return false;
     const UUID token = *m.metadataToken;
     const MetadataSpecificationPendingRequest settled = *pending;
+    parameterSpecificationLane.answered();
     pending.reset();
     r.metadataSpecificationSendIndex.reset();
     const PCMParameterKey& k = settled.key;
@@ -464,17 +431,6 @@ std::string EditorSession::incompleteSoftRowAssignmentSummary(const std::string&
     if (auto summary = parameterSpecificationFailureSummary())
         parts.push_back(*summary);
     return fmt::format("{}", fmt::join(parts, " · "));
-}
-
-std::vector<PCMParameterKey> EditorSession::allParameterKeys()
-{
-    std::vector<PCMParameterKey> keys;
-    keys.reserve(118);
-    for (int offset = 0; offset < 86; ++offset)
-        keys.push_back({rawValue(PCMParameterType::patchable), offset});
-    for (int offset = 0; offset < 32; ++offset)
-        keys.push_back({rawValue(PCMParameterType::nonPatchable), offset});
-    return keys;
 }
 
 std::unordered_set<PCMParameterKey, PCMParameterKeyHash> EditorSession::rememberedUnsupportedOptionalKeys()

@@ -185,7 +185,7 @@ void EditorSession::requestPriorityParameterDisplays(std::optional<VerboseSuppre
     auto assignments = softRowPresentation.presetAssignments.get();
     if (assignments.size() > size_t(EditorSoftRowPresentationState::slotCount))
         assignments.resize(size_t(EditorSoftRowPresentationState::slotCount));
-    const auto keys = softRowParameterMetadata(assignments);
+    auto keys = softRowParameterMetadata(assignments);
     if (keys.empty())
         return;
     const UUID token = makeToken();
@@ -194,48 +194,26 @@ void EditorSession::requestPriorityParameterDisplays(std::optional<VerboseSuppre
         route ? ParameterDisplayTarget{route->product, route->deviceID, route->sourceID, route->destinationID}
               : ParameterDisplayTarget{wireProduct(), uint8_t(std::clamp(deviceID(), 0, 255)),
                                        transport->selectedSourceID(), transport->selectedDestinationID()};
-    sendPriorityParameterDisplayRequest(keys, 0, token, target);
+    sendPriorityParameterDisplayRequest(std::move(keys), 0, token, target);
 }
 
-void EditorSession::sendPriorityParameterDisplayRequest(const std::vector<PCMParameterKey>& keys, size_t index,
+void EditorSession::sendPriorityParameterDisplayRequest(std::vector<PCMParameterKey> keys, size_t index,
                                                         const UUID& token, const ParameterDisplayTarget& target)
 {
-    auto& m = metadata;
-    // Keys whose text needs no request are skipped at once.
-    for (; index <= keys.size(); ++index) {
-        if (m.priorityDisplayToken != token || !routeIsStillSelected(routeOf(target)))
-            return;
-        if (index == keys.size()) {
-            m.priorityDisplayToken.reset();
-            return;
-        }
-        const PCMParameterKey& key = keys[index];
-        const auto type = pcmParameterTypeFromRaw(key.type);
-        std::vector<uint8_t> request;
-        try {
-            if (!type)
-                throw std::invalid_argument("parameter type");
-            request = PCM91SysEx::requestParameterDisplay(target.deviceID, target.product, *type, key.offset);
-        } catch (const std::exception&) {
-            m.priorityDisplayToken.reset();
-            return;
-        }
-        const auto prepared = prepareParameterDisplayRequest(*type, key.offset, std::nullopt);
-        if (!prepared)
-            continue;
-        sendTrackedParameterDisplayRequest(
-            std::move(request), *prepared,
-            [weak = weak_from_this(), keys, index, token, target](const MIDISendResult&) {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                self->mainQueue().asyncAfter(priorityBatchGap, [weak, keys, index, token, target] {
-                    if (auto session = weak.lock())
-                        session->sendPriorityParameterDisplayRequest(keys, index + 1, token, target);
-                });
-            });
-        return;
-    }
+    // A newer batch replaces this one; the route it was asked on must stay selected.
+    auto batch = std::make_shared<ParameterDisplayBatch>();
+    batch->keys = std::move(keys);
+    batch->gap = priorityBatchGap;
+    batch->route = [token, route = routeOf(target)](const EditorSession& session) {
+        return session.metadata.priorityDisplayToken == token ? std::optional(route) : std::nullopt;
+    };
+    const auto end = [token](EditorSession& session) {
+        if (session.metadata.priorityDisplayToken == token)
+            session.metadata.priorityDisplayToken.reset();
+    };
+    batch->finished = end;
+    batch->unencodable = [end](EditorSession& session, const PCMParameterKey&) { end(session); };
+    continueParameterDisplayBatch(std::move(batch), index);
 }
 
 void EditorSession::requestPostScalarParameterDisplays(const UUID& token, std::optional<uint8_t> expectedAlgorithm,
@@ -254,84 +232,104 @@ void EditorSession::requestPostScalarParameterDisplays(const UUID& token, std::o
     sendPriorityParameterDisplayRequest(keys, 0, batch, target);
 }
 
-void EditorSession::updateParameterDisplayPassProgress(size_t index, size_t count)
+void EditorSession::continueParameterDisplayBatch(std::shared_ptr<const ParameterDisplayBatch> batch, size_t index)
 {
-    if (count > 0 && (index % 8 == 7 || index + 1 == count))
-        setMetadataProgress(0.58 + 0.42 * double(index + 1) / double(count));
+    // Keys whose text needs no request are passed over at once.
+    for (; index <= batch->keys.size(); ++index) {
+        const auto route = batch->route(*this);
+        if (!route)
+            return;
+        if (!routeIsStillSelected(*route)) {
+            if (batch->routeChanged)
+                batch->routeChanged(*this);
+            return;
+        }
+        if (index == batch->keys.size()) {
+            batch->finished(*this);
+            return;
+        }
+        const PCMParameterKey& key = batch->keys[index];
+        const auto type = pcmParameterTypeFromRaw(key.type);
+        std::vector<uint8_t> request;
+        try {
+            if (!type)
+                throw std::invalid_argument("parameter type");
+            request = PCM91SysEx::requestParameterDisplay(route->deviceID, route->product, *type, key.offset);
+        } catch (const std::exception&) {
+            batch->unencodable(*this, key);
+            return;
+        }
+        const auto prepared = prepareParameterDisplayRequest(*type, key.offset, std::nullopt);
+        if (!prepared) {
+            if (batch->stepped)
+                batch->stepped(*this, index);
+            continue;
+        }
+        sendTrackedParameterDisplayRequest(std::move(request), *prepared,
+                                           [weak = weak_from_this(), batch, index](const MIDISendResult& result) {
+                                               if (auto self = weak.lock())
+                                                   self->parameterDisplayBatchSendSettled(batch, index, result);
+                                           });
+        return;
+    }
 }
 
-void EditorSession::startParameterDisplayPass(const UUID& token, const std::vector<PCMParameterKey>& keys, size_t index)
+void EditorSession::parameterDisplayBatchSendSettled(std::shared_ptr<const ParameterDisplayBatch> batch, size_t index,
+                                                     const MIDISendResult& result)
 {
-    auto& m = metadata;
-    if (m.metadataToken != token || !m.metadataReadRoute)
-        return;
-    const VerboseSuppressionRoute route = *m.metadataReadRoute;
-    if (!routeIsStillSelected(route)) {
-        m.metadataToken.reset();
-        metadataReads.metadataDisplaySendIndex.reset();
-        endMetadataDiscovery(token);
-        publishMetadataDiscoveryStatus("Parameter names loaded; MIDI destination changed");
+    if (!batch->route(*this))
+        return; // the batch was replaced or its discovery ended meanwhile
+    if (result.failed() && batch->sendFailed) {
+        batch->sendFailed(*this, result);
         return;
     }
-    if (index >= keys.size()) {
-        closeParameterDisplayPass(token);
-        return;
-    }
-    const PCMParameterKey& key = keys[index];
-    const auto type = pcmParameterTypeFromRaw(key.type);
-    std::vector<uint8_t> request;
-    try {
-        if (!type)
-            throw std::invalid_argument("parameter type");
-        request = PCM91SysEx::requestParameterDisplay(route.deviceID, route.product, *type, key.offset);
-    } catch (const std::exception&) {
-        const std::string text = incompleteSoftRowAssignmentSummary(
-            fmt::format("Parameter names loaded; could not encode Parameter Display 0x17 for Type {}, offset {}; the "
-                        "request was not sent and its Display label remains unavailable",
-                        key.type, key.offset));
-        m.metadataToken.reset();
-        metadataReads.metadataDisplaySendIndex.reset();
-        endMetadataDiscovery(token);
-        publishMetadataDiscoveryStatus(text);
-        return;
-    }
-    const auto prepared = prepareParameterDisplayRequest(*type, key.offset, std::nullopt);
-    if (!prepared) {
-        updateParameterDisplayPassProgress(index, keys.size());
-        asyncOnMain([token, keys, index](EditorSession& session) {
-            session.startParameterDisplayPass(token, keys, index + 1);
-        });
-        return;
-    }
-    metadataReads.metadataDisplaySendIndex = int(index);
-    sendTrackedParameterDisplayRequest(std::move(request), *prepared,
-                                       [weak = weak_from_this(), token, keys, index](const MIDISendResult& result) {
-                                           if (auto self = weak.lock())
-                                               self->parameterDisplayPassSendCompleted(result, token, keys, index);
-                                       });
+    if (batch->stepped)
+        batch->stepped(*this, index);
+    mainQueue().asyncAfter(batch->gap, [weak = weak_from_this(), batch, index] {
+        if (auto self = weak.lock())
+            self->continueParameterDisplayBatch(batch, index + 1);
+    });
 }
 
-void EditorSession::parameterDisplayPassSendCompleted(const MIDISendResult& result, const UUID& token,
-                                                      const std::vector<PCMParameterKey>& keys, size_t index)
+void EditorSession::startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    auto& m = metadata;
-    auto& r = metadataReads;
-    if (m.metadataToken != token || r.metadataDisplaySendIndex != int(index))
-        return; // the discovery was replaced or ended meanwhile
-    r.metadataDisplaySendIndex.reset();
-    if (result.succeeded()) {
-        updateParameterDisplayPassProgress(index, keys.size());
-        mainQueue().asyncAfter(displayPassGap, [weak = weak_from_this(), token, keys, index] {
-            if (auto self = weak.lock())
-                self->startParameterDisplayPass(token, keys, index + 1);
-        });
-        return;
-    }
-    m.metadataToken.reset();
-    endMetadataDiscovery(token);
-    setMetadataProgress(1.0);
-    refreshParameterCatalogStatus();
-    log("Parameter Display request failed: " + result.errorDescription());
+    // The display pass closes a discovery: the text of every current value the device map does not
+    // know, paced one request at a time after each confirmed send.
+    auto batch = std::make_shared<ParameterDisplayBatch>();
+    const size_t count = keys.size();
+    batch->keys = std::move(keys);
+    batch->gap = displayPassGap;
+    batch->route = [token](const EditorSession& session) {
+        const auto& m = session.metadata;
+        return m.metadataToken == token ? m.metadataReadRoute : std::nullopt;
+    };
+    const auto stop = [token](EditorSession& session, const std::string& status) {
+        session.metadata.metadataToken.reset();
+        session.endMetadataDiscovery(token);
+        session.publishMetadataDiscoveryStatus(status);
+    };
+    batch->routeChanged = [stop](EditorSession& session) {
+        stop(session, "Parameter names loaded; MIDI destination changed");
+    };
+    batch->unencodable = [stop](EditorSession& session, const PCMParameterKey& key) {
+        stop(session, session.incompleteSoftRowAssignmentSummary(fmt::format(
+                          "Parameter names loaded; could not encode Parameter Display 0x17 for Type {}, offset {}; "
+                          "the request was not sent and its Display label remains unavailable",
+                          key.type, key.offset)));
+    };
+    batch->stepped = [count](EditorSession& session, size_t index) {
+        if (index % 8 == 7 || index + 1 == count)
+            session.setMetadataProgress(0.58 + 0.42 * double(index + 1) / double(count));
+    };
+    batch->sendFailed = [token](EditorSession& session, const MIDISendResult& result) {
+        session.metadata.metadataToken.reset();
+        session.endMetadataDiscovery(token);
+        session.setMetadataProgress(1.0);
+        session.refreshParameterCatalogStatus();
+        session.log("Parameter Display request failed: " + result.errorDescription());
+    };
+    batch->finished = [token](EditorSession& session) { session.closeParameterDisplayPass(token); };
+    asyncOnMain([batch](EditorSession& session) { session.continueParameterDisplayBatch(batch, 0); });
 }
 
 void EditorSession::closeParameterDisplayPass(const UUID& token)
@@ -343,7 +341,6 @@ void EditorSession::closeParameterDisplayPass(const UUID& token)
         text = "PCM ranges loaded · " + *m.softRowDisplayUnavailableStatus + tail;
     m.completedParameterMetadataContext = m.liveParameterMetadataContext;
     m.metadataToken.reset();
-    metadataReads.metadataDisplaySendIndex.reset();
     endMetadataDiscovery(token);
     setMetadataProgress(1.0);
     // The pass does not wait for answers: the last keys' texts, retries and late answers follow.

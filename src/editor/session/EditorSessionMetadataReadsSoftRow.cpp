@@ -72,10 +72,11 @@ EditorSession::softRowParameterMetadata(const std::vector<std::optional<uint8_t>
 
 std::vector<int> EditorSession::unresolvedSoftRowSlots(int lower, int upper) const
 {
+    // Only slots the list holds can be unresolved: a range beyond it names no slot.
     const auto& working = metadataReads.softRowAssignmentWorking;
     std::vector<int> slots;
-    for (int slot = lower; slot < upper; ++slot)
-        if (slot < 0 || size_t(slot) >= working.size() || !working[size_t(slot)])
+    for (int slot = std::max(lower, 0); slot < std::min(upper, int(working.size())); ++slot)
+        if (!working[size_t(slot)])
             slots.push_back(slot);
     return slots;
 }

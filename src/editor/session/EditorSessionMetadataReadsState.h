@@ -2,13 +2,18 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
+#include "editor/session/DeviceRequestLane.h"
+#include "midi/MIDISendResult.h"
+#include "editor/session/SessionRouteRecords.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
 #include <limits>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +32,31 @@ struct ParameterDisplayTarget {
     friend bool operator==(const ParameterDisplayTarget&, const ParameterDisplayTarget&) = default;
 };
 
+class EditorSession;
+
+// Parameter Display requests sent one after another, each after the previous send was confirmed
+// and a gap; a key whose text needs no request is passed over. The batch's owner says where it
+// goes and what its steps mean.
+struct ParameterDisplayBatch {
+    std::vector<PCMParameterKey> keys;
+    Seconds gap = 0;
+    // The route to ask on while the batch is still wanted; none stops it without a word.
+    std::function<std::optional<VerboseSuppressionRoute>(const EditorSession&)> route;
+    std::function<void(EditorSession&)> routeChanged; // the route is no longer the selected one
+    std::function<void(EditorSession&, const PCMParameterKey&)> unencodable;
+    std::function<void(EditorSession&, size_t index)> stepped; // a key was asked for or needed nothing
+    std::function<void(EditorSession&, const MIDISendResult&)> sendFailed; // none: the batch goes on
+    std::function<void(EditorSession&)> finished;
+};
+
+// One Parameter Display request for one value: its lane (the first send and the one retry), the
+// bytes a later retry sends again, and the caller waiting for the first send.
+struct ParameterDisplayRequest {
+    std::unique_ptr<DeviceRequestLane> lane;
+    std::vector<uint8_t> bytes;
+    std::function<void(const MIDISendResult&)> firstSendSettled; // called once
+};
+
 // The request lanes that read parameter specifications (0x16), display texts (0x17), Soft Row
 // assignments (0x12) and custom-control names (0x1C): what each lane has in flight and what its
 // late replies are still matched against. Main thread only.
@@ -43,10 +73,8 @@ struct EditorSessionMetadataReadsState {
     // Parameter Display requests, per value asked for.
     DisplayKeySet parameterDisplayInitialSendsInFlight;
     DisplayKeySet parameterDisplayInitialSendsAwaitingLateCompletion;
-    DisplayKeyMap<UUID> parameterDisplayInitialTrackedWireSendIDs;
-    DisplayKeyMap<UUID> parameterDisplayRetryTrackedWireSendIDs;
+    DisplayKeyMap<ParameterDisplayRequest> parameterDisplayRequests;
     DisplayKeySet parameterDisplayRetriesDeferredForMetadata;
-    std::optional<int> metadataDisplaySendIndex;
 
 
     // Soft Row Assignment pass.
@@ -72,8 +100,7 @@ struct EditorSessionMetadataReadsState {
     {
         parameterDisplayInitialSendsInFlight.clear();
         parameterDisplayInitialSendsAwaitingLateCompletion.clear();
-        parameterDisplayInitialTrackedWireSendIDs.clear();
-        parameterDisplayRetryTrackedWireSendIDs.clear();
+        parameterDisplayRequests.clear();
         parameterDisplayRetriesDeferredForMetadata.clear();
     }
 };

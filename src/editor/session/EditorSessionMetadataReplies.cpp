@@ -17,18 +17,8 @@ void EditorSession::handleParameterSpecificationReply(const PCMParameterSpecific
 {
     auto& m = metadata;
     const PCMParameterKey key{rawValue(reply.type), reply.offset};
-    const auto closeWireSend = [&] {
-        if (auto it = m.metadataSpecificationTrackedWireSendIDs.find(key);
-            it != m.metadataSpecificationTrackedWireSendIDs.end()) {
-            const UUID send = it->second;
-            m.metadataSpecificationTrackedWireSendIDs.erase(it);
-            completeMetadataWireSend(send);
-        }
-    };
-    if (discardQuarantinedMetadataReply(reply.header, "Parameter Specification 0x16")) {
-        closeWireSend();
+    if (discardQuarantinedMetadataReply(reply.header, "Parameter Specification 0x16"))
         return;
-    }
     if (mainQueue().now() < m.ignoreMetadataResponsesUntil) {
         log("Ignored stale parameter specification after context Undo/Redo");
         return;
@@ -42,7 +32,6 @@ void EditorSession::handleParameterSpecificationReply(const PCMParameterSpecific
         log("Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
         return;
     }
-    closeWireSend();
     if (!adoptProductForRemainingMetadataRequests(reply.header)) {
         log("Ignored parameter specification without an active effect context");
         return;
@@ -93,9 +82,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
     }
     const ParameterDisplayKey& displayKey = accepted->key;
     completeInitialParameterDisplaySend(displayKey);
-    m.parameterDisplayRetryTokens.erase(displayKey);
     m.parameterDisplayRetriedKeys.erase(displayKey);
-    m.parameterDisplayNoResponseTokens.erase(displayKey);
     m.parameterDisplayRequestStartedAt.erase(displayKey);
     refreshParameterCatalogStatus();
     const PCMParameterValue requested =
@@ -134,16 +121,8 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
     auto& m = metadata;
     for (const auto& warning : reply.warnings)
         log("Soft Row Display 0x24 warning: " + warning.message);
-    const auto closeWireSend = [&] {
-        if (const auto send = m.softRowDisplayTrackedWireSendID) {
-            m.softRowDisplayTrackedWireSendID.reset();
-            completeMetadataWireSend(*send);
-        }
-    };
-    if (discardQuarantinedMetadataReply(reply.header, "Soft Row Display 0x24")) {
-        closeWireSend();
+    if (discardQuarantinedMetadataReply(reply.header, "Soft Row Display 0x24"))
         return;
-    }
     if (mainQueue().now() < m.ignoreMetadataResponsesUntil) {
         log("Ignored stale Soft Row reply after context Undo/Redo");
         return;
@@ -171,7 +150,8 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
                 "context");
             return;
         }
-        closeWireSend();
+        if (contextToken)
+            softRowDisplayLane.answered();
         const bool late = !contextToken || m.softRowDisplayUnavailableStatus.has_value();
         m.softRowDisplayRequestToken.reset();
         m.softRowDisplayUnavailableStatus.reset();
@@ -196,7 +176,7 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
     log(fmt::format("Loaded {} Soft Row matrix descriptors", reply.descriptors.size()));
     requestPriorityParameterDisplays();
     if (contextToken)
-        softRowDisplaySendCompleted(*contextToken);
+        advanceSoftRowDisplayPhase(*contextToken, std::nullopt);
 }
 
 } // namespace ostrel

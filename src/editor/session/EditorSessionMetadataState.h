@@ -10,6 +10,7 @@
 #include "protocol/PCM91Message.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -30,7 +31,6 @@ struct SoftRowMetadataCacheValue {
 
 // The Parameter Specification (0x16) request in flight.
 struct MetadataSpecificationPendingRequest {
-    UUID requestToken;
     PCMParameterKey key;
     int index = 0;
     friend bool operator==(const MetadataSpecificationPendingRequest&, const MetadataSpecificationPendingRequest&) = default;
@@ -65,6 +65,24 @@ struct MetadataSpecificationRequestFailure {
     friend bool operator==(const MetadataSpecificationRequestFailure&, const MetadataSpecificationRequestFailure&) = default;
 };
 
+class EditorSession;
+
+// The one caller waiting to learn whether a discovery read the parameter specifications.
+struct MetadataSpecificationReadyWaiter {
+    UUID token;
+    std::function<void(bool ready)> completion;
+};
+
+// The metadata quiet lane: after a failed or unanswered request the next one waits until no
+// metadata reply has arrived for `delay`; a late or duplicate reply starts the wait again.
+struct MetadataFailureDrain {
+    UUID token;
+    UUID owner; // the discovery on whose behalf the lane waits
+    VerboseSuppressionRoute route;
+    Seconds delay = 0;
+    std::function<void(EditorSession&)> continuation;
+};
+
 using ParameterDisplayKey = ParameterDisplayMemory::DisplayKey;
 using ParameterDisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
 
@@ -86,11 +104,19 @@ struct EditorSessionMetadataState {
     std::optional<UUID> metadataToken;
     std::optional<VerboseSuppressionRoute> metadataReadRoute;
     std::optional<uint8_t> metadataExpectedAlgorithmID;
+    // The pass only reads the preset's Soft Row assignments and custom-control names again.
+    bool metadataRefreshesPresetSoftRowsOnly = false;
+    std::optional<MetadataSpecificationReadyWaiter> metadataSpecificationReadyWaiter;
+    std::optional<MetadataFailureDrain> metadataFailureDrain;
+    // Earlier Parameter Display traffic dies down before a pass sends its first request.
+    std::optional<UUID> metadataParameterDisplayPreflightOwner;
+    bool metadataParameterDisplayPreflightIsDraining = false;
+    // The algorithm the published catalogue was built for.
+    std::optional<uint8_t> editorMetadataAlgorithmID;
 
     // The 0x16 pass.
     bool metadataSpecificationPassIsActive = false;
     std::optional<MetadataSpecificationPendingRequest> metadataSpecificationPendingRequest;
-    std::unordered_map<PCMParameterKey, UUID, PCMParameterKeyHash> metadataSpecificationTrackedWireSendIDs;
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataResolvedSpecificationKeys;
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataSpecificationTimedOutKeys;
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> unsupportedOptionalMetadataKeys;
@@ -101,14 +127,24 @@ struct EditorSessionMetadataState {
         metadataSpecificationFailures;
     std::optional<UnsupportedOptionalMetadataContext> unsupportedOptionalMetadataContext;
 
-    // Quarantines.
+    // Metadata requests handed to the output and not yet confirmed by it, whichever lane sent them,
+    // with the message each asks for.
+    std::map<UUID, uint8_t> metadataWireSendsInFlight;
+
+    // Quarantines: replies to the requests of an earlier algorithm or context are discarded until
+    // their lane has been quiet; sends of an ended pass still on the wire are retired.
     Seconds ignoreMetadataResponsesUntil = -std::numeric_limits<Seconds>::infinity();
     bool metadataContextReplyQuarantineIsArmed = false;
+    bool metadataContextReplyQuarantineIncludesInvalidatedContext = false;
+    Seconds metadataContextReplyQuarantineUntil = -std::numeric_limits<Seconds>::infinity();
+    Seconds retiredMetadataReplyLaneUntil = -std::numeric_limits<Seconds>::infinity();
+    std::set<UUID> retiredMetadataWireSendIDs;
+    std::optional<UUID> metadataContextReplyQuarantineOwner;
+    std::optional<UUID> metadataContextReplyQuarantineConfirmationWatchdog;
+    std::optional<UUID> metadataContextReplyQuarantineCleanupToken;
 
     // Display texts of values.
     bool parameterDisplayValueCorrelationIsSafe = false;
-    std::unordered_map<ParameterDisplayKey, UUID, ParameterDisplayKeyHash> parameterDisplayRetryTokens;
-    std::unordered_map<ParameterDisplayKey, UUID, ParameterDisplayKeyHash> parameterDisplayNoResponseTokens;
     std::unordered_map<ParameterDisplayKey, Seconds, ParameterDisplayKeyHash> parameterDisplayRequestStartedAt;
     std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetriedKeys;
     std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetrySendsInFlight;
@@ -123,7 +159,7 @@ struct EditorSessionMetadataState {
 
     // Soft Row catalogue and assignments.
     std::optional<UUID> softRowDisplayRequestToken;
-    std::optional<UUID> softRowDisplayTrackedWireSendID;
+    std::optional<UUID> softRowDisplayPhaseAdvancedToken;
     std::optional<std::string> softRowDisplayUnavailableStatus;
     std::optional<UUID> softRowAssignmentToken;
     std::optional<int> softRowAssignmentExpectedSlot;

@@ -140,8 +140,14 @@ void EditorSession::canonicalizeLiveMetadataProduct()
             *other = renamed;
     auto& route = m.metadataReadRoute;
     if (route && route->product == PCMProductID::pcm90 && route->deviceID == old.deviceID &&
-        route->sourceID == old.sourceID && route->destinationID == old.destinationID)
+        route->sourceID == old.sourceID && route->destinationID == old.destinationID) {
         route->product = PCMProductID::pcm91;
+        // The Soft Row passes in flight expect their answers in the proven product too.
+        if (m.softRowAssignmentToken)
+            metadataReads.softRowAssignmentExpectedProduct = PCMProductID::pcm91;
+        if (m.customControlNameToken)
+            metadataReads.customControlNameExpectedProduct = PCMProductID::pcm91;
+    }
     log("Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11");
 }
 

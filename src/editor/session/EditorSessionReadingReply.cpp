@@ -341,8 +341,10 @@ void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)
     auto& m = metadata;
     const auto context = metadataContextForReply(wireProduct(), f.dump.header.deviceID);
     if (f.previousMetadataContext && context && *f.previousMetadataContext == *context) {
-        // The same algorithm on the same device and route: what the device told us still holds.
+        // The same algorithm on the same device and route: what the device told us still holds,
+        // but the Soft Row metadata belonged to the preset that was there before.
         m.liveParameterMetadataContext = context;
+        invalidatePresetOwnedSoftRowMetadata();
         resetParameterDisplayState();
     } else {
         resetLiveParameterMetadata();

@@ -149,7 +149,8 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         publishMetadataDiscoveryStatus(text);
         if (owner) {
             m.softRowDisplayRequestToken.reset();
-            softRowDisplaySendCompleted(*owner);
+            softRowDisplayLane.answered();
+            advanceSoftRowDisplayPhase(*owner, std::nullopt);
         }
         log("Rejected optional Soft Row Display 0x24 response: " + desc);
         return;
@@ -164,12 +165,6 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         recordProductProof(header.product);
         if (!adoptProductForRemainingMetadataRequests(header))
             return;
-        if (auto it = m.metadataSpecificationTrackedWireSendIDs.find(pending->key);
-            it != m.metadataSpecificationTrackedWireSendIDs.end()) {
-            const UUID send = it->second;
-            m.metadataSpecificationTrackedWireSendIDs.erase(it);
-            completeMetadataWireSend(send);
-        }
         parameterSpecificationRequestFailed(*pending, MetadataSpecificationRequestFailure::invalidResponse(desc));
         return;
     }
@@ -186,12 +181,10 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             recordProductProof(header.product);
             if (!adoptProductForRemainingMetadataRequests(header))
                 return;
-            completeInitialParameterDisplaySend(*displayKey);
             const bool alreadyHandled = m.parameterDisplayRetriedKeys.count(*displayKey) ||
-                                        m.parameterDisplayRetryTokens.count(*displayKey) ||
                                         m.parameterDisplayRetrySendsInFlight.count(*displayKey) ||
-                                        m.parameterDisplayRetrySendsAwaitingLateCompletion.count(*displayKey) ||
-                                        m.parameterDisplayNoResponseTokens.count(*displayKey);
+                                        m.parameterDisplayRetrySendsAwaitingLateCompletion.count(*displayKey);
+            completeInitialParameterDisplaySend(*displayKey);
             log(fmt::format("Rejected correlated Parameter Display 0x17 for {}:{}: {}", bytes[5], bytes[6], desc));
             scheduleOnce(0.075, m.parameterDisplayPublishScheduled,
                          [](EditorSession& session) { session.publishParameterDisplayRevision(); });
@@ -200,7 +193,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
                                                            "offset {} ({}) · retrying once; Display remains read-only "
                                                            "until a valid reply arrives",
                                                            bytes[5], bytes[6], desc));
-                retryParameterDisplayOnce(*displayKey);
+                retryParameterDisplay(*displayKey);
             } else {
                 refreshParameterCatalogStatus();
             }

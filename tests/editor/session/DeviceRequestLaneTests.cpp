@@ -310,6 +310,35 @@ TEST(DeviceRequestLane, ARetryTheOwnerNoLongerWantsIsDroppedAndAQuietWaitEndsWit
     EXPECT_EQ(journal.events, (std::vector<std::string>{"sending 1", "sent 1", "retrying 1 response timed out"}));
 }
 
+TEST(DeviceRequestLane, ASendGivenUpAsUnconfirmedIsReportedOnceWhenItsConfirmationComesLate)
+{
+    ManualMainQueue queue;
+    HeldOutput output;
+    Journal journal;
+    auto handlers = journal.handlers();
+    handlers.confirmedLate = [&](int a, const MIDISendResult& r) {
+        journal.events.push_back("late " + std::to_string(a) + (r.failed() ? " refused" : " confirmed"));
+    };
+    DeviceRequestLane lane(queue, output.send());
+    lane.start(request, policy(2), handlers);
+    queue.advance(3.01);
+    EXPECT_TRUE(lane.awaitsLateConfirmation());
+    EXPECT_EQ(lane.phase(), Phase::idle);
+    output.refuse(0);
+    queue.advance(1);
+    EXPECT_FALSE(lane.awaitsLateConfirmation());
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"sending 1", "unconfirmed 1", "late 1 refused"}));
+    EXPECT_EQ(output.sent.size(), 1u) << "a late confirmation starts no retry";
+
+    // A new request forgets the old send: its confirmation then tells nobody.
+    lane.start(request, policy(1), handlers);
+    queue.advance(3.01);
+    lane.start(request, policy(1), journal.handlers());
+    output.confirm(1);
+    queue.advance(1);
+    EXPECT_EQ(journal.events.back(), "sending 1");
+}
+
 TEST(LateReplies, ALateAnswerIsTakenOnceWithTheContextItWasAskedIn)
 {
     LateReplies<int, std::string> late;

@@ -446,11 +446,12 @@ void startSpecificationPass(ReadingHarness& h)
     auto& s = h.s();
     auto& m = s.metadata;
     s.setEffect(effectNamed("Metadata", 1));
+    h.advance(1); // the reply quarantine that follows a new algorithm is over
     m.metadataToken = s.makeToken();
     m.metadataExpectedAlgorithmID = 1;
     m.metadataReadRoute = selectedRoute(s, pcm91, 0);
     m.metadataSpecificationPassIsActive = true;
-    m.metadataSpecificationPendingRequest = MetadataSpecificationPendingRequest{s.makeToken(), {1, 5}, 0};
+    m.metadataSpecificationPendingRequest = MetadataSpecificationPendingRequest{{1, 5}, 0};
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
@@ -459,11 +460,9 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     auto& s = h.s();
     auto& m = s.metadata;
     startSpecificationPass(h);
-    m.metadataSpecificationTrackedWireSendIDs[{1, 6}] = s.makeToken();
 
     s.dispatchMessage(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
-    EXPECT_TRUE(m.metadataSpecificationTrackedWireSendIDs.count({1, 6}));
 
     m.ignoreMetadataResponsesUntil = h.queue.now() + 1;
     s.dispatchMessage(specification(1, 5), 40, {});
@@ -482,7 +481,6 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     s.dispatchMessage(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
-    EXPECT_FALSE(m.metadataSpecificationTrackedWireSendIDs.count({1, 6}));
     EXPECT_FALSE(m.lateParameterSpecificationKeys.count({1, 6}));
 }
 
@@ -492,6 +490,7 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     auto& s = h.s();
     auto& m = s.metadata;
     s.setEffect(effectNamed("Displays", 1)); // Type 1 offset n holds the value n
+    h.advance(1);                             // the reply quarantine that follows a new algorithm is over
     const auto display = [&](uint8_t offset, const std::string& text) {
         s.dispatchMessage(PCMParameterDisplay{header(pcm91, 0, 0x17), PCMParameterType::patchable, offset, text}, 30,
                           {});

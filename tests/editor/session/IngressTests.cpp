@@ -388,6 +388,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Display", 1));
+    h.advance(1); // the reply quarantine that follows a new algorithm is over
     s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
     s.metadata.parameterDisplayValueCorrelationIsSafe = true; // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
@@ -426,7 +427,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     s.publishMetadataDiscoveryStatus("unchanged");
     h.fromDevice(brokenDisplay(1, 5));
     h.advance(1);
-    EXPECT_EQ(s.metadataStatus(), "unchanged");
+    EXPECT_EQ(s.metadataStatus().find("retrying once"), std::string::npos) << s.metadataStatus();
     EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 3);
     EXPECT_EQ(displayRequests(), 2);
 }

@@ -124,6 +124,7 @@ TEST(ExpertDrag, DependentDisplaysWaitForTheLastSettle)
 {
     LiveHarness h;
     auto& s = h.s();
+    h.queue.advance(1); // the reply quarantine that follows the new algorithm is over
     s.scheduleDependentDisplaySettle({{1, 12}});
     h.queue.advance(0.3);
     s.scheduleDependentDisplaySettle({{1, 20}});

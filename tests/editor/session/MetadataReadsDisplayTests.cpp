@@ -297,6 +297,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         DisplayPassHarness h(3);
         auto& s = h.s();
         s.finishParameterSpecificationPass(h.token);
+        h.advance(0); // the first request goes out
         s.metadata.metadataReadRoute->destinationID = "another output";
         h.advance(0.1);
         EXPECT_FALSE(s.metadata.metadataToken);

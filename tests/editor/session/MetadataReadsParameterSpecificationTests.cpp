@@ -68,11 +68,13 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     h.advance(0.1);
     ASSERT_EQ(h.requestCount(specID), 2u); // after the 0.6 s quiet lane
     s.handleParameterSpecificationReply(specification(h.header(specID), 1, 1));
-    h.advance(2);
+    for (int step = 0; step < 200 && s.metadata.metadataToken; ++step)
+        h.advance(0.01);
     EXPECT_FALSE(s.metadata.metadataToken);
     EXPECT_EQ(s.metadata.metadataSpecificationFailures.size(), 1u);
 
-    // After the discovery, the first key's answer arrives: still taken while its context holds.
+    // Right after the discovery, the first key's answer arrives: still taken while its context holds
+    // and its reply lane has not yet gone quiet.
     s.handleParameterSpecificationReply(specification(h.header(specID), 1, 0));
     EXPECT_TRUE(s.metadata.parameterSpecifications.count({1, 0}));
     EXPECT_TRUE(s.metadata.metadataSpecificationFailures.empty());

@@ -187,6 +187,21 @@ TEST(SoftRowAssignmentPass, AllDevicesMatchesEitherWay)
     }
 }
 
+TEST(SoftRowAssignmentPass, OnlySlotsTheListHoldsCanBeUnresolved)
+{
+    SoftRowHarness h(preset);
+    auto& working = h.s().metadataReads.softRowAssignmentWorking;
+    working = {std::nullopt, uint8_t(0x35), std::nullopt};
+    struct Case {
+        int lower, upper;
+        std::vector<int> unresolved;
+    };
+    for (const auto& c : {Case{0, 3, {0, 2}}, Case{-2, 12, {0, 2}}, Case{1, 10, {2}}, Case{5, 9, {}}})
+        EXPECT_EQ(h.s().unresolvedSoftRowSlots(c.lower, c.upper), c.unresolved) << c.lower << ".." << c.upper;
+    working.clear();
+    EXPECT_TRUE(h.s().unresolvedSoftRowSlots(0, 10).empty());
+}
+
 TEST(SoftRowAssignmentPass, AnEffectWithoutTenSlotsSkipsTheSoftRowStage)
 {
     SoftRowHarness h({0x10, 0x11});

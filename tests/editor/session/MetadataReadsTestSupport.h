@@ -19,6 +19,9 @@ struct DiscoveryHarness : ReadingHarness {
         auto& s = this->s();
         s.setDeviceID(deviceID);
         s.setEffect(effectNamed("Metadata", algorithm));
+        // Setting the Device ID and the effect forgot what the device had told: the reply
+        // quarantine that follows is over before the discovery begins.
+        advance(1);
         token = s.makeToken();
         auto& m = s.metadata;
         m.metadataToken = token;

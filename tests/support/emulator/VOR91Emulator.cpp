@@ -213,27 +213,13 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
             PCM91SysEx::appendLexiconASCII(payload, effect ? effect->name : fmt::format("Preset {}.{:02}", p0, p1), 12);
             return reply(frame(PCM91SysEx::effectInformationMessageID, payload));
         }
-        case PCM91SysEx::softRowAssignmentMessageID: {
-            const auto& slots = currentEditBuffer.softRowAssignments;
-            if (p0 >= int(slots.size()))
-                return reply(failure());
-            const uint8_t byte = slots[size_t(p0)];
-            return reply(frame(PCM91SysEx::softRowAssignmentMessageID,
-                               {uint8_t(p0), uint8_t(byte >> 4), uint8_t(byte & 0x0F)}));
-        }
-        case PCM91SysEx::parameterDisplayMessageID: {
-            const auto type = pcmParameterTypeFromRaw(uint8_t(p0));
-            std::optional<uint16_t> value;
-            if (type == PCMParameterType::patchable && p1 < int(currentEditBuffer.type1Parameters.size()))
-                value = currentEditBuffer.type1Parameters[size_t(p1)].absoluteValue();
-            else if (type == PCMParameterType::nonPatchable && p1 < int(currentEditBuffer.type2Parameters.size()))
-                value = currentEditBuffer.type2Parameters[size_t(p1)];
-            const auto text = value ? displayTexts.find({*type, p1, *value}) : displayTexts.end();
-            if (text == displayTexts.end())
-                return reply(failure());
-            std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1)};
-            PCM91SysEx::appendLexiconASCII(payload, text->second, int(text->second.size()));
-            return reply(frame(PCM91SysEx::parameterDisplayMessageID, payload));
+        case PCM91SysEx::softRowAssignmentMessageID:
+        case PCM91SysEx::parameterDisplayMessageID:
+        case PCM91SysEx::parameterSpecificationMessageID:
+        case PCM91SysEx::softRowDisplayMessageID:
+        case PCM91SysEx::customControlNameMessageID: {
+            const auto id = uint8_t(request->requestedMessageID);
+            return answer(id, p0, p1, metadataAnswer(id, p0, p1).value_or(failure()));
         }
         default: return reply(failure());
         }
@@ -274,6 +260,99 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
         else
             reply(failure());
     }
+}
+
+// What the device knows of the edited algorithm, for the metadata requests; nothing: it declines.
+std::optional<std::vector<uint8_t>> VOR91Emulator::metadataAnswer(uint8_t requestedMessageID, int p0, int p1) const
+{
+    const auto& effect = currentEditBuffer;
+    const auto type = pcmParameterTypeFromRaw(uint8_t(p0));
+    switch (requestedMessageID) {
+    case PCM91SysEx::softRowAssignmentMessageID: {
+        if (p0 >= int(effect.softRowAssignments.size()))
+            return std::nullopt;
+        const uint8_t byte = effect.softRowAssignments[size_t(p0)];
+        return frame(requestedMessageID, {uint8_t(p0), uint8_t(byte >> 4), uint8_t(byte & 0x0F)});
+    }
+    case PCM91SysEx::parameterDisplayMessageID: {
+        std::optional<uint16_t> value;
+        if (type == PCMParameterType::patchable && p1 < int(effect.type1Parameters.size()))
+            value = effect.type1Parameters[size_t(p1)].absoluteValue();
+        else if (type == PCMParameterType::nonPatchable && p1 < int(effect.type2Parameters.size()))
+            value = effect.type2Parameters[size_t(p1)];
+        const auto text = value ? displayTexts.find({*type, p1, *value}) : displayTexts.end();
+        if (text == displayTexts.end())
+            return std::nullopt;
+        std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1)};
+        PCM91SysEx::appendLexiconASCII(payload, text->second, int(text->second.size()));
+        return frame(requestedMessageID, payload);
+    }
+    case PCM91SysEx::parameterSpecificationMessageID: {
+        const auto found = type ? parameterSpecifications.find({*type, p1}) : parameterSpecifications.end();
+        if (found == parameterSpecifications.end())
+            return std::nullopt;
+        const auto& spec = found->second;
+        std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1), spec.flags};
+        PCM91SysEx::appendLexiconASCII(payload, spec.rowName, 12);
+        PCM91SysEx::appendLexiconASCII(payload, spec.parameterName, 12);
+        const auto maximum = PCM91SysEx::valueNibbles(spec.maximumValue);
+        payload.insert(payload.end(), maximum.begin(), maximum.end());
+        payload.push_back(spec.destinationListID);
+        payload.push_back(spec.destinationListIndex);
+        return frame(requestedMessageID, payload);
+    }
+    case PCM91SysEx::softRowDisplayMessageID: {
+        // 0x7F asks for the algorithm the edit buffer holds; the answer names the algorithm as asked.
+        const auto found = softRowCatalogs.find(p0 == 0x7F ? effect.algorithmID : uint8_t(p0));
+        if (found == softRowCatalogs.end() || found->second.empty())
+            return std::nullopt;
+        std::vector<uint8_t> payload{uint8_t(p0), uint8_t(found->second.size())};
+        for (const auto& [row, column, name] : found->second) {
+            payload.push_back(row);
+            payload.push_back(column);
+            PCM91SysEx::appendLexiconASCII(payload, name, 20);
+        }
+        payload.resize(2 + 64 * 22, 0x20);
+        return frame(requestedMessageID, payload);
+    }
+    case PCM91SysEx::customControlNameMessageID:
+        if (p0 < 0 || size_t(p0) >= effect.customControls.size())
+            return std::nullopt;
+        return PCM91SysEx::customControlName(deviceID, product, p0, effect.customControls[size_t(p0)]);
+    default: return std::nullopt;
+    }
+}
+
+void VOR91Emulator::answer(uint8_t requestedMessageID, int p0, int p1, std::vector<uint8_t> message)
+{
+    for (const int first : {p0, -1})
+        for (const int second : {p1, -1})
+            if (unansweredRequests.count({requestedMessageID, first, second}))
+                return;
+    if (answerProduct && message.size() > 3)
+        message[2] = rawValue(*answerProduct);
+    if (answerDeviceID && message.size() > 3)
+        message[3] = *answerDeviceID;
+    if (heldAnswers.count(requestedMessageID)) {
+        held_.push_back(std::move(message));
+        return;
+    }
+    if (const auto late = lateAnswers.find(requestedMessageID); late != lateAnswers.end()) {
+        queue_.asyncAfter(late->second, [this, alive = alive_, message = std::move(message)]() mutable {
+            if (*alive)
+                reply(std::move(message));
+        });
+        return;
+    }
+    reply(std::move(message));
+}
+
+void VOR91Emulator::releaseHeldAnswers()
+{
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& message : held)
+        reply(std::move(message));
 }
 
 // R0 or R1 as the device dumps a bank: its label, five row labels, then fifty effects, each as

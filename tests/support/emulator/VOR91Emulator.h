@@ -8,6 +8,8 @@
 #include "protocol/PCMProductID.h"
 
 #include <map>
+#include <optional>
+#include <set>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -62,6 +64,25 @@ public:
     // value: the answers to Parameter Display (0x17) requests. A value not listed is refused.
     std::map<std::tuple<PCMParameterType, int, uint16_t>, std::string> displayTexts;
 
+    // What the device tells of its parameters (0x16), by type and offset (the header is its own); a
+    // slot not listed is declined with Failure, as the device declines a slot its algorithm does not use.
+    std::map<std::pair<PCMParameterType, int>, PCMParameterSpecification> parameterSpecifications;
+    // The Soft Row catalogue (0x24) by algorithm, as (row, column, name); an algorithm not listed is
+    // declined with Failure.
+    std::map<uint8_t, std::vector<std::tuple<uint8_t, uint8_t, std::string>>> softRowCatalogs;
+    // Custom Control Name (0x1C) requests are answered from the edit buffer's custom controls.
+
+    // Metadata misbehaviours. Requests never answered, as (message ID, first and second request
+    // parameter), -1 matching any; then, by the requested message ID, answers sent this much later
+    // and answers held back until the test releases them.
+    std::set<std::tuple<int, int, int>> unansweredRequests;
+    std::map<uint8_t, Seconds> lateAnswers;
+    std::set<uint8_t> heldAnswers;
+    void releaseHeldAnswers();
+    // Answers go out with this Device ID or product byte instead of the device's own.
+    std::optional<uint8_t> answerDeviceID;
+    std::optional<PCMProductID> answerProduct;
+
     // Faults and timing
     Seconds replyDelay = 0.005;
     // How long one byte takes on the wire, each way. 0: every message arrives whole, a reply
@@ -90,6 +111,9 @@ private:
     void handleChannel(const std::vector<uint8_t>& message);
     void reply(std::vector<uint8_t> message);
     std::vector<uint8_t> frame(uint8_t messageID, const std::vector<uint8_t>& payload) const;
+    std::optional<std::vector<uint8_t>> metadataAnswer(uint8_t requestedMessageID, int p0, int p1) const;
+    void answer(uint8_t requestedMessageID, int p0, int p1, std::vector<uint8_t> message);
+    std::vector<std::vector<uint8_t>> held_;
     std::vector<uint8_t> failure() const { return frame(0x7C, {}); }
     std::vector<uint8_t> registerBankDump(int bank) const;
     const PCMEffect* effectAt(int bank, int program) const;

@@ -1,0 +1,218 @@
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+// The parameter catalogue of the edited effect: the device map's (or the built-in) list with the
+// device's Parameter Specification answers applied, the status line that says which one is in
+// use, and the resets that keep the metadata consistent when the effect, the product, the Device
+// ID, the route or the preset changes.
+
+namespace ostrel {
+
+namespace {
+
+std::unordered_map<PCMParameterKey, PCMParameterSpecification>
+specificationsOf(const std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>& all)
+{
+    return {all.begin(), all.end()};
+}
+
+// The Soft Row assignments and custom-control names belong to the preset: a new generation
+// refuses the late answers of the old one, and both passes start afresh.
+void forgetPresetOwnedSoftRowMetadata(EditorSession& session, bool ignoresLateReplies)
+{
+    auto& m = session.metadata;
+    ++session.metadataReads.presetOwnedSoftRowMetadataGeneration;
+    session.softRowPresentation.customControlNames.setIfChanged({});
+    session.softRowPresentation.presetAssignments.setIfChanged(
+        std::vector<std::optional<uint8_t>>(size_t(EditorSoftRowPresentationState::slotCount)));
+    m.unconfirmedSoftRowAssignmentSlots.clear();
+    m.lateSoftRowAssignmentRequests.clear();
+    m.lateCustomControlNameRequests.clear();
+    session.resetSoftRowAssignmentPass(ignoresLateReplies);
+    session.resetCustomControlNamePass(ignoresLateReplies);
+}
+
+} // namespace
+
+std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata() const
+{
+    const auto map = deviceMap();
+    const auto& current = effect();
+    const bool applies = loadedFactoryPresetForCurrentAlgorithm() ||
+                         (commands.offlineSoundUsesMap && map && !map->valueTextDegradationReason());
+    if (!applies || !current || !map)
+        return {};
+    const auto algorithm = map->algorithm(current->algorithmID);
+    if (!algorithm)
+        return {};
+    std::vector<EditorParameterMetadata> entries;
+    for (const auto& parameter : algorithm->parameters) {
+        if (parameter.type > 2)
+            continue;
+        EditorParameterMetadata entry;
+        entry.key = {parameter.type, parameter.offset};
+        entry.rowName = parameter.group;
+        entry.parameterName = parameter.name;
+        entry.maximumValue = parameter.maximum;
+        entry.flags = parameter.flags;
+        entry.destinationListID = parameter.groupIndex;
+        entry.destinationListIndex = parameter.memberIndex;
+        entry.cameFromDevice = false;
+        entry.cameFromDeviceMap = true;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<PCMParameterKey> EditorSession::allParameterKeys() const
+{
+    // The keys of the algorithm's catalogue: what the device map or the built-in table lists for
+    // it, with any slot the device has described.
+    std::vector<PCMParameterKey> keys;
+    const auto& current = effect();
+    if (!current)
+        return keys;
+    for (const auto& entry :
+         EditorParameterMetadata::catalog(*current, specificationsOf(metadata.parameterSpecifications),
+                                          deviceMapParameterMetadata()))
+        if (entry.key.type == rawValue(PCMParameterType::patchable) ||
+            entry.key.type == rawValue(PCMParameterType::nonPatchable))
+            keys.push_back(entry.key);
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return std::tie(a.type, a.offset) < std::tie(b.type, b.offset); });
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+std::optional<std::string> EditorSession::metadataCatalogSummary() const
+{
+    const auto map = deviceMap();
+    const auto& current = effect();
+    const bool applies = loadedFactoryPresetForCurrentAlgorithm() ||
+                         (commands.offlineSoundUsesMap && map && !map->valueTextDegradationReason());
+    if (!applies || !current || !map)
+        return std::nullopt;
+    const auto algorithm = map->algorithm(current->algorithmID);
+    if (!algorithm)
+        return std::nullopt;
+    int shown = 0;
+    int offline = 0;
+    for (const auto& parameter : algorithm->parameters) {
+        if (parameter.maximum == 0 || (parameter.flags & DeviceMapParameter::inactiveFlag) || parameter.isUnknown())
+            continue;
+        ++shown;
+        const auto type = pcmParameterTypeFromRaw(parameter.type);
+        if (type && map->valueTextTable(current->algorithmID, *type, parameter.offset, false))
+            ++offline;
+    }
+    return fmt::format("Built-in VOR 91 map · {} value labels offline with evidence · {} read live from PCM", offline,
+                       std::max(0, shown - offline));
+}
+
+void EditorSession::applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata)
+{
+    auto& m = metadata;
+    if (!keepsPresetSoftRowMetadata)
+        invalidatePresetOwnedSoftRowMetadata();
+    m.parameterDisplays.clear();
+    std::string status;
+    const auto summary = metadataCatalogSummary();
+    if (liveMetadataContextIsCurrent()) {
+        rebuildEditorMetadata();
+        status = !m.parameterSpecifications.empty() ? "Using confirmed PCM parameter catalog"
+                                                     : summary.value_or(fallback);
+    } else {
+        resetLiveParameterMetadata();
+        publishSoftRowDescriptors({});
+        rebuildEditorMetadata();
+        const auto map = deviceMap();
+        const auto reason = map ? map->degradationReason() : std::nullopt;
+        status = summary ? *summary : reason ? *reason + " " + fallback : fallback;
+    }
+    publishMetadataDiscoveryStatus(status);
+    setMetadataProgress(0.0);
+    scheduleParameterDisplayPublication();
+}
+
+void EditorSession::sourceProductDidChange()
+{
+    auto& m = metadata;
+    if (!m.liveParameterMetadataContext || liveMetadataContextIsCurrent())
+        return;
+    m.parameterDisplayValueCorrelationIsSafe = false;
+    const auto old = std::exchange(m.metadataToken, std::nullopt);
+    endMetadataDiscovery(old);
+    resetSoftRowAssignmentPass(true);
+    applyParameterCatalogStatus("Using offline parameter catalog", true);
+}
+
+void EditorSession::resetLiveParameterMetadata()
+{
+    auto& m = metadata;
+    // Answers to the old context's requests may still arrive: they are discarded, not taken.
+    armMetadataReplyQuarantine(true);
+    m.liveParameterMetadataContext.reset();
+    m.completedParameterMetadataContext.reset();
+    m.lateParameterSpecificationContext.reset();
+    m.lateSoftRowDisplayContext.reset();
+    m.lateParameterSpecificationKeys.clear();
+    m.parameterDisplayValueCorrelationIsSafe = false;
+    m.parameterSpecifications.clear();
+    m.metadataSpecificationFailures.clear();
+    m.metadataResolvedSpecificationKeys.clear();
+    setSoftRowCatalogState(SoftRowCatalogState::idle());
+    forgetPresetOwnedSoftRowMetadata(*this, false);
+    resetParameterDisplayState();
+}
+
+void EditorSession::invalidatePresetOwnedSoftRowMetadata()
+{
+    auto& m = metadata;
+    // A 0x12 or 0x1C request of the old preset may still be answered: that answer is discarded.
+    if (m.softRowAssignmentToken || m.customControlNameToken || softRowAssignmentLane.isOpen() ||
+        customControlNameLane.isOpen() || !m.lateSoftRowAssignmentRequests.empty() ||
+        !m.lateCustomControlNameRequests.empty())
+        armMetadataReplyQuarantine(true);
+    forgetPresetOwnedSoftRowMetadata(*this, true);
+}
+
+void EditorSession::resetParameterDisplayState()
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    auto& l = live;
+    m.parameterDisplays.clear();
+    const auto expectations = m.parameterDisplayMemory.expectations();
+    for (const auto& expectation : expectations)
+        m.parameterDisplayMemory.dropExpectation(expectation.displayKey);
+    l.dependentParameterDisplaySettleToken.reset();
+    l.dependentParameterDisplayChangedKeys.clear();
+    l.parameterValueChangedAt.clear();
+    m.postScalarDisplayRefreshToken.reset();
+    m.displayRefreshTokens.clear();
+    m.displayRefreshPendingValues.clear();
+    m.displayRefreshLastAttemptAt.clear();
+    m.parameterDisplayRetriedKeys.clear();
+    m.parameterDisplayRequestStartedAt.clear();
+    m.parameterDisplayRetrySendsInFlight.clear();
+    m.parameterDisplayRetrySendsAwaitingLateCompletion.clear();
+    m.parameterDisplayResponseDrains.clear();
+    m.priorityDisplayToken.reset();
+    // Sends already on the wire stay accounted for as metadata sends; a caller waiting for a first
+    // send is not left waiting.
+    std::vector<std::function<void(const MIDISendResult&)>> waiting;
+    for (auto& [key, request] : r.parameterDisplayRequests)
+        if (request.firstSendSettled)
+            waiting.push_back(std::move(request.firstSendSettled));
+    r.clearParameterDisplayRequests();
+    for (const auto& completion : waiting)
+        completion(MIDISendResult());
+}
+
+} // namespace ostrel

@@ -1,0 +1,220 @@
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+// A live metadata pass: request lanes (0x24, 0x12, 0x1C, 0x16, 0x17) under one pass token. The
+// pass first suspends the device's verbose display traffic on its route, then waits until replies
+// to earlier requests can no longer be mistaken for its own. Also the end of a pass, its one
+// waiter, and the quiet lane that follows a failed metadata request.
+
+namespace ostrel {
+
+namespace {
+
+constexpr double softRowsOnlyProgress = 0.58;
+
+} // namespace
+
+void EditorSession::startLiveMetadataPass(std::function<void(bool liveMetadata)> completion)
+{
+    auto& m = metadata;
+    // Everything the algorithm has was read on this route before: only the preset's own Soft Row
+    // metadata can have changed.
+    const bool softRowsOnly = liveMetadataContextIsCurrent() &&
+                              m.completedParameterMetadataContext == m.liveParameterMetadataContext &&
+                              !m.parameterSpecifications.empty() && !softRowPresentation.catalog.get().empty() &&
+                              m.metadataSpecificationFailures.empty() &&
+                              containsAllKeys(allParameterKeys(), m.metadataResolvedSpecificationKeys);
+    const UUID token = makeToken();
+    resetSoftRowAssignmentPass(false);
+    resetCustomControlNamePass(false);
+    softRowPresentation.customControlNames.setIfChanged({});
+    m.priorityDisplayToken.reset();
+    const auto old = std::exchange(m.metadataToken, token);
+    endMetadataDiscovery(old);
+    if (completion)
+        m.metadataSpecificationReadyWaiter = MetadataSpecificationReadyWaiter{token, std::move(completion)};
+    m.metadataExpectedAlgorithmID = effect()->algorithmID;
+    m.metadataRefreshesPresetSoftRowsOnly = softRowsOnly;
+    const VerboseSuppressionRoute route{wireProduct(), uint8_t(std::clamp(deviceID(), 0, 255)),
+                                        transport->selectedSourceID(), transport->selectedDestinationID()};
+    adoptReplyProductForMetadata(PCMSysExHeader{route.product, route.deviceID, 0});
+    rebuildEditorMetadata();
+    setMetadataProgress(softRowsOnly ? softRowsOnlyProgress : 0.0);
+    publishMetadataDiscoveryStatus(softRowsOnly
+                                       ? "Reading this preset's Soft Row assignments and Custom Control names…"
+                                       : "Reading names and ranges from VOR 91…");
+    setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState::reading());
+    m.metadataReadRoute = route;
+    beginVerboseSuppression(token, route, [weak = weak_from_this(), token](const VerboseSuppressionOutcome& outcome) {
+        if (auto self = weak.lock())
+            self->startMetadataRead(outcome, token);
+    });
+}
+
+void EditorSession::startMetadataRead(const VerboseSuppressionOutcome& outcome, const UUID& token)
+{
+    auto& m = metadata;
+    if (m.metadataToken != token)
+        return;
+    if (outcome.route && routeIsStillSelected(*outcome.route)) {
+        waitForQuietMetadataLanes(token);
+        return;
+    }
+    const std::string text =
+        outcome.route ? "Using offline catalog · MIDI destination changed before the Soft Row request"
+                      : "Using offline catalog · could not suspend verbose MIDI, so the Soft Row request was not sent";
+    m.metadataToken.reset();
+    endMetadataDiscovery(token);
+    publishMetadataDiscoveryStatus(text);
+    setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    if (!outcome.route)
+        log("Metadata read did not start: " + outcome.error.errorDescription());
+}
+
+void EditorSession::waitForQuietMetadataLanes(const UUID& token)
+{
+    auto& m = metadata;
+    if (m.metadataToken != token)
+        return;
+    if (metadataReads.parameterDisplayInitialSendsInFlight.empty() && m.parameterDisplayRetrySendsInFlight.empty())
+        armMetadataReplyQuarantine(false);
+    const Seconds now = mainQueue().now();
+    if (!m.metadataContextReplyQuarantineIsArmed && m.retiredMetadataWireSendIDs.empty() &&
+        m.metadataContextReplyQuarantineUntil <= now && m.retiredMetadataReplyLaneUntil <= now) {
+        beginMetadataParameterDisplayPreflight(token);
+        return;
+    }
+    m.metadataContextReplyQuarantineIsArmed = true;
+    m.metadataContextReplyQuarantineOwner = token;
+    waitForPreviousAlgorithmMetadataLane(token);
+}
+
+bool EditorSession::containsAllKeys(const std::vector<PCMParameterKey>& keys,
+                                    const std::unordered_set<PCMParameterKey, PCMParameterKeyHash>& set)
+{
+    if (keys.empty())
+        return true;
+    if (set.empty())
+        return false;
+    return std::all_of(keys.begin(), keys.end(), [&](const auto& key) { return set.count(key) > 0; });
+}
+
+void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
+{
+    auto& m = metadata;
+    auto& r = metadataReads;
+    if (token && m.metadataSpecificationReadyWaiter && m.metadataSpecificationReadyWaiter->token == *token) {
+        auto completion = std::move(m.metadataSpecificationReadyWaiter->completion);
+        m.metadataSpecificationReadyWaiter.reset();
+        if (completion)
+            mainQueue().async([completion = std::move(completion)] { completion(false); });
+    }
+    if (token && token != m.metadataToken)
+        retireMetadataWireSendsInFlight();
+    releaseVerboseSuppression(token, m.metadataToken);
+    if (token == m.metadataToken)
+        return; // the lanes belong to a pass that is still current
+    if (token && m.customControlNameToken == token)
+        resetCustomControlNamePass(false);
+    m.metadataReadRoute.reset();
+    m.metadataExpectedAlgorithmID.reset();
+    m.metadataRefreshesPresetSoftRowsOnly = false;
+    m.softRowDisplayRequestToken.reset();
+    m.softRowDisplayPhaseAdvancedToken.reset();
+    m.softRowDisplayUnavailableStatus.reset();
+    softRowDisplayLane.close();
+    r.metadataSpecificationSendIndex.reset();
+    m.metadataSpecificationPendingRequest.reset();
+    parameterSpecificationLane.close();
+    m.metadataSpecificationPassIsActive = false;
+    r.metadataSpecificationKeys.clear();
+    m.metadataSpecificationTimedOutKeys.clear();
+    m.metadataFailureDrain.reset();
+    m.metadataParameterDisplayPreflightOwner.reset();
+    m.metadataParameterDisplayPreflightIsDraining = false;
+    m.metadataContextReplyQuarantineOwner.reset();
+    m.metadataContextReplyQuarantineConfirmationWatchdog.reset();
+    if (m.metadataToken)
+        return;
+    scheduleMetadataReplyQuarantineCleanup();
+    if (softRowPresentation.catalog.get().empty() &&
+        softRowPresentation.catalogState.get().kind == SoftRowCatalogState::Kind::reading)
+        setSoftRowCatalogState(SoftRowCatalogState::unavailable(
+            "Soft Row metadata read ended before a 0x24 catalogue arrived. Start the metadata read again."));
+    asyncOnMain([](EditorSession& session) { session.resumeDeferredParameterDisplayRetries(); });
+}
+
+void EditorSession::resolveMetadataSpecificationReadyWaiter(const UUID& token, bool ready)
+{
+    auto& waiter = metadata.metadataSpecificationReadyWaiter;
+    if (!waiter || waiter->token != token)
+        return;
+    auto completion = std::move(waiter->completion);
+    waiter.reset();
+    if (completion)
+        completion(ready);
+}
+
+void EditorSession::resumeDeferredParameterDisplayRetries()
+{
+    auto keys = std::exchange(metadataReads.parameterDisplayRetriesDeferredForMetadata, {});
+    const auto& current = effect();
+    for (const auto& key : keys)
+        if (metadata.parameterDisplayMemory.hasExpectation(key) && current && current->algorithmID == key.algorithmID)
+            retryParameterDisplay(key);
+}
+
+void EditorSession::startMetadataFailureDrain(const UUID& owner, double delay,
+                                              std::function<void(EditorSession&)> continuation)
+{
+    auto& m = metadata;
+    if (m.metadataToken != owner || !m.metadataReadRoute)
+        return;
+    const UUID token = makeToken();
+    m.metadataFailureDrain = MetadataFailureDrain{token, owner, *m.metadataReadRoute, delay, std::move(continuation)};
+    mainQueue().asyncAfter(delay, [weak = weak_from_this(), token, owner] {
+        if (auto self = weak.lock())
+            self->finishMetadataFailureDrain(token, owner);
+    });
+}
+
+void EditorSession::finishMetadataFailureDrain(const UUID& drainToken, const UUID& owner)
+{
+    auto& m = metadata;
+    const auto& drain = m.metadataFailureDrain;
+    if (!drain || drain->token != drainToken || drain->owner != owner || m.metadataToken != owner)
+        return;
+    // A changed route leaves the pass waiting until it is ended; nothing goes to the new route.
+    if (!routeIsStillSelected(drain->route))
+        return;
+    const auto continuation = std::move(m.metadataFailureDrain->continuation);
+    m.metadataFailureDrain.reset();
+    if (continuation)
+        continuation(*this);
+}
+
+bool EditorSession::extendMetadataFailureDrain(const PCMSysExHeader& header)
+{
+    auto& m = metadata;
+    if (!m.metadataFailureDrain)
+        return false;
+    const MetadataFailureDrain& drain = *m.metadataFailureDrain;
+    if (m.metadataToken != drain.owner || !routeIsStillSelected(drain.route) ||
+        !deviceIDsAgree(drain.route.deviceID, header.deviceID))
+        return false;
+    adoptProductForRemainingMetadataRequests(header);
+    if (!m.metadataFailureDrain)
+        return true; // adopting the product ended the pass
+    auto restarted = *m.metadataFailureDrain;
+    startMetadataFailureDrain(restarted.owner, restarted.delay, std::move(restarted.continuation));
+    log("Extended metadata Failure quiet lane after a duplicate/late reply");
+    return true;
+}
+
+} // namespace ostrel
