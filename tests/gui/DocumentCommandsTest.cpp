@@ -199,9 +199,14 @@ TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
     open();
     ASSERT_FALSE(HasFatalFailure());
     auto& session = *shell->session();
-    for (int index = 0; index < 3; ++index)
+    // Three live edits: each changes the sound and goes to the device as it is made.
+    for (int index = 0; index < 3; ++index) {
         session.setControlValue(index, uint8_t(40 + index));
+        session.sendControlValueLive(index, uint8_t(40 + index));
+    }
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.snapshots.undoHistory.size() == 3; }, 5.0));
+    // The edits went to the device as they were made: undo then moves it by what changed.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() == device.currentEditBuffer; }, 10.0));
 
     // Edit ▸ Undo names the last step.
     auto* menus = content().menuBarComponent()->getModel();
