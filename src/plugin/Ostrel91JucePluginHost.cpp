@@ -1,5 +1,6 @@
 #include "plugin/Ostrel91JucePluginHost.h"
 
+#include "plugin/editor/Ostrel91ScaledView.h"
 #include "plugin/shared/Ostrel91PluginHost.h"
 #include "ui/JuceMainQueue.h"
 
@@ -37,6 +38,11 @@ public:
             return std::nullopt;
         };
         setup.pluginVersion = JucePlugin_VersionString;
+        setup.makeEditorView = [](const std::shared_ptr<Ostrel91PluginInstance>& instance) -> std::shared_ptr<void> {
+            // Handed out as a component, which the processor's editor embeds.
+            std::shared_ptr<juce::Component> view = std::make_shared<Ostrel91ScaledView>(instance);
+            return std::shared_ptr<void>(view, view.get());
+        };
         Ostrel91PluginHost::install(std::make_shared<Ostrel91PluginHost>(std::move(setup)));
     }
     ~JucePluginHostHolder() override

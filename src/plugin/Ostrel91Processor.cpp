@@ -5,6 +5,7 @@
 #include "plugin/shared/Ostrel91Bridge.h"
 
 #include <map>
+#include <sstream>
 
 namespace ostrel {
 
@@ -80,6 +81,26 @@ void stateChanged(void* context)
     withProcessor(context, [](Ostrel91Processor& p) { p.stateChangedFromInstance(); });
 }
 
+void previewStart(void* context, const float* left, const float* right, int32_t frameCount, double sampleRate)
+{
+    withProcessor(context, [&](Ostrel91Processor& p) { p.previewStartFromInstance(left, right, frameCount, sampleRate); });
+}
+
+void previewStop(void* context)
+{
+    withProcessor(context, [](Ostrel91Processor& p) { p.previewStopFromInstance(); });
+}
+
+int32_t hostIsProcessingNow(void* context)
+{
+    int32_t answer = 0;
+    withProcessor(context, [&](Ostrel91Processor& p) { answer = p.hostIsProcessing() ? 1 : 0; });
+    return answer;
+}
+
+constexpr juce::uint32 processingRecentMs = 200;
+constexpr juce::uint32 previewReportMs = 1501;
+
 // One list for the process, filled on first use.
 const juce::StringArray& programNames()
 {
@@ -109,8 +130,8 @@ Ostrel91Processor::Ostrel91Processor()
 {
     ostrel91InstallJucePluginHost();
     link_ = makeLink(this);
-    instance_ = ostrel91_instance_create(instanceNumber_, link_, parameterChanged, nullptr, nullptr, snapshotNames,
-                                         stateChanged, nullptr);
+    instance_ = ostrel91_instance_create(instanceNumber_, link_, parameterChanged, previewStart, previewStop,
+                                         snapshotNames, stateChanged, hostIsProcessingNow);
 
     const auto addParameter = [this](int index, std::unique_ptr<juce::RangedAudioParameter> parameter) {
         auto* raw = parameter.get();
@@ -143,6 +164,7 @@ Ostrel91Processor::~Ostrel91Processor()
     // From here on no callback reaches this processor, whichever thread the host destroys it on.
     detach(link_);
     ostrel91_instance_destroy(instance_);
+    swapPreview(nullptr);
 }
 
 const juce::String Ostrel91Processor::getName() const
@@ -157,16 +179,105 @@ bool Ostrel91Processor::isBusesLayoutSupported(const BusesLayout& layouts) const
     return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
 }
 
-void Ostrel91Processor::prepareToPlay(double, int) {}
+void Ostrel91Processor::prepareToPlay(double sampleRate, int)
+{
+    hostSampleRate_ = sampleRate > 0 ? sampleRate : 48000.0;
+}
 
 void Ostrel91Processor::releaseResources() {}
 
 void Ostrel91Processor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // Input and output share the buffer, so the host's audio is already in place. Any output
-    // channel without an input would hold garbage: silence it.
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear(channel, 0, buffer.getNumSamples());
+    // Input and output share the buffer: the host's audio is already in place and passes
+    // untouched. Only a preview is added on top.
+    lastProcessMs_ = juce::Time::getMillisecondCounter();
+    int expected = 0;
+    if (!previewLock_.compare_exchange_strong(expected, 1, std::memory_order_acquire))
+        return;
+    if (preview_ != nullptr) {
+        auto& preview = *preview_;
+        if (preview.serial != playedSerial_) {
+            playedSerial_ = preview.serial;
+            playPosition_ = 0;
+        }
+        const int samples = buffer.getNumSamples();
+        deliveredFrames_ += samples;
+        const double step = preview.sampleRate / hostSampleRate_.load();
+        const int frames = preview.samples.getNumSamples();
+        const float* left = preview.samples.getReadPointer(0);
+        const float* right = preview.samples.getReadPointer(1);
+        const int channels = buffer.getNumChannels();
+        for (int s = 0; s < samples; ++s) {
+            const auto k = static_cast<int>(playPosition_);
+            if (k + 1 >= frames)
+                break;
+            const auto f = static_cast<float>(playPosition_ - k);
+            const float l = left[k] + (left[k + 1] - left[k]) * f;
+            const float r = right[k] + (right[k + 1] - right[k]) * f;
+            if (channels >= 2) {
+                buffer.addSample(0, s, l);
+                buffer.addSample(1, s, r);
+            } else if (channels == 1) {
+                buffer.addSample(0, s, (l + r) * 0.5f);
+            }
+            playPosition_ += step;
+        }
+    }
+    previewLock_.store(0, std::memory_order_release);
+}
+
+std::unique_ptr<Ostrel91Processor::Preview> Ostrel91Processor::swapPreview(std::unique_ptr<Preview> next)
+{
+    // Held only to swap one pointer; the audio thread never waits for it.
+    int expected = 0;
+    while (!previewLock_.compare_exchange_weak(expected, 1, std::memory_order_acquire))
+        expected = 0;
+    std::swap(preview_, next);
+    previewLock_.store(0, std::memory_order_release);
+    return next;
+}
+
+void Ostrel91Processor::previewStartFromInstance(const float* left, const float* right, int frameCount,
+                                                 double sampleRate)
+{
+    if (left == nullptr || right == nullptr || frameCount < 1)
+        return;
+    if (!previewCheckDone_)
+        checkPreviewDelivery();
+    previewFrameCount_ = frameCount;
+    previewStartMs_ = juce::Time::getMillisecondCounter();
+    previewCheckDone_ = false;
+    deliveredFrames_ = 0;
+    auto next = std::make_unique<Preview>();
+    next->samples.setSize(2, frameCount);
+    next->samples.copyFrom(0, 0, left, frameCount);
+    next->samples.copyFrom(1, 0, right, frameCount);
+    next->sampleRate = sampleRate > 0 ? sampleRate : 48000.0;
+    next->serial = ++previewSerialCounter_;
+    swapPreview(std::move(next));
+}
+
+void Ostrel91Processor::previewStopFromInstance()
+{
+    swapPreview(nullptr);
+}
+
+bool Ostrel91Processor::hostIsProcessing() const
+{
+    const juce::uint32 last = lastProcessMs_.load();
+    return last != 0 && juce::Time::getMillisecondCounter() - last < processingRecentMs;
+}
+
+void Ostrel91Processor::checkPreviewDelivery()
+{
+    previewCheckDone_ = true;
+    std::ostringstream rate;
+    rate << hostSampleRate_.load();
+    auto line = "Preview: " + std::to_string(deliveredFrames_.load()) + " of " + std::to_string(previewFrameCount_) +
+                " frames went out through the plug-in after 1.5 s at " + rate.str() + " Hz";
+    if (deliveredFrames_.load() == 0)
+        line += " (the host did not process the plug-in)";
+    ostrel91_instance_log(instance_, line.c_str());
 }
 
 juce::AudioProcessorEditor* Ostrel91Processor::createEditor()
@@ -270,6 +381,8 @@ void Ostrel91Processor::timerCallback()
         lastReportedProgram_ = current;
         updateHostDisplay(ChangeDetails().withProgramChanged(true));
     }
+    if (!previewCheckDone_ && now - previewStartMs_ >= previewReportMs)
+        checkPreviewDelivery();
     for (int i = 0; i < parameterCount; ++i) {
         const auto index = size_t(i);
         const float value = hostParameters_[index]->getValue();

@@ -55,11 +55,23 @@ public:
     void parameterChangedFromInstance(int index, double value, bool notifyHost);
     void snapshotNamesFromInstance(const char* text);
     void stateChangedFromInstance();
+    void previewStartFromInstance(const float* left, const float* right, int frameCount, double sampleRate);
+    void previewStopFromInstance();
+    bool hostIsProcessing() const;
 
     juce::String snapshotValueText(int value) const;
 
 private:
+    // One impulse-response preview, mixed on top of the host's audio once.
+    struct Preview {
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 48000;
+        juce::uint32 serial = 0;
+    };
+
     void timerCallback() override;
+    void checkPreviewDelivery();
+    std::unique_ptr<Preview> swapPreview(std::unique_ptr<Preview> next);
 
     const int instanceNumber_;
     // The context the shared side's callbacks carry; detached when this processor goes.
@@ -73,6 +85,19 @@ private:
     std::array<juce::uint32, parameterCount> gestureDeadlineMs_{};
     mutable std::recursive_mutex snapshotNamesLock_;
     juce::StringArray snapshotNames_;
+
+    std::atomic<int> deliveredFrames_{0};
+    int previewFrameCount_ = 0;
+    juce::uint32 previewStartMs_ = 0;
+    bool previewCheckDone_ = true;
+    // Taken by the audio thread with one compare-and-swap and never waited for there.
+    std::atomic<int> previewLock_{0};
+    std::unique_ptr<Preview> preview_;
+    juce::uint32 previewSerialCounter_ = 0;
+    juce::uint32 playedSerial_ = 0;
+    double playPosition_ = 0;
+    std::atomic<double> hostSampleRate_{48000.0};
+    std::atomic<juce::uint32> lastProcessMs_{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Ostrel91Processor)
 };

@@ -1,4 +1,5 @@
 #include "plugin/shared/Ostrel91Bridge.h"
+#include "plugin/shared/Ostrel91PluginInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,24 @@ TEST(PluginBridge, StateSetOnAHostThreadIsWhatTheNextSaveReturnsBeforeTheInstanc
     EXPECT_EQ(saved, record);
     EXPECT_EQ(ostrel91_instance_current_program(handle), -1);
     ostrel91_instance_destroy(handle);
+}
+
+TEST(PluginBridge, AFrameGivesTheScaleOfItsSmallerRatioWithinTheLimits)
+{
+    struct Case {
+        double width, height, scale, editorWidth, editorHeight;
+    };
+    for (const auto& c : std::vector<Case>{
+             {1470, 1020, 1.5, 1470, 1020},
+             {1470, 680, 1.0, 980, 680},
+             {500, 300, 0.75, 735, 510},
+             {4000, 4000, 2.0, 1960, 1360},
+             {1000, 700, 1000.0 / 980, 1000, 694},
+         }) {
+        const double scale = Ostrel91PluginInstance::scaleOfFrame(c.width, c.height);
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(Ostrel91PluginInstance::editorSize(scale), std::make_pair(c.editorWidth, c.editorHeight));
+    }
 }
 
 } // namespace

@@ -111,7 +111,9 @@ void CantorelPresentationModel::growToFullSize()
 {
     const CantorelSize target{std::max(frameSize.get().width, fullSize.width),
                               std::max(frameSize.get().height, fullSize.height)};
-    if (auto window = window_.lock())
+    if (hostResizeRequest)
+        hostResizeRequest(target);
+    else if (auto window = window_.lock())
         requestFrame(target, window);
     else
         updateForFrameSize(target);
@@ -120,7 +122,9 @@ void CantorelPresentationModel::growToFullSize()
 void CantorelPresentationModel::zoom(CantorelZoomPoint point)
 {
     const auto size = point == CantorelZoomPoint::full ? fullSize : compactSize;
-    if (auto window = window_.lock())
+    if (hostResizeRequest)
+        hostResizeRequest(size);
+    else if (auto window = window_.lock())
         requestFrame(size, window);
     else
         updateForFrameSize(size);

@@ -106,9 +106,13 @@ void ContentViewState::execute(const CantorelCommand& command)
         session_->wildFX(fade);
         break;
     case Kind::undo:
+        if (flavor == EditorFlavor::plugin)
+            session_->log("Undo from the keyboard (Ctrl+Z)");
         session_->undo();
         break;
     case Kind::redo:
+        if (flavor == EditorFlavor::plugin)
+            session_->log("Redo from the keyboard (Shift+Ctrl+Z)");
         session_->redo();
         break;
     default:

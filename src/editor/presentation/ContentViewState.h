@@ -4,6 +4,7 @@
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/CantorelViewRequest.h"
+#include "editor/presentation/EditorFlavor.h"
 #include "editor/presentation/PCM91SidebarPresentationState.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/Published.h"
@@ -49,6 +50,8 @@ public:
     void execute(const CantorelCommand& command);
     // The commands the window's views carry out themselves (panels and sheets); true when taken.
     std::function<bool(const CantorelCommand&)> viewCommands;
+    // A plug-in's editor says where its Undo and Redo came from: it has no menu to tell.
+    EditorFlavor flavor = EditorFlavor::application;
     // Esc on the window: true when it left the Device page (or another section) for Edit.
     bool handleEscape();
 

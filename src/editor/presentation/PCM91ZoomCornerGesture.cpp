@@ -25,6 +25,16 @@ void PCM91ZoomCornerGesture::mouseDragged(double x, double y)
     auto presentation = presentation_.lock();
     if (!presentation)
         return;
+    if (presentation->hostResizeRequest) {
+        // The editor keeps its proportions: the larger of the two movements sets the scale.
+        const auto design = CantorelPresentationModel::compactSize;
+        const double across = dx / design.width;
+        const double down = dy / design.height;
+        const double scale =
+            initialFrameSize_.width / design.width + (std::abs(across) >= std::abs(down) ? across : down);
+        presentation->hostResizeRequest({design.width * scale, design.height * scale});
+        return;
+    }
     // Right widens, down heightens; never below the compact size.
     const CantorelSize size{std::max(CantorelPresentationModel::compactSize.width, initialFrameSize_.width + dx),
                             std::max(CantorelPresentationModel::compactSize.height, initialFrameSize_.height + dy)};
@@ -39,6 +49,27 @@ bool PCM91ZoomCornerGesture::mouseUp()
     const bool click = mouseDownLocation_.has_value() && !didDrag_;
     mouseDownLocation_.reset();
     return click;
+}
+
+bool PCM91ZoomCornerGesture::asksTheHost(const CantorelPresentationModel* presentation)
+{
+    return presentation && presentation->hostResizeRequest;
+}
+
+std::vector<std::pair<std::string, int>> PCM91ZoomCornerGesture::sizeMenuItems()
+{
+    std::vector<std::pair<std::string, int>> items;
+    for (int percent : {75, 100, 125, 150, 175, 200})
+        items.emplace_back(std::to_string(percent) + " %", percent);
+    return items;
+}
+
+void PCM91ZoomCornerGesture::selectScale(CantorelPresentationModel* presentation, int percent)
+{
+    if (!asksTheHost(presentation))
+        return;
+    const auto design = CantorelPresentationModel::compactSize;
+    presentation->hostResizeRequest({design.width * percent / 100.0, design.height * percent / 100.0});
 }
 
 std::vector<PCM91ZoomCornerGesture::MenuItem>

@@ -34,6 +34,12 @@ public:
     // True when the gesture was a click: the caller shows the Zoom menu.
     bool mouseUp();
 
+    // In a plug-in (the presentation has a host resize request) a click opens the Size menu of
+    // editor scales instead: 75 % to 200 %, tagged with the percentage.
+    static bool asksTheHost(const CantorelPresentationModel* presentation);
+    static std::vector<std::pair<std::string, int>> sizeMenuItems();
+    static void selectScale(CantorelPresentationModel* presentation, int percent);
+
     // The Zoom menu, Full checked from the full tier's start, Compact below the reduced tier's.
     static std::vector<MenuItem> menuItems(const CantorelPresentationModel* presentation);
     // A menu choice: "full" or "compact"; anything else does nothing.

@@ -17,11 +17,6 @@ namespace {
 constexpr int adjustRangePosition = 13;
 constexpr int customRangePosition = 16;
 
-bool isCustomControl(uint8_t assignment)
-{
-    return assignment >= 0xE0 && assignment <= 0xE3;
-}
-
 int scaled(double v, int span)
 {
     return static_cast<int>(std::lround(v * span));
@@ -29,33 +24,34 @@ int scaled(double v, int span)
 
 } // namespace
 
-std::string PCM91PluginAutomationTarget::text() const
+std::vector<SoftRowSlot> ostrel91SoftRowSlots(const EditorSession& session)
 {
-    switch (kind) {
-    case Kind::softRow: return fmt::format("softRow({})", position);
-    case Kind::snapshot: return "snapshot";
-    case Kind::adjust: return "adjust";
-    }
-    return "snapshot";
+    if (const auto preset = session.loadedFactoryPresetForCurrentAlgorithm())
+        return SoftRowSlot::deviceMapSlots(*preset);
+    const auto& state = session.softRowPresentation;
+    return SoftRowSlot::slots(state.presetAssignments.get(), state.catalog.get(), state.customControlNames.get());
 }
 
 Ostrel91Automation::Ostrel91Automation(std::shared_ptr<EditorSession> session,
                                        std::shared_ptr<Ostrel91InstanceControl> control,
                                        std::shared_ptr<UserDefaults> defaults)
-    : softRowSlots(ostrel91SoftRowSlotsSeam), recallSnapshot(ostrel91RecallComparisonSnapshotSeam),
-      session_(std::move(session)), control_(std::move(control)), defaults_(std::move(defaults)),
+    : session_(std::move(session)), control_(std::move(control)), defaults_(std::move(defaults)),
       writes_(std::make_shared<Ostrel91AutomatedWrites>(session_))
 {
 }
 
-std::optional<Ostrel91SoftRowSlot> Ostrel91Automation::slotAt(int position)
+std::optional<SoftRowSlot> Ostrel91Automation::slotAt(int position) const
 {
-    if (!softRowSlots)
-        return std::nullopt;
-    for (auto& slot : softRowSlots(*session_))
+    for (auto& slot : ostrel91SoftRowSlots(*session_))
         if (slot.id == position)
             return slot;
     return std::nullopt;
+}
+
+std::optional<EditorParameterMetadata> Ostrel91Automation::slotMetadata(const SoftRowSlot& slot) const
+{
+    return slot.mapState ? session_->mappedSoftRowMetadata(slot.displayName)
+                         : session_->softRowMetadata(slot.assignment, slot.displayName);
 }
 
 std::optional<Ostrel91Automation::ControlTarget> Ostrel91Automation::controlTarget(int index)
@@ -68,7 +64,7 @@ std::optional<Ostrel91Automation::ControlTarget> Ostrel91Automation::controlTarg
         control = PCMCustomControl::adjustID;
     } else if (index >= 3 && index < parameterCount) {
         const auto slot = slotAt(index - 3);
-        if (!slot || !isCustomControl(slot->assignment))
+        if (!slot || !SoftRowSlot::isCustomControl(slot->assignment))
             return std::nullopt;
         control = slot->assignment - 0xE0;
     } else {
@@ -111,10 +107,9 @@ std::optional<Ostrel91Automation::ParameterTarget> Ostrel91Automation::parameter
     if (index < 3 || index >= parameterCount)
         return std::nullopt;
     const auto slot = slotAt(index - 3);
-    if (!slot || isCustomControl(slot->assignment) || !slot->labelIsDeviceConfirmed)
+    if (!slot || SoftRowSlot::isCustomControl(slot->assignment) || !slot->labelIsDeviceConfirmed)
         return std::nullopt;
-    const auto metadata = slot->builtFromDeviceMap ? session_->mappedSoftRowMetadata(slot->displayName)
-                                                   : session_->softRowMetadata(slot->assignment, slot->displayName);
+    const auto metadata = slotMetadata(*slot);
     if (!metadata)
         return std::nullopt;
     return checkedParameter(static_cast<PCMParameterType>(metadata->key.type), metadata->key.offset);
@@ -142,8 +137,7 @@ void Ostrel91Automation::apply(int index, double value)
             session_->activeComparisonSnapshotSlot() == slot)
             return;
         const double fade = defaults_ ? SnapshotFadeDuration::current(*defaults_).seconds() : 0.5;
-        if (recallSnapshot)
-            recallSnapshot(*session_, slot, fade);
+        session_->recallComparisonSnapshot(slot, fade);
         if (developerOutput) {
             const auto active = session_->activeComparisonSnapshotSlot();
             developerOutput(fmt::format("Ostrel 91 automation: Snapshot {} → active slot {}, status: {}, error: {}", n,
@@ -247,9 +241,8 @@ std::optional<int> Ostrel91Automation::hostParameterIndex(const PCM91PluginAutom
     }
     if (target.position < 0 || target.position > 9)
         return std::nullopt;
-    if (const auto slot = slotAt(target.position); slot && !isCustomControl(slot->assignment)) {
-        const auto metadata = slot->builtFromDeviceMap ? session_->mappedSoftRowMetadata(slot->displayName)
-                                                       : session_->softRowMetadata(slot->assignment, slot->displayName);
+    if (const auto slot = slotAt(target.position); slot && !SoftRowSlot::isCustomControl(slot->assignment)) {
+        const auto metadata = slotMetadata(*slot);
         if (metadata && metadata->key.type == 1 && metadata->key.offset == 0)
             return 2;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/presentation/PCM91PluginAutomationTarget.h"
+#include "editor/presentation/SoftRowSlot.h"
 #include "protocol/PCMParameterType.h"
 
 #include <array>
@@ -17,29 +19,6 @@ class Ostrel91InstanceControl;
 class Ostrel91AutomatedWrites;
 class UserDefaults;
 
-// What an editor control stands for among the host's parameters.
-struct PCM91PluginAutomationTarget {
-    enum class Kind { softRow, snapshot, adjust };
-    Kind kind = Kind::snapshot;
-    int position = 0; // the Soft Row position 0-9 of a softRow target
-
-    static PCM91PluginAutomationTarget softRow(int position) { return {Kind::softRow, position}; }
-    static PCM91PluginAutomationTarget snapshot() { return {Kind::snapshot, 0}; }
-    static PCM91PluginAutomationTarget adjust() { return {Kind::adjust, 0}; }
-    std::string text() const;
-    friend bool operator==(const PCM91PluginAutomationTarget&, const PCM91PluginAutomationTarget&) = default;
-};
-
-// One Soft Row slot as the Go page lists it.
-struct Ostrel91SoftRowSlot {
-    int id = 0;
-    uint8_t assignment = 0xFF;
-    std::string displayName;
-    bool labelIsDeviceConfirmed = false;
-    bool builtFromDeviceMap = false;
-    friend bool operator==(const Ostrel91SoftRowSlot&, const Ostrel91SoftRowSlot&) = default;
-};
-
 // Translates between the thirteen host parameters (0 snapshot, 1 adjust, 2 mix, 3-12 soft1 to
 // soft10) and the device: host moves become device values for the session, the session's values
 // become normalised host values. Only the instance that drives the device applies host values.
@@ -50,8 +29,6 @@ public:
     static constexpr int snapshotCount = 24;
 
     using Report = std::function<void(int index, bool notifyHost, double value)>;
-    using SlotSource = std::function<std::vector<Ostrel91SoftRowSlot>(EditorSession&)>;
-    using SnapshotRecall = std::function<void(EditorSession&, int slot, double fadeDuration)>;
 
     Ostrel91Automation(std::shared_ptr<EditorSession> session, std::shared_ptr<Ostrel91InstanceControl> control,
                        std::shared_ptr<UserDefaults> defaults);
@@ -65,8 +42,6 @@ public:
     void forgetHostValues();
 
     Report report;
-    SlotSource softRowSlots;
-    SnapshotRecall recallSnapshot;
     // Developer output of the fake-transport switch; empty: none.
     std::function<void(const std::string&)> developerOutput;
 
@@ -87,7 +62,8 @@ private:
     std::optional<ControlTarget> controlTarget(int index);
     std::optional<ParameterTarget> parameterTarget(int index);
     std::optional<ParameterTarget> checkedParameter(PCMParameterType type, int offset);
-    std::optional<Ostrel91SoftRowSlot> slotAt(int position);
+    std::optional<SoftRowSlot> slotAt(int position) const;
+    std::optional<EditorParameterMetadata> slotMetadata(const SoftRowSlot& slot) const;
 
     std::shared_ptr<EditorSession> session_;
     std::shared_ptr<Ostrel91InstanceControl> control_;
@@ -97,8 +73,8 @@ private:
     bool hasSynced_ = false;
 };
 
-// Stand-ins until the Go page's own slot list and the snapshot recall are on hand.
-std::vector<Ostrel91SoftRowSlot> ostrel91SoftRowSlotsSeam(EditorSession& session);
-void ostrel91RecallComparisonSnapshotSeam(EditorSession& session, int slot, double fadeDuration);
+// The Soft Row slots as the Go page lists them: the device map's slots of the loaded factory
+// preset when it is the current algorithm's, else those of the Soft Row state the session holds.
+std::vector<SoftRowSlot> ostrel91SoftRowSlots(const EditorSession& session);
 
 } // namespace ostrel

@@ -13,9 +13,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr double designWidth = 980;
-constexpr double designHeight = 680;
-
 // The opaque handle: the processor's callbacks, the state cache that host threads share, and the
 // instance, built on the main thread the first time something needs it.
 struct Ostrel91InstanceBox {
@@ -27,7 +24,7 @@ struct Ostrel91InstanceBox {
     // The reference the caller owns from create to destroy.
     std::shared_ptr<Ostrel91InstanceBox> callerReference;
     // Editor views handed out and not yet released.
-    std::list<std::shared_ptr<Ostrel91InstanceBox>> views;
+    std::list<std::shared_ptr<void>> views;
 
     Ostrel91PluginInstance* instance()
     {
@@ -120,24 +117,31 @@ void* ostrel91_instance_create_view(void* handle, void* editorContext, ostrel91_
     auto box = strongBox(handle);
     if (!box)
         return nullptr;
+    std::shared_ptr<void> view;
     if (auto* instance = box->instance()) {
         instance->requestEditorSize = nullptr;
         if (requestResize)
             instance->requestEditorSize = [editorContext, requestResize](double width, double height) {
                 requestResize(editorContext, width, height);
             };
+        if (box->host->setup().makeEditorView)
+            view = box->host->setup().makeEditorView(box->created);
     }
-    box->views.push_back(box);
-    return &box->views.back();
+    if (!view)
+        view = std::make_shared<int>(0);
+    box->views.push_back(view);
+    return view.get();
 }
 
 void ostrel91_view_release(void* handle, void* view)
 {
     auto* box = boxOf(handle);
-    if (box && box->created)
+    if (box && box->created) {
         box->created->requestEditorSize = nullptr;
+        box->created->targetUnderMouse = nullptr;
+    }
     if (box && view)
-        box->views.remove_if([view](const auto& entry) { return &entry == view; });
+        box->views.remove_if([view](const auto& entry) { return entry.get() == view; });
 }
 
 void ostrel91_instance_editor_size(void* handle, double* width, double* height)
@@ -147,21 +151,21 @@ void ostrel91_instance_editor_size(void* handle, double* width, double* height)
         if (auto* instance = box->instance())
             scale = instance->editorScale();
     if (width)
-        *width = roundedHalfAway(designWidth * scale);
+        *width = roundedHalfAway(Ostrel91PluginInstance::designWidth * scale);
     if (height)
-        *height = roundedHalfAway(designHeight * scale);
+        *height = roundedHalfAway(Ostrel91PluginInstance::designHeight * scale);
 }
 
 void ostrel91_editor_limits(double* minWidth, double* minHeight, double* maxWidth, double* maxHeight)
 {
     if (minWidth)
-        *minWidth = roundedHalfAway(designWidth * Ostrel91PluginInstance::minimumScale);
+        *minWidth = roundedHalfAway(Ostrel91PluginInstance::designWidth * Ostrel91PluginInstance::minimumScale);
     if (minHeight)
-        *minHeight = roundedHalfAway(designHeight * Ostrel91PluginInstance::minimumScale);
+        *minHeight = roundedHalfAway(Ostrel91PluginInstance::designHeight * Ostrel91PluginInstance::minimumScale);
     if (maxWidth)
-        *maxWidth = roundedHalfAway(designWidth * Ostrel91PluginInstance::maximumScale);
+        *maxWidth = roundedHalfAway(Ostrel91PluginInstance::designWidth * Ostrel91PluginInstance::maximumScale);
     if (maxHeight)
-        *maxHeight = roundedHalfAway(designHeight * Ostrel91PluginInstance::maximumScale);
+        *maxHeight = roundedHalfAway(Ostrel91PluginInstance::designHeight * Ostrel91PluginInstance::maximumScale);
 }
 
 void ostrel91_instance_copy_state(void* handle, void* destination, ostrel91_state_writer writer)

@@ -14,6 +14,7 @@ namespace ostrel {
 
 class DiagnosticLogFile;
 class Ostrel91ControlCoordinator;
+class Ostrel91PluginInstance;
 class PCM91TransportProtocol;
 
 // What every plug-in instance of the host process shares: the main queue (the host's message
@@ -33,6 +34,9 @@ public:
         Ostrel91ApplicationPresence applicationPresence;      // empty: the application's lock
         std::function<void(std::string_view)> standardOutput; // empty: stdout
         std::string pluginVersion = "2026.08.31.1";
+        // The editor view of an instance, built by the toolkit's side; the handle's owner keeps it
+        // until it releases the view. Empty: views are plain tokens (headless hosts).
+        std::function<std::shared_ptr<void>(const std::shared_ptr<Ostrel91PluginInstance>&)> makeEditorView;
     };
 
     explicit Ostrel91PluginHost(Setup setup);

@@ -1,6 +1,8 @@
 #include "plugin/shared/Ostrel91PluginInstance.h"
 
+#include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/FakePCM91Transport.h"
 #include "midi/SystemMIDITransport.h"
 #include "plugin/shared/Ostrel91Control.h"
@@ -17,8 +19,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr double designWidth = 980;
-constexpr double designHeight = 680;
 constexpr Seconds hostSyncInterval = 1.0;
 
 bool isRegisterBank(uint8_t bank)
@@ -65,6 +65,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
         registerBanks = host->setup().session.paths.registerBanksFile();
     }
     self.session_ = EditorSession::create(host->setup().session, self.makeTransport(), lastSession, registerBanks);
+    self.sessionView_ = std::make_shared<EditorSessionViewAdapter>(self.session_);
 
     const auto& name = host->setup().processName;
     if (!fake && !name.starts_with("aaxval") && name != "auvaltool" && name != "pluginval") {
@@ -72,6 +73,14 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
                                         host->setup().pluginVersion, instanceNumber, name, host->setup().processID);
         configureForPlugin(*self.session_, banner, instanceNumber, host->logFile());
     }
+
+    self.presentation_ =
+        std::make_shared<CantorelPresentationModel>(*host->setup().session.defaults, host->mainQueue());
+    self.presentation_->updateForFrameSize({designWidth, designHeight});
+    self.presentation_->hostResizeRequest = [weak = self.weak_from_this()](CantorelSize size) {
+        if (auto instance = weak.lock())
+            instance->handleHostResizeRequest(size.width, size.height);
+    };
 
     self.automation_ =
         std::make_unique<Ostrel91Automation>(self.session_, self.control_, host->setup().session.defaults);
@@ -247,8 +256,10 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     ignoresProgramChangesUntil_ = host_->mainQueue().now() + programChangeQuietTime;
     if (state.editorScale) {
         editorScale_ = std::clamp(*state.editorScale, minimumScale, maximumScale);
-        if (requestEditorSize)
-            requestEditorSize(std::round(designWidth * editorScale_), std::round(designHeight * editorScale_));
+        if (requestEditorSize) {
+            const auto [w, h] = editorSize(editorScale_);
+            requestEditorSize(w, h);
+        }
     }
     bool restored = true;
     if (state.session) {
@@ -278,6 +289,43 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
             fmt::format("Ostrel 91 restored state: {} bytes, instance {}, Snapshots {}, effect {}, scale {}",
                         bytes.size(), instanceNumber_, filled, effect ? effect->name : "none", editorScale_));
     }
+}
+
+double Ostrel91PluginInstance::scaleOfFrame(double width, double height)
+{
+    const double scale = std::min(width / designWidth, height / designHeight);
+    if (!std::isfinite(scale) || scale <= minimumScale)
+        return minimumScale;
+    return std::min(scale, maximumScale);
+}
+
+std::pair<double, double> Ostrel91PluginInstance::editorSize(double scale)
+{
+    return {std::round(designWidth * scale), std::round(designHeight * scale)};
+}
+
+void Ostrel91PluginInstance::editorFrameDidChange(double width, double height)
+{
+    presentation_->updateForFrameSize({width, height});
+    const double scale = scaleOfFrame(width, height);
+    if (std::abs(scale - editorScale_) > 0.001) {
+        editorScale_ = scale;
+        scheduleStateRefresh();
+    }
+}
+
+void Ostrel91PluginInstance::handleHostResizeRequest(double width, double height)
+{
+    const double scale = scaleOfFrame(width, height);
+    const bool editorOpen = static_cast<bool>(requestEditorSize);
+    if (!(editorOpen && std::abs(scale - editorScale_) <= 0.05))
+        session_->log(fmt::format("Editor scale {:.2f} asked for{}", scale, editorOpen ? "" : " with no editor open"));
+    editorScale_ = scale;
+    if (editorOpen) {
+        const auto [w, h] = editorSize(scale);
+        requestEditorSize(w, h);
+    }
+    scheduleStateRefresh();
 }
 
 int Ostrel91PluginInstance::currentProgramIndex() const
@@ -333,7 +381,10 @@ void Ostrel91PluginInstance::reconcileWithPCM(const UUID& id)
         return;
     if (++recoveryAttempts_ == 1)
         session_->log("Plug-in: the PCM differs from the plug-in; the plug-in's sound goes back to the PCM");
-    ostrel91RestoreEditedSoundToPCMSeam(*session_, id);
+    // The same answer the application's recovery alert gives with Restore to PCM.
+    // A copy: the answer settles the offer the reference points at.
+    const PCMStateRecovery recovery = *pending;
+    sessionView_->restoreEditedSoundToPCM(recovery);
     const auto& after = session_->snapshots.pendingPCMStateRecovery.get();
     if (after && after->id == id)
         scheduleReconcile(id);

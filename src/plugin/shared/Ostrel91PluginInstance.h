@@ -13,12 +13,15 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace ostrel {
 
 class EditorSession;
+class EditorSessionViewAdapter;
+class CantorelPresentationModel;
 class Ostrel91InstanceControl;
 class Ostrel91PluginHost;
 class PCM91TransportProtocol;
@@ -70,6 +73,14 @@ public:
     static constexpr int reconcileAttemptLimit = 25;
     static constexpr double minimumScale = 0.75;
     static constexpr double maximumScale = 2.0;
+    // The editor is laid out at the compact window's size and scaled as a whole.
+    static constexpr double designWidth = 980;
+    static constexpr double designHeight = 680;
+
+    // The scale at which the design fills a frame of width x height, within the limits.
+    static double scaleOfFrame(double width, double height);
+    // The editor's size at a scale, in whole points (halves away from zero).
+    static std::pair<double, double> editorSize(double scale);
 
     static std::shared_ptr<Ostrel91PluginInstance> create(int instanceNumber, const Ostrel91HostCallbacks& callbacks,
                                                           std::shared_ptr<Ostrel91StateCache> stateCache,
@@ -80,10 +91,21 @@ public:
     int instanceNumber() const { return instanceNumber_; }
     EditorSession& session() const { return *session_; }
     const std::shared_ptr<EditorSession>& sessionPointer() const { return session_; }
+    // The session as the editor's views see it.
+    const std::shared_ptr<EditorSessionViewAdapter>& sessionView() const { return sessionView_; }
     Ostrel91InstanceControl& control() const { return *control_; }
     const std::shared_ptr<Ostrel91InstanceControl>& controlPointer() const { return control_; }
     Ostrel91Automation& automation() const { return *automation_; }
     double editorScale() const { return editorScale_; }
+    CantorelPresentationModel& presentation() const { return *presentation_; }
+    const std::shared_ptr<CantorelPresentationModel>& presentationPointer() const { return presentation_; }
+
+    // The host gave the editor a frame: the presentation follows it, and a new scale reaches the
+    // project's state.
+    void editorFrameDidChange(double width, double height);
+    // The editor's own views ask for a size (zoom corner, Size menu): the host is asked for the
+    // editor size of that scale.
+    void handleHostResizeRequest(double width, double height);
 
     void scheduleHostSync();
     void performHostSync();
@@ -116,6 +138,8 @@ private:
     std::shared_ptr<Ostrel91StateCache> stateCache_;
     std::shared_ptr<Ostrel91PluginHost> host_;
     std::shared_ptr<EditorSession> session_;
+    std::shared_ptr<EditorSessionViewAdapter> sessionView_;
+    std::shared_ptr<CantorelPresentationModel> presentation_;
     std::shared_ptr<Ostrel91InstanceControl> control_;
     std::unique_ptr<Ostrel91Automation> automation_;
     double editorScale_ = 1.0;
@@ -139,8 +163,5 @@ private:
 // The instance behind a handle of the C interface, for the plug-in's editor; none before the
 // main thread built it or after destroy. Main thread only.
 std::shared_ptr<Ostrel91PluginInstance> ostrel91InstanceForHandle(void* handle);
-
-// Stand-in for the session's restore of the edited sound after the device's buffer changed.
-void ostrel91RestoreEditedSoundToPCMSeam(EditorSession& session, const UUID& recoveryID);
 
 } // namespace ostrel

@@ -16,6 +16,7 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/device/DeviceView.h"
+#include "ui/main/PCM91PluginCommandStrip.h"
 #include "ui/parameters/ProPagesView.h"
 #include "ui/sheets/DeviceMapInfoSheet.h"
 #include "ui/sheets/DumpImportSelectionSheet.h"
@@ -381,6 +382,7 @@ ContentView::ContentView(Services services)
     auto& presentation = *services_.presentation;
     auto& queue = *services_.mainQueue;
     state_ = std::make_unique<ContentViewState>(services_.session, presentation, *services_.defaults);
+    state_->flavor = services_.flavor;
     if (const auto stored = services_.defaults->stringValue(sectionKey))
         if (const auto section = appSection(*stored))
             state_->selection = *section;
@@ -388,7 +390,9 @@ ContentView::ContentView(Services services)
 
     if (auto* addressee = session.commandAddressee()) {
         router_ = std::make_unique<CantorelKeyboardRouter>(addressee->weak_from_this(), queue,
-                                                           CantorelKeyboardRouter::Host::application);
+                                                           services_.flavor == EditorFlavor::plugin
+                                                               ? CantorelKeyboardRouter::Host::plugin
+                                                               : CantorelKeyboardRouter::Host::application);
         receiver_ = std::make_unique<CantorelCommandReceiver>(
             *addressee, [this](const CantorelCommand& command) { state_->execute(command); },
             [this] {
@@ -436,6 +440,19 @@ ContentView::ContentView(Services services)
         });
     zoomCorner_ = std::make_unique<PCM91ZoomCornerControl>(services_.presentation);
     addAndMakeVisible(*zoomCorner_);
+    if (services_.flavor == EditorFlavor::plugin) {
+        PCM91PluginCommandStrip::Actions actions;
+        actions.toggleHistory = [this] { toggleUndoHistory(); };
+        actions.showHistory = [this] {
+            if (!isSheetShown())
+                showUndoHistory();
+        };
+        // Called directly: the plug-in's menu is this window's own.
+        actions.perform = [this](const CantorelCommand& command) { state_->execute(command); };
+        actions.openGuide = services_.openGuide;
+        pluginCommands_ = std::make_unique<PCM91PluginCommandStrip>(session, std::move(actions));
+        addAndMakeVisible(*pluginCommands_);
+    }
     if (router_) {
         hud_ = std::make_unique<PCM91SnapshotKeyEntryHUD>(*router_);
         addAndMakeVisible(*hud_);
@@ -490,6 +507,7 @@ void ContentView::start()
     state_->zoomTierChanged();
     if (!started_) {
         started_ = true;
+        const bool application = services_.flavor == EditorFlavor::application;
         // Keys reach the router from anywhere in the window, also while the window itself holds
         // the focus.
         if (router_ && !monitor_)
@@ -503,8 +521,12 @@ void ContentView::start()
                 return !alive.expired() && state_->handleEscape();
             };
         }
-        beginStartupLayout();
+        if (application)
+            beginStartupLayout();
     }
+    // The plug-in's instance watches its own route and reads its device.
+    if (services_.flavor == EditorFlavor::plugin)
+        return;
     // The session reads once the route is proven; the search keeps the endpoint list fresh and
     // explains why the device was not read.
     coordinator_->attach(services_.session, readPCMAutomaticallySetting(*services_.defaults));
@@ -548,6 +570,8 @@ void ContentView::refresh()
     const auto& effect = services_.session->effect();
     const bool compact = services_.presentation->zoomTier.get() == CantorelZoomTier::compact;
     topStrip_->update(compact, effect ? trimmedName(effect->name) : std::string());
+    if (pluginCommands_)
+        pluginCommands_->refresh();
     if (badge_) {
         const bool wasVisible = badge_->isVisible();
         topStrip_->place(badge_.get());
@@ -614,7 +638,8 @@ void ContentView::refreshQuestions()
         showNoPCMPrompt();
     else
         hideAlert(noPCMAlert_);
-    if (const auto recovery = recovery_->presented())
+    // The plug-in's instance brings its own sound back to the device without asking.
+    if (const auto recovery = recovery_->presented(); recovery && services_.flavor == EditorFlavor::application)
         showRecoveryAlert(*recovery);
     else
         hideAlert(recoveryAlert_);
@@ -817,6 +842,14 @@ void ContentView::showUndoHistory()
                                                          [this] { closeSheetSoon(); }));
 }
 
+void ContentView::toggleUndoHistory()
+{
+    if (isSheetShown())
+        closeSheet();
+    else
+        showUndoHistory();
+}
+
 void ContentView::showDeviceMapInfo()
 {
     if (const auto map = DeviceMap::shared())
@@ -850,6 +883,12 @@ void ContentView::resized()
     if (sidebarShown)
         sidebar_->setBounds(area.removeFromLeft(sidebarWidth));
     topStrip_->setBounds(area.removeFromTop(topStripHeight));
+    if (pluginCommands_) {
+        // Left of the strip's Import / Export button.
+        const auto strip = topStrip_->getBounds().reduced(8, 5);
+        const int width = pluginCommands_->preferredWidth();
+        pluginCommands_->setBounds(strip.getRight() - 118 - 6 - width, strip.getY(), width, strip.getHeight());
+    }
     connectionBar_->setBounds(area.removeFromTop(connectionBarHeight));
     if (page_) {
         // The page is laid out for the unscaled space and drawn at the window's content scale.

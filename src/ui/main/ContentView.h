@@ -4,6 +4,7 @@
 #include "editor/presentation/CantorelKeyboardRouter.h"
 #include "editor/presentation/ContentViewSessionPresentation.h"
 #include "editor/presentation/ContentViewState.h"
+#include "editor/presentation/EditorFlavor.h"
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "ui/CoalescedRefresh.h"
 
@@ -25,6 +26,7 @@ class EditorSession;
 class PCM91StartupRoutingCoordinator;
 class PCM91StartupSearch;
 class PCMStateRecoveryAlert;
+class PCM91PluginCommandStrip;
 class PCM91SnapshotKeyEntryHUD;
 class PCM91UpdateBadgeView;
 class PCM91UpdateCheck;
@@ -58,6 +60,10 @@ public:
         std::shared_ptr<FilePanels> filePanels; // empty: the toolkit's
         // Install Plug-in…: the application shows its installer in the window.
         std::function<std::unique_ptr<juce::Component>(std::function<void()> dismiss)> makePluginInstaller;
+        // A plug-in's editor has no menu bar: its own history buttons and command menu stand in
+        // the top strip, and the instance, not the window, finds and reads the device.
+        EditorFlavor flavor = EditorFlavor::application;
+        std::function<void(const std::string&)> openGuide; // the plug-in's guides
     };
 
     explicit ContentView(Services services);
@@ -89,6 +95,10 @@ public:
     PCM91UpdateBadgeView* updateBadge() { return badge_.get(); }
     juce::Component* topStrip();
     PCM91ZoomCornerControl& zoomCorner() { return *zoomCorner_; }
+    // The plug-in's history buttons and command menu; none in the application.
+    PCM91PluginCommandStrip* pluginCommands() { return pluginCommands_.get(); }
+    // Undo History in the plug-in's row: shows the undo history, or closes it when shown.
+    void toggleUndoHistory();
     juce::MenuBarComponent* menuBarComponent() { return menuBarComponent_.get(); }
     ConnectionBar& connectionBar() { return *connectionBar_; }
     // The Device page while it is shown.
@@ -167,6 +177,7 @@ private:
     std::unique_ptr<PCM91StartupSearch> search_;
     std::unique_ptr<PCMStateRecoveryAlert> recovery_;
     std::unique_ptr<PCM91ZoomCornerControl> zoomCorner_;
+    std::unique_ptr<PCM91PluginCommandStrip> pluginCommands_;
     std::unique_ptr<PCM91SnapshotKeyEntryHUD> hud_;
     std::unique_ptr<AlertOverlay> alert_;
     std::unique_ptr<AlertOverlay> decisionAlert_;

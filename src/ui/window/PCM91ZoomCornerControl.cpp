@@ -54,8 +54,17 @@ void PCM91ZoomCornerControl::mouseDrag(const juce::MouseEvent& event)
 juce::PopupMenu PCM91ZoomCornerControl::zoomMenu()
 {
     juce::PopupMenu menu;
-    menu.addSectionHeader("Zoom");
     auto presentation = presentation_.lock();
+    if (PCM91ZoomCornerGesture::asksTheHost(presentation.get())) {
+        menu.addSectionHeader("Size");
+        for (const auto& [title, percent] : PCM91ZoomCornerGesture::sizeMenuItems())
+            menu.addItem(title, [weak = presentation_, percent = percent] {
+                auto model = weak.lock();
+                PCM91ZoomCornerGesture::selectScale(model.get(), percent);
+            });
+        return menu;
+    }
+    menu.addSectionHeader("Zoom");
     for (const auto& item : PCM91ZoomCornerGesture::menuItems(presentation.get())) {
         const auto chosen = item.representedObject;
         juce::PopupMenu::Item entry(juce::String::fromUTF8(item.title.c_str()));

@@ -94,5 +94,31 @@ TEST_F(ZoomCorner, AGestureOutlivingItsModelAsksForNothing)
     EXPECT_FALSE(gesture.mouseUp());
 }
 
+TEST_F(ZoomCorner, InAPluginTheHostIsAskedForScaledEditorSizes)
+{
+    std::vector<CantorelSize> asked;
+    model->hostResizeRequest = [&](CantorelSize size) { asked.push_back(size); };
+    model->updateForFrameSize({980, 680});
+    gesture.mouseDown(500, 500);
+    gesture.mouseDragged(598, 510); // right by 0.1 of the width outweighs down by 0.015 of the height
+    gesture.mouseDragged(505, 568); // down by 0.1 of the height outweighs right by 0.005
+    gesture.mouseDragged(451, 500); // left shrinks
+    EXPECT_FALSE(gesture.mouseUp());
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_NEAR(asked[0].width, 1078, 1e-9);
+    EXPECT_NEAR(asked[0].height, 748, 1e-9);
+    EXPECT_NEAR(asked[1].width, 1078, 1e-9);
+    EXPECT_NEAR(asked[2].width, 931, 1e-9);
+    EXPECT_EQ(model->frameSize.get(), (CantorelSize{980, 680})) << "the host resizes, not the gesture";
+
+    // The Size menu and the zoom points ask the host too.
+    asked.clear();
+    ASSERT_EQ(PCM91ZoomCornerGesture::sizeMenuItems().front(), (std::pair<std::string, int>{"75 %", 75}));
+    ASSERT_EQ(PCM91ZoomCornerGesture::sizeMenuItems().back(), (std::pair<std::string, int>{"200 %", 200}));
+    PCM91ZoomCornerGesture::selectScale(model.get(), 150);
+    PCM91ZoomCornerGesture::select(model.get(), "full");
+    EXPECT_EQ(asked, (std::vector<CantorelSize>{{1470, 1020}, {1440, 900}}));
+}
+
 } // namespace
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "PluginOnEmulator.h"
 
+#include "editor/presentation/CantorelPresentationModel.h"
 #include "plugin/shared/Ostrel91PluginState.h"
 
 #include <fmt/format.h>
@@ -266,22 +267,23 @@ TEST(PluginInstanceE2E, TheSnapshotParameterRecallsASnapshotAndTheHostFollowsThe
     EXPECT_EQ(side.parameterChanges.front().index, 0);
     EXPECT_FALSE(side.parameterChanges.front().notifyHost) << "the first report is not a user's edit";
 
-    // The snapshots a capture would publish.
-    world.session(0).snapshots.comparisonSnapshots.modify([&](auto& slots) {
-        for (int slot : {2, 11}) {
-            PCM91ComparisonSnapshot snapshot;
-            snapshot.slot = slot;
-            snapshot.name = fmt::format("Take {}", slot + 1);
-            snapshot.effect = *world.session(0).effect();
-            slots[static_cast<size_t>(slot)] = snapshot;
-        }
-    });
+    // Two snapshots of a factory preset, captured and named in the editor.
+    ostrel91_instance_set_program(handle, 12);
+    world.advanceUntil([&] { return ostrel91_instance_current_program(handle) == 12; }, 5);
+    world.queue.advance(3);
+    for (int slot : {2, 11}) {
+        world.session(0).captureComparisonSnapshot(slot);
+        world.session(0).renameComparisonSnapshot(slot, fmt::format("Take {}", slot + 1));
+    }
+    world.session(0).setActiveComparisonSnapshotSlot(std::nullopt);
     world.queue.advance(1);
     ASSERT_FALSE(side.snapshotNames.empty());
     EXPECT_EQ(side.snapshotNames.back(), "\n\nTake 3\n\n\n\n\n\n\n\n\nTake 12\n\n\n\n\n\n\n\n\n\n\n\n");
 
     ostrel91_instance_apply_parameter(handle, 0, 0.5);
-    EXPECT_EQ(world.session(0).activeComparisonSnapshotSlot(), 11);
+    EXPECT_TRUE(world.advanceUntil([&] { return world.session(0).activeComparisonSnapshotSlot() == 11; }, 5))
+        << "snapshot 12 is recalled";
+    EXPECT_FALSE(world.session(0).errorText().has_value()) << world.session(0).errorText().value_or("");
     side.parameterChanges.clear();
     world.queue.advance(1.5);
     EXPECT_TRUE(side.parameterChanges.empty()) << "a value that came from the host is not reported back";
@@ -377,6 +379,38 @@ TEST(PluginInstanceE2E, EachInstanceWritesItsLinesIntoTheHostsOneLogFile)
     validator.queue.advance(1);
     EXPECT_EQ(validator.instance(0).control().state(), State::starting) << "a validator never takes the device";
     EXPECT_FALSE(std::filesystem::exists(validator.paths.pluginLogs()));
+}
+
+TEST(PluginInstanceE2E, TheEditorAsksTheHostForItsSizeAndTheZoomReachesTheProject)
+{
+    PluginOnEmulator world;
+    void* handle = world.open();
+    auto& instance = world.instance(0);
+    std::vector<std::pair<double, double>> asked;
+    void* view = ostrel91_instance_create_view(handle, &asked, [](void* context, double width, double height) {
+        static_cast<std::vector<std::pair<double, double>>*>(context)->emplace_back(width, height);
+    });
+    ASSERT_NE(view, nullptr);
+
+    // Close to the current scale: asked for quietly, at the design's proportions.
+    instance.handleHostResizeRequest(1000, 700);
+    EXPECT_EQ(asked, (std::vector<std::pair<double, double>>{{1000, 694}}));
+    EXPECT_FALSE(world.logged(0, "Editor scale"));
+    instance.presentation().hostResizeRequest({1470, 1020});
+    EXPECT_EQ(asked.back(), (std::pair<double, double>{1470, 1020}));
+    EXPECT_TRUE(world.logged(0, "Editor scale 1.50 asked for"));
+
+    // The host gives the frame; the new zoom is in the saved state half a second later.
+    instance.editorFrameDidChange(1470, 1020);
+    EXPECT_EQ(instance.presentation().frameSize.get(), (CantorelSize{1470, 1020}));
+    world.queue.advance(0.6);
+    EXPECT_NE(textOf(PluginOnEmulator::copyState(handle)).find(R"("editorScale":1.5)"), std::string::npos);
+
+    ostrel91_view_release(handle, view);
+    instance.handleHostResizeRequest(735, 510);
+    EXPECT_TRUE(world.logged(0, "Editor scale 0.75 asked for with no editor open"));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(instance.editorScale(), 0.75);
 }
 
 } // namespace

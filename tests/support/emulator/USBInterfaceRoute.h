@@ -11,11 +11,15 @@
 namespace ostrel {
 
 // The device on a USB MIDI interface of the system's MIDI (in memory), reached through the
-// program's own system transport, route proof included; input is decoded inline.
+// program's own system transport, route proof included; input is decoded inline. `midiSystem`, when
+// given, receives the system's MIDI, whose sends a test may hold or fail.
 inline std::shared_ptr<SystemMIDITransport> usbInterfaceTransport(VOR91Emulator& device, MainQueue& queue,
-                                                                  UserDefaults& defaults, WallClock wallClock)
+                                                                  UserDefaults& defaults, WallClock wallClock,
+                                                                  FakeMidiSystem** midiSystem = nullptr)
 {
     auto system = std::make_unique<FakeMidiSystem>();
+    if (midiSystem)
+        *midiSystem = system.get();
     MIDIEndpointProperties port;
     port.name = "UM-ONE";
     port.displayName = "UM-ONE MIDI 1";

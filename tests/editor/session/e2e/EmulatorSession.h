@@ -3,6 +3,7 @@
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
 #include "emulator/FakeMidiSystem.h"
+#include "emulator/USBInterfaceRoute.h"
 #include "emulator/VOR91Emulator.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/ManualMainQueue.h"
@@ -38,24 +39,7 @@ public:
         defaults->set("pcm91BLEAutoReconnect", false);
         std::shared_ptr<PCM91TransportProtocol> transport;
         if (route == Route::usbInterface) {
-            auto system = std::make_unique<FakeMidiSystem>();
-            MIDIEndpointProperties port;
-            port.name = "UM-ONE";
-            port.displayName = "UM-ONE MIDI 1";
-            port.model = "UM-ONE";
-            port.driverOwner = "USB-Audio";
-            port.uniqueID = 1401;
-            const uint32_t reference = system->addPort(port, true, true);
-            midiSystem = system.get();
-            device.attach(*system, reference, reference);
-            SystemMIDITransport::Environment environment;
-            environment.mainQueue = &queue;
-            environment.defaults = defaults.get();
-            environment.system = std::move(system);
-            environment.inputQueue =
-                std::make_shared<ManualSerialQueue>(MIDIInputBox::queueLabel, ManualSerialQueue::Mode::inlined);
-            environment.wallClock = [this] { return wallClock; };
-            transport = SystemMIDITransport::create(std::move(environment));
+            transport = usbInterfaceTransport(device, queue, *defaults, [this] { return wallClock; }, &midiSystem);
         } else {
             transport = device.transport();
         }

@@ -5,6 +5,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -113,26 +117,57 @@ TEST_F(HostedPlugin, PresentsItselfAsAStereoReverbEffect)
     EXPECT_EQ(instance->getName(), "Ostrel 91");
     EXPECT_EQ(instance->getTotalNumInputChannels(), 2);
     EXPECT_EQ(instance->getTotalNumOutputChannels(), 2);
+
+    // Thirteen of its own, then the wrapper's Bypass and Program.
+    std::vector<juce::String> names;
+    for (auto* parameter : instance->getParameters())
+        names.push_back(parameter->getName(64));
+    std::vector<juce::String> expected{"Snapshot", "ADJUST", "Mix"};
+    for (int n = 1; n <= 10; ++n)
+        expected.push_back("Soft Row " + juce::String(n));
+    expected.push_back("Bypass");
+    expected.push_back("Program");
+    EXPECT_EQ(names, expected);
 }
 
-TEST_F(HostedPlugin, PassesTheAudioThroughUnchanged)
+TEST_F(HostedPlugin, PassesASineThroughBitExactInStereoAndRefusesStereoToMono)
 {
-    constexpr int samples = 512;
-    instance->prepareToPlay(48000.0, samples);
-    juce::AudioBuffer<float> buffer(2, samples);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample(channel, i, float(std::sin(0.01 * i + channel)) * 0.5f);
-    juce::AudioBuffer<float> original(buffer);
-    juce::MidiBuffer midi;
-    instance->processBlock(buffer, midi);
+    for (const double rate : {44100.0, 48000.0}) {
+        constexpr int block = 512;
+        instance->releaseResources();
+        instance->setRateAndBufferSizeDetails(rate, block);
+        instance->prepareToPlay(rate, block);
+        juce::MidiBuffer midi;
+        int64_t n = 0;
+        for (int b = 0; b < 16; ++b) {
+            juce::AudioBuffer<float> buffer(2, block);
+            for (int i = 0; i < block; ++i, ++n)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample(channel, i, float(0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * double(n) / rate)));
+            const juce::AudioBuffer<float> original(buffer);
+            instance->processBlock(buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_EQ(std::memcmp(buffer.getReadPointer(channel), original.getReadPointer(channel),
+                                      sizeof(float) * block),
+                          0)
+                    << rate << " Hz, block " << b << ", channel " << channel;
+        }
+    }
     instance->releaseResources();
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < samples; ++i)
-            ASSERT_EQ(buffer.getSample(channel, i), original.getSample(channel, i)) << channel << ":" << i;
+
+    const auto layout = [](juce::AudioChannelSet in, juce::AudioChannelSet out) {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add(in);
+        l.outputBuses.add(out);
+        return l;
+    };
+    EXPECT_FALSE(instance->checkBusesLayoutSupported(layout(juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono())));
+    EXPECT_FALSE(instance->setBusesLayout(layout(juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono())));
+    EXPECT_EQ(instance->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE(instance->checkBusesLayoutSupported(layout(juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
 }
 
-TEST_F(HostedPlugin, OpensItsEditorInsideTheHostsWindow)
+TEST_F(HostedPlugin, OpensItsEditorInsideTheHostsWindowAndScalesItToTheSizeTheHostGives)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
     ASSERT_NE(editor, nullptr);
@@ -146,20 +181,100 @@ TEST_F(HostedPlugin, OpensItsEditorInsideTheHostsWindow)
         ASSERT_TRUE(display.isOpen());
         // The host offers the plug-in a window of the editor's size, and the plug-in puts its
         // own native window of that size into it.
-        const auto pluginWindowShown = [&] {
-            const auto inside = display.windows(hostWindow);
-            const auto editorSized = [](const test::X11Display::WindowInfo& w) {
-                return w.viewable && w.width == 980 && w.height == 680;
+        const auto pluginWindowShown = [&](int width, int height) {
+            return [&, width, height] {
+                const auto inside = display.windows(hostWindow);
+                const auto editorSized = [&](const test::X11Display::WindowInfo& w) {
+                    return w.viewable && w.width == width && w.height == height;
+                };
+                return std::any_of(inside.begin(), inside.end(), [&](const auto& embedded) {
+                    return editorSized(embedded) && std::any_of(inside.begin(), inside.end(), [&](const auto& offered) {
+                               return offered.id == embedded.parent && editorSized(offered);
+                           });
+                });
             };
-            return std::any_of(inside.begin(), inside.end(), [&](const auto& embedded) {
-                return editorSized(embedded) && std::any_of(inside.begin(), inside.end(), [&](const auto& offered) {
-                           return offered.id == embedded.parent && editorSized(offered);
-                       });
-            });
         };
-        EXPECT_TRUE(runMessageLoopUntil(pluginWindowShown));
+        EXPECT_TRUE(runMessageLoopUntil(pluginWindowShown(980, 680)));
+
+        // Half as large again: the whole design at scale 1.5, which the project then keeps.
+        editor->setSize(1470, 1020);
+        EXPECT_TRUE(runMessageLoopUntil(pluginWindowShown(1470, 1020)));
+        const auto savedScale = [&] {
+            juce::MemoryBlock state;
+            instance->getStateInformation(state);
+            return pluginRecord(state).find(R"("editorScale":1.5,)") != std::string::npos;
+        };
+        EXPECT_TRUE(runMessageLoopUntil(savedScale, 5)) << "the zoom reaches the saved state";
+
+        // Below the limits the plug-in holds its smallest size.
+        editor->setSize(500, 300);
+        EXPECT_EQ(editor->getWidth(), 735);
+        EXPECT_EQ(editor->getHeight(), 510);
+        EXPECT_TRUE(runMessageLoopUntil(pluginWindowShown(735, 510)));
     }
     editor.reset();
+}
+
+TEST_F(HostedPlugin, AnotherInstanceTakesTheSavedStateAndSavesItAlike)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    {
+        HostWindow window(*editor);
+        editor->setSize(1225, 850);
+        juce::MemoryBlock state;
+        ASSERT_TRUE(runMessageLoopUntil([&] {
+            instance->getStateInformation(state);
+            return pluginRecord(state).find(R"("editorScale":1.25,)") != std::string::npos;
+        }, 5));
+    }
+    editor.reset();
+    juce::MemoryBlock a;
+    instance->getStateInformation(a);
+
+    juce::String error;
+    auto b = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+    ASSERT_NE(b, nullptr) << error;
+    b->setStateInformation(a.getData(), int(a.getSize()));
+    juce::MemoryBlock restored;
+    ASSERT_TRUE(runMessageLoopUntil([&] {
+        b->getStateInformation(restored);
+        return pluginRecord(restored) == pluginRecord(a);
+    }, 5)) << pluginRecord(restored);
+    // And its editor opens at the project's zoom.
+    std::unique_ptr<juce::AudioProcessorEditor> bEditor(b->createEditorIfNeeded());
+    ASSERT_NE(bEditor, nullptr);
+    EXPECT_EQ(bEditor->getWidth(), 1225);
+    EXPECT_EQ(bEditor->getHeight(), 850);
+    bEditor.reset();
+    b.reset();
+}
+
+// The threads of this process, by their ids.
+std::vector<std::string> threadsOfThisProcess()
+{
+    std::vector<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.push_back(entry.path().filename().string());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST_F(HostedPlugin, LoadingAndReleasingItTwentyTimesLeavesNoThreadBehind)
+{
+    instance.reset();
+    test::runMessageLoopFor(0.2);
+    const auto before = threadsOfThisProcess().size();
+    for (int round = 0; round < 20; ++round) {
+        juce::String error;
+        auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+        ASSERT_NE(loaded, nullptr) << error;
+        loaded->prepareToPlay(48000.0, 512);
+        test::runMessageLoopFor(0.05);
+        loaded->releaseResources();
+        loaded.reset();
+    }
+    EXPECT_TRUE(runMessageLoopUntil([&] { return threadsOfThisProcess().size() <= before; }, 5))
+        << threadsOfThisProcess().size() << " threads, " << before << " before";
 }
 
 TEST_F(HostedPlugin, SavesItsSessionAndTakesBackTheStateItWasGiven)

@@ -1,0 +1,69 @@
+#include "plugin/editor/Ostrel91ControlBanner.h"
+
+#include "ui/controls/PCM91Theme.h"
+
+namespace ostrel {
+
+namespace {
+
+juce::String text(const std::string& utf8)
+{
+    return juce::String::fromUTF8(utf8.c_str());
+}
+
+} // namespace
+
+Ostrel91ControlBanner::Ostrel91ControlBanner(std::shared_ptr<Ostrel91InstanceControl> control,
+                                             std::function<void()> connect)
+    : control_(std::move(control))
+{
+    icon_.setJustificationType(juce::Justification::centred);
+    icon_.setFont(juce::Font(22.0f));
+    addAndMakeVisible(icon_);
+    title_.setFont(juce::Font(15.0f, juce::Font::bold));
+    addAndMakeVisible(title_);
+    detail_.setFont(PCM91Theme::captionFont(false));
+    detail_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.65f));
+    detail_.setMinimumHorizontalScale(1.0f);
+    addAndMakeVisible(detail_);
+    PCM91Theme::setProminent(connect_, true);
+    connect_.onClick = std::move(connect);
+    addAndMakeVisible(connect_);
+    update();
+}
+
+bool Ostrel91ControlBanner::update()
+{
+    const auto state = control_->state();
+    const auto banner = ostrel91ControlBannerText(state);
+    if (!banner)
+        return false;
+    // A window for the application, a plug for the other cases.
+    icon_.setText(juce::String::fromUTF8(state == Ostrel91InstanceControl::State::appRunning ? "\xe2\x96\xa3" : "\xe2\x8f\xbb"),
+                  juce::dontSendNotification);
+    if (title_.getText() != text(banner->title))
+        title_.setText(text(banner->title), juce::dontSendNotification);
+    if (detail_.getText() != text(banner->detail))
+        detail_.setText(text(banner->detail), juce::dontSendNotification);
+    return true;
+}
+
+void Ostrel91ControlBanner::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour::fromFloatRGBA(0.06f, 0.09f, 0.14f, 1.0f));
+    g.setColour(juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 0.6f));
+    g.fillRect(0, getHeight() - 1, getWidth(), 1);
+}
+
+void Ostrel91ControlBanner::resized()
+{
+    auto area = getLocalBounds().reduced(24, 8);
+    icon_.setBounds(area.removeFromLeft(28));
+    area.removeFromLeft(12);
+    connect_.setBounds(area.removeFromRight(110).withSizeKeepingCentre(110, 28));
+    area.removeFromRight(12);
+    title_.setBounds(area.removeFromTop(area.getHeight() / 2));
+    detail_.setBounds(area);
+}
+
+} // namespace ostrel

@@ -1,0 +1,134 @@
+#include "MessageLoop.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/session/EditorSession.h"
+#include "emulator/VOR91Emulator.h"
+#include "plugin/editor/Ostrel91ControlBanner.h"
+#include "plugin/editor/Ostrel91PluginRootView.h"
+#include "plugin/editor/Ostrel91ScaledView.h"
+#include "plugin/shared/Ostrel91Bridge.h"
+#include "plugin/shared/Ostrel91Control.h"
+#include "plugin/shared/Ostrel91PluginHost.h"
+#include "plugin/shared/Ostrel91PluginInstance.h"
+#include "platform/UserDefaults.h"
+#include "ui/JuceMainQueue.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/PCM91PluginCommandStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+using State = Ostrel91InstanceControl::State;
+
+// A host process's plug-in instance on the emulated VOR 91, its editor in a window of its own:
+// the application's presence is a flag the test sets.
+struct PluginEditorFixture : ::testing::Test {
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+    bool applicationRuns = false;
+    void* handle = nullptr;
+    std::shared_ptr<Ostrel91ScaledView> view;
+    std::unique_ptr<juce::DocumentWindow> window;
+
+    void SetUp() override
+    {
+        Ostrel91PluginHost::Setup setup;
+        setup.session.mainQueue = &queue;
+        setup.session.paths = AppPaths::underRoot(home.path());
+        setup.processName = "ostrel-test-host";
+        setup.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
+        setup.applicationPresence = [this] { return applicationRuns; };
+        setup.standardOutput = [](std::string_view) {};
+        Ostrel91PluginHost::install(std::make_shared<Ostrel91PluginHost>(std::move(setup)));
+        handle = ostrel91_instance_create(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(ostrel91InstanceForHandle(handle), nullptr);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        view.reset();
+        ostrel91_instance_destroy(handle);
+        test::runMessageLoopFor(0.1);
+        Ostrel91PluginHost::install(nullptr);
+    }
+
+    Ostrel91PluginInstance& instance() { return *ostrel91InstanceForHandle(handle); }
+
+    void openEditor(int width, int height)
+    {
+        view = std::make_shared<Ostrel91ScaledView>(ostrel91InstanceForHandle(handle));
+        window = std::make_unique<juce::DocumentWindow>("host", juce::Colours::black, 0);
+        window->setUsingNativeTitleBar(true);
+        window->setContentNonOwned(view.get(), false);
+        view->setSize(width, height);
+        window->setContentComponentSize(width, height);
+        window->setVisible(true);
+    }
+};
+
+TEST_F(PluginEditorFixture, TheWholeDesignFillsTheFrameTheHostGivesAtItsScale)
+{
+    openEditor(1470, 1020);
+    EXPECT_EQ(view->getWidth(), 1470);
+    EXPECT_DOUBLE_EQ(view->scale(), 1.5);
+    EXPECT_EQ(view->root().getBounds(), juce::Rectangle<int>(0, 0, 980, 680)) << "laid out at the design size";
+    EXPECT_EQ(view->getLocalArea(&view->root(), view->root().getLocalBounds()),
+              juce::Rectangle<int>(0, 0, 1470, 1020))
+        << "and drawn over the whole frame";
+    EXPECT_EQ(instance().editorScale(), 1.5);
+
+    // A frame of other proportions: the smaller ratio, the rest is background.
+    view->setSize(1470, 680);
+    EXPECT_DOUBLE_EQ(view->scale(), 1.0);
+    view->setSize(500, 300);
+    EXPECT_DOUBLE_EQ(view->scale(), 0.75);
+}
+
+TEST_F(PluginEditorFixture, WhileTheApplicationRunsTheEditorIsDimmedUnderTheBannerUntilConnect)
+{
+    applicationRuns = true;
+    openEditor(980, 680);
+    auto& root = view->root();
+    ASSERT_TRUE(runMessageLoopUntil([&] {
+        return instance().control().state() == State::appRunning && root.isBannerShown();
+    }));
+    EXPECT_EQ(root.banner().title(), "The Ostrel 91 app controls the PCM");
+    EXPECT_FALSE(root.content().isEnabled());
+    EXPECT_NEAR(root.content().getAlpha(), 0.55f, 0.005f) << "kept in eight bits";
+    EXPECT_TRUE(instance().session().offlineMode()) << "the plug-in sends nothing while the app runs";
+
+    root.banner().connectButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !root.isBannerShown(); }));
+    EXPECT_EQ(instance().control().state(), State::active);
+    EXPECT_TRUE(root.content().isEnabled());
+    EXPECT_FLOAT_EQ(root.content().getAlpha(), 1.0f);
+    EXPECT_FALSE(instance().session().offlineMode());
+}
+
+TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)
+{
+    openEditor(980, 680);
+    auto* strip = view->root().content().pluginCommands();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->historyButton(0).isEnabled()) << "nothing to undo yet";
+    EXPECT_EQ(strip->historyButton(0).getTooltip(), "Undo (Ctrl+Z)");
+    EXPECT_EQ(view->root().content().menuBarComponent(), nullptr) << "no menu bar inside a DAW";
+
+    strip->historyButton(2).triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view->root().content().isSheetShown(); }));
+    strip->historyButton(2).triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !view->root().content().isSheetShown(); }));
+
+    const auto menu = strip->menu();
+    EXPECT_EQ(menu.getNumItems(), 10) << "four dividers between ten entries";
+}
+
+} // namespace
+} // namespace ostrel
