@@ -1,7 +1,12 @@
 #include "plugin/Ostrel91JucePluginHost.h"
 
 #include "plugin/editor/Ostrel91ScaledView.h"
+#include "editor/preview/IRPreviewPlayer.h"
+#include "editor/session/EditorSession.h"
+#include "plugin/shared/Ostrel91Control.h"
 #include "plugin/shared/Ostrel91PluginHost.h"
+#include "plugin/shared/Ostrel91PreviewSink.h"
+#include "ui/preview/IRPreviewSharedPlayer.h"
 #include "ui/JuceMainQueue.h"
 
 #include <juce_events/juce_events.h>
@@ -43,10 +48,14 @@ public:
             std::shared_ptr<juce::Component> view = std::make_shared<Ostrel91ScaledView>(instance);
             return std::shared_ptr<void>(view, view.get());
         };
-        Ostrel91PluginHost::install(std::make_shared<Ostrel91PluginHost>(std::move(setup)));
+        auto host = std::make_shared<Ostrel91PluginHost>(std::move(setup));
+        Ostrel91PluginHost::install(host);
+        installPreviewPlayer(host);
     }
     ~JucePluginHostHolder() override
     {
+        // The player goes before the queue it plays on.
+        IRPreviewPlayer::installShared({});
         Ostrel91PluginHost::install(nullptr);
         clearSingletonInstance();
     }
@@ -54,6 +63,33 @@ public:
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(JucePluginHostHolder)
 
 private:
+    // Previews play through the instance that drives the device while the DAW runs its audio,
+    // else on the system's audio output; the lines go to that instance's log.
+    void installPreviewPlayer(const std::shared_ptr<Ostrel91PluginHost>& host)
+    {
+        const auto home = std::getenv("HOME");
+        std::weak_ptr<Ostrel91PluginHost> weak = host;
+        const auto configure = [weak](IRPreviewPlayer& player) {
+            const std::function<void(const std::string&)> log = [weak](const std::string& line) {
+                if (auto h = weak.lock())
+                    if (auto control = h->coordinator().activeControl())
+                        if (auto session = control->session.lock())
+                            session->log(line);
+            };
+            player.setLog(log);
+            player.setRouteThroughPlugin([weak, log](const IRPreviewClip& clip) {
+                auto h = weak.lock();
+                return h && ostrel91RoutePreviewThroughPlugin(h->coordinator(), clip, log);
+            });
+            player.setStopThroughPlugin([weak] {
+                if (auto h = weak.lock())
+                    ostrel91StopPluginPreview(h->coordinator());
+            });
+        };
+        installSharedIRPreviewPlayer(queue_, host->setup().session.defaults, true, std::nullopt,
+                                     home ? std::filesystem::path(home) : std::filesystem::path(), configure);
+    }
+
     JuceMainQueue queue_;
 };
 

@@ -195,38 +195,15 @@ void Ostrel91Processor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     if (!previewLock_.compare_exchange_strong(expected, 1, std::memory_order_acquire))
         return;
     if (preview_ != nullptr) {
-        auto& preview = *preview_;
-        if (preview.serial != playedSerial_) {
-            playedSerial_ = preview.serial;
-            playPosition_ = 0;
-        }
-        const int samples = buffer.getNumSamples();
-        deliveredFrames_ += samples;
-        const double step = preview.sampleRate / hostSampleRate_.load();
-        const int frames = preview.samples.getNumSamples();
-        const float* left = preview.samples.getReadPointer(0);
-        const float* right = preview.samples.getReadPointer(1);
-        const int channels = buffer.getNumChannels();
-        for (int s = 0; s < samples; ++s) {
-            const auto k = static_cast<int>(playPosition_);
-            if (k + 1 >= frames)
-                break;
-            const auto f = static_cast<float>(playPosition_ - k);
-            const float l = left[k] + (left[k + 1] - left[k]) * f;
-            const float r = right[k] + (right[k + 1] - right[k]) * f;
-            if (channels >= 2) {
-                buffer.addSample(0, s, l);
-                buffer.addSample(1, s, r);
-            } else if (channels == 1) {
-                buffer.addSample(0, s, (l + r) * 0.5f);
-            }
-            playPosition_ += step;
-        }
+        // Counted also once the preview has played to its end.
+        deliveredFrames_ += buffer.getNumSamples();
+        playhead_.mix(*preview_, hostSampleRate_.load(), buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                      buffer.getNumSamples());
     }
     previewLock_.store(0, std::memory_order_release);
 }
 
-std::unique_ptr<Ostrel91Processor::Preview> Ostrel91Processor::swapPreview(std::unique_ptr<Preview> next)
+std::unique_ptr<Ostrel91Preview> Ostrel91Processor::swapPreview(std::unique_ptr<Ostrel91Preview> next)
 {
     // Held only to swap one pointer; the audio thread never waits for it.
     int expected = 0;
@@ -248,10 +225,9 @@ void Ostrel91Processor::previewStartFromInstance(const float* left, const float*
     previewStartMs_ = juce::Time::getMillisecondCounter();
     previewCheckDone_ = false;
     deliveredFrames_ = 0;
-    auto next = std::make_unique<Preview>();
-    next->samples.setSize(2, frameCount);
-    next->samples.copyFrom(0, 0, left, frameCount);
-    next->samples.copyFrom(1, 0, right, frameCount);
+    auto next = std::make_unique<Ostrel91Preview>();
+    next->left.assign(left, left + frameCount);
+    next->right.assign(right, right + frameCount);
     next->sampleRate = sampleRate > 0 ? sampleRate : 48000.0;
     next->serial = ++previewSerialCounter_;
     swapPreview(std::move(next));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/shared/Ostrel91PreviewPlayhead.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -62,16 +64,9 @@ public:
     juce::String snapshotValueText(int value) const;
 
 private:
-    // One impulse-response preview, mixed on top of the host's audio once.
-    struct Preview {
-        juce::AudioBuffer<float> samples;
-        double sampleRate = 48000;
-        juce::uint32 serial = 0;
-    };
-
     void timerCallback() override;
     void checkPreviewDelivery();
-    std::unique_ptr<Preview> swapPreview(std::unique_ptr<Preview> next);
+    std::unique_ptr<Ostrel91Preview> swapPreview(std::unique_ptr<Ostrel91Preview> next);
 
     const int instanceNumber_;
     // The context the shared side's callbacks carry; detached when this processor goes.
@@ -92,10 +87,9 @@ private:
     bool previewCheckDone_ = true;
     // Taken by the audio thread with one compare-and-swap and never waited for there.
     std::atomic<int> previewLock_{0};
-    std::unique_ptr<Preview> preview_;
+    std::unique_ptr<Ostrel91Preview> preview_;
     juce::uint32 previewSerialCounter_ = 0;
-    juce::uint32 playedSerial_ = 0;
-    double playPosition_ = 0;
+    Ostrel91PreviewPlayhead playhead_;
     std::atomic<double> hostSampleRate_{48000.0};
     std::atomic<juce::uint32> lastProcessMs_{0};
 

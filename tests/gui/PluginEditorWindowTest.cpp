@@ -12,6 +12,7 @@
 #include "plugin/shared/Ostrel91PluginInstance.h"
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
+#include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
 
@@ -128,6 +129,36 @@ TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)
 
     const auto menu = strip->menu();
     EXPECT_EQ(menu.getNumItems(), 10) << "four dividers between ten entries";
+}
+
+TEST(AutomationMarkers, TheSmallestShownMarkerUnderThePointNamesTheTarget)
+{
+    juce::Component root, card, strip, hiddenParent, hiddenCard;
+    root.setBounds(0, 0, 400, 300);
+    for (auto* c : {&card, &strip, &hiddenParent})
+        root.addAndMakeVisible(c);
+    card.setBounds(0, 0, 200, 200);
+    strip.setBounds(50, 50, 40, 40); // inside the card, and smaller
+    hiddenParent.setBounds(0, 0, 400, 300);
+    hiddenParent.addAndMakeVisible(hiddenCard);
+    hiddenCard.setBounds(60, 60, 10, 10);
+    hiddenParent.setVisible(false);
+    auto cardMarker = Ostrel91AutomationMarker::attach(card, PCM91PluginAutomationTarget::softRow(4));
+    auto stripMarker = Ostrel91AutomationMarker::attach(strip, PCM91PluginAutomationTarget::snapshot());
+    auto hiddenMarker = Ostrel91AutomationMarker::attach(hiddenCard, PCM91PluginAutomationTarget::adjust());
+
+    EXPECT_EQ(ostrel91AutomationTargetAt(root, {10, 10}), PCM91PluginAutomationTarget::softRow(4));
+    EXPECT_EQ(ostrel91AutomationTargetAt(root, {65, 65}), PCM91PluginAutomationTarget::snapshot())
+        << "the smaller marker wins; the one under a hidden parent counts for nothing";
+    EXPECT_EQ(ostrel91AutomationTargetAt(root, {300, 250}), std::nullopt);
+    EXPECT_FALSE(cardMarker->hitTest(10, 10)) << "clicks reach the control beneath";
+
+    // A marker follows its control's size.
+    card.setSize(350, 280);
+    EXPECT_EQ(ostrel91AutomationTargetAt(root, {300, 250}), PCM91PluginAutomationTarget::softRow(4));
+    juce::Component elsewhere;
+    elsewhere.setBounds(0, 0, 400, 300);
+    EXPECT_EQ(ostrel91AutomationTargetAt(elsewhere, {10, 10}), std::nullopt) << "markers of another editor";
 }
 
 } // namespace

@@ -274,6 +274,8 @@ void IRPreviewPlayer::stop()
     ++request_;
     latestRequest_->store(request_);
     environment_.output->stopPlayback();
+    if (stopThroughPlugin_)
+        stopThroughPlugin_();
     isPlaying_.set(false);
     if (environment_.output->isRunning())
         environment_.output->pause();
@@ -323,6 +325,11 @@ void IRPreviewPlayer::setLog(std::function<void(const std::string&)> log)
 void IRPreviewPlayer::setRouteThroughPlugin(std::function<bool(const IRPreviewClip&)> route)
 {
     routeThroughPlugin_ = std::move(route);
+}
+
+void IRPreviewPlayer::setStopThroughPlugin(std::function<void()> stop)
+{
+    stopThroughPlugin_ = std::move(stop);
 }
 
 std::vector<int64_t> IRPreviewPlayer::cachedWetKeys() const

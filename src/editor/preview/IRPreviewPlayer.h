@@ -94,6 +94,8 @@ public:
     // In the plug-in: offers the output clip to the instance that controls the device; true when it
     // plays it through the host, so the sound device is not used.
     void setRouteThroughPlugin(std::function<bool(const IRPreviewClip&)> route);
+    // In the plug-in: every stop also stops what the host plays.
+    void setStopThroughPlugin(std::function<void()> stop);
 
     // The keys of the cached wet signals, oldest first; whether a decoded sample is cached.
     std::vector<int64_t> cachedWetKeys() const;
@@ -142,6 +144,7 @@ private:
 
     std::function<void(const std::string&)> log_;
     std::function<bool(const IRPreviewClip&)> routeThroughPlugin_;
+    std::function<void()> stopThroughPlugin_;
     std::optional<IRPreviewLibrary> library_;
     std::unique_ptr<SerialQueue> renderQueue_;
     std::shared_ptr<const IRPreviewClip> sample_;

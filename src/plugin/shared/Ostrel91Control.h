@@ -11,6 +11,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct Ostrel91PreviewSink;
 
 // Whether one plug-in instance drives the VOR 91. Only the instance that does keeps its session
 // online; every other one edits locally in Offline mode and sends nothing. Main thread only.
@@ -28,6 +29,8 @@ public:
 
     // The instance's session, weakly: a control outlives nothing it does not own.
     std::weak_ptr<EditorSession> session;
+    // Where the processor plays previews; none when it offers no preview callbacks.
+    std::shared_ptr<Ostrel91PreviewSink> previewSink;
     // A new control waits as `otherInstance` until its instance registers it.
     Published<State> stateStorage{this, State::otherInstance};
 };

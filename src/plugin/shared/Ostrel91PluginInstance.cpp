@@ -9,6 +9,7 @@
 #include "plugin/shared/Ostrel91PluginHost.h"
 #include "plugin/shared/Ostrel91PluginSession.h"
 #include "plugin/shared/Ostrel91PluginState.h"
+#include "plugin/shared/Ostrel91PreviewSink.h"
 
 #include <cmath>
 #include <unistd.h>
@@ -91,6 +92,9 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
             callbacks.parameterChanged(callbacks.context, index, value, notifyHost ? 1 : 0);
         };
     }
+    if (callbacks.previewStart && callbacks.previewStop)
+        self.control_->previewSink = std::make_shared<Ostrel91PreviewSink>(Ostrel91PreviewSink{
+            callbacks.context, callbacks.previewStart, callbacks.previewStop, callbacks.hostIsProcessing});
     if (callbacks.stateChanged)
         self.reportStateChanged_ = [callbacks] { callbacks.stateChanged(callbacks.context); };
     if (callbacks.snapshotNames)
@@ -425,6 +429,7 @@ void Ostrel91PluginInstance::shutdown()
     if (stateRefresh_)
         stateRefresh_->cancel();
     host_->coordinator().unregisterControl(control_.get());
+    control_->previewSink.reset();
     session_->setOfflineMode(true);
 }
 

@@ -14,14 +14,14 @@ std::vector<Ostrel91AutomationMarker*>& registry()
     return markers;
 }
 
-// Shown within `root`: the marker and every ancestor up to the root are visible.
+// Shown within `root`: the marker and every ancestor below the root are visible.
 bool isShownWithin(const juce::Component& marker, const juce::Component& root)
 {
     for (const juce::Component* c = &marker; c != nullptr; c = c->getParentComponent()) {
-        if (!c->isVisible())
-            return false;
         if (c == &root)
             return true;
+        if (!c->isVisible())
+            return false;
     }
     return false;
 }
