@@ -31,8 +31,12 @@ using Bytes = std::vector<uint8_t>;
 class EmulatorSession {
 public:
     enum class Route { usbInterface, simulated };
+    using QueueMaker = std::function<std::unique_ptr<SerialQueue>(std::string label)>;
 
-    explicit EmulatorSession(Route route = Route::usbInterface, std::shared_ptr<const DeviceMap> map = nullptr)
+    // The session's SysEx decoding runs inline on the test's thread unless `makeDecodeQueue` gives it
+    // a queue of its own.
+    explicit EmulatorSession(Route route = Route::usbInterface, std::shared_ptr<const DeviceMap> map = nullptr,
+                             QueueMaker makeDecodeQueue = {})
     {
         // A USB interface is what the user picked; the MD-BT01's automatic reconnection would
         // leave it unselected.
@@ -51,7 +55,8 @@ public:
         env.random = std::make_shared<std::mt19937_64>(91);
         if (map)
             env.deviceMap = [map] { return map; };
-        env.makeSerialQueue = [](std::string label) -> std::unique_ptr<SerialQueue> {
+        env.makeSerialQueue = makeDecodeQueue ? std::move(makeDecodeQueue)
+                                              : [](std::string label) -> std::unique_ptr<SerialQueue> {
             return std::make_unique<ManualSerialQueue>(std::move(label), ManualSerialQueue::Mode::inlined);
         };
         session = EditorSession::create(env, std::move(transport));

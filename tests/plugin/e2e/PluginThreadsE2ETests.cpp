@@ -1,0 +1,97 @@
+#include "PluginOnEmulator.h"
+
+#include "plugin/shared/Ostrel91PluginState.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
+
+namespace ostrel::e2e {
+namespace {
+
+// Hosts create, restore, save, log and destroy instances from threads of their own while the
+// main thread runs the instances' sessions; each instance must end up with what its host gave it.
+TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveThem)
+{
+    PluginOnEmulator world;
+    constexpr size_t count = 4;
+    std::array<HostSide, count> sides;
+    std::array<std::atomic<void*>, count> handles{};
+    std::array<std::string, count> savedAtClose;
+    std::array<std::string, count> programNames;
+    std::atomic<size_t> opened = 0;
+    std::atomic<bool> mayClose = false;
+    std::atomic<size_t> closed = 0;
+
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            void* handle = ostrel91_instance_create(static_cast<int32_t>(i + 1), &sides[i], HostSide::parameterChanged,
+                                                    nullptr, nullptr, HostSide::snapshotNamesChanged,
+                                                    HostSide::stateChanged, nullptr);
+            const std::string record = fmt::format(R"({{"editorScale":{},"format":1}})", 1.0 + 0.25 * double(i));
+            ostrel91_instance_set_state(handle, record.data(), static_cast<int32_t>(record.size()));
+            ostrel91_instance_log(handle, fmt::format("host thread {}", i).c_str());
+            const auto save = [handle](std::string& into) {
+                ostrel91_instance_copy_state(handle, &into, [](void* destination, const void* data, int32_t length) {
+                    static_cast<std::string*>(destination)->assign(static_cast<const char*>(data), size_t(length));
+                });
+            };
+            std::string whileOpening; // what the main thread does meanwhile decides which record this is
+            save(whileOpening);
+            ostrel91_program_name(static_cast<int32_t>(i), &programNames[i],
+                                  [](void* context, const void* utf8, int32_t length) {
+                                      static_cast<std::string*>(context)->assign(static_cast<const char*>(utf8),
+                                                                                 size_t(length));
+                                  });
+            handles[i] = handle;
+            ++opened;
+            while (!mayClose)
+                std::this_thread::yield();
+            save(savedAtClose[i]);
+            ostrel91_instance_destroy(handle);
+            ++closed;
+        });
+    }
+
+    // The main thread runs what the hosts queued as it arrives, then lets one instance take the device.
+    while (opened < count)
+        world.queue.runUntilIdle();
+    world.queue.advance(3);
+    size_t driving = 0;
+    std::vector<std::weak_ptr<EditorSession>> sessions;
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(programNames[i], fmt::format("P0 0.{} ", i) + ostrel91ProgramList()[i].name);
+        auto instance = ostrel91InstanceForHandle(handles[i]);
+        ASSERT_TRUE(instance);
+        EXPECT_EQ(instance->editorScale(), 1.0 + 0.25 * double(i));
+        int lines = 0;
+        for (const auto& line : instance->session().eventLogBuffer())
+            lines += line.find(fmt::format("host thread {}", i)) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        driving += instance->control().state() == Ostrel91InstanceControl::State::active;
+        sessions.push_back(instance->sessionPointer());
+    }
+    EXPECT_EQ(driving, 1u);
+
+    mayClose = true;
+    while (closed < count)
+        world.queue.runUntilIdle();
+    for (auto& thread : threads)
+        thread.join();
+    world.queue.advance(2);
+    for (size_t i = 0; i < count; ++i) {
+        const auto record = Ostrel91PluginState::decode(Bytes(savedAtClose[i].begin(), savedAtClose[i].end()));
+        EXPECT_EQ(record.editorScale, 1.0 + 0.25 * double(i));
+        EXPECT_TRUE(record.session);
+    }
+    for (const auto& session : sessions)
+        EXPECT_TRUE(session.expired());
+    EXPECT_EQ(world.host->coordinator().activeControl(), nullptr);
+}
+
+} // namespace
+} // namespace ostrel::e2e
