@@ -59,6 +59,8 @@ public:
     MIDIRouteVerificationState routeVerificationState() const override { return routeVerificationState_; }
     uint64_t routeVerificationGeneration() const override;
     bool isRoutingReady() const override;
+    // The sequencer client and its ports exist; when not, statusText() says which step failed.
+    bool reachesSystemMIDI() const { return outputPortReady_; }
     int64_t lastReceivedByteCount() const override { return lastReceivedByteCount_; }
     int64_t lastSentByteCount() const override { return lastSentByteCount_; }
     int64_t exactTotalRawBytesReceived() const override { return inputBox_->exactRawByteCount(); }

@@ -1,6 +1,7 @@
 #include "plugin/shared/Ostrel91PluginHost.h"
 
 #include "editor/session/DiagnosticLogFile.h"
+#include "platform/FileIO.h"
 #include "platform/UserDefaults.h"
 #include "plugin/shared/Ostrel91Control.h"
 
@@ -66,6 +67,24 @@ Ostrel91ControlCoordinator& Ostrel91PluginHost::coordinator()
     if (!coordinator_)
         coordinator_ = Ostrel91ControlCoordinator::create(mainQueue(), setup_.applicationPresence);
     return *coordinator_;
+}
+
+void Ostrel91PluginHost::importApplicationDefaults()
+{
+    if (defaultsImported_)
+        return;
+    defaultsImported_ = true;
+    std::error_code error;
+    const auto text = readFileText(setup_.session.paths.defaultsFile(), error);
+    if (!text)
+        return;
+    const auto application = nlohmann::json::parse(*text, nullptr, false);
+    if (!application.is_object())
+        return;
+    auto& own = *setup_.session.defaults;
+    for (const auto& [key, value] : application.items())
+        if ((key.starts_with("pcm91") || key.starts_with("cantorel")) && !own.value(key))
+            own.set(key, value);
 }
 
 std::shared_ptr<DiagnosticLogFile> Ostrel91PluginHost::logFile()

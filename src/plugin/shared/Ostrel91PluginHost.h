@@ -51,6 +51,10 @@ public:
     Ostrel91ControlCoordinator& coordinator();
     // The host process's one plug-in log (10 kept), opened on first use; none when it cannot be.
     std::shared_ptr<DiagnosticLogFile> logFile();
+    // Once per process, at the first instance: the application's settings (its MIDI route,
+    // device ID and kin, keys beginning with "pcm91" or "cantorel") that the plug-in's own
+    // settings do not hold yet. A missing or unreadable file imports nothing.
+    void importApplicationDefaults();
 
     // The process's host; none before install. Any thread.
     static std::shared_ptr<Ostrel91PluginHost> current();
@@ -61,6 +65,7 @@ private:
     std::shared_ptr<Ostrel91ControlCoordinator> coordinator_;
     std::shared_ptr<DiagnosticLogFile> logFile_;
     bool logFileTried_ = false;
+    bool defaultsImported_ = false;
 };
 
 // The host's process name as hosts are recognised: validators and scanners never take the device.

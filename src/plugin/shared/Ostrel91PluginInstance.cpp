@@ -52,6 +52,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
     auto& self = *instance;
     auto& queue = host->mainQueue();
     self.control_ = std::make_shared<Ostrel91InstanceControl>();
+    host->importApplicationDefaults();
     self.ignoresProgramChangesUntil_ = queue.now() + programChangeQuietTime;
 
     const bool fake = host->switchIsOn("OSTREL91_FAKE_TRANSPORT");
@@ -102,6 +103,9 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
             callbacks.snapshotNames(callbacks.context, text.c_str());
         };
 
+    if (self.systemMIDIProblem_)
+        self.session_->log("Plug-in: the system's MIDI cannot be reached (" + *self.systemMIDIProblem_ +
+                           "); this plug-in edits offline and sends nothing");
     host->coordinator().registerControl(self.control_, self.session_, host->hostIsValidator());
     self.startObservations();
     if (!self.session_->reading.routingObservation.isConnected())
@@ -132,7 +136,10 @@ std::shared_ptr<PCM91TransportProtocol> Ostrel91PluginInstance::makeTransport()
     system.defaults = env.defaults.get();
     system.wallClock = env.wallClock;
     system.developerEnvironment = env.developerEnvironment;
-    return SystemMIDITransport::create(std::move(system));
+    auto transport = SystemMIDITransport::create(std::move(system));
+    if (!transport->reachesSystemMIDI())
+        systemMIDIProblem_ = transport->statusText();
+    return transport;
 }
 
 void Ostrel91PluginInstance::startObservations()

@@ -413,5 +413,25 @@ TEST(PluginInstanceE2E, TheEditorAsksTheHostForItsSizeAndTheZoomReachesTheProjec
     EXPECT_EQ(instance.editorScale(), 0.75);
 }
 
+TEST(PluginInstanceE2E, TheFirstInstanceTakesTheApplicationsSettingsTheyDoNotHoldYet)
+{
+    PluginOnEmulator world;
+    std::filesystem::create_directories(world.paths.defaultsFile().parent_path());
+    std::ofstream(world.paths.defaultsFile())
+        << R"({"cantorelMainWindowSection":"Library","pcm91IRPreviewWetMix":0.5,"pcm91IRPreviewEnabled":false,)"
+        << R"("windowFrame":"elsewhere"})";
+    world.defaults->set("pcm91IRPreviewEnabled", true);
+    world.open();
+    EXPECT_EQ(world.defaults->stringValue("cantorelMainWindowSection"), "Library");
+    EXPECT_EQ(world.defaults->doubleValue("pcm91IRPreviewWetMix"), 0.5);
+    EXPECT_EQ(world.defaults->boolValue("pcm91IRPreviewEnabled"), true) << "the plug-in's own value stays";
+    EXPECT_FALSE(world.defaults->value("windowFrame")) << "only the application's settings keys";
+
+    // Once per process: a later change of the application's settings is not taken.
+    std::ofstream(world.paths.defaultsFile()) << R"({"cantorelViewMode":"expert"})";
+    world.open();
+    EXPECT_FALSE(world.defaults->value("cantorelViewMode"));
+}
+
 } // namespace
 } // namespace ostrel::e2e

@@ -314,5 +314,53 @@ TEST_F(HostedPlugin, OffersTheFactoryPresetsAsPrograms)
     EXPECT_EQ(parameters[12]->getName(64), "Soft Row 10");
 }
 
+// The plug-in's one log of this host process.
+std::string pluginLog()
+{
+    std::string text;
+    const auto folder = std::filesystem::path(std::getenv("XDG_STATE_HOME")) / "Ostrel 91 Plug-in" / "Logs";
+    if (std::filesystem::exists(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::ifstream file(entry.path());
+            text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+    return text;
+}
+
+TEST_F(HostedPlugin, WithoutTheSystemsMIDIItStaysUsableOfflineAndSaysWhy)
+{
+    if (std::filesystem::exists("/dev/snd/seq"))
+        GTEST_SKIP() << "this machine has a MIDI sequencer";
+    instance.reset();
+    ::unsetenv("OSTREL91_FAKE_TRANSPORT");
+    juce::String error;
+    auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+    ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
+    ASSERT_NE(loaded, nullptr) << error;
+    EXPECT_TRUE(runMessageLoopUntil([] {
+        return pluginLog().find("Plug-in: the system's MIDI cannot be reached (MIDI client creation failed") !=
+               std::string::npos;
+    }, 5)) << pluginLog();
+
+    // Still a plug-in: the audio passes, the editor opens, the state saves.
+    loaded->prepareToPlay(48000.0, 64);
+    juce::AudioBuffer<float> buffer(2, 64);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample(channel, i, float(i - 32 * channel) / 64.0f);
+    const juce::AudioBuffer<float> original(buffer);
+    juce::MidiBuffer midi;
+    loaded->processBlock(buffer, midi);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ(std::memcmp(buffer.getReadPointer(channel), original.getReadPointer(channel), sizeof(float) * 64), 0);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(loaded->createEditorIfNeeded());
+    EXPECT_NE(editor, nullptr);
+    editor.reset();
+    juce::MemoryBlock state;
+    loaded->getStateInformation(state);
+    EXPECT_FALSE(pluginRecord(state).empty());
+    loaded.reset();
+}
+
 } // namespace
 } // namespace ostrel
