@@ -1,6 +1,7 @@
 #include "plugin/shared/Ostrel91PluginInstance.h"
 
 #include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/FakePCM91Transport.h"
@@ -113,6 +114,11 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
     self.session_->handleRouteReadinessChange();
     if (self.stateCache_->data().empty())
         self.refreshState(true);
+    if (host->switchIsOn("OSTREL91_TEST_PREVIEW"))
+        queue.asyncAfter(testPreviewDelay, [weak = self.weak_from_this()] {
+            if (auto instance = weak.lock())
+                instance->startTestPreview();
+        });
     return instance;
 }
 
@@ -399,6 +405,18 @@ void Ostrel91PluginInstance::reconcileWithPCM(const UUID& id)
     const auto& after = session_->snapshots.pendingPCMStateRecovery.get();
     if (after && after->id == id)
         scheduleReconcile(id);
+}
+
+void Ostrel91PluginInstance::startTestPreview()
+{
+    auto player = IRPreviewPlayer::shared();
+    if (isShutDown_ || control_->state() != Ostrel91InstanceControl::State::active || !player)
+        return;
+    player->setEnabled(true);
+    player->setLog([host = host_](const std::string& message) { host->printLine("Ostrel 91 preview: " + message); });
+    const bool started = player->preview(0, 0);
+    host_->printLine(fmt::format("Ostrel 91 test preview started: {}, problem: {}", started ? "true" : "false",
+                                 player->lastProblem().value_or("none")));
 }
 
 int Ostrel91PluginInstance::parameterUnderMouse()

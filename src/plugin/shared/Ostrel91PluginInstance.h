@@ -71,6 +71,7 @@ public:
     static constexpr Seconds programChangeQuietTime = 2.0;
     static constexpr Seconds reconcileDelay = 0.2;
     static constexpr int reconcileAttemptLimit = 25;
+    static constexpr Seconds testPreviewDelay = 4.0;
     static constexpr double minimumScale = 0.75;
     static constexpr double maximumScale = 2.0;
     // The editor is laid out at the compact window's size and scaled as a whole.
@@ -121,6 +122,9 @@ public:
     void reconcileWithPCM(const UUID& id);
 
     int parameterUnderMouse();
+    // Developer switch OSTREL91_TEST_PREVIEW: previews P0 program 0 through whatever takes it and
+    // prints what happened.
+    void startTestPreview();
     void shutdown();
 
     // Set while an editor view exists: asks the host for a new editor size.

@@ -1,6 +1,8 @@
 #include "PluginOnEmulator.h"
 
 #include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/preview/IRPreviewAudioOutput.h"
+#include "editor/preview/IRPreviewPlayer.h"
 #include "plugin/shared/Ostrel91PluginState.h"
 
 #include <fmt/format.h>
@@ -431,6 +433,44 @@ TEST(PluginInstanceE2E, TheFirstInstanceTakesTheApplicationsSettingsTheyDoNotHol
     std::ofstream(world.paths.defaultsFile()) << R"({"cantorelViewMode":"expert"})";
     world.open();
     EXPECT_FALSE(world.defaults->value("cantorelViewMode"));
+}
+
+// A sound device that plays nothing.
+class SilentOutput final : public IRPreviewAudioOutput {
+public:
+    bool load(std::shared_ptr<const IRPreviewClip>) override { return true; }
+    bool isRunning() const override { return false; }
+    std::optional<std::string> start() override { return std::nullopt; }
+    void stopPlayback() override {}
+    void play(std::function<void()>) override {}
+    void pause() override {}
+};
+
+TEST(PluginInstanceE2E, TheTestPreviewSwitchPreviewsTheFirstFactoryPresetAndSaysHowItWent)
+{
+    PluginOnEmulator world("reaper", {{"OSTREL91_TEST_PREVIEW", "1"}});
+    IRPreviewPlayer::installShared([&] {
+        IRPreviewPlayerEnvironment environment;
+        environment.mainQueue = &world.queue;
+        environment.defaults = world.defaults;
+        environment.output = std::make_shared<SilentOutput>();
+        environment.library = [] { return std::optional<IRPreviewLibrary>(); };
+        return IRPreviewPlayer::create(std::move(environment));
+    });
+    world.open();
+    const auto startedLines = [&] {
+        return std::count_if(world.printed.begin(), world.printed.end(),
+                             [](const std::string& line) { return line.find("test preview started") != std::string::npos; });
+    };
+    world.queue.advance(3.9);
+    EXPECT_EQ(startedLines(), 0) << "four seconds after the instance starts";
+    world.queue.advance(0.2);
+    EXPECT_EQ(startedLines(), 1);
+    ASSERT_FALSE(world.printed.empty());
+    EXPECT_EQ(world.printed.back().rfind("Ostrel 91 test preview started: false, problem: ", 0), 0u)
+        << world.printed.back();
+    EXPECT_TRUE(IRPreviewPlayer::shared()->isEnabled()) << "the switch turns the preview on";
+    IRPreviewPlayer::installShared({});
 }
 
 } // namespace
