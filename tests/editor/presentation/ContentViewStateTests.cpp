@@ -135,6 +135,23 @@ TEST_F(WindowFixture, SessionCommandsReachTheSessionAndStoreWithoutOutputIsRefus
     EXPECT_FALSE(session->readStatus());
 }
 
+TEST_F(WindowFixture, UndoAndRedoFromTheKeysQueueStepsAndThePluginSaysWhereTheyCameFrom)
+{
+    for (const auto flavor : {EditorFlavor::application, EditorFlavor::plugin}) {
+        session->calls.clear();
+        session->logLines.clear();
+        window.flavor = flavor;
+        window.execute(*CantorelCommand::plain(CantorelCommand::Kind::undo));
+        window.execute(*CantorelCommand::plain(CantorelCommand::Kind::redo));
+        EXPECT_EQ(session->calls, (std::vector<std::string>{"undo", "redo"}));
+        if (flavor == EditorFlavor::plugin)
+            EXPECT_EQ(session->logLines, (std::vector<std::string>{"Undo from the keyboard (Ctrl+Z)",
+                                                                   "Redo from the keyboard (Shift+Ctrl+Z)"}));
+        else
+            EXPECT_TRUE(session->logLines.empty());
+    }
+}
+
 TEST_F(WindowFixture, TheSnapshotIsRebuiltOncePerTurnAndPublishedOnlyWhenItChanges)
 {
     ContentViewSessionPresentation bridge(session, queue);

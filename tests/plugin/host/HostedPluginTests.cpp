@@ -1,6 +1,9 @@
 #include "MessageLoop.h"
 #include "X11Display.h"
 
+#include "platform/AppPaths.h"
+#include "platform/SingleInstanceLock.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -359,6 +362,30 @@ TEST_F(HostedPlugin, WithoutTheSystemsMIDIItStaysUsableOfflineAndSaysWhy)
     juce::MemoryBlock state;
     loaded->getStateInformation(state);
     EXPECT_FALSE(pluginRecord(state).empty());
+    loaded.reset();
+}
+
+TEST_F(HostedPlugin, WhileTheApplicationRunsThePluginStepsBackAndWaitsForConnectWhenItQuits)
+{
+    instance.reset();
+    // The lock the running application holds.
+    auto application = SingleInstanceLock::acquire(SingleInstanceLock::defaultPath(AppPaths::fromEnvironment()));
+    ASSERT_TRUE(application.has_value());
+    ::unsetenv("OSTREL91_FAKE_TRANSPORT"); // the fake transport writes no log
+    juce::String error;
+    auto loaded = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+    ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
+    ASSERT_NE(loaded, nullptr) << error;
+    const auto logged = [](const std::string& text) {
+        return [text] { return pluginLog().find(text) != std::string::npos; };
+    };
+    EXPECT_TRUE(runMessageLoopUntil(logged("Plug-in control: appRunning"), 5)) << pluginLog();
+    std::unique_ptr<juce::AudioProcessorEditor> editor(loaded->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+
+    application.reset();
+    EXPECT_TRUE(runMessageLoopUntil(logged("Plug-in control: appQuit"), 5)) << pluginLog();
+    editor.reset();
     loaded.reset();
 }
 
