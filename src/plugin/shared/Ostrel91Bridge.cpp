@@ -117,18 +117,20 @@ void* ostrel91_instance_create_view(void* handle, void* editorContext, ostrel91_
     auto box = strongBox(handle);
     if (!box)
         return nullptr;
+    auto* instance = box->instance();
+    // Without an instance there is nothing to show: the editor stays empty.
+    if (!instance)
+        return nullptr;
+    instance->requestEditorSize = nullptr;
+    if (requestResize)
+        instance->requestEditorSize = [editorContext, requestResize](double width, double height) {
+            requestResize(editorContext, width, height);
+        };
     std::shared_ptr<void> view;
-    if (auto* instance = box->instance()) {
-        instance->requestEditorSize = nullptr;
-        if (requestResize)
-            instance->requestEditorSize = [editorContext, requestResize](double width, double height) {
-                requestResize(editorContext, width, height);
-            };
-        if (box->host->setup().makeEditorView)
-            view = box->host->setup().makeEditorView(box->created);
-    }
+    if (box->host->setup().makeEditorView)
+        view = box->host->setup().makeEditorView(box->created);
     if (!view)
-        view = std::make_shared<int>(0);
+        view = std::make_shared<int>(0); // a headless host's token
     box->views.push_back(view);
     return view.get();
 }

@@ -409,10 +409,19 @@ TEST(PluginInstanceE2E, TheEditorAsksTheHostForItsSizeAndTheZoomReachesTheProjec
     EXPECT_NE(textOf(PluginOnEmulator::copyState(handle)).find(R"("editorScale":1.5)"), std::string::npos);
 
     ostrel91_view_release(handle, view);
+    EXPECT_EQ(world.viewsReleased, 1);
     instance.handleHostResizeRequest(735, 510);
     EXPECT_TRUE(world.logged(0, "Editor scale 0.75 asked for with no editor open"));
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(instance.editorScale(), 0.75);
+
+    // Reopened: a new view, released in its turn; the first was released once only.
+    void* again = ostrel91_instance_create_view(handle, nullptr, nullptr);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(world.viewsMade, 2);
+    EXPECT_EQ(world.viewsReleased, 1);
+    ostrel91_view_release(handle, again);
+    EXPECT_EQ(world.viewsReleased, 2);
 }
 
 TEST(PluginInstanceE2E, TheFirstInstanceTakesTheApplicationsSettingsTheyDoNotHoldYet)

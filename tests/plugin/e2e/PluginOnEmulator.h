@@ -76,6 +76,14 @@ public:
         setup.makeTransport = [this] { return attachDevice(); };
         setup.applicationPresence = [this] { return applicationRuns; };
         setup.standardOutput = [this](std::string_view line) { printed.emplace_back(line); };
+        // Editor views as a toolkit would make them, counted as they come and go.
+        setup.makeEditorView = [this](const std::shared_ptr<Ostrel91PluginInstance>&) -> std::shared_ptr<void> {
+            ++viewsMade;
+            return std::shared_ptr<void>(new int(0), [this](void* view) {
+                ++viewsReleased;
+                delete static_cast<int*>(view);
+            });
+        };
         host = std::make_shared<Ostrel91PluginHost>(std::move(setup));
         Ostrel91PluginHost::install(host);
     }
@@ -164,6 +172,8 @@ public:
     std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(root / "defaults.json");
     TimePoint wallClock = TimePoint{std::chrono::sys_days{std::chrono::year{2026} / 8 / 31} + std::chrono::hours{14}};
     bool applicationRuns = false;
+    int viewsMade = 0;
+    int viewsReleased = 0;
     // The sound in the edit buffer of the next instance's device.
     std::string nextDeviceSound = "Emu Hall";
     std::vector<std::string> printed;
