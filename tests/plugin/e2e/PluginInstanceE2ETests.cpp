@@ -329,6 +329,36 @@ TEST(PluginInstanceE2E, AFastHostRampSendsAtMostOneValueEvery40Milliseconds)
     EXPECT_EQ(world.session(0).effect()->type1Parameters[0].absoluteValue(), 50);
 }
 
+TEST(PluginInstanceE2E, ASoftRowPositionOfACustomControlAutomatesThatControlAndAnUnconfirmedLabelIsInert)
+{
+    PluginOnEmulator world;
+    void* handle = world.open();
+    // Custom control 1 ranges over 10 to 110 in the sound on the device.
+    world.device(0).currentEditBuffer.type2Parameters[16] = 110;
+    world.device(0).currentEditBuffer.type2Parameters[17] = 10;
+    world.advanceUntil(
+        [&] { return world.session(0).effect().has_value() && !world.session(0).isReadingCurrentBuffer(); }, 15);
+    world.queue.advance(2);
+    auto& session = world.session(0);
+    // Soft Row 1 shows custom control 1 under its name, Soft Row 2 a position without a label.
+    session.softRowPresentation.customControlNames = std::map<uint8_t, std::string>{{0, "Drive"}};
+    session.softRowPresentation.presetAssignments = std::vector<std::optional<uint8_t>>{0xE0, 0x21};
+
+    ostrel91_instance_apply_parameter(handle, 3, 0.5);
+    EXPECT_EQ(session.effect()->customControls[0].lastValue, 60);
+    world.queue.advance(0.5);
+    const auto control = PCM91SysEx::customControlValue(session.deviceID(), session.wireProduct(), 0, 60);
+    EXPECT_NE(std::find(world.device(0).received.begin(), world.device(0).received.end(), control),
+              world.device(0).received.end())
+        << "the control went to the device";
+    EXPECT_EQ(world.instance(0).automation().hostParameterIndex(PCM91PluginAutomationTarget::softRow(0)), 3);
+
+    const auto before = *session.effect();
+    ostrel91_instance_apply_parameter(handle, 4, 0.8);
+    world.queue.advance(0.5);
+    EXPECT_EQ(*session.effect(), before) << "an unconfirmed label leaves the host's Soft Row 2 inert";
+}
+
 TEST(PluginInstanceE2E, DestroyingFromAnotherThreadWithWorkPendingShutsDownOnTheMainThread)
 {
     PluginOnEmulator world;
