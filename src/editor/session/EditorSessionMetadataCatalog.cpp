@@ -40,6 +40,20 @@ void forgetPresetOwnedSoftRowMetadata(EditorSession& session, bool ignoresLateRe
 
 } // namespace
 
+void EditorSession::rebuildEditorMetadata()
+{
+    auto& m = metadata;
+    const auto& current = effect();
+    if (!current) {
+        m.editorMetadataAlgorithmID.reset();
+        setEditorMetadata({});
+        return;
+    }
+    m.editorMetadataAlgorithmID = current->algorithmID;
+    setEditorMetadata(EditorParameterMetadata::catalog(*current, specificationsOf(m.parameterSpecifications),
+                                                       deviceMapParameterMetadata()));
+}
+
 std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata() const
 {
     const auto map = deviceMap();

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <utility>
 
-// A live metadata pass: request lanes (0x24, 0x12, 0x1C, 0x16, 0x17) under one pass token. The
-// pass first suspends the device's verbose display traffic on its route, then waits until replies
-// to earlier requests can no longer be mistaken for its own. Also the end of a pass, its one
-// waiter, and the quiet lane that follows a failed metadata request.
+// How the metadata of the edited effect is obtained: from the device map, or live from the device
+// in a pass of request lanes (0x24, 0x12, 0x1C, 0x16, 0x17) under one pass token. The pass first
+// suspends the device's verbose display traffic on its route, then waits until replies to earlier
+// requests can no longer be mistaken for its own. Also the end of a pass, its one waiter, and the
+// quiet lane that follows a failed metadata request.
 
 namespace ostrel {
 
@@ -19,6 +20,72 @@ namespace {
 constexpr double softRowsOnlyProgress = 0.58;
 
 } // namespace
+
+void EditorSession::refreshParameterMetadata(std::function<void(bool liveMetadata)> completion)
+{
+    auto& m = metadata;
+    const auto completeLater = [this, &completion](bool value) {
+        if (completion)
+            mainQueue().async([completion = std::move(completion), value] { completion(value); });
+    };
+    if (offlineMode()) {
+        rebuildEditorMetadata();
+        if (loadedFactoryPresetForCurrentAlgorithm())
+            setSoftRowCatalogState(SoftRowCatalogState::available());
+        else
+            loadSoftRowPresentationFromDeviceMap();
+        setMetadataProgress(1.0);
+        completeLater(true);
+        return;
+    }
+    if (snapshots.pendingComparisonSnapshotRecall || reading.activeReadToken || library.libraryLoadToken ||
+        library.registerBankRequestToken || library.libraryToken ||
+        mainQueue().now() < m.ignoreMetadataResponsesUntil) {
+        log("Suppressed metadata discovery while a reply-heavy PCM read is active");
+        if (completion)
+            completion(false);
+        return;
+    }
+    // A register write takes any Failure within its window as its own refusal: a declined
+    // metadata request then would fail a write the device accepted.
+    if (library.pendingRegisterWriteToken) {
+        log("Suppressed metadata discovery while a register write waits for the PCM's answer");
+        if (completion)
+            completion(false);
+        return;
+    }
+    if (!completion && m.metadataToken) {
+        log("Skipped a background metadata refresh while a newer metadata pass is active");
+        return;
+    }
+    if (loadedFactoryPresetForCurrentAlgorithm()) {
+        if (const auto summary = metadataCatalogSummary()) {
+            resetSoftRowAssignmentPass(true);
+            resetCustomControlNamePass(true);
+            const auto old = std::exchange(m.metadataToken, std::nullopt);
+            endMetadataDiscovery(old);
+            rebuildEditorMetadata();
+            setMetadataProgress(1.0);
+            publishMetadataDiscoveryStatus(*summary);
+            setSoftRowCatalogState(SoftRowCatalogState::available());
+            log("Used built-in device map; no factory 0x24/0x12/0x16 metadata request was sent");
+            completeLater(true);
+            return;
+        }
+    }
+    if (effect() && transport->selectedDestinationID()) {
+        startLiveMetadataPass(std::move(completion));
+        return;
+    }
+    const auto map = deviceMap();
+    const auto reason = map ? map->degradationReason() : std::nullopt;
+    const std::string text = reason ? *reason + " Connect a MIDI output to read metadata live."
+                                    : "Connect a MIDI output to read exact PCM labels and the Soft Row catalogue";
+    publishMetadataDiscoveryStatus(text);
+    setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    if (completion)
+        completion(false);
+}
 
 void EditorSession::startLiveMetadataPass(std::function<void(bool liveMetadata)> completion)
 {

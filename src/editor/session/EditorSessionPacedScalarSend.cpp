@@ -75,7 +75,10 @@ void EditorSession::PacedScalarSend::tick(const std::weak_ptr<EditorSession>& we
     const Seconds now = self->mainQueue().now();
     if (!list->immediate && list->lastSendAt) {
         const double elapsed = std::max(now - *list->lastSendAt, 0.0);
-        if (elapsed < list->slot)
+        // A slot short by no more than a rounding error of the clock's sums has passed: waiting
+        // for it would re-arm a timer too short to move the clock, and never send.
+        constexpr double clockRounding = 1e-9;
+        if (elapsed + clockRounding < list->slot)
             return armPacing(*self, weak, list, list->slot - elapsed);
     }
     const ComparisonSnapshotMorphMessage message = list->messages[list->nextIndex++];

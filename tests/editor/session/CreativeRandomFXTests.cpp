@@ -1,5 +1,7 @@
 #include "CreativeTestSupport.h"
 
+#include "devicemap/SyntheticDeviceMap.h"
+
 #include <set>
 
 namespace ostrel {
@@ -20,7 +22,8 @@ struct RandomFXStage {
     PCMLibraryPreset pick = factorySlot(1, 3);
     PCMEffect picked = effectNamed("Picked", 2);
 
-    explicit RandomFXStage(PCMEffect startEffect = effectNamed("Start"))
+    explicit RandomFXStage(PCMEffect startEffect = effectNamed("Start"), std::shared_ptr<const DeviceMap> map = nullptr)
+        : h(false, std::move(map))
     {
         h.hold(start, startEffect);
         h.device.programs[{pick.bank, pick.program}] = picked;
@@ -71,12 +74,14 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
 
 TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
 {
-    RandomFXStage stage(withControlsMix(effectNamed("Start"), 40));
+    // The device map measures Mix's range: the device may take Mix singly.
+    static testsupport::ScratchFolder folder;
+    static const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
+    RandomFXStage stage(withControlsMix(effectNamed("Start"), 40), map);
     auto& s = stage.s;
     stage.picked = withControlsMix(stage.picked, 90);
     stage.h.device.programs[{1, 3}] = stage.picked;
     s.creative.controlsMixRandomizationLocked = true;
-    stage.h.publishRanges({mapRange(1, 0, 100, "Mix", "Mix")}); // the device may take Mix singly
 
     std::string statusWhenLoaded;
     s.startRandomFX(0, [&] { statusWhenLoaded = s.readStatus().value_or(""); });

@@ -169,8 +169,18 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     EXPECT_EQ(s.readStatus(), "Random Parameters is already waiting for the current PCM state.");
     EXPECT_EQ(s.creative.pendingStartupRandomParametersAction, parked);
 
-    h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
-    h.advance(2);
+    // The sound read holds no range the editor can vouch for: the range read that follows it asks
+    // the device, which describes two parameters.
+    for (const uint8_t offset : {1, 2}) {
+        PCMParameterSpecification range;
+        range.offset = offset;
+        range.rowName = "Reverb";
+        range.parameterName = "Size";
+        range.maximumValue = 100;
+        h.device.parameterSpecifications[{PCMParameterType::patchable, offset}] = range;
+    }
+    for (Seconds waited = 0; s.creative.pendingStartupRandomParametersAction && waited < 120; waited += 0.1)
+        h.advance(0.1);
     EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
     ASSERT_TRUE(s.effect());
     EXPECT_NE(s.effect()->type1Parameters, effectNamed("Device Sound").type1Parameters);
@@ -210,8 +220,13 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
     CreativeHarness h;
     auto& s = h.s();
     s.runRandomParametersCommand(Intensity::medium, 0);
-    h.advance(2);
+    for (Seconds waited = 0; s.creative.pendingStartupRandomParametersAction && waited < 120; waited += 0.1)
+        h.advance(0.1);
     EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+    EXPECT_TRUE(std::any_of(h.wire->sentSysEx().begin(), h.wire->sentSysEx().end(), [](const auto& m) {
+        return m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID &&
+               m[5] == PCM91SysEx::parameterSpecificationMessageID;
+    })) << "the device was asked for its ranges";
     EXPECT_EQ(s.readStatus(), "Random Parameters stopped because the PCM did not provide authoritative parameter ranges.");
     EXPECT_EQ(s.errorText(), "Random Parameters read the current state, but the PCM did not return the 0x16 ranges "
                              "needed to change it safely.");

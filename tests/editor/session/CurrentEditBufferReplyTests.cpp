@@ -268,18 +268,14 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
 
 TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
 {
-    ReadingHarness h;
+    // The device map measures the mix's range of the factory preset's algorithm, without which
+    // nothing is written live.
+    ReadingHarness h(false, factoryMap());
     auto& s = h.s();
     s.creative.controlsMixRandomizationLocked = true;
     s.setEffect(edited(effectNamed("Before"), 0, 42));
-    // The measured range of the mix, without which nothing is written live.
-    EditorParameterMetadata mix;
-    mix.key = {1, 0};
-    mix.parameterName = "Mix";
-    mix.maximumValue = 100;
-    mix.cameFromDeviceMap = true;
-    s.setEditorMetadata({mix});
-    h.device.currentEditBuffer = edited(effectNamed("Loaded"), 0, 7);
+    ASSERT_EQ(factoryMap()->preset(1, 1)->algorithmID, 6);
+    h.device.currentEditBuffer = edited(effectNamed("Loaded", 6), 0, 7);
     s.readLoadedPresetBuffer(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr, std::nullopt,
                              std::nullopt, false);
     h.advance(1);

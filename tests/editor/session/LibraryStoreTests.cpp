@@ -279,6 +279,9 @@ TEST(CopyToRegister, AFactoryPresetIsSelectedReadAndWritten)
     EXPECT_EQ(h.device.programs.at({9, 0}).name, "From P0");
     EXPECT_EQ(h.device.programs.at({9, 0}).algorithmID, 3);
     EXPECT_EQ(h.s().library.libraryStatus.get(), "Copied P0 0.4 to R0 0.0 From P0");
+    // The read's metadata refresh waited: a declined metadata request would have failed the write.
+    EXPECT_FALSE(h.s().errorText());
+    EXPECT_TRUE(logContains(h.s(), "Suppressed metadata discovery while a register write waits for the PCM's answer"));
 }
 
 TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)

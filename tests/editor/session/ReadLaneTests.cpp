@@ -32,8 +32,10 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     EXPECT_EQ(h.s().readStatus(), "Loaded Hall Of Fame from VOR 91 (2345 bytes).");
     // The answer came during the first attempt's delay: no second request followed.
     EXPECT_EQ(h.bufferRequests(), (Pairs{{0x11, 0}}));
-    // Verbose traffic is suspended before the request and restored once the read has ended.
-    EXPECT_EQ(h.verboseCommands(), (Pairs{{0, 0x11}, {1, 0x11}}));
+    // Verbose traffic is suspended before the request and restored once the read has ended; the
+    // metadata discovery that the adopted sound starts then suspends it for its own requests.
+    EXPECT_EQ(h.verboseCommands(), (Pairs{{0, 0x11}, {1, 0x11}, {0, 0x11}}));
+    EXPECT_TRUE(h.s().metadata.metadataToken);
     EXPECT_TRUE(logContains(h.s(), "Sent read attempt 1: route-probe format, configured ID, product 11, ID 0"));
     EXPECT_TRUE(logContains(h.s(), "Received Current Edit Buffer"));
     EXPECT_TRUE(logContains(h.s(), "Accepted Current Edit Buffer ingress · packets=1, MIDI-bytes=2345, "

@@ -96,7 +96,11 @@ TEST(PluginInstanceE2E, TheProgramListHoldsTheFactoryPresetsAndAChoiceDuringTheP
     EXPECT_GE(programSelectionsHeard(world, 0), 1u) << "the device was asked to load the preset";
     EXPECT_EQ(ostrel91_instance_current_program(handle), 12);
 
-    // The program that is already current: nothing, not even a log line.
+    // The program that is already current: nothing, not even a log line. (The device describing
+    // the loaded preset to the session first falls quiet.)
+    const auto& received = world.device(0).receivedAt;
+    ASSERT_TRUE(world.advanceUntil(
+        [&] { return !world.session(0).metadata.metadataToken && world.queue.now() - received.back() >= 1.0; }, 120));
     const size_t heard = world.device(0).received.size();
     ostrel91_instance_set_program(handle, 12);
     world.queue.advance(1);

@@ -163,4 +163,23 @@ inline void openAndRead(EmulatorSession& h)
     h.advanceUntil([&] { return h.s().effect().has_value() && !h.s().isReadingCurrentBuffer(); }, 15);
 }
 
+// Runs the clock until the metadata discovery that follows a read or a load has begun and ended
+// and the device then heard nothing for a second; false when that takes longer than `limit`.
+inline bool awaitDiscovery(EmulatorSession& h, Seconds limit = 120)
+{
+    const auto& m = h.s().metadata;
+    if (!h.advanceUntil([&] { return m.metadataToken.has_value(); }, 2) ||
+        !h.advanceUntil([&] { return !m.metadataToken; }, limit))
+        return false;
+    return h.advanceUntil(
+        [&] { return h.device.receivedAt.empty() || h.queue.now() - h.device.receivedAt.back() >= 1.0; }, limit);
+}
+
+// A session whose startup read and the metadata discovery after it have ended.
+inline void openReadAndDiscover(EmulatorSession& h)
+{
+    openAndRead(h);
+    awaitDiscovery(h);
+}
+
 } // namespace ostrel::e2e

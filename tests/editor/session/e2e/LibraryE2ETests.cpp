@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace ostrel {
 namespace {
@@ -60,7 +61,7 @@ TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
 TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
 {
     EmulatorSession h;
-    openAndRead(h);
+    openReadAndDiscover(h);
     const PCMEffect sound = *h.s().effect();
 
     h.s().storeInRegister(9, 12, "My Hall");
@@ -143,7 +144,7 @@ TEST(LibraryPresetLoad, ARegisterReadFromTheDeviceOpensWithoutMIDI)
 {
     EmulatorSession h;
     h.device.programs[{9, 5}] = VOR91Emulator::makeEffect("Dumped", 2);
-    openAndRead(h);
+    openReadAndDiscover(h);
     readRegisterBank(h, 9);
     const size_t heardBefore = h.heard().size();
 
@@ -151,7 +152,19 @@ TEST(LibraryPresetLoad, ARegisterReadFromTheDeviceOpensWithoutMIDI)
     h.s().loadLibraryPreset(*libraryEntry(h, 9, 5), [&] { ++completions; });
     h.advance(5);
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(h.heard().size(), heardBefore); // the bank read already holds the sound
+    // The bank read already holds the sound: no program is selected or dumped. The device is
+    // only asked to describe the loaded sound.
+    const std::set<int> describing{PCM91SysEx::softRowDisplayMessageID, PCM91SysEx::softRowAssignmentMessageID,
+                                   PCM91SysEx::customControlNameMessageID,
+                                   PCM91SysEx::parameterSpecificationMessageID,
+                                   PCM91SysEx::parameterDisplayMessageID};
+    for (size_t i = heardBefore; i < h.heard().size(); ++i) {
+        const auto& m = h.heard()[i];
+        ASSERT_GE(m.size(), 7u);
+        const bool verboseMode = m[4] == 0x1E;
+        const bool describes = m[4] == PCM91SysEx::dataRequestMessageID && describing.count(m[5]);
+        EXPECT_TRUE(verboseMode || describes) << "message 0x" << std::hex << int(m[4]);
+    }
     EXPECT_EQ(h.s().effect(), h.device.programs.at({9, 5}));
     EXPECT_EQ(h.s().loadedLibraryPreset()->id(), "9:5");
     EXPECT_FALSE(h.s().isDirty());
@@ -163,11 +176,11 @@ TEST(StoreInRegister, StoreBackWritesTheEditedNameIntoTheRegisterItCameFrom)
 {
     EmulatorSession h;
     h.device.programs[{10, 4}] = VOR91Emulator::makeEffect("Library Name", 2);
-    openAndRead(h);
+    openReadAndDiscover(h);
     // The register's name is asked first, then the device plays and sends the preset.
     h.s().loadLibraryPresetForEditing(*libraryEntry(h, 10, 4));
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Library Name"; }, 15));
-    h.advance(5);
+    ASSERT_TRUE(awaitDiscovery(h)); // the device's refusals to describe it are not the store's
     h.s().setPresetName("Edited Name");
     EXPECT_TRUE(h.s().isDirty());
 

@@ -42,6 +42,21 @@ struct DeviceSession {
     }
     EditorSession& s() { return *session; }
 
+    // Reads the edit buffer and lets the metadata discovery that follows the read run to its end
+    // and the device fall quiet, so that what is asked afterwards is the test's own.
+    void readAndSettle()
+    {
+        s().readPCM();
+        const auto& m = s().metadata;
+        for (Seconds waited = 0; !m.metadataToken && waited < 2; waited += 0.01)
+            queue.advance(0.01);
+        ASSERT_TRUE(m.metadataToken) << "a discovery follows the read";
+        for (Seconds waited = 0; m.metadataToken && waited < 120; waited += 0.01)
+            queue.advance(0.01);
+        ASSERT_FALSE(m.metadataToken) << "the discovery ends";
+        queue.advance(2);
+    }
+
     // Data requests (0x7F) the device heard for one kind of message, as their parameters.
     std::vector<std::vector<uint8_t>> requestsFor(uint8_t requested) const
     {
@@ -88,17 +103,19 @@ TEST(ParameterDisplayE2E, AMissingTextIsAskedOnceAndTheDevicesAnswerIsShown)
 {
     DeviceSession d;
     d.device.displayTexts[{PCMParameterType::patchable, 5, 5}] = "12 ms";
-    d.s().readPCM();
-    d.queue.advance(2);
+    d.readAndSettle();
     ASSERT_EQ(d.s().effect()->name, "Deep Blue");
     const PCMParameterKey key{1, 5};
+    const auto asked = d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size();
     EXPECT_EQ(d.s().parameterDisplayText(key, plain(5)), "—");
     EXPECT_EQ(d.s().parameterDisplayText(key, plain(5)), "—"); // a card drawn twice asks once
     d.queue.advance(0.2);
-    EXPECT_EQ(d.requestsFor(PCM91SysEx::parameterDisplayMessageID), (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
+    auto requests = d.requestsFor(PCM91SysEx::parameterDisplayMessageID);
+    requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(asked));
+    EXPECT_EQ(requests, (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
     EXPECT_EQ(d.s().parameterDisplayText(key, plain(5)), "12 ms");
     d.queue.advance(2);
-    EXPECT_EQ(d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size(), 1u);
+    EXPECT_EQ(d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size(), asked + 1);
 }
 
 TEST(ParameterDisplayE2E, AValueTheDeviceMapKnowsShowsItsTextAndSendsNothing)
@@ -107,8 +124,7 @@ TEST(ParameterDisplayE2E, AValueTheDeviceMapKnowsShowsItsTextAndSendsNothing)
     const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
     ASSERT_TRUE(map);
     DeviceSession d(map);
-    d.s().readPCM();
-    d.queue.advance(2);
+    d.readAndSettle();
     ASSERT_TRUE(d.s().effect());
     const uint8_t algorithm = d.s().effect()->algorithmID;
     const auto mapped = map->valueText(algorithm, PCMParameterType::patchable, 0, 40, false);
@@ -124,8 +140,7 @@ TEST(ParameterDisplayE2E, ALiveEditsTextIsAskedForOnlyAfterTheDeviceSettles)
 {
     DeviceSession d;
     d.device.displayTexts[{PCMParameterType::patchable, 5, 30}] = "30 ms";
-    d.s().readPCM();
-    d.queue.advance(2);
+    d.readAndSettle();
     // The range a metadata discovery would publish; the discovery's passes are not this test's.
     EditorParameterMetadata delay;
     delay.key = {1, 5};
@@ -138,10 +153,13 @@ TEST(ParameterDisplayE2E, ALiveEditsTextIsAskedForOnlyAfterTheDeviceSettles)
     d.s().setType1Value(5, plain(30));
     EXPECT_EQ(d.device.currentEditBuffer.type1Parameters[5], plain(30)) << "the edit is on the device";
     // The throttle alone would ask after 0.18 s; the display settles 0.5 s after the write.
+    const auto asked = d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size();
     d.queue.advance(0.49);
-    EXPECT_TRUE(d.requestsFor(PCM91SysEx::parameterDisplayMessageID).empty());
+    EXPECT_EQ(d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size(), asked);
     d.queue.advance(0.02);
-    EXPECT_EQ(d.requestsFor(PCM91SysEx::parameterDisplayMessageID), (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
+    auto requests = d.requestsFor(PCM91SysEx::parameterDisplayMessageID);
+    requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(asked));
+    EXPECT_EQ(requests, (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
     EXPECT_GE(d.queue.now() - editedAt, 0.5);
     d.queue.advance(0.2);
     EXPECT_EQ(d.s().parameterDisplayText({1, 5}, plain(30)), "30 ms");

@@ -32,12 +32,14 @@ TEST(StartupRead, ReadsTheEditBufferOnceTheRouteIsProven)
     EXPECT_TRUE(h.logged("Sent read attempt 1: route-probe format, configured ID, product 11, ID 0"));
     // The answer to the route probe already proved a VOR 91.
     EXPECT_TRUE(h.logged("Confirmed PCM91 route identity from received 0x1A (Device ID 0)"));
-    // The device's verbose display is held off for the read and given back afterwards.
+    // The device's verbose display is held off for the read and given back afterwards, then again
+    // for the metadata discovery that follows the read.
+    ASSERT_TRUE(awaitDiscovery(h));
     std::vector<int> verbose;
     for (const auto& m : h.heard())
         if (m.size() == 7 && m[4] == 0x1E)
             verbose.push_back(m[5]);
-    EXPECT_EQ(verbose, (std::vector<int>{0, 1}));
+    EXPECT_EQ(verbose, (std::vector<int>{0, 1, 0, 1}));
 }
 
 TEST(StartupRead, ASilentDeviceGetsItsTimeoutDiagnosis)

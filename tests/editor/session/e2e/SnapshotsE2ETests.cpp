@@ -45,7 +45,8 @@ struct SnapshotStage {
                                         [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
         s.loadLibraryPresetForEditing(*entry);
         h.advanceUntil([&] { return s.effect() && s.effect()->name == "Hall" && !s.isReadingCurrentBuffer(); }, 15);
-        h.advance(5);
+        // The discovery after the load ends before the ranges below stand for what it would learn.
+        awaitDiscovery(h);
         s.setEditorMetadata({range(1, 0, "Reverb", "Mix"), range(1, 1, "Reverb", "Size"),
                              range(1, 2, "Reverb", "Shape")});
     }

@@ -1,0 +1,220 @@
+#include "EmulatorSession.h"
+
+#include "editor/catalog/EditorParameterMetadata.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+constexpr uint8_t softRowDisplayID = PCM91SysEx::softRowDisplayMessageID;
+constexpr uint8_t softRowAssignmentID = PCM91SysEx::softRowAssignmentMessageID;
+constexpr uint8_t customNameID = PCM91SysEx::customControlNameMessageID;
+constexpr uint8_t specificationID = PCM91SysEx::parameterSpecificationMessageID;
+constexpr uint8_t displayID = PCM91SysEx::parameterDisplayMessageID;
+
+// A VOR 91 that describes every parameter the editor lists for the algorithm of its edit buffer,
+// names each current value as its front panel would, and offers a Soft Row catalogue.
+struct DescribingDevice : EmulatorSession {
+    std::vector<PCMParameterKey> keys;
+
+    explicit DescribingDevice(uint8_t algorithm = 2)
+    {
+        device.currentEditBuffer = VOR91Emulator::makeEffect("Cathedral", algorithm);
+        // Two Soft Row slots show custom controls 1 and 3; only their names are asked for.
+        device.currentEditBuffer.softRowAssignments[0] = 0xE0;
+        device.currentEditBuffer.softRowAssignments[3] = 0xE2;
+        device.currentEditBuffer.customControls[0].name = "Swell";
+        device.currentEditBuffer.customControls[2].name = "Bloom";
+        describe(device.currentEditBuffer);
+    }
+
+    void describe(const PCMEffect& effect)
+    {
+        keys.clear();
+        for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
+            const auto type = pcmParameterTypeFromRaw(entry.key.type);
+            if (!type || *type == PCMParameterType::system)
+                continue;
+            keys.push_back(entry.key);
+            PCMParameterSpecification specification;
+            specification.type = *type;
+            specification.offset = uint8_t(entry.key.offset);
+            specification.rowName = "Row";
+            specification.parameterName = fmt::format("P{}", entry.key.offset);
+            specification.maximumValue = entry.maximumValue;
+            device.parameterSpecifications[{*type, entry.key.offset}] = specification;
+            device.displayTexts[{*type, entry.key.offset, value(effect, entry.key)}] =
+                fmt::format("{}.{} shows {}", entry.key.type, entry.key.offset, value(effect, entry.key));
+        }
+        device.softRowCatalogs[effect.algorithmID] = {{15, 15, "No Assignment"}, {0, 0, "Mix"}, {0, 1, "Level"}};
+    }
+
+    static uint16_t value(const PCMEffect& effect, const PCMParameterKey& key)
+    {
+        return key.type == rawValue(PCMParameterType::patchable) ? effect.type1Parameters[size_t(key.offset)].absoluteValue()
+                                                                 : effect.type2Parameters[size_t(key.offset)];
+    }
+    std::string deviceText(const PCMParameterKey& key) const
+    {
+        return fmt::format("{}.{} shows {}", key.type, key.offset, value(device.currentEditBuffer, key));
+    }
+    // The text the session holds from the device for the parameter's current value.
+    std::optional<std::string> shownText(const PCMParameterKey& key)
+    {
+        const auto type = *pcmParameterTypeFromRaw(key.type);
+        return s().deviceDisplayText(type, key.offset, *s().parameterValue(type, key.offset));
+    }
+    size_t requests(uint8_t message) const { return requestsFor(message).size(); }
+    bool discovering() const { return session->metadata.metadataToken.has_value(); }
+};
+
+TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnText)
+{
+    DescribingDevice h;
+    std::vector<double> progress;
+    auto sink = h.s().metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
+    openAndRead(h);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.requests(softRowDisplayID) > 0; }, 2));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
+    // The pass closes without waiting for the answers to its last display requests.
+    EXPECT_EQ(h.s().metadataStatus(),
+              fmt::format("PCM ranges loaded · {} parameters · missing display labels remain unavailable", h.keys.size()));
+    h.advance(2); // the last texts are answered after the pass closed
+    EXPECT_TRUE(h.logged("Released ownerless metadata reply quarantine after the lane became quiet"));
+    EXPECT_EQ(h.s().metadataStatus(), "Using confirmed PCM parameter catalog");
+
+    // The wire: the catalogue once, every Soft Row slot, each parameter's range once, and one
+    // display request per parameter, in the order of the lanes.
+    EXPECT_EQ(h.requests(softRowDisplayID), 1u);
+    EXPECT_EQ(h.requestsFor(softRowDisplayID).front()[0], 0x7F);
+    EXPECT_EQ(h.requests(softRowAssignmentID), 10u);
+    std::vector<int> namesAsked;
+    for (const auto& p : h.requestsFor(customNameID))
+        namesAsked.push_back(p[0]);
+    EXPECT_EQ(namesAsked, (std::vector<int>{0, 2}));
+    EXPECT_EQ(h.s().softRowPresentation.customControlNames.get(),
+              (std::map<uint8_t, std::string>{{0, "Swell"}, {2, "Bloom"}}));
+    std::set<std::pair<int, int>> asked;
+    for (const auto& p : h.requestsFor(specificationID))
+        EXPECT_TRUE(asked.insert({p[0], p[1]}).second) << "asked twice: " << int(p[0]) << ":" << int(p[1]);
+    EXPECT_EQ(asked.size(), h.keys.size());
+    EXPECT_EQ(h.requests(displayID), h.keys.size());
+
+    for (const auto& key : h.keys)
+        EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(h.s().softRowPresentation.catalogState.get(), SoftRowCatalogState::available());
+    EXPECT_EQ(h.s().softRowCatalog().size(), 3u);
+    EXPECT_TRUE(h.logged("Loaded 3 Soft Row matrix descriptors"));
+    EXPECT_TRUE(h.logged("Loaded exact parameter catalog from VOR 91"));
+
+    // Everything is known now: the next refresh reads only the preset's own Soft Row metadata.
+    progress.clear();
+    const size_t specifications = h.requests(specificationID);
+    h.s().refreshParameterMetadata();
+    EXPECT_EQ(h.s().metadataStatus(), "Reading this preset's Soft Row assignments and Custom Control names…");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0.58);
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 20));
+    EXPECT_EQ(h.requests(softRowDisplayID), 1u);
+    EXPECT_EQ(h.requests(specificationID), specifications);
+    EXPECT_EQ(h.requests(softRowAssignmentID), 20u);
+    EXPECT_EQ(progress.back(), 1.0);
+}
+
+TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPass)
+{
+    DescribingDevice h;
+    h.device.unansweredRequests.insert({specificationID, 1, 12});
+    openAndRead(h);
+    const std::string unanswered = "PCM did not answer Parameter Specification 0x16 for Type 1, offset 12 within "
+                                   "0.35 s. This parameter remains read-only; metadata discovery will continue.";
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().metadataStatus() == unanswered; }, 40));
+    EXPECT_TRUE(h.logged("Parameter Specification 0x16 1:12 unavailable: response did not arrive within 0.35 s"));
+    // Discovery went on: the key after it was asked, once the lane had been quiet.
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
+    const auto& specifications = h.requestsFor(specificationID);
+    EXPECT_EQ(specifications.size(), h.keys.size());
+    EXPECT_TRUE(h.s().metadataStatus().find("0x16 incomplete · 1 read-only parameter(s): Type 1:12") != std::string::npos)
+        << h.s().metadataStatus();
+
+    std::vector<double> progress;
+    auto sink = h.s().metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
+    h.s().refreshParameterMetadata();
+    EXPECT_EQ(h.s().metadataStatus(), "Reading names and ranges from VOR 91…");
+    EXPECT_EQ(h.s().metadataProgress(), 0.0);
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
+    EXPECT_EQ(h.requests(softRowDisplayID), 2u);
+}
+
+TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
+{
+    {
+        DescribingDevice h;
+        openAndRead(h);
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
+        h.s().setOfflineMode(true);
+        h.advance(1);
+        const size_t heard = h.heard().size();
+        std::optional<bool> completed;
+        h.s().refreshParameterMetadata([&](bool live) { completed = live; });
+        EXPECT_FALSE(completed) << "completes on a later turn";
+        h.advance(0);
+        EXPECT_EQ(completed, true);
+        EXPECT_EQ(h.s().metadataProgress(), 1.0);
+        h.advance(5);
+        EXPECT_EQ(h.heard().size(), heard);
+    }
+    {
+        DescribingDevice h;
+        openAndRead(h);
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
+        h.s().readPCM();
+        std::optional<bool> completed;
+        h.s().refreshParameterMetadata([&](bool live) { completed = live; });
+        EXPECT_EQ(completed, false) << "at once";
+        EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active"));
+        EXPECT_FALSE(h.discovering());
+    }
+}
+
+TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
+{
+    DescribingDevice h;
+    openAndRead(h);
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
+    // Everything is known: a refresh with a waiter reads the preset's Soft Rows and says yes.
+    std::vector<bool> answers;
+    h.s().refreshParameterMetadata([&](bool live) { answers.push_back(live); });
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
+    h.advance(1);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+
+    // A silent device: the 0x24 lane gives up after four attempts, the ranges stay unknown.
+    h.device.unansweredRequests.insert({specificationID, -1, -1});
+    h.device.unansweredRequests.insert({softRowAssignmentID, -1, -1});
+    h.device.unansweredRequests.insert({softRowDisplayID, -1, -1});
+    h.device.unansweredRequests.insert({customNameID, -1, -1});
+    h.device.currentEditBuffer = VOR91Emulator::makeEffect("Plate", 3);
+    h.s().readPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
+    answers.clear();
+    h.advance(0.5);
+    h.s().refreshParameterMetadata([&](bool live) { answers.push_back(live); });
+    ASSERT_TRUE(h.advanceUntil(
+        [&] { return h.s().metadataStatus() == "PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
+                                               "unavailable"; },
+        20));
+    EXPECT_TRUE(h.logged("Soft Row Display 0x24 attempt 4/4 timed out after 0.35 s"));
+    ASSERT_TRUE(h.advanceUntil([&] { return !answers.empty(); }, 200));
+    EXPECT_EQ(answers, std::vector<bool>{false});
+}
+
+} // namespace
+} // namespace ostrel
