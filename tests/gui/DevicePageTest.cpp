@@ -156,23 +156,33 @@ TEST_F(DeviceWindowFixture, CopyDiagnosticLogPutsTheWholeLogOnTheClipboard)
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
             auto* page = content.deviceView();
-            return page && !page->logLines().empty() && page->logLines().front().find("diagnostic line 39") !=
-                                                             std::string::npos;
+            // The metadata discovery after the read may log newer lines.
+            return page && std::any_of(page->logLines().begin(), page->logLines().end(), [](const auto& line) {
+                       return line.find("diagnostic line 39") != std::string::npos;
+                   });
         },
         5.0));
     auto& page = *content.deviceView();
     EXPECT_EQ(page.logLines().size(), 30u);
     juce::SystemClipboard::copyTextToClipboard("something else");
     ASSERT_TRUE(page.copyLogButton().isEnabled());
+    const auto shown = page.logLines();
     page.copyLogButton().triggerClick();
-    std::string expected;
-    for (const auto& line : shell->session()->eventLogBuffer())
-        expected += (expected.empty() ? "" : "\n") + line;
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return juce::SystemClipboard::getTextFromClipboard().toStdString() == expected; }, 5.0));
-    const auto copied = juce::StringArray::fromLines(juce::SystemClipboard::getTextFromClipboard());
-    for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(copied[i].toStdString(), page.logLines()[size_t(i)]);
+        [&] { return juce::SystemClipboard::getTextFromClipboard().toStdString() != "something else"; }, 5.0));
+    // The whole log as it stood at the click; the metadata discovery after the read may have
+    // logged newer lines since, which come first in the log.
+    const std::string copiedText = juce::SystemClipboard::getTextFromClipboard().toStdString();
+    std::string log;
+    for (const auto& line : shell->session()->eventLogBuffer())
+        log += (log.empty() ? "" : "\n") + line;
+    EXPECT_TRUE(log.ends_with(copiedText));
+    // The lines the page showed are there, in order.
+    const auto copied = juce::StringArray::fromLines(juce::String(copiedText));
+    const int first = copied.indexOf(juce::String(shown.front()));
+    ASSERT_GE(first, 0);
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(copied[first + int(i)].toStdString(), shown[i]);
 }
 
 TEST_F(DeviceWindowFixture, WithNothingAnsweringTheWindowAsksThenReportsAfterTheLastRound)

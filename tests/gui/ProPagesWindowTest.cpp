@@ -62,6 +62,25 @@ struct ProPagesFixture : ::testing::Test {
         device->currentEditBuffer.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
         device->currentEditBuffer.type1Parameters[10] = PCMParameterValue::fromAbsoluteValue(7);
         device->displayTexts[{PCMParameterType::patchable, 10, 7}] = "Emulated 7";
+        for (const auto& entry : EditorParameterMetadata::builtInCatalog(device->currentEditBuffer)) {
+            const auto type = pcmParameterTypeFromRaw(entry.key.type);
+            if (!type || *type == PCMParameterType::system)
+                continue;
+            PCMParameterSpecification specification;
+            specification.type = *type;
+            specification.offset = uint8_t(entry.key.offset);
+            specification.rowName = entry.rowName.substr(0, 12); // the wire's fixed fields
+            specification.parameterName = entry.parameterName.substr(0, 12);
+            specification.maximumValue = entry.maximumValue;
+            device->parameterSpecifications[{*type, entry.key.offset}] = specification;
+        }
+        for (const auto& [key, name] : {std::pair{mix, "Mix"}, std::pair{delay, "Delay"}, std::pair{size, "Size"}}) {
+            auto& described = device->parameterSpecifications[{PCMParameterType::patchable, key.offset}];
+            described.rowName = "Reverb";
+            described.parameterName = name;
+            described.maximumValue = 100;
+            described.flags = key == delay ? 0x01 : 0; // a tempo-capable delay
+        }
 
         Ostrel91Shell::Services services;
         services.mainQueue = &queue;
@@ -72,6 +91,11 @@ struct ProPagesFixture : ::testing::Test {
         shell = std::make_unique<Ostrel91Shell>(std::move(services));
         ASSERT_TRUE(
             runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
+        // The metadata discovery that follows the read has ended before the description below is
+        // published; the device describes every parameter, so it ends quickly.
+        ASSERT_TRUE(runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !session().metadata.metadataToken; }, 60.0));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return queue.now() - device->receivedAt.back() >= 1.0; }, 30.0));
 
         auto metadata = EditorParameterMetadata::builtInCatalog(*session().effect());
         std::erase_if(metadata,
