@@ -66,7 +66,10 @@ TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveTh
     for (size_t i = 0; i < count; ++i) {
         EXPECT_EQ(programNames[i], fmt::format("P0 0.{} ", i) + ostrel91ProgramList()[i].name);
         auto instance = ostrel91InstanceForHandle(handles[i]);
-        ASSERT_TRUE(instance);
+        if (!instance) {
+            ADD_FAILURE() << "instance " << i << " was never made"; // the host threads still close theirs
+            continue;
+        }
         EXPECT_EQ(instance->editorScale(), 1.0 + 0.25 * double(i));
         int lines = 0;
         for (const auto& line : instance->session().eventLogBuffer())
