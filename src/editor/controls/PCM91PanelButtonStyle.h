@@ -6,11 +6,13 @@
 namespace ostrel {
 
 // The look of every panel button: a normal one, or the prominent one for the main action of a
-// group. The view draws what `appearance` decides.
+// group. A selected segment of a picker (a button toggled on) wears the accent like a prominent
+// one, so the choice shows. The view draws what `appearance` decides.
 struct PCM91PanelButtonStyle {
     bool isEnabled = true;
     bool isLiveResizing = false;
     bool prominent = false;
+    bool isSelected = false;
 
     static constexpr double cornerRadius = 5.0;
     static constexpr double horizontalPadding = 11.0;

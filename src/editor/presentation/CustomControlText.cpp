@@ -32,6 +32,29 @@ std::string withoutMarkers(std::string text)
     return trimmingWhitespaceAndNewlines(text);
 }
 
+bool isASCIILetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The device's unset range labels name the word "Range" on its own or joined in camel case
+// ("LowRange"); a word that merely holds the letters ("ORANGE", "Strange") is a real label.
+bool namesRangeWord(const std::string& text)
+{
+    const auto lower = lowercased(text);
+    if (lower.size() != text.size()) // outside ASCII the positions would not line up: compare as words only
+        return lower == "range";
+    for (size_t at = lower.find("range"); at != std::string::npos; at = lower.find("range", at + 1)) {
+        const size_t end = at + 5;
+        const bool startsWord = at == 0 || !isASCIILetter(text[at - 1]) ||
+                                (text[at] == 'R' && text[at - 1] >= 'a' && text[at - 1] <= 'z');
+        const bool endsWord = end == text.size() || !isASCIILetter(text[end]) || (text[end] >= 'A' && text[end] <= 'Z');
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CustomControlRange customControlRange(const std::optional<PCMEffect>& effect, int control)
@@ -61,10 +84,10 @@ std::optional<std::string> customControlDisplayName(const PCMCustomControl& cont
         auto cleaned = withoutMarkers(*label);
         if (cleaned.empty())
             continue;
-        static constexpr std::array<std::string_view, 4> placeholders{"LowLabel", "HighLabel", "MidLabel", "Range"};
-        const bool placeholder = std::any_of(placeholders.begin(), placeholders.end(), [&](std::string_view word) {
-            return containsIgnoringCase(cleaned, word);
-        });
+        static constexpr std::array<std::string_view, 3> placeholders{"LowLabel", "HighLabel", "MidLabel"};
+        const bool placeholder = std::any_of(placeholders.begin(), placeholders.end(),
+                                             [&](std::string_view word) { return containsIgnoringCase(cleaned, word); }) ||
+                                 namesRangeWord(cleaned);
         if (!placeholder)
             return cleaned;
     }

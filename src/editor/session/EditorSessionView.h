@@ -17,6 +17,7 @@
 #include "protocol/PCMProductID.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -171,6 +172,19 @@ public:
     virtual std::string unitEntryExplanation(PCMParameterType type, int offset) = 0;
     // The algorithm and the presets the sound came from, for the tempo switches' plain values.
     virtual TempoPlainScalarContext tempoPlainScalarContext() const = 0;
+
+    // ---- ADJUST, the Custom Controls, the patches and the Controls Mix lock (index 0-3 a Custom
+    // Control, 4 ADJUST; patches 0-9)
+    virtual bool canEditParameters() = 0;
+    virtual const std::optional<PCMEffect>& loadedEffectBaseline() const = 0;
+    virtual bool controlsMixRandomizationLocked() const = 0;
+    virtual void setControlsMixRandomizationLocked(bool locked) = 0;
+    virtual void setControlValue(int index, uint8_t value) = 0;
+    // Paced per control; nothing goes out unless live edits can reach the device.
+    virtual void sendControlValueLive(int index, uint8_t value) = 0;
+    virtual void setControlText(int index, std::string PCMCustomControl::*field, const std::string& text) = 0;
+    // One validated, undoable patch edit; the moves of one curve drag share their gesture.
+    virtual void editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation) = 0;
 };
 
 } // namespace ostrel

@@ -116,6 +116,14 @@ public:
                                                                                 int offset) override;
     std::string unitEntryExplanation(PCMParameterType type, int offset) override;
     TempoPlainScalarContext tempoPlainScalarContext() const override;
+    bool canEditParameters() override;
+    const std::optional<PCMEffect>& loadedEffectBaseline() const override;
+    bool controlsMixRandomizationLocked() const override;
+    void setControlsMixRandomizationLocked(bool locked) override;
+    void setControlValue(int index, uint8_t value) override;
+    void sendControlValueLive(int index, uint8_t value) override;
+    void setControlText(int index, std::string PCMCustomControl::*field, const std::string& text) override;
+    void editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation) override;
 
 private:
     std::shared_ptr<EditorSession> session_;

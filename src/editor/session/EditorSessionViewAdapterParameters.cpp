@@ -112,4 +112,45 @@ TempoPlainScalarContext EditorSessionViewAdapter::tempoPlainScalarContext() cons
     return context;
 }
 
+bool EditorSessionViewAdapter::canEditParameters()
+{
+    return session_->canEditParameters();
+}
+
+const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline() const
+{
+    return session_->identity.loadedEffectBaseline;
+}
+
+bool EditorSessionViewAdapter::controlsMixRandomizationLocked() const
+{
+    return session_->creative.controlsMixRandomizationLocked.get();
+}
+
+void EditorSessionViewAdapter::setControlsMixRandomizationLocked(bool locked)
+{
+    session_->setControlsMixRandomizationLocked(locked);
+}
+
+void EditorSessionViewAdapter::setControlValue(int index, uint8_t value)
+{
+    session_->setControlValue(index, value);
+}
+
+void EditorSessionViewAdapter::sendControlValueLive(int index, uint8_t value)
+{
+    session_->sendControlValueLive(index, value);
+}
+
+void EditorSessionViewAdapter::setControlText(int index, std::string PCMCustomControl::*field, const std::string& text)
+{
+    session_->setControlText(index, field, text);
+}
+
+void EditorSessionViewAdapter::editPatch(int index, std::optional<UUID> gesture,
+                                         const std::function<void(PCMPatch&)>& mutation)
+{
+    session_->editPatch(index, gesture, mutation);
+}
+
 } // namespace ostrel

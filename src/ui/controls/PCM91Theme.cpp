@@ -153,7 +153,7 @@ void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, c
         LookAndFeel_V4::drawButtonBackground(g, button, background, isHighlighted, isDown);
         return;
     }
-    const PCM91PanelButtonStyle style{button.isEnabled(), liveResizing_, isProminent(button)};
+    const PCM91PanelButtonStyle style{button.isEnabled(), liveResizing_, isProminent(button), button.getToggleState()};
     const auto look = style.appearance(isDown);
     const auto box = insideShadow(button.getLocalBounds().toFloat(), look.shadow);
     juce::Path shape;

@@ -16,6 +16,8 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/device/DeviceView.h"
+#include "ui/edit/controls/ControlsView.h"
+#include "ui/edit/matrix/PatchMatrixView.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
 #include "ui/parameters/ProPagesView.h"
 #include "ui/sheets/DeviceMapInfoSheet.h"
@@ -589,6 +591,10 @@ void ContentView::showPage(AppSection section)
         page_ = std::make_unique<DeviceView>(services_.session, services_.defaults, *services_.mainQueue, true);
     else if (section == AppSection::edit)
         page_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue);
+    else if (section == AppSection::patch)
+        page_ = std::make_unique<PatchMatrixView>(*services_.session, *services_.defaults, *services_.mainQueue);
+    else if (section == AppSection::controls)
+        page_ = std::make_unique<ControlsView>(*services_.session, *services_.defaults, *services_.mainQueue);
     else
         page_ = std::make_unique<Placeholder>(section);
     addAndMakeVisible(*page_);

@@ -4,6 +4,7 @@
 #include "editor/session/EditorSessionView.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/OptionClickResetArea.h"
 #include "ui/controls/PCM91SubParameterStar.h"
 #include "ui/controls/PCM91Theme.h"
 
@@ -66,7 +67,8 @@ public:
     {
         const auto mods = juce::ModifierKeys::currentModifiers;
         auto* card = page_.cardAt(getPosition() + juce::Point<int>(x, y));
-        if (card == nullptr)
+        // A page kept alive behind the one shown lets every click through.
+        if (card == nullptr || !OptionClickResetArea::isArmed(*this))
             return false;
         if (mods.isPopupMenu())
             return true;

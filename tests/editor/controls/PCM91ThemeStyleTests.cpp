@@ -46,6 +46,9 @@ TEST(PCM91PanelButtonStyle, DimsDisabledButtonsAndDrawsPlainlyWhileTheWindowResi
         {"prominent, disabled, pressed", {false, false, true}, true, prominentGradient, true, 0.38},
         {"prominent, resizing", {true, true, true}, false, PCM91Fill::plain(P::accentBlueDeep), false, 1.0},
         {"normal, resizing", {true, true, false}, false, PCM91Fill::plain(P::surfaceLow), false, 1.0},
+        {"selected segment", {true, false, false, true}, false, prominentGradient, true, 1.0},
+        {"selected segment, resizing", {true, true, false, true}, false, PCM91Fill::plain(P::accentBlueDeep), false,
+         1.0},
     };
     for (const auto& c : cases) {
         const auto look = c.style.appearance(c.pressed);
@@ -55,7 +58,7 @@ TEST(PCM91PanelButtonStyle, DimsDisabledButtonsAndDrawsPlainlyWhileTheWindowResi
         EXPECT_EQ(look.opacity, c.opacity) << c.what;
         EXPECT_EQ(look.label, PCM91Colour::white(c.pressed ? 0.75 : 1.0)) << c.what;
         EXPECT_EQ(look.border.colour,
-                  c.style.prominent ? P::accentCyan.withOpacity(0.65) : P::borderBlue.withOpacity(0.55))
+                  c.style.prominent || c.style.isSelected ? P::accentCyan.withOpacity(0.65) : P::borderBlue.withOpacity(0.55))
             << c.what;
     }
     EXPECT_EQ(PCM91PanelButtonStyle{}.appearance(false).shadow,

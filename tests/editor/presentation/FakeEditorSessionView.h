@@ -219,6 +219,39 @@ public:
     }
     std::string unitEntryExplanation(PCMParameterType, int) override { return {}; }
     TempoPlainScalarContext tempoPlainScalarContext() const override { return {}; }
+    // Controls and patches: the edits are applied to the effect and recorded in `calls`.
+    std::optional<PCMEffect> baseline;
+    bool editsAllowed = true;
+    Published<bool> mixLocked{this, false};
+    bool canEditParameters() override { return editsAllowed; }
+    const std::optional<PCMEffect>& loadedEffectBaseline() const override { return baseline; }
+    bool controlsMixRandomizationLocked() const override { return mixLocked.get(); }
+    void setControlsMixRandomizationLocked(bool locked) override
+    {
+        calls.push_back(std::string("lock ") + (locked ? "on" : "off"));
+        mixLocked.set(locked);
+    }
+    void setControlValue(int index, uint8_t value) override
+    {
+        calls.push_back("control " + std::to_string(index) + "=" + std::to_string(value));
+    }
+    void sendControlValueLive(int index, uint8_t value) override
+    {
+        calls.push_back("live " + std::to_string(index) + "=" + std::to_string(value));
+    }
+    void setControlText(int index, std::string PCMCustomControl::*, const std::string& text) override
+    {
+        calls.push_back("text " + std::to_string(index) + "=" + text);
+    }
+    void editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation) override
+    {
+        calls.push_back("patch " + std::to_string(index) + (gesture ? " drag" : ""));
+        auto effect = effectValue.get();
+        if (effect && index >= 0 && index < int(effect->patches.size())) {
+            mutation(effect->patches[size_t(index)]);
+            effectValue.set(effect);
+        }
+    }
 };
 
 } // namespace ostrel::presentationtest

@@ -167,6 +167,14 @@ TEST(CustomControlText, NamesSkipDefaultsAndPlaceholders)
     fromLabels.name = "unassigned";
     EXPECT_EQ(customControlDisplayName(fromLabels, 0), "FREQ");
     EXPECT_EQ(customControlDisplayName(labels("", "Range", "MidLabel", "", "highlabel"), 0), std::nullopt);
+
+    // "Range" is a placeholder as a word, never as letters inside a real label.
+    const std::pair<const char*, std::optional<std::string>> rangeCases[] = {
+        {"ORANGE", "ORANGE"}, {"Strange", "Strange"}, {"Ranges", "Ranges"}, {"LowRange", std::nullopt},
+        {"HIGH RANGE", std::nullopt}, {"range@", std::nullopt}, {"Range2", std::nullopt},
+    };
+    for (const auto& [label, expected] : rangeCases)
+        EXPECT_EQ(customControlDisplayName(labels(label, "", "", "", ""), 0), expected) << label;
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#include "ui/edit/PageTitleBand.h"
+
+namespace ostrel {
+
+PageTitleBand::PageTitleBand(const std::string& title, const std::string& toggleTitle)
+    : toggle_(juce::String::fromUTF8(toggleTitle.c_str()))
+{
+    title_.setText(juce::String::fromUTF8(title.c_str()), juce::dontSendNotification);
+    title_.setFont(juce::Font(26.0f, juce::Font::bold));
+    title_.setBorderSize({});
+    subtitle_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+    subtitle_.setBorderSize({});
+    subtitle_.setMinimumHorizontalScale(1.0f);
+    toggle_.setColour(juce::ToggleButton::tickColourId, juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f));
+    addAndMakeVisible(title_);
+    addAndMakeVisible(subtitle_);
+    addAndMakeVisible(toggle_);
+}
+
+void PageTitleBand::setSubtitle(const std::string& subtitle)
+{
+    const auto text = juce::String::fromUTF8(subtitle.c_str());
+    if (subtitle_.getText() != text)
+        subtitle_.setText(text, juce::dontSendNotification);
+}
+
+void PageTitleBand::resized()
+{
+    auto band = getLocalBounds().withTrimmedBottom(1).reduced(padding);
+    const int toggleWidth = 170;
+    toggle_.setBounds(band.removeFromRight(toggleWidth).withSizeKeepingCentre(toggleWidth, 24));
+    title_.setBounds(band.removeFromTop(36));
+    band.removeFromTop(2);
+    subtitle_.setBounds(band.removeFromTop(18));
+}
+
+void PageTitleBand::paint(juce::Graphics& g)
+{
+    const auto band = getLocalBounds().withTrimmedBottom(1).toFloat();
+    g.setGradientFill(juce::ColourGradient(juce::Colour::fromFloatRGBA(0.035f, 0.245f, 0.56f, 0.72f), band.getX(),
+                                           band.getY(), juce::Colour::fromFloatRGBA(0.045f, 0.065f, 0.095f, 1.0f),
+                                           band.getRight(), band.getY(), false));
+    g.fillRect(band);
+    g.setColour(juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 0.5f));
+    g.fillRect(band.getX(), band.getBottom(), band.getWidth(), 1.0f);
+}
+
+} // namespace ostrel

@@ -1,0 +1,113 @@
+#include "ui/edit/controls/ControlsView.h"
+
+#include "editor/presentation/ControlsPageModel.h"
+#include "editor/session/EditorSessionView.h"
+#include "platform/UserDefaults.h"
+#include "ui/edit/controls/ControlCard.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int headerInset = 12;
+constexpr int cardSpacing = 14;
+constexpr int columnPadding = 20;
+
+} // namespace
+
+ControlsView::ControlsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue)
+    : session_(session), defaults_(defaults), refresh_(queue, [this] { refresh(); })
+{
+    band_.setSubtitle(subtitle);
+    auto& showUnused = band_.toggle();
+    showUnused.setToggleState(defaults_.boolValue(controls_page::showUnusedKey, false), juce::dontSendNotification);
+    showUnused.onClick = [this] {
+        defaults_.set(controls_page::showUnusedKey, band_.toggle().getToggleState());
+        refresh();
+    };
+    viewport_.setViewedComponent(&column_, false);
+    viewport_.setScrollBarsShown(true, false);
+    addChildComponent(noEffect_);
+    addChildComponent(band_);
+    addChildComponent(viewport_);
+    refresh_.observe(session_.objectWillChange());
+    refresh();
+}
+
+ControlsView::~ControlsView() = default;
+
+void ControlsView::setHeader(std::unique_ptr<juce::Component> header)
+{
+    if (header_)
+        removeChildComponent(header_.get());
+    header_ = std::move(header);
+    if (header_)
+        addChildComponent(*header_);
+    refresh();
+}
+
+std::vector<ControlCard*> ControlsView::cards() const
+{
+    std::vector<ControlCard*> shown;
+    for (const int index : order_)
+        shown.push_back(cards_.at(index).get());
+    return shown;
+}
+
+void ControlsView::refresh()
+{
+    const auto& effect = session_.effect();
+    noEffect_.setVisible(!effect);
+    band_.setVisible(effect.has_value());
+    viewport_.setVisible(effect.has_value());
+    if (header_)
+        header_->setVisible(effect.has_value());
+    std::vector<int> order;
+    if (effect)
+        order = controls_page::cardIndices(*effect, band_.toggle().getToggleState());
+    for (auto it = cards_.begin(); it != cards_.end();)
+        if (std::find(order.begin(), order.end(), it->first) == order.end())
+            it = cards_.erase(it);
+        else
+            ++it;
+    for (const int index : order) {
+        const auto& control = index == PCMCustomControl::adjustID ? effect->adjust : effect->customControls[size_t(index)];
+        auto& card = cards_[index];
+        if (!card) {
+            card = std::make_unique<ControlCard>(session_, index);
+            card->onLayoutChanged = [this] { layOutCards(); };
+            column_.addAndMakeVisible(*card);
+        }
+        card->setControl(control);
+    }
+    order_ = std::move(order);
+    resized();
+}
+
+void ControlsView::layOutCards()
+{
+    const int width = viewport_.getMaximumVisibleWidth();
+    const int cardWidth = std::max(0, width - 2 * columnPadding);
+    int y = columnPadding;
+    for (const int index : order_) {
+        auto& card = *cards_.at(index);
+        const int height = card.getHeightForWidth(cardWidth);
+        card.setBounds(columnPadding, y, cardWidth, height);
+        y += height + cardSpacing;
+    }
+    column_.setSize(width, y - cardSpacing + columnPadding);
+}
+
+void ControlsView::resized()
+{
+    noEffect_.setBounds(getLocalBounds());
+    auto area = getLocalBounds();
+    if (header_ && header_->isVisible()) {
+        auto top = area.removeFromTop(headerInset + header_->getHeight()).withTrimmedTop(headerInset);
+        header_->setBounds(top.reduced(headerInset, 0));
+    }
+    band_.setBounds(area.removeFromTop(PageTitleBand::height));
+    viewport_.setBounds(area);
+    layOutCards();
+}
+
+} // namespace ostrel

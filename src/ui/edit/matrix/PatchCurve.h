@@ -1,0 +1,50 @@
+#pragma once
+
+#include "editor/presentation/PatchCurveGeometry.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ostrel {
+
+// The transfer curve of one Dynamic MIDI patch: Source 0-127 across, Target 0-1024 up, with its
+// pivots to drag. It changes nothing itself: every pivot move goes to `movePivot`, and the card
+// hands the curve the patch again after each accepted edit. Without `movePivot` it is read-only.
+// Main thread only.
+class PatchCurve final : public juce::Component, public juce::SettableTooltipClient {
+public:
+    using MovePivot = std::function<void(const PatchPivotMove&)>;
+
+    PatchCurve();
+
+    void setPatch(const PCMPatch& patch, MovePivot movePivot);
+    const PCMPatch& patch() const { return patch_; }
+    bool isReadOnly() const { return !movePivot_; }
+    const PatchCurveInteraction& pointer() const { return pointer_; }
+    // The drawing area inside the frame's margin.
+    juce::Rectangle<int> drawingArea() const;
+    PatchCurveGeometry geometry() const;
+
+    void paint(juce::Graphics&) override;
+    void mouseMove(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+
+    static constexpr int margin = 10;
+    static constexpr int preferredHeight = int(PatchCurveGeometry::drawingHeight) + 2 * margin;
+    static constexpr const char* dragHelp = "Drag a pivot: across for its Source, up and down for its Target.";
+
+private:
+    PatchCurvePoint local(const juce::MouseEvent& event) const;
+    void drag(const juce::MouseEvent& event);
+    void showHand(bool show);
+
+    PCMPatch patch_;
+    MovePivot movePivot_;
+    PatchCurveInteraction pointer_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,440 @@
+#include "MessageLoop.h"
+
+#include "devicemap/DeviceMap.h"
+#include "devicemap/ScratchFolder.h"
+#include "devicemap/SyntheticDeviceMap.h"
+#include "editor/catalog/ParameterCatalog.h"
+#include "editor/presentation/CantorelCommand.h"
+#include "editor/presentation/PCM91DisplayFieldNavigator.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/shell/HTTPSFetcher.h"
+#include "emulator/VOR91Emulator.h"
+#include "protocol/PCM91SysEx.h"
+#include "ui/JuceMainQueue.h"
+#include "ui/controls/PCM91Knob.h"
+#include "ui/controls/PCM91Slider.h"
+#include "ui/edit/controls/ControlCard.h"
+#include "ui/edit/controls/ControlsView.h"
+#include "ui/edit/matrix/PatchCard.h"
+#include "ui/edit/matrix/PatchMatrixView.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/parameters/NamedParameterCard.h"
+#include "ui/shell/Ostrel91Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+
+class NoFeed final : public HTTPSFetcher {
+public:
+    void get(const std::string&, Completion) override {}
+};
+
+constexpr uint8_t concertHall = 3;
+const PCMParameterKey mix{1, 0}, delay{1, 1};
+
+// The application's window on the emulated VOR 91 holding a Hall sound whose Mix and Delay the
+// device has described (Patch destinations 1·0 and 1·1); Mix reads "0 ms" … "100 ms" on the device.
+struct EditCardsFixture : ::testing::Test {
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+    std::unique_ptr<Ostrel91Shell> shell;
+    std::unique_ptr<EditorSessionViewAdapter> view;
+
+    void SetUp() override
+    {
+        // Measured display texts for the Hall's parameters: "0 ms" … "100 ms".
+        testsupport::SyntheticDeviceMap map;
+        for (auto& table : map.document.valueText.tables)
+            if (table.algorithmID == concertHall && table.group != "Tempo")
+                for (size_t v = 0; v < table.texts.size(); ++v)
+                    table.texts[v] = std::to_string(v) + " ms";
+        map.recount();
+        auto loaded = map.load(home.path() / "map");
+        ASSERT_TRUE(loaded);
+        DeviceMap::replaceShared(loaded);
+
+        device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", concertHall);
+        auto& effect = device->currentEditBuffer;
+        effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
+        for (uint16_t v = 0; v <= 100; ++v)
+            device->displayTexts[{PCMParameterType::patchable, 0, v}] = std::to_string(v) + " ms";
+        for (const int low : {13, 19}) { // ADJUST and Custom 2 travel 0 → 127, Mid 64
+            effect.type2Parameters[size_t(low + 1)] = 127;
+            effect.type2Parameters[size_t(low + 2)] = 64;
+        }
+        effect.patches[0].destinationListID = 1; // Patch 1, switched off, would drive Mix
+        effect.adjust.name = "Depth";
+        effect.adjust.lastValue = 64;
+        effect.customControls[1].name = "Size";
+        effect.customControls[1].lastValue = 10;
+        // The device describes every parameter, Mix and Delay as Patch destinations 1·0 and 1·1.
+        for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
+            const auto type = pcmParameterTypeFromRaw(entry.key.type);
+            if (!type || *type == PCMParameterType::system)
+                continue;
+            PCMParameterSpecification specification;
+            specification.type = *type;
+            specification.offset = uint8_t(entry.key.offset);
+            specification.rowName = entry.rowName.substr(0, 12);
+            specification.parameterName = entry.parameterName.substr(0, 12);
+            specification.maximumValue = entry.maximumValue;
+            device->parameterSpecifications[{*type, entry.key.offset}] = specification;
+        }
+        for (const auto& [key, name] : {std::pair{mix, "Mix"}, std::pair{delay, "Delay"}}) {
+            auto& described = device->parameterSpecifications[{PCMParameterType::patchable, key.offset}];
+            described.rowName = "Reverb";
+            described.parameterName = name;
+            described.maximumValue = 100;
+            described.destinationListID = 1;
+            described.destinationListIndex = uint8_t(key.offset);
+        }
+
+        Ostrel91Shell::Services services;
+        services.mainQueue = &queue;
+        services.paths = AppPaths::underRoot(home.path());
+        services.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
+        services.updateFetcher = std::make_shared<NoFeed>();
+        services.quit = [] {};
+        shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        ASSERT_TRUE(
+            runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
+        view = std::make_unique<EditorSessionViewAdapter>(shell->session());
+        // The metadata discovery that follows the read has ended before the description below is
+        // published; the device describes every parameter, so it ends quickly.
+        ASSERT_TRUE(runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !session().metadata.metadataToken; }, 60.0));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return queue.now() - device->receivedAt.back() >= 1.0; }, 30.0));
+
+        auto metadata = EditorParameterMetadata::builtInCatalog(*session().effect());
+        std::erase_if(metadata, [](const EditorParameterMetadata& m) { return m.key == mix || m.key == delay; });
+        const auto described = [](PCMParameterKey key, const char* name, uint16_t index) {
+            EditorParameterMetadata m;
+            m.key = key;
+            m.rowName = "Reverb";
+            m.parameterName = name;
+            m.maximumValue = 100;
+            m.destinationListID = 1;
+            m.destinationListIndex = index;
+            m.cameFromDevice = true;
+            return m;
+        };
+        metadata.insert(metadata.begin(), {described(mix, "Mix", 0), described(delay, "Delay", 1)});
+        session().setEditorMetadata(metadata);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        shell.reset();
+        DeviceMap::replaceShared(nullptr);
+    }
+
+    EditorSession& session() { return *shell->session(); }
+    const PCMEffect& onDevice() { return device->currentEditBuffer; }
+    // The patch uploads the device heard.
+    std::vector<std::vector<uint8_t>> patchUploads() const
+    {
+        std::vector<std::vector<uint8_t>> uploads;
+        for (const auto& m : device->received)
+            if (m.size() > 5 && m[0] == 0xF0 && m[4] == PCM91SysEx::patchAssignmentMessageID)
+                uploads.push_back(m);
+        return uploads;
+    }
+    // A pivot of an upload: its position byte, then its value in four nibbles.
+    static PCMStoredPatchPoint sentPivot(const std::vector<uint8_t>& upload, int pivot)
+    {
+        const size_t at = 5 + 5 + 7 * size_t(pivot);
+        return {upload.at(at), PCM91SysEx::valueFromNibbles(std::span(upload).subspan(at + 1, 4))};
+    }
+    size_t heard(uint8_t messageID) const
+    {
+        size_t count = 0;
+        for (const auto& m : device->received)
+            count += m.size() > 5 && m[0] == 0xF0 && m[4] == messageID;
+        return count;
+    }
+    template <class Page> Page* page() { return dynamic_cast<Page*>(shell->content().page()); }
+    template <class Page> Page& show(AppSection section)
+    {
+        CantorelCommand::showSection(section).post(session());
+        EXPECT_TRUE(runMessageLoopUntil([&] { return page<Page>() != nullptr; }, 5.0));
+        return *page<Page>();
+    }
+
+    juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
+    juce::Point<float> inWindow(juce::Component& c, juce::Point<int> p)
+    {
+        return shell->window().getLocalPoint(&c, p).toFloat();
+    }
+    void mouse(juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        if (mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+            mouse(at, mods.withoutMouseButtons());
+        juce::ModifierKeys::currentModifiers = mods;
+        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
+    void click(juce::Component& c, juce::ModifierKeys extra = {})
+    {
+        const auto centre = inWindow(c, c.getLocalBounds().getCentre());
+        mouse(centre, juce::ModifierKeys(extra.getRawFlags() | juce::ModifierKeys::leftButtonModifier));
+        mouse(centre, extra);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+    void press(const juce::KeyPress& key)
+    {
+        peer().handleKeyPress(key);
+        peer().handleKeyUpOrDown(false);
+    }
+    // Types into a box as the user does: focus, the whole text replaced, then Return.
+    void type(juce::TextEditor& box, const std::string& text)
+    {
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] {
+                if (!box.hasKeyboardFocus(false))
+                    box.grabKeyboardFocus();
+                return box.hasKeyboardFocus(false);
+            },
+            5.0));
+        box.setText(juce::String::fromUTF8(text.c_str()));
+        press(juce::KeyPress(juce::KeyPress::returnKey));
+    }
+};
+
+TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestores)
+{
+    auto tempo = std::make_shared<TempoPlainScalarMemory>();
+    NamedParameterCard::Inputs inputs;
+    inputs.metadata = session().editorMetadata().front();
+    inputs.showsControlsMixRandomizationLock = true;
+    inputs.showsPresentationDetails = true;
+    NamedParameterCard card(*view, queue, inputs, tempo);
+    shell->content().addAndMakeVisible(card);
+    card.setAlwaysOnTop(true);
+    card.setBounds(20, 140, 520, card.getHeightForWidth(520));
+
+    ASSERT_TRUE(runMessageLoopUntil([&] { return card.valueText() == "20 ms" && !card.isPending(); }, 10.0))
+        << card.valueText();
+    EXPECT_TRUE(card.isActive());
+    EXPECT_EQ(card.provenanceMarks().back().second, "Exact parameter metadata read from VOR 91");
+    ASSERT_NE(card.getAccessibilityHandler(), nullptr);
+    EXPECT_EQ(card.getAccessibilityHandler()->getTitle(), "Mix");
+
+    // The lock: its label and look follow the session's flag, a click flips it.
+    EXPECT_EQ(card.lockButton().getTitle(), NamedParameterCard::unlockedLabel);
+    click(card.lockButton());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return card.lockButton().getTitle() == NamedParameterCard::lockedLabel; }, 5.0));
+    EXPECT_TRUE(session().creative.controlsMixRandomizationLocked.get());
+    EXPECT_EQ(card.lockMark().symbol(), PCM91SymbolMark::Symbol::lockFill);
+    EXPECT_EQ(card.lockButton().getTooltip(), NamedParameterCard::lockedHelp);
+
+    // A display value typed with its unit reaches the device.
+    type(card.displayField().box(), "40 ms");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 40; }, 5.0));
+    EXPECT_EQ(session().readStatus(), "Display value set to 40 ms.");
+    type(card.exactField().box(), "300");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 100; }, 5.0))
+        << "pulled into the parameter's range";
+    EXPECT_EQ(card.exactField().box().getText(), "100");
+
+    // A slider drag follows on the device and is one undo step.
+    const size_t undoSteps = session().snapshots.undoHistory.size();
+    auto& slider = *card.slider();
+    const int y = slider.getHeight() / 2;
+    const auto at = [&](double f) { return inWindow(slider, {int(slider.getWidth() * f), y}); };
+    const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
+    mouse(at(0.3), held);
+    mouse(at(0.5), held);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() < 60; }, 5.0));
+    mouse(at(0.6), held);
+    mouse(at(0.6), juce::ModifierKeys());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().snapshots.undoHistory.size() == undoSteps + 1; }, 5.0));
+    EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), onDevice().type1Parameters[0].absoluteValue());
+
+    // Alt-click on the slider restores the loaded value and the slider does not move.
+    click(slider, juce::ModifierKeys::altModifier);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 20; }, 5.0))
+        << onDevice().type1Parameters[0].absoluteValue();
+    // The context menu's item does the same.
+    session().setType1Value(0, PCMParameterValue::fromAbsoluteValue(70));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 70; }, 5.0));
+    bool found = false;
+    const auto menu = card.resetArea().contextMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().text == OptionClickResetArea::restoreItem && it.getItem().isEnabled && it.getItem().action) {
+            found = true;
+            it.getItem().action();
+        }
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 20; }, 5.0));
+
+    // A disarmed subtree lets Alt-click through to the control beneath.
+    OptionClickResetArea::setSubtreeArmed(card, false);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::altModifier |
+                                                              juce::ModifierKeys::leftButtonModifier);
+    EXPECT_FALSE(card.resetArea().hitTest(5, 5));
+    OptionClickResetArea::setSubtreeArmed(card, true);
+    EXPECT_TRUE(card.resetArea().hitTest(5, 5));
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+TEST_F(EditCardsFixture, SwitchingOnAnEmptyPatchAndDraggingItsPivotUploadsEachChangeOnce)
+{
+    auto& matrix = show<PatchMatrixView>(AppSection::patch);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return matrix.showsEmptyState(); }, 5.0));
+    EXPECT_EQ(matrix.subtitleText(), "Dynamic MIDI routes inside Hall");
+    click(matrix.showUnusedToggle());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return matrix.cards().size() == 10; }, 5.0));
+    EXPECT_FALSE(matrix.showsEmptyState());
+
+    click(matrix.card(0)->patchSwitch());
+    const auto& patch = [&]() -> const PCMPatch& { return session().effect()->patches[0]; };
+    ASSERT_TRUE(runMessageLoopUntil([&] { return patch().isConnected; }, 5.0));
+    EXPECT_EQ(patch().pointCount, 2);
+    EXPECT_EQ(patch().points[0], (PCMStoredPatchPoint{0, 0}));
+    EXPECT_EQ(patch().points[1], (PCMStoredPatchPoint{127, 1024}));
+    // Now connected, the patch's card is the connected group's, at the head of the list.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return matrix.listsAsConnected(0); }, 5.0));
+    EXPECT_EQ(matrix.cards().front()->index(), 0);
+    EXPECT_EQ(matrix.cards().size(), 10u);
+    auto& card = *matrix.card(0);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return card.curve().isShowing(); }, 5.0));
+    EXPECT_EQ(card.routeSummary(), std::string(ParameterCatalog::sourceName(0)) + " \xe2\x86\x92 Reverb \xc2\xb7 Mix");
+    EXPECT_EQ(card.shownPivotEditors(), 2);
+
+    // Wait for every upload of what came before, so each move below stands alone.
+    const auto settled = [&] { return session().live.patchUploadTokens.empty(); };
+    ASSERT_TRUE(runMessageLoopUntil(settled, 5.0));
+    const size_t before = patchUploads().size();
+
+    auto& curve = card.curve();
+    const auto geometry = curve.geometry();
+    const auto pivotAt = [&](PCMStoredPatchPoint p) {
+        const auto point = geometry.point(p);
+        const auto area = curve.drawingArea();
+        return inWindow(curve, {area.getX() + int(point.x), area.getY() + int(point.y)});
+    };
+    const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
+    auto where = pivotAt(patch().points[1]);
+    mouse(where, held);
+    int changes = 0;
+    for (const float dy : {20.0f, 20.0f, 20.0f}) {
+        const auto stored = patch().points[1];
+        where = where.translated(-15.0f, dy);
+        mouse(where, held);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !(patch().points[1] == stored); }, 5.0));
+        ++changes;
+        ASSERT_TRUE(runMessageLoopUntil(settled, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return patchUploads().size() == before + size_t(changes); }, 5.0))
+            << patchUploads().size() - before << " uploads after " << changes << " changes";
+        EXPECT_EQ(sentPivot(patchUploads().back(), 1), patch().points[1]);
+    }
+    mouse(where, juce::ModifierKeys());
+    juce::ModifierKeys::currentModifiers = {};
+    ASSERT_TRUE(runMessageLoopUntil(settled, 5.0));
+    EXPECT_EQ(patchUploads().size(), before + size_t(changes));
+    EXPECT_LT(patch().points[1].value, 1024);
+    EXPECT_LT(patch().points[1].position, 127);
+}
+
+TEST_F(EditCardsFixture, ControlCardsSendValuesAndNamesAndAltClickRestoresTheLoadedValue)
+{
+    auto& page = show<ControlsView>(AppSection::controls);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page.cards().size() == 2; }, 5.0));
+    auto& adjust = *page.cards()[0];
+    auto& size = *page.cards()[1];
+    EXPECT_EQ(adjust.state().index, 4);
+    EXPECT_EQ(size.state().index, 1);
+    EXPECT_EQ(size.state().nameText(), "Size");
+    click(page.showUnassignedToggle());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page.cards().size() == 5; }, 5.0));
+    EXPECT_EQ(page.cards()[2]->state().nameText(), "Not assigned");
+    EXPECT_EQ(page.cards()[2]->lcdText(), "\xe2\x80\x94");
+
+    type(adjust.exactField().box(), "30");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().adjust.lastValue == 30; }, 5.0));
+    EXPECT_EQ(session().effect()->adjust.lastValue, 30);
+
+    ASSERT_TRUE(adjust.knob() != nullptr && adjust.knob()->isShowing());
+    click(*adjust.knob(), juce::ModifierKeys::altModifier);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().adjust.lastValue == 64; }, 5.0))
+        << int(onDevice().adjust.lastValue);
+
+    // The stored name goes to the device once typing stops.
+    click(size.labelsDisclosure());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return size.textField(0).isShowing(); }, 5.0));
+    const size_t names = heard(PCM91SysEx::customControlNameMessageID);
+    size.textField(0).setText("Room Size");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().effect()->customControls[1].name == "Room Size"; }, 5.0));
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return heard(PCM91SysEx::customControlNameMessageID) == names + 1; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return size.state().nameText() == "Room Size"; }, 5.0));
+}
+
+TEST_F(EditCardsFixture, TabCommitsADisplayFieldAndMovesOnAndEscPutsTheValueBack)
+{
+    show<ControlsView>(AppSection::controls);
+    std::vector<std::string> texts;
+    for (int v = 0; v <= 100; ++v)
+        texts.push_back(std::to_string(v) + " ms");
+    std::vector<uint16_t> committed;
+    int rejected = 0;
+    const auto record = [&](const ParameterUnitValueMatch& m) { committed.push_back(m.rawValue); };
+    UnitValueField first("Display", false, [&] { ++rejected; }, record);
+    UnitValueField second("Display", false, [&] { ++rejected; }, record);
+    const PCM91DisplayFieldID firstID{PCM91DisplayFieldScope::go, mix}, secondID{PCM91DisplayFieldScope::go, delay};
+    int y = 140;
+    for (const auto& [field, id] : {std::pair{&first, firstID}, std::pair{&second, secondID}}) {
+        field->setMeasuredTexts(texts);
+        field->setValue(" 20 ms\n");
+        field->setTabStop(id);
+        shell->content().addAndMakeVisible(*field);
+        field->setAlwaysOnTop(true);
+        field->setBounds(40, y, 160, UnitValueField::height);
+        y += 40;
+    }
+    EXPECT_EQ(first.box().getText(), "20 ms");
+    auto& navigator = PCM91DisplayFieldNavigator::shared();
+    navigator.activeScope = PCM91DisplayFieldScope::go;
+    const auto owner = UUID::random();
+    navigator.registerProvider(PCM91DisplayFieldScope::go,
+                               {owner, [&] { return std::vector<PCM91DisplayField>{{firstID, "a"}, {secondID, "b"}}; },
+                                [&](const PCM91DisplayFieldID& id) { navigator.requestFocus(id); }});
+
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            if (!first.box().hasKeyboardFocus(false))
+                first.box().grabKeyboardFocus();
+            return first.box().hasKeyboardFocus(false);
+        },
+        5.0));
+    first.box().setText("40,2 ms");
+    press(juce::KeyPress(juce::KeyPress::tabKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return second.box().hasKeyboardFocus(false); }, 5.0));
+    EXPECT_EQ(committed, std::vector<uint16_t>{40});
+    EXPECT_EQ(first.box().getText(), "40 ms") << "the box shows the measured text chosen";
+
+    second.box().setText("90 ms");
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !second.box().hasKeyboardFocus(false); }, 5.0));
+    EXPECT_EQ(second.box().getText(), "20 ms");
+    EXPECT_EQ(committed, std::vector<uint16_t>{40});
+    EXPECT_EQ(rejected, 0);
+    EXPECT_FALSE(navigator.activeField.has_value());
+    navigator.unregisterProvider(PCM91DisplayFieldScope::go, owner);
+    navigator.activeScope.reset();
+}
+
+} // namespace
+} // namespace ostrel
