@@ -255,6 +255,8 @@ public:
     void setActiveReadToken(std::optional<UUID> token);
     void resetActiveRead(const std::optional<UUID>& previousToken);
     void supersedePresetOperations(SupersedePresetOperationsOptions options);
+    // Starts a new preset-load generation and ends the read and the Library load in flight.
+    void endPresetLoadsAndReads();
     void startCurrentEditBufferRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
                                        const VerboseSuppressionRoute& requested, const std::vector<uint8_t>& message,
                                        size_t index, const std::vector<CurrentBufferReadAttempt>& attempts);
@@ -441,8 +443,6 @@ public:
     static void exchangeOperationToken(std::optional<UUID> token, std::optional<UUID>& field,
                                        const std::function<void(const std::optional<UUID>&)>& finisher);
     void logOperationFailure(const std::string& label, const std::function<void()>& operation);
-    void offerPCMStateRecovery(PCMStateRecovery::Reason reason, const PCMEffect& effect, const PCMEffect& baseline,
-                               const std::optional<PCMLibraryPreset>& base, const std::string& differences);
     void refreshDirtyState();
     void scheduleOnce(double delay, bool& flag, std::function<void(EditorSession&)> action);
 
@@ -566,6 +566,8 @@ public:
     std::optional<PCMLibraryPreset> restoredCreativeReturnLocation(const PersistedEditorSession& record) const;
     void resetEditHistory(bool supersedingPresetOperations);
     void loadSoftRowPresentationFromDeviceMap();
+    // An offline sound in the editor: live edits wait for Send; names and Soft Row come from the map.
+    void takeOfflineSoundMetadataFromMap();
 
     // ---- Publish trace (EditorSessionPublishTraceAttachment.cpp)
     void startPublishTrace();
@@ -1028,6 +1030,12 @@ public:
     int nextScalarFadeFrame(int after, const ScalarFadeTiming& timing, Seconds startedAt, double frameWireTime);
     // How long after now the frame `next` of a plan that started at `startedAt` goes out.
     double scalarFadeNextFrameDelay(const ScalarFadeTiming& timing, Seconds startedAt, int next) const;
+    // Records a frame the device took and shows it; schedules the plan's next frame through
+    // `sendNext` and answers true, or answers false after the last frame.
+    bool advanceScalarFadeFrame(const UUID& transitionID, int frame, const PCMEffect& frameEffect, Seconds frameStart,
+                                const std::vector<ComparisonSnapshotMorphMessage>& messages,
+                                ScalarFadeTiming timing, Seconds startedAt,
+                                std::function<void(EditorSession&, int next)> sendNext);
     bool isContinuousScalarParameter(uint8_t type, int offset) const;
     std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, uint8_t type, int offset) const;
     ParameterKeySet scalarTransitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
@@ -1082,6 +1090,10 @@ public:
     void redo();
     void applyHistoryStep(bool isUndo);
     void applyHistoryState(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
+    void endPresetWorkForHistoryRestore();
+    // Records a step of its own (never merged) and applies its after state.
+    void recordAndApplyHistoryState(const EditorHistoryState& before, const EditorHistoryState& after,
+                                    HistoryScope scope, const std::string& label, const std::string& keyPrefix);
     // The editor's context from a recorded state: baseline, presets, factory base, product, sound.
     void restoreHistoryContext(const EditorHistoryState& state);
     void synchronizeHardwareWithHistoryState(const EditorHistoryState& state, HistoryScope scope,
@@ -1101,6 +1113,22 @@ public:
     void historyProgramRecallDidSettle(const UUID& id);
     void historyProgramRecallDidFinish(const UUID& id, int count);
     void failHistoryHardwareRestore(const UUID& id, const std::string& message);
+    // The offer to put the edited sound back when the device lost it (EditorSessionHistoryStateRecovery.cpp)
+    void offerPCMStateRecovery(PCMStateRecovery::Reason reason, const PCMEffect& effect, const PCMEffect& baseline,
+                               const std::optional<PCMLibraryPreset>& base, const std::string& differences);
+    bool isPendingPCMStateRecovery(const UUID& id) const;
+    void restoreEditedSoundToPCM(const PCMStateRecovery& recovery);
+    void keepOfflineSound(const UUID& id);
+    void keepPCMState(const UUID& id);
+    std::optional<NativePresetFileDocument> nativePresetDocumentForRecovery(const PCMStateRecovery& recovery);
+    void dismissPCMStateRecovery(const UUID& id);
+    void reofferPCMStateRecovery(const PCMStateRecovery& recovery);
+    void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file);
+    EditorHistoryState recoveryHistoryState(const PCMStateRecovery& recovery, const PCMLibraryPreset& base) const;
+    void restoreEditedSoundByRecallingBase(const PCMStateRecovery& recovery, const PCMLibraryPreset& base,
+                                           uint8_t wireBank, const std::string& label);
+    void editedSoundBaseDidSelect(const MIDISendResult& result, const std::string& label, const std::string& location,
+                                  std::optional<uint8_t> previousAlgorithm);
     // Comparison snapshot slots and the recall command (EditorSessionSnapshotCommands.cpp)
     bool canCaptureComparisonSnapshot() const;
     void captureComparisonSnapshot(int slot);

@@ -198,13 +198,6 @@ void EditorSession::logOperationFailure(const std::string& label, const std::fun
     }
 }
 
-void EditorSession::offerPCMStateRecovery(PCMStateRecovery::Reason reason, const PCMEffect& effect,
-                                          const PCMEffect& baseline, const std::optional<PCMLibraryPreset>& base,
-                                          const std::string& differences)
-{
-    snapshots.pendingPCMStateRecovery = PCMStateRecovery{makeToken(), reason, effect, baseline, base, differences};
-}
-
 void EditorSession::refreshDirtyState()
 {
     const auto& current = effect();

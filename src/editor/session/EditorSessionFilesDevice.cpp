@@ -57,11 +57,7 @@ void EditorSession::revertToLoadedPreset()
     EditorHistoryState after = before;
     after.effect = identity.loadedEffectBaseline;
     after.activeComparisonSnapshotSlot.reset();
-    // A fresh key each time: two reverts are two undo steps.
-    pushHistoryEntry(before, after, HistoryScope::effectOnly, label, "revert:" + makeToken().uuidString());
-    snapshots.isApplyingHistory = true;
-    applyHistoryState(after, HistoryScope::effectOnly, label);
-    snapshots.isApplyingHistory = false;
+    recordAndApplyHistoryState(before, after, HistoryScope::effectOnly, label, "revert:");
 }
 
 bool EditorSession::isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const

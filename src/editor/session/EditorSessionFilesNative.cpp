@@ -76,13 +76,7 @@ void EditorSession::openNativePreset(const PCM91NativePreset& preset, std::funct
     const std::string& name = preset.name;
     if (commands.offlineMode) {
         s.pendingNativePresetRecallID.reset();
-        if (effect()) {
-            commands.offlineSoundUsesMap = true;
-            commands.offlineSoundAwaitsSend = true;
-            rebuildEditorMetadata();
-            if (!loadedFactoryPresetForCurrentAlgorithm())
-                loadSoftRowPresentationFromDeviceMap();
-        }
+        takeOfflineSoundMetadataFromMap();
         setReadStatus("Offline · opened Native Preset " + name + " in the editor.");
         return;
     }
@@ -114,6 +108,17 @@ void EditorSession::openNativePreset(const PCM91NativePreset& preset, std::funct
                              if (auto self = weak.lock())
                                  self->nativePresetBaseDidSelect(request, result);
                          });
+}
+
+void EditorSession::takeOfflineSoundMetadataFromMap()
+{
+    if (!effect())
+        return;
+    commands.offlineSoundUsesMap = true;
+    commands.offlineSoundAwaitsSend = true;
+    rebuildEditorMetadata();
+    if (!loadedFactoryPresetForCurrentAlgorithm())
+        loadSoftRowPresentationFromDeviceMap();
 }
 
 std::optional<NativePresetFileDocument> EditorSession::nativePresetDocumentForSaving()

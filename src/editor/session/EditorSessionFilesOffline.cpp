@@ -70,13 +70,7 @@ void EditorSession::setOfflineMode(bool on)
             onlineEditing() && !c.offlineSoundAwaitsSend ? effect() : std::optional<PCMEffect>();
         c.offlineChangesAwaitCompare = false;
         c.offlineMode = true;
-        if (effect()) {
-            c.offlineSoundUsesMap = true;
-            c.offlineSoundAwaitsSend = true;
-            rebuildEditorMetadata();
-            if (!loadedFactoryPresetForCurrentAlgorithm())
-                loadSoftRowPresentationFromDeviceMap();
-        }
+        takeOfflineSoundMetadataFromMap();
         setReadStatus("Offline mode: nothing is sent to the PCM. Store fills the offline R0/R1.");
         log("Offline mode on");
         return;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // Undo and Redo: steps queue and run one at a time, each once the device has taken the previous
 // one. Applying a state restores the editor at once and brings the device along by the cheapest
@@ -124,16 +125,17 @@ void EditorSession::applyHistoryState(const EditorHistoryState& state, HistorySc
     const std::optional<PCMEffect> previous = effect();
     const PCMProductID oldProduct = sourceProduct();
     if (scope == HistoryScope::fullContext) {
-        // Whatever preset work was running is over: the restore owns the device now.
-        supersedePresetOperations(
-            {.cancelsCreativeWork = false, .disarmsCommittedRecall = false, .preservesStartupActions = true});
+        endPresetWorkForHistoryRestore();
         const Seconds now = mainQueue().now();
         reading.ignoreUnsolicitedSingleEffectUntil =
             std::max(reading.ignoreUnsolicitedSingleEffectUntil,
                      now + std::max(std::max(timings.readTimeoutDelay, 0.05), timings.historyProgramRecallSettleDelay));
         restoreHistoryContext(state);
+        // The restored sound's names and display texts are read anew; whatever was on its way is stale.
         metadata.parameterDisplayValueCorrelationIsSafe = false;
+        endMetadataDiscovery(std::exchange(metadata.metadataToken, std::nullopt));
         resetParameterDisplayState();
+        metadata.parameterDisplayPublishScheduled = false;
         metadata.ignoreMetadataResponsesUntil = now + 0.55;
         publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
         parameterDisplayPresentation.raiseRevision();
@@ -148,6 +150,31 @@ void EditorSession::applyHistoryState(const EditorHistoryState& state, HistorySc
     setReadStatus(label);
     log(label);
     synchronizeHardwareWithHistoryState(state, scope, label, previous, oldProduct);
+}
+
+// Whatever preset work was running is over: the restored context owns the device now. A Follow
+// read still to come, a read or a Library load in flight and their late replies all belong to the
+// context being left.
+void EditorSession::recordAndApplyHistoryState(const EditorHistoryState& before, const EditorHistoryState& after,
+                                               HistoryScope scope, const std::string& label,
+                                               const std::string& keyPrefix)
+{
+    // A fresh key each time: two such steps are two undo steps.
+    pushHistoryEntry(before, after, scope, label, keyPrefix + makeToken().uuidString());
+    snapshots.isApplyingHistory = true;
+    applyHistoryState(after, scope, label);
+    snapshots.isApplyingHistory = false;
+}
+
+void EditorSession::endPresetWorkForHistoryRestore()
+{
+    auto& r = reading;
+    if (r.pendingFollowPresetRead) {
+        r.pendingFollowPresetRead->cancel();
+        r.pendingFollowPresetRead.reset();
+    }
+    r.pendingPresetReadQuiescence.reset();
+    endPresetLoadsAndReads();
 }
 
 void EditorSession::restoreHistoryContext(const EditorHistoryState& state)

@@ -141,21 +141,12 @@ void EditorSession::knownScalarFrameDidFinish(const UUID& id, int frame, const P
 {
     if (!isCurrentKnownScalarTransition(id))
         return;
-    recordScalarSendFrame(id, messages);
-    setEffect(frameEffect);
-    metadata.parameterDisplays.clear();
-    parameterDisplayPresentation.raiseRevision();
-    refreshDirtyState();
     const auto& t = *snapshots.pendingKnownScalarTransition;
-    if (frame < t.timing.rounds) {
-        const int next = nextScalarFadeFrame(frame, t.timing, t.startedAt, mainQueue().now() - frameStart);
-        mainQueue().asyncAfter(scalarFadeNextFrameDelay(t.timing, t.startedAt, next),
-                               [weak = weak_from_this(), id, frameEffect, next] {
-                                   if (auto self = weak.lock())
-                                       self->sendKnownScalarFrame(id, frameEffect, next);
-                               });
+    if (advanceScalarFadeFrame(id, frame, frameEffect, frameStart, messages, t.timing, t.startedAt,
+                               [id, frameEffect](EditorSession& session, int next) {
+                                   session.sendKnownScalarFrame(id, frameEffect, next);
+                               }))
         return;
-    }
     PendingKnownScalarTransition done = std::move(*snapshots.pendingKnownScalarTransition);
     snapshots.pendingKnownScalarTransition.reset();
     logScalarSendTally(id, done.label);

@@ -117,21 +117,12 @@ void EditorSession::randomParameterFadeFrameDidFinish(const UUID& id, const PCME
 {
     if (!isCurrentRandomParameterFade(id))
         return;
-    recordScalarSendFrame(id, messages);
-    setEffect(frameEffect);
-    metadata.parameterDisplays.clear();
-    parameterDisplayPresentation.raiseRevision();
-    refreshDirtyState();
     const auto& t = *snapshots.pendingRandomParameterTransition;
-    if (frame < t.timing.rounds) {
-        const int next = nextScalarFadeFrame(frame, t.timing, t.startedAt, mainQueue().now() - frameStart);
-        mainQueue().asyncAfter(scalarFadeNextFrameDelay(t.timing, t.startedAt, next),
-                               [weak = weak_from_this(), id, start, frameEffect, next] {
-                                   if (auto self = weak.lock())
-                                       self->sendRandomParameterFadeFrame(id, start, frameEffect, next);
-                               });
+    if (advanceScalarFadeFrame(id, frame, frameEffect, frameStart, messages, t.timing, t.startedAt,
+                               [id, start, frameEffect](EditorSession& session, int next) {
+                                   session.sendRandomParameterFadeFrame(id, start, frameEffect, next);
+                               }))
         return;
-    }
     const PendingRandomParameterTransition done = std::move(*snapshots.pendingRandomParameterTransition);
     snapshots.pendingRandomParameterTransition.reset();
     logScalarSendTally(id, done.label);

@@ -136,6 +136,20 @@ void EditorSession::sendReadAttempt(const UUID& token, const std::vector<Current
         });
 }
 
+void EditorSession::endPresetLoadsAndReads()
+{
+    // A new generation: whatever a load or read still in flight delivers is late from now on.
+    auto& r = reading;
+    ++r.presetLoadGeneration; // wraps at the top of the range
+    r.inFlightPresetLoadGeneration.reset();
+    r.presetLoadGenerationRequiringReadQuiescence.reset();
+    r.committedProgramRecallGeneration.reset();
+    r.activePresetReadGeneration.reset();
+    setActiveReadToken(std::nullopt);
+    setIsReadingCurrentBuffer(false);
+    closeLibraryPresetLoadLane();
+}
+
 void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions options)
 {
     auto& r = reading;
@@ -159,17 +173,8 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     snapshots.pendingNativePresetRecallID.reset();
     snapshots.historyEffectUploadID.reset();
 
-    // A new generation: whatever a load or read still in flight delivers is late from now on.
     const bool recallWasCommitted = r.committedProgramRecallGeneration.has_value();
-    ++r.presetLoadGeneration; // wraps at the top of the range
-    r.inFlightPresetLoadGeneration.reset();
-    r.presetLoadGenerationRequiringReadQuiescence.reset();
-    r.committedProgramRecallGeneration.reset();
-    r.activePresetReadGeneration.reset();
-
-    setActiveReadToken(std::nullopt);
-    setIsReadingCurrentBuffer(false);
-    closeLibraryPresetLoadLane();
+    endPresetLoadsAndReads();
     r.pendingPresetReadQuiescence.reset();
     r.pendingAmbiguousProgramSelection.reset();
     if (options.cancelsCreativeWork)

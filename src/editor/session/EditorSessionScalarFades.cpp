@@ -123,6 +123,29 @@ double EditorSession::scalarFadeNextFrameDelay(const ScalarFadeTiming& timing, S
     return std::max(due - mainQueue().now(), timing.messageInterval);
 }
 
+bool EditorSession::advanceScalarFadeFrame(const UUID& transitionID, int frame, const PCMEffect& frameEffect,
+                                           Seconds frameStart,
+                                           const std::vector<ComparisonSnapshotMorphMessage>& messages,
+                                           ScalarFadeTiming timing, Seconds startedAt,
+                                           std::function<void(EditorSession&, int next)> sendNext)
+{
+    // The device holds this frame now: the editor shows it, and its old display texts are gone.
+    recordScalarSendFrame(transitionID, messages);
+    setEffect(frameEffect);
+    metadata.parameterDisplays.clear();
+    parameterDisplayPresentation.raiseRevision();
+    refreshDirtyState();
+    if (frame >= timing.rounds)
+        return false;
+    const int next = nextScalarFadeFrame(frame, timing, startedAt, mainQueue().now() - frameStart);
+    mainQueue().asyncAfter(scalarFadeNextFrameDelay(timing, startedAt, next),
+                           [weak = weak_from_this(), next, sendNext = std::move(sendNext)] {
+                               if (auto self = weak.lock())
+                                   sendNext(*self, next);
+                           });
+    return true;
+}
+
 bool EditorSession::isContinuousScalarParameter(uint8_t type, int offset) const
 {
     const auto& list = editorMetadata();

@@ -344,4 +344,40 @@ void EditorSessionViewAdapter::moveToHistoryPosition(int position)
     session_->moveToHistoryPosition(position);
 }
 
+void EditorSessionViewAdapter::restoreEditedSoundToPCM(const PCMStateRecovery& recovery)
+{
+    session_->restoreEditedSoundToPCM(recovery);
+}
+
+void EditorSessionViewAdapter::keepPCMState(const PCMStateRecovery& recovery)
+{
+    session_->keepPCMState(recovery.id);
+}
+
+void EditorSessionViewAdapter::keepOfflineSound(const PCMStateRecovery& recovery)
+{
+    session_->keepOfflineSound(recovery.id);
+}
+
+std::optional<NativePresetFileDocument>
+EditorSessionViewAdapter::nativePresetDocumentForRecovery(const PCMStateRecovery& recovery)
+{
+    return session_->nativePresetDocumentForRecovery(recovery);
+}
+
+void EditorSessionViewAdapter::dismissPCMStateRecovery(const UUID& id)
+{
+    session_->dismissPCMStateRecovery(id);
+}
+
+void EditorSessionViewAdapter::reofferPCMStateRecovery(const PCMStateRecovery& recovery)
+{
+    session_->reofferPCMStateRecovery(recovery);
+}
+
+void EditorSessionViewAdapter::didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file)
+{
+    session_->didSaveRecoveredSoundAsNativePreset(file);
+}
+
 } // namespace ostrel

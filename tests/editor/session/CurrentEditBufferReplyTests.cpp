@@ -17,13 +17,7 @@ using Reason = PCMStateRecovery::Reason;
 // A loaded synthetic device map with factory edit buffers, shared by the tests that need one.
 std::shared_ptr<const DeviceMap> factoryMap()
 {
-    static testsupport::ScratchFolder folder;
-    static const auto map = [] {
-        testsupport::SyntheticDeviceMap synthetic;
-        synthetic.addAllLayers();
-        return synthetic.load(folder.path() / "bundle");
-    }();
-    return map;
+    return testsupport::sharedCompleteMap();
 }
 
 PCMSingleEffectDump dumpOf(const PCMEffect& effect, PCMProductID product = pcm91, uint8_t deviceID = 0,

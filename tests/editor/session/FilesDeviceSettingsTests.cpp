@@ -10,13 +10,7 @@ using namespace sessiontest;
 
 std::shared_ptr<const DeviceMap> syntheticMap()
 {
-    static testsupport::ScratchFolder folder;
-    static const auto map = [] {
-        testsupport::SyntheticDeviceMap synthetic;
-        synthetic.addAllLayers();
-        return synthetic.load(folder.path() / "bundle");
-    }();
-    return map;
+    return testsupport::sharedCompleteMap();
 }
 
 // ---- Device ID and settings

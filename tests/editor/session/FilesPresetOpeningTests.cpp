@@ -14,13 +14,7 @@ using namespace sessiontest;
 
 std::shared_ptr<const DeviceMap> factoryMap()
 {
-    static testsupport::ScratchFolder folder;
-    static const auto map = [] {
-        testsupport::SyntheticDeviceMap synthetic;
-        synthetic.addAllLayers();
-        return synthetic.load(folder.path() / "bundle");
-    }();
-    return map;
+    return testsupport::sharedCompleteMap();
 }
 
 // The first factory preset the synthetic map holds a whole effect for.

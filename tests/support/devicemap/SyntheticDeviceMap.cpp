@@ -1,4 +1,5 @@
 #include "SyntheticDeviceMap.h"
+#include "ScratchFolder.h"
 
 #include "devicemap/DeviceMapCanonicalJSON.h"
 #include "devicemap/DeviceMapIndexKeys.h"
@@ -595,6 +596,17 @@ std::shared_ptr<const DeviceMap> SyntheticDeviceMap::load(const fs::path& folder
 {
     const auto bundle = writeBundle(folder);
     return DeviceMap::load(bundle.mapPath, bundle.manifestPath, bundle.constants);
+}
+
+std::shared_ptr<const DeviceMap> sharedCompleteMap()
+{
+    static ScratchFolder folder;
+    static const auto map = [] {
+        SyntheticDeviceMap synthetic;
+        synthetic.addAllLayers();
+        return synthetic.load(folder.path() / "bundle");
+    }();
+    return map;
 }
 
 void writeTextFile(const fs::path& path, const std::string& text)

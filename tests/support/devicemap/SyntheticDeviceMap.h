@@ -131,6 +131,10 @@ private:
     SyntheticDeviceMapShape shape_;
 };
 
+// A map with every layer, written once into a scratch folder that lasts as long as the program,
+// and loaded: the map with factory content that most tests want.
+std::shared_ptr<const DeviceMap> sharedCompleteMap();
+
 // Writes text to a file, creating folders; fails the calling test on error.
 void writeTextFile(const std::filesystem::path& path, const std::string& text);
 

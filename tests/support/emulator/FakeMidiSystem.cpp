@@ -35,7 +35,7 @@ void FakeMidiSystem::completeSysEx(MidiStatus status)
         return;
     auto send = std::move(pending.front());
     pending.erase(pending.begin());
-    if (!status && onWire)
+    if (!status && onWire && !send.reachedPeer)
         onWire(send.destination, send.bytes);
     send.done(status);
 }
@@ -135,6 +135,10 @@ MidiStatus FakeMidiSystem::sendSysEx(uint32_t destination, std::vector<uint8_t> 
         if (onWire)
             onWire(send.destination, send.bytes);
         send.done(std::nullopt);
+    } else if (heldSysExReachesPeer && onWire) {
+        pending.back().reachedPeer = true;
+        const auto heard = pending.back().bytes; // the peer may send more before this returns
+        onWire(destination, heard);
     }
     return std::nullopt;
 }

@@ -18,6 +18,7 @@ public:
         uint32_t destination = 0;
         std::vector<uint8_t> bytes;
         SendDone done;
+        bool reachedPeer = false;
     };
 
     // Endpoints: a port of another client, listed as a source, a destination or both.
@@ -33,6 +34,9 @@ public:
     bool completeSysExAtOnce = true;
     // Sends for which this answers true are held whatever completeSysExAtOnce says.
     std::function<bool(const std::vector<uint8_t>&)> holdsSysEx;
+    // A held send reaches the peer at once and only its confirmation waits, as on a link whose
+    // driver confirms late; otherwise the peer hears it when it completes.
+    bool heldSysExReachesPeer = false;
     void completeSysEx(MidiStatus status = std::nullopt); // the oldest held send
     // Sends still held: they are failed when the system goes away, as the real one does.
     ~FakeMidiSystem() override;

@@ -1,6 +1,4 @@
-#include "EmulatorSession.h"
-
-#include "editor/catalog/EditorParameterMetadata.h"
+#include "SnapshotStage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,75 +7,6 @@
 namespace ostrel {
 namespace {
 using namespace e2e;
-
-PCMParameterValue plain(uint16_t value)
-{
-    return PCMParameterValue::fromAbsoluteValue(value);
-}
-
-EditorParameterMetadata range(uint8_t type, int offset, std::string row, std::string name)
-{
-    EditorParameterMetadata entry;
-    entry.key = {type, offset};
-    entry.rowName = std::move(row);
-    entry.parameterName = std::move(name);
-    entry.maximumValue = 100;
-    entry.cameFromDeviceMap = true;
-    return entry;
-}
-
-// The device plays P0 0.5 "Hall", opened for editing from the Library; the ranges of three
-// Type 1 parameters are known, so the device may take them singly.
-struct SnapshotStage {
-    EmulatorSession h;
-    EditorSession& s = h.s();
-
-    SnapshotStage()
-    {
-        PCMEffect hall = VOR91Emulator::makeEffect("Hall");
-        hall.type1Parameters[0] = plain(10);
-        hall.type1Parameters[1] = plain(20);
-        hall.type1Parameters[2] = plain(1);
-        h.device.programs[{0, 5}] = hall;
-        openAndRead(h);
-        const auto& presets = s.library.libraryPresets.get();
-        const auto entry = std::find_if(presets.begin(), presets.end(),
-                                        [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
-        s.loadLibraryPresetForEditing(*entry);
-        h.advanceUntil([&] { return s.effect() && s.effect()->name == "Hall" && !s.isReadingCurrentBuffer(); }, 15);
-        // The discovery after the load ends before the ranges below stand for what it would learn.
-        awaitDiscovery(h);
-        s.setEditorMetadata({range(1, 0, "Reverb", "Mix"), range(1, 1, "Reverb", "Size"),
-                             range(1, 2, "Reverb", "Shape")});
-    }
-
-    // Every Parameter Value message the device heard since `from`, with its arrival time.
-    std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWrites(size_t from = 0) const
-    {
-        std::vector<std::pair<Seconds, PCMParameterValueMessage>> writes;
-        for (size_t i = from; i < h.device.received.size(); ++i) {
-            const auto& m = h.device.received[i];
-            if (m.size() < 5 || m[0] != 0xF0 || m[4] != PCM91SysEx::parameterValueMessageID)
-                continue;
-            const auto decoded = PCM91SysEx::decode(m);
-            writes.emplace_back(h.device.receivedAt[i], std::get<PCMParameterValueMessage>(decoded));
-        }
-        return writes;
-    }
-    size_t programChanges(size_t from = 0) const
-    {
-        size_t count = 0;
-        for (size_t i = from; i < h.device.received.size(); ++i)
-            count += (h.device.received[i][0] & 0xF0) == 0xC0;
-        return count;
-    }
-    void edit(int offset, uint16_t value)
-    {
-        s.setType1Value(offset, plain(value));
-        h.advance(0.7); // an undo step of its own
-    }
-    bool recalling() const { return s.snapshots.pendingComparisonSnapshotRecall.has_value(); }
-};
 
 TEST(ScalarFadeTiming, PlansFramesForTheLinkAsAskedOrAsTheLinkAllows)
 {
@@ -222,6 +151,107 @@ TEST(SnapshotRecall, AFrontPanelProgramChangeCancelsTheMorph)
     stage.h.advance(0.5);
     EXPECT_FALSE(stage.recalling());
     EXPECT_TRUE(stage.h.logged("Cancelled Snapshot Snapshot 01 because PCM externally selected bank 1, program 3"));
+}
+
+TEST(SnapshotRecall, AFailedBaseProgramChangeEndsTheRecallBeforeAnyValueGoes)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    s.captureComparisonSnapshot(0); // based on P0 0.5
+    stage.h.device.programs[{1, 7}] = VOR91Emulator::makeEffect("Room");
+    stage.load(1, 7);
+    const size_t heard = stage.h.device.received.size();
+    stage.h.midiSystem->failSendNow = MidiSystemError{-19, "No such device"};
+
+    s.recallComparisonSnapshot(0, 0);
+    stage.h.advance(3);
+
+    EXPECT_FALSE(stage.recalling());
+    EXPECT_TRUE(stage.valueWrites(heard).empty());
+    ASSERT_TRUE(s.errorText());
+    EXPECT_EQ(s.errorText()->rfind("Snapshot Snapshot 01 could not be sent: starting preset could not be selected: ", 0),
+              0u)
+        << *s.errorText();
+    EXPECT_EQ(s.readStatus(), "Snapshot Snapshot 01 stopped at the last scalar frame which completed; its "
+                              "starting-preset authority was cleared for safety.");
+    EXPECT_TRUE(stage.h.logged("Failed while applying comparison Snapshot 1"));
+    EXPECT_FALSE(s.loadedLibraryPreset()) << "the editor no longer claims to know the device's program";
+    EXPECT_EQ(s.effect()->name, "Room");
+}
+
+TEST(SnapshotRecall, AFailureReplyToAMorphMessageOnTheWireFailsTheRecall)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    auto& h = stage.h;
+    s.captureComparisonSnapshot(0);
+    stage.edit(0, 90);
+    stage.edit(1, 60);
+    h.advance(3);
+    s.recallComparisonSnapshot(0, 2.0);
+    h.advance(0.5);
+    ASSERT_TRUE(stage.recalling());
+    const PCMEffect shown = *s.effect();
+    // The next value reaches the device, which refuses it before the link confirms the send.
+    h.midiSystem->heldSysExReachesPeer = true;
+    h.midiSystem->holdsSysEx = [](const std::vector<uint8_t>& m) {
+        return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID;
+    };
+    h.device.refuseNextValueWrites(1);
+    h.advance(0.2);
+
+    EXPECT_FALSE(stage.recalling());
+    EXPECT_EQ(s.errorText(), "Snapshot Snapshot 01 could not be sent: one of the parameter changes was not accepted");
+    EXPECT_EQ(*s.effect(), shown) << "the editor keeps the last frame the device completed";
+    EXPECT_TRUE(h.logged("Failed while applying comparison Snapshot 1"));
+    // The refused message's late confirmation moves nothing further.
+    const size_t heard = h.device.received.size();
+    h.midiSystem->holdsSysEx = nullptr;
+    while (!h.midiSystem->pending.empty())
+        h.midiSystem->completeSysEx();
+    h.advance(3);
+    EXPECT_TRUE(stage.valueWrites(heard).empty());
+    EXPECT_EQ(*s.effect(), shown);
+}
+
+TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtTheFramesEnd)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    auto& h = stage.h;
+    s.captureComparisonSnapshot(0); // Mix 10, Size 20
+    stage.edit(0, 50);
+    s.captureComparisonSnapshot(1); // Mix 50
+    stage.edit(1, 70);
+    s.captureComparisonSnapshot(2); // Mix 50, Size 70
+    stage.edit(0, 90);
+    stage.edit(1, 90);
+    h.advance(3);
+
+    s.recallComparisonSnapshot(0, 2.0);
+    h.advance(0.5);
+    ASSERT_TRUE(stage.recalling());
+    h.midiSystem->holdsSysEx = [](const std::vector<uint8_t>& m) {
+        return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID;
+    };
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.midiSystem->pending.empty(); }, 1));
+    s.recallComparisonSnapshot(1, 0);
+    EXPECT_EQ(s.readStatus(), "Snapshot Snapshot 02 is queued behind the scalar frame already on the MIDI wire.");
+    s.recallComparisonSnapshot(2, 0);
+    EXPECT_TRUE(h.logged("Queued latest comparison Snapshot 3 until the active scalar frame drains"));
+    ASSERT_TRUE(stage.recalling());
+
+    h.midiSystem->holdsSysEx = nullptr;
+    h.midiSystem->completeSysEx();
+    h.advance(3);
+    EXPECT_FALSE(stage.recalling());
+    EXPECT_TRUE(h.logged("Snapshot 1 (superseded) · sent "));
+    EXPECT_FALSE(h.logged("Recalled comparison Snapshot 1:"));
+    EXPECT_FALSE(h.logged("Recalled comparison Snapshot 2:")) << "the later request replaced the queued one";
+    EXPECT_TRUE(h.logged("Recalled comparison Snapshot 3: Snapshot 03"));
+    const auto& target = s.snapshots.comparisonSnapshots.get()[2]->effect;
+    EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, target.type1Parameters);
+    EXPECT_EQ(s.effect()->type1Parameters, target.type1Parameters);
 }
 
 TEST(SnapshotSets, ASetFillsExactlyItsSlotsAndWaitsForARecall)

@@ -1,0 +1,229 @@
+#include "SnapshotStage.h"
+
+#include "devicemap/SyntheticDeviceMap.h"
+#include "editor/session/EditorSessionViewAdapter.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace e2e;
+
+bool isSingleEffectDump(const std::vector<uint8_t>& m)
+{
+    return m.size() > 4 && m[0] == 0xF0 && m[4] == PCM91SysEx::singleEffectMessageID;
+}
+
+// The wire bank and program of every Program Change the device heard since `from`.
+std::vector<std::pair<int, int>> programSelections(const EmulatorSession& h, size_t from)
+{
+    std::vector<std::pair<int, int>> selections;
+    int bank = -1;
+    for (size_t i = from; i < h.device.received.size(); ++i) {
+        const auto& m = h.device.received[i];
+        if ((m[0] & 0xF0) == 0xB0 && m.size() == 3 && m[1] == 0x20)
+            bank = m[2];
+        if ((m[0] & 0xF0) == 0xC0 && m.size() == 2)
+            selections.emplace_back(bank, m[1]);
+    }
+    return selections;
+}
+
+std::optional<Seconds> firstArrival(const EmulatorSession& h, size_t from,
+                                    const std::function<bool(const std::vector<uint8_t>&)>& matches)
+{
+    for (size_t i = from; i < h.device.received.size(); ++i)
+        if (matches(h.device.received[i]))
+            return h.device.receivedAt[i];
+    return std::nullopt;
+}
+
+TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettles)
+{
+    // With the device map's factory content the device is known to hold after the Program
+    // Change, only the edit goes; without it, every value.
+    for (const bool withMap : {false, true}) {
+        SCOPED_TRACE(withMap);
+        SnapshotStage stage(withMap ? testsupport::sharedCompleteMap() : nullptr);
+        auto& s = stage.s;
+        auto& h = stage.h;
+        stage.edit(0, 90); // the edited sound the undo comes back to
+        const PCMEffect edited = *s.effect();
+        PCMEffect room = VOR91Emulator::makeEffect("Room");
+        room.type1Parameters[0] = plain(44);
+        h.device.programs[{1, 7}] = room;
+        stage.load(1, 7);
+        ASSERT_EQ(h.device.currentEditBuffer.name, "Room");
+        const size_t heard = h.device.received.size();
+
+        s.enqueueHistoryStep(true);
+        EXPECT_EQ(*s.effect(), edited) << "the editor is restored at once";
+        h.advance(3);
+
+        EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
+        const auto selected = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
+        const auto writes = stage.valueWrites(heard);
+        ASSERT_TRUE(selected);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_GE(writes.front().first - *selected, 0.75 - 1e-9) << "the saved values wait for the program to settle";
+        const bool unchangedValueWritten = std::any_of(writes.begin(), writes.end(), [](const auto& write) {
+            return write.second.offset == 1;
+        });
+        if (withMap) {
+            ASSERT_EQ(writes.size(), 1u);
+            EXPECT_EQ(writes[0].second.offset, 0);
+        } else {
+            EXPECT_TRUE(unchangedValueWritten) << "without known content every value goes";
+        }
+        EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, edited.type1Parameters);
+        EXPECT_EQ(h.device.currentEditBuffer.type2Parameters, edited.type2Parameters);
+        EXPECT_FALSE(s.snapshots.pendingHistoryHardwareRestore);
+        EXPECT_TRUE(h.logged(" restored P0 0.5 with "));
+        EXPECT_TRUE(std::none_of(h.device.received.begin() + ptrdiff_t(heard), h.device.received.end(),
+                                 isSingleEffectDump))
+            << "no whole buffer goes: the program and its values bring the sound back";
+    }
+}
+
+TEST(RedoUpload, AnUnconfirmedCurrentEditBufferSaysSoAndKeepsTheEditorRestored)
+{
+    SnapshotStage stage;
+    auto& s = stage.s;
+    auto& h = stage.h;
+    // A tempo-linked patch goes to the device only inside a whole buffer.
+    s.editPatch(0, std::nullopt, [](PCMPatch& patch) { patch.tempoMode = true; });
+    h.advance(3);
+    const PCMEffect tempoLinked = *s.effect();
+    s.enqueueHistoryStep(true);
+    h.advance(3);
+    ASSERT_FALSE(s.effect()->patches[0].tempoMode);
+    // The link takes the whole buffer but never confirms that it left.
+    h.midiSystem->holdsSysEx = isSingleEffectDump;
+
+    s.enqueueHistoryStep(false);
+    h.advance(1);
+    ASSERT_FALSE(h.midiSystem->pending.empty()) << "the redo sends the whole buffer";
+    EXPECT_TRUE(h.logged(" · whole Current Edit Buffer because Patch 1 cannot be sent singly"));
+    EXPECT_TRUE(s.snapshots.historyEffectUploadID) << "Undo and Redo wait for the upload";
+    while (!h.midiSystem->pending.empty())
+        h.midiSystem->completeSysEx(MidiSystemError{-5, "Input/output error"});
+    h.advance(1);
+
+    EXPECT_EQ(*s.effect(), tempoLinked);
+    ASSERT_TRUE(s.errorText());
+    EXPECT_EQ(s.errorText()->rfind("Redo ", 0), 0u) << *s.errorText();
+    EXPECT_NE(s.errorText()->find(" is restored locally, but its Current Edit Buffer was not confirmed as sent to "
+                                  "this hardware route."),
+              std::string::npos)
+        << *s.errorText();
+    EXPECT_EQ(s.snapshots.redoHistory.size(), 0u);
+    EXPECT_FALSE(s.snapshots.historyEffectUploadID) << "Undo and Redo are free again";
+}
+
+// The device lost the edited Hall while it was away and came back holding another sound; the
+// read that followed put the device's sound into the editor and offered the edited one back.
+struct LostEditedSound : SnapshotStage {
+    PCMEffect edited;
+    EditorSessionViewAdapter view{h.session};
+
+    LostEditedSound()
+    {
+        edit(0, 90);
+        edited = *s.effect();
+        h.device.disconnect();
+        h.advanceUntil([&] { return !h.routeIsReady() && s.reading.stateBeforeConnectionLoss; }, 5);
+        h.device.currentEditBuffer = VOR91Emulator::makeEffect("Other", 2);
+        h.device.reconnect();
+        h.advanceUntil([&] { return s.snapshots.pendingPCMStateRecovery.get().has_value(); }, 20);
+    }
+    // The user turns the device to another program before answering.
+    void selectOnTheDevice(int bank, int program)
+    {
+        h.device.programs[{bank, program}] = VOR91Emulator::makeEffect("Room");
+        h.device.selectFromFrontPanel(bank, program);
+        h.advance(5);
+    }
+    const std::optional<PCMStateRecovery>& offer() const { return s.snapshots.pendingPCMStateRecovery.get(); }
+};
+
+TEST(RestoreToPCM, SelectsTheBaseElsewhereWaitsThenUploadsTheEditedSound)
+{
+    for (const bool programChangeFails : {false, true}) {
+        SCOPED_TRACE(programChangeFails);
+        LostEditedSound lost;
+        auto& h = lost.h;
+        auto& s = lost.s;
+        lost.selectOnTheDevice(1, 7);
+        ASSERT_TRUE(lost.offer());
+        ASSERT_EQ(s.effect()->name, "Room");
+        if (programChangeFails)
+            h.midiSystem->failSendNow = MidiSystemError{-19, "No such device"};
+        const size_t heard = h.device.received.size();
+
+        lost.view.restoreEditedSoundToPCM(*lost.offer());
+        EXPECT_FALSE(lost.offer());
+        EXPECT_EQ(*s.effect(), lost.edited) << "the edited sound is back in the editor at once";
+        h.advance(5);
+
+        const auto dumpAt = firstArrival(h, heard, isSingleEffectDump);
+        if (programChangeFails) {
+            EXPECT_FALSE(dumpAt) << "nothing goes before the base is selected";
+            ASSERT_TRUE(s.errorText());
+            EXPECT_EQ(s.errorText()->rfind("Restore Edited Sound: the PCM did not take P0 0.5 (", 0), 0u)
+                << *s.errorText();
+            EXPECT_NE(s.errorText()->find("). The edited sound stays in the editor; Send puts it into the PCM."),
+                      std::string::npos);
+            EXPECT_TRUE(lost.view.offlineSoundAwaitsSend());
+            EXPECT_EQ(*s.effect(), lost.edited);
+            continue;
+        }
+        EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
+        const auto selectedAt = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
+        ASSERT_TRUE(selectedAt && dumpAt);
+        EXPECT_GE(*dumpAt - *selectedAt, 2.5 - 1e-9) << "the device takes writes 2.5 s after a Program Change";
+        EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, lost.edited.type1Parameters);
+        EXPECT_EQ(h.device.currentEditBuffer.name, "Hall");
+        EXPECT_EQ(s.readStatus(), "Restore Edited Sound · P0 0.5 with the edited sound.");
+        EXPECT_TRUE(h.logged("Restore Edited Sound: recalling P0 0.5 "));
+        EXPECT_FALSE(lost.view.offlineSoundAwaitsSend());
+        EXPECT_EQ(s.snapshots.undoActionName.get(), "Restore Edited Sound");
+    }
+}
+
+TEST(RestoreToPCM, AnswersToAnOlderOfferChangeNothingAndKeepingTheOfflineSoundSendsNothing)
+{
+    LostEditedSound lost;
+    auto& h = lost.h;
+    auto& s = lost.s;
+    ASSERT_TRUE(lost.offer());
+    const PCMStateRecovery pending = *lost.offer();
+    PCMStateRecovery stale = pending;
+    stale.id = s.makeToken();
+    const size_t heard = h.device.received.size();
+    const auto deviceLeftAlone = [&] {
+        return !firstArrival(h, heard, isSingleEffectDump) && programSelections(h, heard).empty() &&
+               lost.valueWrites(heard).empty();
+    };
+
+    lost.view.restoreEditedSoundToPCM(stale);
+    lost.view.keepPCMState(stale);
+    lost.view.keepOfflineSound(stale);
+    lost.view.dismissPCMStateRecovery(stale.id);
+    h.advance(5);
+    EXPECT_EQ(lost.offer(), pending);
+    EXPECT_EQ(s.effect()->name, "Other");
+    EXPECT_TRUE(deviceLeftAlone());
+
+    lost.view.keepOfflineSound(pending);
+    h.advance(5);
+    EXPECT_FALSE(lost.offer());
+    EXPECT_EQ(*s.effect(), lost.edited);
+    EXPECT_EQ(s.readStatus(), "The editor keeps your offline sound; Send puts it into the PCM.");
+    EXPECT_TRUE(h.logged("Kept the offline sound in the editor; the PCM keeps its state"));
+    EXPECT_TRUE(lost.view.offlineSoundAwaitsSend());
+    EXPECT_TRUE(deviceLeftAlone());
+    EXPECT_EQ(h.device.currentEditBuffer.name, "Other");
+}
+
+} // namespace
+} // namespace ostrel

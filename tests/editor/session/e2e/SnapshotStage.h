@@ -1,0 +1,106 @@
+#pragma once
+
+#include "EmulatorSession.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/catalog/EditorParameterMetadata.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel::e2e {
+
+inline PCMParameterValue plain(uint16_t value)
+{
+    return PCMParameterValue::fromAbsoluteValue(value);
+}
+
+inline EditorParameterMetadata range(uint8_t type, int offset, std::string row, std::string name)
+{
+    EditorParameterMetadata entry;
+    entry.key = {type, offset};
+    entry.rowName = std::move(row);
+    entry.parameterName = std::move(name);
+    entry.maximumValue = 100;
+    entry.cameFromDeviceMap = true;
+    return entry;
+}
+
+// The device plays P0 0.5 "Hall", opened for editing from the Library; the ranges of three
+// Type 1 parameters are known, so the device may take them singly.
+struct SnapshotStage {
+    EmulatorSession h;
+    EditorSession& s = h.s();
+
+    // With a device map, the device's P0 0.5 and every other program the map knows hold the
+    // map's factory content instead.
+    explicit SnapshotStage(std::shared_ptr<const DeviceMap> map = nullptr)
+        : h(EmulatorSession::Route::usbInterface, map)
+    {
+        PCMEffect hall = VOR91Emulator::makeEffect("Hall");
+        hall.type1Parameters[0] = plain(10);
+        hall.type1Parameters[1] = plain(20);
+        hall.type1Parameters[2] = plain(1);
+        h.device.programs[{0, 5}] = hall;
+        for (int bank = 0; map && bank <= 8; ++bank)
+            for (int program = 0; program < 50; ++program)
+                if (auto factory = map->factoryEffect(uint8_t(bank), uint8_t(program)))
+                    h.device.programs[{bank, program}] = std::move(*factory);
+        openAndRead(h);
+        load(0, 5);
+    }
+
+    // Opens the Library preset at this bank and program for editing, as the Library's Load does.
+    void load(int bank, int program)
+    {
+        const auto& presets = s.library.libraryPresets.get();
+        const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
+            return p.bank == bank && p.program == program;
+        });
+        if (entry == presets.end()) {
+            ADD_FAILURE() << "no Library entry for bank " << bank << ", program " << program;
+            return;
+        }
+        const std::string name = h.device.programs.at({bank, program}).name;
+        s.loadLibraryPresetForEditing(*entry);
+        h.advanceUntil([&] { return s.effect() && s.effect()->name == name && !s.isReadingCurrentBuffer(); }, 15);
+        // The discovery after the load ends before the ranges below stand for what it would learn.
+        awaitDiscovery(h);
+        s.setEditorMetadata({range(1, 0, "Reverb", "Mix"), range(1, 1, "Reverb", "Size"),
+                             range(1, 2, "Reverb", "Shape")});
+    }
+
+    // Every Parameter Value message the device heard since `from`, with its arrival time.
+    std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWrites(size_t from = 0) const
+    {
+        std::vector<std::pair<Seconds, PCMParameterValueMessage>> writes;
+        for (size_t i = from; i < h.device.received.size(); ++i) {
+            const auto& m = h.device.received[i];
+            if (m.size() < 5 || m[0] != 0xF0 || m[4] != PCM91SysEx::parameterValueMessageID)
+                continue;
+            const auto decoded = PCM91SysEx::decode(m);
+            writes.emplace_back(h.device.receivedAt[i], std::get<PCMParameterValueMessage>(decoded));
+        }
+        return writes;
+    }
+    size_t programChanges(size_t from = 0) const
+    {
+        size_t count = 0;
+        for (size_t i = from; i < h.device.received.size(); ++i)
+            count += (h.device.received[i][0] & 0xF0) == 0xC0;
+        return count;
+    }
+    void edit(int offset, uint16_t value)
+    {
+        s.setType1Value(offset, plain(value));
+        h.advance(0.7); // an undo step of its own
+    }
+    bool recalling() const { return s.snapshots.pendingComparisonSnapshotRecall.has_value(); }
+};
+
+} // namespace ostrel::e2e
