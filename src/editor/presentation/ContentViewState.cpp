@@ -72,6 +72,9 @@ void ContentViewState::execute(const CantorelCommand& command)
         editorViewRequest = CantorelViewRequest::make(CantorelViewRequest::Kind::quickLibrary);
         break;
     case Kind::effectInfo:
+        // A library row on screen answers first; without one the loaded effect's information shows.
+        if (viewCommands && viewCommands(command))
+            break;
         session_->log("Effect Info (Ctrl+I): loaded effect");
         select(AppSection::edit);
         editorViewRequest = CantorelViewRequest::make(CantorelViewRequest::Kind::effectInfo);
@@ -82,10 +85,11 @@ void ContentViewState::execute(const CantorelCommand& command)
     case Kind::storeInRegister:
         if (!session_->effect())
             break;
-        // The store sheet itself comes with the Library's sheets; without a way to the device the
-        // refusal is the same either way.
+        // Without a way to the device the store is refused before the sheet opens.
         if (!session_->hasMIDIDestination() && !session_->offlineMode())
             session_->setReadStatus(std::string(storeNeedsOutputText));
+        else if (viewCommands)
+            viewCommands(command);
         break;
     case Kind::revertToLoadedPreset:
         session_->revertToLoadedPreset();

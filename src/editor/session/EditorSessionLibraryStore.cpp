@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/NumberedRegisterNames.h"
 #include "editor/session/RegisterStorageForm.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "protocol/PCM91SysEx.h"
@@ -29,18 +30,6 @@ std::string trimmedText(const std::string& text)
 std::string registerName(const std::string& name)
 {
     return PCM91SysEx::sanitizedLexiconText(name, 12);
-}
-
-// "Name 1" … "Name n": each fits the device's 12 characters, the base cut to make room.
-std::vector<std::string> numberedRegisterNames(int first, int last, const std::string& baseName)
-{
-    std::vector<std::string> names;
-    for (int k = first; k <= last; ++k) {
-        const std::string suffix = fmt::format(" {}", k);
-        const size_t room = suffix.size() >= 12 ? 0 : 12 - suffix.size();
-        names.push_back(trimmedText(baseName.substr(0, std::min(room, baseName.size()))) + suffix);
-    }
-    return names;
 }
 
 bool isRegisterBank(uint8_t bank)

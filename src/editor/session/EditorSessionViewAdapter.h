@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/EditorSessionLibraryView.h"
 #include "editor/session/EditorSessionView.h"
 
 #include <memory>
@@ -8,7 +9,7 @@ namespace ostrel {
 
 // The real session behind the view-facing interface. It keeps the session alive as long as the
 // window that holds it.
-class EditorSessionViewAdapter final : public EditorSessionView {
+class EditorSessionViewAdapter final : public EditorSessionView, public EditorSessionLibraryView {
 public:
     explicit EditorSessionViewAdapter(std::shared_ptr<EditorSession> session);
 
@@ -124,6 +125,44 @@ public:
     void sendControlValueLive(int index, uint8_t value) override;
     void setControlText(int index, std::string PCMCustomControl::*field, const std::string& text) override;
     void editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation) override;
+
+    // ---- The library (EditorSessionViewAdapterLibrary.cpp)
+    const std::vector<PCMLibraryPreset>& libraryPresets() const override;
+    const std::vector<PCMLibraryBank>& libraryBanks() const override;
+    const std::string& libraryStatus() const override;
+    double libraryProgress() const override;
+    bool isScanningLibrary() const override;
+    const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override;
+    bool isStoreRangeRunning() const override;
+    const std::string& snapshotStatus() const override;
+    std::string lastMIDIDumpText() const override;
+    bool hasMIDISource() const override;
+    const std::map<uint8_t, std::vector<uint8_t>>& offlineSlotsAwaitingSend() const override;
+    const std::optional<OfflineRegisterSend>& offlineRegisterSend() const override;
+    std::optional<int> registerBankReceivePercent() const override;
+    const std::optional<std::string>& pcmStillSendingBank() const override;
+    bool offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const override;
+    bool registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const override;
+    bool registerSlotInReceivedDump(uint8_t bank, uint8_t program) const override;
+    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
+    bool canSendOfflineRegisters() const override;
+    std::string factoryPresetDescription() const override;
+    std::optional<std::string> factoryPresetAdjustDescription() const override;
+    std::optional<StoredRegisterNote> storedRegisterNoteForLoadedPreset() const override;
+    void readLibrary(bool readsRegisterBanks) override;
+    void loadPresetInPCM(const PCMLibraryPreset& preset) override;
+    void loadLibraryPresetForEditing(const PCMLibraryPreset& preset, std::function<void()> completion) override;
+    void loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion) override;
+    void openNativePreset(const NativePresetFileDocument& document, std::function<void()> completion) override;
+    void storeInRegister(uint8_t bank, uint8_t program, const std::string& name) override;
+    void storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name) override;
+    void copyPresetToRegister(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
+                              const std::string& name) override;
+    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override;
+    std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program) override;
+    void writePresetFileToRegister(const PresetFileDocument& document, const PCMLibraryPreset& destination) override;
+    void storeToOpenedRegister() override;
+    void sendOfflineRegisterBank(uint8_t bank, bool backupFirst) override;
 
 private:
     std::shared_ptr<EditorSession> session_;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "editor/documents/NativePresetLibraryItem.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// "3 Native Presets downloading from iCloud…": the files of the folder that are not here yet.
+std::string nativePresetPendingDownloadText(int count);
+// A sub-folder as a title: "Live/Halls" reads "Live › Halls".
+std::string nativePresetFolderTitle(const std::string& folder);
+
+struct PCM91NativePresetCommands {
+    std::function<void()> open;
+    std::function<void()> save;
+    std::function<void()> showFolder;
+};
+
+// The entries of every Native Presets menu: open a file, the saved files by folder, the files
+// still downloading, save the edited sound, show the folder. Its owner places them in a menu.
+struct PCM91NativePresetMenuItems {
+    struct Entry {
+        std::string title;
+        std::string symbol;
+        bool enabled = true;
+        bool separator = false;
+        std::function<void()> action; // none for a submenu, a separator or a notice
+        std::vector<Entry> children;  // a submenu when not empty
+    };
+
+    std::vector<NativePresetLibraryItem> files;
+    int downloading = 0;
+    bool hasEffect = false;
+    PCM91NativePresetCommands commands;
+    std::function<void(const NativePresetLibraryItem&)> load;
+
+    std::vector<Entry> entries() const;
+};
+
+} // namespace ostrel

@@ -1,0 +1,212 @@
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/PCMFactoryPresetDetail.h"
+
+namespace ostrel {
+
+const std::vector<PCMLibraryPreset>& EditorSessionViewAdapter::libraryPresets() const
+{
+    return session_->library.libraryPresets.get();
+}
+
+const std::vector<PCMLibraryBank>& EditorSessionViewAdapter::libraryBanks() const
+{
+    return session_->library.libraryBanks.get();
+}
+
+const std::string& EditorSessionViewAdapter::libraryStatus() const
+{
+    return session_->library.libraryStatus.get();
+}
+
+double EditorSessionViewAdapter::libraryProgress() const
+{
+    return session_->library.libraryProgress.get();
+}
+
+bool EditorSessionViewAdapter::isScanningLibrary() const
+{
+    return session_->library.isScanningLibrary.get();
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionViewAdapter::offlineRegisterBanks() const
+{
+    return session_->library.offlineRegisterBanks.get();
+}
+
+bool EditorSessionViewAdapter::isStoreRangeRunning() const
+{
+    return session_->library.storeRangeJob.get().has_value();
+}
+
+const std::string& EditorSessionViewAdapter::snapshotStatus() const
+{
+    return session_->snapshots.snapshotStatus.get();
+}
+
+std::string EditorSessionViewAdapter::lastMIDIDumpText() const
+{
+    return session_->lastMIDIDumpText();
+}
+
+bool EditorSessionViewAdapter::hasMIDISource() const
+{
+    return session_->transport->selectedSourceID().has_value();
+}
+
+const std::map<uint8_t, std::vector<uint8_t>>& EditorSessionViewAdapter::offlineSlotsAwaitingSend() const
+{
+    return session_->library.offlineSlotsAwaitingSend.get();
+}
+
+const std::optional<OfflineRegisterSend>& EditorSessionViewAdapter::offlineRegisterSend() const
+{
+    return session_->library.offlineRegisterSend.get();
+}
+
+std::optional<int> EditorSessionViewAdapter::registerBankReceivePercent() const
+{
+    return session_->library.registerBankReceivePercent.get();
+}
+
+const std::optional<std::string>& EditorSessionViewAdapter::pcmStillSendingBank() const
+{
+    return session_->library.pcmStillSendingBank.get();
+}
+
+bool EditorSessionViewAdapter::offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const
+{
+    return session_->offlineSlotDiffersFromPCM(bank, program);
+}
+
+bool EditorSessionViewAdapter::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
+{
+    return session_->registerSlotHasDumpedEffect(bank, program);
+}
+
+bool EditorSessionViewAdapter::registerSlotInReceivedDump(uint8_t bank, uint8_t program) const
+{
+    return (bank == 9 || bank == 10) &&
+           session_->library.bankDumpEffects.contains(PCMLibraryPreset{bank, program, {}, {}}.id());
+}
+
+std::optional<PCMEffect> EditorSessionViewAdapter::offlineRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    return session_->offlineRegisterEffect(bank, program);
+}
+
+bool EditorSessionViewAdapter::canSendOfflineRegisters() const
+{
+    return session_->canSendOfflineRegisters();
+}
+
+namespace {
+
+const PCMFactoryPresetDetail* editedSoundDetail(const EditorSession& session)
+{
+    const auto& effect = session.effect();
+    if (!effect)
+        return nullptr;
+    const auto& loaded = session.loadedLibraryPreset();
+    const bool factorySlot = loaded && loaded->bank != 9 && loaded->bank != 10;
+    return PCMFactoryPresetDetail::lookUp(loaded ? loaded->id() : std::string(), factorySlot, effect->name);
+}
+
+} // namespace
+
+std::string EditorSessionViewAdapter::factoryPresetDescription() const
+{
+    if (!session_->effect())
+        return "No preset loaded.";
+    if (const auto* detail = editedSoundDetail(*session_))
+        return detail->description;
+    return "User or edited preset \u2014 no factory description is available.";
+}
+
+std::optional<std::string> EditorSessionViewAdapter::factoryPresetAdjustDescription() const
+{
+    if (const auto* detail = editedSoundDetail(*session_))
+        return detail->adjust;
+    return std::nullopt;
+}
+
+std::optional<StoredRegisterNote> EditorSessionViewAdapter::storedRegisterNoteForLoadedPreset() const
+{
+    const auto& note = session_->library.lastStoredRegister.get();
+    const auto& loaded = session_->loadedLibraryPreset();
+    if (!note || !loaded || note->basePresetID != loaded->id() ||
+        note->location == PCMLibraryPreset::locationLabel(loaded->bank, loaded->program))
+        return std::nullopt;
+    return note;
+}
+
+void EditorSessionViewAdapter::readLibrary(bool readsRegisterBanks)
+{
+    session_->readLibrary(readsRegisterBanks);
+}
+
+void EditorSessionViewAdapter::loadPresetInPCM(const PCMLibraryPreset& preset)
+{
+    session_->loadPresetInPCM(preset);
+}
+
+void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset,
+                                                           std::function<void()> completion)
+{
+    session_->loadLibraryPresetForEditing(preset, std::move(completion));
+}
+
+void EditorSessionViewAdapter::loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    session_->loadLibraryPreset(preset, std::move(completion));
+}
+
+void EditorSessionViewAdapter::openNativePreset(const NativePresetFileDocument& document,
+                                                std::function<void()> completion)
+{
+    session_->openNativePreset(document.preset, std::move(completion));
+}
+
+void EditorSessionViewAdapter::storeInRegister(uint8_t bank, uint8_t program, const std::string& name)
+{
+    session_->storeInRegister(bank, program, name);
+}
+
+void EditorSessionViewAdapter::storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name)
+{
+    session_->storeRange(bank, programs, name);
+}
+
+void EditorSessionViewAdapter::copyPresetToRegister(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
+                                                    const std::string& name)
+{
+    session_->copyPresetToRegisterCommand(source, bank, program, name);
+}
+
+void EditorSessionViewAdapter::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
+{
+    session_->renameRegisterPreset(preset, name);
+}
+
+std::optional<PresetFileDocument> EditorSessionViewAdapter::registerPresetFileDocument(uint8_t bank, uint8_t program)
+{
+    return session_->registerPresetFileDocument(bank, program);
+}
+
+void EditorSessionViewAdapter::writePresetFileToRegister(const PresetFileDocument& document,
+                                                         const PCMLibraryPreset& destination)
+{
+    session_->writePresetFileToRegister(document.preset, destination);
+}
+
+void EditorSessionViewAdapter::storeToOpenedRegister()
+{
+    session_->storeToOpenedRegister();
+}
+
+void EditorSessionViewAdapter::sendOfflineRegisterBank(uint8_t bank, bool backupFirst)
+{
+    session_->sendOfflineRegisterBank(bank, backupFirst);
+}
+
+} // namespace ostrel
