@@ -1,8 +1,10 @@
 #include "ui/device/ConnectionBar.h"
 
+#include "editor/session/EditorSessionLibraryView.h"
 #include "editor/session/EditorSessionView.h"
 #include "midi/AnyPCM91Transport.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/library/OfflineRegisterSendButton.h"
 
 namespace ostrel {
 
@@ -69,6 +71,11 @@ ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQue
 
     online_.onClick = [this] { session_->setOfflineMode(!session_->offlineMode()); };
     addAndMakeVisible(online_);
+    if (actions_.presentSheet && EditorSessionLibraryView::of(*session_)) {
+        offlineSend_ = std::make_unique<OfflineRegisterSendButton>(session_, queue, actions_.presentSheet,
+                                                                   actions_.closeSheet);
+        addChildComponent(*offlineSend_);
+    }
     for (auto* toggle : {&live_, &follow_}) {
         toggle->setColour(juce::ToggleButton::tickColourId, switchCyan);
         toggle->setColour(juce::ToggleButton::textColourId, juce::Colours::white);
@@ -170,6 +177,11 @@ void ConnectionBar::resized()
     place(read_, 64);
     place(follow_, 72);
     place(live_, 88);
+    if (offlineSend_) {
+        offlineSend_->setVisible(offlineSend_->isShown());
+        if (offlineSend_->isShown())
+            place(*offlineSend_, offlineSend_->preferredWidth());
+    }
     place(online_, 84);
 }
 

@@ -11,6 +11,7 @@
 namespace ostrel {
 
 class EditorSessionView;
+class OfflineRegisterSendButton;
 
 // The one-line strip over the page: the route's dot and status line, then the commands a user
 // needs all the time (Online/Offline, Live Edit, Follow, Read, Send, Save / Store). It keeps no
@@ -22,6 +23,9 @@ public:
         std::function<void()> saveBack;   // overwrite the loaded R0/R1 register
         std::function<void()> saveNative; // the Save Native Preset panel
         std::function<void()> showStore;  // the store sheet
+        // The window's sheets, for Send R0/R1 to PCM…; without them the bar offers no send.
+        std::function<void(std::unique_ptr<juce::Component>)> presentSheet;
+        std::function<void()> closeSheet;
     };
 
     ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQueue& queue, Actions actions);
@@ -37,6 +41,7 @@ public:
     juce::Button& sendButton() { return send_; }
     juce::PopupMenu storeMenu();
     juce::String statusLabelText() const { return status_.getText(); }
+    OfflineRegisterSendButton* offlineSendControl() { return offlineSend_.get(); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -56,6 +61,7 @@ private:
     juce::TextButton read_{juce::String::fromUTF8("\xe2\xa4\x93 Read")};
     juce::TextButton send_{juce::String::fromUTF8("\xe2\xa4\x92 Send")};
     juce::TextButton store_{"Save / Store"};
+    std::unique_ptr<OfflineRegisterSendButton> offlineSend_;
     CoalescedRefresh refresh_;
 };
 

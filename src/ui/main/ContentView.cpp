@@ -10,6 +10,7 @@
 #include "platform/FileIO.h"
 #include "editor/shell/AppInfo.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionLibraryView.h"
 #include "platform/UserDefaults.h"
 #include "ui/commands/CantorelKeyboardMonitor.h"
 #include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
@@ -18,6 +19,8 @@
 #include "ui/device/DeviceView.h"
 #include "ui/edit/controls/ControlsView.h"
 #include "ui/edit/matrix/PatchMatrixView.h"
+#include "ui/library/LibraryView.h"
+#include "ui/library/QuickLibraryPopover.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
 #include "ui/parameters/ProPagesView.h"
 #include "ui/sheets/DeviceMapInfoSheet.h"
@@ -426,6 +429,9 @@ ContentView::ContentView(Services services)
     }
     ConnectionBar::Actions barActions;
     barActions.showStore = [this] { state_->execute(CantorelCommand::plain(CantorelCommand::Kind::storeInRegister).value()); };
+    barActions.saveBack = [this] { storeBackToOpenedRegister(); };
+    barActions.presentSheet = [this](std::unique_ptr<juce::Component> sheet) { presentSheet(std::move(sheet)); };
+    barActions.closeSheet = [this] { closeSheetSoon(); };
     connectionBar_ = std::make_unique<ConnectionBar>(services_.session, queue, std::move(barActions));
     addAndMakeVisible(*connectionBar_);
     coordinator_ = std::make_shared<PCM91StartupRoutingCoordinator>(queue);
@@ -462,6 +468,8 @@ ContentView::ContentView(Services services)
     addMouseListener(this, true);
 
     state_->viewCommands = [this](const CantorelCommand& command) {
+        if (handleLibraryCommand(command))
+            return true;
         if (command.kind() != CantorelCommand::Kind::showDeviceMapInfo)
             return false;
         showDeviceMapInfo();
@@ -595,6 +603,8 @@ void ContentView::showPage(AppSection section)
         page_ = std::make_unique<PatchMatrixView>(*services_.session, *services_.defaults, *services_.mainQueue);
     else if (section == AppSection::controls)
         page_ = std::make_unique<ControlsView>(*services_.session, *services_.defaults, *services_.mainQueue);
+    else if (section == AppSection::library && EditorSessionLibraryView::of(*services_.session))
+        page_ = makeLibraryView();
     else
         page_ = std::make_unique<Placeholder>(section);
     addAndMakeVisible(*page_);
@@ -910,6 +920,9 @@ void ContentView::resized()
                            PCM91ZoomCornerControl::side);
     if (hud_)
         hud_->setBounds(getLocalBounds());
+    if (quickLibrary_)
+        quickLibrary_->setBounds(getLocalBounds().withSizeKeepingCentre(QuickLibraryPopover::width,
+                                                                        QuickLibraryPopover::height));
     if (sheet_)
         sheet_->setBounds(getLocalBounds());
     for (auto* alert : {noPCMAlert_.get(), recoveryAlert_.get(), decisionAlert_.get(), replaceAlert_.get(), alert_.get()})

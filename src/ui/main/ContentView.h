@@ -23,6 +23,9 @@ class ConnectionBar;
 class DeviceView;
 class FilePanels;
 class EditorSession;
+class LibraryView;
+class QuickLibraryPopover;
+struct PCM91StoreRequest;
 class PCM91StartupRoutingCoordinator;
 class PCM91StartupSearch;
 class PCMStateRecoveryAlert;
@@ -124,6 +127,17 @@ public:
     void showDeviceMapInfo();
     void showPluginInstaller();
 
+    // The library's sheets and the Quick Library. The store sheet stores the edited sound or copies
+    // a library preset into R0/R1; the Quick Library opens over the page, inside the window, and
+    // `onLoaded` runs after each load it starts.
+    void presentStoreSheet(const PCM91StoreRequest& request);
+    void showQuickLibrary(std::function<void()> onLoaded = {});
+    void closeQuickLibrary();
+    QuickLibraryPopover* quickLibrary() { return quickLibrary_.get(); }
+    LibraryView* libraryView();
+    // Overwrite Current R0/R1 Register: asks first unless the user said not to.
+    void storeBackToOpenedRegister();
+
     void resized() override;
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
@@ -158,6 +172,8 @@ private:
     void applyStartupLayout(PCM91StartupLayout layout);
     void logStartupLayout(PCM91StartupLayout layout, const std::string& phase);
     void requestSize(CantorelSize size);
+    std::unique_ptr<juce::Component> makeLibraryView();
+    bool handleLibraryCommand(const CantorelCommand& command);
 
     Services services_;
     std::unique_ptr<ContentViewState> state_;
@@ -187,6 +203,7 @@ private:
     std::optional<UUID> recoveryID_;
     std::optional<UUID> decisionID_;
     std::unique_ptr<SheetHost> sheet_;
+    std::unique_ptr<QuickLibraryPopover> quickLibrary_;
     std::unique_ptr<juce::TooltipWindow> tooltips_;
 
     bool started_ = false;

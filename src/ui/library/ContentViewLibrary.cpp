@@ -1,0 +1,179 @@
+#include "ui/main/ContentView.h"
+
+#include "editor/presentation/LibraryCommandHooks.h"
+#include "editor/presentation/StoreSheetModel.h"
+#include "editor/session/EditorSessionLibraryView.h"
+#include "editor/session/EditorSessionView.h"
+#include "platform/DesktopOpener.h"
+#include "platform/UserDefaults.h"
+#include "ui/commands/PCM91QuickLibraryPresenceProbe.h"
+#include "ui/library/LibraryView.h"
+#include "ui/library/LoadPresetFileSheet.h"
+#include "ui/library/QuickLibraryPopover.h"
+#include "ui/library/StoreSheet.h"
+#include "ui/sheets/FilePanels.h"
+
+// The main window's side of the library views: the Library page with its callbacks, the store
+// sheet for every store and copy request, the Quick Library over the page, the store back into
+// the opened register, and the library commands of the menus and keys.
+
+namespace ostrel {
+
+namespace {
+
+// The file manager opens the file's folder: GIO, one argument, no shell.
+void revealInFileManager(const std::filesystem::path& file)
+{
+    const auto folder = juce::File(file.parent_path().string());
+    DesktopOpener::openURI(juce::URL(folder).toString(false).toStdString());
+}
+
+} // namespace
+
+std::unique_ptr<juce::Component> ContentView::makeLibraryView()
+{
+    LibraryView::Callbacks callbacks;
+    callbacks.openNative = [this] {
+        state_->execute(CantorelCommand::plain(CantorelCommand::Kind::openNativePreset).value());
+    };
+    callbacks.didLoadPreset = [] {};
+    callbacks.showEditor = [this] { state_->select(AppSection::edit); };
+    callbacks.storeHere = [this](uint8_t bank, uint8_t program) {
+        presentStoreSheet({UUID::random(), bank, program, std::nullopt, std::nullopt});
+    };
+    callbacks.storeRangeHere = [this](uint8_t bank, std::vector<uint8_t> programs) {
+        if (programs.empty())
+            return;
+        presentStoreSheet(
+            {UUID::random(), bank, programs.front(), std::nullopt, std::vector<int>(programs.begin(), programs.end())});
+    };
+    callbacks.copyToRegister = [this](const PCMLibraryPreset& preset) {
+        const auto [bank, program] = StoreSheetModel::lastStoreSlot(*services_.defaults);
+        presentStoreSheet({UUID::random(), bank, program, preset, std::nullopt});
+    };
+    callbacks.presentSheet = [this](std::unique_ptr<juce::Component> sheet) { presentSheet(std::move(sheet)); };
+    callbacks.closeSheet = [this] { closeSheetSoon(); };
+    callbacks.filePanels = services_.filePanels;
+    callbacks.reveal = revealInFileManager;
+    return std::make_unique<LibraryView>(services_.session, services_.defaults, *services_.mainQueue,
+                                         std::move(callbacks));
+}
+
+LibraryView* ContentView::libraryView()
+{
+    return dynamic_cast<LibraryView*>(page_.get());
+}
+
+void ContentView::presentStoreSheet(const PCM91StoreRequest& request)
+{
+    if (!EditorSessionLibraryView::of(*services_.session))
+        return;
+    presentSheet(std::make_unique<StoreSheet>(services_.session, services_.defaults, *services_.mainQueue, request,
+                                              [this] { closeSheetSoon(); }));
+}
+
+void ContentView::showQuickLibrary(std::function<void()> onLoaded)
+{
+    if (quickLibrary_ || !EditorSessionLibraryView::of(*services_.session))
+        return;
+    QuickLibraryPopover::Callbacks callbacks;
+    callbacks.storeHere = [this](uint8_t bank, uint8_t program) {
+        presentStoreSheet({UUID::random(), bank, program, std::nullopt, std::nullopt});
+    };
+    callbacks.copyToRegister = [this](const PCMLibraryPreset& preset) {
+        const auto [bank, program] = StoreSheetModel::lastStoreSlot(*services_.defaults);
+        presentStoreSheet({UUID::random(), bank, program, preset, std::nullopt});
+    };
+    callbacks.storeRangeHere = [this](uint8_t bank, std::vector<uint8_t> programs) {
+        if (!programs.empty())
+            presentStoreSheet({UUID::random(), bank, programs.front(), std::nullopt,
+                               std::vector<int>(programs.begin(), programs.end())});
+    };
+    callbacks.onLoaded = std::move(onLoaded);
+    // It goes once the key or click that closed it is over.
+    callbacks.dismiss = [this] {
+        services_.mainQueue->async([this, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.expired())
+                closeQuickLibrary();
+        });
+    };
+    callbacks.reveal = revealInFileManager;
+    const bool showsReadStatus = services_.presentation->zoomTier.get() != CantorelZoomTier::compact;
+    quickLibrary_ = std::make_unique<QuickLibraryPopover>(services_.session, services_.defaults, *services_.mainQueue,
+                                                          showsReadStatus, std::move(callbacks));
+    addAndMakeVisible(*quickLibrary_);
+    resized();
+}
+
+void ContentView::closeQuickLibrary()
+{
+    if (!quickLibrary_)
+        return;
+    removeChildComponent(quickLibrary_.get());
+    quickLibrary_.reset();
+}
+
+void ContentView::storeBackToOpenedRegister()
+{
+    auto* library = EditorSessionLibraryView::of(*services_.session);
+    const auto destination = services_.session->confirmedLoadedRegisterPreset();
+    if (!library || !destination)
+        return;
+    if (!services_.defaults->boolValue(OverwriteLoadedRegisterSheet::warnKey, true)) {
+        library->storeToOpenedRegister();
+        return;
+    }
+    presentSheet(std::make_unique<OverwriteLoadedRegisterSheet>(
+        services_.session, *destination,
+        [defaults = services_.defaults](bool warn) { defaults->set(OverwriteLoadedRegisterSheet::warnKey, warn); },
+        [this] { closeSheetSoon(); }));
+}
+
+// The library commands go to the Quick Library while one is on screen, else to the Library page
+// while it is shown; Effect Info falls back to the loaded effect's.
+bool ContentView::handleLibraryCommand(const CantorelCommand& command)
+{
+    using Kind = CantorelCommand::Kind;
+    auto& quick = QuickLibraryCommandHooks::shared();
+    auto& page = LibraryCommandHooks::shared();
+    const bool quickShown = PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible();
+    const bool libraryShown = shownSection_ == AppSection::library;
+    switch (command.kind()) {
+    case Kind::focusLibrarySearch:
+        if (quickShown && quick.focusSearch)
+            quick.focusSearch();
+        else if (libraryShown && page.focusSearch)
+            page.focusSearch();
+        return true;
+    case Kind::cycleLibraryScope:
+        if (quickShown && quick.cycleScope)
+            quick.cycleScope();
+        else if (libraryShown && page.cycleScope)
+            page.cycleScope();
+        return true;
+    case Kind::effectInfo:
+        if (quick.showHighlightedInfo && !quickShown) {
+            services_.session->log("Effect Info (Ctrl+I): ignored the handler of a Quick Library that closed without "
+                                   "notice");
+        } else if (quickShown && quick.showHighlightedInfo) {
+            if (quick.showHighlightedInfo()) {
+                services_.session->log("Effect Info (Ctrl+I): Quick Library row");
+                return true;
+            }
+            return false;
+        }
+        if (libraryShown && page.showSelectedInfo && page.showSelectedInfo()) {
+            services_.session->log("Effect Info (Ctrl+I): Library row");
+            return true;
+        }
+        return false;
+    case Kind::storeInRegister: {
+        const auto [bank, program] = StoreSheetModel::lastStoreSlot(*services_.defaults);
+        presentStoreSheet({UUID::random(), bank, program, std::nullopt, std::nullopt});
+        return true;
+    }
+    default: return false;
+    }
+}
+
+} // namespace ostrel

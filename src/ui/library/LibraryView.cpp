@@ -1,0 +1,1240 @@
+#include "ui/library/LibraryView.h"
+
+#include "editor/documents/NativePresetFolderGroup.h"
+#include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/presentation/CantorelKeyHooks.h"
+#include "editor/presentation/LibraryCommandHooks.h"
+#include "editor/presentation/LibraryStoredLists.h"
+#include "editor/presentation/PCM91NativePresetMenuItems.h"
+#include "editor/presentation/PanelFileName.h"
+#include "editor/preview/FavoritePresets.h"
+#include "editor/preview/IRPreviewPlayer.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionLibraryView.h"
+#include "editor/session/EditorSessionView.h"
+#include "platform/UnicodeText.h"
+#include "platform/UserDefaults.h"
+#include "protocol/PCM91SysEx.h"
+#include "ui/controls/PCM91Theme.h"
+#include "ui/library/LibraryInfoPopover.h"
+#include "ui/library/LibraryLook.h"
+#include "ui/library/LoadPresetFileSheet.h"
+#include "ui/library/PCM91InlineNameField.h"
+#include "ui/library/QuickLibrarySearchField.h"
+#include "ui/library/RowComponentListModel.h"
+#include "ui/preview/IRPreviewControls.h"
+#include "ui/sheets/FilePanels.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+
+using librarylook::text;
+
+namespace {
+
+constexpr const char* scopeKey = "pcm91LibraryScope";
+constexpr const char* searchKey = "pcm91LibrarySearch";
+constexpr const char* fullTextKey = "pcm91LibraryFullTextSearch";
+constexpr int rowHeight = 28;
+
+bool isRegister(uint8_t bank)
+{
+    return bank == 9 || bank == 10;
+}
+
+} // namespace
+
+int LibraryView::doubleClickMilliseconds()
+{
+    return juce::MouseEvent::getDoubleClickTimeout();
+}
+
+// One line of the list: a section header or a row.
+struct LibraryView::Item {
+    enum class Kind { nativeHeader, native, bankHeader, preset };
+    Kind kind = Kind::preset;
+    std::string rowID;
+    PCMLibraryPreset preset;
+    std::optional<NativePresetLibraryItem> native;
+    std::string title, detail, trailing, notice;
+    bool warning = false;
+};
+
+// The five scopes as one segmented row.
+class LibraryView::ScopePicker final : public juce::Component {
+public:
+    explicit ScopePicker(std::function<void(LibraryScope)> choose)
+    {
+        for (const auto scope : allLibraryScopes) {
+            auto& button = buttons_.emplace_back(std::make_unique<juce::TextButton>(rawValue(scope)));
+            button->setClickingTogglesState(false);
+            button->setColour(juce::TextButton::buttonOnColourId, librarylook::blue);
+            button->onClick = [choose, scope] { choose(scope); };
+            addAndMakeVisible(*button);
+        }
+    }
+    void show(LibraryScope scope)
+    {
+        for (size_t i = 0; i < buttons_.size(); ++i)
+            buttons_[i]->setToggleState(allLibraryScopes[i] == scope, juce::dontSendNotification);
+    }
+    juce::TextButton& button(LibraryScope scope) { return *buttons_[size_t(scope)]; }
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        const int w = area.getWidth() / int(buttons_.size());
+        for (auto& b : buttons_)
+            b->setBounds(area.removeFromLeft(w));
+    }
+
+private:
+    std::vector<std::unique_ptr<juce::TextButton>> buttons_;
+};
+
+// A row of the list. Its click is the page's: a single click acts after the double-click time
+// unless a second click came; the right button opens the row's menu.
+class LibraryView::Row final : public juce::Component, public juce::SettableTooltipClient {
+public:
+    explicit Row(LibraryView& owner) : owner_(owner)
+    {
+        load_.setButtonText(juce::String::fromUTF8("\xe2\x96\xb6"));
+        load_.onClick = [this] { owner_.library().loadPresetInPCM(item().preset); };
+        store_.setButtonText(juce::String::fromUTF8("\xe2\xac\x87"));
+        store_.onClick = [this] { owner_.storeCurrentEdit(item().preset.bank, item().preset.program); };
+        addChildComponent(load_);
+        addChildComponent(store_);
+    }
+
+    void show(int index)
+    {
+        index_ = index;
+        const auto& it = item();
+        const bool presetRow = it.kind == Item::Kind::preset;
+        load_.setVisible(presetRow);
+        load_.setEnabled(presetRow && owner_.destinationRule());
+        store_.setVisible(presetRow && isRegister(it.preset.bank));
+        store_.setEnabled(store_.isVisible() && owner_.storeRule());
+        if (presetRow) {
+            const auto slot = PCMLibraryPreset::locationLabel(it.preset.bank, it.preset.program);
+            load_.setTooltip(text("Load " + slot + " in the VOR 91"));
+            store_.setTooltip(
+                text("Store the current edit buffer to " + owner_.storeTargetText(it.preset.bank, it.preset.program)));
+            setTooltip(owner_.model().rowHelpText(it.preset));
+        } else if (it.kind == Item::Kind::native) {
+            setTooltip(text(owner_.model().nativeRowHelpText(*it.native)));
+        } else {
+            setTooltip({});
+        }
+        setComponentID(text(it.rowID));
+        const bool renaming = presetRow && owner_.renamingPresetID_ == it.preset.id();
+        if (renaming && !field_) {
+            const auto preset = it.preset;
+            field_ = std::make_unique<PCM91InlineNameField>(
+                owner_.queue_, owner_.renameText_, [this](const std::string& t) { owner_.renameText_ = t; },
+                [this, preset](int direction, const std::string& name) {
+                    // The field goes with this row's refresh; the commit runs after its key press.
+                    owner_.queue_.async(
+                        [owner = &owner_, alive = std::weak_ptr<int>(owner_.lifetime_), preset, direction, name] {
+                            if (!alive.expired())
+                                owner->commitRename(preset, direction, name);
+                        });
+                },
+                [this](bool escape) {
+                    owner_.queue_.async([owner = &owner_, alive = std::weak_ptr<int>(owner_.lifetime_), escape] {
+                        if (!alive.expired())
+                            owner->endRename(escape);
+                    });
+                });
+            field_->setTooltip("Return keeps the name, Tab keeps it and goes on to the next slot, Esc keeps the old "
+                               "name. 12 characters.");
+            addAndMakeVisible(*field_);
+            owner_.renameField_ = field_.get();
+        } else if (!renaming && field_) {
+            if (owner_.renameField_ == field_.get())
+                owner_.renameField_ = nullptr;
+            field_.reset();
+        }
+        resized();
+        repaint();
+    }
+
+    const Item& item() const { return owner_.items_[size_t(index_)]; }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced(4, 2);
+        if (store_.isVisible())
+            store_.setBounds(area.removeFromRight(26));
+        if (load_.isVisible())
+            load_.setBounds(area.removeFromRight(26));
+        if (field_)
+            field_->setBounds(area.withX(84).withWidth(170));
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        const auto& it = item();
+        auto area = getLocalBounds().reduced(8, 0);
+        if (it.kind == Item::Kind::bankHeader || it.kind == Item::Kind::nativeHeader) {
+            const bool native = it.kind == Item::Kind::nativeHeader;
+            g.setFont(juce::Font(13.0f, juce::Font::bold));
+            g.setColour(native ? juce::Colours::yellow : librarylook::cyan);
+            const auto titleWidth =
+                std::min(area.getWidth() / 2, g.getCurrentFont().getStringWidth(text(it.title)) + 10);
+            g.drawText(text(it.title), area.removeFromLeft(titleWidth), juce::Justification::centredLeft);
+            g.setFont(juce::Font(12.0f));
+            g.setColour(librarylook::secondary);
+            g.drawText(text(it.trailing), area.removeFromRight(110), juce::Justification::centredRight);
+            if (!it.notice.empty()) {
+                g.setColour(it.warning ? juce::Colours::orange : librarylook::secondary);
+                g.drawText(text(it.notice), area.removeFromRight(260), juce::Justification::centredRight);
+            }
+            g.setColour(librarylook::secondary);
+            g.drawText(text(it.detail), area, juce::Justification::centredLeft);
+            return;
+        }
+        const bool selected = owner_.selectedRowID_ == it.rowID;
+        if (it.kind == Item::Kind::native) {
+            g.fillAll(selected ? librarylook::blue.withAlpha(0.55f) : juce::Colours::yellow.withAlpha(0.08f));
+            const auto& preset = it.native->document.preset;
+            g.setColour(juce::Colours::yellow);
+            g.setFont(juce::Font(14.0f, juce::Font::bold));
+            g.drawText(text(preset.name), area.removeFromLeft(area.getWidth() / 2), juce::Justification::centredLeft);
+            g.setFont(juce::Font(11.0f, juce::Font::bold));
+            g.drawText("NOT STORED IN PCM", area.removeFromRight(130), juce::Justification::centredRight);
+            g.setFont(juce::Font(12.0f));
+            g.setColour(librarylook::secondary);
+            g.drawText(text("Native file \u00B7 based on " +
+                            PCMLibraryPreset::locationLabel(preset.baseFactoryBank, preset.baseFactoryProgram) + " " +
+                            preset.baseFactoryName),
+                       area, juce::Justification::centredLeft);
+            return;
+        }
+        const auto& preset = it.preset;
+        if (owner_.inStoreSelection(preset))
+            g.fillAll(librarylook::cyan.withAlpha(0.28f));
+        else if (selected)
+            g.fillAll(librarylook::blue.withAlpha(0.55f));
+        else
+            g.fillAll(librarylook::panel.withAlpha(0.82f));
+        area.removeFromRight(load_.isVisible() ? 30 + (store_.isVisible() ? 26 : 0) : 0);
+        g.setFont(monospaced());
+        g.setColour(librarylook::cyan);
+        g.drawText(text(PCMLibraryPreset::locationLabel(preset.bank, preset.program)), area.removeFromLeft(70),
+                   juce::Justification::centredLeft);
+        const bool offlineDiffers =
+            owner_.session_->offlineMode() && owner_.library().offlineSlotDiffersFromPCM(preset.bank, preset.program);
+        auto nameArea = area.removeFromLeft(std::max(0, area.getWidth() / 2));
+        if (!field_) {
+            g.setFont(juce::Font(14.0f, juce::Font::plain).withExtraKerningFactor(0.0f));
+            g.setColour(offlineDiffers                                              ? librarylook::amber
+                        : isRegister(preset.bank) && preset.name == "Register slot" ? juce::Colours::orange
+                                                                                    : juce::Colours::white);
+            const int nameWidth =
+                std::min(nameArea.getWidth(), g.getCurrentFont().getStringWidth(text(preset.name)) + 8);
+            g.drawText(text(preset.name), nameArea.removeFromLeft(nameWidth), juce::Justification::centredLeft);
+            if (owner_.model().isFavorite(preset.id())) {
+                g.setColour(juce::Colours::yellow);
+                g.drawText(juce::String::fromUTF8("\xe2\x98\x85"), nameArea.removeFromLeft(16),
+                           juce::Justification::centred);
+            }
+            if (offlineDiffers) {
+                g.setColour(librarylook::amber);
+                g.setFont(juce::Font(11.0f, juce::Font::bold));
+                g.drawText("NOT IN PCM", nameArea.removeFromLeft(80), juce::Justification::centredLeft);
+            }
+        }
+        g.setFont(juce::Font(12.0f));
+        g.setColour(librarylook::secondary);
+        g.drawText(text(preset.algorithmName), area, juce::Justification::centredRight);
+    }
+
+    void mouseDown(const juce::MouseEvent& event) override
+    {
+        if (event.mods.isPopupMenu())
+            owner_.queue_.async([owner = &owner_, alive = std::weak_ptr<int>(owner_.lifetime_), it = item()] {
+                if (alive.expired())
+                    return;
+                if (it.kind == Item::Kind::preset)
+                    owner->presetMenu(it.preset).showMenuAsync(juce::PopupMenu::Options(),
+                                                               [owner, alive, preset = it.preset](int chosen) {
+                                                                   if (!alive.expired() && chosen > 0)
+                                                                       owner->choosePresetMenuItem(preset, chosen);
+                                                               });
+                else if (it.kind == Item::Kind::native)
+                    owner->showNativeMenu(*it.native);
+            });
+    }
+
+    void mouseUp(const juce::MouseEvent& event) override
+    {
+        if (event.mods.isPopupMenu() || !event.mouseWasClicked())
+            return;
+        const auto& it = item();
+        if (it.kind != Item::Kind::preset && it.kind != Item::Kind::native)
+            return;
+        if (it.kind == Item::Kind::preset && owner_.rangeMode_ && isRegister(it.preset.bank)) {
+            owner_.chooseRangeSlot(it.preset, event.mods.isShiftDown(), event.mods.isCommandDown());
+            return;
+        }
+        if (owner_.pendingClick_)
+            owner_.pendingClick_->cancel();
+        owner_.pendingClick_.reset();
+        const auto act = [owner = &owner_, it](bool doubleClick) {
+            if (it.kind == Item::Kind::native)
+                owner->openNativeRow(*it.native, doubleClick);
+            else
+                owner->presetRowClicked(it.preset, doubleClick);
+        };
+        if (event.getNumberOfClicks() >= 2) {
+            act(true);
+            return;
+        }
+        owner_.pendingClick_ = owner_.queue_.asyncAfter(LibraryView::doubleClickMilliseconds() / 1000.0,
+                                                        [act, alive = std::weak_ptr<int>(owner_.lifetime_)] {
+                                                            if (!alive.expired())
+                                                                act(false);
+                                                        });
+    }
+
+private:
+    static juce::Font monospaced() { return juce::Font(juce::Font::getDefaultMonospacedFontName(), 13.0f, 0); }
+
+    LibraryView& owner_;
+    int index_ = 0;
+    juce::TextButton load_;
+    juce::TextButton store_;
+    std::unique_ptr<PCM91InlineNameField> field_;
+};
+
+// ---- The page
+
+LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults,
+                         MainQueue& queue, Callbacks callbacks)
+    : session_(std::move(session)), defaults_(std::move(defaults)), queue_(queue), callbacks_(std::move(callbacks)),
+      preview_(IRPreviewPlayer::shared()), refresh_(queue, [this] { refresh(); })
+{
+    PCM91Theme::setProminent(readButton_, true);
+    readButton_.onClick = [this] { library().readLibrary(scope() == LibraryScope::all); };
+    addAndMakeVisible(readButton_);
+    addChildComponent(listeningLabel_);
+    openNativeButton_.onClick = [this] {
+        if (callbacks_.openNative)
+            callbacks_.openNative();
+    };
+    addAndMakeVisible(openNativeButton_);
+    librarylook::caption(libraryStatus_);
+    addAndMakeVisible(libraryStatus_);
+    addChildComponent(progressBar_);
+    librarylook::caption(snapshotStatus_);
+    addAndMakeVisible(snapshotStatus_);
+    if (preview_) {
+        previewControls_ = std::make_unique<IRPreviewControls>(preview_, false, [this] {
+            // Using the preview moves the keyboard to the list, unless the user is typing a search.
+            if (!searchFocused_ && list_)
+                list_->grabKeyboardFocus();
+        });
+        addAndMakeVisible(*previewControls_);
+    }
+
+    scopePicker_ = std::make_unique<ScopePicker>([this](LibraryScope s) { setScope(s); });
+    addAndMakeVisible(*scopePicker_);
+    QuickLibrarySearchField::Callbacks field;
+    field.textChanged = [this](const std::string& t) { setSearch(t); };
+    field.command = [this](QuickLibraryKeyCommand c) { return handleSearchCommand(c); };
+    field.focusChanged = [this](bool focused) {
+        searchFocused_ = focused;
+        repaint();
+    };
+    searchField_ = std::make_unique<QuickLibrarySearchField>(queue_, "Search presets", false, std::move(field));
+    addAndMakeVisible(*searchField_);
+    clearSearchButton_.setButtonText(juce::String::fromUTF8("\xe2\x9c\x95"));
+    clearSearchButton_.setTooltip("Clear search");
+    clearSearchButton_.onClick = [this] {
+        searchField_->replaceText("");
+        setSearch("");
+        ++searchFocusToken_;
+        refresh();
+    };
+    addChildComponent(clearSearchButton_);
+    historyButton_.setButtonText(juce::String::fromUTF8("\xe2\x8f\xb2"));
+    historyButton_.setTooltip(text("Search history \u00B7 press Return in the search field to remember a query"));
+    historyButton_.onClick = [this] { showHistoryMenu(); };
+    addAndMakeVisible(historyButton_);
+    favoriteSearchesButton_.setTooltip("Favorite searches");
+    favoriteSearchesButton_.onClick = [this] { showFavoriteSearchesMenu(); };
+    addAndMakeVisible(favoriteSearchesButton_);
+    fullTextToggle_.setTooltip("Also search the factory preset descriptions and ADJUST text.");
+    fullTextToggle_.onClick = [this] {
+        defaults_->set(fullTextKey, fullTextToggle_.getToggleState());
+        refresh();
+    };
+    addAndMakeVisible(fullTextToggle_);
+    librarylook::caption(countLabel_);
+    countLabel_.setJustificationType(juce::Justification::centredRight);
+    addAndMakeVisible(countLabel_);
+
+    rangeToggle_.setTooltip("Store the current edit into several slots at once.");
+    rangeToggle_.onClick = [this] {
+        rangeMode_ = rangeToggle_.getToggleState();
+        if (!rangeMode_)
+            storeSelection_.reset();
+        refresh();
+    };
+    addChildComponent(rangeToggle_);
+    librarylook::caption(rangeText_);
+    addChildComponent(rangeText_);
+    rangeStoreButton_.onClick = [this] { storeSelectedRange(); };
+    addChildComponent(rangeStoreButton_);
+
+    librarylook::caption(helpText_);
+    helpText_.setText(text("Read all PCM presets reads every name, then the complete R0 and R1 banks (about 2 minutes "
+                           "each over Bluetooth "
+                           "MIDI). A front-panel dump works too: Control 3.8 \u2192 MIDI Dump \u2192 Bank R0 or Bank "
+                           "R1, then Store; the "
+                           "app listens automatically."),
+                      juce::dontSendNotification);
+    helpText_.setMinimumHorizontalScale(1.0f);
+    addAndMakeVisible(helpText_);
+    librarylook::caption(dumpText_, librarylook::cyan);
+    addAndMakeVisible(dumpText_);
+
+    emptyTitle_.setText("VOR 91 preset library", juce::dontSendNotification);
+    emptyTitle_.setFont(juce::Font(18.0f, juce::Font::bold));
+    emptyTitle_.setJustificationType(juce::Justification::centred);
+    addChildComponent(emptyTitle_);
+    librarylook::caption(emptyDescription_);
+    emptyDescription_.setText("Read the names of every factory preset and R0/R1 register, then the complete R0 and R1 "
+                              "banks.",
+                              juce::dontSendNotification);
+    emptyDescription_.setJustificationType(juce::Justification::centred);
+    addChildComponent(emptyDescription_);
+    emptyReadButton_.onClick = [this] { library().readLibrary(true); };
+    addChildComponent(emptyReadButton_);
+
+    listModel_ = std::make_unique<RowComponentListModel<Row>>([this] { return int(items_.size()); },
+                                                              [this] { return std::make_unique<Row>(*this); },
+                                                              [this] {
+                                                                  if (!renamingPresetID_)
+                                                                      activateSelectedRow();
+                                                              });
+    list_ = std::make_unique<juce::ListBox>("Library", listModel_.get());
+    list_->setRowHeight(rowHeight);
+    list_->setColour(juce::ListBox::backgroundColourId, librarylook::darkestPanel);
+    list_->setWantsKeyboardFocus(true);
+    addAndMakeVisible(*list_);
+
+    infoPopover_ = std::make_unique<LibraryInfoPopover>([this] { setPresetAbout(std::nullopt); });
+    addChildComponent(*infoPopover_);
+
+    lastScope_ = stored(scopeKey, "All");
+    refresh_.observe(session_->objectWillChange());
+    subscriptions_.push_back(defaults_->onChange([this](const std::string& key) {
+        if (key == LibraryStoredLists::favoritesKey || key == LibraryStoredLists::searchHistoryKey ||
+            key == LibraryStoredLists::favoriteSearchesKey || key == scopeKey || key == searchKey || key == fullTextKey)
+            refresh_.schedule();
+    }));
+    refresh();
+}
+
+LibraryView::~LibraryView()
+{
+    if (appeared_)
+        pageDisappeared();
+    list_.reset();
+}
+
+EditorSessionLibraryView& LibraryView::library() const
+{
+    return *EditorSessionLibraryView::of(*session_);
+}
+
+std::string LibraryView::stored(const char* key, const std::string& fallback) const
+{
+    return defaults_->stringValue(key, fallback);
+}
+
+void LibraryView::store(const char* key, const std::string& value)
+{
+    defaults_->set(key, value);
+}
+
+std::vector<PCMLibraryPreset> LibraryView::listedPresets() const
+{
+    const auto& presets = library().libraryPresets();
+    return session_->offlineMode() ? offlineLibraryPresets(presets, library().offlineRegisterBanks()) : presets;
+}
+
+LibraryPageModel LibraryView::model() const
+{
+    LibraryPageModel::Inputs inputs;
+    inputs.presets = listedPresets();
+    inputs.banks = library().libraryBanks();
+    inputs.nativeFiles = session_->nativePresetFiles();
+    inputs.scopeRaw = stored(scopeKey, "All");
+    inputs.search = stored(searchKey);
+    inputs.fullTextSearch = defaults_->boolValue(fullTextKey, false);
+    inputs.favorites = stored(LibraryStoredLists::favoritesKey);
+    inputs.details = &PCMFactoryPresetDetail::detailsBySlot();
+    return LibraryPageModel(std::move(inputs));
+}
+
+std::vector<std::string> LibraryView::listedRowIDs() const
+{
+    return model().visibleRowIDs();
+}
+
+LibraryScope LibraryView::scope() const
+{
+    return libraryScope(stored(scopeKey, "All"));
+}
+
+void LibraryView::setScope(LibraryScope s)
+{
+    store(scopeKey, rawValue(s));
+    refresh();
+}
+
+std::string LibraryView::countText() const
+{
+    return countLabel_.getText().toStdString();
+}
+
+bool LibraryView::destinationRule() const
+{
+    return session_->hasMIDIDestination() || session_->offlineMode();
+}
+
+bool LibraryView::fullRouteRule() const
+{
+    return session_->offlineMode() || (session_->hasMIDIDestination() && library().hasMIDISource());
+}
+
+bool LibraryView::storeRule() const
+{
+    return session_->effect().has_value() && !library().isStoreRangeRunning() && destinationRule();
+}
+
+bool LibraryView::inStoreSelection(const PCMLibraryPreset& preset) const
+{
+    return rangeMode_ && storeSelection_ && storeSelection_->bank == preset.bank &&
+           storeSelection_->programs.contains(preset.program);
+}
+
+std::string LibraryView::storeTargetText(uint8_t bank, uint8_t program) const
+{
+    if (rangeMode_ && storeSelection_ && storeSelection_->bank == bank && storeSelection_->programs.contains(program))
+        return EditorSession::slotListText(bank, {storeSelection_->programs.begin(), storeSelection_->programs.end()});
+    return PCMLibraryPreset::locationLabel(bank, program);
+}
+
+void LibraryView::storeCurrentEdit(uint8_t bank, uint8_t program)
+{
+    if (rangeMode_ && storeSelection_ && storeSelection_->programs.size() >= 2 && storeSelection_->bank == bank &&
+        storeSelection_->programs.contains(program)) {
+        if (callbacks_.storeRangeHere)
+            callbacks_.storeRangeHere(bank, {storeSelection_->programs.begin(), storeSelection_->programs.end()});
+        return;
+    }
+    if (callbacks_.storeHere)
+        callbacks_.storeHere(bank, program);
+}
+
+void LibraryView::storeSelectedRange()
+{
+    if (storeSelection_ && callbacks_.storeRangeHere)
+        callbacks_.storeRangeHere(storeSelection_->bank,
+                                  {storeSelection_->programs.begin(), storeSelection_->programs.end()});
+}
+
+void LibraryView::setSearch(const std::string& text)
+{
+    if (stored(searchKey) == text)
+        return;
+    store(searchKey, text);
+    refresh();
+}
+
+bool LibraryView::handleSearchCommand(QuickLibraryKeyCommand command)
+{
+    switch (command) {
+    case QuickLibraryKeyCommand::moveUp: moveSelection(-1); return true;
+    case QuickLibraryKeyCommand::moveDown: moveSelection(1); return true;
+    case QuickLibraryKeyCommand::load: {
+        rememberSearch(stored(searchKey));
+        const auto m = model();
+        if (!m.selectedRow(selectedRowID_)) {
+            const auto rows = m.visibleRowIDs();
+            setSelectedRowID(rows.empty() ? std::nullopt : std::optional<std::string>(rows.front()));
+        }
+        activateSelectedRow();
+        return true;
+    }
+    case QuickLibraryKeyCommand::close: return false;
+    }
+    return false;
+}
+
+void LibraryView::rememberSearch(const std::string& query)
+{
+    const auto history = stored(LibraryStoredLists::searchHistoryKey);
+    const auto next = LibraryStoredLists::rememberingQuery(history, query);
+    if (next != history)
+        store(LibraryStoredLists::searchHistoryKey, next);
+}
+
+void LibraryView::toggleFavorite(const std::string& favoriteID)
+{
+    store(LibraryStoredLists::favoritesKey,
+          togglingFavoritePreset(favoriteID, stored(LibraryStoredLists::favoritesKey)));
+    refresh();
+}
+
+void LibraryView::setSelectedRowID(std::optional<std::string> rowID)
+{
+    if (selectedRowID_ == rowID)
+        return;
+    selectedRowID_ = std::move(rowID);
+    refresh();
+    if (selectedRowID_)
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].rowID == *selectedRowID_)
+                list_->scrollToEnsureRowIsOnscreen(int(i));
+    followSelectionWithInfo();
+}
+
+void LibraryView::moveSelection(int delta)
+{
+    const auto m = model();
+    if (m.visibleRowIDs().empty())
+        return;
+    setSelectedRowID(m.movedSelection(selectedRowID_, delta));
+}
+
+bool LibraryView::activateSelectedRow()
+{
+    const auto row = model().selectedRow(selectedRowID_);
+    if (!row)
+        return false;
+    if (const auto* native = std::get_if<NativePresetLibraryItem>(&*row))
+        library().openNativePreset(native->document, callbacks_.didLoadPreset);
+    else
+        library().loadLibraryPresetForEditing(std::get<PCMLibraryPreset>(*row), callbacks_.didLoadPreset);
+    return true;
+}
+
+void LibraryView::presetRowClicked(const PCMLibraryPreset& preset, bool doubleClick)
+{
+    setSelectedRowID(LibraryStoredLists::presetRowID(preset.bank, preset.program));
+    if (doubleClick)
+        library().loadLibraryPresetForEditing(preset, callbacks_.showEditor);
+    else
+        library().loadPresetInPCM(preset);
+}
+
+void LibraryView::openNativeRow(const NativePresetLibraryItem& item, bool doubleClick)
+{
+    selectedRowID_ = LibraryStoredLists::nativeRowID(item.url.string());
+    library().openNativePreset(item.document, doubleClick ? callbacks_.showEditor : callbacks_.didLoadPreset);
+    refresh();
+}
+
+void LibraryView::chooseRangeSlot(const PCMLibraryPreset& preset, bool shift, bool ctrl)
+{
+    selectedRowID_ = LibraryStoredLists::presetRowID(preset.bank, preset.program);
+    if (!storeSelection_)
+        storeSelection_ = RegisterSlotSelection::make(preset.bank, {preset.program});
+    else
+        storeSelection_->select(preset.bank, preset.program, shift, ctrl);
+    refresh();
+}
+
+void LibraryView::previewIfFactory(const PCMLibraryPreset& preset)
+{
+    if (preview_ && preview_->isEnabled() && !isRegister(preset.bank))
+        preview_->preview(preset.bank, preset.program);
+}
+
+void LibraryView::setPresetAbout(std::optional<PCMLibraryPreset> preset)
+{
+    const bool wasOpen = presetAbout_.has_value();
+    presetAbout_ = std::move(preset);
+    static const UUID escapeID = UUID::random();
+    if (presetAbout_) {
+        infoPopover_->show(*presetAbout_);
+        infoPopover_->setVisible(true);
+        infoPopover_->toFront(false);
+        CantorelKeyHooks::shared().escapeHandlers[escapeID] = [this, alive = std::weak_ptr<int>(lifetime_)] {
+            if (alive.expired() || !presetAbout_)
+                return false;
+            setPresetAbout(std::nullopt);
+            return true;
+        };
+    } else {
+        infoPopover_->setVisible(false);
+        CantorelKeyHooks::shared().escapeHandlers.erase(escapeID);
+        if (wasOpen && preview_)
+            preview_->stop();
+    }
+    resized();
+}
+
+void LibraryView::showInfo(const std::string& rowID, const PCMLibraryPreset& preset, bool preview)
+{
+    const bool changed = selectedRowID_ != rowID;
+    selectedRowID_ = rowID;
+    list_->grabKeyboardFocus();
+    setPresetAbout(preset);
+    if (preview && changed)
+        previewIfFactory(preset);
+    refresh();
+}
+
+void LibraryView::followSelectionWithInfo()
+{
+    if (!presetAbout_)
+        return;
+    const auto row = model().selectedRow(selectedRowID_);
+    if (!row)
+        return;
+    if (const auto* native = std::get_if<NativePresetLibraryItem>(&*row)) {
+        setPresetAbout(LibraryPageModel::nativeInfoPreset(*native));
+    } else {
+        setPresetAbout(std::get<PCMLibraryPreset>(*row));
+        previewIfFactory(std::get<PCMLibraryPreset>(*row));
+    }
+}
+
+bool LibraryView::showSelectedInfo()
+{
+    const auto row = model().selectedRow(selectedRowID_);
+    if (!row)
+        return false;
+    if (const auto* native = std::get_if<NativePresetLibraryItem>(&*row)) {
+        setPresetAbout(LibraryPageModel::nativeInfoPreset(*native));
+    } else {
+        setPresetAbout(std::get<PCMLibraryPreset>(*row));
+        previewIfFactory(std::get<PCMLibraryPreset>(*row));
+    }
+    return true;
+}
+
+void LibraryView::focusSearch()
+{
+    setPresetAbout(std::nullopt);
+    ++searchFocusToken_;
+    refresh();
+}
+
+void LibraryView::cycleScope()
+{
+    setScope(nextLibraryScope(scope()));
+}
+
+// ---- Rename
+
+void LibraryView::beginRename(const PCMLibraryPreset& preset)
+{
+    if (!library().registerSlotHasDumpedEffect(preset.bank, preset.program))
+        return;
+    selectedRowID_ = LibraryStoredLists::presetRowID(preset.bank, preset.program);
+    renameText_ = preset.name;
+    renamingPresetID_ = preset.id();
+    CantorelKeyHooks::shared().inlineRenameEscape = [this, alive = std::weak_ptr<int>(lifetime_)] {
+        return !alive.expired() && cancelRenameIfActive();
+    };
+    refresh();
+}
+
+void LibraryView::commitRename(const PCMLibraryPreset& preset, int direction, const std::string& name)
+{
+    if (renamingPresetID_ != preset.id())
+        return;
+    const auto newName = PCM91SysEx::sanitizedLexiconText(name, 12);
+    std::optional<PCMLibraryPreset> next;
+    if (direction != 0) {
+        const auto m = model();
+        std::vector<PCMLibraryPreset> order;
+        for (const auto& bank : library().libraryBanks())
+            for (const auto& p : m.visiblePresets(bank.id))
+                if (p.id() == preset.id() || library().registerSlotHasDumpedEffect(p.bank, p.program))
+                    order.push_back(p);
+        const auto found =
+            std::ranges::find_if(order, [&](const PCMLibraryPreset& p) { return p.id() == preset.id(); });
+        if (found != order.end()) {
+            const auto position = (found - order.begin()) + direction;
+            if (position >= 0 && position < std::ptrdiff_t(order.size()))
+                next = order[size_t(position)];
+        }
+    }
+    const auto trimmedNew = trimmingSpaces(newName);
+    if (!trimmedNew.empty() && trimmedNew != trimmingSpaces(preset.name))
+        library().renameRegisterPreset(preset, newName);
+    if (next)
+        beginRename(*next);
+    else
+        endRename(true);
+}
+
+void LibraryView::endRename(bool refocusList)
+{
+    if (!renamingPresetID_)
+        return;
+    renamingPresetID_.reset();
+    CantorelKeyHooks::shared().inlineRenameEscape = nullptr;
+    refresh();
+    if (refocusList && list_->isShowing())
+        list_->grabKeyboardFocus();
+}
+
+bool LibraryView::cancelRenameIfActive()
+{
+    if (!renamingPresetID_)
+        return false;
+    // The field goes once the key that ended it is over.
+    queue_.async([this, alive = std::weak_ptr<int>(lifetime_)] {
+        if (!alive.expired())
+            endRename(true);
+    });
+    return true;
+}
+
+// ---- Preset files
+
+void LibraryView::exportRegisterPresetFile(const PCMLibraryPreset& preset)
+{
+    auto document = library().registerPresetFileDocument(preset.bank, preset.program);
+    if (!document || !callbacks_.filePanels)
+        return;
+    const auto proposed =
+        panelFileName(preset.name, PCMLibraryPreset::locationLabel(preset.bank, preset.program), ".pcm91preset");
+    FilePanels::Request request;
+    request.save = true;
+    request.title = "Save Preset File";
+    request.start = session_->nativePresetsFolder().parent_path() / proposed;
+    request.patterns = "*.pcm91preset";
+    callbacks_.filePanels->show(std::move(request), [this, alive = std::weak_ptr<int>(lifetime_),
+                                                     doc = *document](std::optional<std::filesystem::path> file) {
+        if (alive.expired() || !file)
+            return;
+        try {
+            doc.write(withFileExtension(*file, ".pcm91preset"));
+        } catch (const std::exception& error) {
+            session_->setErrorText(error.what());
+        }
+    });
+}
+
+void LibraryView::importRegisterPresetFile(const PCMLibraryPreset& destination)
+{
+    if (!callbacks_.filePanels)
+        return;
+    FilePanels::Request request;
+    request.title = "Load Preset File";
+    request.patterns = "*.pcm91preset;*.json";
+    callbacks_.filePanels->show(std::move(request), [this, alive = std::weak_ptr<int>(lifetime_),
+                                                     destination](std::optional<std::filesystem::path> file) {
+        if (alive.expired() || !file)
+            return;
+        try {
+            auto document = PresetFileDocument::read(*file);
+            if (callbacks_.presentSheet)
+                callbacks_.presentSheet(
+                    std::make_unique<LoadPresetFileSheet>(session_, destination, std::move(document), [this] {
+                        if (callbacks_.closeSheet)
+                            callbacks_.closeSheet();
+                    }));
+        } catch (const std::exception& error) {
+            session_->setErrorText(error.what());
+        }
+    });
+}
+
+// ---- Menus
+
+juce::PopupMenu LibraryView::presetMenu(const PCMLibraryPreset& preset)
+{
+    juce::PopupMenu menu;
+    const bool favorite = model().isFavorite(preset.id());
+    menu.addItem(1, favorite ? "Remove from Favorites" : "Add to Favorites");
+    menu.addSeparator();
+    menu.addItem(3, "Load in PCM", destinationRule());
+    menu.addItem(4, "Load in PCM and Open in Editor", fullRouteRule());
+    menu.addItem(5, "Open Offline in Editor");
+    menu.addItem(6, juce::String::fromUTF8("Copy Preset to Register Bank\xe2\x80\xa6"), destinationRule());
+    menu.addSeparator();
+    menu.addItem(8, "Show Info");
+    if (!isRegister(preset.bank))
+        return menu;
+    menu.addSeparator();
+    menu.addItem(10, juce::String::fromUTF8("Save Preset File\xe2\x80\xa6"),
+                 library().registerSlotInReceivedDump(preset.bank, preset.program));
+    menu.addItem(11, juce::String::fromUTF8("Load Preset File Here\xe2\x80\xa6"), destinationRule());
+    const bool dumped = library().registerSlotHasDumpedEffect(preset.bank, preset.program);
+    menu.addItem(12,
+                 text(session_->offlineMode() || dumped ? "Rename\u2026" : "Rename\u2026 (Read all PCM presets first)"),
+                 dumped);
+    const bool inRange = rangeMode_ && storeSelection_ && storeSelection_->bank == preset.bank &&
+                         storeSelection_->programs.contains(preset.program);
+    menu.addItem(13,
+                 text(inRange ? "Store Current Edit to " + storeTargetText(preset.bank, preset.program)
+                              : std::string("Store Current Edit Here")),
+                 storeRule());
+    return menu;
+}
+
+void LibraryView::choosePresetMenuItem(const PCMLibraryPreset& preset, int itemID)
+{
+    switch (itemID) {
+    case 1: toggleFavorite(preset.id()); break;
+    case 3: library().loadPresetInPCM(preset); break;
+    case 4: library().loadLibraryPresetForEditing(preset, callbacks_.showEditor); break;
+    case 5: library().loadLibraryPreset(preset, callbacks_.showEditor); break;
+    case 6:
+        if (callbacks_.copyToRegister)
+            callbacks_.copyToRegister(preset);
+        break;
+    case 8: showInfo(LibraryStoredLists::presetRowID(preset.bank, preset.program), preset, true); break;
+    case 10: exportRegisterPresetFile(preset); break;
+    case 11: importRegisterPresetFile(preset); break;
+    case 12: beginRename(preset); break;
+    case 13: storeCurrentEdit(preset.bank, preset.program); break;
+    default: break;
+    }
+}
+
+void LibraryView::showNativeMenu(const NativePresetLibraryItem& item)
+{
+    const auto id = LibraryStoredLists::nativeRowID(item.url.string());
+    juce::PopupMenu menu;
+    menu.addItem(model().isFavorite(id) ? "Remove from Favorites" : "Add to Favorites",
+                 [this, id] { toggleFavorite(id); });
+    menu.addSeparator();
+    menu.addItem("Open Native Preset", destinationRule(), false,
+                 [this, item] { library().openNativePreset(item.document, callbacks_.showEditor); });
+    menu.addItem("Show in File Manager", [this, item] {
+        if (callbacks_.reveal)
+            callbacks_.reveal(item.url);
+    });
+    menu.addSeparator();
+    menu.addItem("Show Info", [this, item, id] { showInfo(id, LibraryPageModel::nativeInfoPreset(item), false); });
+    menu.showMenuAsync(juce::PopupMenu::Options());
+}
+
+void LibraryView::showHistoryMenu()
+{
+    const auto history = LibraryStoredLists::entries(stored(LibraryStoredLists::searchHistoryKey));
+    juce::PopupMenu menu;
+    if (history.empty()) {
+        menu.addItem("No search history", false, false, [] {});
+    } else {
+        juce::PopupMenu remove;
+        for (const auto& entry : history) {
+            menu.addItem(text(entry), [this, entry] {
+                searchField_->replaceText(entry);
+                setSearch(entry);
+                ++searchFocusToken_;
+                refresh();
+            });
+            remove.addItem(text(entry), [this, entry] {
+                store(LibraryStoredLists::searchHistoryKey,
+                      LibraryStoredLists::removingEntry(stored(LibraryStoredLists::searchHistoryKey), entry));
+            });
+        }
+        menu.addSeparator();
+        menu.addSubMenu("Remove from History", remove);
+        menu.addItem("Clear Search History", [this] { store(LibraryStoredLists::searchHistoryKey, ""); });
+    }
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&historyButton_));
+}
+
+void LibraryView::showFavoriteSearchesMenu()
+{
+    const auto favorites = LibraryStoredLists::entries(stored(LibraryStoredLists::favoriteSearchesKey));
+    const auto search = stored(searchKey);
+    juce::PopupMenu menu;
+    menu.addItem("Add Current Search to Favorites", !trimmingWhitespaceAndNewlines(search).empty(), false, [this] {
+        const auto query = stored(searchKey);
+        const auto current = stored(LibraryStoredLists::favoriteSearchesKey);
+        const auto next = LibraryStoredLists::addingFavoriteSearch(current, query);
+        if (next == current)
+            return;
+        store(LibraryStoredLists::favoriteSearchesKey, next);
+        rememberSearch(query);
+        refresh();
+    });
+    if (!favorites.empty()) {
+        menu.addSeparator();
+        juce::PopupMenu remove;
+        for (const auto& favorite : favorites) {
+            menu.addItem(text(favorite), [this, favorite] {
+                searchField_->replaceText(favorite);
+                setSearch(favorite);
+                rememberSearch(favorite);
+                ++searchFocusToken_;
+                refresh();
+            });
+            remove.addItem(text(favorite), [this, favorite] {
+                store(LibraryStoredLists::favoriteSearchesKey,
+                      LibraryStoredLists::removingEntry(stored(LibraryStoredLists::favoriteSearchesKey), favorite));
+                refresh();
+            });
+        }
+        menu.addSeparator();
+        menu.addSubMenu("Remove Favorite", remove);
+    }
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&favoriteSearchesButton_));
+}
+
+// ---- On screen
+
+void LibraryView::parentHierarchyChanged()
+{
+    if (!appeared_ && getPeer() != nullptr)
+        pageAppeared();
+}
+
+void LibraryView::pageAppeared()
+{
+    appeared_ = true;
+    session_->scanNativePresetFolder();
+    auto& hooks = LibraryCommandHooks::shared();
+    const std::weak_ptr<int> alive = lifetime_;
+    hooks.focusSearch = [this, alive] {
+        if (!alive.expired())
+            focusSearch();
+    };
+    hooks.cycleScope = [this, alive] {
+        if (!alive.expired())
+            cycleScope();
+    };
+    hooks.showSelectedInfo = [this, alive] { return !alive.expired() && showSelectedInfo(); };
+    queue_.async([this, alive] {
+        if (!alive.expired() && list_->isShowing())
+            list_->grabKeyboardFocus();
+    });
+}
+
+void LibraryView::pageDisappeared()
+{
+    appeared_ = false;
+    if (preview_)
+        preview_->stop();
+    auto& hooks = LibraryCommandHooks::shared();
+    hooks.showSelectedInfo = nullptr;
+    hooks.focusSearch = nullptr;
+    hooks.cycleScope = nullptr;
+    renamingPresetID_.reset();
+    CantorelKeyHooks::shared().inlineRenameEscape = nullptr;
+}
+
+// ---- Refresh and layout
+
+void LibraryView::rebuildItems()
+{
+    const auto m = model();
+    items_.clear();
+    for (const auto& group : NativePresetFolderGroup::grouped(m.visibleNativePresets())) {
+        Item header;
+        header.kind = Item::Kind::nativeHeader;
+        header.title =
+            group.folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(group.folder);
+        header.detail = "Documents/Ostrel/Native Presets" + (group.folder.empty() ? "" : "/" + group.folder) +
+                        " \u00B7 files, not PCM registers";
+        header.trailing = fmt::format("{} presets", group.items.size());
+        if (group.folder.empty() && session_->nativePresetsDownloading() > 0)
+            header.notice = nativePresetPendingDownloadText(session_->nativePresetsDownloading());
+        items_.push_back(std::move(header));
+        for (const auto& file : group.items) {
+            Item row;
+            row.kind = Item::Kind::native;
+            row.rowID = LibraryStoredLists::nativeRowID(file.url.string());
+            row.native = file;
+            items_.push_back(std::move(row));
+        }
+    }
+    for (const auto& bank : library().libraryBanks()) {
+        const auto presets = m.visiblePresets(bank.id);
+        if (presets.empty())
+            continue;
+        Item header;
+        header.kind = Item::Kind::bankHeader;
+        header.title = PCMLibraryPreset::bankLabel(bank.id);
+        header.detail = bank.isReadOnly ? "Factory" : "User";
+        header.trailing = fmt::format("{} presets", presets.size());
+        if (!bank.isReadOnly &&
+            std::ranges::all_of(presets, [](const PCMLibraryPreset& p) { return p.name == "Register slot"; })) {
+            header.notice = "\u26A0 names not loaded";
+            header.warning = true;
+        }
+        items_.push_back(std::move(header));
+        for (const auto& preset : presets) {
+            Item row;
+            row.kind = Item::Kind::preset;
+            row.rowID = LibraryStoredLists::presetRowID(preset.bank, preset.program);
+            row.preset = preset;
+            items_.push_back(std::move(row));
+        }
+    }
+}
+
+void LibraryView::refresh()
+{
+    const auto s = scope();
+    const auto scopeText = stored(scopeKey, "All");
+    if (scopeText != lastScope_) {
+        lastScope_ = scopeText;
+        storeSelection_.reset();
+    }
+    const bool offline = session_->offlineMode();
+    const bool scanning = library().isScanningLibrary();
+
+    const bool readable = s == LibraryScope::all || s == LibraryScope::factory;
+    readButton_.setVisible(readable);
+    readButton_.setButtonText(s == LibraryScope::factory ? "Read factory names" : "Read all PCM presets");
+    readButton_.setEnabled(!scanning && !offline);
+    readButton_.setTooltip(offline ? "Offline mode: reading the PCM is off." : readButton_.getButtonText());
+    listeningLabel_.setVisible(!readable);
+    if (offline) {
+        listeningLabel_.setText(text(std::string("\u25CF Offline ") + rawValue(s)), juce::dontSendNotification);
+        listeningLabel_.setColour(juce::Label::textColourId, librarylook::amber);
+        listeningLabel_.setTooltip(
+            text("Offline mode: these slots are the offline R0/R1. Store fills them; slots marked NOT "
+                 "IN PCM differ from what the PCM held when R0/R1 were last read; Send R0/R1 to "
+                 "PCM\u2026 writes them."));
+    } else {
+        listeningLabel_.setText(text(std::string("Listening for manual ") + rawValue(s) + " dump"),
+                                juce::dontSendNotification);
+        listeningLabel_.setColour(juce::Label::textColourId, librarylook::cyan);
+        listeningLabel_.setTooltip({});
+    }
+    libraryStatus_.setText(text(library().libraryStatus()), juce::dontSendNotification);
+    progress_ = library().libraryProgress();
+    progressBar_.setVisible(scanning);
+    snapshotStatus_.setText(text(library().snapshotStatus()), juce::dontSendNotification);
+
+    scopePicker_->show(s);
+    const auto search = stored(searchKey);
+    searchField_->update(search, searchFocusToken_);
+    clearSearchButton_.setVisible(!search.empty());
+    const auto favoriteSearches = LibraryStoredLists::entries(stored(LibraryStoredLists::favoriteSearchesKey));
+    favoriteSearchesButton_.setButtonText(juce::String::fromUTF8(
+        std::ranges::find(favoriteSearches, search) != favoriteSearches.end() ? "\xe2\x98\x85" : "\xe2\x98\x86"));
+    fullTextToggle_.setToggleState(defaults_->boolValue(fullTextKey, false), juce::dontSendNotification);
+    const auto m = model();
+    countLabel_.setText(text(fmt::format("{} shown", m.shownCount())), juce::dontSendNotification);
+
+    const bool registers = s == LibraryScope::r0 || s == LibraryScope::r1;
+    rangeToggle_.setVisible(registers);
+    rangeToggle_.setToggleState(rangeMode_, juce::dontSendNotification);
+    rangeText_.setVisible(registers);
+    rangeText_.setText(rangeMode_ ? "Click a slot, Shift-click to add a run, Ctrl-click to add or remove one: Store "
+                                    "Current Edit Here writes into all of them, the names numbered in ascending order."
+                                  : "Store the current edit into several slots at once.",
+                       juce::dontSendNotification);
+    const bool storeShown = registers && rangeMode_ && storeSelection_.has_value();
+    rangeStoreButton_.setVisible(storeShown);
+    if (storeShown)
+        rangeStoreButton_.setButtonText(
+            text("Store Current Edit to " +
+                 EditorSession::slotListText(storeSelection_->bank,
+                                             {storeSelection_->programs.begin(), storeSelection_->programs.end()}) +
+                 "\u2026"));
+    rangeStoreButton_.setEnabled(storeRule());
+    dumpText_.setText(text(library().lastMIDIDumpText()), juce::dontSendNotification);
+
+    const bool empty = library().libraryPresets().empty();
+    emptyTitle_.setVisible(empty);
+    emptyDescription_.setVisible(empty);
+    emptyReadButton_.setVisible(empty);
+    emptyReadButton_.setEnabled(!scanning && !offline);
+    list_->setVisible(!empty);
+
+    rebuildItems();
+    list_->updateContent();
+    for (int i = 0; i < int(items_.size()); ++i)
+        if (auto* row = dynamic_cast<Row*>(list_->getComponentForRowNumber(i)))
+            row->show(i);
+    resized();
+    repaint();
+}
+
+juce::Component* LibraryView::rowComponent(const std::string& rowID)
+{
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].rowID == rowID) {
+            list_->scrollToEnsureRowIsOnscreen(int(i));
+            return list_->getComponentForRowNumber(int(i));
+        }
+    return nullptr;
+}
+
+void LibraryView::paint(juce::Graphics& g)
+{
+    g.fillAll(librarylook::darkestPanel);
+    if (searchField_) {
+        g.setColour(searchFocused_ ? librarylook::blue : librarylook::secondary.withAlpha(0.38f));
+        g.drawRoundedRectangle(searchField_->getBounds().toFloat().expanded(6.0f, 1.0f), 5.0f, 1.0f);
+    }
+}
+
+void LibraryView::resized()
+{
+    auto area = getLocalBounds();
+    auto header = area.removeFromTop(44).reduced(12, 8);
+    if (readButton_.isVisible())
+        readButton_.setBounds(header.removeFromLeft(170));
+    else
+        listeningLabel_.setBounds(header.removeFromLeft(240));
+    header.removeFromLeft(12);
+    openNativeButton_.setBounds(header.removeFromLeft(170));
+    header.removeFromLeft(12);
+    if (progressBar_.isVisible())
+        progressBar_.setBounds(header.removeFromRight(180));
+    libraryStatus_.setBounds(header);
+
+    auto status = area.removeFromTop(30).reduced(12, 3);
+    if (previewControls_)
+        previewControls_->setBounds(
+            status.removeFromRight(std::min(status.getWidth() / 2, previewControls_->preferredWidth())));
+    snapshotStatus_.setBounds(status);
+
+    auto search = area.removeFromTop(44).reduced(12, 10);
+    scopePicker_->setBounds(search.removeFromLeft(std::min(330, search.getWidth() / 3)));
+    search.removeFromLeft(12);
+    countLabel_.setBounds(search.removeFromRight(80));
+    fullTextToggle_.setBounds(search.removeFromRight(90));
+    favoriteSearchesButton_.setBounds(search.removeFromRight(28));
+    search.removeFromRight(4);
+    historyButton_.setBounds(search.removeFromRight(28));
+    search.removeFromRight(12);
+    if (clearSearchButton_.isVisible())
+        clearSearchButton_.setBounds(search.removeFromRight(22));
+    searchField_->setBounds(search.reduced(7, 0));
+
+    if (rangeToggle_.isVisible()) {
+        auto range = area.removeFromTop(34).reduced(12, 4);
+        rangeToggle_.setBounds(range.removeFromLeft(80));
+        if (rangeStoreButton_.isVisible())
+            rangeStoreButton_.setBounds(range.removeFromRight(std::min(range.getWidth() / 2, 340)));
+        rangeText_.setBounds(range);
+    }
+    auto help = area.removeFromTop(48).reduced(12, 2);
+    helpText_.setBounds(help.removeFromTop(30));
+    dumpText_.setBounds(help);
+    area.removeFromTop(1);
+
+    list_->setBounds(area);
+    auto empty = area.withSizeKeepingCentre(std::min(area.getWidth(), 560), 120);
+    emptyTitle_.setBounds(empty.removeFromTop(30));
+    emptyDescription_.setBounds(empty.removeFromTop(40));
+    emptyReadButton_.setBounds(empty.removeFromTop(30).withSizeKeepingCentre(200, 28));
+
+    if (infoPopover_->isVisible())
+        infoPopover_->setBounds(getLocalBounds().removeFromRight(340).withSizeKeepingCentre(320, 260));
+}
+
+} // namespace ostrel

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "editor/documents/RegisterSlotSelection.h"
+#include "editor/presentation/LibraryPageModel.h"
+#include "editor/presentation/QuickLibraryKeyCommand.h"
+#include "platform/MainQueue.h"
+#include "platform/UUID.h"
+#include "ui/CoalescedRefresh.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class EditorSessionLibraryView;
+class EditorSessionView;
+class FilePanels;
+class IRPreviewControls;
+class IRPreviewPlayer;
+class LibraryInfoPopover;
+class PCM91InlineNameField;
+class QuickLibrarySearchField;
+class UserDefaults;
+
+// The Library section: the 450 factory presets, the R0/R1 registers and the Native Preset files in
+// one list, narrowed by scope and search. A click switches the device to a preset, a double click
+// opens it for editing; the rows' menus load, copy, store, rename and exchange register slots
+// with preset files. Views only: what it shows comes from the session, what it does goes
+// through the session's commands and the window's callbacks. Main thread only.
+class LibraryView final : public juce::Component {
+public:
+    struct Callbacks {
+        std::function<void()> openNative;
+        std::function<void()> didLoadPreset;
+        std::function<void()> showEditor;
+        std::function<void(uint8_t bank, uint8_t program)> storeHere;
+        std::function<void(uint8_t bank, std::vector<uint8_t> programs)> storeRangeHere;
+        std::function<void(const PCMLibraryPreset&)> copyToRegister;
+        // The window's sheets, for the load-preset-file confirmation.
+        std::function<void(std::unique_ptr<juce::Component>)> presentSheet;
+        std::function<void()> closeSheet;
+        std::shared_ptr<FilePanels> filePanels;
+        // Reveals a file in the file manager.
+        std::function<void(const std::filesystem::path&)> reveal;
+    };
+
+    LibraryView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults, MainQueue& queue,
+                Callbacks callbacks);
+    ~LibraryView() override;
+
+    // ---- What tests and the window read and drive
+    LibraryPageModel model() const;
+    std::vector<std::string> listedRowIDs() const;
+    const std::optional<std::string>& selectedRowID() const { return selectedRowID_; }
+    LibraryScope scope() const;
+    void setScope(LibraryScope scope);
+    QuickLibrarySearchField& searchField() { return *searchField_; }
+    juce::TextButton& readButton() { return readButton_; }
+    juce::ToggleButton& rangeToggle() { return rangeToggle_; }
+    juce::TextButton& rangeStoreButton() { return rangeStoreButton_; }
+    std::string countText() const;
+    // The row component showing a row id, when it is on screen (scrolled there first).
+    juce::Component* rowComponent(const std::string& rowID);
+    PCM91InlineNameField* renameField() { return renameField_; }
+    const std::optional<std::string>& renamingSlotID() const { return renamingPresetID_; }
+    bool isInfoShown() const { return presetAbout_.has_value(); }
+    const std::optional<RegisterSlotSelection>& storeSelection() const { return storeSelection_; }
+    // The row menus as they would open now; item ids are 1 + the position in their table.
+    juce::PopupMenu presetMenu(const PCMLibraryPreset& preset);
+    void choosePresetMenuItem(const PCMLibraryPreset& preset, int itemID);
+
+    // The page's operations.
+    bool activateSelectedRow();
+    void moveSelection(int delta);
+    void presetRowClicked(const PCMLibraryPreset& preset, bool doubleClick);
+    void chooseRangeSlot(const PCMLibraryPreset& preset, bool shift, bool ctrl);
+    void beginRename(const PCMLibraryPreset& preset);
+    void showInfo(const std::string& rowID, const PCMLibraryPreset& preset, bool preview);
+    void focusSearch();
+    void cycleScope();
+    bool showSelectedInfo();
+    bool cancelRenameIfActive();
+
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
+
+    // The double-click time: a single click acts only once it has passed.
+    static int doubleClickMilliseconds();
+
+private:
+    class Row;
+    class ScopePicker;
+    struct Item;
+
+    void refresh();
+    void rebuildItems();
+    void layoutRows(juce::Rectangle<int> area);
+    EditorSessionLibraryView& library() const;
+    std::vector<PCMLibraryPreset> listedPresets() const;
+    std::string stored(const char* key, const std::string& fallback = {}) const;
+    void store(const char* key, const std::string& value);
+    void setSearch(const std::string& text);
+    bool handleSearchCommand(QuickLibraryKeyCommand command);
+    void rememberSearch(const std::string& query);
+    void toggleFavorite(const std::string& favoriteID);
+    bool destinationRule() const;
+    bool fullRouteRule() const;
+    bool storeRule() const;
+    bool inStoreSelection(const PCMLibraryPreset& preset) const;
+    std::string storeTargetText(uint8_t bank, uint8_t program) const;
+    void storeCurrentEdit(uint8_t bank, uint8_t program);
+    void storeSelectedRange();
+    void setSelectedRowID(std::optional<std::string> rowID);
+    void followSelectionWithInfo();
+    void setPresetAbout(std::optional<PCMLibraryPreset> preset);
+    void previewIfFactory(const PCMLibraryPreset& preset);
+    void commitRename(const PCMLibraryPreset& preset, int direction, const std::string& name);
+    void endRename(bool refocusList);
+    void exportRegisterPresetFile(const PCMLibraryPreset& preset);
+    void importRegisterPresetFile(const PCMLibraryPreset& destination);
+    void showNativeMenu(const NativePresetLibraryItem& item);
+    void openNativeRow(const NativePresetLibraryItem& item, bool doubleClick);
+    void showHistoryMenu();
+    void showFavoriteSearchesMenu();
+    void pageAppeared();
+    void pageDisappeared();
+
+    std::shared_ptr<EditorSessionView> session_;
+    std::shared_ptr<UserDefaults> defaults_;
+    MainQueue& queue_;
+    Callbacks callbacks_;
+    std::shared_ptr<IRPreviewPlayer> preview_;
+
+    // View state, afresh each time the page is built.
+    bool rangeMode_ = false;
+    std::optional<RegisterSlotSelection> storeSelection_;
+    std::optional<std::string> renamingPresetID_;
+    std::string renameText_;
+    std::optional<PCMLibraryPreset> presetAbout_;
+    std::optional<std::string> selectedRowID_;
+    bool searchFocused_ = false;
+    int searchFocusToken_ = 0;
+    std::string lastScope_;
+    bool appeared_ = false;
+
+    // Header, status, search, range and help rows.
+    juce::TextButton readButton_;
+    juce::Label listeningLabel_;
+    juce::TextButton openNativeButton_{juce::String::fromUTF8("Open Native Preset\u2026")};
+    juce::Label libraryStatus_;
+    double progress_ = 0.0;
+    juce::ProgressBar progressBar_{progress_};
+    juce::Label snapshotStatus_;
+    std::unique_ptr<IRPreviewControls> previewControls_;
+    std::unique_ptr<ScopePicker> scopePicker_;
+    std::unique_ptr<QuickLibrarySearchField> searchField_;
+    juce::TextButton clearSearchButton_;
+    juce::TextButton historyButton_;
+    juce::TextButton favoriteSearchesButton_;
+    juce::ToggleButton fullTextToggle_{"Full text"};
+    juce::Label countLabel_;
+    juce::ToggleButton rangeToggle_{"Range"};
+    juce::Label rangeText_;
+    juce::TextButton rangeStoreButton_;
+    juce::Label helpText_;
+    juce::Label dumpText_;
+    juce::Label emptyTitle_;
+    juce::Label emptyDescription_;
+    juce::TextButton emptyReadButton_{"Read all PCM presets"};
+
+    std::vector<Item> items_;
+    std::unique_ptr<juce::ListBoxModel> listModel_;
+    std::unique_ptr<juce::ListBox> list_;
+    PCM91InlineNameField* renameField_ = nullptr; // owned by its row
+    std::unique_ptr<LibraryInfoPopover> infoPopover_;
+
+    std::optional<WorkItem> pendingClick_;
+    CoalescedRefresh refresh_;
+    std::vector<Subscription> subscriptions_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace ostrel

@@ -1,0 +1,310 @@
+#include "MessageLoop.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/documents/PresetLibraryFolders.h"
+#include "editor/presentation/QuickLibraryModel.h"
+#include "editor/session/EditorSession.h"
+#include "editor/shell/HTTPSFetcher.h"
+#include "emulator/VOR91Emulator.h"
+#include "platform/UnicodeText.h"
+#include "ui/JuceMainQueue.h"
+#include "ui/device/ConnectionBar.h"
+#include "ui/library/LibraryView.h"
+#include "ui/library/OfflineRegisterSendButton.h"
+#include "ui/library/PCM91InlineNameField.h"
+#include "ui/library/QuickLibraryPopover.h"
+#include "ui/library/QuickLibrarySearchField.h"
+#include "ui/library/StoreSheet.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shell/Ostrel91Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+
+class NoFeed final : public HTTPSFetcher {
+public:
+    void get(const std::string&, Completion) override {}
+};
+
+// The application's window on the emulated VOR 91, its Library section shown.
+struct LibraryWindow : ::testing::Test {
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+    std::unique_ptr<Ostrel91Shell> shell;
+
+    void SetUp() override
+    {
+        device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", 3);
+        device->programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
+        Ostrel91Shell::Services services;
+        services.mainQueue = &queue;
+        services.paths = AppPaths::underRoot(home.path());
+        services.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
+        services.updateFetcher = std::make_shared<NoFeed>();
+        services.quit = [] {};
+        shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        ASSERT_TRUE(
+            runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
+        content().state().select(AppSection::library);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return page() && page()->isShowing(); }, 10.0));
+    }
+    void TearDown() override { shell.reset(); }
+
+    EditorSession& session() { return *shell->session(); }
+    ContentView& content() { return shell->content(); }
+    LibraryView* page() { return content().libraryView(); }
+    juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
+
+    void mouse(juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        if (mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+            mouse(at, mods.withoutMouseButtons());
+        juce::ModifierKeys::currentModifiers = mods;
+        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
+    void click(juce::Component& c, juce::ModifierKeys held = {})
+    {
+        const auto at = shell->window().getLocalPoint(&c, c.getLocalBounds().getCentre()).toFloat();
+        mouse(at, held.withFlags(juce::ModifierKeys::leftButtonModifier));
+        mouse(at, held);
+    }
+    void press(const juce::KeyPress& key)
+    {
+        peer().handleKeyPress(key);
+        peer().handleKeyUpOrDown(false);
+    }
+    void type(const std::string& text)
+    {
+        for (const char c : text)
+            press(juce::KeyPress(c, juce::ModifierKeys(), juce::juce_wchar(c)));
+    }
+    juce::Component& row(const std::string& rowID)
+    {
+        auto* found = page()->rowComponent(rowID);
+        EXPECT_TRUE(found) << rowID;
+        return *found;
+    }
+    // The Bank Select and Program Change pairs sent to the device.
+    size_t programChanges() const { return device->transport()->sentProgramSelections().size(); }
+    int lastProgram() const { return device->transport()->sentProgramSelections().back().program; }
+    std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
+    {
+        for (const auto& p : session().library.libraryPresets.get())
+            if (p.bank == bank && p.program == program)
+                return p;
+        return std::nullopt;
+    }
+};
+
+TEST_F(LibraryWindow, ListsTheLibraryAndNarrowsItByEveryWordOfTheSearch)
+{
+    const auto rows = page()->listedRowIDs();
+    ASSERT_EQ(rows.size(), 550u);
+    EXPECT_EQ(rows.front(), "preset:0:0");
+    EXPECT_EQ(rows[449], "preset:8:49");
+    EXPECT_EQ(rows[450], "preset:9:0");
+    EXPECT_EQ(rows.back(), "preset:10:49");
+
+    page()->searchField().grabKeyboardFocus();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->searchField().hasKeyboardFocus(true); }, 5.0));
+    type("vocal hall");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->listedRowIDs().size() < 550; }, 5.0));
+
+    // Both words somewhere in the name, the algorithm or the slot label, in the library's order.
+    std::vector<std::string> expected;
+    for (const auto& p : session().library.libraryPresets.get()) {
+        const auto texts =
+            lowercased(p.name + " " + p.algorithmName + " " + PCMLibraryPreset::locationLabel(p.bank, p.program));
+        if (texts.find("vocal") != std::string::npos && texts.find("hall") != std::string::npos)
+            expected.push_back("preset:" + p.id());
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(page()->listedRowIDs(), expected);
+    EXPECT_EQ(page()->countText(), std::to_string(expected.size()) + " shown");
+    EXPECT_TRUE(std::ranges::find(expected, "preset:0:11") != expected.end()); // P0 1.1 Vocal Hall
+}
+
+TEST_F(LibraryWindow, ASingleClickWaitsForTheDoubleClickTimeAndADoubleClickOpensTheEditor)
+{
+    const auto before = programChanges();
+    const auto clicked = std::chrono::steady_clock::now();
+    click(row("preset:0:7"));
+    EXPECT_EQ(programChanges(), before); // not before the double-click time
+    ASSERT_TRUE(runMessageLoopUntil([&] { return programChanges() > before; }, 10.0));
+    EXPECT_EQ(lastProgram(), 7);
+    const auto waited = std::chrono::steady_clock::now() - clicked;
+    EXPECT_GE(waited, std::chrono::milliseconds(LibraryView::doubleClickMilliseconds()));
+    EXPECT_EQ(page()->selectedRowID(), "preset:0:7");
+
+    const auto afterSingle = programChanges();
+    auto& target = row("preset:0:9");
+    click(target);
+    click(target);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return programChanges() > afterSingle; }, 10.0));
+    EXPECT_EQ(lastProgram(), 9);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().state().visibleSection() == AppSection::edit; }, 15.0));
+    EXPECT_EQ(session().loadedLibraryPreset()->id(), "0:9");
+}
+
+TEST_F(LibraryWindow, StoresTheEditIntoARunOfRegistersWithNumberedNames)
+{
+    page()->setScope(LibraryScope::r0);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->rangeToggle().isShowing(); }, 5.0));
+    click(page()->rangeToggle());
+    click(row("preset:9:3"));
+    click(row("preset:9:5"), juce::ModifierKeys::shiftModifier);
+    ASSERT_TRUE(page()->storeSelection());
+    EXPECT_EQ(page()->storeSelection()->programs, (std::set<uint8_t>{3, 4, 5}));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->rangeStoreButton().isShowing(); }, 5.0));
+    EXPECT_EQ(page()->rangeStoreButton().getButtonText(),
+              juce::String::fromUTF8("Store Current Edit to R0 0.3\xe2\x80\x93"
+                                     "0.5\xe2\x80\xa6"));
+    click(page()->rangeStoreButton());
+
+    StoreSheet* sheet = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            sheet = dynamic_cast<StoreSheet*>(content().sheet());
+            return sheet && sheet->nameField().hasKeyboardFocus(true);
+        },
+        5.0));
+    EXPECT_EQ(sheet->storeButton().getButtonText(), juce::String::fromUTF8("Store to R0 0.3\xe2\x80\x93"
+                                                                           "0.5 (3 slots)"));
+    sheet->nameField().selectAll();
+    type("Verse");
+    EXPECT_TRUE(runMessageLoopUntil([&] { return sheet->noteText() == "Names: Verse 1, Verse 2 \u2026 Verse 3"; }, 5.0))
+        << sheet->noteText();
+    click(sheet->storeButton());
+
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return device->programs.contains({9, 5}) && device->programs.at({9, 5}).name == "Verse 3" && listed(9, 5) &&
+                   listed(9, 5)->name == "Verse 3";
+        },
+        30.0));
+    for (int p = 3; p <= 5; ++p) {
+        const auto name = "Verse " + std::to_string(p - 2);
+        EXPECT_EQ(device->programs.at({9, p}).name, name);
+        EXPECT_EQ(listed(9, uint8_t(p))->name, name);
+    }
+    EXPECT_FALSE(content().isSheetShown());
+}
+
+TEST_F(LibraryWindow, TheQuickLibraryRunsFromTheKeyboardInsideTheWindow)
+{
+    content().showQuickLibrary();
+    auto* quick = content().quickLibrary();
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->getTopLevelComponent(), &shell->window());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return quick->searchField().hasKeyboardFocus(true); }, 5.0));
+    auto* status = quick->findChildWithID("quick-library.read-status");
+    ASSERT_TRUE(status);
+
+    type("p0 0.");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return quick->countText() == "10 shown"; }, 5.0));
+    const auto before = programChanges();
+    press(juce::KeyPress(juce::KeyPress::downKey));
+    press(juce::KeyPress(juce::KeyPress::downKey));
+    press(juce::KeyPress(juce::KeyPress::downKey));
+    press(juce::KeyPress(juce::KeyPress::upKey));
+    EXPECT_EQ(quick->highlightedID(), "0:1");
+    EXPECT_EQ(quick->searchField().getText(), "p0 0."); // the arrows never reached the text
+    press(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return programChanges() > before; }, 10.0));
+    EXPECT_EQ(lastProgram(), 1);
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return session().loadedLibraryPreset() && session().loadedLibraryPreset()->id() == "0:1"; }, 15.0));
+    EXPECT_EQ(session().library.libraryPresets.get().size(), 550u);
+
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().quickLibrary() == nullptr; }, 5.0));
+}
+
+TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)
+{
+    bool read = false;
+    session().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
+    ASSERT_TRUE(runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0));
+    page()->setScope(LibraryScope::r0);
+    const auto slot = *listed(9, 1);
+
+    page()->choosePresetMenuItem(slot, 12);
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return page()->renameField() && page()->renameField()->hasKeyboardFocus(true); }, 5.0));
+    type("Thirteen Char");
+    EXPECT_TRUE(runMessageLoopUntil([&] { return page()->renameField()->getText() == "Thirteen Cha"; }, 5.0))
+        << page()->renameField()->getText();
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !page()->renamingSlotID(); }, 5.0));
+
+    page()->choosePresetMenuItem(slot, 12);
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return page()->renameField() && page()->renameField()->hasKeyboardFocus(true); }, 5.0));
+    type("New Name Long!");
+    press(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return device->programs.at({9, 1}).name == "New Name Lon"; }, 30.0));
+    EXPECT_FALSE(page()->renamingSlotID());
+    EXPECT_TRUE(runMessageLoopUntil([&] { return listed(9, 1)->name == "New Name Lon"; }, 10.0));
+}
+
+TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
+{
+    session().setOfflineMode(true);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().offlineMode(); }, 5.0));
+    content().presentStoreSheet({UUID::random(), 9, 7, std::nullopt, std::nullopt});
+    auto* sheet = dynamic_cast<StoreSheet*>(content().sheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->warningText(), "Offline: this fills the slot in the offline R0/R1. Nothing is sent to the PCM.");
+    sheet->nameField().setText("Offline A", true);
+    click(sheet->storeButton());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
+    session().setOfflineMode(false);
+
+    auto* send = content().connectionBar().offlineSendControl();
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return send->button().isShowing(); }, 10.0));
+    click(send->button());
+    OfflineRegisterSendSheet* sendSheet = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            sendSheet = dynamic_cast<OfflineRegisterSendSheet*>(content().sheet());
+            return sendSheet != nullptr;
+        },
+        5.0));
+    EXPECT_EQ(sendSheet->sendButton().getButtonText(), "Send 1 slot to R0");
+    EXPECT_TRUE(sendSheet->backupToggle().getToggleState());
+    click(sendSheet->sendButton());
+
+    bool sawProgress = false;
+    const auto backups = session().libraryFolders().pcmBackups();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            sawProgress = sawProgress || !send->progressText().empty();
+            return device->programs.contains({9, 7}) && device->programs.at({9, 7}).name == "Offline A";
+        },
+        60.0));
+    EXPECT_TRUE(sawProgress);
+    ASSERT_TRUE(std::filesystem::exists(backups));
+    bool backedUp = false;
+    for (const auto& entry : std::filesystem::directory_iterator(backups))
+        backedUp = backedUp || entry.path().filename().string().starts_with("VOR 91 Backup before Send R0");
+    EXPECT_TRUE(backedUp);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !session().library.offlineRegisterSend.get(); }, 30.0));
+    EXPECT_EQ(session().readStatus(), "Sent 1 offline slot(s) to R0.");
+}
+
+} // namespace
+} // namespace ostrel
