@@ -69,11 +69,13 @@ TEST_F(DeviceWindowFixture, TheConnectionBarFollowsTheReadAndItsControlsAct)
     bool sawReading = false;
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
-            sawReading = sawReading || bar.state().isReading;
-            return sawReading && !bar.state().isReading && shell->session()->effect();
+            sawReading = sawReading || bar.readDot().isReading();
+            return sawReading && !bar.readDot().isReading() && shell->session()->effect();
         },
         15.0));
     EXPECT_EQ(bar.state().dotDescription, "MIDI output selected, PCM read complete");
+    EXPECT_TRUE(bar.readDot().outputIsSelected());
+    EXPECT_EQ(bar.readDot().getTooltip(), "MIDI output selected, PCM read complete");
     EXPECT_EQ(bar.statusLabelText(), juce::String(shell->session()->transport->statusText()));
     EXPECT_TRUE(bar.readButton().isEnabled());
     EXPECT_TRUE(bar.sendButton().isEnabled());

@@ -9,6 +9,7 @@
 #include "ui/JuceMainQueue.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PCM91ToolbarFileMenus.h"
 #include "ui/sheets/DeviceMapInfoSheet.h"
 #include "ui/sheets/DumpImportSelectionSheet.h"
 #include "ui/sheets/FilePanels.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -109,6 +112,23 @@ struct DocumentWindowFixture : ::testing::Test {
         ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->effect().has_value(); }, 15.0));
     }
     ContentView& content() { return shell->content(); }
+    // The action of a File menu item, as a click on it runs it.
+    std::function<void()> fileItem(const char* utf8)
+    {
+        const auto file = content().menuBarComponent()->getModel()->getMenuForIndex(0, "File");
+        for (juce::PopupMenu::MenuItemIterator it(file, true); it.next();)
+            if (it.getItem().text == juce::String::fromUTF8(utf8))
+                return it.getItem().action;
+        ADD_FAILURE() << utf8;
+        return [] {};
+    }
+    size_t readRequests() const
+    {
+        return size_t(std::count_if(device.received.begin(), device.received.end(),
+                                    [this](const auto& m) {
+                                        return m == PCM91SysEx::requestCurrentEditBuffer(device.deviceID, device.product);
+                                    }));
+    }
     template <class Sheet> Sheet* sheet() { return dynamic_cast<Sheet*>(content().sheet()); }
 };
 
@@ -194,6 +214,88 @@ TEST_F(DocumentWindowFixture, ATruncatedDumpGivesItsErrorAndChangesNothing)
     EXPECT_EQ(shell->session()->effect(), before);
 }
 
+TEST_F(DocumentWindowFixture, AnOfflinePresetSavedFromTheFileMenuOpensAgainAndReloadAsksBeforeDroppingChanges)
+{
+    device.currentEditBuffer = VOR91Emulator::makeEffect("Saved Room");
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& session = *shell->session();
+    const auto saved = *session.effect();
+
+    fileItem("Save Offline Preset\xe2\x80\xa6")();
+    ASSERT_TRUE(panels->open);
+    EXPECT_EQ(panels->open->title, "Save Offline Preset");
+    EXPECT_EQ(panels->open->start.filename(), "Saved Room.pcm91preset");
+    panels->answer(home.path() / "room");
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "room.pcm91preset"));
+    EXPECT_EQ(session.readStatus(), "Saved offline preset to room.pcm91preset.");
+
+    // An edit the device has not received (Live Edit off) makes Reload from PCM ask first.
+    session.setOnlineEditing(false);
+    session.setControlValue(0, uint8_t(saved.customControls[0].lastValue ^ 0x40));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.isDirty(); }, 5.0));
+    const auto reads = readRequests();
+    fileItem("Reload from PCM")();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().alertButton("Reload from PCM") != nullptr; }, 5.0));
+    EXPECT_EQ(content().alertTitle(), "Discard the changes the PCM has not received?");
+    content().alertButton("Cancel")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().alertTitle().has_value(); }, 5.0));
+    EXPECT_EQ(readRequests(), reads);
+    EXPECT_NE(session.effect(), saved);
+
+    // The saved file brings the sound back into the editor without a word to the device.
+    const auto heard = device.received.size();
+    fileItem("Open Offline Preset\xe2\x80\xa6")();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return panels->open.has_value(); }, 5.0));
+    EXPECT_EQ(panels->open->title, "Open Offline Preset");
+    panels->answer(home.path() / "room.pcm91preset");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() && session.effect()->customControls == saved.customControls; }, 5.0));
+    EXPECT_EQ(content().pageTitle(), "Edit");
+    EXPECT_EQ(device.received.size(), heard);
+
+    fileItem("Reload from PCM")();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().alertButton("Reload from PCM") != nullptr; }, 5.0));
+    content().alertButton("Reload from PCM")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return readRequests() > reads; }, 5.0));
+}
+
+TEST_F(DocumentWindowFixture, APCMBackupSavedFromTheToolbarOpensInTheLibrary)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* top = content().topStrip();
+    PCM91ToolbarFileMenus* menus = nullptr;
+    for (auto* child : top->getChildren())
+        if (auto* found = dynamic_cast<PCM91ToolbarFileMenus*>(child))
+            menus = found;
+    ASSERT_NE(menus, nullptr);
+    std::function<void()> save;
+    for (juce::PopupMenu::MenuItemIterator it(menus->backupMenu()); it.next();)
+        if (it.getItem().text == juce::String::fromUTF8("Save PCM Backup\xe2\x80\xa6")) {
+            EXPECT_TRUE(it.getItem().isEnabled);
+            save = it.getItem().action;
+        }
+    ASSERT_TRUE(save);
+    save();
+    ASSERT_TRUE(panels->open);
+    EXPECT_EQ(panels->open->title, "Save PCM Backup");
+    EXPECT_EQ(panels->open->start.filename().string().rfind("VOR 91 Backup ", 0), 0u);
+    const auto folder = panels->open->start.parent_path();
+    panels->answer(folder / "Whole PCM");
+    const auto written = folder / "Whole PCM.pcm91backup";
+    EXPECT_TRUE(std::filesystem::exists(written));
+    EXPECT_EQ(shell->session()->readStatus(), "Saved PCM Backup to Whole PCM.pcm91backup.");
+
+    // A click on the button opens a backup once the menu would have closed.
+    menus->backupButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return panels->open.has_value(); }, 5.0));
+    EXPECT_EQ(panels->open->title, "Open PCM Backup");
+    EXPECT_EQ(panels->open->start, folder);
+    panels->answer(written);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().pageTitle() == "Library"; }, 5.0));
+    EXPECT_FALSE(content().isErrorAlertShown()) << content().errorAlertMessage();
+}
+
 TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
 {
     open();
@@ -215,6 +317,9 @@ TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
     ASSERT_TRUE(items.next());
     EXPECT_EQ(items.getItem().text, "Undo Custom Control 3");
     EXPECT_TRUE(items.getItem().isEnabled);
+    auto* undoTip = dynamic_cast<juce::SettableTooltipClient*>(items.getItem().customComponent.get());
+    ASSERT_NE(undoTip, nullptr);
+    EXPECT_EQ(undoTip->getTooltip(), "Undo the last editor action");
 
     content().showUndoHistory();
     auto* history = sheet<PCM91UndoHistorySheet>();
@@ -289,6 +394,8 @@ namespace {
 TEST(PluginInstallWindow, InstallPluginPutsTheVST3IntoTheUsersFolderAndReportsItsVersion)
 {
     testsupport::ScratchFolder home;
+    // The user's Trash lies in this test's own home: GIO reads the folder once, at its first use.
+    ::setenv("XDG_DATA_HOME", (home.path() / ".local" / "share").c_str(), 1);
     JuceMainQueue queue;
     VOR91Emulator device(queue);
     // The application's plug-in builds: the VST3 bundle the installer's payload carries.
@@ -326,6 +433,15 @@ TEST(PluginInstallWindow, InstallPluginPutsTheVST3IntoTheUsersFolderAndReportsIt
     ASSERT_TRUE(version);
     EXPECT_EQ(sheet->statusText().toStdString(), "Installed VST3 " + *version + ". Restart or rescan your DAW.");
     EXPECT_TRUE(std::filesystem::exists(installed / "Contents"));
+
+    // Installing again puts the copy there before into the Trash instead of deleting it.
+    std::ofstream(installed / "Contents" / "earlier") << "mine";
+    sheet->installButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !std::filesystem::exists(installed / "Contents" / "earlier"); }, 10.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return std::filesystem::exists(installed / "Contents"); }, 10.0));
+    EXPECT_TRUE(sheet->statusText().startsWith("Installed")) << sheet->statusText().toStdString();
+    const auto trashed = home.path() / ".local" / "share" / "Trash" / "files" / "Ostrel 91.vst3";
+    EXPECT_TRUE(std::filesystem::exists(trashed / "Contents" / "earlier")) << trashed;
     sheet->closeButton().triggerClick();
     ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->content().isSheetShown(); }, 5.0));
 }

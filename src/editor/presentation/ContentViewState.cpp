@@ -95,7 +95,9 @@ void ContentViewState::execute(const CantorelCommand& command)
         session_->revertToLoadedPreset();
         break;
     case Kind::reloadFromPCM:
-        session_->readPCM();
+        // The window asks first when the read would drop changes the device has not received.
+        if (!viewCommands || !viewCommands(command))
+            session_->readPCM();
         break;
     case Kind::randomFX:
         if (session_->isCreativeRandomBusy())

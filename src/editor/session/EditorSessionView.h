@@ -5,6 +5,9 @@
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/NativePresetLibraryItem.h"
+#include "editor/documents/PCM91OfflineProject.h"
+#include "editor/documents/PresetFileDocument.h"
+#include "editor/documents/SnapshotFileDocument.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/PCMStateRecovery.h"
 #include "editor/session/StartupCreativeRandomDecision.h"
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +42,9 @@ struct EditHistoryStep {
     bool isDone = true;
     friend bool operator==(const EditHistoryStep&, const EditHistoryStep&) = default;
 };
+
+// The folders of the user's library that the panels start in.
+enum class DocumentFolder { root, offlinePresets, nativePresets, pcmBackups, offlineProjects };
 
 // What the windows, the application and the plug-in see of an editing session: the published
 // state they show and the commands they give. They build against this alone, so their tests run
@@ -114,6 +121,26 @@ public:
     // ---- Dumps
     virtual std::vector<uint8_t> sysExExportDocument() const = 0; // throws without an effect
     virtual void importDumpFile(const PCMImportedDump& dump) = 0;
+
+    // ---- The editor's own documents: offline presets, Native Presets, backups, projects
+    // The folder, made when missing (the root as it is); throws when it cannot be made.
+    virtual std::filesystem::path documentFolder(DocumentFolder folder) = 0;
+    virtual std::optional<PresetFileDocument> offlinePresetDocument() const = 0; // none without an effect
+    virtual void openOfflinePreset(const PCM91PresetDocument& document) = 0;
+    // None when the sound cannot be saved so; the session has then said why.
+    virtual std::optional<NativePresetFileDocument> nativePresetDocumentForSaving() = 0;
+    // `opened` runs once the preset's sound is in the editor, before the device follows.
+    virtual void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened) = 0;
+    virtual std::optional<SnapshotFileDocument> pcmBackupDocument() const = 0;
+    virtual void openBackupOrSnapshotSet(std::span<const uint8_t> bytes) = 0; // throws
+    virtual PCM91OfflineProject offlineProjectDocument() const = 0;
+    virtual void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName) = 0;
+    // The factory slot the sound started from; none when it has no known starting point.
+    virtual std::optional<PCMLibraryPreset> currentSoundPresetLocation() const = 0;
+    virtual const std::optional<PCMEffect>& loadedEffectBaseline() const = 0;
+    virtual void setSavedModifiedEffect(const PCMEffect& effect) = 0;
+    virtual bool isDirty() const = 0;
+    virtual void storeToOpenedRegister() = 0;
 
     // ---- Undo history and the state-recovery offer
     virtual bool canUndo() const = 0;

@@ -381,3 +381,90 @@ void EditorSessionViewAdapter::didSaveRecoveredSoundAsNativePreset(const std::fi
 }
 
 } // namespace ostrel
+
+namespace ostrel {
+
+std::filesystem::path EditorSessionViewAdapter::documentFolder(DocumentFolder folder)
+{
+    const auto& folders = session_->libraryFolders();
+    switch (folder) {
+    case DocumentFolder::root:
+        return folders.root();
+    case DocumentFolder::offlinePresets:
+        return folders.offlinePresets();
+    case DocumentFolder::nativePresets:
+        return folders.nativePresets();
+    case DocumentFolder::pcmBackups:
+        return folders.pcmBackups();
+    case DocumentFolder::offlineProjects:
+        break;
+    }
+    return folders.offlineProjects();
+}
+
+std::optional<PresetFileDocument> EditorSessionViewAdapter::offlinePresetDocument() const
+{
+    return session_->offlinePresetDocument();
+}
+
+void EditorSessionViewAdapter::openOfflinePreset(const PCM91PresetDocument& document)
+{
+    session_->openOfflinePreset(document);
+}
+
+std::optional<NativePresetFileDocument> EditorSessionViewAdapter::nativePresetDocumentForSaving()
+{
+    return session_->nativePresetDocumentForSaving();
+}
+
+void EditorSessionViewAdapter::openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened)
+{
+    session_->openNativePreset(preset, std::move(opened));
+}
+
+std::optional<SnapshotFileDocument> EditorSessionViewAdapter::pcmBackupDocument() const
+{
+    return session_->pcmBackupDocument();
+}
+
+void EditorSessionViewAdapter::openBackupOrSnapshotSet(std::span<const uint8_t> bytes)
+{
+    session_->openBackupOrSnapshotSet(bytes);
+}
+
+PCM91OfflineProject EditorSessionViewAdapter::offlineProjectDocument() const
+{
+    return session_->offlineProjectDocument();
+}
+
+void EditorSessionViewAdapter::openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName)
+{
+    session_->openOfflineProject(project, displayName);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionViewAdapter::currentSoundPresetLocation() const
+{
+    return session_->currentSoundPresetLocation();
+}
+
+const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline() const
+{
+    return session_->identity.loadedEffectBaseline;
+}
+
+void EditorSessionViewAdapter::setSavedModifiedEffect(const PCMEffect& effect)
+{
+    session_->setSavedModifiedEffect(effect);
+}
+
+bool EditorSessionViewAdapter::isDirty() const
+{
+    return session_->isDirty();
+}
+
+void EditorSessionViewAdapter::storeToOpenedRegister()
+{
+    session_->storeToOpenedRegister();
+}
+
+} // namespace ostrel

@@ -72,6 +72,21 @@ public:
     std::vector<uint8_t> sysExExportDocument() const override;
     void importDumpFile(const PCMImportedDump& dump) override;
 
+    std::filesystem::path documentFolder(DocumentFolder folder) override;
+    std::optional<PresetFileDocument> offlinePresetDocument() const override;
+    void openOfflinePreset(const PCM91PresetDocument& document) override;
+    std::optional<NativePresetFileDocument> nativePresetDocumentForSaving() override;
+    void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened) override;
+    std::optional<SnapshotFileDocument> pcmBackupDocument() const override;
+    void openBackupOrSnapshotSet(std::span<const uint8_t> bytes) override;
+    PCM91OfflineProject offlineProjectDocument() const override;
+    void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName) override;
+    std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override;
+    const std::optional<PCMEffect>& loadedEffectBaseline() const override;
+    void setSavedModifiedEffect(const PCMEffect& effect) override;
+    bool isDirty() const override;
+    void storeToOpenedRegister() override;
+
     bool canUndo() const override;
     bool canRedo() const override;
     const std::string& undoActionName() const override;

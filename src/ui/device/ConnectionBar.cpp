@@ -13,7 +13,6 @@ namespace {
 const juce::Colour onlineGreen = juce::Colour::fromFloatRGBA(0.25f, 0.82f, 0.42f, 1.0f);
 const juce::Colour offlineAmber = juce::Colour::fromFloatRGBA(1.0f, 0.8f, 0.16f, 1.0f);
 const juce::Colour switchCyan = juce::Colour::fromFloatRGBA(0.21f, 0.89f, 1.0f, 1.0f);
-const juce::Colour readyGreen = juce::Colour::fromFloatRGBA(0.25f, 0.82f, 0.42f, 1.0f);
 
 juce::String text(const std::string& utf8)
 {
@@ -28,40 +27,8 @@ void setEnabledIfChanged(juce::Component& component, bool enabled)
 
 } // namespace
 
-// Two stacked circles: the fill says whether a read runs, the ring whether an output is chosen.
-class ConnectionBar::Dot final : public juce::Component, public juce::SettableTooltipClient {
-public:
-    Dot()
-    {
-        setTitle("MIDI output and PCM read status");
-        setComponentID("PCM91.ConnectionReadStateDot");
-    }
-    void set(bool output, bool reading, const std::string& description)
-    {
-        if (output == output_ && reading == reading_)
-            return;
-        output_ = output;
-        reading_ = reading;
-        setTooltip(text(description));
-        setDescription(text(description));
-        repaint();
-    }
-    void paint(juce::Graphics& g) override
-    {
-        const auto area = getLocalBounds().toFloat().withSizeKeepingCentre(9.0f, 9.0f);
-        g.setColour(reading_ ? juce::Colours::orange : readyGreen);
-        g.fillEllipse(area);
-        g.setColour(output_ ? juce::Colours::green : juce::Colours::orange);
-        g.drawEllipse(area.reduced(0.75f), 1.5f);
-    }
-
-private:
-    bool output_ = true;
-    bool reading_ = true;
-};
-
 ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQueue& queue, Actions actions)
-    : session_(std::move(session)), actions_(std::move(actions)), dot_(std::make_unique<Dot>()),
+    : session_(std::move(session)), actions_(std::move(actions)), dot_(std::make_unique<PCM91ConnectionReadStateDot>()),
       refresh_(queue, [this] { refresh(); })
 {
     addAndMakeVisible(*dot_);
@@ -132,7 +99,7 @@ void ConnectionBar::refresh()
 {
     state_ = PCM91ConnectionBarState::of(*session_);
     const auto& s = state_;
-    dot_->set(s.outputIsSelected, s.isReading, s.dotDescription);
+    dot_->set(s.outputIsSelected, s.isReading);
     if (status_.getText() != text(s.statusText)) {
         status_.setText(text(s.statusText), juce::dontSendNotification);
         status_.setTooltip(text(s.statusText));

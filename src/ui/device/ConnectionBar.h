@@ -2,6 +2,7 @@
 
 #include "editor/presentation/PCM91ConnectionBarState.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/device/PCM91ConnectionReadStateDot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,14 +47,15 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    const PCM91ConnectionReadStateDot& readDot() const { return *dot_; }
+
 private:
-    class Dot;
     void refresh();
 
     std::shared_ptr<EditorSessionView> session_;
     Actions actions_;
     PCM91ConnectionBarState state_;
-    std::unique_ptr<Dot> dot_;
+    std::unique_ptr<PCM91ConnectionReadStateDot> dot_;
     juce::Label status_;
     juce::TextButton online_;
     juce::ToggleButton live_{"Live Edit"};

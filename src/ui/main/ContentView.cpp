@@ -1,12 +1,15 @@
 #include "ui/main/ContentView.h"
 
+#include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/presentation/CantorelKeyHooks.h"
+#include "editor/presentation/ContentViewDocuments.h"
 #include "editor/presentation/PCM91StartupRoutingCoordinator.h"
 #include "editor/presentation/PCM91StartupSearch.h"
 #include "editor/presentation/DeviceMapInfoContent.h"
 #include "editor/presentation/PCMStateRecoveryAlert.h"
 #include "editor/presentation/PendingDumpImport.h"
 #include "devicemap/DeviceMap.h"
+#include "platform/DesktopOpener.h"
 #include "platform/FileIO.h"
 #include "editor/shell/AppInfo.h"
 #include "editor/session/EditorSession.h"
@@ -22,6 +25,7 @@
 #include "ui/library/LibraryView.h"
 #include "ui/library/QuickLibraryPopover.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
+#include "ui/main/PCM91ToolbarFileMenus.h"
 #include "ui/parameters/ProPagesView.h"
 #include "ui/sheets/DeviceMapInfoSheet.h"
 #include "ui/sheets/DumpImportSelectionSheet.h"
@@ -135,19 +139,10 @@ private:
 // sidebar button in a compact window, the title area with the edited sound's name, the badge.
 class ContentView::TopStrip final : public juce::Component {
 public:
-    TopStrip(ContentViewState& state, std::function<void()> importDump, std::function<void()> exportEffect,
-             std::function<bool()> canExport)
-        : state_(state), importDump_(std::move(importDump)), exportEffect_(std::move(exportEffect)),
-          canExport_(std::move(canExport))
+    TopStrip(ContentViewState& state, PCM91ToolbarFileMenus::Actions fileActions)
+        : state_(state), fileMenus_(std::move(fileActions))
     {
-        dumps_.setButtonText("Import / Export");
-        dumps_.setTitle("Import or export SysEx and MIDI dumps");
-        dumps_.setTooltip(juce::String::fromUTF8(
-            "IMPORT / EXPORT \xc2\xb7 Safely inspect standard .syx and .mid PCM 90/91 dumps, or export the current "
-            "effect as .syx. Import never sends data to the PCM."));
-        dumps_.setColour(juce::TextButton::textColourOffId, juce::Colour::fromFloatRGBA(0.2f, 0.78f, 0.35f, 1.0f));
-        dumps_.onClick = [this] { dumpMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&dumps_)); };
-        addAndMakeVisible(dumps_);
+        addAndMakeVisible(fileMenus_);
         sectionMenu_.setTooltip("Open Edit, Library, or another editor section");
         sectionMenu_.onClick = [this] { openSectionMenu(); };
         addChildComponent(sectionMenu_);
@@ -182,15 +177,7 @@ public:
 
     std::string title() const { return title_.getText().toStdString(); }
 
-    juce::PopupMenu dumpMenu()
-    {
-        juce::PopupMenu menu;
-        menu.addItem(juce::String::fromUTF8("Import SysEx / MIDI Dump\xe2\x80\xa6"), importDump_);
-        menu.addSeparator();
-        menu.addItem(juce::String::fromUTF8("Export Current Effect as .syx\xe2\x80\xa6"), canExport_(), false,
-                     exportEffect_);
-        return menu;
-    }
+    PCM91ToolbarFileMenus& fileMenus() { return fileMenus_; }
 
     void paint(juce::Graphics& g) override
     {
@@ -210,7 +197,7 @@ public:
             sidebarButton_.setBounds(area.removeFromLeft(26).withSizeKeepingCentre(26, 26));
             area.removeFromLeft(6);
         }
-        dumps_.setBounds(area.removeFromRight(118));
+        fileMenus_.setBounds(area.removeFromRight(fileMenus_.preferredWidth()));
         area.removeFromRight(6);
         if (badge_ != nullptr && badge_->isVisible()) {
             auto* view = static_cast<PCM91UpdateBadgeView*>(badge_);
@@ -234,10 +221,7 @@ private:
     }
 
     ContentViewState& state_;
-    std::function<void()> importDump_;
-    std::function<void()> exportEffect_;
-    std::function<bool()> canExport_;
-    juce::TextButton dumps_;
+    PCM91ToolbarFileMenus fileMenus_;
     juce::TextButton sectionMenu_;
     juce::TextButton sidebarButton_;
     juce::Label title_;
@@ -418,16 +402,42 @@ ContentView::ContentView(Services services)
     addAndMakeVisible(*sidebar_);
     if (!services_.filePanels)
         services_.filePanels = std::make_shared<JuceFilePanels>();
-    topStrip_ = std::make_unique<TopStrip>(
-        *state_, [this] { importDump(); }, [this] { exportCurrentEffectAsSysEx(); },
-        [this] { return services_.session->effect().has_value(); });
+    PCM91ToolbarFileMenus::Actions fileActions;
+    fileActions.importDump = [this] { importDump(); };
+    fileActions.exportEffect = [this] { exportCurrentEffectAsSysEx(); };
+    // The backup panel waits for the next turn: the menu has closed by then.
+    fileActions.openBackup = [this] { runDocumentCommand(*CantorelCommand::plain(CantorelCommand::Kind::openPCMBackup)); };
+    fileActions.saveBackup = [this] { documents_->savePCMBackup(); };
+    fileActions.snapshot = [this] { return sessionPresentation_->value.get(); };
+    topStrip_ = std::make_unique<TopStrip>(*state_, std::move(fileActions));
     addAndMakeVisible(*topStrip_);
     if (services_.updateCheck) {
         badge_ = std::make_unique<PCM91UpdateBadgeView>(services_.updateCheck);
         topStrip_->addChildComponent(*badge_);
         topStrip_->place(badge_.get());
     }
+    tempoMemory_ = std::make_shared<TempoPlainScalarMemory>();
+    ContentViewDocuments::Hooks documentHooks;
+    documentHooks.select = [this](AppSection section) { state_->select(section); };
+    documentHooks.resetTempoMemory = [this] { resetTempoMemory(); };
+    documentHooks.askToReplace = [this](const auto& file, auto replace) { askToReplace(file, std::move(replace)); };
+    documentHooks.askToReload = [this](const std::string& informative, auto reload) {
+        askToReload(informative, std::move(reload));
+    };
+    documentHooks.warnsBeforeOverwrite = [defaults = services_.defaults] {
+        return defaults->boolValue("warnBeforeOverwriteLoadedRegister", true);
+    };
+    documentHooks.askToOverwrite = [this](const std::string& location, const std::string& name, auto overwrite) {
+        askToOverwrite(location, name, std::move(overwrite));
+    };
+    documentHooks.reveal = [](const std::filesystem::path& folder) -> std::optional<std::string> {
+        const auto result = DesktopOpener::revealInFolder(folder);
+        return result.opened ? std::nullopt : std::make_optional(result.error);
+    };
+    documents_ = std::make_unique<ContentViewDocuments>(services_.session, queue, services_.filePanels,
+                                                        std::move(documentHooks));
     ConnectionBar::Actions barActions;
+    barActions.saveNative = [this] { documents_->saveNativePreset(); };
     barActions.showStore = [this] { state_->execute(CantorelCommand::plain(CantorelCommand::Kind::storeInRegister).value()); };
     barActions.saveBack = [this] { storeBackToOpenedRegister(); };
     barActions.presentSheet = [this](std::unique_ptr<juce::Component> sheet) { presentSheet(std::move(sheet)); };
@@ -468,12 +478,7 @@ ContentView::ContentView(Services services)
     addMouseListener(this, true);
 
     state_->viewCommands = [this](const CantorelCommand& command) {
-        if (handleLibraryCommand(command))
-            return true;
-        if (command.kind() != CantorelCommand::Kind::showDeviceMapInfo)
-            return false;
-        showDeviceMapInfo();
-        return true;
+        return handleLibraryCommand(command) || runDocumentCommand(command);
     };
     refresh_.observe(sessionPresentation_->objectWillChange());
     refresh_.observe(state_->objectWillChange());
@@ -598,7 +603,8 @@ void ContentView::showPage(AppSection section)
     if (section == AppSection::device)
         page_ = std::make_unique<DeviceView>(services_.session, services_.defaults, *services_.mainQueue, true);
     else if (section == AppSection::edit)
-        page_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue);
+        page_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue,
+                                               tempoMemory_);
     else if (section == AppSection::patch)
         page_ = std::make_unique<PatchMatrixView>(*services_.session, *services_.defaults, *services_.mainQueue);
     else if (section == AppSection::controls)
@@ -700,7 +706,8 @@ DeviceView* ContentView::deviceView()
 std::optional<std::string> ContentView::alertTitle() const
 {
     for (const auto* alert :
-         {alert_.get(), replaceAlert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), overwriteAlert_.get(), decisionAlert_.get(),
+          recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->title();
     return std::nullopt;
@@ -709,7 +716,8 @@ std::optional<std::string> ContentView::alertTitle() const
 std::string ContentView::alertMessage() const
 {
     for (const auto* alert :
-         {alert_.get(), replaceAlert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), overwriteAlert_.get(), decisionAlert_.get(),
+          recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->message();
     return {};
@@ -718,7 +726,8 @@ std::string ContentView::alertMessage() const
 juce::Button* ContentView::alertButton(const std::string& title)
 {
     for (auto* alert :
-         {alert_.get(), replaceAlert_.get(), decisionAlert_.get(), recoveryAlert_.get(), noPCMAlert_.get()})
+         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), overwriteAlert_.get(), decisionAlert_.get(),
+          recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->button(title);
     return nullptr;
@@ -793,7 +802,13 @@ void ContentView::importDump()
 void ContentView::openImportedDump(const PCMImportedDump& dump)
 {
     services_.session->importDumpFile(dump);
-    state_->select(PendingDumpImport::isBank(dump) ? AppSection::library : AppSection::edit);
+    if (PendingDumpImport::isBank(dump)) {
+        state_->select(AppSection::library);
+        return;
+    }
+    // A single sound from a file starts the tempo switches' memory afresh.
+    resetTempoMemory();
+    state_->select(AppSection::edit);
 }
 
 void ContentView::exportCurrentEffectAsSysEx()
@@ -878,6 +893,90 @@ void ContentView::showPluginInstaller()
         presentSheet(services_.makePluginInstaller([this] { closeSheetSoon(); }));
 }
 
+bool ContentView::runDocumentCommand(const CantorelCommand& command)
+{
+    using Kind = CantorelCommand::Kind;
+    auto& documents = *documents_;
+    // Opens that a menu item starts wait one turn, so the menu has closed before the panel shows.
+    const auto soon = [this](void (ContentViewDocuments::*open)()) {
+        services_.mainQueue->async([this, open, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.expired())
+                (documents_.get()->*open)();
+        });
+    };
+    switch (command.kind()) {
+    case Kind::showDeviceMapInfo:
+        showDeviceMapInfo();
+        return true;
+    case Kind::openOfflinePreset:
+        soon(&ContentViewDocuments::openOfflinePreset);
+        return true;
+    case Kind::saveOfflinePreset:
+        documents.saveOfflinePreset();
+        return true;
+    case Kind::saveNativePreset:
+        documents.saveNativePreset();
+        return true;
+    case Kind::openNativePreset:
+        documents.scheduleNativePresetOpen();
+        return true;
+    case Kind::savePCMBackup:
+        documents.savePCMBackup();
+        return true;
+    case Kind::openPCMBackup:
+        soon(&ContentViewDocuments::openPCMBackup);
+        return true;
+    case Kind::saveOfflineProject:
+        documents.saveOfflineProject();
+        return true;
+    case Kind::openOfflineProject:
+        soon(&ContentViewDocuments::openOfflineProject);
+        return true;
+    case Kind::reloadFromPCM:
+        documents.reloadFromPCM();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ContentView::askToReload(const std::string& informative, std::function<void()> reload)
+{
+    hideAlert(reloadAlert_);
+    reloadAlert_ = std::make_unique<AlertOverlay>(
+        ContentViewDocuments::reloadQuestion,
+        std::vector<AlertOverlay::Choice>{{"Reload from PCM",
+                                           [this, reload] {
+                                               hideAlert(reloadAlert_);
+                                               reload();
+                                           }},
+                                          {"Cancel", [this] { hideAlert(reloadAlert_); }, true}});
+    reloadAlert_->setMessage(informative);
+    showAlert(*reloadAlert_);
+}
+
+void ContentView::askToOverwrite(const std::string& location, const std::string& name, std::function<void()> overwrite)
+{
+    hideAlert(overwriteAlert_);
+    overwriteAlert_ = std::make_unique<AlertOverlay>(
+        "Overwrite " + location + "?",
+        std::vector<AlertOverlay::Choice>{{"Overwrite " + location,
+                                           [this, overwrite] {
+                                               hideAlert(overwriteAlert_);
+                                               overwrite();
+                                           }},
+                                          {"Cancel", [this] { hideAlert(overwriteAlert_); }, true}});
+    overwriteAlert_->setMessage("This writes the current edited preset \xe2\x80\x9c" + name +
+                                "\xe2\x80\x9d back to the register from which it was opened. The preset currently "
+                                "stored at this location will be replaced.");
+    showAlert(*overwriteAlert_);
+}
+
+void ContentView::resetTempoMemory()
+{
+    tempoMemory_->reset(services_.session->tempoPlainScalarContext(), services_.session->effect());
+}
+
 void ContentView::closeSheet()
 {
     if (!sheet_)
@@ -925,7 +1024,8 @@ void ContentView::resized()
                                                                         QuickLibraryPopover::height));
     if (sheet_)
         sheet_->setBounds(getLocalBounds());
-    for (auto* alert : {noPCMAlert_.get(), recoveryAlert_.get(), decisionAlert_.get(), replaceAlert_.get(), alert_.get()})
+    for (auto* alert : {noPCMAlert_.get(), recoveryAlert_.get(), decisionAlert_.get(), replaceAlert_.get(),
+                        reloadAlert_.get(), overwriteAlert_.get(), alert_.get()})
         if (alert != nullptr) {
             alert->setBounds(getLocalBounds());
             alert->toFront(false);

@@ -20,6 +20,8 @@ namespace ostrel {
 
 class CantorelKeyboardMonitor;
 class ConnectionBar;
+class ContentViewDocuments;
+class TempoPlainScalarMemory;
 class DeviceView;
 class FilePanels;
 class EditorSession;
@@ -126,6 +128,11 @@ public:
     void showUndoHistory();
     void showDeviceMapInfo();
     void showPluginInstaller();
+    // The editor's own documents: panels, Show Folder, Reload from PCM.
+    ContentViewDocuments& documents() { return *documents_; }
+    // The plain values the tempo switches return to start again from the sound now edited.
+    void resetTempoMemory();
+    const TempoPlainScalarMemory& tempoMemory() const { return *tempoMemory_; }
 
     // The library's sheets and the Quick Library. The store sheet stores the edited sound or copies
     // a library preset into R0/R1; the Quick Library opens over the page, inside the window, and
@@ -163,6 +170,9 @@ private:
     void refreshQuestions();
     void writeExport(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
     void askToReplace(const std::filesystem::path& file, std::function<void()> replace);
+    void askToReload(const std::string& informative, std::function<void()> reload);
+    void askToOverwrite(const std::string& location, const std::string& name, std::function<void()> overwrite);
+    bool runDocumentCommand(const CantorelCommand& command);
     void closeSheetSoon();
     void showNoPCMPrompt();
     void showRecoveryAlert(const PCMStateRecovery& recovery);
@@ -200,6 +210,10 @@ private:
     std::unique_ptr<AlertOverlay> noPCMAlert_;
     std::unique_ptr<AlertOverlay> recoveryAlert_;
     std::unique_ptr<AlertOverlay> replaceAlert_;
+    std::unique_ptr<AlertOverlay> reloadAlert_;
+    std::unique_ptr<AlertOverlay> overwriteAlert_;
+    std::unique_ptr<ContentViewDocuments> documents_;
+    std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
     std::optional<UUID> recoveryID_;
     std::optional<UUID> decisionID_;
     std::unique_ptr<SheetHost> sheet_;

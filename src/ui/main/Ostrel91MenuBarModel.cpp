@@ -6,6 +6,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "ui/commands/JuceMenuNodes.h"
+#include "ui/commands/PCM91TooltipMenuItem.h"
 
 namespace ostrel {
 
@@ -64,7 +65,8 @@ juce::PopupMenu Ostrel91MenuBarModel::getMenuForIndex(int index, const juce::Str
         undo.shortcutKeyDescription = "Ctrl+Z";
         undo.isEnabled = !view_ || view_->canUndo();
         undo.action = post(CantorelCommand::Kind::undo);
-        menu.addItem(undo);
+        menu.addItem(view_ ? PCM91TooltipMenuItem::make(undo, utf8(undoMenuHelp(view_->undoUnavailableReason())))
+                           : undo);
         juce::PopupMenu::Item redo(view_ ? utf8(redoMenuTitle(view_->redoActionName())) : juce::String("Redo"));
         redo.shortcutKeyDescription = "Shift+Ctrl+Z";
         redo.isEnabled = !view_ || view_->canRedo();

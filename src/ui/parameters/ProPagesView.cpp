@@ -44,8 +44,9 @@ private:
 };
 
 ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults,
-                           MainQueue& queue)
+                           MainQueue& queue, std::shared_ptr<TempoPlainScalarMemory> tempoMemory)
     : session_(std::move(session)), defaults_(std::move(defaults)), queue_(queue),
+      tempoMemory_(tempoMemory ? std::move(tempoMemory) : std::make_shared<TempoPlainScalarMemory>()),
       page_(int(std::clamp<int64_t>(defaults_->integerValue(pageKey, 0), 0, 2))), refresh_(queue, [this] { refresh(); })
 {
     for (int i = 0; i < 3; ++i) {

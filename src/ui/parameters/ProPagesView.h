@@ -31,7 +31,9 @@ public:
     static constexpr const char* tempoCaption = "These parameters support tempo, thresholds and modulation sources. "
                                                 "ADJUST and Custom Controls have their own page.";
 
-    ProPagesView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults, MainQueue& queue);
+    // `tempoMemory`: the window's, which its file commands reset; none: one of the page's own.
+    ProPagesView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults, MainQueue& queue,
+                 std::shared_ptr<TempoPlainScalarMemory> tempoMemory = {});
     ~ProPagesView() override;
 
     void showPage(int page);

@@ -4,6 +4,9 @@
 #include "installer/engine/InstallLocations.h"
 #include "installer/engine/LocalInstallerSystem.h"
 #include "installer/engine/OstrelInstaller.h"
+#include "platform/DesktopOpener.h"
+
+#include <stdexcept>
 
 namespace ostrel {
 
@@ -81,6 +84,14 @@ void PCM91PluginInstaller::install()
             OstrelInstaller installer(bundle->parent_path(), locations,
                                       std::make_shared<LocalInstallerSystem>(locations.applicationLock));
             const auto folder = destinationFolder(PCM91PluginFormat::vst3);
+            // An earlier copy goes to the Trash, where the user can still get it back.
+            const auto destination = folder / std::string(bundleName(Component::vst3));
+            std::error_code missing;
+            if (std::filesystem::exists(std::filesystem::symlink_status(destination, missing))) {
+                const auto trashed = DesktopOpener::moveToTrash(destination);
+                if (!trashed.opened)
+                    throw std::runtime_error(trashed.error);
+            }
             installer.install({{Component::vst3, folder}}, false, false, [](const std::string&) {});
             const auto version = OstrelInstaller::installedVersion(folder / std::string(bundleName(Component::vst3)));
             report = "Installed " + name + (version ? " " + *version : std::string()) +

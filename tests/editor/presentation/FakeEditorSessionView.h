@@ -7,6 +7,7 @@
 #include "platform/ManualMainQueue.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -135,6 +136,56 @@ public:
     }
     std::vector<uint8_t> sysExExportDocument() const override { return exportBytes; }
     void importDumpFile(const PCMImportedDump& dump) override { calls.push_back("import " + dump.name()); }
+    // The documents: folders under `libraryRoot` (those in `failingFolders` cannot be made), what
+    // the session would save, and what it was asked to open.
+    std::filesystem::path libraryRoot;
+    std::set<DocumentFolder> failingFolders;
+    std::optional<PresetFileDocument> offlinePreset;
+    std::optional<NativePresetFileDocument> nativePreset;
+    std::optional<SnapshotFileDocument> backup;
+    PCM91OfflineProject project;
+    std::optional<PCMLibraryPreset> soundLocation;
+    std::optional<PCMEffect> baseline;
+    std::optional<PCMEffect> savedModified;
+    bool dirty = false;
+    std::function<void()> nativePresetOpened; // the completion the session was given
+
+    std::filesystem::path documentFolder(DocumentFolder folder) override
+    {
+        static const char* names[] = {"", "Offline Presets", "Native Presets", "PCM Backups", "Offline Projects"};
+        if (failingFolders.count(folder))
+            throw std::filesystem::filesystem_error("cannot be made", std::make_error_code(std::errc::permission_denied));
+        const auto path = libraryRoot / names[int(folder)];
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    std::optional<PresetFileDocument> offlinePresetDocument() const override { return offlinePreset; }
+    void openOfflinePreset(const PCM91PresetDocument& document) override
+    {
+        calls.push_back("openOfflinePreset " + document.effect.name);
+    }
+    std::optional<NativePresetFileDocument> nativePresetDocumentForSaving() override { return nativePreset; }
+    void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened) override
+    {
+        calls.push_back("openNativePreset " + preset.name);
+        nativePresetOpened = std::move(opened);
+    }
+    std::optional<SnapshotFileDocument> pcmBackupDocument() const override { return backup; }
+    void openBackupOrSnapshotSet(std::span<const uint8_t> bytes) override
+    {
+        calls.push_back("openBackupOrSnapshotSet " + std::to_string(bytes.size()));
+    }
+    PCM91OfflineProject offlineProjectDocument() const override { return project; }
+    void openOfflineProject(const PCM91OfflineProject&, const std::string& name) override
+    {
+        calls.push_back("openOfflineProject " + name);
+    }
+    std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override { return soundLocation; }
+    const std::optional<PCMEffect>& loadedEffectBaseline() const override { return baseline; }
+    void setSavedModifiedEffect(const PCMEffect& effect) override { savedModified = effect; }
+    bool isDirty() const override { return dirty; }
+    void storeToOpenedRegister() override { calls.push_back("storeToOpenedRegister"); }
+
     bool canUndo() const override { return undoable; }
     bool canRedo() const override { return redoable; }
     const std::string& undoActionName() const override { return undoName; }

@@ -1,0 +1,341 @@
+#include "editor/presentation/ContentViewDocuments.h"
+
+#include "editor/documents/NativePresetFileDocument.h"
+#include "editor/documents/OfflineProjectFileDocument.h"
+#include "editor/documents/PresetLibraryFolders.h"
+#include "editor/presentation/PanelFileName.h"
+#include "midi/AnyPCM91Transport.h"
+#include "platform/FileIO.h"
+#include "platform/MainQueue.h"
+
+namespace ostrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Library documents are small; anything far larger is not one of them.
+constexpr uintmax_t largestDocument = uintmax_t(64) << 20;
+
+} // namespace
+
+ContentViewDocuments::ContentViewDocuments(std::shared_ptr<EditorSessionView> session, MainQueue& queue,
+                                           std::shared_ptr<FilePanels> panels, Hooks hooks)
+    : session_(std::move(session)), queue_(queue), panels_(std::move(panels)), hooks_(std::move(hooks))
+{
+}
+
+std::optional<fs::path> ContentViewDocuments::folder(DocumentFolder which)
+{
+    try {
+        return session_->documentFolder(which);
+    } catch (const std::exception& error) {
+        session_->setErrorText(which == DocumentFolder::offlinePresets ? std::string(offlinePresetsFolderError)
+                                                                        : std::string(error.what()));
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<uint8_t>> ContentViewDocuments::read(const fs::path& file, const std::string& errorPrefix)
+{
+    std::error_code error;
+    auto bytes = readFileBytes(file, error, largestDocument);
+    if (!bytes)
+        session_->setErrorText(errorPrefix + error.message());
+    return bytes;
+}
+
+void ContentViewDocuments::show(FilePanels::Request request,
+                                std::function<void(ContentViewDocuments&, const fs::path&)> chosen)
+{
+    panels_->show(std::move(request), [this, alive = std::weak_ptr<int>(lifetime_),
+                                       chosen = std::move(chosen)](std::optional<fs::path> file) {
+        if (!alive.expired() && file)
+            chosen(*this, *file);
+    });
+}
+
+bool ContentViewDocuments::writeDocument(const fs::path& file, const std::vector<uint8_t>& bytes)
+{
+    try {
+        DocumentJSON::writeFile(file, bytes, hooks_.writer);
+        return true;
+    } catch (const std::exception& error) {
+        session_->setErrorText(std::string(error.what()));
+        return false;
+    }
+}
+
+void ContentViewDocuments::writeChosen(const fs::path& chosen, const fs::path& file, Write write)
+{
+    // The panel asked about the name the user typed; the repaired one may be another file.
+    std::error_code ec;
+    if (file != chosen && fs::exists(file, ec) && hooks_.askToReplace)
+        hooks_.askToReplace(file, [write, file] { write(file); });
+    else
+        write(file);
+}
+
+void ContentViewDocuments::markSaved(const PCMEffect& saved)
+{
+    // A file that holds the loaded sound itself does not make the sound "saved".
+    const auto& baseline = session_->loadedEffectBaseline();
+    if (!baseline ||
+        (saved != *baseline && session_->comparableEffect(saved) != session_->comparableEffect(*baseline)))
+        session_->setSavedModifiedEffect(saved);
+}
+
+void ContentViewDocuments::openOfflinePreset()
+{
+    const auto start = folder(DocumentFolder::offlinePresets);
+    if (!start)
+        return;
+    show({false, "Open Offline Preset", *start, "*.pcm91preset;*.json;*"}, [](auto& self, const fs::path& file) {
+        const auto bytes = self.read(file, "");
+        if (!bytes)
+            return;
+        try {
+            self.session_->openOfflinePreset(PresetFileDocument::decodePreset(*bytes));
+        } catch (const std::exception& error) {
+            self.session_->setErrorText(std::string(error.what()));
+            return;
+        }
+        self.hooks_.resetTempoMemory();
+        self.hooks_.select(AppSection::edit);
+    });
+}
+
+void ContentViewDocuments::saveOfflinePreset()
+{
+    const auto document = session_->offlinePresetDocument();
+    if (!document)
+        return;
+    const auto start = folder(DocumentFolder::offlinePresets);
+    if (!start)
+        return;
+    // A slash or colon would make the proposed name a path: they become hyphens here too.
+    const auto name = panelFileName(document->preset.effect.name, "PCM91 Preset", "pcm91preset");
+    show({true, "Save Offline Preset", *start / name, "*.pcm91preset;*.json"},
+         [preset = document->preset](auto& self, const fs::path& chosen) {
+             auto file = chosen;
+             if (!chosen.has_extension())
+                 file += ".pcm91preset";
+             self.writeChosen(chosen, file, [&self, preset](const fs::path& target) {
+                 if (!self.writeDocument(target, PresetFileDocument::encodePreset(preset, self.hooks_.now)))
+                     return;
+                 self.markSaved(preset.effect);
+                 self.session_->setReadStatus("Saved offline preset to " + target.filename().string() + ".");
+             });
+         });
+}
+
+void ContentViewDocuments::saveNativePreset()
+{
+    // A sound without a known factory starting point cannot be recalled from one: it is saved
+    // whole, as an offline preset.
+    if (session_->effect() && !session_->currentSoundPresetLocation()) {
+        saveOfflinePreset();
+        return;
+    }
+    const auto document = session_->nativePresetDocumentForSaving();
+    if (!document)
+        return;
+    const auto start = folder(DocumentFolder::nativePresets);
+    if (!start)
+        return;
+    const auto name = panelFileName(document->preset.name, "PCM91 Native Preset", "pcm91native");
+    show({true, "Save as Native Preset", *start / name, "*.pcm91native"},
+         [preset = document->preset](auto& self, const fs::path& chosen) {
+             self.writeChosen(chosen, withFileExtension(chosen, "pcm91native"), [&self, preset](const fs::path& target) {
+                 // The name typed in the panel becomes the preset's name.
+                 auto named = preset;
+                 named.name = target.stem().string();
+                 if (!self.writeDocument(target, NativePresetFileDocument::encodePreset(named, self.hooks_.now)))
+                     return;
+                 self.markSaved(named.effect);
+                 self.session_->setReadStatus("Saved Native Preset to " + target.filename().string() + ".");
+                 self.session_->scanNativePresetFolder();
+             });
+         });
+}
+
+void ContentViewDocuments::scheduleNativePresetOpen()
+{
+    queue_.asyncAfter(nativePresetOpenDelay, [this, alive = std::weak_ptr<int>(lifetime_)] {
+        if (!alive.expired())
+            openNativePreset();
+    });
+}
+
+void ContentViewDocuments::openNativePreset()
+{
+    const auto start = folder(DocumentFolder::nativePresets);
+    if (!start)
+        return;
+    show({false, "Open Native Preset", *start, "*.pcm91native;*.json;*"}, [](auto& self, const fs::path& file) {
+        const auto bytes = self.read(file, "");
+        if (!bytes)
+            return;
+        PCM91NativePreset preset;
+        try {
+            preset = NativePresetFileDocument::decodePreset(*bytes);
+        } catch (const std::exception& error) {
+            self.session_->setErrorText(std::string(error.what()));
+            return;
+        }
+        self.session_->openNativePreset(preset, [&self, alive = std::weak_ptr<int>(self.lifetime_)] {
+            if (!alive.expired())
+                self.showEditor();
+        });
+    });
+}
+
+void ContentViewDocuments::showNativePresetsFolder()
+{
+    const auto presets = folder(DocumentFolder::nativePresets);
+    if (!presets || !hooks_.reveal)
+        return;
+    if (const auto error = hooks_.reveal(*presets))
+        session_->setErrorText(*error);
+}
+
+void ContentViewDocuments::savePCMBackup()
+{
+    const auto document = session_->pcmBackupDocument();
+    if (!document)
+        return;
+    const auto start = folder(DocumentFolder::pcmBackups);
+    if (!start)
+        return;
+    const auto name = PresetLibraryFolders::defaultBackupName(hooks_.now()) + ".pcm91backup";
+    show({true, "Save PCM Backup", *start / name, "*.pcm91backup"},
+         [snapshot = document->snapshot](auto& self, const fs::path& chosen) {
+             self.writeChosen(chosen, withFileExtension(chosen, "pcm91backup"), [&self, snapshot](const fs::path& target) {
+                 if (self.writeDocument(target, SnapshotFileDocument::encodeSnapshot(snapshot, self.hooks_.now)))
+                     self.session_->setReadStatus("Saved PCM Backup to " + target.filename().string() + ".");
+             });
+         });
+}
+
+void ContentViewDocuments::openPCMBackup()
+{
+    fs::path start;
+    try {
+        start = session_->documentFolder(DocumentFolder::pcmBackups);
+    } catch (const std::exception&) {
+        start = session_->documentFolder(DocumentFolder::root);
+    }
+    show({false, "Open PCM Backup", start, "*.pcm91backup;*.pcm91snapshot;*.json;*"}, [](auto& self, const fs::path& file) {
+        static const std::string failure = "PCM Backup could not be opened: ";
+        // A backup saved under the type's name gets a correctly named copy beside it.
+        PresetLibraryFolders::normalizedSnapshotURL(file);
+        const auto bytes = self.read(file, failure);
+        if (!bytes)
+            return;
+        bool isBackup = true;
+        try {
+            SnapshotFileDocument::decodeSnapshot(*bytes);
+        } catch (const std::exception&) {
+            isBackup = false; // perhaps a snapshot set: the session decides
+        }
+        try {
+            self.session_->openBackupOrSnapshotSet(*bytes);
+        } catch (const std::exception& error) {
+            self.session_->setErrorText(failure + error.what());
+            return;
+        }
+        if (isBackup)
+            self.hooks_.resetTempoMemory();
+        self.hooks_.select(AppSection::library);
+    });
+}
+
+void ContentViewDocuments::saveOfflineProject()
+{
+    const auto project = session_->offlineProjectDocument();
+    const auto start = folder(DocumentFolder::offlineProjects);
+    if (!start)
+        return;
+    const auto name = PresetLibraryFolders::defaultProjectName(hooks_.now()) + ".pcm91project";
+    show({true, "Save Offline Project", *start / name, "*.pcm91project"}, [project](auto& self, const fs::path& chosen) {
+        self.writeChosen(chosen, withFileExtension(chosen, "pcm91project"), [&self, project](const fs::path& target) {
+            if (self.writeDocument(target, OfflineProjectFileDocument::encodeProject(project, self.hooks_.now)))
+                self.session_->setReadStatus("Saved Offline Project " + target.stem().string() + ".");
+        });
+    });
+}
+
+void ContentViewDocuments::openOfflineProject()
+{
+    fs::path start;
+    try {
+        start = session_->documentFolder(DocumentFolder::offlineProjects);
+    } catch (const std::exception&) {
+        // The panel starts where it likes.
+    }
+    show({false, "Open Offline Project", start, "*.pcm91project;*.json;*"}, [](auto& self, const fs::path& file) {
+        static const std::string failure = "Offline Project could not be opened: ";
+        const auto bytes = self.read(file, failure);
+        if (!bytes)
+            return;
+        PCM91OfflineProject project;
+        try {
+            project = OfflineProjectFileDocument::decodeProject(*bytes);
+        } catch (const std::exception& error) {
+            self.session_->setErrorText(failure + error.what());
+            return;
+        }
+        self.session_->openOfflineProject(project, file.stem().string());
+        self.hooks_.resetTempoMemory();
+        self.hooks_.select(AppSection::edit);
+    });
+}
+
+void ContentViewDocuments::reloadFromPCM()
+{
+    auto& session = *session_;
+    if (session.isReadingCurrentBuffer())
+        return;
+    auto& transport = session.transport();
+    if (!transport.selectedSourceID() || !transport.selectedDestinationID()) {
+        session.setReadStatus(std::string(reloadNeedsRouteText));
+        return;
+    }
+    const bool awaitsSend = session.offlineSoundAwaitsSend();
+    // With Live Edit on the device already holds every change: nothing is lost.
+    if (session.onlineEditing() && !awaitsSend && !session.offlineMode()) {
+        session.readPCM();
+        return;
+    }
+    if ((session.isDirty() || awaitsSend) && session.effect() && hooks_.askToReload) {
+        hooks_.askToReload(awaitsSend ? reloadOfflineSoundText : reloadLiveEditOffText,
+                           [session = session_] { session->readPCM(); });
+        return;
+    }
+    session.readPCM();
+}
+
+void ContentViewDocuments::saveBack()
+{
+    const auto slot = session_->confirmedLoadedRegisterPreset();
+    if (!slot)
+        return;
+    if (!hooks_.askToOverwrite || (hooks_.warnsBeforeOverwrite && !hooks_.warnsBeforeOverwrite())) {
+        session_->storeToOpenedRegister();
+        return;
+    }
+    // The name as the device shows it, without the blanks that fill its twelve characters.
+    const auto& effect = session_->effect();
+    auto name = effect ? effect->name : slot->name;
+    name.erase(name.find_last_not_of(' ') + 1);
+    hooks_.askToOverwrite(PCMLibraryPreset::locationLabel(slot->bank, slot->program), name,
+                          [session = session_] { session->storeToOpenedRegister(); });
+}
+
+void ContentViewDocuments::showEditor()
+{
+    hooks_.resetTempoMemory();
+    hooks_.select(AppSection::edit);
+}
+
+} // namespace ostrel

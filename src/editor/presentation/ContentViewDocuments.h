@@ -1,0 +1,94 @@
+#pragma once
+
+#include "editor/presentation/AppSection.h"
+#include "editor/presentation/FilePanels.h"
+#include "editor/documents/DocumentJSON.h"
+#include "editor/session/EditorSessionView.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ostrel {
+
+class MainQueue;
+
+// The main window's document commands: the open and save panels of offline presets, Native
+// Presets, PCM backups and offline projects, what is done with the chosen file, Show Folder and
+// Reload from PCM. Success is reported in the session's status line, failure in its error text;
+// nothing here throws to its caller. Main thread only.
+class ContentViewDocuments {
+public:
+    struct Hooks {
+        std::function<void(AppSection)> select;
+        // The window's tempo memory starts again from the sound now in the editor.
+        std::function<void()> resetTempoMemory;
+        // The chosen name was repaired into another file that exists: ask before replacing it.
+        std::function<void(const std::filesystem::path& file, std::function<void()> replace)> askToReplace;
+        // Reload from PCM would drop changes the device has not received: ask first.
+        std::function<void(const std::string& informative, std::function<void()> reload)> askToReload;
+        // Overwriting the register the sound came from: ask first while the user wants to be asked.
+        std::function<bool()> warnsBeforeOverwrite;
+        std::function<void(const std::string& location, const std::string& soundName, std::function<void()> overwrite)>
+            askToOverwrite;
+        // Shows the folder selected in the file manager; the error text when it could not.
+        std::function<std::optional<std::string>(const std::filesystem::path&)> reveal;
+        FileWriter writer;          // empty: atomic writes
+        WallClock now = systemNow;  // the date in the default backup and project names
+    };
+
+    static constexpr const char* offlinePresetsFolderError =
+        "The Documents/Ostrel/Offline Presets folder could not be created.";
+    static constexpr const char* reloadNeedsRouteText = "Reload from PCM needs the PCM MIDI input and output (Device).";
+    static constexpr const char* reloadQuestion = "Discard the changes the PCM has not received?";
+    static constexpr const char* reloadOfflineSoundText =
+        "The editor holds an offline sound the PCM has not received. Reload from PCM replaces it with the PCM Current "
+        "Edit Buffer and clears Undo.";
+    static constexpr const char* reloadLiveEditOffText =
+        "Live Edit is off. Reload from PCM replaces the edited values with the PCM Current Edit Buffer and clears "
+        "Undo.";
+    // A menu has closed before the Native Preset panel comes up.
+    static constexpr double nativePresetOpenDelay = 0.2;
+
+    ContentViewDocuments(std::shared_ptr<EditorSessionView> session, MainQueue& queue,
+                         std::shared_ptr<FilePanels> panels, Hooks hooks);
+
+    void openOfflinePreset();
+    void saveOfflinePreset();
+    void saveNativePreset();
+    void scheduleNativePresetOpen();
+    void openNativePreset();
+    void showNativePresetsFolder();
+    void savePCMBackup();
+    void openPCMBackup();
+    void saveOfflineProject();
+    void openOfflineProject();
+    void reloadFromPCM();
+    // "Overwrite Current R0/R1 Register": writes the sound back to the register it was opened from.
+    void saveBack();
+    // After a Native Preset's sound is in the editor: the tempo memory follows it, Edit shows it.
+    void showEditor();
+
+private:
+    using Write = std::function<void(const std::filesystem::path&)>;
+    // Writes through `write` to the chosen file under its repaired name, asking first when that
+    // repaired name is another file that exists.
+    void writeChosen(const std::filesystem::path& chosen, const std::filesystem::path& file, Write write);
+    bool writeDocument(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+    void markSaved(const PCMEffect& saved);
+    // The folder, or none with the failure's text in the error line.
+    std::optional<std::filesystem::path> folder(DocumentFolder which);
+    // The bytes of a chosen file, or none with `errorPrefix` and the reason in the error line.
+    std::optional<std::vector<uint8_t>> read(const std::filesystem::path& file, const std::string& errorPrefix);
+    // Shows the panel; its answer reaches `chosen` only while this window lives and a file was chosen.
+    void show(FilePanels::Request request, std::function<void(ContentViewDocuments&, const std::filesystem::path&)> chosen);
+
+    std::shared_ptr<EditorSessionView> session_;
+    MainQueue& queue_;
+    std::shared_ptr<FilePanels> panels_;
+    Hooks hooks_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace ostrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editor/presentation/ContentViewSessionSnapshot.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ostrel {
+
+// The green file menus of the window's top strip: Import / Export of dumps, and PCM Backup, whose
+// click opens a backup and whose press and hold (or right click) offers Open and Save. The
+// entries' states are those of the moment a menu opens. Main thread only.
+class PCM91ToolbarFileMenus final : public juce::Component {
+public:
+    struct Actions {
+        std::function<void()> importDump;
+        std::function<void()> exportEffect;
+        std::function<void()> openBackup; // already deferred past the menu's close
+        std::function<void()> saveBackup;
+        std::function<ContentViewSessionSnapshot()> snapshot;
+    };
+    static constexpr int holdMilliseconds = 450;
+
+    explicit PCM91ToolbarFileMenus(Actions actions);
+    ~PCM91ToolbarFileMenus() override;
+
+    juce::PopupMenu dumpMenu() const;
+    juce::PopupMenu backupMenu() const;
+    juce::Button& dumpButton() { return dumps_; }
+    juce::Button& backupButton();
+    int preferredWidth() const;
+
+    void resized() override;
+
+private:
+    class HoldButton;
+
+    Actions actions_;
+    juce::TextButton dumps_;
+    std::unique_ptr<HoldButton> backup_;
+};
+
+} // namespace ostrel

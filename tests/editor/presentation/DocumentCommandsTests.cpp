@@ -1,0 +1,377 @@
+#include "FakeEditorSessionView.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/documents/NativePresetFileDocument.h"
+#include "editor/documents/OfflineProjectFileDocument.h"
+#include "editor/presentation/ContentViewDocuments.h"
+#include "emulator/VOR91Emulator.h"
+#include "platform/FileIO.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using presentationtest::FakeEditorSessionView;
+
+// Panels a test answers: the request stays open until the test chooses a file or cancels.
+class ScriptedPanels final : public FilePanels {
+public:
+    std::optional<Request> open;
+    Done done;
+    bool show(Request request, Done answer) override
+    {
+        if (open)
+            return false;
+        open = std::move(request);
+        done = std::move(answer);
+        return true;
+    }
+    void answer(std::optional<fs::path> file)
+    {
+        auto d = std::move(done);
+        open.reset();
+        d(std::move(file));
+    }
+};
+
+struct DocumentsFixture : ::testing::Test {
+    testsupport::ScratchFolder home;
+    ManualMainQueue queue;
+    std::shared_ptr<FakeEditorSessionView> session = std::make_shared<FakeEditorSessionView>();
+    std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
+    std::vector<std::string> events; // what the window was asked to do
+    std::function<void()> pendingReplace; // the answer the window would give on confirmation
+    bool warns = true;
+    std::unique_ptr<ContentViewDocuments> documents;
+
+    void SetUp() override
+    {
+        session->libraryRoot = home.path();
+        ContentViewDocuments::Hooks hooks;
+        hooks.select = [this](AppSection section) { events.push_back("select " + std::string(rawValue(section))); };
+        hooks.resetTempoMemory = [this] { events.push_back("reset tempo"); };
+        hooks.askToReplace = [this](const fs::path& file, std::function<void()> replace) {
+            events.push_back("replace? " + file.filename().string());
+            pendingReplace = std::move(replace);
+        };
+        hooks.askToReload = [this](const std::string& informative, std::function<void()> reload) {
+            events.push_back("reload? " + informative);
+            pendingReplace = std::move(reload);
+        };
+        hooks.warnsBeforeOverwrite = [this] { return warns; };
+        hooks.askToOverwrite = [this](const std::string& location, const std::string& name, std::function<void()> go) {
+            events.push_back("overwrite? " + location + " " + name);
+            pendingReplace = std::move(go);
+        };
+        hooks.reveal = [this](const fs::path& folder) -> std::optional<std::string> {
+            events.push_back("reveal " + folder.filename().string());
+            return std::nullopt;
+        };
+        hooks.now = [] { return TimePoint(std::chrono::seconds(1'788'000'000)); };
+        documents = std::make_unique<ContentViewDocuments>(session, queue, panels, std::move(hooks));
+    }
+
+    std::vector<uint8_t> bytesOf(const fs::path& file)
+    {
+        std::error_code error;
+        return readFileBytes(file, error).value_or(std::vector<uint8_t>{});
+    }
+};
+
+PCM91NativePreset nativePreset(const std::string& name)
+{
+    PCM91NativePreset preset;
+    preset.name = name;
+    preset.baseFactoryBank = 1;
+    preset.baseFactoryProgram = 3;
+    preset.effect = VOR91Emulator::makeEffect("Edited");
+    return preset;
+}
+
+TEST_F(DocumentsFixture, SavesProposeTheirNamesRepairTheChosenOneAndReportTheWrite)
+{
+    session->effectValue = VOR91Emulator::makeEffect("   ");
+    session->offlinePreset = PresetFileDocument{{1, {}, {}, PCMProductID::pcm91, VOR91Emulator::makeEffect("   ")}};
+    session->soundLocation = PCMLibraryPreset{1, 3, "Hall"};
+    session->nativePreset = NativePresetFileDocument{nativePreset("A/B:C")};
+    session->backup = SnapshotFileDocument{};
+    session->project.deviceID = 3;
+
+    struct Case {
+        void (ContentViewDocuments::*save)();
+        std::string title;
+        std::string proposed;    // the prefix of the proposed file name
+        std::string folder;
+        std::string typed;       // what the user types
+        std::string written;     // the file written
+        std::string status;
+    };
+    const Case cases[] = {
+        {&ContentViewDocuments::saveOfflinePreset, "Save Offline Preset", "PCM91 Preset.pcm91preset", "Offline Presets",
+         "blank", "blank.pcm91preset", "Saved offline preset to blank.pcm91preset."},
+        {&ContentViewDocuments::saveOfflinePreset, "Save Offline Preset", "PCM91 Preset.pcm91preset", "Offline Presets",
+         "plain.json", "plain.json", "Saved offline preset to plain.json."},
+        {&ContentViewDocuments::saveNativePreset, "Save as Native Preset", "A-B-C.pcm91native", "Native Presets",
+         "Mine.PCM91NATIVE", "Mine.PCM91NATIVE", "Saved Native Preset to Mine.PCM91NATIVE."},
+        {&ContentViewDocuments::saveNativePreset, "Save as Native Preset", "A-B-C.pcm91native", "Native Presets",
+         "notes.txt", "notes.txt.pcm91native", "Saved Native Preset to notes.txt.pcm91native."},
+        {&ContentViewDocuments::savePCMBackup, "Save PCM Backup", "VOR 91 Backup 2026-", "PCM Backups", "whole",
+         "whole.pcm91backup", "Saved PCM Backup to whole.pcm91backup."},
+        {&ContentViewDocuments::saveOfflineProject, "Save Offline Project", "VOR 91 Project 2026-", "Offline Projects",
+         "Gig", "Gig.pcm91project", "Saved Offline Project Gig."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        (documents.get()->*c.save)();
+        ASSERT_TRUE(panels->open);
+        EXPECT_EQ(panels->open->title, c.title);
+        EXPECT_TRUE(panels->open->save);
+        EXPECT_EQ(panels->open->start.parent_path(), home.path() / c.folder);
+        EXPECT_EQ(panels->open->start.filename().string().rfind(c.proposed, 0), 0u) << panels->open->start;
+        const auto folder = panels->open->start.parent_path();
+        panels->answer(folder / c.typed);
+        EXPECT_FALSE(bytesOf(folder / c.written).empty());
+        EXPECT_EQ(session->readStatus(), c.status);
+    }
+    // A name typed in the panel becomes the Native Preset's own name; the library lists it.
+    EXPECT_EQ(NativePresetFileDocument::decodePreset(bytesOf(home.path() / "Native Presets" / "Mine.PCM91NATIVE")).name,
+              "Mine");
+    EXPECT_EQ(NativePresetFileDocument::decodePreset(bytesOf(home.path() / "Native Presets" / "notes.txt.pcm91native"))
+                  .name,
+              "notes.txt");
+    EXPECT_EQ(std::count(session->calls.begin(), session->calls.end(), "scanNativePresetFolder"), 2);
+    EXPECT_EQ(OfflineProjectFileDocument::decodeProject(bytesOf(home.path() / "Offline Projects" / "Gig.pcm91project"))
+                  .deviceID,
+              3);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(DocumentsFixture, ASoundWithoutAFactoryStartIsSavedWholeAndOnlyAChangedSoundCountsAsSaved)
+{
+    const auto loaded = VOR91Emulator::makeEffect("Loaded");
+    session->effectValue = loaded;
+    session->baseline = loaded;
+    session->offlinePreset = PresetFileDocument{{1, {}, {}, PCMProductID::pcm91, loaded}};
+    session->nativePreset = NativePresetFileDocument{nativePreset("Never")};
+
+    // No known starting point: Save Native Preset offers the offline preset instead.
+    documents->saveNativePreset();
+    ASSERT_TRUE(panels->open);
+    EXPECT_EQ(panels->open->title, "Save Offline Preset");
+    panels->answer(home.path() / "same");
+    // The file holds the loaded sound itself: the sound is not marked as saved.
+    EXPECT_FALSE(session->savedModified);
+
+    auto edited = loaded;
+    edited.name = "Edited";
+    session->offlinePreset->preset.effect = edited;
+    documents->saveOfflinePreset();
+    panels->answer(home.path() / "edited");
+    EXPECT_EQ(session->savedModified, edited);
+}
+
+TEST_F(DocumentsFixture, ARepairedNameThatExistsIsReplacedOnlyAfterTheUserAgrees)
+{
+    session->soundLocation = PCMLibraryPreset{1, 3, "Hall"};
+    session->nativePreset = NativePresetFileDocument{nativePreset("Take")};
+    const auto existing = home.path() / "Native Presets" / "Take.pcm91native";
+    ASSERT_FALSE(writeFileAtomically(existing, std::string_view("old")));
+
+    documents->saveNativePreset();
+    panels->answer(home.path() / "Native Presets" / "Take");
+    EXPECT_EQ(events, (std::vector<std::string>{"replace? Take.pcm91native"}));
+    EXPECT_EQ(bytesOf(existing), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(session->readStatus());
+    pendingReplace();
+    EXPECT_EQ(NativePresetFileDocument::decodePreset(bytesOf(existing)).name, "Take");
+    EXPECT_EQ(session->readStatus(), "Saved Native Preset to Take.pcm91native.");
+}
+
+TEST_F(DocumentsFixture, OpenedFilesReachTheSessionAndUnreadableOnesChangeNothing)
+{
+    const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        const auto file = home.path() / name;
+        EXPECT_FALSE(writeFileAtomically(file, bytes));
+        return file;
+    };
+    const std::vector<uint8_t> junk{'n', 'o', 't', ' ', 'j', 's', 'o', 'n'};
+    const auto preset = write("Room.pcm91preset",
+                              PresetFileDocument::encodePreset({1, {}, {}, PCMProductID::pcm91, VOR91Emulator::makeEffect("Room")}));
+    const auto backup = write("All.pcm91backup", SnapshotFileDocument::encodeSnapshot(PCM91Snapshot{}));
+    const auto project = write("Gig.pcm91project", OfflineProjectFileDocument::encodeProject(PCM91OfflineProject{}));
+    const auto bad = write("bad.json", junk);
+
+    struct Case {
+        void (ContentViewDocuments::*open)();
+        std::string title;
+        fs::path file;
+        std::vector<std::string> calls;
+        std::vector<std::string> events;
+        std::string errorPrefix; // empty: no error
+    };
+    const Case cases[] = {
+        {&ContentViewDocuments::openOfflinePreset, "Open Offline Preset", preset, {"openOfflinePreset Room"},
+         {"reset tempo", "select Edit"}, ""},
+        {&ContentViewDocuments::openOfflinePreset, "Open Offline Preset", bad, {}, {}, "?"},
+        {&ContentViewDocuments::openPCMBackup, "Open PCM Backup", backup,
+         {"openBackupOrSnapshotSet " + std::to_string(bytesOf(backup).size())}, {"reset tempo", "select Library"}, ""},
+        // Not a backup: the session decides whether it is a snapshot set; the tempo memory stays.
+        {&ContentViewDocuments::openPCMBackup, "Open PCM Backup", bad, {"openBackupOrSnapshotSet 8"},
+         {"select Library"}, ""},
+        {&ContentViewDocuments::openPCMBackup, "Open PCM Backup", home.path() / "gone.pcm91backup", {}, {},
+         "PCM Backup could not be opened: "},
+        {&ContentViewDocuments::openOfflineProject, "Open Offline Project", project, {"openOfflineProject Gig"},
+         {"reset tempo", "select Edit"}, ""},
+        {&ContentViewDocuments::openOfflineProject, "Open Offline Project", bad, {}, {},
+         "Offline Project could not be opened: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        session->calls.clear();
+        events.clear();
+        session->errorTextValue = std::nullopt;
+        (documents.get()->*c.open)();
+        ASSERT_TRUE(panels->open);
+        EXPECT_EQ(panels->open->title, c.title);
+        EXPECT_FALSE(panels->open->save);
+        panels->answer(c.file);
+        EXPECT_EQ(session->calls, c.calls);
+        EXPECT_EQ(events, c.events);
+        if (c.errorPrefix.empty()) {
+            EXPECT_FALSE(session->errorText());
+        } else {
+            ASSERT_TRUE(session->errorText());
+            if (c.errorPrefix != "?") {
+                EXPECT_EQ(session->errorText()->rfind(c.errorPrefix, 0), 0u) << *session->errorText();
+            }
+            EXPECT_GT(session->errorText()->size(), c.errorPrefix.size());
+        }
+    }
+    // Cancelling a panel does nothing.
+    session->calls.clear();
+    documents->openOfflineProject();
+    panels->answer(std::nullopt);
+    EXPECT_TRUE(session->calls.empty());
+}
+
+TEST_F(DocumentsFixture, ANativePresetOpensAfterTheMenuClosedAndShowsTheEditorOnceItsSoundIsIn)
+{
+    const auto file = home.path() / "Native Presets" / "Hall.pcm91native";
+    ASSERT_FALSE(writeFileAtomically(file, NativePresetFileDocument::encodePreset(nativePreset("Hall"))));
+    documents->scheduleNativePresetOpen();
+    queue.advance(0.19);
+    EXPECT_FALSE(panels->open);
+    queue.advance(0.02);
+    ASSERT_TRUE(panels->open);
+    EXPECT_EQ(panels->open->title, "Open Native Preset");
+    EXPECT_EQ(panels->open->start, home.path() / "Native Presets");
+    panels->answer(file);
+    EXPECT_EQ(session->calls, (std::vector<std::string>{"openNativePreset Hall"}));
+    EXPECT_TRUE(events.empty());
+    session->nativePresetOpened();
+    EXPECT_EQ(events, (std::vector<std::string>{"reset tempo", "select Edit"}));
+}
+
+TEST_F(DocumentsFixture, FoldersThatCannotBeMadeStopThePanelOrMoveItsStart)
+{
+    session->effectValue = VOR91Emulator::makeEffect("Room");
+    session->offlinePreset = PresetFileDocument{{1, {}, {}, PCMProductID::pcm91, VOR91Emulator::makeEffect("Room")}};
+    session->failingFolders = {DocumentFolder::offlinePresets, DocumentFolder::nativePresets,
+                               DocumentFolder::pcmBackups, DocumentFolder::offlineProjects};
+
+    documents->openOfflinePreset();
+    EXPECT_FALSE(panels->open);
+    EXPECT_EQ(session->errorText(), ContentViewDocuments::offlinePresetsFolderError);
+    session->errorTextValue = std::nullopt;
+    documents->showNativePresetsFolder();
+    EXPECT_FALSE(panels->open);
+    ASSERT_TRUE(session->errorText());
+    EXPECT_TRUE(events.empty());
+
+    // The backup panel starts in the library itself; the project panel where the toolkit likes.
+    documents->openPCMBackup();
+    ASSERT_TRUE(panels->open);
+    EXPECT_EQ(panels->open->start, home.path() / "");
+    panels->answer(std::nullopt);
+    documents->openOfflineProject();
+    ASSERT_TRUE(panels->open);
+    EXPECT_TRUE(panels->open->start.empty());
+    panels->answer(std::nullopt);
+
+    session->failingFolders.clear();
+    documents->showNativePresetsFolder();
+    EXPECT_EQ(events, (std::vector<std::string>{"reveal Native Presets"}));
+}
+
+TEST_F(DocumentsFixture, ReloadFromPCMReadsAtOnceAsksOrRefusesAsTheSoundAndRouteRequire)
+{
+    struct Case {
+        bool reading, source, destination, live, awaitsSend, offline, dirty;
+        std::string outcome;
+    };
+    const std::string ask = "reload? ";
+    const Case cases[] = {
+        {true, true, true, true, false, false, false, "nothing"},
+        {false, true, false, true, false, false, false, "needs route"},
+        {false, false, true, true, false, false, false, "needs route"},
+        {false, true, true, true, false, false, true, "readPCM"}, // live: the device has every change
+        {false, true, true, false, false, false, false, "readPCM"},
+        {false, true, true, false, false, false, true, ask + ContentViewDocuments::reloadLiveEditOffText},
+        {false, true, true, true, true, false, false, ask + ContentViewDocuments::reloadOfflineSoundText},
+        {false, true, true, true, false, true, true, ask + ContentViewDocuments::reloadLiveEditOffText},
+    };
+    session->effectValue = VOR91Emulator::makeEffect("Room");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        session->calls.clear();
+        events.clear();
+        session->readStatusValue = std::nullopt;
+        session->reading = c.reading;
+        session->fakeTransport->selectSource(c.source ? std::optional<std::string>("in") : std::nullopt);
+        session->fakeTransport->selectDestination(c.destination ? std::optional<std::string>("out") : std::nullopt);
+        session->live = c.live;
+        session->awaitsSend = c.awaitsSend;
+        session->offline = c.offline;
+        session->dirty = c.dirty;
+        documents->reloadFromPCM();
+        std::string outcome = "nothing";
+        if (!events.empty())
+            outcome = events.front();
+        else if (!session->calls.empty())
+            outcome = session->calls.front();
+        else if (session->readStatus() == ContentViewDocuments::reloadNeedsRouteText)
+            outcome = "needs route";
+        EXPECT_EQ(outcome, c.outcome);
+        if (!events.empty()) {
+            // Only the confirming answer reads.
+            EXPECT_TRUE(session->calls.empty());
+            pendingReplace();
+            EXPECT_EQ(session->calls, (std::vector<std::string>{"readPCM"}));
+        }
+    }
+}
+
+TEST_F(DocumentsFixture, OverwritingTheLoadedRegisterAsksUnlessTheWarningIsOff)
+{
+    documents->saveBack();
+    EXPECT_TRUE(session->calls.empty()); // not opened from a register: nothing to overwrite
+
+    session->loadedRegister = PCMLibraryPreset{9, 12, "Stored Hall "};
+    session->effectValue = VOR91Emulator::makeEffect("Edited Hall ");
+    documents->saveBack();
+    EXPECT_EQ(events, (std::vector<std::string>{"overwrite? R0 1.2 Edited Hall"}));
+    EXPECT_TRUE(session->calls.empty());
+    pendingReplace();
+    EXPECT_EQ(session->calls, (std::vector<std::string>{"storeToOpenedRegister"}));
+
+    warns = false;
+    events.clear();
+    documents->saveBack();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(session->calls.size(), 2u);
+}
+
+} // namespace
+} // namespace ostrel
