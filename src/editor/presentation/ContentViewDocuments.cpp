@@ -76,6 +76,18 @@ void ContentViewDocuments::writeChosen(const fs::path& chosen, const fs::path& f
         write(file);
 }
 
+void ContentViewDocuments::savePanel(DocumentFolder which, std::string title, const std::string& proposedName,
+                                     std::string extension, Write write)
+{
+    const auto start = folder(which);
+    if (!start)
+        return;
+    show({true, std::move(title), *start / proposedName, "*." + extension},
+         [extension, write = std::move(write)](auto& self, const fs::path& chosen) {
+             self.writeChosen(chosen, withFileExtension(chosen, extension), write);
+         });
+}
+
 void ContentViewDocuments::markSaved(const PCMEffect& saved)
 {
     // A file that holds the loaded sound itself does not make the sound "saved".
@@ -140,23 +152,18 @@ void ContentViewDocuments::saveNativePreset()
     const auto document = session_->nativePresetDocumentForSaving();
     if (!document)
         return;
-    const auto start = folder(DocumentFolder::nativePresets);
-    if (!start)
-        return;
     const auto name = panelFileName(document->preset.name, "PCM91 Native Preset", "pcm91native");
-    show({true, "Save as Native Preset", *start / name, "*.pcm91native"},
-         [preset = document->preset](auto& self, const fs::path& chosen) {
-             self.writeChosen(chosen, withFileExtension(chosen, "pcm91native"), [&self, preset](const fs::path& target) {
-                 // The name typed in the panel becomes the preset's name.
-                 auto named = preset;
-                 named.name = target.stem().string();
-                 if (!self.writeDocument(target, NativePresetFileDocument::encodePreset(named, self.hooks_.now)))
-                     return;
-                 self.markSaved(named.effect);
-                 self.session_->setReadStatus("Saved Native Preset to " + target.filename().string() + ".");
-                 self.session_->scanNativePresetFolder();
-             });
-         });
+    savePanel(DocumentFolder::nativePresets, "Save as Native Preset", name, "pcm91native",
+              [this, preset = document->preset](const fs::path& target) {
+                  // The name typed in the panel becomes the preset's name.
+                  auto named = preset;
+                  named.name = target.stem().string();
+                  if (!writeDocument(target, NativePresetFileDocument::encodePreset(named, hooks_.now)))
+                      return;
+                  markSaved(named.effect);
+                  session_->setReadStatus("Saved Native Preset to " + target.filename().string() + ".");
+                  session_->scanNativePresetFolder();
+              });
 }
 
 void ContentViewDocuments::scheduleNativePresetOpen()
@@ -204,17 +211,12 @@ void ContentViewDocuments::savePCMBackup()
     const auto document = session_->pcmBackupDocument();
     if (!document)
         return;
-    const auto start = folder(DocumentFolder::pcmBackups);
-    if (!start)
-        return;
-    const auto name = PresetLibraryFolders::defaultBackupName(hooks_.now()) + ".pcm91backup";
-    show({true, "Save PCM Backup", *start / name, "*.pcm91backup"},
-         [snapshot = document->snapshot](auto& self, const fs::path& chosen) {
-             self.writeChosen(chosen, withFileExtension(chosen, "pcm91backup"), [&self, snapshot](const fs::path& target) {
-                 if (self.writeDocument(target, SnapshotFileDocument::encodeSnapshot(snapshot, self.hooks_.now)))
-                     self.session_->setReadStatus("Saved PCM Backup to " + target.filename().string() + ".");
-             });
-         });
+    savePanel(DocumentFolder::pcmBackups, "Save PCM Backup",
+              PresetLibraryFolders::defaultBackupName(hooks_.now()) + ".pcm91backup", "pcm91backup",
+              [this, snapshot = document->snapshot](const fs::path& target) {
+                  if (writeDocument(target, SnapshotFileDocument::encodeSnapshot(snapshot, hooks_.now)))
+                      session_->setReadStatus("Saved PCM Backup to " + target.filename().string() + ".");
+              });
 }
 
 void ContentViewDocuments::openPCMBackup()
@@ -252,17 +254,12 @@ void ContentViewDocuments::openPCMBackup()
 
 void ContentViewDocuments::saveOfflineProject()
 {
-    const auto project = session_->offlineProjectDocument();
-    const auto start = folder(DocumentFolder::offlineProjects);
-    if (!start)
-        return;
-    const auto name = PresetLibraryFolders::defaultProjectName(hooks_.now()) + ".pcm91project";
-    show({true, "Save Offline Project", *start / name, "*.pcm91project"}, [project](auto& self, const fs::path& chosen) {
-        self.writeChosen(chosen, withFileExtension(chosen, "pcm91project"), [&self, project](const fs::path& target) {
-            if (self.writeDocument(target, OfflineProjectFileDocument::encodeProject(project, self.hooks_.now)))
-                self.session_->setReadStatus("Saved Offline Project " + target.stem().string() + ".");
-        });
-    });
+    savePanel(DocumentFolder::offlineProjects, "Save Offline Project",
+              PresetLibraryFolders::defaultProjectName(hooks_.now()) + ".pcm91project", "pcm91project",
+              [this, project = session_->offlineProjectDocument()](const fs::path& target) {
+                  if (writeDocument(target, OfflineProjectFileDocument::encodeProject(project, hooks_.now)))
+                      session_->setReadStatus("Saved Offline Project " + target.stem().string() + ".");
+              });
 }
 
 void ContentViewDocuments::openOfflineProject()

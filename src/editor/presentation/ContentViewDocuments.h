@@ -75,6 +75,10 @@ private:
     // Writes through `write` to the chosen file under its repaired name, asking first when that
     // repaired name is another file that exists.
     void writeChosen(const std::filesystem::path& chosen, const std::filesystem::path& file, Write write);
+    // The save panel in the folder with the proposed name; the chosen file gets `extension` unless
+    // it ends so already.
+    void savePanel(DocumentFolder which, std::string title, const std::string& proposedName, std::string extension,
+                   Write write);
     bool writeDocument(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
     void markSaved(const PCMEffect& saved);
     // The folder, or none with the failure's text in the error line.

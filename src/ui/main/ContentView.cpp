@@ -896,48 +896,38 @@ void ContentView::showPluginInstaller()
 bool ContentView::runDocumentCommand(const CantorelCommand& command)
 {
     using Kind = CantorelCommand::Kind;
-    auto& documents = *documents_;
-    // Opens that a menu item starts wait one turn, so the menu has closed before the panel shows.
-    const auto soon = [this](void (ContentViewDocuments::*open)()) {
-        services_.mainQueue->async([this, open, alive = std::weak_ptr<int>(lifetime_)] {
-            if (!alive.expired())
-                (documents_.get()->*open)();
-        });
-    };
-    switch (command.kind()) {
-    case Kind::showDeviceMapInfo:
+    using D = ContentViewDocuments;
+    if (command.kind() == Kind::showDeviceMapInfo) {
         showDeviceMapInfo();
         return true;
-    case Kind::openOfflinePreset:
-        soon(&ContentViewDocuments::openOfflinePreset);
-        return true;
-    case Kind::saveOfflinePreset:
-        documents.saveOfflinePreset();
-        return true;
-    case Kind::saveNativePreset:
-        documents.saveNativePreset();
-        return true;
-    case Kind::openNativePreset:
-        documents.scheduleNativePresetOpen();
-        return true;
-    case Kind::savePCMBackup:
-        documents.savePCMBackup();
-        return true;
-    case Kind::openPCMBackup:
-        soon(&ContentViewDocuments::openPCMBackup);
-        return true;
-    case Kind::saveOfflineProject:
-        documents.saveOfflineProject();
-        return true;
-    case Kind::openOfflineProject:
-        soon(&ContentViewDocuments::openOfflineProject);
-        return true;
-    case Kind::reloadFromPCM:
-        documents.reloadFromPCM();
-        return true;
-    default:
-        return false;
     }
+    // Opens that a menu item starts wait one turn, so the menu has closed before the panel shows.
+    struct Entry {
+        Kind kind;
+        void (D::*run)();
+        bool nextTurn;
+    };
+    static constexpr Entry entries[] = {
+        {Kind::openOfflinePreset, &D::openOfflinePreset, true},   {Kind::saveOfflinePreset, &D::saveOfflinePreset, false},
+        {Kind::saveNativePreset, &D::saveNativePreset, false},    {Kind::openNativePreset, &D::scheduleNativePresetOpen, false},
+        {Kind::savePCMBackup, &D::savePCMBackup, false},          {Kind::openPCMBackup, &D::openPCMBackup, true},
+        {Kind::saveOfflineProject, &D::saveOfflineProject, false}, {Kind::openOfflineProject, &D::openOfflineProject, true},
+        {Kind::reloadFromPCM, &D::reloadFromPCM, false},
+    };
+    for (const auto& entry : entries) {
+        if (entry.kind != command.kind())
+            continue;
+        if (!entry.nextTurn) {
+            (documents_.get()->*entry.run)();
+            return true;
+        }
+        services_.mainQueue->async([this, run = entry.run, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.expired())
+                (documents_.get()->*run)();
+        });
+        return true;
+    }
+    return false;
 }
 
 void ContentView::askToReload(const std::string& informative, std::function<void()> reload)
