@@ -117,8 +117,12 @@ struct DocumentWindowFixture : ::testing::Test {
     {
         const auto file = content().menuBarComponent()->getModel()->getMenuForIndex(0, "File");
         for (juce::PopupMenu::MenuItemIterator it(file, true); it.next();)
-            if (it.getItem().text == juce::String::fromUTF8(utf8))
-                return it.getItem().action;
+            if (it.getItem().text == juce::String::fromUTF8(utf8)) {
+                // The editor's items are commands of the toolkit's command manager.
+                return [manager = it.getItem().commandManager, id = it.getItem().itemID] {
+                    manager->invokeDirectly(id, false);
+                };
+            }
         ADD_FAILURE() << utf8;
         return [] {};
     }
@@ -270,7 +274,8 @@ TEST_F(DocumentWindowFixture, APCMBackupSavedFromTheToolbarOpensInTheLibrary)
             menus = found;
     ASSERT_NE(menus, nullptr);
     std::function<void()> save;
-    for (juce::PopupMenu::MenuItemIterator it(menus->backupMenu()); it.next();)
+    const auto backupMenu = menus->backupMenu();
+    for (juce::PopupMenu::MenuItemIterator it(backupMenu); it.next();)
         if (it.getItem().text == juce::String::fromUTF8("Save PCM Backup\xe2\x80\xa6")) {
             EXPECT_TRUE(it.getItem().isEnabled);
             save = it.getItem().action;

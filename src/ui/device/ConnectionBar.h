@@ -47,7 +47,7 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    const PCM91ConnectionReadStateDot& readDot() const { return *dot_; }
+    PCM91ConnectionReadStateDot& readDot() { return *dot_; }
 
 private:
     void refresh();
