@@ -137,7 +137,6 @@ public:
     virtual void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName) = 0;
     // The factory slot the sound started from; none when it has no known starting point.
     virtual std::optional<PCMLibraryPreset> currentSoundPresetLocation() const = 0;
-    virtual const std::optional<PCMEffect>& loadedEffectBaseline() const = 0;
     virtual void setSavedModifiedEffect(const PCMEffect& effect) = 0;
     virtual bool isDirty() const = 0;
     virtual void storeToOpenedRegister() = 0;

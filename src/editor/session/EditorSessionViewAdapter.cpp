@@ -447,11 +447,6 @@ std::optional<PCMLibraryPreset> EditorSessionViewAdapter::currentSoundPresetLoca
     return session_->currentSoundPresetLocation();
 }
 
-const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline() const
-{
-    return session_->identity.loadedEffectBaseline;
-}
-
 void EditorSessionViewAdapter::setSavedModifiedEffect(const PCMEffect& effect)
 {
     session_->setSavedModifiedEffect(effect);

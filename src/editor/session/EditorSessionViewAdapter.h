@@ -82,7 +82,6 @@ public:
     PCM91OfflineProject offlineProjectDocument() const override;
     void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName) override;
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override;
-    const std::optional<PCMEffect>& loadedEffectBaseline() const override;
     void setSavedModifiedEffect(const PCMEffect& effect) override;
     bool isDirty() const override;
     void storeToOpenedRegister() override;

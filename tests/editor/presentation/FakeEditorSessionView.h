@@ -145,7 +145,6 @@ public:
     std::optional<SnapshotFileDocument> backup;
     PCM91OfflineProject project;
     std::optional<PCMLibraryPreset> soundLocation;
-    std::optional<PCMEffect> baseline;
     std::optional<PCMEffect> savedModified;
     bool dirty = false;
     std::function<void()> nativePresetOpened; // the completion the session was given
@@ -181,7 +180,6 @@ public:
         calls.push_back("openOfflineProject " + name);
     }
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override { return soundLocation; }
-    const std::optional<PCMEffect>& loadedEffectBaseline() const override { return baseline; }
     void setSavedModifiedEffect(const PCMEffect& effect) override { savedModified = effect; }
     bool isDirty() const override { return dirty; }
     void storeToOpenedRegister() override { calls.push_back("storeToOpenedRegister"); }
