@@ -457,9 +457,4 @@ bool EditorSessionViewAdapter::isDirty() const
     return session_->isDirty();
 }
 
-void EditorSessionViewAdapter::storeToOpenedRegister()
-{
-    session_->storeToOpenedRegister();
-}
-
 } // namespace ostrel

@@ -84,7 +84,6 @@ public:
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override;
     void setSavedModifiedEffect(const PCMEffect& effect) override;
     bool isDirty() const override;
-    void storeToOpenedRegister() override;
 
     bool canUndo() const override;
     bool canRedo() const override;
