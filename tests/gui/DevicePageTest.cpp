@@ -159,9 +159,13 @@ TEST_F(DeviceWindowFixture, CopyDiagnosticLogPutsTheWholeLogOnTheClipboard)
         [&] {
             auto* page = content.deviceView();
             // The metadata discovery after the read may log newer lines.
-            return page && std::any_of(page->logLines().begin(), page->logLines().end(), [](const auto& line) {
-                       return line.find("diagnostic line 39") != std::string::npos;
-                   });
+            if (!page)
+                return false;
+            // One copy of the lines: two calls would hand back two different lists.
+            const auto lines = page->logLines();
+            return std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+                return line.find("diagnostic line 39") != std::string::npos;
+            });
         },
         5.0));
     auto& page = *content.deviceView();
