@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionValueTexts.h"
 
 #include "devicemap/DeviceMap.h"
 #include "protocol/PCM91SysEx.h"
@@ -32,12 +33,7 @@ VerboseSuppressionRoute routeOf(const ParameterDisplayTarget& target)
 std::optional<std::string> EditorSession::offlineDisplayText(uint8_t type, int offset,
                                                              const PCMParameterValue& value) const
 {
-    const auto map = deviceMap();
-    const auto parameterType = pcmParameterTypeFromRaw(type);
-    const auto& current = effect();
-    if (!map || !parameterType || !current || offset < 0 || offset > 255)
-        return std::nullopt;
-    return map->valueText(current->algorithmID, *parameterType, uint8_t(offset), value.absoluteValue(), false);
+    return ostrel::offlineDisplayText(*this, type, offset, value);
 }
 
 std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value)

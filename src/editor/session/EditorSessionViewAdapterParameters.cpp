@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionValueTexts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include <fmt/format.h>
@@ -46,6 +47,30 @@ std::optional<PCMParameterValue> EditorSessionViewAdapter::parameterValue(PCMPar
 std::string EditorSessionViewAdapter::parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value)
 {
     return session_->parameterDisplayText(key, value);
+}
+
+std::optional<PCMMatrixLayout> EditorSessionViewAdapter::pcmMatrixLayout()
+{
+    return ostrel::pcmMatrixLayout(*session_);
+}
+
+std::optional<std::vector<std::string>> EditorSessionViewAdapter::offlineValueTexts(const PCMParameterKey& key)
+{
+    auto table = offlineValueTextTable(*session_, key);
+    if (!table)
+        return std::nullopt;
+    return std::move(table->texts);
+}
+
+std::vector<std::pair<PCMParameterKey, std::string>> EditorSessionViewAdapter::displayInfluencerKeys(PCMParameterType type,
+                                                                                                     int offset)
+{
+    return ostrel::displayInfluencerKeys(*session_, type, offset);
+}
+
+std::string EditorSessionViewAdapter::unitEntryExplanation(PCMParameterType type, int offset)
+{
+    return ostrel::unitEntryExplanation(*session_, type, offset);
 }
 
 std::optional<std::string> EditorSessionViewAdapter::deviceDisplayText(PCMParameterType type, int offset,

@@ -216,5 +216,44 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     EXPECT_EQ(answers, std::vector<bool>{false});
 }
 
+TEST(MetadataDiscovery, ACatalogueArrivingBeforeTheNextAttemptIsTheAnswer)
+{
+    // The device answers the catalogue request 0.5 s late: after its 0.35 s, within the 0.6 s of
+    // quiet before the next attempt.
+    DescribingDevice h;
+    h.device.lateAnswers[softRowDisplayID] = 0.5;
+    openAndRead(h);
+    ASSERT_TRUE(awaitDiscovery(h));
+    EXPECT_EQ(h.requestsFor(softRowDisplayID), (std::vector<Bytes>{{0x7F, 0, 0, 0, 0}})) << "no second attempt";
+    EXPECT_TRUE(h.logged("Soft Row Display 0x24 attempt 1/4 timed out after 0.35 s"));
+    EXPECT_EQ(h.s().softRowCatalog().size(), 3u);
+}
+
+TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
+{
+    DescribingDevice h;
+    // The device holds back its answers to the range requests until the test lets them go.
+    h.device.heldAnswers.insert(specificationID);
+    openAndRead(h);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.requests(specificationID) > 0; }, 30));
+
+    // Meanwhile the device is on a sound of another algorithm, which the editor reads.
+    h.device.currentEditBuffer = VOR91Emulator::makeEffect("Plate", 3);
+    h.describe(h.device.currentEditBuffer);
+    h.s().readPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
+    h.device.heldAnswers.clear();
+    h.device.releaseHeldAnswers(); // the range of algorithm 2's parameter arrives now
+    h.advance(0.1);
+    EXPECT_TRUE(h.logged("Discarded late Parameter Specification 0x16 during the cross-algorithm metadata quarantine"));
+    EXPECT_TRUE(h.s().metadata.parameterSpecifications.empty()) << "nothing of algorithm 2 was taken";
+
+    // The discovery for the new algorithm follows once the lane has been quiet, and every
+    // parameter ends with the device's text for algorithm 3.
+    ASSERT_TRUE(awaitDiscovery(h));
+    for (const auto& key : h.keys)
+        EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
+}
+
 } // namespace
 } // namespace ostrel

@@ -1,0 +1,269 @@
+#include "editor/session/EditorSessionValueTexts.h"
+
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMap.h"
+#include "platform/UnicodeText.h"
+
+#include <algorithm>
+
+// What the device map knows of the edited effect's value texts, without asking the device: whether
+// its texts may stand for the device's, each parameter's table (measured, worked out from a display
+// formula, or from the tempo tables), one value's text, which parameters change a display, and why
+// a unit cannot be typed. Also the edit matrix the Pro pages draw. Everything is worked out from
+// the current effect on each call.
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* closingSentence = "The slider or Exact sets the stored number.";
+
+bool isUnnamed(const EditorParameterMetadata& m)
+{
+    return trimmingWhitespaceAndNewlines(m.rowName) == "?" && trimmingWhitespaceAndNewlines(m.parameterName) == "?";
+}
+
+// Inactive, empty and unnamed positions are left out of the matrix, and cells and rows left empty.
+PCMMatrixLayout withoutHiddenParameters(PCMMatrixLayout layout)
+{
+    for (auto& row : layout.rows) {
+        for (auto& cell : row.cells)
+            std::erase_if(cell.parameters, [](const EditorParameterMetadata& m) {
+                if (m.cameFromDevice || m.cameFromDeviceMap)
+                    return m.maximumValue == 0 || (m.flags & EditorParameterMetadata::inactiveFlag) != 0 ||
+                           isUnnamed(m);
+                return m.maximumValue == 0 || containsIgnoringCase(m.parameterName, "not active");
+            });
+        std::erase_if(row.cells, [](const PCMMatrixLayout::Cell& c) { return c.parameters.empty(); });
+    }
+    std::erase_if(layout.rows, [](const PCMMatrixLayout::Row& r) { return r.cells.empty(); });
+    return layout;
+}
+
+} // namespace
+
+bool isPatchedParameter(const EditorSession& session, const PCMParameterKey& key)
+{
+    const auto& current = session.effect();
+    if (!current)
+        return false;
+    const auto& catalog = session.editorMetadata();
+    for (const auto& patch : current->patches) {
+        if (!patch.isConnected || patch.pointCount == 0)
+            continue;
+        const auto destination = std::find_if(catalog.begin(), catalog.end(), [&](const EditorParameterMetadata& m) {
+            return m.destinationListID == patch.destinationListID && m.destinationListIndex == patch.destinationListIndex;
+        });
+        if (destination != catalog.end() && destination->key == key)
+            return true;
+    }
+    return false;
+}
+
+bool offlineValueTextsAvailable(const EditorSession& session)
+{
+    const auto& current = session.effect();
+    if (!current)
+        return false;
+    if (session.loadedFactoryPresetForCurrentAlgorithm())
+        return true;
+    const auto map = session.deviceMap();
+    return session.sourceProduct() == PCMProductID::pcm91 && map && map->algorithm(current->algorithmID).has_value();
+}
+
+std::optional<DeviceMapValueTextTable> offlineValueTextTable(const EditorSession& session, const PCMParameterKey& key)
+{
+    const auto& current = session.effect();
+    const auto map = session.deviceMap();
+    const auto type = pcmParameterTypeFromRaw(key.type);
+    if (!current || !map || !type || key.offset < 0 || key.offset > 255 || !offlineValueTextsAvailable(session))
+        return std::nullopt;
+    if (auto table = map->valueTextTable(current->algorithmID, *type, uint8_t(key.offset), false))
+        return table;
+    if (auto table = formulaValueTextTable(session, *type, key.offset, *current))
+        return table;
+    return tempoValueTextTable(session, *type, key.offset, *current);
+}
+
+std::optional<int64_t> formulaInputValue(const EditorSession& session, const DeviceMapFactoryPresetParameterAddress& address,
+                                         const PCMEffect& current)
+{
+    if (address.type != rawValue(PCMParameterType::patchable) || address.offset >= current.type1Parameters.size())
+        return std::nullopt;
+    const auto& value = current.type1Parameters[address.offset];
+    if (value.tempoMode || isPatchedParameter(session, {address.type, address.offset}))
+        return std::nullopt;
+    return int64_t(value.lowByte) + 256 * int64_t(value.highByte);
+}
+
+std::optional<DeviceMapValueTextTable> formulaValueTextTable(const EditorSession& session, PCMParameterType type,
+                                                             int offset, const PCMEffect& current)
+{
+    const auto map = session.deviceMap();
+    if (!map || !session.metadata.usesDisplayFormulaTexts || offset < 0 || offset > 255)
+        return std::nullopt;
+    const auto formula = map->displayFormula(current.algorithmID, type, uint8_t(offset));
+    if (!formula || isPatchedParameter(session, {rawValue(type), offset}))
+        return std::nullopt;
+    // The inputs are read here, on the caller's thread, before the map takes its cache's lock.
+    std::map<std::pair<uint8_t, uint8_t>, std::optional<int64_t>> inputs;
+    for (const auto& address : formula->influencers())
+        inputs[{address.type, address.offset}] = formulaInputValue(session, address, current);
+    const auto texts = map->displayFormulaTexts(*formula, [inputs](const DeviceMapFactoryPresetParameterAddress& a) {
+        const auto found = inputs.find({a.type, a.offset});
+        return found == inputs.end() ? std::nullopt : found->second;
+    });
+    if (!texts || texts->empty() ||
+        std::all_of(texts->begin(), texts->end(), [&](const std::string& t) { return t == texts->front(); }))
+        return std::nullopt;
+    DeviceMapValueTextTable table;
+    table.algorithmID = current.algorithmID;
+    table.group = formula->group;
+    table.name = formula->name;
+    table.maximum = formula->maximum;
+    table.texts = *texts;
+    table.evidence = DeviceMapEvidence::measured;
+    table.note = "D2 formula";
+    return table;
+}
+
+std::optional<DeviceMapValueTextTable> tempoValueTextTable(const EditorSession& session, PCMParameterType type,
+                                                           int offset, const PCMEffect& current)
+{
+    const auto map = session.deviceMap();
+    if (!map || !session.metadata.usesPhaseTTempoTexts || map->valueTextDegradationReason() || offset < 0 || offset > 255)
+        return std::nullopt;
+    const auto tempo = map->tempoParameter(current.algorithmID, type, uint8_t(offset));
+    if (!tempo || isPatchedParameter(session, {rawValue(type), offset}))
+        return std::nullopt;
+    std::optional<int64_t> percent;
+    if (const auto& master = tempo->masterDelay) {
+        if (master->type == rawValue(PCMParameterType::patchable)) {
+            if (master->offset >= current.type1Parameters.size())
+                return std::nullopt;
+            const auto& value = current.type1Parameters[master->offset];
+            const int64_t raw = int64_t(value.lowByte) + 256 * int64_t(value.highByte);
+            if (value.tempoMode || isPatchedParameter(session, {master->type, master->offset}) || raw == 0)
+                return std::nullopt;
+            percent = raw;
+        } else if (master->type == rawValue(PCMParameterType::system) ||
+                   master->type == rawValue(PCMParameterType::nonPatchable)) {
+            return std::nullopt;
+        }
+    }
+    auto texts = map->tempoValueTexts(current.algorithmID, type, uint8_t(offset), percent);
+    if (!texts)
+        return std::nullopt;
+    DeviceMapValueTextTable table;
+    table.algorithmID = current.algorithmID;
+    table.group = tempo->group;
+    table.name = tempo->name;
+    table.maximum = tempo->maximum;
+    table.texts = std::move(*texts);
+    table.evidence = DeviceMapEvidence::measured;
+    table.note = "Phase T";
+    return table;
+}
+
+std::optional<std::string> offlineDisplayText(const EditorSession& session, uint8_t type, int offset,
+                                              const PCMParameterValue& value)
+{
+    const auto map = session.deviceMap();
+    const auto parameterType = pcmParameterTypeFromRaw(type);
+    const auto& current = session.effect();
+    if (!map || !parameterType || !current || offset < 0 || offset > 255 || !offlineValueTextsAvailable(session))
+        return std::nullopt;
+    std::optional<std::string> text;
+    if (!value.tempoMode) {
+        const uint16_t raw = uint16_t(value.lowByte + 256 * value.highByte);
+        text = map->valueText(current->algorithmID, *parameterType, uint8_t(offset), raw, false);
+        if (!text)
+            if (const auto table = formulaValueTextTable(session, *parameterType, offset, *current))
+                text = table->text(raw);
+        if (!text)
+            if (const auto table = tempoValueTextTable(session, *parameterType, offset, *current))
+                text = table->text(raw);
+    } else if (session.metadata.usesPhaseTTempoTexts && !map->valueTextDegradationReason() &&
+               !isPatchedParameter(session, {type, offset})) {
+        text = map->tempoModeText(current->algorithmID, *parameterType, uint8_t(offset), value.numerator(),
+                                  value.denominator());
+    }
+    if (!text)
+        return std::nullopt;
+    return trimmingWhitespaceAndNewlines(*text);
+}
+
+std::vector<std::pair<PCMParameterKey, std::string>> displayInfluencerKeys(const EditorSession& session,
+                                                                          PCMParameterType type, int offset)
+{
+    std::vector<std::pair<PCMParameterKey, std::string>> result;
+    const auto map = session.deviceMap();
+    const auto& current = session.effect();
+    if (!map || !current || offset < 0 || offset > 255 || !offlineValueTextsAvailable(session))
+        return result;
+    std::vector<DeviceMapFactoryPresetParameterAddress> addresses;
+    for (const auto& influence : map->displayInfluencers(current->algorithmID, type, uint8_t(offset)))
+        addresses.push_back(influence.address());
+    if (const auto formula = map->displayFormula(current->algorithmID, type, uint8_t(offset)))
+        for (const auto& address : formula->influencers())
+            if (std::none_of(addresses.begin(), addresses.end(), [&](const auto& a) {
+                    return a.type == address.type && a.offset == address.offset;
+                }))
+                addresses.push_back(address);
+    for (const auto& address : addresses) {
+        const auto addressType = pcmParameterTypeFromRaw(address.type);
+        if (!addressType)
+            continue;
+        if (const auto parameter = map->parameter(current->algorithmID, *addressType, address.offset))
+            result.emplace_back(PCMParameterKey{address.type, address.offset}, parameter->group + " " + parameter->name);
+    }
+    return result;
+}
+
+std::string unitEntryExplanation(const EditorSession& session, PCMParameterType type, int offset)
+{
+    const auto& current = session.effect();
+    const auto closed = [](const std::string& reason) { return reason + closingSentence; };
+    if (!current)
+        return std::string("Units are not available for this value. ") + closingSentence;
+    if (isPatchedParameter(session, {rawValue(type), offset}))
+        return closed("A patch (such as ADJUST) moves this value, so the PCM shows its text live and a unit can't be "
+                      "typed. ");
+    const auto influencers = displayInfluencerKeys(session, type, offset);
+    for (const auto& [key, name] : influencers)
+        if (isPatchedParameter(session, key))
+            return closed("Linked to " + name + ", which a patch moves, so the PCM shows this text live and a unit "
+                          "can't be typed. ");
+    for (const auto& [key, name] : influencers) {
+        if (name.find("Mstr") == std::string::npos || key.type != rawValue(PCMParameterType::patchable) ||
+            key.offset < 0 || size_t(key.offset) >= current->type1Parameters.size())
+            continue;
+        const auto& value = current->type1Parameters[size_t(key.offset)];
+        if (value.lowByte == 0 && value.highByte == 0)
+            return closed("Linked to " + name + ": at 0 % every value shows the same text, so a unit can't pick one. ");
+    }
+    if (influencers.empty())
+        return closed("The PCM shows this text and there are no measured units for it, so a unit can't be typed. ");
+    std::string names;
+    for (const auto& [key, name] : influencers)
+        names += (names.empty() ? "" : ", ") + name;
+    return closed("Linked to " + names + ": the PCM works out this text, so a unit can't be typed. ");
+}
+
+std::optional<PCMMatrixLayout> pcmMatrixLayout(const EditorSession& session)
+{
+    const auto map = session.deviceMap();
+    const auto& current = session.effect();
+    if (!map || !current || !offlineValueTextsAvailable(session))
+        return std::nullopt;
+    const auto algorithm = map->algorithm(current->algorithmID);
+    if (!algorithm)
+        return std::nullopt;
+    auto layout = PCMMatrixLayout::build(algorithm->softRowDictionary.entries, session.editorMetadata());
+    if (!layout)
+        return std::nullopt;
+    return withoutHiddenParameters(std::move(*layout));
+}
+
+} // namespace ostrel

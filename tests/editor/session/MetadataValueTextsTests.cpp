@@ -1,0 +1,118 @@
+#include "ReadingTestSupport.h"
+
+#include "devicemap/SyntheticDeviceMap.h"
+#include "editor/session/EditorSessionValueTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+using namespace sessiontest;
+
+constexpr uint8_t type1 = 1;
+constexpr uint8_t algorithm = 3;
+const PCMParameterKey wet{type1, 0}, masterDelay{type1, 1}, tap{type1, 2}, level{type1, 4}, link{type1, 5},
+    spread{type1, 6};
+
+std::shared_ptr<const DeviceMap> layeredMap()
+{
+    static testsupport::ScratchFolder folder;
+    static const auto map = [] {
+        testsupport::SyntheticDeviceMap synthetic;
+        synthetic.addAllLayers();
+        return synthetic.load(folder.path() / "bundle");
+    }();
+    return map;
+}
+
+// A VOR 91 sound of an algorithm the device map knows, its Mix patched when asked.
+struct ValueTextStage {
+    ReadingHarness h{false, layeredMap()};
+    EditorSession& s = h.s();
+
+    explicit ValueTextStage(bool mixPatched = false)
+    {
+        PCMEffect sound = effectNamed("Mapped", algorithm);
+        sound.type1Parameters[wet.offset] = PCMParameterValue::fromAbsoluteValue(50);
+        sound.type1Parameters[masterDelay.offset] = PCMParameterValue::fromAbsoluteValue(50);
+        if (mixPatched) {
+            sound.patches[0].isConnected = true;
+            sound.patches[0].pointCount = 2;
+            sound.patches[0].destinationListID = 1;
+            sound.patches[0].destinationListIndex = 7;
+        }
+        s.setEffect(sound);
+        s.edit.sourceProduct = PCMProductID::pcm91;
+        EditorParameterMetadata mix;
+        mix.key = wet;
+        mix.parameterName = "Wet";
+        mix.maximumValue = 100;
+        mix.destinationListID = 1;
+        mix.destinationListIndex = 7;
+        s.setEditorMetadata({mix});
+    }
+};
+
+TEST(OfflineValueTexts, TheUnitExplanationNamesWhatDecidesTheText)
+{
+    const std::string closing = "The slider or Exact sets the stored number.";
+    struct Case {
+        bool mixPatched;
+        PCMParameterKey key;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {false, level, "Linked to Mix Wet: the PCM works out this text, so a unit can't be typed. "},
+        {false, spread, "Linked to Reverb Link, Reverb Size: the PCM works out this text, so a unit can't be typed. "},
+        {false, wet, "The PCM shows this text and there are no measured units for it, so a unit can't be typed. "},
+        {true, wet, "A patch (such as ADJUST) moves this value, so the PCM shows its text live and a unit can't be "
+                    "typed. "},
+        {true, level, "Linked to Mix Wet, which a patch moves, so the PCM shows this text live and a unit can't be "
+                      "typed. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key.offset << (c.mixPatched ? " with Mix patched" : ""));
+        ValueTextStage stage(c.mixPatched);
+        EXPECT_EQ(unitEntryExplanation(stage.s, PCMParameterType::patchable, c.key.offset), c.reason + closing);
+    }
+    ReadingHarness empty(false, layeredMap());
+    EXPECT_EQ(unitEntryExplanation(empty.s(), PCMParameterType::patchable, 0),
+              "Units are not available for this value. " + closing);
+}
+
+TEST(OfflineValueTexts, TablesComeFromTheMapAFormulaOrTheTempoTables)
+{
+    ValueTextStage stage;
+    auto& s = stage.s;
+    const auto measured = offlineValueTextTable(s, wet);
+    ASSERT_TRUE(measured);
+    EXPECT_FALSE(measured->note);
+    const auto formula = offlineValueTextTable(s, level); // worked out from Mix's value
+    ASSERT_TRUE(formula);
+    EXPECT_EQ(formula->note, "D2 formula");
+    const auto tempo = offlineValueTextTable(s, tap);
+    ASSERT_TRUE(tempo);
+    EXPECT_EQ(tempo->note, "Phase T");
+    EXPECT_EQ(tempo->texts[1], "    62 ms           ");
+    EXPECT_EQ(offlineDisplayText(s, type1, tap.offset, PCMParameterValue::fromAbsoluteValue(1)), "62 ms") << "trimmed";
+    EXPECT_EQ(displayInfluencerKeys(s, PCMParameterType::patchable, spread.offset),
+              (std::vector<std::pair<PCMParameterKey, std::string>>{{link, "Reverb Link"},
+                                                                     {PCMParameterKey{2, 0}, "Reverb Size"}}));
+
+    // A delay tap whose Master Delay stands at 0 has no table of its own.
+    PCMEffect silent = *s.effect();
+    silent.type1Parameters[masterDelay.offset] = PCMParameterValue::fromAbsoluteValue(0);
+    s.setEffect(silent);
+    EXPECT_FALSE(offlineValueTextTable(s, tap));
+
+    // A PCM 90 sound not loaded from a factory preset gets nothing from the map.
+    s.edit.sourceProduct = PCMProductID::pcm90;
+    EXPECT_FALSE(offlineValueTextsAvailable(s));
+    EXPECT_FALSE(offlineValueTextTable(s, wet));
+    EXPECT_FALSE(offlineDisplayText(s, type1, wet.offset, PCMParameterValue::fromAbsoluteValue(3)));
+    EXPECT_TRUE(displayInfluencerKeys(s, PCMParameterType::patchable, spread.offset).empty());
+    EXPECT_FALSE(pcmMatrixLayout(s));
+}
+
+} // namespace
+} // namespace ostrel
