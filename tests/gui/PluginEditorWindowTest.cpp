@@ -131,6 +131,101 @@ TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)
     EXPECT_EQ(menu.getNumItems(), 10) << "four dividers between ten entries";
 }
 
+// Two instances in one host process, each editor in a window of its own.
+struct TwoPluginEditors : PluginEditorFixture {
+    void* secondHandle = nullptr;
+    std::shared_ptr<Ostrel91ScaledView> secondView;
+    std::unique_ptr<juce::DocumentWindow> secondWindow;
+
+    void SetUp() override
+    {
+        PluginEditorFixture::SetUp();
+        secondHandle = ostrel91_instance_create(2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(ostrel91InstanceForHandle(secondHandle), nullptr);
+    }
+    void TearDown() override
+    {
+        closeSecondEditor();
+        ostrel91_instance_destroy(secondHandle);
+        PluginEditorFixture::TearDown();
+    }
+
+    void openSecondEditor()
+    {
+        secondView = std::make_shared<Ostrel91ScaledView>(ostrel91InstanceForHandle(secondHandle));
+        secondWindow = std::make_unique<juce::DocumentWindow>("host 2", juce::Colours::black, 0);
+        secondWindow->setUsingNativeTitleBar(true);
+        secondWindow->setContentNonOwned(secondView.get(), false);
+        secondView->setSize(980, 680);
+        secondWindow->setContentComponentSize(980, 680);
+        secondWindow->setVisible(true);
+    }
+    void closeSecondEditor()
+    {
+        secondWindow.reset();
+        secondView.reset();
+    }
+
+    // Lets the message loop reach this point: what the editors posted before (a dismissal) has run.
+    static void settle()
+    {
+        auto reached = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([reached] { *reached = true; });
+        ASSERT_TRUE(runMessageLoopUntil([reached] { return *reached; }));
+    }
+
+    // Esc pressed and let go in the first editor's window, its content holding the focus. The
+    // window system reports the second window's earlier focus changes late, and the toolkit moves
+    // the focus there when they come; the editors' key listeners follow the focus a moment later.
+    // So the focus is taken until it stays.
+    void pressEscapeInFirstEditor()
+    {
+        auto& content = view->root().content();
+        const auto held = [&] { return content.hasKeyboardFocus(true) && window->getPeer()->isFocused(); };
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (!held()) {
+                content.grabKeyboardFocus();
+                ASSERT_TRUE(runMessageLoopUntil(held, 2.0));
+            }
+            settle();
+            if (held())
+                break;
+        }
+        ASSERT_TRUE(held()) << "the first editor takes the focus";
+        window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+        window->getPeer()->handleKeyUpOrDown(false);
+    }
+};
+
+TEST_F(TwoPluginEditors, EachEditorTakesEscapeForItselfOnly)
+{
+    openEditor(980, 680);
+    openSecondEditor();
+    auto& first = view->root();
+    auto& second = secondView->root();
+    // The newest instance takes the device; Connect in the first gives it back to the first.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return first.isBannerShown() && !second.isBannerShown(); }));
+    first.banner().connectButton().triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !first.isBannerShown() && second.isBannerShown(); }));
+
+    // Esc in the first editor leaves its page for Edit and closes nothing of the second.
+    first.content().state().select(AppSection::library);
+    second.content().state().select(AppSection::library);
+    second.content().showQuickLibrary();
+    ASSERT_NE(second.content().quickLibrary(), nullptr);
+    pressEscapeInFirstEditor();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return first.content().state().selection.get() == AppSection::edit; }));
+    settle();
+    EXPECT_NE(second.content().quickLibrary(), nullptr);
+    EXPECT_EQ(second.content().state().selection.get(), AppSection::library);
+
+    // Once the second editor closes, the first still has its Esc.
+    first.content().state().select(AppSection::library);
+    closeSecondEditor();
+    pressEscapeInFirstEditor();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return first.content().state().selection.get() == AppSection::edit; }));
+}
+
 TEST(AutomationMarkers, TheSmallestShownMarkerUnderThePointNamesTheTarget)
 {
     juce::Component root, card, strip, hiddenParent, hiddenCard;

@@ -21,7 +21,7 @@ void CantorelCommandReceiver::received(const EditorSession* addressee, const Can
     if (acceptsCommands_ && !acceptsCommands_())
         return;
     if (command.dismissesTransientPresentations())
-        CantorelKeyHooks::shared().dismissAll();
+        CantorelKeyHooks::of(session_).dismissAll();
     run_(command);
 }
 

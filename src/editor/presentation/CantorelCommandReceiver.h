@@ -19,7 +19,7 @@ public:
 private:
     void received(const EditorSession* session, const CantorelCommand& command) const;
 
-    const EditorSession* session_; // compared, never used
+    const EditorSession* session_; // compared and names the window's Esc owners, never used
     std::function<void(const CantorelCommand&)> run_;
     std::function<bool()> acceptsCommands_;
     Subscription subscription_;

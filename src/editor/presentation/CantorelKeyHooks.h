@@ -4,14 +4,18 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace ostrel {
 
+class EditorSession;
+
 // The owners of the Esc key and of the window's transient presentations, set by the views while
-// they are on screen and consulted by the keyboard router. One set for the process, main thread
-// only; a test may replace it whole (shared() = {}). Replacing a hook releases the previous
-// closure; a cleared hook is empty.
+// they are on screen and consulted by the keyboard router. The application's one window uses the
+// process's set; each plug-in editor in a host has a set of its own, so that an Esc pressed in one
+// editor never reaches the views of another. Main thread only; a test may replace a set whole
+// (shared() = {}). Replacing a hook releases the previous closure; a cleared hook is empty.
 class CantorelKeyHooks {
 public:
     using EscapeHook = std::function<bool()>; // true: this owner used the Esc key
@@ -22,6 +26,10 @@ public:
     };
 
     static CantorelKeyHooks& shared();
+    // The set of the window whose keys address `session`: its own while it has one, else shared().
+    static CantorelKeyHooks& of(const EditorSession* session);
+    // Gives `session` a set of its own for as long as the returned handle lives.
+    static std::shared_ptr<CantorelKeyHooks> separateFor(const EditorSession* session);
 
     // The Library's inline rename of a register slot; while it is set, Tab does not move between
     // display fields.

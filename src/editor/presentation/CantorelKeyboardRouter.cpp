@@ -38,6 +38,10 @@ bool ask(const CantorelKeyHooks::EscapeHook& hook)
 CantorelKeyboardRouter::CantorelKeyboardRouter(std::weak_ptr<EditorSession> session, MainQueue& queue, Host host)
     : session_(std::move(session)), queue_(queue), host_(host)
 {
+    // Several plug-in editors share the host's process: each takes Esc for its own views only.
+    if (host_ == Host::plugin)
+        if (const auto addressee = session_.lock())
+            ownHooks_ = CantorelKeyHooks::separateFor(addressee.get());
 }
 
 CantorelKeyboardRouter::~CantorelKeyboardRouter()
@@ -49,7 +53,7 @@ bool CantorelKeyboardRouter::handleKeyDown(const CantorelKeyEvent& event, Cantor
 {
     if (host_ == Host::plugin && !context.isInRouterWindow())
         return false; // the host's own keys
-    auto& hooks = CantorelKeyHooks::shared();
+    auto& hooks = keyHooks();
     auto& navigator = PCM91DisplayFieldNavigator::shared();
     const uint32_t m = event.modifierFlags & M::relevant;
     const uint32_t held = m & (M::ctrl | M::alt);
@@ -117,7 +121,7 @@ bool CantorelKeyboardRouter::handleKeyDown(const CantorelKeyEvent& event, Cantor
 
 void CantorelKeyboardRouter::handleEscape(const CantorelKeyEvent& event, CantorelKeyEventContext& context)
 {
-    auto& hooks = CantorelKeyHooks::shared();
+    auto& hooks = keyHooks();
     const bool consumed = ask(hooks.inlineRenameEscape) || hooks.escapeHandlersConsume() || hooks.popDismissal() ||
                           (hooks.quickLibraryEscape && context.isQuickLibraryVisible() &&
                            ask(hooks.quickLibraryEscape)) ||

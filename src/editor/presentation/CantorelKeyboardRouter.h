@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/presentation/CantorelKeyEvent.h"
+#include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/CantorelKeyEventContext.h"
 #include "editor/presentation/PCM91DoublePress.h"
 #include "editor/presentation/PCM91SnapshotKeyEntry.h"
@@ -36,6 +37,8 @@ public:
     Published<std::optional<std::string>> snapshotEntryText{this, std::nullopt};
 
     Host host() const { return host_; }
+    // The Esc owners of this router's window: a plug-in editor's own, the application's shared().
+    CantorelKeyHooks& keyHooks() { return ownHooks_ ? *ownHooks_ : CantorelKeyHooks::shared(); }
 
     // A key press: true swallows it, false lets the menus and the views have it.
     bool handleKeyDown(const CantorelKeyEvent& event, CantorelKeyEventContext& context);
@@ -60,6 +63,7 @@ private:
     std::weak_ptr<EditorSession> session_;
     MainQueue& queue_;
     Host host_;
+    std::shared_ptr<CantorelKeyHooks> ownHooks_;
     PCM91SnapshotKeyEntry snapshotEntry_;
     std::optional<WorkItem> hideTextWorkItem_;
     PCM91DoublePress escapePresses_;

@@ -452,6 +452,11 @@ EditorSessionLibraryView& LibraryView::library() const
     return *EditorSessionLibraryView::of(*session_);
 }
 
+CantorelKeyHooks& LibraryView::keyHooks() const
+{
+    return CantorelKeyHooks::of(session_->commandAddressee());
+}
+
 std::string LibraryView::stored(const char* key, const std::string& fallback) const
 {
     return defaults_->stringValue(key, fallback);
@@ -667,7 +672,7 @@ void LibraryView::setPresetAbout(std::optional<PCMLibraryPreset> preset)
         infoPopover_->show(*presetAbout_);
         infoPopover_->setVisible(true);
         infoPopover_->toFront(false);
-        CantorelKeyHooks::shared().escapeHandlers[escapeID] = [this, alive = std::weak_ptr<int>(lifetime_)] {
+        keyHooks().escapeHandlers[escapeID] = [this, alive = std::weak_ptr<int>(lifetime_)] {
             if (alive.expired() || !presetAbout_)
                 return false;
             setPresetAbout(std::nullopt);
@@ -675,7 +680,7 @@ void LibraryView::setPresetAbout(std::optional<PCMLibraryPreset> preset)
         };
     } else {
         infoPopover_->setVisible(false);
-        CantorelKeyHooks::shared().escapeHandlers.erase(escapeID);
+        keyHooks().escapeHandlers.erase(escapeID);
         if (wasOpen && preview_)
             preview_->stop();
     }
@@ -743,7 +748,7 @@ void LibraryView::beginRename(const PCMLibraryPreset& preset)
     selectedRowID_ = LibraryStoredLists::presetRowID(preset.bank, preset.program);
     renameText_ = preset.name;
     renamingPresetID_ = preset.id();
-    CantorelKeyHooks::shared().inlineRenameEscape = [this, alive = std::weak_ptr<int>(lifetime_)] {
+    keyHooks().inlineRenameEscape = [this, alive = std::weak_ptr<int>(lifetime_)] {
         return !alive.expired() && cancelRenameIfActive();
     };
     refresh();
@@ -784,7 +789,7 @@ void LibraryView::endRename(bool refocusList)
     if (!renamingPresetID_)
         return;
     renamingPresetID_.reset();
-    CantorelKeyHooks::shared().inlineRenameEscape = nullptr;
+    keyHooks().inlineRenameEscape = nullptr;
     refresh();
     if (refocusList && list_->isShowing())
         list_->grabKeyboardFocus();
@@ -1028,7 +1033,7 @@ void LibraryView::pageDisappeared()
     hooks.focusSearch = nullptr;
     hooks.cycleScope = nullptr;
     renamingPresetID_.reset();
-    CantorelKeyHooks::shared().inlineRenameEscape = nullptr;
+    keyHooks().inlineRenameEscape = nullptr;
 }
 
 // ---- Refresh and layout

@@ -17,6 +17,7 @@
 
 namespace ostrel {
 
+class CantorelKeyHooks;
 class EditorSessionLibraryView;
 class EditorSessionView;
 class FilePanels;
@@ -102,6 +103,8 @@ private:
     void rebuildItems();
     void layoutRows(juce::Rectangle<int> area);
     EditorSessionLibraryView& library() const;
+    // The Esc owners of the window this view is in.
+    CantorelKeyHooks& keyHooks() const;
     std::vector<PCMLibraryPreset> listedPresets() const;
     std::string stored(const char* key, const std::string& fallback = {}) const;
     void store(const char* key, const std::string& value);

@@ -254,6 +254,11 @@ EditorSessionLibraryView& QuickLibraryPopover::library() const
     return *EditorSessionLibraryView::of(*session_);
 }
 
+CantorelKeyHooks& QuickLibraryPopover::keyHooks() const
+{
+    return CantorelKeyHooks::of(session_->commandAddressee());
+}
+
 QuickLibraryModel QuickLibraryPopover::model() const
 {
     QuickLibraryModel::Inputs inputs;
@@ -385,11 +390,11 @@ void QuickLibraryPopover::setAbout(std::optional<PCMLibraryPreset> preset)
         about_->show(*aboutPreset_);
         about_->setVisible(true);
         about_->toFront(false);
-        CantorelKeyHooks::shared().escapeHandlers[escapeID_] = [this, alive = std::weak_ptr<int>(lifetime_)] {
+        keyHooks().escapeHandlers[escapeID_] = [this, alive = std::weak_ptr<int>(lifetime_)] {
             return !alive.expired() && dismissAbout();
         };
     } else {
-        CantorelKeyHooks::shared().escapeHandlers.erase(escapeID_);
+        keyHooks().escapeHandlers.erase(escapeID_);
         about_->setVisible(false);
         if (wasOpen && preview_)
             preview_->stop();
@@ -629,10 +634,10 @@ void QuickLibraryPopover::appeared()
     };
     hooks.dismissAbout = [this, alive] { return !alive.expired() && dismissAbout(); };
     hooks.showHighlightedInfo = [this, alive] { return !alive.expired() && showHighlightedInfo(); };
-    CantorelKeyHooks::shared().quickLibraryEscape = hooks.dismissAbout;
+    keyHooks().quickLibraryEscape = hooks.dismissAbout;
     // Esc closes the info first (an escape handler, asked before the presentations), then the
     // Quick Library itself.
-    CantorelKeyHooks::shared().pushDismissal(escapeID_, [this, alive] {
+    keyHooks().pushDismissal(escapeID_, [this, alive] {
         if (!alive.expired() && callbacks_.dismiss)
             callbacks_.dismiss();
     });
@@ -644,9 +649,9 @@ void QuickLibraryPopover::disappeared()
     if (preview_)
         preview_->stop();
     QuickLibraryCommandHooks::shared() = {};
-    CantorelKeyHooks::shared().quickLibraryEscape = nullptr;
-    CantorelKeyHooks::shared().removeDismissal(escapeID_);
-    CantorelKeyHooks::shared().escapeHandlers.erase(escapeID_);
+    keyHooks().quickLibraryEscape = nullptr;
+    keyHooks().removeDismissal(escapeID_);
+    keyHooks().escapeHandlers.erase(escapeID_);
 }
 
 void QuickLibraryPopover::paint(juce::Graphics& g)

@@ -15,6 +15,7 @@
 
 namespace ostrel {
 
+class CantorelKeyHooks;
 class EditorSessionLibraryView;
 class EditorSessionView;
 class IRPreviewControls;
@@ -78,6 +79,8 @@ private:
     struct Item;
 
     EditorSessionLibraryView& library() const;
+    // The Esc owners of the window this view is in.
+    CantorelKeyHooks& keyHooks() const;
     void refresh();
     void setHighlight(std::optional<std::string> id);
     void setAbout(std::optional<PCMLibraryPreset> preset);

@@ -532,7 +532,7 @@ void ContentView::start()
             monitor_->start();
         if (router_) {
             std::weak_ptr<int> alive = lifetime_;
-            CantorelKeyHooks::shared().contentEscape = [this, alive] {
+            router_->keyHooks().contentEscape = [this, alive] {
                 return !alive.expired() && state_->handleEscape();
             };
         }
@@ -556,7 +556,7 @@ void ContentView::stop()
     if (monitor_)
         monitor_->stop();
     if (router_)
-        CantorelKeyHooks::shared().contentEscape = nullptr;
+        router_->keyHooks().contentEscape = nullptr;
 }
 
 void ContentView::refresh()

@@ -271,5 +271,42 @@ TEST(PluginKeyboardRouter, ActsOnlyInItsOwnWindowWithoutMenusOrDoublePress)
     EXPECT_EQ(posted.commands(), std::vector{*C::plain(K::randomFX)});
 }
 
+TEST(PluginKeyboardRouter, EachEditorsEscapeReachesOnlyItsOwnViews)
+{
+    FreshProcessState fresh;
+    SessionHarness first, second;
+    FakeKeyContext context;
+    std::vector<std::string> used;
+    const auto hooksWith = [&](CantorelKeyHooks& hooks, const std::string& editor) {
+        hooks.contentEscape = [&used, editor] {
+            used.push_back(editor + " page");
+            return true;
+        };
+        hooks.pushDismissal(UUID::random(), [&used, editor] { used.push_back(editor + " popover"); });
+    };
+    auto firstRouter = std::make_unique<CantorelKeyboardRouter>(first.session, first.queue,
+                                                                CantorelKeyboardRouter::Host::plugin);
+    CantorelKeyboardRouter secondRouter{second.session, second.queue, CantorelKeyboardRouter::Host::plugin};
+    // The views find their window's set through their session.
+    hooksWith(CantorelKeyHooks::of(first.session.get()), "first");
+    hooksWith(CantorelKeyHooks::of(second.session.get()), "second");
+    EXPECT_EQ(&CantorelKeyHooks::of(second.session.get()), &secondRouter.keyHooks());
+
+    const auto escape = [&](CantorelKeyboardRouter& router, Seconds at) {
+        EXPECT_TRUE(router.handleKeyDown(keyCode(CantorelKeyCode::escape, 0, at), context));
+    };
+    escape(*firstRouter, 1.0);
+    escape(*firstRouter, 2.0);
+    escape(secondRouter, 3.0);
+    EXPECT_EQ(used, (std::vector<std::string>{"first popover", "first page", "second popover"}));
+
+    // A closed editor's set goes with it; the other keeps its own.
+    firstRouter.reset();
+    EXPECT_EQ(&CantorelKeyHooks::of(first.session.get()), &CantorelKeyHooks::shared());
+    escape(secondRouter, 4.0);
+    EXPECT_EQ(used.back(), "second page");
+    EXPECT_FALSE(CantorelKeyHooks::shared().contentEscape);
+}
+
 } // namespace
 } // namespace ostrel
