@@ -81,8 +81,8 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
         std::make_shared<CantorelPresentationModel>(*host->setup().session.defaults, host->mainQueue());
     self.presentation_->updateForFrameSize({designWidth, designHeight});
     self.presentation_->hostResizeRequest = [weak = self.weak_from_this()](CantorelSize size) {
-        if (auto instance = weak.lock())
-            instance->handleHostResizeRequest(size.width, size.height);
+        if (auto alive = weak.lock())
+            alive->handleHostResizeRequest(size.width, size.height);
     };
 
     self.automation_ =
@@ -116,8 +116,8 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
         self.refreshState(true);
     if (host->switchIsOn("OSTREL91_TEST_PREVIEW"))
         queue.asyncAfter(testPreviewDelay, [weak = self.weak_from_this()] {
-            if (auto instance = weak.lock())
-                instance->startTestPreview();
+            if (auto alive = weak.lock())
+                alive->startTestPreview();
         });
     return instance;
 }
