@@ -8,6 +8,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace ostrel {
@@ -250,6 +253,55 @@ TEST_F(HostedPlugin, AnotherInstanceTakesTheSavedStateAndSavesItAlike)
     EXPECT_EQ(bEditor->getHeight(), 850);
     bEditor.reset();
     b.reset();
+}
+
+TEST_F(HostedPlugin, TheAudioThreadPassesTheSoundUntouchedWhileTheEditorAndTheStateWork)
+{
+    constexpr int block = 256;
+    instance->prepareToPlay(48000.0, block);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> changedBlocks{0};
+    // The host's audio thread, with the host's automation of Mix on it as a DAW sends it.
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, block);
+        juce::MidiBuffer midi;
+        auto* mix = instance->getParameters()[2];
+        int64_t n = 0;
+        while (!stop) {
+            for (int i = 0; i < block; ++i, ++n)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample(channel, i, float(0.25 * std::sin(0.05 * double(n) + channel)));
+            const juce::AudioBuffer<float> original(buffer);
+            mix->setValue(float(blocks % 100) / 100.0f);
+            instance->processBlock(buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                if (std::memcmp(buffer.getReadPointer(channel), original.getReadPointer(channel),
+                                sizeof(float) * block) != 0)
+                    ++changedBlocks;
+            ++blocks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    // Meanwhile the host's main thread opens and closes the editor and saves and restores the state.
+    for (int round = 0; round < 3; ++round) {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        {
+            HostWindow window(*editor);
+            const int seen = blocks;
+            EXPECT_TRUE(runMessageLoopUntil([&] { return blocks >= seen + 50; }));
+            juce::MemoryBlock state;
+            instance->getStateInformation(state);
+            instance->setStateInformation(state.getData(), int(state.getSize()));
+        }
+        editor.reset();
+    }
+    stop = true;
+    audio.join();
+    instance->releaseResources();
+    EXPECT_GE(blocks, 150);
+    EXPECT_EQ(changedBlocks, 0);
 }
 
 // The threads of this process, by their ids.
