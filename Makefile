@@ -35,11 +35,22 @@ run: configure
 test: build
 	@scripts/run-tests $(BUILD_DIR) $(JOBS)
 
+# The benchmarks without a window (Google Benchmark, the startup-read replay among them), then the
+# window benchmarks of a developer build of the application (build-dev, developer switches read
+# from the environment) under a virtual display: resize, traffic resize on a recorded capture of
+# the emulated device (BENCH_TRAFFIC_SECONDS per run), and the guide's pictures into build-dev/guide.
+BENCH_TRAFFIC_SECONDS ?= 20
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_UI=OFF \
 		-DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=ON
-	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target ostrel_bench
+	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target ostrel_bench ostrel_startup_capture
 	$(BUILD_DIR)-bench/bench/ostrel_bench
+	$(BUILD_DIR)-bench/bench/ostrel_startup_capture $(BUILD_DIR)-bench/capture
+	cmake -S . -B $(BUILD_DIR)-dev $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_BUILD_TESTS=OFF \
+		-DOSTREL_DEVELOPER_TOOLS=ON
+	cmake --build $(BUILD_DIR)-dev -j $(JOBS) --target ostrel_app
+	@scripts/run-window-benchmarks $(BUILD_DIR)-dev $(BUILD_DIR)-bench/capture/traffic.jsonl \
+		$(BENCH_TRAFFIC_SECONDS)
 
 # Runs every fuzz target for FUZZ_SECONDS each (libFuzzer, clang, with address and UB sanitizers).
 FUZZ_SECONDS ?= 120
@@ -55,4 +66,4 @@ sanitize: deps
 	@scripts/run-sanitize $(BUILD_DIR) $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz $(BUILD_DIR)-sanitize $(BUILD_DIR)-tsan
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-dev $(BUILD_DIR)-fuzz $(BUILD_DIR)-sanitize $(BUILD_DIR)-tsan

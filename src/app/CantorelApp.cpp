@@ -1,6 +1,8 @@
 #include "app/CantorelApp.h"
 
 #include "app/Ostrel91SignalWatch.h"
+#include "app/developer/Ostrel91DeveloperTools.h"
+#include "protocol/PCM91DeveloperEnvironment.h"
 #include "ui/shell/Ostrel91Shell.h"
 
 namespace ostrel {
@@ -27,7 +29,16 @@ void CantorelApp::initialise(const juce::String&)
     mainQueue_ = std::make_unique<JuceMainQueue>();
     signals_ = std::make_unique<Ostrel91SignalWatch>(&requestQuit);
 
+    // A developer build may be asked for a benchmark or the guide's pictures instead of the window.
+    const auto& developer = PCM91DeveloperEnvironment::current();
+    if (const auto status = Ostrel91DeveloperTools::runRequested(developer, *mainQueue_, paths)) {
+        setApplicationReturnValue(*status);
+        quit();
+        return;
+    }
+
     Ostrel91Shell::Services services;
+    services.developerEnvironment = developer;
     services.mainQueue = mainQueue_.get();
     services.paths = paths;
     services.quit = &requestQuit;

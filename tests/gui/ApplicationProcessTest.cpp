@@ -54,15 +54,18 @@ struct ApplicationHome : ::testing::Test {
         std::filesystem::permissions(paths.runtimeDir, std::filesystem::perms::owner_all);
     }
 
-    std::unique_ptr<ChildProcess> launch()
+    std::unique_ptr<ChildProcess> launch(std::vector<std::pair<std::string, std::string>> extra = {},
+                                         bool captureOutput = false)
     {
         ChildProcess::Options options;
+        options.captureOutput = captureOutput;
         options.set = {{"HOME", paths.home.string()},
                        {"XDG_CONFIG_HOME", paths.configHome.string()},
                        {"XDG_DATA_HOME", paths.dataHome.string()},
                        {"XDG_STATE_HOME", paths.stateHome.string()},
                        {"XDG_RUNTIME_DIR", paths.runtimeDir.string()},
                        {"XDG_DOCUMENTS_DIR", paths.documents.string()}};
+        options.set.insert(options.set.end(), extra.begin(), extra.end());
         return std::make_unique<ChildProcess>(OSTREL_APP_PATH, options);
     }
 
@@ -178,6 +181,24 @@ TEST_F(ApplicationHome, TermEndsTheApplicationAsQuitDoesAndTheNextStartComesBack
     EXPECT_EQ(reopened.height, 680);
     ::kill(again->pid(), SIGTERM);
     EXPECT_EQ(again->waitForExit(20.0), 0);
+}
+
+// The developer switches belong to developer builds: this build ignores them and starts as always.
+TEST_F(ApplicationHome, TheDevelopersSwitchesChangeNothingInThisBuild)
+{
+    const auto guide = root / "guide";
+    auto program = launch({{"PCM91_RESIZE_BENCHMARK", "1"},
+                           {"PCM91_RESIZE_BENCHMARK_TRAFFIC", "1"},
+                           {"PCM91_GUIDE_CAPTURE_DIR", guide.string()}},
+                          true);
+    const auto window = windowOf(*program);
+    ASSERT_TRUE(window) << "the application did not open its window";
+    EXPECT_FALSE(program->hasExited());
+    ::kill(program->pid(), SIGTERM);
+    EXPECT_EQ(program->waitForExit(20.0), 0);
+    const auto output = program->output();
+    EXPECT_EQ(output.find("PCM91 Resize Benchmark"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(guide));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "protocol/PCMProtocolError.h"
 
 #include <cstdlib>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,23 @@ TEST(PCM91DeveloperEnvironment, IsEmptyWhateverTheProcessEnvironmentSays)
     ::setenv("PCM91_GUIDE_CAPTURE", "1", 1);
     EXPECT_TRUE(PCM91DeveloperEnvironment::current().empty());
     ::unsetenv("PCM91_GUIDE_CAPTURE");
+}
+
+TEST(PCM91DeveloperEnvironment, ADeveloperBuildTakesOnlyItsOwnSwitches)
+{
+    const char* const entries[] = {"PCM91_RESIZE_BENCHMARK=1",
+                                   "PCM91_GUIDE_CAPTURE_DIR=/tmp/a=b",
+                                   "PCM91_EMPTY=",
+                                   "OSTREL_UPDATE_FEED=https://example.org/feed.xml",
+                                   "HOME=/home/user",
+                                   "XPCM91_RESIZE_BENCHMARK=1",
+                                   "PCM91_NOVALUE",
+                                   nullptr};
+    EXPECT_EQ(PCM91DeveloperEnvironment::fromEnvironment(entries),
+              (std::map<std::string, std::string>{{"PCM91_RESIZE_BENCHMARK", "1"},
+                                                  {"PCM91_GUIDE_CAPTURE_DIR", "/tmp/a=b"},
+                                                  {"PCM91_EMPTY", ""},
+                                                  {"OSTREL_UPDATE_FEED", "https://example.org/feed.xml"}}));
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#include "app/developer/Ostrel91DeveloperTools.h"
+
+#include "app/developer/GuideScreenshotRenderer.h"
+#include "app/developer/ResizeBenchmarkRunner.h"
+#include "app/developer/ResizeTrafficBenchmarkRunner.h"
+
+#include <iostream>
+
+namespace ostrel::Ostrel91DeveloperTools {
+
+namespace {
+
+std::optional<std::string> setting(const std::map<std::string, std::string>& developer, const char* name)
+{
+    const auto it = developer.find(name);
+    return it == developer.end() ? std::nullopt : std::optional(it->second);
+}
+
+} // namespace
+
+std::optional<int> runRequested(const std::map<std::string, std::string>& developer, MainQueue& queue,
+                                const AppPaths& paths)
+{
+    if (const auto folder = setting(developer, "PCM91_GUIDE_CAPTURE_DIR")) {
+        std::cerr << "Rendering Ostrel 91 guide artwork…\n" << std::flush;
+        try {
+            const auto file = [&](const char* name) -> std::optional<std::filesystem::path> {
+                const auto path = setting(developer, name);
+                return path ? std::optional<std::filesystem::path>(*path) : std::nullopt;
+            };
+            GuideScreenshotRenderer::run(*folder, file("PCM91_GUIDE_SESSION"), file("PCM91_GUIDE_REGISTER_BANKS"), queue,
+                                         paths);
+            return 0;
+        } catch (const std::exception& error) {
+            std::cerr << "Guide screenshot rendering failed: " << error.what() << '\n' << std::flush;
+            return 1;
+        }
+    }
+    if (setting(developer, "PCM91_RESIZE_BENCHMARK") != "1")
+        return std::nullopt;
+    try {
+        if (setting(developer, "PCM91_RESIZE_BENCHMARK_TRAFFIC") == "1")
+            ResizeTrafficBenchmarkRunner::run(developer, queue, paths, std::cout);
+        else
+            ResizeBenchmarkRunner::run(developer, queue, paths, std::cout);
+        return 0;
+    } catch (const std::exception& error) {
+        std::cout << std::flush;
+        std::cerr << "PCM91 resize benchmark failed: " << error.what() << '\n' << std::flush;
+        return 1;
+    }
+}
+
+} // namespace ostrel::Ostrel91DeveloperTools

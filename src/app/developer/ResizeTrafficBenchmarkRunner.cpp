@@ -1,0 +1,171 @@
+#include "app/developer/ResizeTrafficBenchmarkRunner.h"
+
+#include "app/developer/BenchmarkDefaults.h"
+#include "app/developer/BenchmarkEditorHost.h"
+#include "editor/benchmarks/ResizeTrafficBenchmarkReport.h"
+#include "editor/benchmarks/StartupReadTrafficReplay.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace ostrel::ResizeTrafficBenchmarkRunner {
+
+namespace {
+
+using namespace ResizeTrafficBenchmark;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Run {
+    std::ostream& out;
+    MainQueue& queue;
+    std::shared_ptr<UserDefaults> defaults;
+    Settings settings;
+
+    void print(const std::string& line) { out << line << '\n' << std::flush; }
+
+    Measurement measure(Tier tier, const std::shared_ptr<EditorSession>& session, StartupReadTrafficReplay* replay)
+    {
+        const std::string name = tierName(tier);
+        int publishes = 0;
+        const auto counting = session->objectWillChange().connect([&] { ++publishes; });
+        BenchmarkEditorHost host(session, *defaults, defaults, queue, settings.section.value_or(AppSection::edit),
+                                 baseSize(tier));
+        print("[AE1] " + name + " root created");
+        print("[AE1] " + name + " hosting view created");
+        print("[AE1] " + name + " window created");
+        host.render();
+        runMessageLoop(0.2);
+        host.render();
+        print("[AE1] " + name + " initial layout settled");
+
+        publishes = 0;
+        if (replay)
+            replay->start();
+        print("[AE1] " + name + (replay ? " replay" : " measurement") + " started");
+
+        const auto start = Clock::now();
+        const double period = 0.1 * double(trajectory(tier).size());
+        double nextTick = 0; // seconds since start, on the burst grid
+        double nextRotation = settings.section ? std::numeric_limits<double>::infinity() : 5.0;
+        double nextProgress = 15.0;
+        double tickAt = 0.1;
+        size_t rotationIndex = 0;
+        int skip = 0;
+        std::optional<double> completedAt;
+        std::vector<double> samples;
+        for (;;) {
+            runMessageLoop(std::max(0.0, tickAt - secondsSince(start)));
+            const double now = secondsSince(start);
+            if (now >= settings.cap)
+                break;
+            if (now >= nextRotation) {
+                rotationIndex = (rotationIndex + 1) % rotation().size();
+                host.content().state().select(rotation()[rotationIndex]);
+                nextRotation += 5.0;
+                skip = 1; // the first frame of a new page is its first layout, not a resize
+                tickAt = now + 0.05;
+                continue;
+            }
+            if (now >= nextProgress) {
+                print(progressLine(tier, replay != nullptr, now, settings.cap));
+                nextProgress += 15.0;
+                skip = std::max(skip, 1);
+            }
+            for (const auto& size : trajectory(tier)) {
+                const auto before = Clock::now();
+                host.resizeAndRender(size);
+                const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+                if (skip > 0)
+                    --skip;
+                else
+                    samples.push_back(milliseconds);
+            }
+            // A fixed grid: a burst that ran late skips the slots it missed instead of bunching them.
+            nextTick += period;
+            const double then = secondsSince(start);
+            if (then >= nextTick)
+                nextTick += period * (std::floor((then - nextTick) / period) + 1);
+            if (replay) {
+                if (!completedAt && replay->summary().isStartupReadComplete())
+                    completedAt = then;
+                if (completedAt && then - *completedAt >= 0.25)
+                    break;
+            }
+            tickAt = nextTick;
+        }
+        host.render();
+
+        Measurement m;
+        m.tier = tier;
+        m.pageLabel = settings.section ? std::string(rawValue(*settings.section)) : "Rotating";
+        m.hasTraffic = replay != nullptr;
+        m.elapsed = secondsSince(start);
+        m.samples = std::move(samples);
+        m.counts.sessionPublishCount = publishes;
+        if (replay)
+            m.replaySummary = replay->summary();
+        if (m.samples.empty())
+            throw TrafficBenchmarkError::noFrameSamples(name + (replay ? " traffic" : " quiet"));
+        return m;
+    }
+};
+
+} // namespace
+
+void run(const std::map<std::string, std::string>& developer, MainQueue& queue, const AppPaths& paths,
+         std::ostream& out)
+{
+    const auto traffic = developer.find("PCM91_RESIZE_BENCHMARK_TRAFFIC");
+    if (traffic == developer.end() || traffic->second != "1")
+        throw TrafficBenchmarkError::instrumentationDisabled();
+    Run r{out, queue, std::make_shared<UserDefaults>(paths.defaultsFile()), readSettings(developer)};
+
+    BenchmarkDefaults saved(*r.defaults, {"cantorelViewMode", "cantorelDetailMode", "cantorelPage",
+                                          "cantorelHeaderHeight", "cantorelHeaderCollapsed"});
+    r.defaults->set("cantorelViewMode", "expert");
+    r.defaults->set("cantorelDetailMode", "simple");
+    r.defaults->set("cantorelPage", 0);
+    r.defaults->set("cantorelHeaderHeight", 104.0);
+    r.defaults->set("cantorelHeaderCollapsed", false);
+
+    for (const auto& line : headerLines(r.settings))
+        r.print(line);
+    std::vector<Measurement> results;
+    for (const auto tier : r.settings.tiers) {
+        const std::string name = tierName(tier);
+        r.print("[AE1] " + name + " with traffic started");
+        EditorSessionEnvironment environment;
+        environment.mainQueue = &queue;
+        environment.paths = paths;
+        environment.defaults = r.defaults;
+        environment.developerEnvironment = developer;
+        auto replay = StartupReadTrafficReplay::create(std::move(environment), r.settings.capture);
+        r.print("[AE1] capture source: " + replay->summary().captureSourcePath);
+        auto withTraffic = r.measure(tier, replay->session(), replay.get());
+        validate(withTraffic);
+        results.push_back(std::move(withTraffic));
+        r.print("[AE1] " + name + " with traffic completed");
+        runMessageLoop(0.5);
+        r.print("[AE1] " + name + " without traffic started");
+        results.push_back(r.measure(tier, replay->session(), nullptr));
+        r.print("[AE1] " + name + " without traffic completed");
+    }
+    r.print("");
+    r.print(resultsHeading(r.settings));
+    r.print(columnHeading());
+    for (const auto& m : results)
+        r.print(resultRow(m));
+    for (const auto& m : results)
+        if (m.hasTraffic && m.replaySummary)
+            r.print(replayLine(m));
+    r.print("Counted: the session's publishes; the toolkit tells no view when it is drawn again, so the "
+            "views' columns read n/a");
+}
+
+} // namespace ostrel::ResizeTrafficBenchmarkRunner
