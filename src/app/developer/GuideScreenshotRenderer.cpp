@@ -2,6 +2,7 @@
 
 #include "app/developer/BenchmarkEditorHost.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "editor/session/PCMLibraryPreset.h"
 #include "midi/FakePCM91Transport.h"
 #include "platform/UUID.h"
 #include "platform/UserDefaults.h"
@@ -88,6 +89,21 @@ void nameSnapshots(EditorSession& session)
     session.snapshots.comparisonSnapshotSetName = std::string("Vocal Session");
 }
 
+// Offline, the sound of factory program 0.1 edited and stored into R0 program 10 as "Show Intro":
+// the offline pictures show an edited sound and a filled offline register.
+void prepareOfflineShots(EditorSession& session)
+{
+    const auto preset = PCMLibraryPreset::builtInFactoryPreset(0, 1);
+    if (!preset)
+        return;
+    session.setOfflineMode(true);
+    session.loadPresetInPCM(*preset);
+    runMessageLoop(0.15);
+    session.setType1Value(0, PCMParameterValue::fromAbsoluteValue(20480));
+    session.storeInRegister(9, 10, "Show Intro");
+    runMessageLoop(0.15);
+}
+
 } // namespace
 
 std::optional<fs::path> copyIntoFolder(const std::optional<fs::path>& source, const fs::path& folder)
@@ -143,7 +159,7 @@ void run(const fs::path& output, const std::optional<fs::path>& lastSession,
     for (int i = 0; i < int(std::size(shots)); ++i) {
         const auto& shot = shots[i];
         if (i == firstOfflineShot)
-            session->setOfflineMode(true);
+            prepareOfflineShots(*session);
         say(std::string("Rendering ") + shot.name + "…");
         empty();
         suite->set("cantorelViewMode", shot.viewMode);
