@@ -1,6 +1,8 @@
 #include "MessageLoop.h"
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/documents/NativePresetFileDocument.h"
+#include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 #include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
@@ -21,6 +23,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -134,6 +137,15 @@ struct DocumentWindowFixture : ::testing::Test {
                                     }));
     }
     template <class Sheet> Sheet* sheet() { return dynamic_cast<Sheet*>(content().sheet()); }
+    PCM91ToolbarFileMenus& toolbarMenus()
+    {
+        PCM91ToolbarFileMenus* menus = nullptr;
+        for (auto* child : content().topStrip()->getChildren())
+            if (auto* found = dynamic_cast<PCM91ToolbarFileMenus*>(child))
+                menus = found;
+        EXPECT_NE(menus, nullptr);
+        return *menus;
+    }
 };
 
 TEST_F(DocumentWindowFixture, ExportWritesTheDevicesOwnDumpAndASecondPanelWaits)
@@ -267,12 +279,7 @@ TEST_F(DocumentWindowFixture, APCMBackupSavedFromTheToolbarOpensInTheLibrary)
 {
     open();
     ASSERT_FALSE(HasFatalFailure());
-    auto* top = content().topStrip();
-    PCM91ToolbarFileMenus* menus = nullptr;
-    for (auto* child : top->getChildren())
-        if (auto* found = dynamic_cast<PCM91ToolbarFileMenus*>(child))
-            menus = found;
-    ASSERT_NE(menus, nullptr);
+    auto* menus = &toolbarMenus();
     std::function<void()> save;
     const auto backupMenu = menus->backupMenu();
     for (juce::PopupMenu::MenuItemIterator it(backupMenu); it.next();)
@@ -299,6 +306,82 @@ TEST_F(DocumentWindowFixture, APCMBackupSavedFromTheToolbarOpensInTheLibrary)
     panels->answer(written);
     ASSERT_TRUE(runMessageLoopUntil([&] { return content().pageTitle() == "Library"; }, 5.0));
     EXPECT_FALSE(content().isErrorAlertShown()) << content().errorAlertMessage();
+}
+
+TEST_F(DocumentWindowFixture, TheNativePresetsMenuOpensSavesAndLoadsTheListedFiles)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& session = *shell->session();
+    // A Native Preset kept in a sub-folder, based on P0 0.2.
+    PCM91NativePreset kept;
+    kept.name = "Big Room";
+    kept.baseFactoryBank = 0;
+    kept.baseFactoryProgram = 2;
+    kept.baseFactoryName = "Base Hall";
+    kept.effect = VOR91Emulator::makeEffect("Big Room", 2);
+    const auto folder = session.libraryFolders().nativePresets();
+    std::filesystem::create_directories(folder / "Halls" / "Large");
+    ASSERT_FALSE(writeFileAtomically(folder / "Halls" / "Large" / "Big Room.pcm91native",
+                                     NativePresetFileDocument::encodePreset(kept)));
+    session.scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !session.nativePresetFiles().empty(); }, 5.0));
+
+    auto& menus = toolbarMenus();
+    ASSERT_EQ(menus.nativePresetButton().getTooltip(),
+              juce::String::fromUTF8("NATIVE PRESETS \xc2\xb7 Open a file, load a saved preset directly, save the "
+                                     "current sound, or show the presets folder."));
+    // The entries as the menu shows them: a submenu's entries follow it, indented.
+    const auto entries = [&] {
+        std::vector<std::string> texts;
+        std::map<std::string, std::function<void()>> actions;
+        const std::function<void(const juce::PopupMenu&, std::string)> walk = [&](const juce::PopupMenu& menu,
+                                                                                   std::string indent) {
+            for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+                const auto& item = it.getItem();
+                texts.push_back(indent + (item.isSeparator ? "--" : item.text.toStdString()) +
+                                (item.isEnabled || item.isSeparator ? "" : " (off)"));
+                actions[item.text.toStdString()] = item.action;
+                if (item.subMenu)
+                    walk(*item.subMenu, indent + "  ");
+            }
+        };
+        walk(menus.nativePresetMenu(), "");
+        return std::make_pair(texts, actions);
+    };
+    auto [texts, actions] = entries();
+    EXPECT_EQ(texts, (std::vector<std::string>{"Open Native Preset\u2026", "Saved Native Presets",
+                                               "  Halls \u203a Large", "    Big Room", "Save as Native Preset\u2026",
+                                               "--", "Show Presets Folder"}));
+
+    // A listed file goes into the editor, Edit shows it and the device is switched to its base.
+    const auto switches = device.transport()->sentProgramSelections().size();
+    actions.at("Big Room")();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() && session.effect()->name == kept.effect.name; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().pageTitle() == "Edit"; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return device.transport()->sentProgramSelections().size() > switches; }, 10.0));
+    EXPECT_EQ(device.transport()->sentProgramSelections().back().program, 2);
+
+    // Saving it again proposes its name; the new file is listed beside the first.
+    std::tie(texts, actions) = entries();
+    actions.at("Save as Native Preset\u2026")();
+    ASSERT_TRUE(panels->open);
+    EXPECT_EQ(panels->open->title, "Save as Native Preset");
+    EXPECT_EQ(panels->open->start, folder / "Big Room.pcm91native");
+    panels->answer(folder / "Copy");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Copy.pcm91native"));
+    EXPECT_EQ(session.readStatus(), "Saved Native Preset to Copy.pcm91native.");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.nativePresetFiles().size() == 2; }, 5.0));
+    std::tie(texts, actions) = entries();
+    EXPECT_TRUE(std::ranges::find(texts, "  Copy") != texts.end()) << ::testing::PrintToString(texts);
+
+    // Open Native Preset… brings its panel up once the menu has closed.
+    actions.at("Open Native Preset\u2026")();
+    EXPECT_FALSE(panels->open);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return panels->open.has_value(); }, 5.0));
+    EXPECT_EQ(panels->open->title, "Open Native Preset");
+    EXPECT_EQ(panels->open->start, folder);
+    panels->answer(std::nullopt);
 }
 
 TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)

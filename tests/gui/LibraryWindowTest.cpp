@@ -1,15 +1,18 @@
 #include "MessageLoop.h"
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/catalog/ParameterCatalog.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/presentation/QuickLibraryModel.h"
 #include "editor/session/EditorSession.h"
 #include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UnicodeText.h"
+#include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/LoadPresetFileSheet.h"
 #include "ui/library/OfflineRegisterSendButton.h"
 #include "ui/library/PCM91InlineNameField.h"
 #include "ui/library/QuickLibraryPopover.h"
@@ -100,6 +103,22 @@ struct LibraryWindow : ::testing::Test {
     // The Bank Select and Program Change pairs sent to the device.
     size_t programChanges() const { return device->transport()->sentProgramSelections().size(); }
     int lastProgram() const { return device->transport()->sentProgramSelections().back().program; }
+    // The device describes every parameter of the effect's algorithm, so the metadata discovery
+    // that follows a load of it ends quickly.
+    void describeEveryParameter(const PCMEffect& effect)
+    {
+        for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
+            const auto type = pcmParameterTypeFromRaw(entry.key.type);
+            if (!type || *type == PCMParameterType::system)
+                continue;
+            auto& described = device->parameterSpecifications[{*type, entry.key.offset}];
+            described.type = *type;
+            described.offset = uint8_t(entry.key.offset);
+            described.rowName = entry.rowName.substr(0, 12);
+            described.parameterName = entry.parameterName.substr(0, 12);
+            described.maximumValue = entry.maximumValue;
+        }
+    }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {
         for (const auto& p : session().library.libraryPresets.get())
@@ -258,6 +277,72 @@ TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)
     ASSERT_TRUE(runMessageLoopUntil([&] { return device->programs.at({9, 1}).name == "New Name Lon"; }, 30.0));
     EXPECT_FALSE(page()->renamingSlotID());
     EXPECT_TRUE(runMessageLoopUntil([&] { return listed(9, 1)->name == "New Name Lon"; }, 10.0));
+}
+
+TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
+{
+    bool read = false;
+    session().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
+    ASSERT_TRUE(runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0));
+    describeEveryParameter(device->programs.at({9, 1}));
+    page()->setScope(LibraryScope::r0);
+    auto& slot = row("preset:9:1");
+    click(slot);
+    click(slot);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().confirmedLoadedRegisterPreset().has_value(); }, 15.0));
+    // The metadata discovery after the load has ended: a Failure it draws must not fall into the
+    // write's own wait.
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return !session().metadata.metadataToken && queue.now() - device->receivedAt.back() >= 1.0; }, 60.0));
+    const auto overwrite = [&] {
+        const auto menu = content().connectionBar().storeMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text == "Overwrite Current R0/R1 Register") {
+                EXPECT_TRUE(it.getItem().isEnabled);
+                it.getItem().action();
+            }
+    };
+    const auto edit = [&](uint8_t value) {
+        session().setControlValue(0, value);
+        session().sendControlValueLive(0, value);
+        return value;
+    };
+
+    // Asked first; Cancel writes nothing.
+    const auto stored = device->programs.at({9, 1});
+    edit(uint8_t(stored.customControls[0].lastValue ^ 0x21));
+    overwrite();
+    auto* sheet = dynamic_cast<OverwriteLoadedRegisterSheet*>(content().sheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->content().confirmTitle, "Overwrite R0 0.1");
+    click(sheet->cancelButton());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
+    EXPECT_EQ(device->programs.at({9, 1}), stored);
+
+    // Confirmed with "Don't warn me again": written, and the next overwrite no longer asks.
+    overwrite();
+    sheet = dynamic_cast<OverwriteLoadedRegisterSheet*>(content().sheet());
+    ASSERT_NE(sheet, nullptr);
+    click(sheet->checkbox());
+    click(sheet->confirmButton());
+    // The device has taken it once the session reports it stored.
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return session().library.libraryStatus.get().starts_with("Stored R0 0.1"); }, 30.0))
+        << session().library.libraryStatus.get();
+    EXPECT_EQ(device->programs.at({9, 1}), *session().effect());
+    EXPECT_FALSE(shell->defaults().boolValue(OverwriteLoadedRegisterSheet::warnKey, true));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
+
+    const auto value = edit(uint8_t(stored.customControls[0].lastValue ^ 0x12));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().confirmedLoadedRegisterPreset().has_value(); }, 15.0));
+    overwrite();
+    EXPECT_FALSE(content().isSheetShown());
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return device->programs.at({9, 1}).customControls[0].lastValue == value;
+        },
+        30.0))
+        << session().readStatus().value_or("") << " / " << session().errorText().value_or("");
 }
 
 TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)

@@ -55,6 +55,20 @@ void ContentViewDocuments::show(FilePanels::Request request,
     });
 }
 
+void ContentViewDocuments::openPanel(FilePanels::Request request, std::string failure, Open open)
+{
+    show(std::move(request), [failure = std::move(failure), open = std::move(open)](auto& self, const fs::path& file) {
+        const auto bytes = self.read(file, failure);
+        if (!bytes)
+            return;
+        try {
+            open(file, *bytes);
+        } catch (const std::exception& error) {
+            self.session_->setErrorText(failure + error.what());
+        }
+    });
+}
+
 bool ContentViewDocuments::writeDocument(const fs::path& file, const std::vector<uint8_t>& bytes)
 {
     try {
@@ -102,19 +116,12 @@ void ContentViewDocuments::openOfflinePreset()
     const auto start = folder(DocumentFolder::offlinePresets);
     if (!start)
         return;
-    show({false, "Open Offline Preset", *start, "*.pcm91preset;*.json;*"}, [](auto& self, const fs::path& file) {
-        const auto bytes = self.read(file, "");
-        if (!bytes)
-            return;
-        try {
-            self.session_->openOfflinePreset(PresetFileDocument::decodePreset(*bytes));
-        } catch (const std::exception& error) {
-            self.session_->setErrorText(std::string(error.what()));
-            return;
-        }
-        self.hooks_.resetTempoMemory();
-        self.hooks_.select(AppSection::edit);
-    });
+    openPanel({false, "Open Offline Preset", *start, "*.pcm91preset;*.json;*"}, "",
+              [this](const fs::path&, const std::vector<uint8_t>& bytes) {
+                  session_->openOfflinePreset(PresetFileDocument::decodePreset(bytes));
+                  hooks_.resetTempoMemory();
+                  hooks_.select(AppSection::edit);
+              });
 }
 
 void ContentViewDocuments::saveOfflinePreset()
@@ -179,22 +186,10 @@ void ContentViewDocuments::openNativePreset()
     const auto start = folder(DocumentFolder::nativePresets);
     if (!start)
         return;
-    show({false, "Open Native Preset", *start, "*.pcm91native;*.json;*"}, [](auto& self, const fs::path& file) {
-        const auto bytes = self.read(file, "");
-        if (!bytes)
-            return;
-        PCM91NativePreset preset;
-        try {
-            preset = NativePresetFileDocument::decodePreset(*bytes);
-        } catch (const std::exception& error) {
-            self.session_->setErrorText(std::string(error.what()));
-            return;
-        }
-        self.session_->openNativePreset(preset, [&self, alive = std::weak_ptr<int>(self.lifetime_)] {
-            if (!alive.expired())
-                self.showEditor();
-        });
-    });
+    openPanel({false, "Open Native Preset", *start, "*.pcm91native;*.json;*"}, "",
+              [this](const fs::path&, const std::vector<uint8_t>& bytes) {
+                  session_->openNativePreset(NativePresetFileDocument::decodePreset(bytes), showsEditor());
+              });
 }
 
 void ContentViewDocuments::showNativePresetsFolder()
@@ -227,29 +222,21 @@ void ContentViewDocuments::openPCMBackup()
     } catch (const std::exception&) {
         start = session_->documentFolder(DocumentFolder::root);
     }
-    show({false, "Open PCM Backup", start, "*.pcm91backup;*.pcm91snapshot;*.json;*"}, [](auto& self, const fs::path& file) {
-        static const std::string failure = "PCM Backup could not be opened: ";
-        // A backup saved under the type's name gets a correctly named copy beside it.
-        PresetLibraryFolders::normalizedSnapshotURL(file);
-        const auto bytes = self.read(file, failure);
-        if (!bytes)
-            return;
-        bool isBackup = true;
-        try {
-            SnapshotFileDocument::decodeSnapshot(*bytes);
-        } catch (const std::exception&) {
-            isBackup = false; // perhaps a snapshot set: the session decides
-        }
-        try {
-            self.session_->openBackupOrSnapshotSet(*bytes);
-        } catch (const std::exception& error) {
-            self.session_->setErrorText(failure + error.what());
-            return;
-        }
-        if (isBackup)
-            self.hooks_.resetTempoMemory();
-        self.hooks_.select(AppSection::library);
-    });
+    openPanel({false, "Open PCM Backup", start, "*.pcm91backup;*.pcm91snapshot;*.json;*"},
+              "PCM Backup could not be opened: ", [this](const fs::path& file, const std::vector<uint8_t>& bytes) {
+                  // A backup saved under the type's name gets a correctly named copy beside it.
+                  PresetLibraryFolders::normalizedSnapshotURL(file);
+                  bool isBackup = true;
+                  try {
+                      SnapshotFileDocument::decodeSnapshot(bytes);
+                  } catch (const std::exception&) {
+                      isBackup = false; // perhaps a snapshot set: the session decides
+                  }
+                  session_->openBackupOrSnapshotSet(bytes);
+                  if (isBackup)
+                      hooks_.resetTempoMemory();
+                  hooks_.select(AppSection::library);
+              });
 }
 
 void ContentViewDocuments::saveOfflineProject()
@@ -270,22 +257,12 @@ void ContentViewDocuments::openOfflineProject()
     } catch (const std::exception&) {
         // The panel starts where it likes.
     }
-    show({false, "Open Offline Project", start, "*.pcm91project;*.json;*"}, [](auto& self, const fs::path& file) {
-        static const std::string failure = "Offline Project could not be opened: ";
-        const auto bytes = self.read(file, failure);
-        if (!bytes)
-            return;
-        PCM91OfflineProject project;
-        try {
-            project = OfflineProjectFileDocument::decodeProject(*bytes);
-        } catch (const std::exception& error) {
-            self.session_->setErrorText(failure + error.what());
-            return;
-        }
-        self.session_->openOfflineProject(project, file.stem().string());
-        self.hooks_.resetTempoMemory();
-        self.hooks_.select(AppSection::edit);
-    });
+    openPanel({false, "Open Offline Project", start, "*.pcm91project;*.json;*"}, "Offline Project could not be opened: ",
+              [this](const fs::path& file, const std::vector<uint8_t>& bytes) {
+                  session_->openOfflineProject(OfflineProjectFileDocument::decodeProject(bytes), file.stem().string());
+                  hooks_.resetTempoMemory();
+                  hooks_.select(AppSection::edit);
+              });
 }
 
 void ContentViewDocuments::reloadFromPCM()
@@ -312,27 +289,44 @@ void ContentViewDocuments::reloadFromPCM()
     session.readPCM();
 }
 
-void ContentViewDocuments::saveBack()
-{
-    const auto slot = session_->confirmedLoadedRegisterPreset();
-    if (!slot)
-        return;
-    if (!hooks_.askToOverwrite || (hooks_.warnsBeforeOverwrite && !hooks_.warnsBeforeOverwrite())) {
-        session_->storeToOpenedRegister();
-        return;
-    }
-    // The name as the device shows it, without the blanks that fill its twelve characters.
-    const auto& effect = session_->effect();
-    auto name = effect ? effect->name : slot->name;
-    name.erase(name.find_last_not_of(' ') + 1);
-    hooks_.askToOverwrite(PCMLibraryPreset::locationLabel(slot->bank, slot->program), name,
-                          [session = session_] { session->storeToOpenedRegister(); });
-}
-
 void ContentViewDocuments::showEditor()
 {
     hooks_.resetTempoMemory();
     hooks_.select(AppSection::edit);
+}
+
+std::function<void()> ContentViewDocuments::showsEditor()
+{
+    return [this, alive = std::weak_ptr<int>(lifetime_)] {
+        if (!alive.expired())
+            showEditor();
+    };
+}
+
+void ContentViewDocuments::openListedNativePreset(const NativePresetLibraryItem& item)
+{
+    session_->openNativePreset(item.document.preset, showsEditor());
+}
+
+PCM91NativePresetCommands ContentViewDocuments::nativePresetCommands()
+{
+    const auto run = [this](void (ContentViewDocuments::*command)()) {
+        return [this, command, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.expired())
+                (this->*command)();
+        };
+    };
+    return {run(&ContentViewDocuments::scheduleNativePresetOpen), run(&ContentViewDocuments::saveNativePreset),
+            run(&ContentViewDocuments::showNativePresetsFolder)};
+}
+
+PCM91NativePresetMenuItems ContentViewDocuments::nativePresetMenuItems()
+{
+    return {session_->nativePresetFiles(), session_->nativePresetsDownloading(), session_->effect().has_value(),
+            nativePresetCommands(), [this, alive = std::weak_ptr<int>(lifetime_)](const NativePresetLibraryItem& item) {
+                if (!alive.expired())
+                    openListedNativePreset(item);
+            }};
 }
 
 } // namespace ostrel

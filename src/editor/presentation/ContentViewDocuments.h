@@ -2,6 +2,7 @@
 
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/FilePanels.h"
+#include "editor/presentation/PCM91NativePresetMenuItems.h"
 #include "editor/documents/DocumentJSON.h"
 #include "editor/session/EditorSessionView.h"
 
@@ -28,10 +29,6 @@ public:
         std::function<void(const std::filesystem::path& file, std::function<void()> replace)> askToReplace;
         // Reload from PCM would drop changes the device has not received: ask first.
         std::function<void(const std::string& informative, std::function<void()> reload)> askToReload;
-        // Overwriting the register the sound came from: ask first while the user wants to be asked.
-        std::function<bool()> warnsBeforeOverwrite;
-        std::function<void(const std::string& location, const std::string& soundName, std::function<void()> overwrite)>
-            askToOverwrite;
         // Shows the folder selected in the file manager; the error text when it could not.
         std::function<std::optional<std::string>(const std::filesystem::path&)> reveal;
         FileWriter writer;          // empty: atomic writes
@@ -65,13 +62,18 @@ public:
     void saveOfflineProject();
     void openOfflineProject();
     void reloadFromPCM();
-    // "Overwrite Current R0/R1 Register": writes the sound back to the register it was opened from.
-    void saveBack();
     // After a Native Preset's sound is in the editor: the tempo memory follows it, Edit shows it.
     void showEditor();
+    // A Native Preset a menu lists: its sound goes into the editor, then Edit shows it.
+    void openListedNativePreset(const NativePresetLibraryItem& item);
+    // What every Native Presets menu of the window runs, and its entries as the session stands.
+    PCM91NativePresetCommands nativePresetCommands();
+    PCM91NativePresetMenuItems nativePresetMenuItems();
 
 private:
     using Write = std::function<void(const std::filesystem::path&)>;
+    // Opens what a chosen file holds; throws what the user is told after the panel's failure text.
+    using Open = std::function<void(const std::filesystem::path&, const std::vector<uint8_t>&)>;
     // Writes through `write` to the chosen file under its repaired name, asking first when that
     // repaired name is another file that exists.
     void writeChosen(const std::filesystem::path& chosen, const std::filesystem::path& file, Write write);
@@ -87,6 +89,11 @@ private:
     std::optional<std::vector<uint8_t>> read(const std::filesystem::path& file, const std::string& errorPrefix);
     // Shows the panel; its answer reaches `chosen` only while this window lives and a file was chosen.
     void show(FilePanels::Request request, std::function<void(ContentViewDocuments&, const std::filesystem::path&)> chosen);
+    // An open panel: the chosen file's bytes go to `open`; a read or an open that fails puts
+    // `failure` and the reason in the error line.
+    void openPanel(FilePanels::Request request, std::string failure, Open open);
+    // The completion of a Native Preset's recall: Edit shows the sound while this window lives.
+    std::function<void()> showsEditor();
 
     std::shared_ptr<EditorSessionView> session_;
     MainQueue& queue_;

@@ -409,6 +409,7 @@ ContentView::ContentView(Services services)
     fileActions.openBackup = [this] { runDocumentCommand(*CantorelCommand::plain(CantorelCommand::Kind::openPCMBackup)); };
     fileActions.saveBackup = [this] { documents_->savePCMBackup(); };
     fileActions.snapshot = [this] { return sessionPresentation_->value.get(); };
+    fileActions.nativePresets = [this] { return documents_->nativePresetMenuItems(); };
     topStrip_ = std::make_unique<TopStrip>(*state_, std::move(fileActions));
     addAndMakeVisible(*topStrip_);
     if (services_.updateCheck) {
@@ -423,12 +424,6 @@ ContentView::ContentView(Services services)
     documentHooks.askToReplace = [this](const auto& file, auto replace) { askToReplace(file, std::move(replace)); };
     documentHooks.askToReload = [this](const std::string& informative, auto reload) {
         askToReload(informative, std::move(reload));
-    };
-    documentHooks.warnsBeforeOverwrite = [defaults = services_.defaults] {
-        return defaults->boolValue("warnBeforeOverwriteLoadedRegister", true);
-    };
-    documentHooks.askToOverwrite = [this](const std::string& location, const std::string& name, auto overwrite) {
-        askToOverwrite(location, name, std::move(overwrite));
     };
     documentHooks.reveal = [](const std::filesystem::path& folder) -> std::optional<std::string> {
         const auto result = DesktopOpener::revealInFolder(folder);
@@ -706,7 +701,7 @@ DeviceView* ContentView::deviceView()
 std::optional<std::string> ContentView::alertTitle() const
 {
     for (const auto* alert :
-         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), overwriteAlert_.get(), decisionAlert_.get(),
+         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), decisionAlert_.get(),
           recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->title();
@@ -716,7 +711,7 @@ std::optional<std::string> ContentView::alertTitle() const
 std::string ContentView::alertMessage() const
 {
     for (const auto* alert :
-         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), overwriteAlert_.get(), decisionAlert_.get(),
+         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), decisionAlert_.get(),
           recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->message();
@@ -726,7 +721,7 @@ std::string ContentView::alertMessage() const
 juce::Button* ContentView::alertButton(const std::string& title)
 {
     for (auto* alert :
-         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), overwriteAlert_.get(), decisionAlert_.get(),
+         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), decisionAlert_.get(),
           recoveryAlert_.get(), noPCMAlert_.get()})
         if (alert)
             return alert->button(title);
@@ -945,23 +940,6 @@ void ContentView::askToReload(const std::string& informative, std::function<void
     showAlert(*reloadAlert_);
 }
 
-void ContentView::askToOverwrite(const std::string& location, const std::string& name, std::function<void()> overwrite)
-{
-    hideAlert(overwriteAlert_);
-    overwriteAlert_ = std::make_unique<AlertOverlay>(
-        "Overwrite " + location + "?",
-        std::vector<AlertOverlay::Choice>{{"Overwrite " + location,
-                                           [this, overwrite] {
-                                               hideAlert(overwriteAlert_);
-                                               overwrite();
-                                           }},
-                                          {"Cancel", [this] { hideAlert(overwriteAlert_); }, true}});
-    overwriteAlert_->setMessage("This writes the current edited preset \xe2\x80\x9c" + name +
-                                "\xe2\x80\x9d back to the register from which it was opened. The preset currently "
-                                "stored at this location will be replaced.");
-    showAlert(*overwriteAlert_);
-}
-
 void ContentView::resetTempoMemory()
 {
     tempoMemory_->reset(services_.session->tempoPlainScalarContext(), services_.session->effect());
@@ -1015,7 +993,7 @@ void ContentView::resized()
     if (sheet_)
         sheet_->setBounds(getLocalBounds());
     for (auto* alert : {noPCMAlert_.get(), recoveryAlert_.get(), decisionAlert_.get(), replaceAlert_.get(),
-                        reloadAlert_.get(), overwriteAlert_.get(), alert_.get()})
+                        reloadAlert_.get(), alert_.get()})
         if (alert != nullptr) {
             alert->setBounds(getLocalBounds());
             alert->toFront(false);

@@ -171,7 +171,6 @@ private:
     void writeExport(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
     void askToReplace(const std::filesystem::path& file, std::function<void()> replace);
     void askToReload(const std::string& informative, std::function<void()> reload);
-    void askToOverwrite(const std::string& location, const std::string& name, std::function<void()> overwrite);
     bool runDocumentCommand(const CantorelCommand& command);
     void closeSheetSoon();
     void showNoPCMPrompt();
@@ -211,7 +210,6 @@ private:
     std::unique_ptr<AlertOverlay> recoveryAlert_;
     std::unique_ptr<AlertOverlay> replaceAlert_;
     std::unique_ptr<AlertOverlay> reloadAlert_;
-    std::unique_ptr<AlertOverlay> overwriteAlert_;
     std::unique_ptr<ContentViewDocuments> documents_;
     std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
     std::optional<UUID> recoveryID_;

@@ -1,5 +1,7 @@
 #include "ui/main/PCM91ToolbarFileMenus.h"
 
+#include "ui/main/PCM91NativePresetMenu.h"
+
 namespace ostrel {
 
 namespace {
@@ -65,6 +67,13 @@ PCM91ToolbarFileMenus::PCM91ToolbarFileMenus(Actions actions)
     dumps_.setTooltip(utf8("IMPORT / EXPORT \xc2\xb7 Safely inspect standard .syx and .mid PCM 90/91 dumps, or export the "
                            "current effect as .syx. Import never sends data to the PCM."));
     dumps_.onClick = [this] { dumpMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&dumps_)); };
+    nativePresets_.setButtonText("Native Presets");
+    nativePresets_.setTitle("Native Presets");
+    nativePresets_.setTooltip(utf8("NATIVE PRESETS \xc2\xb7 Open a file, load a saved preset directly, save the current "
+                                   "sound, or show the presets folder."));
+    nativePresets_.onClick = [this] {
+        nativePresetMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&nativePresets_));
+    };
     backup_->setButtonText("PCM Backup");
     backup_->setTitle("Open PCM Backup");
     backup_->setTooltip(utf8("OPEN PCM BACKUP \xc2\xb7 Click to load a .pcm91backup file (a copy of the whole PCM: Current "
@@ -75,7 +84,7 @@ PCM91ToolbarFileMenus::PCM91ToolbarFileMenus(Actions actions)
             actions_.openBackup();
     };
     backup_->menu = [this] { return backupMenu(); };
-    for (auto* button : {static_cast<juce::TextButton*>(&dumps_), static_cast<juce::TextButton*>(backup_.get())}) {
+    for (auto* button : {&dumps_, &nativePresets_, static_cast<juce::TextButton*>(backup_.get())}) {
         button->setColour(juce::TextButton::textColourOffId, toolbarGreen);
         addAndMakeVisible(*button);
     }
@@ -98,6 +107,11 @@ juce::PopupMenu PCM91ToolbarFileMenus::dumpMenu() const
     return menu;
 }
 
+juce::PopupMenu PCM91ToolbarFileMenus::nativePresetMenu() const
+{
+    return actions_.nativePresets ? pcm91NativePresetMenu(actions_.nativePresets()) : juce::PopupMenu();
+}
+
 juce::PopupMenu PCM91ToolbarFileMenus::backupMenu() const
 {
     const auto snapshot = actions_.snapshot ? actions_.snapshot() : ContentViewSessionSnapshot();
@@ -109,13 +123,15 @@ juce::PopupMenu PCM91ToolbarFileMenus::backupMenu() const
 
 int PCM91ToolbarFileMenus::preferredWidth() const
 {
-    return 118 + 6 + 104;
+    return 118 + 6 + 112 + 6 + 104;
 }
 
 void PCM91ToolbarFileMenus::resized()
 {
     auto area = getLocalBounds();
     backup_->setBounds(area.removeFromRight(104));
+    area.removeFromRight(6);
+    nativePresets_.setBounds(area.removeFromRight(112));
     area.removeFromRight(6);
     dumps_.setBounds(area.removeFromRight(118));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/presentation/ContentViewSessionSnapshot.h"
+#include "editor/presentation/PCM91NativePresetMenuItems.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,9 +9,9 @@
 
 namespace ostrel {
 
-// The green file menus of the window's top strip: Import / Export of dumps, and PCM Backup, whose
-// click opens a backup and whose press and hold (or right click) offers Open and Save. The
-// entries' states are those of the moment a menu opens. Main thread only.
+// The green file menus of the window's top strip: Import / Export of dumps, Native Presets, and
+// PCM Backup, whose click opens a backup and whose press and hold (or right click) offers Open and
+// Save. The entries' states are those of the moment a menu opens. Main thread only.
 class PCM91ToolbarFileMenus final : public juce::Component {
 public:
     struct Actions {
@@ -19,6 +20,7 @@ public:
         std::function<void()> openBackup; // already deferred past the menu's close
         std::function<void()> saveBackup;
         std::function<ContentViewSessionSnapshot()> snapshot;
+        std::function<PCM91NativePresetMenuItems()> nativePresets;
     };
     static constexpr int holdMilliseconds = 450;
 
@@ -26,8 +28,10 @@ public:
     ~PCM91ToolbarFileMenus() override;
 
     juce::PopupMenu dumpMenu() const;
+    juce::PopupMenu nativePresetMenu() const;
     juce::PopupMenu backupMenu() const;
     juce::Button& dumpButton() { return dumps_; }
+    juce::Button& nativePresetButton() { return nativePresets_; }
     juce::Button& backupButton();
     int preferredWidth() const;
 
@@ -38,6 +42,7 @@ private:
 
     Actions actions_;
     juce::TextButton dumps_;
+    juce::TextButton nativePresets_;
     std::unique_ptr<HoldButton> backup_;
 };
 

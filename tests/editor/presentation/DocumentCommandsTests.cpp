@@ -43,7 +43,6 @@ struct DocumentsFixture : ::testing::Test {
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
     std::vector<std::string> events; // what the window was asked to do
     std::function<void()> pendingReplace; // the answer the window would give on confirmation
-    bool warns = true;
     std::unique_ptr<ContentViewDocuments> documents;
 
     void SetUp() override
@@ -59,11 +58,6 @@ struct DocumentsFixture : ::testing::Test {
         hooks.askToReload = [this](const std::string& informative, std::function<void()> reload) {
             events.push_back("reload? " + informative);
             pendingReplace = std::move(reload);
-        };
-        hooks.warnsBeforeOverwrite = [this] { return warns; };
-        hooks.askToOverwrite = [this](const std::string& location, const std::string& name, std::function<void()> go) {
-            events.push_back("overwrite? " + location + " " + name);
-            pendingReplace = std::move(go);
         };
         hooks.reveal = [this](const fs::path& folder) -> std::optional<std::string> {
             events.push_back("reveal " + folder.filename().string());
@@ -351,26 +345,6 @@ TEST_F(DocumentsFixture, ReloadFromPCMReadsAtOnceAsksOrRefusesAsTheSoundAndRoute
             EXPECT_EQ(session->calls, (std::vector<std::string>{"readPCM"}));
         }
     }
-}
-
-TEST_F(DocumentsFixture, OverwritingTheLoadedRegisterAsksUnlessTheWarningIsOff)
-{
-    documents->saveBack();
-    EXPECT_TRUE(session->calls.empty()); // not opened from a register: nothing to overwrite
-
-    session->loadedRegister = PCMLibraryPreset{9, 12, "Stored Hall "};
-    session->effectValue = VOR91Emulator::makeEffect("Edited Hall ");
-    documents->saveBack();
-    EXPECT_EQ(events, (std::vector<std::string>{"overwrite? R0 1.2 Edited Hall"}));
-    EXPECT_TRUE(session->calls.empty());
-    pendingReplace();
-    EXPECT_EQ(session->calls, (std::vector<std::string>{"storeToOpenedRegister"}));
-
-    warns = false;
-    events.clear();
-    documents->saveBack();
-    EXPECT_TRUE(events.empty());
-    EXPECT_EQ(session->calls.size(), 2u);
 }
 
 } // namespace
