@@ -1,4 +1,5 @@
 #include "MessageLoop.h"
+#include "ScriptedPanels.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/documents/NativePresetFileDocument.h"
@@ -31,33 +32,11 @@ namespace ostrel {
 namespace {
 
 using test::runMessageLoopUntil;
+using test::ScriptedPanels;
 
 class NoFeed final : public HTTPSFetcher {
 public:
     void get(const std::string&, Completion) override {}
-};
-
-// Panels a test answers: each request is kept until the test chooses a file or cancels.
-class ScriptedPanels final : public FilePanels {
-public:
-    std::optional<Request> open;
-    Done done;
-    int requests = 0;
-    bool show(Request request, Done answer) override
-    {
-        ++requests;
-        if (open)
-            return false;
-        open = std::move(request);
-        done = std::move(answer);
-        return true;
-    }
-    void answer(std::optional<std::filesystem::path> file)
-    {
-        auto d = std::move(done);
-        open.reset();
-        d(std::move(file));
-    }
 };
 
 using Bytes = std::vector<uint8_t>;

@@ -1,4 +1,5 @@
 #include "MessageLoop.h"
+#include "ScriptedPanels.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/catalog/ParameterCatalog.h"
@@ -26,6 +27,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -44,18 +46,22 @@ struct LibraryWindow : ::testing::Test {
     testsupport::ScratchFolder home;
     JuceMainQueue queue;
     std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+    std::shared_ptr<test::ScriptedPanels> panels = std::make_shared<test::ScriptedPanels>();
     std::unique_ptr<Ostrel91Shell> shell;
 
     void SetUp() override
     {
         device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", 3);
         device->programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
+        // The device answers the metadata discovery that follows each read, so it ends in seconds.
+        describeEveryParameter(device->currentEditBuffer);
         Ostrel91Shell::Services services;
         services.mainQueue = &queue;
         services.paths = AppPaths::underRoot(home.path());
         services.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
         services.updateFetcher = std::make_shared<NoFeed>();
         services.quit = [] {};
+        services.filePanels = panels;
         shell = std::make_unique<Ostrel91Shell>(std::move(services));
         ASSERT_TRUE(
             runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
@@ -119,6 +125,22 @@ struct LibraryWindow : ::testing::Test {
             described.maximumValue = entry.maximumValue;
         }
     }
+    // Waits for the metadata discovery after a read to end: until then a Failure answering one of
+    // its requests can be taken for the refusal of a bank read or a register write.
+    // R0 as the device holds it, listed on the page.
+    bool readR0()
+    {
+        bool read = false;
+        session().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
+        return runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0);
+    }
+    bool awaitMetadataDiscovery()
+    {
+        return runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0) &&
+               runMessageLoopUntil(
+                   [&] { return !session().metadata.metadataToken && queue.now() - device->receivedAt.back() >= 1.0; },
+                   60.0);
+    }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {
         for (const auto& p : session().library.libraryPresets.get())
@@ -180,6 +202,7 @@ TEST_F(LibraryWindow, ASingleClickWaitsForTheDoubleClickTimeAndADoubleClickOpens
 
 TEST_F(LibraryWindow, StoresTheEditIntoARunOfRegistersWithNumberedNames)
 {
+    ASSERT_TRUE(awaitMetadataDiscovery());
     page()->setScope(LibraryScope::r0);
     ASSERT_TRUE(runMessageLoopUntil([&] { return page()->rangeToggle().isShowing(); }, 5.0));
     click(page()->rangeToggle());
@@ -254,9 +277,8 @@ TEST_F(LibraryWindow, TheQuickLibraryRunsFromTheKeyboardInsideTheWindow)
 
 TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)
 {
-    bool read = false;
-    session().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
-    ASSERT_TRUE(runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0));
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    ASSERT_TRUE(readR0());
     page()->setScope(LibraryScope::r0);
     const auto slot = *listed(9, 1);
 
@@ -281,19 +303,15 @@ TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)
 
 TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
 {
-    bool read = false;
-    session().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
-    ASSERT_TRUE(runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0));
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    ASSERT_TRUE(readR0()) << session().errorText().value_or("");
     describeEveryParameter(device->programs.at({9, 1}));
     page()->setScope(LibraryScope::r0);
     auto& slot = row("preset:9:1");
     click(slot);
     click(slot);
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().confirmedLoadedRegisterPreset().has_value(); }, 15.0));
-    // The metadata discovery after the load has ended: a Failure it draws must not fall into the
-    // write's own wait.
-    ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return !session().metadata.metadataToken && queue.now() - device->receivedAt.back() >= 1.0; }, 60.0));
+    ASSERT_TRUE(awaitMetadataDiscovery());
     const auto overwrite = [&] {
         const auto menu = content().connectionBar().storeMenu();
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -345,8 +363,135 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
         << session().readStatus().value_or("") << " / " << session().errorText().value_or("");
 }
 
+TEST_F(LibraryWindow, APresetFileCarriesARegisterSlotIntoAnother)
+{
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    ASSERT_TRUE(readR0());
+    page()->setScope(LibraryScope::r0);
+    const auto source = *listed(9, 1);
+    const auto item = [&](const PCMLibraryPreset& preset, const char* utf8) {
+        const auto menu = page()->presetMenu(preset);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text == juce::String::fromUTF8(utf8)) {
+                EXPECT_TRUE(it.getItem().isEnabled) << utf8;
+                return it.getItem().itemID;
+            }
+        ADD_FAILURE() << utf8;
+        return 0;
+    };
+
+    page()->choosePresetMenuItem(source, item(source, "Save Preset File\xe2\x80\xa6"));
+    ASSERT_TRUE(panels->open);
+    EXPECT_TRUE(panels->open->save);
+    EXPECT_EQ(panels->open->start.filename(), "Old Name.pcm91preset");
+    panels->answer(home.path() / "kept");
+    const auto file = home.path() / "kept.pcm91preset";
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    // Loaded into R0 0.2 after the confirmation: the device holds the same sound there.
+    const auto destination = *listed(9, 2);
+    page()->choosePresetMenuItem(destination, item(destination, "Load Preset File Here\xe2\x80\xa6"));
+    ASSERT_TRUE(panels->open);
+    EXPECT_FALSE(panels->open->save);
+    panels->answer(file);
+    LoadPresetFileSheet* sheet = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            sheet = dynamic_cast<LoadPresetFileSheet*>(content().sheet());
+            return sheet != nullptr;
+        },
+        5.0));
+    EXPECT_EQ(sheet->content().confirmTitle, "Load into R0 0.2");
+    click(sheet->confirmButton());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return listed(9, 2)->name == "Old Name"; }, 30.0))
+        << session().errorText().value_or("");
+    auto held = device->programs.at({9, 2});
+    auto expected = device->programs.at({9, 1});
+    EXPECT_EQ(held.name, expected.name);
+    held.name = expected.name = {};
+    EXPECT_EQ(held, expected);
+
+    // A file that is no preset changes nothing and says why.
+    const auto junk = home.path() / "junk.pcm91preset";
+    std::ofstream(junk) << "not a preset";
+    page()->choosePresetMenuItem(destination, item(destination, "Load Preset File Here\xe2\x80\xa6"));
+    panels->answer(junk);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().isErrorAlertShown(); }, 5.0));
+    EXPECT_FALSE(content().isSheetShown());
+}
+
+TEST_F(LibraryWindow, TabCarriesTheRenameFromSlotToSlot)
+{
+    // Tab passes over the slots that hold nothing.
+    device->programs[{9, 3}] = VOR91Emulator::makeEffect("Third", 2);
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    ASSERT_TRUE(readR0());
+    page()->setScope(LibraryScope::r0);
+    const auto tab = juce::KeyPress(juce::KeyPress::tabKey);
+    const auto shiftTab = juce::KeyPress(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+
+    page()->beginRename(*listed(9, 1));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return page()->renameField() && page()->renameField()->hasKeyboardFocus(true); }, 5.0));
+    page()->renameField()->selectAll();
+    type("First");
+    press(tab);
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return page()->renamingSlotID() == std::optional<std::string>("9:3"); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->renameField()->hasKeyboardFocus(true); }, 5.0));
+    page()->renameField()->selectAll();
+    type("Second");
+    // Shift-Tab commits too, and goes back a slot.
+    press(shiftTab);
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return page()->renamingSlotID() == std::optional<std::string>("9:1"); }, 5.0));
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !page()->renamingSlotID(); }, 5.0));
+
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return device->programs.at({9, 3}).name == "Second";
+        },
+        30.0))
+        << session().errorText().value_or("");
+    EXPECT_EQ(device->programs.at({9, 1}).name, "First");
+    EXPECT_FALSE(device->programs.contains({9, 2}));
+    EXPECT_TRUE(
+        runMessageLoopUntil([&] { return listed(9, 1)->name == "First" && listed(9, 3)->name == "Second"; }, 10.0));
+}
+
+TEST_F(LibraryWindow, FavouritesAreListedUnderTheirScopeAndKeptForTheNextPage)
+{
+    const auto favourite = *listed(0, 11);
+    const auto toggle = [&](const PCMLibraryPreset& preset, const char* title) {
+        const auto menu = page()->presetMenu(preset);
+        juce::PopupMenu::MenuItemIterator it(menu);
+        ASSERT_TRUE(it.next());
+        EXPECT_EQ(it.getItem().text, title);
+        page()->choosePresetMenuItem(preset, it.getItem().itemID);
+    };
+    toggle(favourite, "Add to Favorites");
+    toggle(*listed(9, 3), "Add to Favorites");
+    page()->setScope(LibraryScope::favorites);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->listedRowIDs().size() == 2; }, 5.0));
+    EXPECT_EQ(page()->listedRowIDs(), (std::vector<std::string>{"preset:0:11", "preset:9:3"}));
+
+    // Another section and back: a new page lists the same favourites.
+    content().state().select(AppSection::device);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page() == nullptr; }, 5.0));
+    content().state().select(AppSection::library);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page() && page()->isShowing(); }, 5.0));
+    EXPECT_EQ(page()->scope(), LibraryScope::favorites);
+    EXPECT_EQ(page()->listedRowIDs(), (std::vector<std::string>{"preset:0:11", "preset:9:3"}));
+
+    toggle(favourite, "Remove from Favorites");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->listedRowIDs().size() == 1; }, 5.0));
+    EXPECT_EQ(page()->listedRowIDs(), (std::vector<std::string>{"preset:9:3"}));
+}
+
 TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
 {
+    ASSERT_TRUE(awaitMetadataDiscovery());
     session().setOfflineMode(true);
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().offlineMode(); }, 5.0));
     content().presentStoreSheet({UUID::random(), 9, 7, std::nullopt, std::nullopt});

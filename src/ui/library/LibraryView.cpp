@@ -815,7 +815,7 @@ void LibraryView::exportRegisterPresetFile(const PCMLibraryPreset& preset)
     if (!document || !callbacks_.filePanels)
         return;
     const auto proposed =
-        panelFileName(preset.name, PCMLibraryPreset::locationLabel(preset.bank, preset.program), ".pcm91preset");
+        panelFileName(preset.name, PCMLibraryPreset::locationLabel(preset.bank, preset.program), "pcm91preset");
     FilePanels::Request request;
     request.save = true;
     request.title = "Save Preset File";
@@ -826,7 +826,7 @@ void LibraryView::exportRegisterPresetFile(const PCMLibraryPreset& preset)
         if (alive.expired() || !file)
             return;
         try {
-            doc.write(withFileExtension(*file, ".pcm91preset"));
+            doc.write(withFileExtension(*file, "pcm91preset"));
         } catch (const std::exception& error) {
             session_->setErrorText(error.what());
         }
