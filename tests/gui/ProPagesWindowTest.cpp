@@ -9,6 +9,7 @@
 #include "emulator/VOR91Emulator.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/PCM91Slider.h"
+#include "ui/edit/EffectEditorView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/parameters/ParameterSectionsView.h"
@@ -89,6 +90,7 @@ struct ProPagesFixture : ::testing::Test {
         services.updateFetcher = std::make_shared<NoFeed>();
         services.quit = [] {};
         shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        shell->defaults().set("cantorelDetailMode", "expert"); // the Edit page in Pro
         ASSERT_TRUE(
             runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
         // The metadata discovery that follows the read has ended before the description below is
@@ -124,7 +126,11 @@ struct ProPagesFixture : ::testing::Test {
     }
 
     EditorSession& session() { return *shell->session(); }
-    ProPagesView* pages() { return dynamic_cast<ProPagesView*>(shell->content().page()); }
+    ProPagesView* pages()
+    {
+        auto* edit = dynamic_cast<EffectEditorView*>(shell->content().page());
+        return edit ? edit->proPages() : nullptr;
+    }
     ParameterSectionsView* sections() { return pages() ? pages()->sections() : nullptr; }
     ExpertParameterCardView& card(const PCMParameterKey& key) { return *sections()->card(key); }
     uint16_t onDevice(int offset) { return device->currentEditBuffer.type1Parameters[size_t(offset)].absoluteValue(); }
@@ -345,7 +351,7 @@ TEST_F(ProPagesFixture, TempoOnWritesOneToOneAndTempoOffReturnsThePlainValue)
 
 TEST_F(ProPagesFixture, TheRawInspectorPagesBothTypesInTwelvesReadOnlyUntilTheDeviceDescribesThem)
 {
-    click(pages()->pageButton(2));
+    click(dynamic_cast<EffectEditorView*>(shell->content().page())->pageButton(2));
     ASSERT_TRUE(runMessageLoopUntil([&] { return pages()->inspector() != nullptr; }, 5.0));
     auto& raw = *pages()->inspector();
     EXPECT_EQ(raw.rangeText(), "1–12 of 86");

@@ -111,6 +111,14 @@ void ContentViewState::execute(const CantorelCommand& command)
         select(AppSection::edit);
         session_->wildFX(fade);
         break;
+    case Kind::captureSnapshot:
+        if (const auto slot = command.payload<int>())
+            session_->captureComparisonSnapshot(*slot);
+        break;
+    case Kind::recallSnapshot:
+        if (const auto slot = command.payload<int>())
+            session_->recallComparisonSnapshot(*slot, fade);
+        break;
     case Kind::undo:
         if (flavor == EditorFlavor::plugin)
             session_->log("Undo from the keyboard (Ctrl+Z)");

@@ -3,6 +3,7 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/catalog/PCMMatrixLayout.h"
 #include "editor/catalog/TempoPlainScalarMemory.h"
+#include "editor/documents/PCM91ComparisonSnapshot.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/documents/PCM91OfflineProject.h"
@@ -10,6 +11,8 @@
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/PCMStateRecovery.h"
+#include "editor/session/ParameterRandomizationIntensity.h"
+#include "editor/session/SessionPhases.h"
 #include "editor/session/StartupCreativeRandomDecision.h"
 #include "platform/ISO8601.h"
 #include "platform/Published.h"
@@ -31,7 +34,34 @@ namespace ostrel {
 
 class AnyPCM91Transport;
 class EditorDiagnosticPresentationState;
+class EditorMetadataDiscoveryPresentationState;
 class EditorSession;
+class EditorSoftRowPresentationState;
+struct DeviceMapPreset;
+
+// Where the edited sound came from and what the Edit page says about it.
+struct EditorPresetFacts {
+    std::optional<PCMLibraryPreset> loadedLibraryPreset;
+    std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset;
+    std::optional<PCMLibraryPreset> addressableCreativeRestorePreset;
+    std::optional<PCMLibraryPreset> activeFactoryBasePreset;
+    // The last store of the loaded Library preset into a register: where, under which name, and
+    // the preset's own name then.
+    struct StoredNote {
+        std::string location;
+        std::string name;
+        std::optional<std::string> originalName;
+        friend bool operator==(const StoredNote&, const StoredNote&) = default;
+    };
+    std::optional<StoredNote> storedRegisterNote;
+    std::string algorithmName;
+    PCM91PresetModificationState modification = PCM91PresetModificationState::unmodified;
+    bool isEditingRegisterPreset = false;
+    std::string factoryPresetDescription;
+    std::optional<std::string> factoryPresetAdjustDescription;
+    std::string adjustPatchSummary;
+    friend bool operator==(const EditorPresetFacts&, const EditorPresetFacts&) = default;
+};
 
 // One step of the edit history as the undo history lists it: ids count from 1, the undo entries
 // from the oldest first (done), then the redo entries from the next one to redo (not done).
@@ -211,6 +241,37 @@ public:
     virtual void setControlText(int index, std::string PCMCustomControl::*field, const std::string& text) = 0;
     // One validated, undoable patch edit; the moves of one curve drag share their gesture.
     virtual void editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation) = 0;
+
+    // ---- The Edit page: the sound's origin and names, the Soft Row, ADJUST and the Custom Controls
+    virtual EditorPresetFacts presetFacts() const = 0;
+    // Sanitised to the device's characters and cut to 12 by the session.
+    virtual void setPresetName(const std::string& text) = 0;
+    virtual void refreshParameterMetadata() = 0;
+    virtual EditorMetadataDiscoveryPresentationState& metadataDiscoveryPresentation() = 0;
+    virtual EditorSoftRowPresentationState& softRowPresentation() = 0;
+    // The device map's record of the loaded factory preset, when it is of the edited algorithm.
+    virtual std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const = 0;
+    // An offline sound whose ranges come from the device map.
+    virtual bool offlineSoundUsesMap() const = 0;
+    virtual std::optional<EditorParameterMetadata> softRowMetadata(uint8_t position,
+                                                                   const std::optional<std::string>& name) = 0;
+    virtual std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name) = 0;
+    virtual bool controlDiffersFromBaseline(int index) const = 0;
+    // Random Parameters as the Creative row asks for it: refused, deferred until the device's
+    // state is known, or run with one undo step.
+    virtual void randomParameters(ParameterRandomizationIntensity intensity, double fadeDuration) = 0;
+
+    // ---- Quick Snapshots: 24 positions, zero-based
+    virtual const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const = 0;
+    virtual std::optional<int> activeComparisonSnapshotSlot() const = 0;
+    virtual const std::string& comparisonSnapshotSetName() const = 0;
+    virtual void setComparisonSnapshotSetName(const std::string& name) = 0;
+    virtual bool canCaptureComparisonSnapshot() const = 0;
+    virtual bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const = 0;
+    virtual void captureComparisonSnapshot(int slot) = 0;
+    virtual void recallComparisonSnapshot(int slot, double fadeDuration) = 0;
+    virtual void renameComparisonSnapshot(int slot, const std::string& name) = 0;
+    virtual void clearComparisonSnapshot(int slot) = 0;
 };
 
 } // namespace ostrel

@@ -177,6 +177,30 @@ public:
     void storeToOpenedRegister() override;
     void sendOfflineRegisterBank(uint8_t bank, bool backupFirst) override;
 
+    EditorPresetFacts presetFacts() const override;
+    void setPresetName(const std::string& text) override;
+    void refreshParameterMetadata() override;
+    EditorMetadataDiscoveryPresentationState& metadataDiscoveryPresentation() override;
+    EditorSoftRowPresentationState& softRowPresentation() override;
+    std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const override;
+    bool offlineSoundUsesMap() const override;
+    std::optional<EditorParameterMetadata> softRowMetadata(uint8_t position,
+                                                           const std::optional<std::string>& name) override;
+    std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name) override;
+    bool controlDiffersFromBaseline(int index) const override;
+    void randomParameters(ParameterRandomizationIntensity intensity, double fadeDuration) override;
+
+    const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override;
+    std::optional<int> activeComparisonSnapshotSlot() const override;
+    const std::string& comparisonSnapshotSetName() const override;
+    void setComparisonSnapshotSetName(const std::string& name) override;
+    bool canCaptureComparisonSnapshot() const override;
+    bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const override;
+    void captureComparisonSnapshot(int slot) override;
+    void recallComparisonSnapshot(int slot, double fadeDuration) override;
+    void renameComparisonSnapshot(int slot, const std::string& name) override;
+    void clearComparisonSnapshot(int slot) override;
+
 private:
     std::shared_ptr<EditorSession> session_;
 };

@@ -20,13 +20,13 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/device/DeviceView.h"
+#include "ui/edit/EffectEditorView.h"
 #include "ui/edit/controls/ControlsView.h"
 #include "ui/edit/matrix/PatchMatrixView.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/QuickLibraryPopover.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
 #include "ui/main/PCM91ToolbarFileMenus.h"
-#include "ui/parameters/ProPagesView.h"
 #include "ui/sheets/DeviceMapInfoSheet.h"
 #include "ui/sheets/DumpImportSelectionSheet.h"
 #include "ui/sheets/FilePanels.h"
@@ -598,8 +598,9 @@ void ContentView::showPage(AppSection section)
     if (section == AppSection::device)
         page_ = std::make_unique<DeviceView>(services_.session, services_.defaults, *services_.mainQueue, true);
     else if (section == AppSection::edit)
-        page_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue,
-                                               tempoMemory_);
+        page_ = std::make_unique<EffectEditorView>(EffectEditorView::Services{
+            services_.session, services_.presentation, services_.defaults, services_.mainQueue, state_.get(),
+            tempoMemory_});
     else if (section == AppSection::patch)
         page_ = std::make_unique<PatchMatrixView>(*services_.session, *services_.defaults, *services_.mainQueue);
     else if (section == AppSection::controls)

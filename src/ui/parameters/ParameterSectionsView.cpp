@@ -7,6 +7,7 @@
 #include "ui/controls/OptionClickResetArea.h"
 #include "ui/controls/PCM91SubParameterStar.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/parameters/ParameterCardBinding.h"
 
 #include <fmt/format.h>
 
@@ -144,24 +145,7 @@ void ParameterSectionsView::chooseGroup(const std::string& name)
 std::unique_ptr<ExpertParameterCardView> ParameterSectionsView::makeCard(const EditorParameterMetadata& metadata)
 {
     const auto key = metadata.key;
-    const auto type = PCMParameterType(key.type);
-    ExpertParameterCardView::Actions actions;
-    actions.update = [this, key, type](const PCMParameterValue& value) {
-        if (type == PCMParameterType::patchable)
-            session_.setType1Value(key.offset, value);
-        else if (type == PCMParameterType::nonPatchable)
-            session_.setType2Value(key.offset, PCMParameterValue{false, value.lowByte, value.highByte});
-    };
-    actions.beginSliderGesture = [this, key, type] { return session_.beginExpertParameterGesture(type, key.offset); };
-    actions.previewSlider = [this, key, type](uint16_t raw, const UUID& gesture) {
-        session_.previewExpertParameter(type, key.offset, PCMParameterValue::fromAbsoluteValue(raw), gesture);
-    };
-    actions.commitSlider = [this, key, type](uint16_t raw, const UUID& gesture) {
-        session_.commitExpertParameterDrag(type, key.offset, PCMParameterValue::fromAbsoluteValue(raw), gesture);
-    };
-    actions.cancelSliderGesture = [this](const UUID& gesture, bool commit) {
-        session_.endExpertParameterGesture(gesture, commit);
-    };
+    auto actions = parameterCardSessionActions(session_, key);
     actions.beginEditing = [this, key](ExpertExactComponent component) {
         model_.beginEditing(key, component);
         editingChanged();
@@ -252,27 +236,7 @@ void ParameterSectionsView::buildCells()
 
 ExpertParameterCardView::Inputs ParameterSectionsView::inputsFor(const EditorParameterMetadata& metadata)
 {
-    const auto type = PCMParameterType(metadata.key.type);
-    const auto value = session_.parameterValue(type, metadata.key.offset);
-    std::optional<std::string> display;
-    bool verified = false;
-    if (value) {
-        display = session_.parameterDisplayText(metadata.key, *value);
-        verified = session_.deviceDisplayText(type, metadata.key.offset, *value).has_value();
-    }
-    std::vector<std::string> links;
-    for (const auto& influencer : session_.displayInfluencerKeys(type, metadata.key.offset))
-        links.push_back(influencer.second);
-    ExpertParameterCardView::Inputs inputs;
-    inputs.state = ExpertParameterCardState::make(
-        metadata, session_.effect(), display, verified, session_.parameterDisplayRevision(),
-        session_.parameterDiffersFromBaseline(type, metadata.key.offset),
-        session_.canRevertParameterToBaseline(type, metadata.key.offset), std::move(links));
-    inputs.editingComponent = model_.editingComponent(metadata.key);
-    inputs.offlineTexts = session_.offlineValueTexts(metadata.key);
-    inputs.unitEntryExplanation = session_.unitEntryExplanation(type, metadata.key.offset);
-    inputs.tempoContext = session_.tempoPlainScalarContext();
-    return inputs;
+    return parameterCardInputs(session_, metadata, model_.editingComponent(metadata.key));
 }
 
 void ParameterSectionsView::refresh()

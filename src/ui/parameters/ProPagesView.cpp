@@ -102,6 +102,24 @@ void ProPagesView::showPage(int page)
     viewport_.setViewPosition(0, 0);
 }
 
+void ProPagesView::setShowsPagePicker(bool shows)
+{
+    showsPagePicker_ = shows;
+    for (auto& button : pageButtons_)
+        button->setVisible(shows);
+    resized();
+}
+
+void ProPagesView::setAccessories(Accessory aboveEffectPage, Accessory belowEveryPage)
+{
+    above_ = std::move(aboveEffectPage);
+    below_ = std::move(belowEveryPage);
+    for (auto* accessory : {above_.component, below_.component})
+        if (accessory)
+            content_->addAndMakeVisible(*accessory);
+    layoutContent();
+}
+
 std::vector<EditorParameterMetadata> ProPagesView::pageParameters() const
 {
     const auto type = page_ == 0 ? PCMParameterType::patchable : PCMParameterType::nonPatchable;
@@ -161,6 +179,14 @@ void ProPagesView::layoutContent()
 {
     const int width = std::max(1, viewport_.getMaximumVisibleWidth() - 2 * margin);
     int y = margin;
+    if (above_.component) {
+        above_.component->setVisible(page_ == 0 && session_->effect());
+        if (above_.component->isVisible()) {
+            const int h = above_.height(width);
+            above_.component->setBounds(margin, y, width, h);
+            y += h + 6;
+        }
+    }
     if (sections_) {
         const int h = sections_->getHeightForWidth(width);
         sections_->setBounds(margin, y, width, h);
@@ -176,6 +202,12 @@ void ProPagesView::layoutContent()
         caption_.setBounds(margin, y, width, 18);
         y += 18;
     }
+    if (below_.component) {
+        y += 4 + 1 + 4;
+        const int h = below_.height(width);
+        below_.component->setBounds(margin, y, width, h);
+        y += h + 4;
+    }
     const int height = y + margin;
     if (content_->getWidth() != width + 2 * margin || content_->getHeight() != height)
         content_->setSize(width + 2 * margin, height);
@@ -183,13 +215,14 @@ void ProPagesView::layoutContent()
 
 void ProPagesView::resized()
 {
+    const int pickerSpace = showsPagePicker_ ? pickerHeight + 12 : 0;
     auto area = getLocalBounds().reduced(margin, 0);
     auto picker =
         area.removeFromTop(pickerHeight + 12).withSizeKeepingCentre(std::min(area.getWidth(), 420), pickerHeight);
     const int w = picker.getWidth() / 3;
     for (auto& button : pageButtons_)
         button->setBounds(picker.removeFromLeft(w).reduced(2, 2));
-    viewport_.setBounds(getLocalBounds().withTrimmedTop(pickerHeight + 12));
+    viewport_.setBounds(getLocalBounds().withTrimmedTop(pickerSpace));
     layoutContent();
 }
 

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,15 @@ public:
     ~ProPagesView() override;
 
     void showPage(int page);
+    // The Edit page shows the page picker in its own chrome.
+    void setShowsPagePicker(bool shows);
+    // Views the Edit page places on the pages: one above the "Effect" page's matrix, one below
+    // every page, each with the height it wants at a width.
+    struct Accessory {
+        juce::Component* component = nullptr;
+        std::function<int(int width)> height;
+    };
+    void setAccessories(Accessory aboveEffectPage, Accessory belowEveryPage);
     int page() const { return page_; }
     ParameterSectionsView* sections() { return sections_.get(); }
     const TempoPlainScalarMemory& tempoMemory() const { return *tempoMemory_; }
@@ -72,6 +82,9 @@ private:
     std::optional<PCMMatrixLayout> sectionsLayout_;
     std::unique_ptr<RawParameterInspectorView> inspector_;
     juce::Label caption_;
+    bool showsPagePicker_ = true;
+    Accessory above_;
+    Accessory below_;
     CoalescedRefresh refresh_;
 };
 

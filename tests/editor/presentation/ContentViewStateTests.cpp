@@ -152,6 +152,16 @@ TEST_F(WindowFixture, UndoAndRedoFromTheKeysQueueStepsAndThePluginSaysWhereTheyC
     }
 }
 
+TEST_F(WindowFixture, SnapshotKeysCaptureAndRecallWithTheNearestStoredFade)
+{
+    defaults.set("pcm91SnapshotFadeDuration", 0.3);
+    window.execute(CantorelCommand::captureSnapshot(4));
+    window.execute(CantorelCommand::recallSnapshot(4));
+    defaults.remove("pcm91SnapshotFadeDuration");
+    window.execute(CantorelCommand::recallSnapshot(23));
+    EXPECT_EQ(session->calls, (std::vector<std::string>{"capture 4", "recall 4 0.250000", "recall 23 0.500000"}));
+}
+
 TEST_F(WindowFixture, TheSnapshotIsRebuiltOncePerTurnAndPublishedOnlyWhenItChanges)
 {
     ContentViewSessionPresentation bridge(session, queue);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorDiagnosticPresentationState.h"
+#include "editor/session/EditorMetadataDiscoveryPresentationState.h"
+#include "editor/session/EditorSoftRowPresentationState.h"
 #include "editor/session/EditorSessionView.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/FakePCM91Transport.h"
@@ -301,6 +304,66 @@ public:
             effectValue.set(effect);
         }
     }
+
+
+    EditorPresetFacts facts;
+    EditorMetadataDiscoveryPresentationState discovery;
+    EditorSoftRowPresentationState softRow;
+    std::optional<DeviceMapPreset> factoryRecord;
+    bool usesMap = false;
+    std::map<uint8_t, EditorParameterMetadata> softRowParameters; // by position
+    std::set<int> changedControls;
+    Published<std::vector<std::optional<PCM91ComparisonSnapshot>>> snapshots{
+        this, std::vector<std::optional<PCM91ComparisonSnapshot>>(24)};
+    std::optional<int> activeSnapshot;
+    std::string setName = "Untitled Snapshots";
+    bool canCapture = true;
+    std::set<int> differentBase; // positions whose recall selects another preset first
+
+    EditorPresetFacts presetFacts() const override { return facts; }
+    void setPresetName(const std::string& text) override { calls.push_back("setPresetName " + text); }
+    void refreshParameterMetadata() override { calls.push_back("refreshParameterMetadata"); }
+    EditorMetadataDiscoveryPresentationState& metadataDiscoveryPresentation() override { return discovery; }
+    EditorSoftRowPresentationState& softRowPresentation() override { return softRow; }
+    std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const override { return factoryRecord; }
+    bool offlineSoundUsesMap() const override { return usesMap; }
+    std::optional<EditorParameterMetadata> softRowMetadata(uint8_t position, const std::optional<std::string>&) override
+    {
+        const auto found = softRowParameters.find(position);
+        return found == softRowParameters.end() ? std::nullopt : std::make_optional(found->second);
+    }
+    std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string&) override { return std::nullopt; }
+    bool controlDiffersFromBaseline(int index) const override { return changedControls.contains(index); }
+    void randomParameters(ParameterRandomizationIntensity intensity, double fade) override
+    {
+        calls.push_back("randomParameters " + std::to_string(int(intensity)) + " " + std::to_string(fade));
+    }
+
+    const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override
+    {
+        return snapshots.get();
+    }
+    std::optional<int> activeComparisonSnapshotSlot() const override { return activeSnapshot; }
+    const std::string& comparisonSnapshotSetName() const override { return setName; }
+    void setComparisonSnapshotSetName(const std::string& name) override { setName = name; }
+    bool canCaptureComparisonSnapshot() const override { return canCapture; }
+    bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const override
+    {
+        for (int slot : differentBase)
+            if (snapshots.get()[size_t(slot)] && snapshots.get()[size_t(slot)]->id == snapshot.id)
+                return true;
+        return false;
+    }
+    void captureComparisonSnapshot(int slot) override { calls.push_back("capture " + std::to_string(slot)); }
+    void recallComparisonSnapshot(int slot, double fade) override
+    {
+        calls.push_back("recall " + std::to_string(slot) + " " + std::to_string(fade));
+    }
+    void renameComparisonSnapshot(int slot, const std::string& name) override
+    {
+        calls.push_back("rename " + std::to_string(slot) + " " + name);
+    }
+    void clearComparisonSnapshot(int slot) override { calls.push_back("clear " + std::to_string(slot)); }
 };
 
 } // namespace ostrel::presentationtest

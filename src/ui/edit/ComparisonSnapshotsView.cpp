@@ -1,0 +1,365 @@
+#include "ui/edit/ComparisonSnapshotsView.h"
+
+#include "editor/controls/PCM91Palette.h"
+#include "editor/presentation/AdaptiveGridLayout.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
+#include "platform/UserDefaults.h"
+#include "ui/commands/PCM91SnapshotSetPanelPresenter.h"
+#include "ui/controls/PCM91Theme.h"
+#include "ui/edit/SnapshotRenameSheet.h"
+#include "ui/main/ContentView.h"
+
+namespace ostrel {
+namespace {
+
+const AdaptiveGridLayout grid{132, 190, 8};
+constexpr int cardHeight = 66;
+constexpr int headerRow = 36;
+constexpr int footerRow = 16;
+constexpr int controlsWidth = 100 + 10 + 170 + 10 + 90 + 10 + 90;
+
+juce::Colour palette(const PCM91Colour& colour)
+{
+    return PCM91Theme::colour(colour);
+}
+
+juce::String utf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.c_str());
+}
+
+int textWidth(const juce::Label& label)
+{
+    return label.getFont().getStringWidth(label.getText()) + 8;
+}
+
+} // namespace
+
+// One position: number, state symbol and active dot, name and base lines, in the colours of its
+// starting preset.
+class ComparisonSnapshotsView::Card final : public juce::Button {
+public:
+    Card(ComparisonSnapshotsView& owner, int position) : juce::Button(juce::String()), owner_(owner), position_(position)
+    {
+    }
+
+    void setModel(const ComparisonSnapshotCardModel& model, SnapshotFadeDuration fade)
+    {
+        model_ = model;
+        setTooltip(utf8(model.tooltip(fade)));
+        setTitle(utf8("Snapshot " + model.number()));
+        repaint();
+    }
+
+    void clicked() override { owner_.click(position_); }
+
+    void mouseDown(const juce::MouseEvent& event) override
+    {
+        if (event.mods.isPopupMenu()) {
+            owner_.contextMenu(position_).showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this));
+            return;
+        }
+        juce::Button::mouseDown(event);
+    }
+
+    void paintButton(juce::Graphics& g, bool highlighted, bool) override
+    {
+        using Fill = ComparisonSnapshotCardModel::Fill;
+        const auto bounds = getLocalBounds().toFloat().reduced(1.0f);
+        const auto orange = juce::Colours::orange;
+        const auto cyan = palette(PCM91Palette::accentCyan);
+        const auto accent = model_.fill() == Fill::differentBase ? orange : cyan;
+        juce::Colour fill;
+        switch (model_.fill()) {
+        case Fill::empty: fill = palette(PCM91Palette::surfaceHigh).withAlpha(0.62f); break;
+        case Fill::differentBase: fill = orange.withAlpha(0.72f); break;
+        case Fill::currentBase: fill = palette(PCM91Palette::accentBlueDeep).withAlpha(0.88f); break;
+        }
+        g.setColour(highlighted && isEnabled() ? fill.brighter(0.15f) : fill);
+        g.fillRoundedRectangle(bounds, 8.0f);
+        if (model_.active) {
+            g.setColour(palette(PCM91Palette::signalGreen));
+            g.drawRoundedRectangle(bounds, 8.0f, 2.0f);
+        } else {
+            g.setColour(accent.withAlpha(model_.isEmpty() ? 0.22f : 0.80f));
+            g.drawRoundedRectangle(bounds, 8.0f, 1.0f);
+        }
+
+        const auto foreground = model_.isEmpty() ? juce::Colours::white.withAlpha(0.55f) : juce::Colours::white;
+        auto area = getLocalBounds().reduced(9);
+        auto top = area.removeFromTop(14);
+        g.setColour(foreground);
+        g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
+        g.drawText(utf8(model_.number()), top, juce::Justification::centredLeft);
+        g.drawText(model_.isEmpty() ? juce::String::fromUTF8("◌") : juce::String::fromUTF8("▶"), top,
+                   juce::Justification::centredRight);
+        if (model_.active) {
+            g.setColour(palette(PCM91Palette::signalGreen));
+            g.fillEllipse(float(top.getRight() - 24), float(top.getCentreY()) - 3.5f, 7.0f, 7.0f);
+        }
+        area.removeFromTop(5);
+        g.setColour(foreground);
+        g.setFont(juce::Font(12.0f, juce::Font::bold));
+        g.drawText(utf8(model_.nameLine()), area.removeFromTop(16), juce::Justification::centredLeft, true);
+        area.removeFromTop(5);
+        g.setColour(model_.isEmpty() ? juce::Colours::white.withAlpha(0.55f) : juce::Colours::white.withAlpha(0.72f));
+        g.setFont(juce::Font(10.0f));
+        g.drawText(utf8(model_.baseLine()), area.removeFromTop(14), juce::Justification::centredLeft, true);
+    }
+
+    const ComparisonSnapshotCardModel& model() const { return model_; }
+
+private:
+    ComparisonSnapshotsView& owner_;
+    int position_;
+    ComparisonSnapshotCardModel model_;
+};
+
+ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults,
+                                                 std::function<void()> didLoadPreset)
+    : session_(session), defaults_(defaults), didLoadPreset_(std::move(didLoadPreset)),
+      panels_(std::make_unique<PCM91SnapshotSetPanelPresenter>())
+{
+    title_.setText(ComparisonSnapshotCardModel::title, juce::dontSendNotification);
+    title_.setFont(juce::Font(17.0f, juce::Font::bold));
+    title_.setBorderSize({});
+    addAndMakeVisible(title_);
+    subtitle_.setText(utf8(ComparisonSnapshotCardModel::subtitle), juce::dontSendNotification);
+    subtitle_.setFont(PCM91Theme::captionFont(false));
+    subtitle_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+    subtitle_.setBorderSize({});
+    subtitle_.setMinimumHorizontalScale(1.0f);
+    addAndMakeVisible(subtitle_);
+
+    fade_.setTooltip(ComparisonSnapshotCardModel::fadeTooltip);
+    fade_.setTitle("Snapshot Fade");
+    fade_.onClick = [this] { fadeMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&fade_)); };
+    addAndMakeVisible(fade_);
+
+    setName_.setTextToShowWhenEmpty("Snapshot set name", juce::Colours::white.withAlpha(0.4f));
+    setName_.setTooltip("Name of the complete 24-position Snapshot set");
+    setName_.onTextChange = [this] {
+        const auto text = setName_.getText().toStdString();
+        if (text != session_.comparisonSnapshotSetName())
+            session_.setComparisonSnapshotSetName(text);
+    };
+    addAndMakeVisible(setName_);
+
+    openSet_.onClick = [this] {
+        if (auto* addressee = session_.commandAddressee())
+            panels_->presentOpen(addressee->shared_from_this(), didLoadPreset_);
+    };
+    addAndMakeVisible(openSet_);
+    PCM91Theme::setProminent(saveSet_, true);
+    saveSet_.onClick = [this] {
+        if (auto* addressee = session_.commandAddressee())
+            panels_->presentSave(addressee->shared_from_this());
+    };
+    addAndMakeVisible(saveSet_);
+
+    for (int p = 0; p < int(PCM91ComparisonSnapshot::slotCount); ++p) {
+        cards_.push_back(std::make_unique<Card>(*this, p));
+        addAndMakeVisible(*cards_.back());
+    }
+
+    const auto legend = [this](juce::Label& label, const char* text, juce::Colour colour) {
+        label.setText(juce::String::fromUTF8("● ") + text, juce::dontSendNotification);
+        label.setFont(PCM91Theme::captionFont(false));
+        label.setColour(juce::Label::textColourId, colour);
+        label.setBorderSize({});
+        addAndMakeVisible(label);
+    };
+    legend(currentLegend_, "Current starting preset", palette(PCM91Palette::accentCyan));
+    legend(differentLegend_, "Different starting preset", juce::Colours::orange);
+    hint_.setText(utf8(ComparisonSnapshotCardModel::hint), juce::dontSendNotification);
+    hint_.setTooltip(utf8(ComparisonSnapshotCardModel::hint));
+    hint_.setFont(PCM91Theme::captionFont(false));
+    hint_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+    hint_.setMinimumHorizontalScale(1.0f);
+    hint_.setBorderSize({});
+    addAndMakeVisible(hint_);
+    refresh();
+}
+
+ComparisonSnapshotsView::~ComparisonSnapshotsView() = default;
+
+SnapshotFadeDuration ComparisonSnapshotsView::fadeChoice() const
+{
+    return SnapshotFadeDuration::current(defaults_);
+}
+
+ComparisonSnapshotCardModel ComparisonSnapshotsView::cardModel(int position) const
+{
+    const auto& snapshots = session_.comparisonSnapshots();
+    ComparisonSnapshotCardModel model{position, std::nullopt, false, session_.activeComparisonSnapshotSlot() == position};
+    // A shorter list than 24 leaves the missing positions empty.
+    if (position < int(snapshots.size()) && snapshots[size_t(position)]) {
+        model.snapshot = snapshots[size_t(position)];
+        model.differentBase = session_.snapshotRecallRequiresBaseChange(*model.snapshot);
+    }
+    return model;
+}
+
+void ComparisonSnapshotsView::refresh()
+{
+    const auto fade = fadeChoice();
+    const auto label = utf8(ComparisonSnapshotCardModel::fadeLabel(fade));
+    if (fade_.getButtonText() != label)
+        fade_.setButtonText(label);
+    fade_.setDescription(utf8(ComparisonSnapshotCardModel::fadeMenuTitle(fade)));
+    const auto name = utf8(session_.comparisonSnapshotSetName());
+    if (!setName_.hasKeyboardFocus(true) && setName_.getText() != name)
+        setName_.setText(name, juce::dontSendNotification);
+    int captured = 0;
+    for (const auto& snapshot : session_.comparisonSnapshots())
+        captured += snapshot ? 1 : 0;
+    saveSet_.setEnabled(captured > 0);
+    const bool busy = session_.isCreativeRandomBusy();
+    const bool canCapture = session_.canCaptureComparisonSnapshot();
+    for (int p = 0; p < int(cards_.size()); ++p) {
+        const auto model = cardModel(p);
+        cards_[size_t(p)]->setModel(model, fade);
+        cards_[size_t(p)]->setEnabled(model.isEnabled(busy, canCapture));
+    }
+}
+
+juce::Button& ComparisonSnapshotsView::card(int position)
+{
+    return *cards_.at(size_t(position));
+}
+
+void ComparisonSnapshotsView::click(int position)
+{
+    const auto model = cardModel(position);
+    if (!model.isEnabled(session_.isCreativeRandomBusy(), session_.canCaptureComparisonSnapshot()))
+        return;
+    if (model.isEmpty())
+        session_.captureComparisonSnapshot(position);
+    else
+        session_.recallComparisonSnapshot(position, fadeChoice().seconds());
+}
+
+juce::PopupMenu ComparisonSnapshotsView::contextMenu(int position)
+{
+    juce::PopupMenu menu;
+    const auto model = cardModel(position);
+    const bool canCapture = session_.canCaptureComparisonSnapshot();
+    const bool busy = session_.isCreativeRandomBusy();
+    juce::Component::SafePointer<ComparisonSnapshotsView> safe(this);
+    const auto run = [safe](std::function<void(ComparisonSnapshotsView&)> action) {
+        return [safe, action] {
+            if (safe)
+                action(*safe);
+        };
+    };
+    if (model.isEmpty()) {
+        menu.addItem("Capture Current", canCapture, false,
+                     run([position](auto& v) { v.session_.captureComparisonSnapshot(position); }));
+        return menu;
+    }
+    menu.addItem(utf8("Recall " + model.snapshot->name), !busy, false, run([position](auto& v) {
+                     v.session_.recallComparisonSnapshot(position, v.fadeChoice().seconds());
+                 }));
+    menu.addItem("Overwrite with Current", canCapture, false,
+                 run([position](auto& v) { v.session_.captureComparisonSnapshot(position); }));
+    menu.addItem(juce::String::fromUTF8("Rename…"), !busy, false, run([position](auto& v) { v.rename(position); }));
+    menu.addSeparator();
+    menu.addItem("Clear Snapshot", !busy, false,
+                 run([position](auto& v) { v.session_.clearComparisonSnapshot(position); }));
+    return menu;
+}
+
+juce::PopupMenu ComparisonSnapshotsView::fadeMenu()
+{
+    juce::PopupMenu menu;
+    const auto current = fadeChoice();
+    juce::Component::SafePointer<ComparisonSnapshotsView> safe(this);
+    for (const auto fade : SnapshotFadeDuration::allCases)
+        menu.addItem(utf8(ComparisonSnapshotCardModel::fadeMenuTitle(fade)), true, fade == current, [safe, fade] {
+            if (!safe)
+                return;
+            safe->defaults_.set(SnapshotFadeDuration::defaultsKey, fade.seconds());
+            safe->refresh();
+        });
+    return menu;
+}
+
+void ComparisonSnapshotsView::rename(int position)
+{
+    const auto model = cardModel(position);
+    auto* content = findParentComponentOfClass<ContentView>();
+    if (!model.snapshot || !content)
+        return;
+    juce::Component::SafePointer<ComparisonSnapshotsView> safe(this);
+    content->presentSheet(std::make_unique<SnapshotRenameSheet>(
+        SnapshotRenameTarget{position, model.snapshot->name},
+        [safe, position](const std::string& name) {
+            if (safe)
+                safe->session_.renameComparisonSnapshot(position, name);
+        },
+        [content] { content->closeSheet(); }));
+}
+
+bool ComparisonSnapshotsView::headerFits(int width) const
+{
+    return width >= std::max(textWidth(title_), textWidth(subtitle_)) + 8 + controlsWidth;
+}
+
+bool ComparisonSnapshotsView::footerFits(int width) const
+{
+    return width >= textWidth(currentLegend_) + 14 + textWidth(differentLegend_) + 8 + textWidth(hint_);
+}
+
+int ComparisonSnapshotsView::getHeightForWidth(int width) const
+{
+    const int header = headerFits(width) ? headerRow : headerRow + 7 + 26;
+    const auto size = grid.measure(double(width), cards_.size(), [](size_t, double) { return double(cardHeight); });
+    const int footer = footerFits(width) ? footerRow : footerRow * 2 + 4;
+    return header + 10 + int(std::ceil(size.height)) + 10 + footer;
+}
+
+void ComparisonSnapshotsView::resized()
+{
+    auto area = getLocalBounds();
+    const bool wide = headerFits(getWidth());
+    auto header = area.removeFromTop(wide ? headerRow : headerRow + 7 + 26);
+    auto titleBlock = wide ? header.removeFromLeft(header.getWidth() - controlsWidth - 8) : header.removeFromTop(headerRow);
+    title_.setBounds(titleBlock.removeFromTop(20));
+    subtitle_.setBounds(titleBlock.removeFromTop(14));
+    if (!wide)
+        header.removeFromTop(7);
+    auto controls = header.removeFromRight(std::min(header.getWidth(), controlsWidth)).withSizeKeepingCentre(
+        std::min(header.getWidth(), controlsWidth), 26);
+    fade_.setBounds(controls.removeFromLeft(100));
+    controls.removeFromLeft(10);
+    setName_.setBounds(controls.removeFromLeft(170));
+    controls.removeFromLeft(10);
+    openSet_.setBounds(controls.removeFromLeft(90));
+    controls.removeFromLeft(10);
+    saveSet_.setBounds(controls.removeFromLeft(90));
+
+    area.removeFromTop(10);
+    const auto frames = grid.place(area.getX(), area.getY(), area.getWidth(), cards_.size(),
+                                   [](size_t, double) { return double(cardHeight); });
+    int bottom = area.getY();
+    for (size_t i = 0; i < cards_.size() && i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        cards_[i]->setBounds(juce::Rectangle<double>(f.x, f.y, f.width, f.height).toNearestInt());
+        bottom = std::max(bottom, cards_[i]->getBottom());
+    }
+    area.setTop(bottom + 10);
+    auto legendRow = area.removeFromTop(footerRow);
+    currentLegend_.setBounds(legendRow.removeFromLeft(textWidth(currentLegend_)));
+    legendRow.removeFromLeft(14);
+    differentLegend_.setBounds(legendRow.removeFromLeft(textWidth(differentLegend_)));
+    if (footerFits(getWidth())) {
+        legendRow.removeFromLeft(8);
+        hint_.setBounds(legendRow.removeFromRight(std::min(legendRow.getWidth(), textWidth(hint_))));
+    } else {
+        area.removeFromTop(4);
+        hint_.setBounds(area.removeFromTop(footerRow));
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/presentation/ComparisonSnapshotCardModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ostrel {
+
+class EditorSessionView;
+class PCM91SnapshotSetPanelPresenter;
+class UserDefaults;
+
+// The Quick Snapshots strip: 24 positions that capture the edited sound when empty and recall it
+// when filled (with the Snapshot Fade), a context menu per position for Recall, Overwrite, Rename
+// and Clear, the fade menu, the set name and the set files. The snapshots are the session's; the
+// strip shows them and forwards each action. The owner calls refresh() when the session changed.
+// Main thread only.
+class ComparisonSnapshotsView final : public juce::Component {
+public:
+    ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, std::function<void()> didLoadPreset);
+    ~ComparisonSnapshotsView() override;
+
+    void refresh();
+
+    // The card of a position, and the actions its clicks and menu run.
+    juce::Button& card(int position);
+    ComparisonSnapshotCardModel cardModel(int position) const;
+    void click(int position);
+    juce::PopupMenu contextMenu(int position);
+    juce::Button& fadeButton() { return fade_; }
+    juce::PopupMenu fadeMenu();
+    juce::TextEditor& setNameField() { return setName_; }
+    juce::Button& saveSetButton() { return saveSet_; }
+    void rename(int position);
+
+    int getHeightForWidth(int width) const;
+    void resized() override;
+
+private:
+    class Card;
+    SnapshotFadeDuration fadeChoice() const;
+    bool headerFits(int width) const;
+    bool footerFits(int width) const;
+
+    EditorSessionView& session_;
+    UserDefaults& defaults_;
+    std::function<void()> didLoadPreset_;
+    std::unique_ptr<PCM91SnapshotSetPanelPresenter> panels_;
+    juce::Label title_;
+    juce::Label subtitle_;
+    juce::TextButton fade_;
+    juce::TextEditor setName_;
+    juce::TextButton openSet_{juce::String::fromUTF8("Open Set…")};
+    juce::TextButton saveSet_{juce::String::fromUTF8("Save Set…")};
+    std::vector<std::unique_ptr<Card>> cards_;
+    juce::Label currentLegend_;
+    juce::Label differentLegend_;
+    juce::Label hint_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,106 @@
+#include "ui/edit/CreativeRandomControls.h"
+
+#include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/session/EditorSessionView.h"
+#include "ui/controls/PCM91Theme.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int spacing = 6;
+
+void setUp(juce::TextButton& button, const char* title, const char* identifier, const char* tooltip)
+{
+    button.setButtonText(juce::String::fromUTF8(title));
+    button.setComponentID(identifier);
+    button.setTooltip(juce::String::fromUTF8(tooltip));
+    PCM91Theme::setProminent(button, true);
+}
+
+} // namespace
+
+CreativeRandomControls::CreativeRandomControls(EditorSessionView& session, UserDefaults& defaults)
+    : session_(session), defaults_(defaults)
+{
+    setUp(randomFX_, "Random FX", "PCM91.RandomFX",
+          "A · Choose one of all 450 factory presets at random, load it in VOR 91, then open its Current Edit "
+          "Buffer. Snapshots and R0/R1 are untouched.");
+    setUp(randomParameters_, "Random Params", "PCM91.RandomParameters",
+          "B · Randomize only the parameters of the currently loaded effect, using the selected Snapshot Fade. No "
+          "preset or complete effect is reloaded. One Ctrl+Z restores the previous sound.");
+    setUp(wildFX_, "Wild FX", "PCM91.WildFX",
+          "C · Load a new random factory effect, then scatter all of its active parameters across their complete "
+          "legal ranges. Snapshots and R0/R1 are untouched.");
+    randomFX_.onClick = [this] { randomFX(); };
+    randomParameters_.onClick = [this] {
+        randomParametersMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&randomParameters_));
+    };
+    wildFX_.onClick = [this] { wildFX(); };
+    for (auto* button : {&randomFX_, &randomParameters_, &wildFX_})
+        addAndMakeVisible(*button);
+    refresh();
+}
+
+void CreativeRandomControls::refresh()
+{
+    const bool enabled = !session_.isCreativeRandomBusy();
+    for (auto* button : {&randomFX_, &randomParameters_, &wildFX_})
+        button->setEnabled(enabled);
+}
+
+double CreativeRandomControls::fadeDuration() const
+{
+    return SnapshotFadeDuration::current(defaults_).seconds();
+}
+
+void CreativeRandomControls::randomFX()
+{
+    session_.randomFX(fadeDuration());
+}
+
+void CreativeRandomControls::randomParameters(ParameterRandomizationIntensity intensity)
+{
+    session_.randomParameters(intensity, fadeDuration());
+}
+
+void CreativeRandomControls::wildFX()
+{
+    session_.wildFX(fadeDuration());
+}
+
+juce::PopupMenu CreativeRandomControls::randomParametersMenu()
+{
+    juce::PopupMenu menu;
+    juce::Component::SafePointer<CreativeRandomControls> safe(this);
+    const std::pair<const char*, ParameterRandomizationIntensity> entries[] = {
+        {"Subtle", ParameterRandomizationIntensity::subtle},
+        {"Medium", ParameterRandomizationIntensity::medium},
+        {"Wild", ParameterRandomizationIntensity::wild},
+    };
+    for (const auto& [title, intensity] : entries)
+        menu.addItem(title, [safe, intensity] {
+            if (safe)
+                safe->randomParameters(intensity);
+        });
+    return menu;
+}
+
+int CreativeRandomControls::idealWidth() const
+{
+    int width = 0;
+    for (auto* button : {&randomFX_, &randomParameters_, &wildFX_})
+        width += const_cast<juce::TextButton*>(button)->getBestWidthForHeight(26);
+    return width + 2 * spacing;
+}
+
+void CreativeRandomControls::resized()
+{
+    auto area = getLocalBounds();
+    for (auto* button : {&randomFX_, &randomParameters_, &wildFX_}) {
+        button->setBounds(area.removeFromLeft(button->getBestWidthForHeight(26)).withSizeKeepingCentre(
+            button->getBestWidthForHeight(26), std::min(26, area.getHeight())));
+        area.removeFromLeft(spacing);
+    }
+}
+
+} // namespace ostrel

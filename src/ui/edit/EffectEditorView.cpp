@@ -1,0 +1,459 @@
+#include "ui/edit/EffectEditorView.h"
+
+#include "editor/controls/PCM91Palette.h"
+#include "editor/presentation/CantorelKeyHooks.h"
+#include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/presentation/ContentViewState.h"
+#include "editor/presentation/PCM91DisplayFieldNavigator.h"
+#include "editor/presentation/PCM91PresetHeaderModel.h"
+#include "editor/session/EditorSessionView.h"
+#include "platform/UserDefaults.h"
+#include "ui/controls/PCM91Theme.h"
+#include "ui/edit/ComparisonSnapshotsView.h"
+#include "ui/edit/CreativeRandomControls.h"
+#include "ui/edit/PCM91EffectInfoPopover.h"
+#include "ui/edit/PCM91HeaderView.h"
+#include "ui/edit/PCM91MetadataStatusStrip.h"
+#include "ui/edit/SimpleSoftRowView.h"
+#include "ui/edit/SoftRowControlCard.h"
+#include "ui/main/ContentView.h"
+#include "ui/device/PCM91ReadProgressBar.h"
+#include "ui/device/PCM91ReadStateDot.h"
+#include "ui/parameters/ProPagesView.h"
+
+namespace ostrel {
+namespace {
+
+using Model = PCM91PresetHeaderModel;
+constexpr int inset = 12;
+constexpr int rowHeight = 28;
+constexpr int compactRowHeight = 40;
+constexpr const char* quickLibraryHelp = "Quickly search and load PCM or Native Presets without leaving Edit "
+                                         "(Ctrl+L; ↑ ↓ choose, Return loads, Esc closes)";
+
+juce::Colour palette(const PCM91Colour& colour)
+{
+    return PCM91Theme::colour(colour);
+}
+
+juce::String utf8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.c_str());
+}
+
+void resignFocus()
+{
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        focused->giveAwayKeyboardFocus();
+}
+
+} // namespace
+
+EffectEditorView::EffectEditorView(Services services)
+    : services_(std::move(services)),
+      tempoMemory_(services_.tempoMemory ? services_.tempoMemory : std::make_shared<TempoPlainScalarMemory>()),
+      refresh_(*services_.mainQueue, [this] { refresh(); })
+{
+    auto& session = *services_.session;
+    auto& defaults = *services_.defaults;
+    state_ = std::make_unique<EffectEditorState>(defaults, *services_.presentation);
+    wasProModeActive_ = state_->isProModeActive();
+
+    placeholder_.setText("No preset loaded.", juce::dontSendNotification);
+    placeholder_.setJustificationType(juce::Justification::centred);
+    placeholder_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+    addChildComponent(placeholder_);
+    placeholderDot_ = std::make_unique<PCM91ReadStateDot>();
+    addChildComponent(*placeholderDot_);
+    placeholderProgress_ = std::make_unique<PCM91ReadProgressBar>();
+    addChildComponent(*placeholderProgress_);
+
+    PCM91HeaderView::Writes writes;
+    writes.presetName = [this](const std::string& name) { services_.session->setPresetName(name); };
+    writes.height = [this](double height) {
+        services_.defaults->set(EffectEditorState::headerHeightKey, height);
+        refresh_.schedule();
+    };
+    writes.isCollapsed = [this](bool collapsed) {
+        services_.defaults->set(EffectEditorState::headerCollapsedKey, collapsed);
+        refresh_.schedule();
+    };
+    header_ = std::make_unique<PCM91HeaderView>(std::move(writes));
+    addChildComponent(*header_);
+    dot_ = std::make_unique<PCM91ReadStateDot>();
+    addChildComponent(*dot_);
+    strip_ = std::make_unique<PCM91MetadataStatusStrip>(session.metadataDiscoveryPresentation(), *services_.mainQueue);
+    addChildComponent(*strip_);
+    creative_ = std::make_unique<CreativeRandomControls>(session, defaults);
+    addChildComponent(*creative_);
+    quickLibrary_.setTooltip(juce::String::fromUTF8(quickLibraryHelp));
+    quickLibrary_.setTitle("Quick Library");
+    quickLibrary_.onClick = [this] { state_->toggleQuickLibrary(); };
+    addChildComponent(quickLibrary_);
+    const auto modeHelp = "Go shows ADJUST and the Soft Row, like Go mode on the VOR 91. Pro shows the complete "
+                          "parameter matrix, like Pro mode.";
+    for (auto* button : {&goButton_, &proButton_}) {
+        button->setClickingTogglesState(true);
+        button->setRadioGroupId(25);
+        button->setTooltip(modeHelp);
+        addChildComponent(*button);
+    }
+    goButton_.onClick = [this] { state_->selectMode(CantorelDetailMode::simple); };
+    proButton_.onClick = [this] { state_->selectMode(CantorelDetailMode::expert); };
+    for (int i = 0; i < 3; ++i) {
+        auto button = std::make_unique<juce::TextButton>(EffectEditorState::pageTitles[i]);
+        button->setClickingTogglesState(true);
+        button->setRadioGroupId(26);
+        button->onClick = [this, i] { state_->selectPage(i); };
+        addChildComponent(*button);
+        pageButtons_.push_back(std::move(button));
+    }
+    refreshLabels_.setButtonText(juce::String::fromUTF8("⟳"));
+    refreshLabels_.setTitle("Refresh labels");
+    refreshLabels_.setTooltip("Refresh parameter labels from VOR 91");
+    refreshLabels_.onClick = [this] { services_.session->refreshParameterMetadata(); };
+    addChildComponent(refreshLabels_);
+    compactTitle_.setFont(juce::Font(12.0f, juce::Font::bold));
+    compactTitle_.setBorderSize({});
+    addChildComponent(compactTitle_);
+    compactDescription_.setFont(juce::Font(10.0f));
+    compactDescription_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+    compactDescription_.setMinimumHorizontalScale(1.0f);
+    compactDescription_.setBorderSize({});
+    addChildComponent(compactDescription_);
+
+    go_ = std::make_unique<SimpleSoftRowView>(session, defaults, *services_.mainQueue, tempoMemory_,
+                                              [this] { state_->openExpert(); });
+    goViewport_.setViewedComponent(go_.get(), false);
+    goViewport_.setScrollBarsShown(true, false);
+    addChildComponent(goViewport_);
+
+    refresh_.observe(session.objectWillChange());
+    refresh_.observe(services_.presentation->objectWillChange());
+    refresh_.observe(state_->objectWillChange());
+    if (services_.window)
+        refresh_.observe(services_.window->objectWillChange());
+    PCM91DisplayFieldNavigator::shared().scrollers[PCM91DisplayFieldScope::go] =
+        [safe = juce::Component::SafePointer<EffectEditorView>(this)](const std::string& scrollID) {
+            if (!safe)
+                return;
+            const auto& slots = safe->go_->slots();
+            for (size_t i = 0; i < slots.size(); ++i)
+                if (std::to_string(slots[i].id) == scrollID)
+                    if (auto* card = safe->go_->entryCard(i))
+                        safe->goViewport_.setViewPosition(0, std::max(0, card->getY() - inset));
+        };
+    refresh();
+}
+
+EffectEditorView::~EffectEditorView()
+{
+    showEffectInfo(false);
+    auto& hooks = CantorelKeyHooks::shared();
+    hooks.editPageEscape = {};
+    auto& navigator = PCM91DisplayFieldNavigator::shared();
+    navigator.scrollers.erase(PCM91DisplayFieldScope::go);
+    navigator.activeScope.reset();
+}
+
+juce::Button& EffectEditorView::modeButton(CantorelDetailMode mode)
+{
+    return mode == CantorelDetailMode::simple ? goButton_ : proButton_;
+}
+
+bool EffectEditorView::isCompactChromeShown() const
+{
+    return services_.presentation->zoomTier.get() == CantorelZoomTier::compact;
+}
+
+std::string EffectEditorView::compactTitle() const
+{
+    return compactTitle_.getText().toStdString();
+}
+
+std::string EffectEditorView::compactTooltip() const
+{
+    return compactTooltip_;
+}
+
+void EffectEditorView::visibilityChanged()
+{
+    if (isShowing())
+        appeared();
+}
+
+void EffectEditorView::parentHierarchyChanged()
+{
+    if (isShowing())
+        appeared();
+}
+
+void EffectEditorView::appeared()
+{
+    if (appeared_)
+        return;
+    appeared_ = true;
+    CantorelKeyHooks::shared().editPageEscape = [safe = juce::Component::SafePointer<EffectEditorView>(this)] {
+        return safe && safe->handleEscape();
+    };
+    // A request made before the page existed is served once it does.
+    services_.mainQueue->async([safe = juce::Component::SafePointer<EffectEditorView>(this)] {
+        if (safe)
+            safe->handleViewRequest();
+    });
+    refresh();
+}
+
+void EffectEditorView::handleViewRequest()
+{
+    if (!services_.window)
+        return;
+    const auto request = services_.window->editorViewRequest.get();
+    if (!request)
+        return;
+    services_.window->editorViewRequest = std::nullopt;
+    state_->serve(*request, services_.session->effect().has_value());
+}
+
+bool EffectEditorView::handleEscape()
+{
+    return state_->handleEscape();
+}
+
+void EffectEditorView::materializePro()
+{
+    if (pro_)
+        return;
+    auto& session = *services_.session;
+    pro_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue, tempoMemory_);
+    pro_->setShowsPagePicker(false);
+    proAdjust_ = std::make_unique<SoftRowControlCard>(
+        session, SoftRowControlCard::Inputs{std::nullopt, {4, {}, true, std::nullopt}, false, true});
+    proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, [this] {
+        tempoMemory_->reset(services_.session->tempoPlainScalarContext(), services_.session->effect());
+    });
+    pro_->setAccessories({proAdjust_.get(), [this](int) { return proAdjust_->preferredHeight(); }},
+                         {proSnapshots_.get(), [this](int w) { return proSnapshots_->getHeightForWidth(w); }});
+    addChildComponent(*pro_);
+}
+
+void EffectEditorView::refresh()
+{
+    auto& session = *services_.session;
+    const auto& presentation = *services_.presentation;
+    const auto& effect = session.effect();
+    const bool expertView = presentation.effectiveViewMode.get() == CantorelViewMode::expert;
+    const bool compact = isCompactChromeShown();
+    const bool pro = state_->isProModeActive();
+
+    if (services_.window && services_.window->editorViewRequest.get() && appeared_)
+        handleViewRequest();
+    if (pro != wasProModeActive_) {
+        resignFocus();
+        wasProModeActive_ = pro;
+    }
+    if (state_->page.get() != shownPage_) {
+        if (shownPage_ >= 0)
+            resignFocus();
+        shownPage_ = state_->page.get();
+    }
+    if (isShowing())
+        PCM91DisplayFieldNavigator::shared().activeScope = state_->navigatorScope(effect.has_value());
+
+    placeholder_.setVisible(!effect);
+    placeholderDot_->setVisible(!effect && session.isReadingCurrentBuffer());
+    placeholderDot_->setReading(true);
+    placeholderProgress_->setVisible(placeholderDot_->isVisible()
+                                     && presentation.zoomTier.get() == CantorelZoomTier::full && expertView);
+
+    const auto facts = session.presetFacts();
+    const auto location = Model::presetLocation(facts);
+    if (effect) {
+        PCM91HeaderView::Inputs inputs;
+        inputs.presetName = Model::presetName(facts, effect);
+        inputs.isPresetNameEditable = Model::isPresetNameEditable(facts, effect);
+        inputs.presetLocation = location;
+        inputs.registerLocation = Model::registerLocation(facts);
+        inputs.savedTo = Model::savedTo(facts);
+        inputs.algorithmName = Model::algorithmLine(facts, *effect);
+        inputs.modification = facts.modification;
+        inputs.isUserPreset = facts.isEditingRegisterPreset;
+        inputs.isOffline = session.offlineMode();
+        inputs.effectDescription = facts.factoryPresetDescription;
+        inputs.adjustName = facts.factoryPresetAdjustDescription;
+        inputs.height = services_.defaults->doubleValue(EffectEditorState::headerHeightKey, Model::defaultHeight);
+        inputs.isCollapsed = services_.defaults->boolValue(EffectEditorState::headerCollapsedKey, false);
+        if (inputs != header_->inputs())
+            header_->setInputs(inputs);
+
+        const auto title = Model::compactTitle(location, effect->name);
+        const auto mark = Model::modificationMark(facts.modification);
+        const auto titleColour = facts.isEditingRegisterPreset ? palette(PCM91Palette::modifiedViolet)
+                                                               : palette(PCM91Palette::accentCyan);
+        compactTitle_.setText(utf8(title + (mark.mark ? "*" : "")), juce::dontSendNotification);
+        compactTitle_.setColour(juce::Label::textColourId, titleColour);
+        compactTooltip_ = title + mark.tooltipSuffix;
+        compactTitle_.setTooltip(utf8(compactTooltip_));
+        compactDescription_.setText(utf8(facts.factoryPresetDescription), juce::dontSendNotification);
+        compactDescription_.setTooltip(utf8(facts.factoryPresetDescription));
+    }
+    header_->setVisible(effect && !compact);
+    dot_->setVisible(effect.has_value());
+    dot_->setReading(session.isReadingCurrentBuffer());
+    strip_->setVisible(effect && !compact && expertView);
+    strip_->setReading(session.isReadingCurrentBuffer(),
+                       presentation.zoomTier.get() == CantorelZoomTier::full && expertView);
+    creative_->setVisible(effect.has_value());
+    creative_->refresh();
+    quickLibrary_.setVisible(effect.has_value());
+    quickLibrary_.setButtonText(compact ? juce::String::fromUTF8("⌕") : "Quick Library");
+    goButton_.setVisible(effect && !compact && expertView);
+    proButton_.setVisible(effect && !compact && expertView);
+    const auto mode = state_->preferredEditMode();
+    goButton_.setToggleState(mode == CantorelDetailMode::simple, juce::dontSendNotification);
+    proButton_.setToggleState(mode == CantorelDetailMode::expert, juce::dontSendNotification);
+    for (int i = 0; i < 3; ++i) {
+        pageButtons_[size_t(i)]->setVisible(effect && !compact && expertView && pro);
+        pageButtons_[size_t(i)]->setToggleState(state_->page.get() == i, juce::dontSendNotification);
+    }
+    refreshLabels_.setVisible(effect && !compact && expertView);
+    compactTitle_.setVisible(effect && compact);
+    compactDescription_.setVisible(effect && compact);
+
+    go_->setOptions({expertView, compact});
+    goViewport_.setVisible(effect && !pro);
+    if (effect && (state_->expertHasMaterialized.get() || pro))
+        materializePro();
+    if (pro_) {
+        if (pro_->page() != state_->page.get())
+            pro_->showPage(state_->page.get());
+        if (effect)
+            proAdjust_->setInputs({std::nullopt, {4, effect->adjust, true, std::nullopt}, false, true});
+        proSnapshots_->refresh();
+        pro_->setVisible(effect && pro);
+    }
+    showEffectInfo(state_->showingEffectInfo.get() && effect.has_value());
+    resized();
+}
+
+juce::Rectangle<int> EffectEditorView::effectInfoAnchor()
+{
+    return isCompactChromeShown() ? compactTitle_.getBounds().getUnion(compactDescription_.getBounds())
+                                  : header_->getBounds();
+}
+
+void EffectEditorView::showEffectInfo(bool show)
+{
+    if (!show) {
+        if (effectInfo_) {
+            if (effectInfoParent_)
+                effectInfoParent_->removeChildComponent(effectInfo_.get());
+            effectInfo_.reset();
+        }
+        return;
+    }
+    auto& session = *services_.session;
+    const auto& effect = session.effect();
+    const auto facts = session.presetFacts();
+    const PCM91EffectInfoPopover::Inputs inputs{effect->name, Model::presetLocation(facts),
+                                                 Model::algorithmLine(facts, *effect), facts.factoryPresetDescription,
+                                                 facts.factoryPresetAdjustDescription};
+    if (!effectInfo_) {
+        // Over the window's content, so that it lies above every page and the plug-in places it too.
+        juce::Component* parent = findParentComponentOfClass<ContentView>();
+        if (!parent)
+            parent = getTopLevelComponent();
+        effectInfo_ = std::make_unique<PCM91EffectInfoPopover>(inputs, [this] { state_->closeEffectInfo(); });
+        effectInfoParent_ = parent;
+        parent->addAndMakeVisible(*effectInfo_);
+    } else if (effectInfo_->inputs() != inputs) {
+        effectInfo_->setInputs(inputs);
+    }
+    if (effectInfoParent_) {
+        const auto anchor = effectInfoParent_->getLocalArea(this, effectInfoAnchor());
+        auto bounds = juce::Rectangle<int>(anchor.getCentreX() - PCM91EffectInfoPopover::width / 2,
+                                           anchor.getBottom() + 6, PCM91EffectInfoPopover::width,
+                                           effectInfo_->preferredHeight());
+        bounds = bounds.constrainedWithin(effectInfoParent_->getLocalBounds());
+        effectInfo_->setBounds(bounds);
+        effectInfo_->toFront(false);
+    }
+}
+
+void EffectEditorView::layoutGo()
+{
+    const int width = std::max(1, goViewport_.getMaximumVisibleWidth());
+    const int height = go_->getHeightForWidth(width);
+    if (go_->getWidth() != width || go_->getHeight() != height)
+        go_->setSize(width, height);
+    else
+        go_->resized();
+}
+
+void EffectEditorView::resized()
+{
+    auto area = getLocalBounds().reduced(inset);
+    if (!services_.session->effect()) {
+        placeholder_.setBounds(getLocalBounds());
+        placeholderDot_->setBounds(inset, inset, 12, 12);
+        placeholderProgress_->setBounds(inset + 12 + 10, inset - 4, PCM91ReadProgressBar::width, 20);
+        return;
+    }
+    if (isCompactChromeShown()) {
+        auto row = area.removeFromTop(compactRowHeight).withTrimmedRight(38);
+        quickLibrary_.setBounds(row.removeFromRight(32).withSizeKeepingCentre(32, 26));
+        row.removeFromRight(10);
+        const int creativeWidth = creative_->idealWidth();
+        creative_->setBounds(row.removeFromRight(creativeWidth).withSizeKeepingCentre(creativeWidth, 26));
+        row.removeFromRight(10);
+        auto title = row.removeFromTop(row.getHeight() / 2 + 2);
+        dot_->setBounds(title.removeFromLeft(12));
+        title.removeFromLeft(6);
+        compactTitle_.setBounds(title);
+        compactDescription_.setBounds(row);
+    } else {
+        header_->setBounds(area.removeFromTop(header_->preferredHeight()));
+        area.removeFromTop(inset);
+        auto row = area.removeFromTop(rowHeight);
+        dot_->setBounds(row.removeFromLeft(12));
+        row.removeFromLeft(10);
+        if (refreshLabels_.isVisible()) {
+            refreshLabels_.setBounds(row.removeFromRight(28));
+            row.removeFromRight(10);
+        }
+        if (pageButtons_.front()->isVisible()) {
+            auto pages = row.removeFromRight(std::min(420, row.getWidth() / 3));
+            const int w = pages.getWidth() / 3;
+            for (auto& button : pageButtons_)
+                button->setBounds(pages.removeFromLeft(w));
+            row.removeFromRight(10);
+        }
+        if (goButton_.isVisible()) {
+            auto modes = row.removeFromRight(190);
+            goButton_.setBounds(modes.removeFromLeft(95));
+            proButton_.setBounds(modes);
+            row.removeFromRight(10);
+        }
+        quickLibrary_.setBounds(row.removeFromRight(110));
+        row.removeFromRight(10);
+        const int creativeWidth = std::min(creative_->idealWidth(), row.getWidth());
+        creative_->setBounds(row.removeFromRight(creativeWidth));
+        row.removeFromRight(10);
+        if (strip_->isVisible())
+            strip_->setBounds(row.removeFromLeft(std::min(row.getWidth(), strip_->idealWidth())));
+    }
+    area.removeFromTop(inset);
+    goViewport_.setBounds(area.withTrimmedLeft(-inset).withTrimmedRight(-inset).withTrimmedBottom(-inset));
+    layoutGo();
+    if (pro_)
+        pro_->setBounds(goViewport_.getBounds());
+    if (effectInfo_)
+        showEffectInfo(true);
+}
+
+void EffectEditorView::paint(juce::Graphics& g)
+{
+    g.fillAll(palette(PCM91Palette::backgroundPanel));
+}
+
+} // namespace ostrel

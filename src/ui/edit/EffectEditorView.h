@@ -1,0 +1,121 @@
+#pragma once
+
+#include "editor/catalog/TempoPlainScalarMemory.h"
+#include "editor/presentation/EffectEditorState.h"
+#include "ui/CoalescedRefresh.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ostrel {
+
+class CantorelPresentationModel;
+class ComparisonSnapshotsView;
+class ContentViewState;
+class CreativeRandomControls;
+class EditorSessionView;
+class MainQueue;
+class PCM91EffectInfoPopover;
+class PCM91HeaderView;
+class PCM91MetadataStatusStrip;
+class PCM91ReadProgressBar;
+class PCM91ReadStateDot;
+class ProPagesView;
+class SimpleSoftRowView;
+class SoftRowControlCard;
+class UserDefaults;
+
+// The Edit page: Go (ADJUST, the Soft Row, the snapshots) or, in the window's Expert view mode,
+// Pro (the parameter pages), under the preset header and its action row, or under one summary row
+// in the compact window. It serves the window's Effect Info and Quick Library requests and takes
+// Esc for its popovers. Both pages, once built, stay built and keep their scroll positions.
+// Main thread only.
+class EffectEditorView final : public juce::Component {
+public:
+    struct Services {
+        std::shared_ptr<EditorSessionView> session;
+        std::shared_ptr<CantorelPresentationModel> presentation;
+        std::shared_ptr<UserDefaults> defaults;
+        MainQueue* mainQueue = nullptr;
+        ContentViewState* window = nullptr; // holds the pending view request
+        // The window's, which its file commands reset; none: one of the page's own.
+        std::shared_ptr<TempoPlainScalarMemory> tempoMemory;
+    };
+
+    explicit EffectEditorView(Services services);
+    ~EffectEditorView() override;
+
+    EffectEditorState& state() { return *state_; }
+    void refresh();
+    bool handleEscape();
+
+    // What a test or the accessibility layer reads.
+    bool isCompactChromeShown() const;
+    PCM91HeaderView& header() { return *header_; }
+    std::string compactTitle() const;
+    std::string compactTooltip() const;
+    CreativeRandomControls& creativeControls() { return *creative_; }
+    PCM91MetadataStatusStrip& statusStrip() { return *strip_; }
+    juce::Button& quickLibraryButton() { return quickLibrary_; }
+    juce::Button& modeButton(CantorelDetailMode mode);
+    juce::Button& pageButton(int page) { return *pageButtons_[size_t(page)]; }
+    juce::Button& refreshLabelsButton() { return refreshLabels_; }
+    PCM91EffectInfoPopover* effectInfo() { return effectInfo_.get(); }
+    SimpleSoftRowView& goPage() { return *go_; }
+    juce::Viewport& goViewport() { return goViewport_; }
+    ProPagesView* proPages() { return pro_.get(); }
+    bool isPlaceholderShown() const { return placeholder_.isVisible(); }
+
+    void resized() override;
+    void paint(juce::Graphics&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+private:
+    void handleViewRequest();
+    void appeared();
+    void materializePro();
+    void showEffectInfo(bool show);
+    juce::Rectangle<int> effectInfoAnchor();
+    void layoutGo();
+
+    Services services_;
+    std::unique_ptr<EffectEditorState> state_;
+    std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
+
+    juce::Label placeholder_;
+    std::unique_ptr<PCM91ReadStateDot> placeholderDot_;
+    std::unique_ptr<PCM91ReadProgressBar> placeholderProgress_;
+    std::unique_ptr<PCM91HeaderView> header_;
+    std::unique_ptr<PCM91ReadStateDot> dot_;
+    std::unique_ptr<PCM91MetadataStatusStrip> strip_;
+    std::unique_ptr<CreativeRandomControls> creative_;
+    juce::TextButton quickLibrary_;
+    juce::TextButton goButton_{"Go"};
+    juce::TextButton proButton_{"Pro"};
+    std::vector<std::unique_ptr<juce::TextButton>> pageButtons_;
+    juce::TextButton refreshLabels_;
+    juce::Label compactTitle_;
+    juce::Label compactDescription_;
+    std::string compactTooltip_;
+
+    juce::Viewport goViewport_;
+    std::unique_ptr<SimpleSoftRowView> go_;
+    std::unique_ptr<ProPagesView> pro_;
+    std::unique_ptr<SoftRowControlCard> proAdjust_;
+    std::unique_ptr<ComparisonSnapshotsView> proSnapshots_;
+    std::unique_ptr<PCM91EffectInfoPopover> effectInfo_;
+    juce::Component::SafePointer<juce::Component> effectInfoParent_;
+
+    bool wasProModeActive_ = false;
+    int shownPage_ = -1;
+    bool appeared_ = false;
+    CoalescedRefresh refresh_;
+    std::vector<Subscription> subscriptions_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace ostrel

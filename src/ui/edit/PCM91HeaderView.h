@@ -1,0 +1,81 @@
+#pragma once
+
+#include "editor/presentation/PCM91PresetHeaderModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// The panel at the top of the Edit page: the device's picture and an LCD-like display with the
+// sound's name (editable for an R0/R1 preset), its slot, algorithm, offline and modification
+// marks, the factory description and what ADJUST does. It collapses to one row and, while open,
+// resizes by its bottom edge. A pure view: its only effects are the three writes it reports.
+class PCM91HeaderView final : public juce::Component,
+                              public juce::SettableTooltipClient,
+                              private juce::TextEditor::Listener {
+public:
+    struct Inputs {
+        std::string presetName;
+        bool isPresetNameEditable = false;
+        std::optional<std::string> presetLocation;
+        std::optional<std::string> registerLocation;
+        std::optional<std::string> savedTo;
+        std::string algorithmName;
+        PCM91PresetModificationState modification = PCM91PresetModificationState::unmodified;
+        bool isUserPreset = false;
+        bool isOffline = false;
+        std::string effectDescription;
+        std::optional<std::string> adjustName;
+        double height = PCM91PresetHeaderModel::defaultHeight;
+        bool isCollapsed = false;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    struct Writes {
+        std::function<void(const std::string&)> presetName;
+        std::function<void(double)> height;
+        std::function<void(bool)> isCollapsed;
+    };
+
+    explicit PCM91HeaderView(Writes writes);
+    ~PCM91HeaderView() override;
+
+    void setInputs(const Inputs& inputs);
+    const Inputs& inputs() const { return inputs_; }
+    int preferredHeight() const;
+
+    // What a test or the accessibility layer reads.
+    std::string statusText() const;
+    std::string nameText() const;
+    juce::TextEditor& nameField() { return nameField_; }
+    juce::Button& chevron() { return chevron_; }
+
+    // A drag of the bottom edge by `translation` points; `ended` closes the drag.
+    void resizeDrag(double translation, bool ended);
+    void toggleDescriptionPanel();
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseMove(const juce::MouseEvent&) override;
+
+private:
+    void textEditorTextChanged(juce::TextEditor&) override;
+    juce::Rectangle<int> displayBounds() const;
+    juce::Rectangle<int> handleBounds() const;
+
+    Writes writes_;
+    Inputs inputs_;
+    std::optional<double> resizeOrigin_;
+    juce::TextEditor nameField_;
+    juce::Label locationLabel_;
+    juce::TextButton chevron_;
+    juce::Image artwork_;
+};
+
+} // namespace ostrel

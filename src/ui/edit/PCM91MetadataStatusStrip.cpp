@@ -1,0 +1,80 @@
+#include "ui/edit/PCM91MetadataStatusStrip.h"
+
+#include "editor/session/EditorMetadataDiscoveryPresentationState.h"
+#include "ui/controls/PCM91Theme.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int barWidth = 76;
+constexpr int symbolWidth = 16;
+
+} // namespace
+
+PCM91MetadataStatusStrip::PCM91MetadataStatusStrip(EditorMetadataDiscoveryPresentationState& state, MainQueue& queue)
+    : state_(state), refresh_(queue, [this] { refresh(); })
+{
+    status_.setFont(PCM91Theme::captionFont(false));
+    status_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+    status_.setMinimumHorizontalScale(1.0f);
+    status_.setBorderSize({});
+    addAndMakeVisible(status_);
+    progressBar_ = std::make_unique<juce::ProgressBar>(progress_);
+    progressBar_->setPercentageDisplay(false);
+    addChildComponent(*progressBar_);
+    refresh_.observe(state_.objectWillChange());
+    refresh();
+}
+
+void PCM91MetadataStatusStrip::setReading(bool isReadingCurrentBuffer, bool showsReadProgress)
+{
+    reading_ = isReadingCurrentBuffer;
+    showsReadProgress_ = showsReadProgress;
+    refresh();
+}
+
+void PCM91MetadataStatusStrip::refresh()
+{
+    const auto text = juce::String::fromUTF8(state_.status.get().c_str());
+    if (status_.getText() != text)
+        status_.setText(text, juce::dontSendNotification);
+    status_.setTooltip(text);
+    const double progress = state_.progress.get();
+    complete_ = progress == 1.0;
+    if (reading_ && showsReadProgress_) {
+        bar_ = Bar::read;
+        progress_ = -1.0; // the read's own bar runs without a known end
+    } else if (progress > 0 && progress < 1) {
+        bar_ = Bar::discovery;
+        progress_ = progress;
+    } else {
+        bar_ = Bar::none;
+    }
+    progressBar_->setVisible(bar_ != Bar::none);
+    resized();
+    repaint();
+}
+
+int PCM91MetadataStatusStrip::idealWidth() const
+{
+    return symbolWidth + 4 + status_.getFont().getStringWidth(status_.getText()) + 8 + barWidth;
+}
+
+void PCM91MetadataStatusStrip::paint(juce::Graphics& g)
+{
+    g.setColour(juce::Colours::white.withAlpha(0.55f));
+    g.setFont(PCM91Theme::captionFont(true));
+    g.drawText(juce::String::fromUTF8(complete_ ? "✓" : "ⓘ"), getLocalBounds().removeFromLeft(symbolWidth),
+               juce::Justification::centred);
+}
+
+void PCM91MetadataStatusStrip::resized()
+{
+    auto area = getLocalBounds();
+    area.removeFromLeft(symbolWidth + 4);
+    if (progressBar_->isVisible())
+        progressBar_->setBounds(area.removeFromRight(barWidth).withSizeKeepingCentre(barWidth, 8));
+    status_.setBounds(area.withTrimmedRight(8));
+}
+
+} // namespace ostrel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "editor/catalog/TempoPlainScalarMemory.h"
+#include "editor/presentation/SimpleSoftRowModel.h"
+#include "ui/CoalescedRefresh.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ostrel {
+
+class ComparisonSnapshotsView;
+class EditorSessionView;
+class ExpertParameterCardView;
+class MainQueue;
+class SoftRowControlCard;
+class UserDefaults;
+
+// The Go page: ADJUST, then the preset's Soft Row entries as cards in the device's order, then
+// the Quick Snapshots. It follows the session and rebuilds a card only when what its slot stands
+// for changed; the cards send the edits themselves. Main thread only.
+class SimpleSoftRowView final : public juce::Component {
+public:
+    struct Options {
+        bool showsPresentationDetails = false;
+        bool preservesCompactHeaderFootprint = false;
+        friend bool operator==(const Options&, const Options&) = default;
+    };
+
+    SimpleSoftRowView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
+                      std::shared_ptr<TempoPlainScalarMemory> tempoMemory, std::function<void()> openExpert);
+    ~SimpleSoftRowView() override;
+
+    void setOptions(const Options& options);
+    void refresh();
+
+    // What a test or the accessibility layer reads.
+    std::string countsText() const { return counts_.getText().toStdString(); }
+    std::string sourceText() const { return source_.isVisible() ? source_.getText().toStdString() : std::string(); }
+    std::string catalogueText() const
+    {
+        return catalogue_.isVisible() ? catalogue_.getText().toStdString() : std::string();
+    }
+    SoftRowControlCard* adjustCard() { return adjust_.get(); }
+    const std::vector<SoftRowSlot>& slots() const { return slots_; }
+    // The entry card of a slot, by its place in the list.
+    juce::Component* entryCard(size_t index);
+    SoftRowControlCard* controlCard(size_t index);
+    ExpertParameterCardView* parameterCard(size_t index);
+    juce::Button* openProButton(size_t index);
+    ComparisonSnapshotsView& snapshots() { return *snapshots_; }
+
+    int getHeightForWidth(int width) const;
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+private:
+    class EntryCard;
+    void rebuildCards();
+    int layout(int width, bool place);
+
+    EditorSessionView& session_;
+    UserDefaults& defaults_;
+    MainQueue& queue_;
+    std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
+    std::function<void()> openExpert_;
+    Options options_;
+
+    juce::Label adjustTitle_;
+    juce::Label adjustCaption_;
+    std::unique_ptr<SoftRowControlCard> adjust_;
+    juce::Label title_;
+    juce::Label subtitle_;
+    juce::Label counts_;
+    juce::Label source_;
+    juce::Label catalogue_;
+    std::vector<SoftRowSlot> slots_;
+    std::vector<SimpleSoftRowModel::Card> shownCards_;
+    std::vector<std::unique_ptr<EntryCard>> cards_;
+    std::unique_ptr<ComparisonSnapshotsView> snapshots_;
+    std::vector<int> dividers_;
+    CoalescedRefresh refresh_;
+};
+
+} // namespace ostrel
