@@ -4,9 +4,9 @@
 #include "editor/presentation/ComparisonSnapshotCardModel.h"
 #include "editor/presentation/EffectEditorState.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
+#include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/PCM91Slider.h"
 #include "ui/edit/ComparisonSnapshotsView.h"
@@ -16,6 +16,7 @@
 #include "ui/edit/PCM91HeaderView.h"
 #include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/SoftRowControlCard.h"
+#include "ui/parameters/ProPagesView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Ostrel91Shell.h"
@@ -90,7 +91,6 @@ struct EditPageWindow : ::testing::Test {
     EditorSession& session() { return *shell->session(); }
     EffectEditorView* edit() { return dynamic_cast<EffectEditorView*>(shell->content().page()); }
     SimpleSoftRowView& go() { return edit()->goPage(); }
-    EditorSessionViewAdapter view() { return EditorSessionViewAdapter(shell->session()); }
 
     juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
     void mouse(juce::Point<float> at, juce::ModifierKeys mods)
@@ -111,6 +111,18 @@ struct EditPageWindow : ::testing::Test {
                 .toFloat();
         mouse(at, juce::ModifierKeys::leftButtonModifier);
         mouse(at, juce::ModifierKeys());
+    }
+    // A drag along the slider from a fifth of its width to four fifths.
+    void drag(juce::Component& slider)
+    {
+        const int y = slider.getHeight() / 2;
+        const auto at = [&](double fraction) {
+            return shell->window().getLocalPoint(&slider, juce::Point<int>(int(slider.getWidth() * fraction), y)).toFloat();
+        };
+        const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
+        for (double f : {0.2, 0.4, 0.6, 0.8})
+            mouse(at(f), held);
+        mouse(at(0.8), juce::ModifierKeys());
     }
     bool press(const juce::KeyPress& key)
     {
@@ -138,6 +150,19 @@ struct EditPageWindow : ::testing::Test {
         EXPECT_TRUE(
             juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out));
     }
+    // The simulated wire reports Bank Select and Program Change apart from SysEx: hand them to the
+    // device as the cable would. Called while waiting; true so that it can stand in a condition.
+    bool forwardProgramChanges()
+    {
+        const auto& sent = device->transport()->sentProgramSelections();
+        for (; forwarded < sent.size(); ++forwarded) {
+            const auto channel = uint8_t(sent[forwarded].channel - 1);
+            device->receive({uint8_t(0xB0 + channel), 0x20, sent[forwarded].bank});
+            device->receive({uint8_t(0xC0 + channel), sent[forwarded].program});
+        }
+        return true;
+    }
+    size_t forwarded = 0;
     uint8_t onDevice(int control)
     {
         return control == 4 ? device->currentEditBuffer.adjust.lastValue
@@ -178,7 +203,7 @@ TEST_F(EditPageWindow, TheGoPageCountsItsSoftRowAndEachControlCardMovesTheDevice
                                         Card{go().controlCard(1), 1}}) {
         const auto before = onDevice(control);
         reveal(*card->slider());
-        click(*card->slider(), 0.8f);
+        drag(*card->slider());
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return inEditor(control) != before && onDevice(control) == inEditor(control); }, 5.0))
             << "control " << control << ": device " << int(onDevice(control)) << ", editor "
@@ -201,7 +226,7 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
                                     [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
     ASSERT_NE(entry, presets.end());
     session().loadLibraryPresetForEditing(*entry);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().canCaptureComparisonSnapshot(); }, 15.0))
+    ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && session().canCaptureComparisonSnapshot(); }, 15.0))
         << session().readStatus().value_or("");
 
     shell->defaults().set("pcm91SnapshotFadeDuration", 0.3);
@@ -218,19 +243,33 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
         << session().readStatus().value_or("") << session().errorText().value_or("");
     const auto captured = *strip.cardModel(4).snapshot;
     EXPECT_TRUE(strip.cardModel(4).active);
-    EXPECT_TRUE(strip.saveSetButton().isEnabled());
+    EXPECT_TRUE(runMessageLoopUntil([&] { return strip.saveSetButton().isEnabled(); }, 5.0));
 
     // Move the sound on the device, then recall the snapshot: the device comes back over the fade.
+    // The device has described Mix, so that it can be edited live.
+    auto metadata = EditorParameterMetadata::builtInCatalog(*session().effect());
+    std::erase_if(metadata, [](const EditorParameterMetadata& m) { return m.key == PCMParameterKey{1, 0}; });
+    EditorParameterMetadata mix;
+    mix.key = {1, 0};
+    mix.rowName = "Reverb";
+    mix.parameterName = "Mix";
+    mix.maximumValue = 100;
+    mix.cameFromDevice = true;
+    metadata.insert(metadata.begin(), mix);
+    session().setEditorMetadata(metadata);
     session().setType1Value(0, PCMParameterValue::fromAbsoluteValue(90));
-    ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return device->currentEditBuffer.type1Parameters[0].absoluteValue() == 90; }, 5.0));
+    const auto mixOnDevice = [&] { return device->currentEditBuffer.type1Parameters[0].absoluteValue(); };
+    ASSERT_TRUE(runMessageLoopUntil([&] { return mixOnDevice() == 90; }, 5.0))
+        << mixOnDevice() << " " << session().readStatus().value_or("");
+    ASSERT_NE(captured.effect.type1Parameters[0].absoluteValue(), 90);
     EXPECT_TRUE(press(juce::KeyPress('5', ctrlAlt, 0)));
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
             return device->currentEditBuffer.type1Parameters == captured.effect.type1Parameters &&
                    session().effect()->type1Parameters == captured.effect.type1Parameters;
         },
-        10.0));
+        10.0))
+        << mixOnDevice() << " " << session().readStatus().value_or("") << session().errorText().value_or("");
     EXPECT_EQ(strip.cardModel(4).tooltip(SnapshotFadeDuration::current(shell->defaults())),
               captured.name + ": morph its parameter values over 0.25 s without reloading or reading the current " +
                   strip.cardModel(4).locationLabel() + " preset");
@@ -238,11 +277,15 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
 
 TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEsc)
 {
+    shell->window().setSize(1440, 900);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !edit()->isCompactChromeShown(); }, 5.0));
     auto& header = edit()->header();
     session().setOfflineMode(true);
-    session().setType1Value(0, PCMParameterValue::fromAbsoluteValue(77));
+    session().setControlValue(4, 99);
     const auto expected = "OFFLINE · " + session().algorithmName() + " · Algorithm 3 · MODIFIED";
-    ASSERT_TRUE(runMessageLoopUntil([&] { return header.statusText() == expected; }, 5.0)) << header.statusText();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return header.statusText() == expected; }, 5.0))
+        << header.statusText() << " | " << session().effect()->type1Parameters[0].absoluteValue() << " | "
+        << session().readStatus().value_or("") << " | " << session().eventLogBuffer().front();
     EXPECT_TRUE(header.isShowing());
 
     ASSERT_EQ(edit()->effectInfo(), nullptr);
@@ -256,20 +299,38 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
     EXPECT_FALSE(edit()->state().showingEffectInfo.get());
 }
 
-TEST_F(EditPageWindow, RandomFXAndWildFXFromTheCreativeRowEachLeaveOneUndoStep)
+TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDevice)
 {
     auto& creative = edit()->creativeControls();
-    for (auto* button : {&creative.randomFXButton(), &creative.wildFXButton()}) {
-        const auto steps = view().editHistorySteps().size();
-        const auto before = *session().effect();
-        ASSERT_TRUE(runMessageLoopUntil([&] { return button->isEnabled() && button->isShowing(); }, 10.0));
-        click(*button);
-        ASSERT_TRUE(runMessageLoopUntil(
-            [&] { return !session().isCreativeRandomBusy() && *session().effect() != before; }, 20.0))
-            << session().readStatus().value_or("") << session().errorText().value_or("");
-        ASSERT_TRUE(runMessageLoopUntil([&] { return view().editHistorySteps().size() == steps + 1; }, 10.0))
-            << button->getButtonText() << ": " << view().editHistorySteps().size() << " steps, had " << steps;
-    }
+    auto& randomFX = creative.randomFXButton();
+    const auto steps = session().snapshots.undoHistory.size();
+    const auto before = *session().effect();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return randomFX.isEnabled() && randomFX.isShowing(); }, 10.0));
+    click(randomFX);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().isCreativeRandomBusy(); }, 5.0));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return !randomFX.isEnabled(); }, 2.0))
+        << "the row waits while a Creative action runs";
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return forwardProgramChanges() && !session().isCreativeRandomBusy() && *session().effect() != before; },
+        20.0))
+        << session().readStatus().value_or("") << session().errorText().value_or("");
+    EXPECT_EQ(session().effect()->name, device->currentEditBuffer.name) << "the device's new preset is edited";
+    EXPECT_EQ(session().readStatus().value_or("").rfind("Random FX loaded", 0), 0u) << *session().readStatus();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().snapshots.undoHistory.size() == steps + 1; }, 10.0))
+        << session().snapshots.undoHistory.size() << " steps, had " << steps;
+
+    // Wild FX loads another factory preset on the device; without the device's own ranges of its
+    // algorithm it gives up and restores the sound from before, leaving the history as it was.
+    auto& wildFX = creative.wildFXButton();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return wildFX.isEnabled(); }, 10.0));
+    const auto beforeWild = *session().effect();
+    const auto selections = device->transport()->sentProgramSelections().size();
+    click(wildFX);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().isCreativeRandomBusy(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && !session().isCreativeRandomBusy(); }, 20.0));
+    EXPECT_GT(device->transport()->sentProgramSelections().size(), selections);
+    EXPECT_EQ(session().snapshots.undoHistory.size(), steps + 1);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return *session().effect() == beforeWild; }, 10.0));
 }
 
 TEST_F(EditPageWindow, TheGoPageDrawsInTheCompactAndTheFullWindow)

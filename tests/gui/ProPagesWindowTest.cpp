@@ -90,7 +90,6 @@ struct ProPagesFixture : ::testing::Test {
         services.updateFetcher = std::make_shared<NoFeed>();
         services.quit = [] {};
         shell = std::make_unique<Ostrel91Shell>(std::move(services));
-        shell->defaults().set("cantorelDetailMode", "expert"); // the Edit page in Pro
         ASSERT_TRUE(
             runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
         // The metadata discovery that follows the read has ended before the description below is
@@ -98,6 +97,8 @@ struct ProPagesFixture : ::testing::Test {
         ASSERT_TRUE(runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0));
         ASSERT_TRUE(runMessageLoopUntil([&] { return !session().metadata.metadataToken; }, 60.0));
         ASSERT_TRUE(runMessageLoopUntil([&] { return queue.now() - device->receivedAt.back() >= 1.0; }, 30.0));
+        // The Edit page in Pro, which the Expert view mode shows.
+        shell->content().state().execute(CantorelCommand::editMode(CantorelDetailMode::expert));
 
         auto metadata = EditorParameterMetadata::builtInCatalog(*session().effect());
         std::erase_if(metadata,
@@ -166,7 +167,13 @@ struct ProPagesFixture : ::testing::Test {
     // Opens a field's editor with a click and waits for its keyboard focus.
     juce::TextEditor* open(ExpertValueField& field)
     {
-        const auto centre = inWindow(field, field.getLocalBounds().getCentre());
+        // Scrolled to the top of the page's view first: the Edit page's chrome leaves the pages
+        // less room, and the window's corner control lies over their bottom.
+        auto& viewport = pages()->viewport();
+        viewport.setViewPosition(
+            0, std::max(0, viewport.getViewedComponent()->getLocalPoint(&field, juce::Point<int>()).y - 20));
+        // The box sits at the field's right end.
+        const auto centre = inWindow(field, {field.getWidth() - 20, field.getHeight() / 2});
         mouse(centre, juce::ModifierKeys::leftButtonModifier);
         mouse(centre, juce::ModifierKeys());
         if (!runMessageLoopUntil([&] { return field.editor() != nullptr; }, 5.0)) {

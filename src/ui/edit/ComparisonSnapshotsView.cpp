@@ -116,11 +116,16 @@ private:
     ComparisonSnapshotCardModel model_;
 };
 
-ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults,
+ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
                                                  std::function<void()> didLoadPreset)
     : session_(session), defaults_(defaults), didLoadPreset_(std::move(didLoadPreset)),
-      panels_(std::make_unique<PCM91SnapshotSetPanelPresenter>())
+      panels_(std::make_unique<PCM91SnapshotSetPanelPresenter>()),
+      refresh_(std::make_unique<CoalescedRefresh>(queue, [this] { refresh(); }))
 {
+    fadeChanged_ = defaults_.onChange([this](const std::string& key) {
+        if (key == SnapshotFadeDuration::defaultsKey)
+            refresh_->schedule();
+    });
     title_.setText(ComparisonSnapshotCardModel::title, juce::dontSendNotification);
     title_.setFont(juce::Font(17.0f, juce::Font::bold));
     title_.setBorderSize({});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/presentation/ComparisonSnapshotCardModel.h"
+#include "ui/CoalescedRefresh.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,6 +13,7 @@
 namespace ostrel {
 
 class EditorSessionView;
+class MainQueue;
 class PCM91SnapshotSetPanelPresenter;
 class UserDefaults;
 
@@ -22,7 +24,8 @@ class UserDefaults;
 // Main thread only.
 class ComparisonSnapshotsView final : public juce::Component {
 public:
-    ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, std::function<void()> didLoadPreset);
+    ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
+                            std::function<void()> didLoadPreset);
     ~ComparisonSnapshotsView() override;
 
     void refresh();
@@ -61,6 +64,9 @@ private:
     juce::Label currentLegend_;
     juce::Label differentLegend_;
     juce::Label hint_;
+    // The fade is a setting other views change too: the label and tooltips follow it.
+    Subscription fadeChanged_;
+    std::unique_ptr<CoalescedRefresh> refresh_;
 };
 
 } // namespace ostrel

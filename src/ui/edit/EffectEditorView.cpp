@@ -229,7 +229,7 @@ void EffectEditorView::materializePro()
     pro_->setShowsPagePicker(false);
     proAdjust_ = std::make_unique<SoftRowControlCard>(
         session, SoftRowControlCard::Inputs{std::nullopt, {4, {}, true, std::nullopt}, false, true});
-    proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, [this] {
+    proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, *services_.mainQueue, [this] {
         tempoMemory_->reset(services_.session->tempoPlainScalarContext(), services_.session->effect());
     });
     pro_->setAccessories({proAdjust_.get(), [this](int) { return proAdjust_->preferredHeight(); }},

@@ -288,7 +288,7 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
     caption(source_, juce::Colours::white.withAlpha(0.55f));
     addChildComponent(source_);
     addChildComponent(catalogue_);
-    snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, [this] { tempoMemory_->reset(session_.tempoPlainScalarContext(), session_.effect()); });
+    snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, queue_, [this] { tempoMemory_->reset(session_.tempoPlainScalarContext(), session_.effect()); });
     addAndMakeVisible(*snapshots_);
 
     refresh_.observe(session_.objectWillChange());
