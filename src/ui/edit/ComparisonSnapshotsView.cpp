@@ -334,8 +334,8 @@ void ComparisonSnapshotsView::resized()
     subtitle_.setBounds(titleBlock.removeFromTop(14));
     if (!wide)
         header.removeFromTop(7);
-    auto controls = header.removeFromRight(std::min(header.getWidth(), controlsWidth)).withSizeKeepingCentre(
-        std::min(header.getWidth(), controlsWidth), 26);
+    const int controlsSpan = std::min(header.getWidth(), controlsWidth);
+    auto controls = header.removeFromRight(controlsSpan).withSizeKeepingCentre(controlsSpan, 26);
     fade_.setBounds(controls.removeFromLeft(100));
     controls.removeFromLeft(10);
     setName_.setBounds(controls.removeFromLeft(170));

@@ -27,7 +27,7 @@ void setText(juce::Label& label, const std::string& text)
 SoftRowControlCard::SoftRowControlCard(EditorSessionView& session, Inputs inputs)
     : session_(session), inputs_(std::move(inputs))
 {
-    caption_.setText("FRONT PANEL · ADJUST", juce::dontSendNotification);
+    caption_.setText(juce::String::fromUTF8("FRONT PANEL · ADJUST"), juce::dontSendNotification);
     caption_.setFont(juce::Font(10.0f, juce::Font::bold).withExtraKerningFactor(0.1f));
     caption_.setColour(juce::Label::textColourId, palette(PCM91Palette::mutedSteel));
     caption_.setBorderSize({});
