@@ -74,6 +74,7 @@ struct EditPageWindow : ::testing::Test {
                 effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(uint16_t(10 + program));
                 device->programs[{bank, program}] = effect;
             }
+        describeParameters();
 
         Ostrel91Shell::Services services;
         services.mainQueue = &queue;
@@ -87,6 +88,25 @@ struct EditPageWindow : ::testing::Test {
     }
 
     void TearDown() override { shell.reset(); }
+
+    // The device describes every parameter of the algorithms its presets use, as a real VOR 91 does,
+    // so that metadata discovery ends at once and parameters can be edited live.
+    void describeParameters()
+    {
+        for (uint8_t algorithm : {uint8_t(1), uint8_t(2), concertHall, uint8_t(4), uint8_t(5)})
+            for (const auto& entry : EditorParameterMetadata::builtInCatalog(VOR91Emulator::makeEffect("", algorithm))) {
+                const auto type = pcmParameterTypeFromRaw(entry.key.type);
+                if (!type || *type == PCMParameterType::system)
+                    continue;
+                PCMParameterSpecification specification;
+                specification.type = *type;
+                specification.offset = uint8_t(entry.key.offset);
+                specification.rowName = entry.rowName.substr(0, 12);
+                specification.parameterName = entry.parameterName.substr(0, 12);
+                specification.maximumValue = entry.maximumValue;
+                device->parameterSpecifications.try_emplace({*type, entry.key.offset}, specification);
+            }
+    }
 
     EditorSession& session() { return *shell->session(); }
     EffectEditorView* edit() { return dynamic_cast<EffectEditorView*>(shell->content().page()); }
@@ -246,17 +266,15 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
     EXPECT_TRUE(runMessageLoopUntil([&] { return strip.saveSetButton().isEnabled(); }, 5.0));
 
     // Move the sound on the device, then recall the snapshot: the device comes back over the fade.
-    // The device has described Mix, so that it can be edited live.
-    auto metadata = EditorParameterMetadata::builtInCatalog(*session().effect());
-    std::erase_if(metadata, [](const EditorParameterMetadata& m) { return m.key == PCMParameterKey{1, 0}; });
-    EditorParameterMetadata mix;
-    mix.key = {1, 0};
-    mix.rowName = "Reverb";
-    mix.parameterName = "Mix";
-    mix.maximumValue = 100;
-    mix.cameFromDevice = true;
-    metadata.insert(metadata.begin(), mix);
-    session().setEditorMetadata(metadata);
+    // Mix can be edited live once the device has described it.
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            const auto& list = session().editorMetadata();
+            return std::any_of(list.begin(), list.end(), [](const EditorParameterMetadata& m) {
+                return m.key == PCMParameterKey{1, 0} && m.cameFromDevice;
+            });
+        },
+        15.0));
     session().setType1Value(0, PCMParameterValue::fromAbsoluteValue(90));
     const auto mixOnDevice = [&] { return device->currentEditBuffer.type1Parameters[0].absoluteValue(); };
     ASSERT_TRUE(runMessageLoopUntil([&] { return mixOnDevice() == 90; }, 5.0))
@@ -319,18 +337,24 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().snapshots.undoHistory.size() == steps + 1; }, 10.0))
         << session().snapshots.undoHistory.size() << " steps, had " << steps;
 
-    // Wild FX loads another factory preset on the device; without the device's own ranges of its
-    // algorithm it gives up and restores the sound from before, leaving the history as it was.
+    // Wild FX loads another factory preset on the device, reads its ranges and sends wild values
+    // over it: one more undo step.
     auto& wildFX = creative.wildFXButton();
     ASSERT_TRUE(runMessageLoopUntil([&] { return wildFX.isEnabled(); }, 10.0));
     const auto beforeWild = *session().effect();
     const auto selections = device->transport()->sentProgramSelections().size();
     click(wildFX);
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().isCreativeRandomBusy(); }, 5.0));
-    ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && !session().isCreativeRandomBusy(); }, 20.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && !session().isCreativeRandomBusy(); }, 20.0))
+        << session().readStatus().value_or("") << session().errorText().value_or("");
     EXPECT_GT(device->transport()->sentProgramSelections().size(), selections);
-    EXPECT_EQ(session().snapshots.undoHistory.size(), steps + 1);
-    EXPECT_TRUE(runMessageLoopUntil([&] { return *session().effect() == beforeWild; }, 10.0));
+    EXPECT_EQ(session().readStatus().value_or("").rfind("Wild FX created from", 0), 0u) << *session().readStatus();
+    EXPECT_NE(*session().effect(), beforeWild);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return session().snapshots.undoHistory.size() == steps + 2; }, 10.0))
+        << session().snapshots.undoHistory.size() << " steps, had " << steps;
+    EXPECT_TRUE(runMessageLoopUntil(
+        [&] { return device->currentEditBuffer.type1Parameters == session().effect()->type1Parameters; }, 10.0))
+        << "the wild values reach the device";
 }
 
 TEST_F(EditPageWindow, TheGoPageDrawsInTheCompactAndTheFullWindow)

@@ -4,9 +4,7 @@
 
 namespace ostrel {
 
-// Defined with the other stand-ins of the Edit page's texts (EditorSessionViewEditPageSeams.cpp).
-std::string factoryPresetDescriptionSeam(const EditorSession& session);
-std::optional<std::string> factoryPresetAdjustDescriptionSeam(const EditorSession& session);
+// Defined with the stand-in of the ADJUST patch summary (EditorSessionViewEditPageSeams.cpp).
 std::string adjustPatchSummarySeam(const EditorSession& session);
 
 EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
@@ -27,8 +25,8 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     facts.algorithmName = s.algorithmName();
     facts.modification = s.presetModificationState();
     facts.isEditingRegisterPreset = s.isEditingRegisterPreset();
-    facts.factoryPresetDescription = factoryPresetDescriptionSeam(s);
-    facts.factoryPresetAdjustDescription = factoryPresetAdjustDescriptionSeam(s);
+    facts.factoryPresetDescription = factoryPresetDescription();
+    facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
     facts.adjustPatchSummary = adjustPatchSummarySeam(s);
     return facts;
 }
