@@ -149,7 +149,7 @@ EffectEditorView::EffectEditorView(Services services)
 EffectEditorView::~EffectEditorView()
 {
     showEffectInfo(false);
-    auto& hooks = CantorelKeyHooks::shared();
+    auto& hooks = CantorelKeyHooks::of(services_.session->commandAddressee());
     hooks.editPageEscape = {};
     auto& navigator = PCM91DisplayFieldNavigator::shared();
     navigator.scrollers.erase(PCM91DisplayFieldScope::go);
@@ -193,7 +193,7 @@ void EffectEditorView::appeared()
     if (appeared_)
         return;
     appeared_ = true;
-    CantorelKeyHooks::shared().editPageEscape = [safe = juce::Component::SafePointer<EffectEditorView>(this)] {
+    CantorelKeyHooks::of(services_.session->commandAddressee()).editPageEscape = [safe = juce::Component::SafePointer<EffectEditorView>(this)] {
         return safe && safe->handleEscape();
     };
     // A request made before the page existed is served once it does.
