@@ -293,6 +293,27 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
                   strip.cardModel(4).locationLabel() + " preset");
 }
 
+TEST_F(EditPageWindow, TheQuickLibraryButtonOpensTheWindowsQuickLibraryAgainAfterItClosedItself)
+{
+    auto& button = edit()->quickLibraryButton();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return button.isShowing(); }, 5.0));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        click(button);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() != nullptr; }, 5.0));
+        if (round == 0) {
+            // The button closes what it opened.
+            click(button);
+        } else {
+            // The popover goes by itself; the page's next click opens it again at once.
+            shell->content().closeQuickLibrary();
+        }
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() == nullptr; }, 5.0));
+    }
+    click(button);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() != nullptr; }, 5.0));
+}
+
 TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEsc)
 {
     shell->window().setSize(1440, 900);

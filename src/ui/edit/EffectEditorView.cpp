@@ -88,7 +88,10 @@ EffectEditorView::EffectEditorView(Services services)
     addChildComponent(*creative_);
     quickLibrary_.setTooltip(juce::String::fromUTF8(quickLibraryHelp));
     quickLibrary_.setTitle("Quick Library");
-    quickLibrary_.onClick = [this] { state_->toggleQuickLibrary(); };
+    quickLibrary_.onClick = [this] {
+        settleQuickLibrary();
+        state_->toggleQuickLibrary();
+    };
     addChildComponent(quickLibrary_);
     const auto modeHelp = "Go shows ADJUST and the Soft Row, like Go mode on the VOR 91. Pro shows the complete "
                           "parameter matrix, like Pro mode.";
@@ -212,12 +215,47 @@ void EffectEditorView::handleViewRequest()
     if (!request)
         return;
     services_.window->editorViewRequest = std::nullopt;
+    settleQuickLibrary();
     state_->serve(*request, services_.session->effect().has_value());
 }
 
 bool EffectEditorView::handleEscape()
 {
+    settleQuickLibrary();
     return state_->handleEscape();
+}
+
+// The window hosts the Quick Library over all of its content; the page asks for it and takes it
+// back. The popover can also go by itself (its own Esc, a click on its close button), which the
+// page learns of when it next looks.
+void EffectEditorView::settleQuickLibrary()
+{
+    auto* content = findParentComponentOfClass<ContentView>();
+    if (quickLibraryOpenedHere_ && (!content || !content->quickLibrary())) {
+        quickLibraryOpenedHere_ = false;
+        if (state_->showingQuickLibrary.get())
+            state_->showingQuickLibrary = false;
+    }
+}
+
+void EffectEditorView::showQuickLibrary(bool show)
+{
+    auto* content = findParentComponentOfClass<ContentView>();
+    if (!content)
+        return;
+    if (show && !content->quickLibrary()) {
+        quickLibraryOpenedHere_ = true;
+        content->showQuickLibrary([safe = juce::Component::SafePointer<EffectEditorView>(this)] {
+            if (!safe)
+                return;
+            safe->tempoMemory_->reset(safe->services_.session->tempoPlainScalarContext(),
+                                      safe->services_.session->effect());
+            safe->state_->showingQuickLibrary = false;
+        });
+    } else if (!show && quickLibraryOpenedHere_) {
+        quickLibraryOpenedHere_ = false;
+        content->closeQuickLibrary();
+    }
 }
 
 void EffectEditorView::materializePro()
@@ -244,6 +282,8 @@ void EffectEditorView::refresh()
     const auto& effect = session.effect();
     const bool expertView = presentation.effectiveViewMode.get() == CantorelViewMode::expert;
     const bool compact = isCompactChromeShown();
+    settleQuickLibrary();
+    showQuickLibrary(state_->showingQuickLibrary.get() && effect.has_value() && isShowing());
     const bool pro = state_->isProModeActive();
 
     if (services_.window && services_.window->editorViewRequest.get() && appeared_)

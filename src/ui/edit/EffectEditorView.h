@@ -79,12 +79,15 @@ private:
     void appeared();
     void materializePro();
     void showEffectInfo(bool show);
+    void settleQuickLibrary();
+    void showQuickLibrary(bool show);
     juce::Rectangle<int> effectInfoAnchor();
     void layoutGo();
 
     Services services_;
     std::unique_ptr<EffectEditorState> state_;
     std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
+    bool quickLibraryOpenedHere_ = false;
 
     juce::Label placeholder_;
     std::unique_ptr<PCM91ReadStateDot> placeholderDot_;
