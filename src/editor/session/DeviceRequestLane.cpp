@@ -143,12 +143,18 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
         phase = Phase::waitingToRetry;
         const uint64_t mine = generation;
         std::weak_ptr<Core> weak = weak_from_this();
-        retryWait = queue.asyncAfter(policy.quietBeforeRetry, [weak, mine] {
+        auto due = [weak, mine] {
             if (auto self = weak.lock())
                 self->retryIsDue(mine);
-        });
+        };
         if (handlers.retrying)
             handlers.retrying(failedAttempt, failure, reason);
+        if (mine != generation || phase != Phase::waitingToRetry)
+            return; // the handler ended or replaced the request
+        if (policy.waitForQuiet)
+            policy.waitForQuiet(policy.quietBeforeRetry, std::move(due));
+        else
+            retryWait = queue.asyncAfter(policy.quietBeforeRetry, std::move(due));
     }
 
     void retryIsDue(uint64_t mine)

@@ -37,6 +37,9 @@ public:
         Seconds responseTimeout = 0.25;        // from the confirmed send to the answer
         int attempts = 1;
         Seconds quietBeforeRetry = 0;  // the reply lane must stay quiet this long before another attempt
+        // Who keeps that quiet wait: by default the lane's own timer. A lane whose quiet other
+        // replies restart hands the wait to its owner, which calls `due` once the lane was quiet.
+        std::function<void(Seconds quiet, std::function<void()> due)> waitForQuiet;
         bool retriesFailedSends = true; // false: a send the output refuses ends the request at once
         AnswerWait answerWait = AnswerWait::fromConfirmedSend;
     };

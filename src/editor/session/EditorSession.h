@@ -503,6 +503,9 @@ public:
                                        const std::string& name, std::function<void()> completion,
                                        std::function<void(const std::string&)> failure = {});
     void sendRegisterWrite(const std::vector<uint8_t>& message, const UUID& writeToken, int attempt);
+    // Sends the write's first form once the metadata reply lane is quiet, at the latest at `latest`.
+    void sendRegisterWriteAfterMetadataQuiet(const UUID& writeToken, const std::vector<uint8_t>& message,
+                                             Seconds latest);
     void clearPendingRegisterWrite();
     void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
                             const std::string& name);
@@ -777,8 +780,10 @@ public:
     // Sends a lane's request on the selected route.
     DeviceRequestLane::Send deviceRequestSend();
     // The policy of a metadata request: the output confirms within the verbose-mode time-out, and
-    // a retry waits for the reply lane to fall quiet.
-    DeviceRequestLane::Policy metadataRequestPolicy(Seconds responseTimeout, int attempts) const;
+    // a retry waits for the reply lane to fall quiet; for a pass, that wait is the pass's metadata
+    // quiet lane, which a late reply restarts.
+    DeviceRequestLane::Policy metadataRequestPolicy(Seconds responseTimeout, int attempts,
+                                                    std::optional<UUID> retriesWaitForPass = std::nullopt);
     // A metadata request whose send the output never confirmed: the discovery stops with this text.
     void stopMetadataDiscoveryForUnconfirmedSend(const UUID& token, const std::string& status,
                                                  const std::string& line);

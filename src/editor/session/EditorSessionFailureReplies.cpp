@@ -36,7 +36,8 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     }
 
-    if (l.pendingRegisterWriteToken) {
+    // A write still held back for the metadata reply lane cannot have been answered.
+    if (l.pendingRegisterWriteToken && l.pendingRegisterWriteIsOut) {
         if (l.pendingRegisterWriteAttempt == 0 && l.pendingRegisterWriteFallback) {
             const std::vector<uint8_t> fallback = *l.pendingRegisterWriteFallback;
             l.pendingRegisterWriteFallback.reset();

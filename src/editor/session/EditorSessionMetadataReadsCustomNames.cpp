@@ -127,12 +127,12 @@ void EditorSession::customControlNameRequestFailed(const UUID& token, int index)
         return;
     customControlNameLane.close();
     m.customControlNameExpectedIndex.reset();
-    customControlNameLane.afterQuiet(timings.parameterSpecificationResponseDrainDelay, [this, token, index] {
-        const auto& d = metadata;
-        if (d.metadataToken == token && d.metadataReadRoute && routeIsStillSelected(*d.metadataReadRoute) &&
-            d.customControlNameToken == token)
-            requestNextCustomControlName(token, index);
-    });
+    // The metadata quiet lane: a late answer or Failure restarts the wait before the next control.
+    startMetadataFailureDrain(token, timings.parameterSpecificationResponseDrainDelay,
+                              [token, index](EditorSession& session) {
+                                  if (session.metadata.customControlNameToken == token)
+                                      session.requestNextCustomControlName(token, index);
+                              });
 }
 
 void EditorSession::requestNextCustomControlName(const UUID& token, int index)

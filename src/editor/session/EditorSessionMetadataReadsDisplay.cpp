@@ -70,7 +70,6 @@ void EditorSession::startParameterDisplayRequest(std::vector<uint8_t> request, c
     if (!entry.lane)
         entry.lane = std::make_unique<DeviceRequestLane>(mainQueue(), metadataRequestSend());
     settleParameterDisplayFirstSend(key, MIDISendResult()); // a replaced request's caller is not left waiting
-    entry.bytes = request;
     entry.firstSendSettled = std::move(completion);
 
     // One lane per value: the first send and, 0.35 s after its confirmation, the one retry.

@@ -32,13 +32,21 @@ DeviceRequestLane::Send EditorSession::metadataRequestSend()
     };
 }
 
-DeviceRequestLane::Policy EditorSession::metadataRequestPolicy(Seconds responseTimeout, int attempts) const
+DeviceRequestLane::Policy EditorSession::metadataRequestPolicy(Seconds responseTimeout, int attempts,
+                                                               std::optional<UUID> retriesWaitForPass)
 {
-    return {.sendConfirmationTimeout = timings.verboseModeCommandTimeout,
-            .responseTimeout = responseTimeout,
-            .attempts = attempts,
-            .quietBeforeRetry = timings.parameterSpecificationResponseDrainDelay,
-            .retriesFailedSends = true};
+    DeviceRequestLane::Policy policy{.sendConfirmationTimeout = timings.verboseModeCommandTimeout,
+                                     .responseTimeout = responseTimeout,
+                                     .attempts = attempts,
+                                     .quietBeforeRetry = timings.parameterSpecificationResponseDrainDelay,
+                                     .retriesFailedSends = true};
+    if (retriesWaitForPass)
+        policy.waitForQuiet = [weak = weak_from_this(), owner = *retriesWaitForPass](Seconds quiet,
+                                                                                     std::function<void()> due) {
+            if (auto self = weak.lock())
+                self->startMetadataFailureDrain(owner, quiet, [due = std::move(due)](EditorSession&) { due(); });
+        };
+    return policy;
 }
 
 void EditorSession::stopMetadataDiscoveryForUnconfirmedSend(const UUID& token, const std::string& status,

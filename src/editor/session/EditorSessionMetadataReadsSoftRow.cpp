@@ -146,7 +146,7 @@ void EditorSession::requestSoftRowAssignment(const UUID& token, int slot)
         return route && routeIsStillSelected(*route) && softRowAssignmentRequestIsCurrent(token, slot);
     };
     softRowAssignmentLane.start(std::move(request),
-                                metadataRequestPolicy(timings.softRowAssignmentRequestTimeout, softRowAttempts),
+                                metadataRequestPolicy(timings.softRowAssignmentRequestTimeout, softRowAttempts, token),
                                 std::move(on));
 }
 
@@ -185,11 +185,10 @@ void EditorSession::softRowAssignmentRequestFailed(const UUID& token, int slot)
         return;
     softRowAssignmentLane.close();
     m.softRowAssignmentExpectedSlot.reset();
-    softRowAssignmentLane.afterQuiet(timings.parameterSpecificationResponseDrainDelay, [this, token, slot] {
-        auto& d = metadata;
-        if (d.metadataToken == token && d.metadataReadRoute && routeIsStillSelected(*d.metadataReadRoute))
-            continueSoftRowAssignmentAfterDrain(token, slot);
-    });
+    // The metadata quiet lane: a late answer or Failure of this slot restarts the wait.
+    startMetadataFailureDrain(
+        token, timings.parameterSpecificationResponseDrainDelay,
+        [token, slot](EditorSession& session) { session.continueSoftRowAssignmentAfterDrain(token, slot); });
 }
 
 void EditorSession::continueSoftRowAssignmentAfterDrain(const UUID& token, int slot)

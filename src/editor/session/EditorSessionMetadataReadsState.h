@@ -49,11 +49,10 @@ struct ParameterDisplayBatch {
     std::function<void(EditorSession&)> finished;
 };
 
-// One Parameter Display request for one value: its lane (the first send and the one retry), the
-// bytes a later retry sends again, and the caller waiting for the first send.
+// One Parameter Display request for one value: its lane (the first send and the one retry, which
+// sends the lane's own copy of the bytes again), and the caller waiting for the first send.
 struct ParameterDisplayRequest {
     std::unique_ptr<DeviceRequestLane> lane;
-    std::vector<uint8_t> bytes;
     std::function<void(const MIDISendResult&)> firstSendSettled; // called once
 };
 

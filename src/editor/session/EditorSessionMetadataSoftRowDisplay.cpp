@@ -177,9 +177,9 @@ void EditorSession::requestSoftRowDisplay(const UUID& token, std::vector<PCMPara
                d.softRowDisplayPhaseAdvancedToken != token && d.metadataReadRoute &&
                routeIsStillSelected(*d.metadataReadRoute);
     };
-    softRowDisplayLane.start(std::move(request),
-                             metadataRequestPolicy(timings.parameterMetadataResponseTimeout, softRowDisplayAttempts),
-                             std::move(on));
+    softRowDisplayLane.start(
+        std::move(request),
+        metadataRequestPolicy(timings.parameterMetadataResponseTimeout, softRowDisplayAttempts, token), std::move(on));
 }
 
 void EditorSession::softRowDisplayAttemptFailed(const UUID& token, const std::vector<PCMParameterKey>& keys,

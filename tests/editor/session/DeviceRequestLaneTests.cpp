@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,43 @@ TEST(DeviceRequestLane, ARetryTheOwnerNoLongerWantsIsDroppedAndAQuietWaitEndsWit
     output.confirm(1);
     queue.advance(5);
     EXPECT_EQ(journal.events, (std::vector<std::string>{"sending 1", "sent 1", "retrying 1 response timed out"}));
+}
+
+TEST(DeviceRequestLane, AnOwnerThatKeepsTheQuietWaitDecidesWhenTheRetryGoes)
+{
+    ManualMainQueue queue;
+    HeldOutput output;
+    Journal journal;
+    std::vector<Seconds> waits;
+    std::vector<std::function<void()>> dues;
+    auto withOwnerWait = [&] {
+        auto p = policy(3);
+        p.waitForQuiet = [&](Seconds quiet, std::function<void()> due) {
+            waits.push_back(quiet);
+            dues.push_back(std::move(due));
+        };
+        return p;
+    };
+    DeviceRequestLane lane(queue, output.send());
+    lane.start(request, withOwnerWait(), journal.handlers());
+    output.confirm(0);
+    queue.advance(5);
+    EXPECT_EQ(waits, std::vector<Seconds>{0.6}) << "the lane's own quiet length, handed over";
+    EXPECT_EQ(output.sent.size(), 1u) << "no retry of its own accord";
+    EXPECT_EQ(lane.phase(), Phase::waitingToRetry);
+    dues.at(0)();
+    EXPECT_EQ(output.sent.size(), 2u);
+    EXPECT_EQ(lane.attempt(), 2);
+
+    // An answer while the owner waits: a late `due` sends nothing.
+    output.confirm(1);
+    queue.advance(0.3);
+    ASSERT_EQ(dues.size(), 2u);
+    EXPECT_TRUE(lane.answered());
+    dues.at(1)();
+    queue.advance(5);
+    EXPECT_EQ(output.sent.size(), 2u);
+    EXPECT_EQ(lane.phase(), Phase::idle);
 }
 
 TEST(DeviceRequestLane, ASendGivenUpAsUnconfirmedIsReportedOnceWhenItsConfirmationComesLate)

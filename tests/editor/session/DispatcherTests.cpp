@@ -264,7 +264,13 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         l.pendingRegisterWriteToken = h.s().makeToken();
         l.pendingRegisterWriteFallback = std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7};
         l.pendingRegisterWriteDescription = "R0 1.2";
+        l.pendingRegisterWriteIsOut = true;
         return ReceivedSysExCorrelation{};
+    };
+    const auto heldRegisterWrite = [registerWrite](ReadingHarness& h) {
+        const auto correlation = registerWrite(h);
+        h.s().library.pendingRegisterWriteIsOut = false; // waiting for the metadata reply lane
+        return correlation;
     };
     const auto bankRequest = [](ReadingHarness& h) {
         auto& s = h.s();
@@ -306,6 +312,14 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              EXPECT_EQ(h.wire->sentSysEx().back(), (std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7}));
              EXPECT_EQ(h.s().readStatus(),
                        "PCM rejected the PCM 90-compatible write · retrying with native VOR 91 addressing…");
+         }},
+        {"a write not yet sent",
+         heldRegisterWrite,
+         header(pcm91, 0, 0x7C),
+         {"Unmatched PCM Failure response; no active read or register write", closing},
+         [](ReadingHarness& h) {
+             EXPECT_EQ(h.s().library.pendingRegisterWriteAttempt, 0);
+             EXPECT_TRUE(h.s().library.pendingRegisterWriteFallback);
          }},
         {"a write has priority over a running read",
          [&](ReadingHarness& h) {
@@ -374,6 +388,7 @@ TEST(FailureReplies, ASecondWriteFailureFailsTheWriteOnce)
     int failures = 0;
     std::string reason;
     s.library.pendingRegisterWriteToken = s.makeToken();
+    s.library.pendingRegisterWriteIsOut = true;
     s.library.pendingRegisterWriteFallback = std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7};
     s.library.pendingRegisterWriteFailure = [&](const std::string& text) {
         ++failures;

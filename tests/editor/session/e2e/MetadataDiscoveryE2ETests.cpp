@@ -1,10 +1,13 @@
 #include "EmulatorSession.h"
 
+#include "devicemap/ScratchFolder.h"
+#include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace ostrel {
@@ -72,6 +75,18 @@ struct DescribingDevice : EmulatorSession {
     size_t requests(uint8_t message) const { return requestsFor(message).size(); }
     bool discovering() const { return session->metadata.metadataToken.has_value(); }
 };
+
+// When the device heard each data request for one kind of message.
+std::vector<Seconds> requestTimes(const EmulatorSession& h, uint8_t requested)
+{
+    std::vector<Seconds> times;
+    for (size_t i = 0; i < h.device.received.size(); ++i) {
+        const auto& m = h.device.received[i];
+        if (m.size() >= 7 && m[0] == 0xF0 && m[4] == PCM91SysEx::dataRequestMessageID && m[5] == requested)
+            times.push_back(h.device.receivedAt[i]);
+    }
+    return times;
+}
 
 TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnText)
 {
@@ -253,6 +268,132 @@ TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
     ASSERT_TRUE(awaitDiscovery(h));
     for (const auto& key : h.keys)
         EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
+}
+
+TEST(MetadataDiscovery, ALateDeclineRestartsTheQuietWaitBeforeTheNextCatalogueAttempt)
+{
+    // The device declines the catalogue 0.5 s late: after the attempt's 0.35 s, inside the 0.6 s of
+    // quiet before the next attempt, which then counts again from the decline.
+    DescribingDevice h;
+    h.device.softRowCatalogs.clear();
+    h.device.lateAnswers[softRowDisplayID] = 0.5;
+    openAndRead(h);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.requests(softRowDisplayID) >= 2; }, 20));
+    const auto times = requestTimes(h, softRowDisplayID);
+    EXPECT_GE(times[1] - times[0], 0.5 + 0.6 - 0.01);
+    EXPECT_TRUE(h.logged("Extended metadata Failure quiet lane after a duplicate/late reply"));
+    EXPECT_FALSE(h.logged("PCM declined optional Soft Row Display 0x24")) << "attempt 1's decline is not attempt 2's";
+
+    ASSERT_TRUE(awaitDiscovery(h));
+    EXPECT_EQ(h.requests(softRowDisplayID), 4u);
+    EXPECT_EQ(h.s().softRowPresentation.catalogState.get(),
+              SoftRowCatalogState::unavailable("PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
+                                               "unavailable"));
+    for (const auto& key : h.keys)
+        EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
+}
+
+TEST(MetadataDiscovery, AStoreDuringDiscoveryGetsItsOwnAnswer)
+{
+    // The device declines one range a moment late; the user stores while that request is out.
+    struct Case {
+        bool refusesWrites;
+        std::vector<EmulatorSession::RegisterWrite> writes;
+        std::string readStatus;
+    };
+    const Case cases[] = {
+        {false, {{0x08, 5, 12, "My Hall"}}, "Wrote complete effect to R0 1.2."},
+        {true, {{0x08, 5, 12, "My Hall"}, {0x11, 9, 12, "My Hall"}}, "VOR 91 rejected the register write."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusesWrites ? "refused" : "accepted");
+        DescribingDevice h;
+        const PCMParameterKey declined = h.keys.at(5);
+        h.device.parameterSpecifications.erase({PCMParameterType(declined.type), declined.offset});
+        h.device.lateAnswers[specificationID] = 0.1;
+        h.device.refusesRegisterWrites = c.refusesWrites;
+        openAndRead(h);
+        const auto declinedAsked = [&] {
+            const auto asked = h.requestsFor(specificationID);
+            return std::any_of(asked.begin(), asked.end(),
+                               [&](const Bytes& p) { return p[0] == declined.type && p[1] == declined.offset; });
+        };
+        ASSERT_TRUE(h.advanceUntil(declinedAsked, 30));
+        h.advance(0.02);
+        h.s().storeInRegister(9, 12, "My Hall");
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.pendingRegisterWriteToken; }, 15));
+
+        EXPECT_EQ(h.registerWrites(), c.writes);
+        EXPECT_EQ(h.s().readStatus(), c.readStatus);
+        EXPECT_EQ(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"), !c.refusesWrites);
+        EXPECT_EQ(h.s().errorText().has_value(), c.refusesWrites);
+        EXPECT_TRUE(h.logged("Register write waits for the metadata reply lane to become quiet"));
+
+        // The discovery resumes once the write has ended, and the decline stays the range's.
+        ASSERT_TRUE(awaitDiscovery(h));
+        for (const auto& key : h.keys)
+            if (!(key == declined))
+                EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
+        EXPECT_TRUE(h.logged(
+            fmt::format("PCM declined required Parameter Specification 0x16 {}:{}", declined.type, declined.offset)));
+        EXPECT_FALSE(h.logged("PCM did not answer Parameter Specification 0x16"));
+    }
+}
+
+TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
+{
+    // A device map whose algorithm lists a slot named "?" twice: the device declines it.
+    testsupport::ScratchFolder folder;
+    const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
+    ASSERT_TRUE(map);
+    EmulatorSession h(EmulatorSession::Route::usbInterface, map);
+    constexpr uint8_t algorithm = 3;
+    h.device.currentEditBuffer = VOR91Emulator::makeEffect("Hall", algorithm);
+    const PCMParameterKey placeholder{1, 7};
+    const PCMParameterKey silent{1, 0};
+    const auto mapped = map->algorithm(algorithm);
+    ASSERT_TRUE(mapped);
+    for (const auto& parameter : mapped->parameters) {
+        const auto type = pcmParameterTypeFromRaw(parameter.type);
+        if (!type || *type == PCMParameterType::system || parameter.offset == placeholder.offset)
+            continue;
+        PCMParameterSpecification specification;
+        specification.type = *type;
+        specification.offset = parameter.offset;
+        specification.rowName = parameter.group.substr(0, 12);
+        specification.parameterName = parameter.name.substr(0, 12);
+        specification.maximumValue = parameter.maximum;
+        h.device.parameterSpecifications[{*type, parameter.offset}] = specification;
+    }
+    // One range stays unanswered, so the next refresh is a full pass again.
+    h.device.unansweredRequests.insert({specificationID, silent.type, silent.offset});
+    const auto asked = [&](const PCMParameterKey& key) {
+        const auto requests = h.requestsFor(specificationID);
+        return std::count_if(requests.begin(), requests.end(),
+                             [&](const Bytes& p) { return p[0] == key.type && p[1] == key.offset; });
+    };
+    openAndRead(h);
+    ASSERT_TRUE(awaitDiscovery(h));
+    EXPECT_EQ(asked(placeholder), 1);
+    // Every slot the map does not describe as live is optional; the device declines them all.
+    std::set<std::pair<int, int>> declined;
+    for (const auto& p : h.requestsFor(specificationID))
+        if (!h.device.parameterSpecifications.count({PCMParameterType(p[0]), p[1]}) &&
+            !(p[0] == silent.type && p[1] == silent.offset))
+            declined.insert({p[0], p[1]});
+    ASSERT_TRUE(declined.count({placeholder.type, placeholder.offset}));
+    EXPECT_TRUE(h.logged(fmt::format("PCM declined {} unsupported optional Parameter Specification slot(s) for "
+                                     "algorithm {}; they will be skipped on this route",
+                                     declined.size(), algorithm)));
+
+    h.device.unansweredRequests.clear();
+    h.s().refreshParameterMetadata();
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadata.metadataToken; }, 60));
+    EXPECT_EQ(asked(silent), 2) << "a full pass";
+    EXPECT_EQ(asked(placeholder), 1) << "the declined slot is not asked again";
+    EXPECT_TRUE(h.logged(
+        fmt::format("Skipped {} remembered unsupported optional Parameter Specification slot(s) for algorithm {}",
+                    declined.size(), algorithm)));
 }
 
 } // namespace
