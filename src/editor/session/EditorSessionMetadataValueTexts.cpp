@@ -18,6 +18,7 @@ namespace ostrel {
 namespace {
 
 constexpr const char* closingSentence = "The slider or Exact sets the stored number.";
+constexpr uint8_t adjustPatchSource = 157; // the patch source code of ADJUST
 
 bool isUnnamed(const EditorParameterMetadata& m)
 {
@@ -52,10 +53,9 @@ bool isPatchedParameter(const EditorSession& session, const PCMParameterKey& key
     for (const auto& patch : current->patches) {
         if (!patch.isConnected || patch.pointCount == 0)
             continue;
-        const auto destination = std::find_if(catalog.begin(), catalog.end(), [&](const EditorParameterMetadata& m) {
-            return m.destinationListID == patch.destinationListID && m.destinationListIndex == patch.destinationListIndex;
-        });
-        if (destination != catalog.end() && destination->key == key)
+        const auto destination =
+            EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex, catalog);
+        if (destination && destination->key == key)
             return true;
     }
     return false;
@@ -249,6 +249,34 @@ std::string unitEntryExplanation(const EditorSession& session, PCMParameterType 
     for (const auto& [key, name] : influencers)
         names += (names.empty() ? "" : ", ") + name;
     return closed("Linked to " + names + ": the PCM works out this text, so a unit can't be typed. ");
+}
+
+std::vector<std::string> patchDestinationLabels(const EditorSession& session, const std::vector<PCMPatch>& patches)
+{
+    std::vector<std::string> labels;
+    for (const auto& patch : patches)
+        if (const auto destination = EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex,
+                                                                    session.editorMetadata()))
+            labels.push_back(destination->sectionTitle() + " " + destination->parameterName);
+    return labels;
+}
+
+std::string adjustPatchSummary(const EditorSession& session)
+{
+    const auto& current = session.effect();
+    if (!current)
+        return {};
+    std::vector<PCMPatch> fromAdjust;
+    for (const auto& patch : current->patches)
+        if (patch.isConnected && patch.pointCount > 0 && patch.sourceIndex == adjustPatchSource)
+            fromAdjust.push_back(patch);
+    const auto labels = patchDestinationLabels(session, fromAdjust);
+    if (labels.empty())
+        return "ADJUST is not patched to any parameter in this preset.";
+    std::string summary = "Patched to: ";
+    for (size_t i = 0; i < labels.size(); ++i)
+        summary += (i ? ", " : "") + labels[i];
+    return summary;
 }
 
 std::optional<PCMMatrixLayout> pcmMatrixLayout(const EditorSession& session)

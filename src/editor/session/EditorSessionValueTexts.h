@@ -41,6 +41,11 @@ std::vector<std::pair<PCMParameterKey, std::string>> displayInfluencerKeys(const
                                                                           PCMParameterType type, int offset);
 // Why a unit cannot be typed for the parameter.
 std::string unitEntryExplanation(const EditorSession& session, PCMParameterType type, int offset);
+// "<section> <name>" of each patch's destination in the editor metadata, in patch order; a patch
+// whose destination the metadata does not list names nothing.
+std::vector<std::string> patchDestinationLabels(const EditorSession& session, const std::vector<PCMPatch>& patches);
+// The text beside the ADJUST control: where the preset's patches from ADJUST lead.
+std::string adjustPatchSummary(const EditorSession& session);
 // The edit matrix the Pro pages draw, without inactive, empty and unnamed positions.
 std::optional<PCMMatrixLayout> pcmMatrixLayout(const EditorSession& session);
 

@@ -1,11 +1,9 @@
 #include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionValueTexts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
 namespace ostrel {
-
-// Defined with the stand-in of the ADJUST patch summary (EditorSessionViewEditPageSeams.cpp).
-std::string adjustPatchSummarySeam(const EditorSession& session);
 
 EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
 {
@@ -27,7 +25,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     facts.isEditingRegisterPreset = s.isEditingRegisterPreset();
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
-    facts.adjustPatchSummary = adjustPatchSummarySeam(s);
+    facts.adjustPatchSummary = ostrel::adjustPatchSummary(s);
     return facts;
 }
 

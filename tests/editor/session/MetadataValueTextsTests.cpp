@@ -114,5 +114,59 @@ TEST(OfflineValueTexts, TablesComeFromTheMapAFormulaOrTheTempoTables)
     EXPECT_FALSE(pcmMatrixLayout(s));
 }
 
+TEST(OfflineValueTexts, TheAdjustSummaryNamesWherePatchesFromAdjustLead)
+{
+    constexpr uint8_t adjust = 157;
+    struct Patch {
+        uint8_t source;
+        uint16_t destination; // index in destination list 1
+        uint8_t points;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Patch> patches;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {"none", {}, "ADJUST is not patched to any parameter in this preset."},
+        {"from another source, or without points",
+         {{158, 7, 2}, {adjust, 7, 0}},
+         "ADJUST is not patched to any parameter in this preset."},
+        {"to a parameter the metadata does not list",
+         {{adjust, 9, 2}},
+         "ADJUST is not patched to any parameter in this preset."},
+        {"two, in patch order", {{adjust, 8, 2}, {158, 7, 2}, {adjust, 7, 3}}, "Patched to: Delay Time, Mix Wet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueTextStage stage;
+        PCMEffect sound = *stage.s.effect();
+        for (size_t i = 0; i < c.patches.size(); ++i) {
+            auto& patch = sound.patches[i];
+            patch.isConnected = true;
+            patch.sourceIndex = c.patches[i].source;
+            patch.destinationListID = 1;
+            patch.destinationListIndex = c.patches[i].destination;
+            patch.pointCount = c.patches[i].points;
+        }
+        stage.s.setEffect(sound);
+        EditorParameterMetadata mix;
+        mix.key = wet;
+        mix.rowName = "Mix";
+        mix.parameterName = "Wet";
+        mix.destinationListID = 1;
+        mix.destinationListIndex = 7;
+        EditorParameterMetadata time = mix;
+        time.key = masterDelay;
+        time.rowName = "Delay";
+        time.parameterName = "Time";
+        time.destinationListIndex = 8;
+        stage.s.setEditorMetadata({mix, time});
+        EXPECT_EQ(adjustPatchSummary(stage.s), c.summary);
+    }
+    ReadingHarness empty(false, layeredMap());
+    EXPECT_EQ(adjustPatchSummary(empty.s()), "") << "no sound";
+}
+
 } // namespace
 } // namespace ostrel
