@@ -1,16 +1,20 @@
 #include "MessageLoop.h"
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/presentation/PCM91StartupLayout.h"
 #include "editor/presentation/PCM91StartupSearch.h"
 #include "editor/session/EditorSession.h"
+#include "editor/shell/AppInfo.h"
 #include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/FakePCM91Transport.h"
+#include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/device/DeviceView.h"
+#include "ui/library/LoadPresetFileSheet.h"
 #include "ui/main/ContentView.h"
 #include "ui/shell/Ostrel91Shell.h"
 
@@ -145,6 +149,40 @@ TEST_F(DeviceWindowFixture, DeviceIDAndChannelChangeWhatTheDeviceIsAddressedWith
     auto again = makeShell();
     EXPECT_EQ(again->session()->deviceID(), 1);
     EXPECT_EQ(again->session()->midiChannel(), 2);
+}
+
+TEST_F(DeviceWindowFixture, ItsSettingsStartAsTheUserExpectsAndOutliveThePage)
+{
+    auto shell = makeShell();
+    auto& content = shell->content();
+    content.state().select(AppSection::device);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.deviceView() != nullptr; }, 5.0));
+    auto* page = content.deviceView();
+    // Never written: the overwrite warning on, the compact start-up layout, reading on.
+    EXPECT_TRUE(page->warnSwitch().getToggleState());
+    EXPECT_EQ(page->layoutPicker().getText(), page->layoutPicker().getItemText(0));
+    EXPECT_TRUE(page->readAutomaticallySwitch().getToggleState());
+
+    page->warnSwitch().triggerClick();
+    page->readAutomaticallySwitch().triggerClick();
+    page->layoutPicker().setSelectedItemIndex(1, juce::sendNotificationSync);
+    // The Library's write-back reads the same warning setting.
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return !shell->defaults().boolValue(OverwriteLoadedRegisterSheet::warnKey, true) &&
+                   !shell->defaults().boolValue(readPCMAutomaticallyKey, true);
+        },
+        5.0));
+    EXPECT_EQ(shell->defaults().stringValue(PCM91StartupLayout::defaultsKey), "goExpert");
+
+    content.state().select(AppSection::library);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.deviceView() == nullptr; }, 5.0));
+    content.state().select(AppSection::device);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.deviceView() != nullptr; }, 5.0));
+    page = content.deviceView();
+    EXPECT_FALSE(page->warnSwitch().getToggleState());
+    EXPECT_EQ(page->layoutPicker().getSelectedItemIndex(), 1);
+    EXPECT_FALSE(page->readAutomaticallySwitch().getToggleState());
 }
 
 TEST_F(DeviceWindowFixture, CopyDiagnosticLogPutsTheWholeLogOnTheClipboard)

@@ -7,6 +7,7 @@
 #include "midi/AnyPCM91Transport.h"
 #include "platform/UserDefaults.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/library/LoadPresetFileSheet.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -17,7 +18,8 @@ namespace {
 
 const juce::Colour pageBackground = juce::Colour::fromFloatRGBA(0.028f, 0.04f, 0.061f, 1.0f);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.6f);
-constexpr const char* warnKey = "warnBeforeOverwriteLoadedRegister";
+// The Library's write-back asks under the same setting.
+constexpr const char* warnKey = OverwriteLoadedRegisterSheet::warnKey;
 constexpr int pageWidth = 640;
 
 juce::String text(const std::string& utf8)
