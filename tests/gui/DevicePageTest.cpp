@@ -221,12 +221,12 @@ TEST_F(DeviceWindowFixture, CopyDiagnosticLogPutsTheWholeLogOnTheClipboard)
     for (const auto& line : shell->session()->eventLogBuffer())
         log += (log.empty() ? "" : "\n") + line;
     EXPECT_TRUE(log.ends_with(copiedText));
-    // The lines the page showed are there, in order.
-    const auto copied = juce::StringArray::fromLines(juce::String(copiedText));
-    const int first = copied.indexOf(juce::String(shown.front()));
-    ASSERT_GE(first, 0);
-    for (size_t i = 0; i < shown.size(); ++i)
-        EXPECT_EQ(copied[first + int(i)].toStdString(), shown[i]);
+    // The lines the page showed are there, in order and together (a line the discovery logs may
+    // stand in the log more than once).
+    std::vector<std::string> copied;
+    for (const auto& line : juce::StringArray::fromLines(juce::String(copiedText)))
+        copied.push_back(line.toStdString());
+    EXPECT_NE(std::search(copied.begin(), copied.end(), shown.begin(), shown.end()), copied.end());
 }
 
 TEST_F(DeviceWindowFixture, WithNothingAnsweringTheWindowAsksThenReportsAfterTheLastRound)
