@@ -19,10 +19,12 @@ struct Planner {
     std::optional<std::filesystem::path> wisdomFile;
 };
 
+// Never destroyed: the plans live as long as the process, and a render queue may still execute
+// one while the process exits; a destroyed map would also leave them unreachable.
 Planner& planner()
 {
-    static Planner shared;
-    return shared;
+    static auto* shared = new Planner;
+    return *shared;
 }
 
 // Measuring one size takes about a second; a bound keeps a slow machine's first preview short.
