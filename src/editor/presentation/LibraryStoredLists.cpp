@@ -1,4 +1,5 @@
 #include "editor/presentation/LibraryStoredLists.h"
+#include "platform/TextPieces.h"
 
 #include "platform/TextFolding.h"
 #include "platform/UnicodeText.h"
@@ -11,15 +12,8 @@ namespace ostrel {
 
 std::vector<std::string> LibraryStoredLists::entries(std::string_view text)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = std::min(text.find('\n', start), text.size());
-        if (end > start)
-            lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    const auto pieces = nonEmptyPieces(text, '\n');
+    return {pieces.begin(), pieces.end()};
 }
 
 std::set<std::string> LibraryStoredLists::favoriteIDs(std::string_view text)

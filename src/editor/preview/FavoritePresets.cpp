@@ -1,4 +1,5 @@
 #include "editor/preview/FavoritePresets.h"
+#include "platform/TextPieces.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,14 +8,7 @@ namespace ostrel {
 
 std::string togglingFavoritePreset(std::string_view identifier, std::string_view favorites)
 {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start <= favorites.size()) {
-        const auto end = std::min(favorites.find('\n', start), favorites.size());
-        if (end > start)
-            lines.push_back(favorites.substr(start, end - start));
-        start = end + 1;
-    }
+    auto lines = nonEmptyPieces(favorites, '\n');
     if (const auto found = std::find(lines.begin(), lines.end(), identifier); found != lines.end())
         lines.erase(found);
     else

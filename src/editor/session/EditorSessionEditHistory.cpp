@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "platform/TextPieces.h"
 
 #include <charconv>
 #include <limits>
@@ -15,15 +16,8 @@ constexpr double mergeWindow = 0.65;
 
 std::vector<std::string> keyPieces(const std::string& key)
 {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= key.size()) {
-        const size_t end = std::min(key.find(':', start), key.size());
-        if (end > start)
-            pieces.push_back(key.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
+    const auto pieces = nonEmptyPieces(key, ':');
+    return {pieces.begin(), pieces.end()};
 }
 
 template <class Number>
