@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -55,6 +56,23 @@ TEST(PluginBridge, StateSetOnAHostThreadIsWhatTheNextSaveReturnsBeforeTheInstanc
     EXPECT_EQ(saved, record);
     EXPECT_EQ(ostrel91_instance_current_program(handle), -1);
     ostrel91_instance_destroy(handle);
+}
+
+TEST(PluginBridge, AStateTheHostReplacedIsNeverAppliedOverTheNewerOne)
+{
+    // The host sets A then B on its thread; the applies run later on the main thread, in order.
+    Ostrel91StateCache cache;
+    const std::vector<uint8_t> a{'A'}, b{'B'}, older{'o'}, edited{'e'};
+    const auto first = cache.setFromHost(a);
+    const auto second = cache.setFromHost(b);
+    cache.setData(older); // the instance writes the sound it still holds
+    EXPECT_EQ(cache.data(), b) << "a save before B is applied returns B";
+    EXPECT_FALSE(cache.beginApplying(first)) << "A is not applied over B";
+    cache.setData(older);
+    EXPECT_EQ(cache.data(), b);
+    EXPECT_TRUE(cache.beginApplying(second));
+    cache.setData(edited); // once B is in, the instance's own changes count again
+    EXPECT_EQ(cache.data(), edited);
 }
 
 TEST(PluginBridge, AFrameGivesTheScaleOfItsSmallerRatioWithinTheLimits)

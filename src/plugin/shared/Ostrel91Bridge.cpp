@@ -192,8 +192,11 @@ void ostrel91_instance_set_state(void* handle, const void* bytes, int32_t length
         return;
     const auto* first = static_cast<const uint8_t*>(bytes);
     std::vector<uint8_t> copy(first, first + length);
-    box->stateCache->setData(copy);
-    runOnMain(box, [copy = std::move(copy)](Ostrel91InstanceBox& b) {
+    const auto generation = box->stateCache->setFromHost(copy);
+    runOnMain(box, [copy = std::move(copy), generation](Ostrel91InstanceBox& b) {
+        // A state the host has replaced since is never applied over the newer one.
+        if (!b.stateCache->beginApplying(generation))
+            return;
         if (auto* instance = b.instance())
             instance->applyState(copy);
     });

@@ -46,15 +46,38 @@ public:
         std::lock_guard guard(lock_);
         return data_;
     }
+    // The instance's own state. While a state the host gave waits to be applied, the host's is
+    // what a save returns: an older sound written now would replace the newer project state.
     void setData(std::vector<uint8_t> bytes)
     {
         std::lock_guard guard(lock_);
+        if (!hostStateWaits_)
+            data_ = std::move(bytes);
+    }
+    // A state the host gives, on any thread; returns its generation, which its apply passes back.
+    uint64_t setFromHost(std::vector<uint8_t> bytes)
+    {
+        std::lock_guard guard(lock_);
         data_ = std::move(bytes);
+        hostStateWaits_ = true;
+        return ++hostGeneration_;
+    }
+    // True when `generation` is the newest state the host gave: it is applied now and the
+    // instance's writes count again. False for a state the host has since replaced.
+    bool beginApplying(uint64_t generation)
+    {
+        std::lock_guard guard(lock_);
+        if (generation != hostGeneration_)
+            return false;
+        hostStateWaits_ = false;
+        return true;
     }
 
 private:
     mutable std::mutex lock_;
     std::vector<uint8_t> data_;
+    uint64_t hostGeneration_ = 0;
+    bool hostStateWaits_ = false;
 };
 
 // The host's program list: the 450 factory presets, P0 program 0 first. Any thread.
