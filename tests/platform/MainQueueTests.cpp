@@ -38,8 +38,9 @@ TEST(ManualMainQueue, KeepsSchedulingOrderAmongManyEqualDeadlines)
     ASSERT_EQ(ran.size(), 500u);
     for (size_t k = 1; k < ran.size(); ++k) {
         EXPECT_LE(ran[k - 1].first, ran[k].first);
-        if (ran[k - 1].first == ran[k].first)
+        if (ran[k - 1].first == ran[k].first) {
             EXPECT_LT(ran[k - 1].second, ran[k].second) << "at " << ran[k].first;
+        }
     }
     EXPECT_EQ(queue.pendingCount(), 0u);
     EXPECT_FALSE(queue.nextDeadline());

@@ -134,19 +134,18 @@ void EditorSession::sendExpertParameterPreview(PCMParameterType type, int offset
     }
     // A final write of this same value right after the drag is a repeat.
     c.lastLiveParameterWrites[key] = {*validated, now};
-    transport->send(std::move(message), [weak = weak_from_this(), type, offset,
+    transport->send(std::move(message), [weak = weak_from_this(), type, offset, key,
                                          value = *validated](const MIDISendResult& result) {
         auto self = weak.lock();
         if (!self)
             return;
-        self->asyncOnMain([result, type, offset, value](EditorSession& session) {
+        self->asyncOnMain([result, type, offset, key, value](EditorSession& session) {
             if (result.failed()) {
                 session.setErrorText("Live parameter preview: " + result.errorDescription());
                 return;
             }
             if (!session.hasCurrentExpertGesture(type, offset))
                 return;
-            const PCMParameterKey key = keyOf(type, offset);
             session.metadata.displayRefreshPendingValues[key] = value;
             session.scheduleParameterDisplayRefresh(key);
         });

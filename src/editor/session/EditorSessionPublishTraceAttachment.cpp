@@ -9,8 +9,8 @@ template <class T> void traceProperty(EditorSessionPublishTrace& trace, Publishe
     auto previous = std::make_shared<T>(property.get());
     std::weak_ptr<EditorSessionPublishTrace> weak = trace.weak_from_this();
     trace.cancellables.push_back(property.sink([weak, previous, label = std::move(label)](const T& value) {
-        if (auto trace = weak.lock())
-            trace->record(label, !(value == *previous));
+        if (auto alive = weak.lock())
+            alive->record(label, !(value == *previous));
         *previous = value;
     }));
 }
@@ -71,17 +71,17 @@ void EditorSession::startPublishTrace()
 
     std::weak_ptr<EditorSessionPublishTrace> weak = trace;
     t.cancellables.push_back(objectWillChange().connect([weak] {
-        if (auto trace = weak.lock())
-            trace->noteObjectWillChange();
+        if (auto alive = weak.lock())
+            alive->noteObjectWillChange();
     }));
     // The phases follow the reading flag and the metadata progress together.
     t.cancellables.push_back(edit.isReadingCurrentBuffer.sink([weak, this](const bool& reading) {
-        if (auto trace = weak.lock())
-            trace->observe(reading, metadataDiscoveryPresentation.progress);
+        if (auto alive = weak.lock())
+            alive->observe(reading, metadataDiscoveryPresentation.progress);
     }));
     t.cancellables.push_back(metadataDiscoveryPresentation.progress.sink([weak, this](const double& progress) {
-        if (auto trace = weak.lock())
-            trace->observe(edit.isReadingCurrentBuffer, progress);
+        if (auto alive = weak.lock())
+            alive->observe(edit.isReadingCurrentBuffer, progress);
     }));
     t.observe(edit.isReadingCurrentBuffer, metadataDiscoveryPresentation.progress);
 }

@@ -34,9 +34,9 @@ void PCM91SnapshotSetPanelPresenter::presentSave(const std::shared_ptr<EditorSes
                                  juce::FileBrowserComponent::warnAboutOverwriting,
                              [this, weak, set](const juce::FileChooser& chooser) {
                                  const auto chosen = chooser.getResult();
-                                 auto session = weak.lock();
-                                 if (session && chosen != juce::File())
-                                     PCM91SnapshotSetPanels::save(*session, set, toPath(chosen));
+                                 auto alive = weak.lock();
+                                 if (alive && chosen != juce::File())
+                                     PCM91SnapshotSetPanels::save(*alive, set, toPath(chosen));
                                  juce::MessageManager::callAsync([this] { activeSave_.reset(); });
                              });
 }
@@ -55,10 +55,10 @@ void PCM91SnapshotSetPanelPresenter::presentOpen(const std::shared_ptr<EditorSes
                              [this, weak, didLoadPreset](const juce::FileChooser& chooser) {
                                  const auto chosen = chooser.getResult();
                                  juce::MessageManager::callAsync([this] { activeOpen_.reset(); });
-                                 auto session = weak.lock();
-                                 if (!session || chosen == juce::File())
+                                 auto alive = weak.lock();
+                                 if (!alive || chosen == juce::File())
                                      return;
-                                 if (PCM91SnapshotSetPanels::openChosen(*session, toPath(chosen)) && didLoadPreset)
+                                 if (PCM91SnapshotSetPanels::openChosen(*alive, toPath(chosen)) && didLoadPreset)
                                      didLoadPreset();
                              });
 }

@@ -146,7 +146,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
         std::optional<std::string> excluded;
         size_t count;
     };
-    for (const Case c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
+    for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                          Case{false, "7:1", 250}}) {
         const auto candidates = s.factoryPresetCandidates(c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);

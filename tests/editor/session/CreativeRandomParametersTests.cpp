@@ -200,9 +200,10 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
         if (busy)
             h.fromDevice({0xF0, 0x06, 0x11, 0x00}); // a message that has not ended
         EXPECT_EQ(s.runRandomParametersCommand(Intensity::medium, 0), 0);
-        if (!busy) // the quiet lane reports its own wait
+        if (!busy) { // the quiet lane reports its own wait
             EXPECT_EQ(s.readStatus(), "No PCM state is loaded · reading the Current Edit Buffer before Random "
                                       "Parameters; no Program Change will be sent.");
+        }
         const auto& action = s.creative.pendingStartupRandomParametersAction;
         ASSERT_TRUE(action);
         if (busy) {

@@ -52,8 +52,9 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         EXPECT_EQ(session->readStatus(), c.edit);
         const bool operationRefused = !session->canStartOperation("Undo");
         EXPECT_EQ(operationRefused, !c.operationCause.empty()) << c.edit;
-        if (operationRefused)
+        if (operationRefused) {
             EXPECT_EQ(session->readStatus(), c.operationCause + "Undo.");
+        }
     }
 }
 

@@ -111,8 +111,9 @@ TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
         h.s().setDeviceID(c.sessionDeviceID);
         const auto header = h.s().productProofHeader(c.bytes);
         ASSERT_EQ(header.has_value(), c.product.has_value());
-        if (header)
+        if (header) {
             EXPECT_EQ(header->product, *c.product);
+        }
     }
 }
 
