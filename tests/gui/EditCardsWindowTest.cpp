@@ -327,7 +327,10 @@ TEST_F(EditCardsFixture, SwitchingOnAnEmptyPatchAndDraggingItsPivotUploadsEachCh
     };
     const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
     auto where = pivotAt(patch().points[1]);
+    mouse(where, juce::ModifierKeys());
+    EXPECT_EQ(curve.shownHand(), PatchCurve::Hand::open);
     mouse(where, held);
+    EXPECT_EQ(curve.shownHand(), PatchCurve::Hand::closed);
     int changes = 0;
     for (const float dy : {20.0f, 20.0f, 20.0f}) {
         const auto stored = patch().points[1];
@@ -342,6 +345,9 @@ TEST_F(EditCardsFixture, SwitchingOnAnEmptyPatchAndDraggingItsPivotUploadsEachCh
     }
     mouse(where, juce::ModifierKeys());
     juce::ModifierKeys::currentModifiers = {};
+    EXPECT_EQ(curve.shownHand(), PatchCurve::Hand::open);
+    mouse(inWindow(curve, {-5, -5}), juce::ModifierKeys());
+    EXPECT_EQ(curve.shownHand(), PatchCurve::Hand::none);
     ASSERT_TRUE(runMessageLoopUntil(settled, 5.0));
     EXPECT_EQ(patchUploads().size(), before + size_t(changes));
     EXPECT_LT(patch().points[1].value, 1024);

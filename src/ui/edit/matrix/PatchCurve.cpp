@@ -10,6 +10,56 @@ const juce::Colour plotFill = juce::Colour::fromFloatRGBA(0.015f, 0.205f, 0.41f,
 const juce::Colour accent = juce::Colour::fromFloatRGBA(0.04f, 0.365f, 0.79f, 1.0f);
 const juce::Colour secondary = juce::Colours::white.withAlpha(0.55f);
 
+// 16 x 16 hands, hot spot in the palm: '#' outline, '.' fill, ' ' clear.
+constexpr const char* openHandPixels[16] = {
+    "       ##       ",
+    "   ## #..###    ",
+    "  #..##..#..#   ",
+    "  #..##..#..# # ",
+    "   #..#..#..##.#",
+    "   #..#..#..#..#",
+    " ## #.......#..#",
+    "#..##..........#",
+    "#...#.........# ",
+    " #............# ",
+    "  #...........# ",
+    "  #..........#  ",
+    "   #.........#  ",
+    "    #.......#   ",
+    "     #......#   ",
+    "     #......#   ",
+};
+constexpr const char* closedHandPixels[16] = {
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "    ## ## ##    ",
+    "   #..#..#..##  ",
+    "   #.........#.#",
+    "    #..........#",
+    "   ##..........#",
+    "  #............#",
+    "  #...........# ",
+    "   #..........# ",
+    "    #........#  ",
+    "     #.......#  ",
+    "     #.......#  ",
+    "                ",
+};
+
+juce::MouseCursor drawnCursor(const char* const (&pixels)[16])
+{
+    juce::Image image(juce::Image::ARGB, 16, 16, true);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const char pixel = pixels[y][x];
+            if (pixel != ' ')
+                image.setPixelAt(x, y, pixel == '#' ? juce::Colours::black : juce::Colours::white);
+        }
+    return juce::MouseCursor(image, 8, 8);
+}
+
 } // namespace
 
 PatchCurve::PatchCurve()
@@ -98,7 +148,22 @@ void PatchCurve::paint(juce::Graphics& g)
 
 void PatchCurve::showHand(bool show)
 {
-    setMouseCursor(show ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+    setHand(show ? Hand::open : Hand::none);
+}
+
+void PatchCurve::setHand(Hand hand)
+{
+    if (hand == hand_)
+        return;
+    hand_ = hand;
+    if (hand == Hand::none) {
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        return;
+    }
+    auto& cursor = hand == Hand::open ? openHand_ : closedHand_;
+    if (!cursor)
+        cursor = drawnCursor(hand == Hand::open ? openHandPixels : closedHandPixels);
+    setMouseCursor(*cursor);
 }
 
 void PatchCurve::mouseMove(const juce::MouseEvent& event)
@@ -138,7 +203,7 @@ void PatchCurve::drag(const juce::MouseEvent& event)
     const auto before = pointer_.highlightedPivot();
     const auto move = pointer_.dragChanged(patch_, start, local(event), geometry(), false);
     if (pointer_.draggedPivot())
-        setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+        setHand(Hand::closed);
     if (pointer_.highlightedPivot() != before)
         repaint();
     // The card hands this curve a new patch and a new function from inside the call: call a copy.

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace ostrel {
 
@@ -22,6 +23,9 @@ public:
     const PCMPatch& patch() const { return patch_; }
     bool isReadOnly() const { return !movePivot_; }
     const PatchCurveInteraction& pointer() const { return pointer_; }
+    // The hand the pointer shows: open over a pivot it could take, closed while it drags one.
+    enum class Hand { none, open, closed };
+    Hand shownHand() const { return hand_; }
     // The drawing area inside the frame's margin.
     juce::Rectangle<int> drawingArea() const;
     PatchCurveGeometry geometry() const;
@@ -41,10 +45,16 @@ private:
     PatchCurvePoint local(const juce::MouseEvent& event) const;
     void drag(const juce::MouseEvent& event);
     void showHand(bool show);
+    void setHand(Hand hand);
 
     PCMPatch patch_;
     MovePivot movePivot_;
     PatchCurveInteraction pointer_;
+    Hand hand_ = Hand::none;
+    // Drawn here once per curve: the toolkit's own dragging hand is decoded from a GIF by a reader
+    // that indexes before its buffer, and it has no closed hand at all.
+    std::optional<juce::MouseCursor> openHand_;
+    std::optional<juce::MouseCursor> closedHand_;
 };
 
 } // namespace ostrel
