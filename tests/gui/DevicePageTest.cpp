@@ -1,11 +1,10 @@
-#include "MessageLoop.h"
+#include "EmulatorWindow.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "editor/presentation/PCM91StartupSearch.h"
 #include "editor/session/EditorSession.h"
 #include "editor/shell/AppInfo.h"
-#include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/FakePCM91Transport.h"
@@ -29,11 +28,6 @@ namespace {
 
 using test::runMessageLoopUntil;
 
-class NoFeed final : public HTTPSFetcher {
-public:
-    void get(const std::string&, Completion) override {}
-};
-
 // The application's window on the emulated VOR 91, every file in a scratch home.
 struct DeviceWindowFixture : ::testing::Test {
     testsupport::ScratchFolder home;
@@ -43,14 +37,9 @@ struct DeviceWindowFixture : ::testing::Test {
     std::unique_ptr<Ostrel91Shell> makeShell(std::shared_ptr<PCM91TransportProtocol> transport = nullptr,
                                              Seconds searchInterval = 0.5)
     {
-        Ostrel91Shell::Services services;
-        services.mainQueue = &queue;
-        services.paths = AppPaths::underRoot(home.path());
-        services.makeTransport = [this, transport]() -> std::shared_ptr<PCM91TransportProtocol> {
-            return transport ? transport : device->transport();
-        };
-        services.updateFetcher = std::make_shared<NoFeed>();
-        services.quit = [] {};
+        auto services = test::emulatorShellServices(queue, home.path(), *device);
+        if (transport)
+            services.makeTransport = [transport] { return transport; };
         services.startupSearchInterval = searchInterval;
         return std::make_unique<Ostrel91Shell>(std::move(services));
     }

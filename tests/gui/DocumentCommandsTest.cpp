@@ -1,11 +1,10 @@
-#include "MessageLoop.h"
+#include "EmulatorWindow.h"
 #include "ScriptedPanels.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
-#include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 #include "protocol/PCM91SysEx.h"
@@ -33,11 +32,6 @@ namespace {
 
 using test::runMessageLoopUntil;
 using test::ScriptedPanels;
-
-class NoFeed final : public HTTPSFetcher {
-public:
-    void get(const std::string&, Completion) override {}
-};
 
 using Bytes = std::vector<uint8_t>;
 
@@ -83,12 +77,7 @@ struct DocumentWindowFixture : ::testing::Test {
 
     void open()
     {
-        Ostrel91Shell::Services services;
-        services.mainQueue = &queue;
-        services.paths = AppPaths::underRoot(home.path());
-        services.makeTransport = [this] { return device.transport(); };
-        services.updateFetcher = std::make_shared<NoFeed>();
-        services.quit = [] {};
+        auto services = test::emulatorShellServices(queue, home.path(), device);
         services.filePanels = panels;
         shell = std::make_unique<Ostrel91Shell>(std::move(services));
         ASSERT_TRUE(runMessageLoopUntil([&] { return shell->session()->effect().has_value(); }, 15.0));
@@ -473,12 +462,7 @@ TEST(PluginInstallWindow, InstallPluginPutsTheVST3IntoTheUsersFolderAndReportsIt
     std::filesystem::copy(payload, resources / "PlugIns" / "VST3" / "Ostrel 91.vst3",
                           std::filesystem::copy_options::recursive);
 
-    Ostrel91Shell::Services services;
-    services.mainQueue = &queue;
-    services.paths = AppPaths::underRoot(home.path());
-    services.makeTransport = [&device] { return device.transport(); };
-    services.updateFetcher = std::make_shared<NoFeed>();
-    services.quit = [] {};
+    auto services = test::emulatorShellServices(queue, home.path(), device);
     services.pluginBundleRoots = {resources};
     auto shell = std::make_unique<Ostrel91Shell>(std::move(services));
 

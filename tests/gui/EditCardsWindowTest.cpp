@@ -1,4 +1,4 @@
-#include "MessageLoop.h"
+#include "EmulatorWindow.h"
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/ScratchFolder.h"
@@ -8,7 +8,6 @@
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
-#include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/JuceMainQueue.h"
@@ -33,21 +32,12 @@ namespace {
 
 using test::runMessageLoopUntil;
 
-class NoFeed final : public HTTPSFetcher {
-public:
-    void get(const std::string&, Completion) override {}
-};
-
 constexpr uint8_t concertHall = 3;
 const PCMParameterKey mix{1, 0}, delay{1, 1};
 
 // The application's window on the emulated VOR 91 holding a Hall sound whose Mix and Delay the
 // device has described (Patch destinations 1·0 and 1·1); Mix reads "0 ms" … "100 ms" on the device.
-struct EditCardsFixture : ::testing::Test {
-    testsupport::ScratchFolder home;
-    JuceMainQueue queue;
-    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
-    std::unique_ptr<Ostrel91Shell> shell;
+struct EditCardsFixture : test::EmulatorWindow {
     std::unique_ptr<EditorSessionViewAdapter> view;
 
     void SetUp() override
@@ -78,18 +68,7 @@ struct EditCardsFixture : ::testing::Test {
         effect.customControls[1].name = "Size";
         effect.customControls[1].lastValue = 10;
         // The device describes every parameter, Mix and Delay as Patch destinations 1·0 and 1·1.
-        for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
-            const auto type = pcmParameterTypeFromRaw(entry.key.type);
-            if (!type || *type == PCMParameterType::system)
-                continue;
-            PCMParameterSpecification specification;
-            specification.type = *type;
-            specification.offset = uint8_t(entry.key.offset);
-            specification.rowName = entry.rowName.substr(0, 12);
-            specification.parameterName = entry.parameterName.substr(0, 12);
-            specification.maximumValue = entry.maximumValue;
-            device->parameterSpecifications[{*type, entry.key.offset}] = specification;
-        }
+        describeEveryParameter(effect);
         for (const auto& [key, name] : {std::pair{mix, "Mix"}, std::pair{delay, "Delay"}}) {
             auto& described = device->parameterSpecifications[{PCMParameterType::patchable, key.offset}];
             described.rowName = "Reverb";
@@ -99,21 +78,13 @@ struct EditCardsFixture : ::testing::Test {
             described.destinationListIndex = uint8_t(key.offset);
         }
 
-        Ostrel91Shell::Services services;
-        services.mainQueue = &queue;
-        services.paths = AppPaths::underRoot(home.path());
-        services.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
-        services.updateFetcher = std::make_shared<NoFeed>();
-        services.quit = [] {};
-        shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        shell = std::make_unique<Ostrel91Shell>(services());
         ASSERT_TRUE(
             runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
         view = std::make_unique<EditorSessionViewAdapter>(shell->session());
         // The metadata discovery that follows the read has ended before the description below is
         // published; the device describes every parameter, so it ends quickly.
-        ASSERT_TRUE(runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0));
-        ASSERT_TRUE(runMessageLoopUntil([&] { return !session().metadata.metadataToken; }, 60.0));
-        ASSERT_TRUE(runMessageLoopUntil([&] { return queue.now() - device->receivedAt.back() >= 1.0; }, 30.0));
+        ASSERT_TRUE(awaitMetadataDiscovery());
 
         auto metadata = EditorParameterMetadata::builtInCatalog(*session().effect());
         std::erase_if(metadata, [](const EditorParameterMetadata& m) { return m.key == mix || m.key == delay; });
@@ -135,11 +106,10 @@ struct EditCardsFixture : ::testing::Test {
     void TearDown() override
     {
         view.reset();
-        shell.reset();
+        EmulatorWindow::TearDown();
         DeviceMap::replaceShared(nullptr);
     }
 
-    EditorSession& session() { return *shell->session(); }
     const PCMEffect& onDevice() { return device->currentEditBuffer; }
     // The patch uploads the device heard.
     std::vector<std::vector<uint8_t>> patchUploads() const
@@ -171,32 +141,6 @@ struct EditCardsFixture : ::testing::Test {
         return *page<Page>();
     }
 
-    juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
-    juce::Point<float> inWindow(juce::Component& c, juce::Point<int> p)
-    {
-        return shell->window().getLocalPoint(&c, p).toFloat();
-    }
-    void mouse(juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        if (mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-            mouse(at, mods.withoutMouseButtons());
-        juce::ModifierKeys::currentModifiers = mods;
-        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    }
-    void click(juce::Component& c, juce::ModifierKeys extra = {})
-    {
-        const auto centre = inWindow(c, c.getLocalBounds().getCentre());
-        mouse(centre, juce::ModifierKeys(extra.getRawFlags() | juce::ModifierKeys::leftButtonModifier));
-        mouse(centre, extra);
-        juce::ModifierKeys::currentModifiers = {};
-    }
-    void press(const juce::KeyPress& key)
-    {
-        peer().handleKeyPress(key);
-        peer().handleKeyUpOrDown(false);
-    }
     // Types into a box as the user does: focus, the whole text replaced, then Return.
     void type(juce::TextEditor& box, const std::string& text)
     {

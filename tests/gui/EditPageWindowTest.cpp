@@ -1,10 +1,9 @@
-#include "MessageLoop.h"
+#include "EmulatorWindow.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/presentation/ComparisonSnapshotCardModel.h"
 #include "editor/presentation/EffectEditorState.h"
 #include "editor/session/EditorSession.h"
-#include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
@@ -33,21 +32,11 @@ namespace {
 
 using test::runMessageLoopUntil;
 
-class NoFeed final : public HTTPSFetcher {
-public:
-    void get(const std::string&, Completion) override {}
-};
-
 constexpr uint8_t concertHall = 3;
 
 // The application's window on the emulated VOR 91, which holds a Hall with ADJUST and two named
 // Custom Controls over stored ranges, and a factory effect in every factory slot.
-struct EditPageWindow : ::testing::Test {
-    testsupport::ScratchFolder home;
-    JuceMainQueue queue;
-    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
-    std::unique_ptr<Ostrel91Shell> shell;
-
+struct EditPageWindow : test::EmulatorWindow {
     static PCMEffect hall()
     {
         auto effect = VOR91Emulator::makeEffect("Hall", concertHall);
@@ -74,81 +63,29 @@ struct EditPageWindow : ::testing::Test {
                 effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(uint16_t(10 + program));
                 device->programs[{bank, program}] = effect;
             }
-        describeParameters();
-
-        Ostrel91Shell::Services services;
-        services.mainQueue = &queue;
-        services.paths = AppPaths::underRoot(home.path());
-        services.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
-        services.updateFetcher = std::make_shared<NoFeed>();
-        services.quit = [] {};
-        shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        // Every parameter of the algorithms the presets use, the sound's own algorithm last so
+        // that its names stand where algorithms share a key.
+        for (uint8_t algorithm : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(5), concertHall})
+            describeEveryParameter(VOR91Emulator::makeEffect("", algorithm));
+        shell = std::make_unique<Ostrel91Shell>(services());
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return session().effect() && session().effect()->name == "Hall" && edit(); }, 15.0));
     }
 
-    void TearDown() override { shell.reset(); }
-
-    // The device describes every parameter of the algorithms its presets use, as a real VOR 91 does,
-    // so that metadata discovery ends at once and parameters can be edited live.
-    void describeParameters()
-    {
-        for (uint8_t algorithm : {uint8_t(1), uint8_t(2), concertHall, uint8_t(4), uint8_t(5)})
-            for (const auto& entry : EditorParameterMetadata::builtInCatalog(VOR91Emulator::makeEffect("", algorithm))) {
-                const auto type = pcmParameterTypeFromRaw(entry.key.type);
-                if (!type || *type == PCMParameterType::system)
-                    continue;
-                PCMParameterSpecification specification;
-                specification.type = *type;
-                specification.offset = uint8_t(entry.key.offset);
-                specification.rowName = entry.rowName.substr(0, 12);
-                specification.parameterName = entry.parameterName.substr(0, 12);
-                specification.maximumValue = entry.maximumValue;
-                device->parameterSpecifications.try_emplace({*type, entry.key.offset}, specification);
-            }
-    }
-
-    EditorSession& session() { return *shell->session(); }
     EffectEditorView* edit() { return dynamic_cast<EffectEditorView*>(shell->content().page()); }
     SimpleSoftRowView& go() { return edit()->goPage(); }
 
-    juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
-    void mouse(juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        if (mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-            mouse(at, mods.withoutMouseButtons());
-        juce::ModifierKeys::currentModifiers = mods;
-        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    }
-    // A click at a fraction of the component's width, on its middle line.
-    void click(juce::Component& c, float fraction = 0.5f)
-    {
-        const auto at =
-            shell->window()
-                .getLocalPoint(&c, juce::Point<int>(int(float(c.getWidth()) * fraction), c.getHeight() / 2))
-                .toFloat();
-        mouse(at, juce::ModifierKeys::leftButtonModifier);
-        mouse(at, juce::ModifierKeys());
-    }
     // A drag along the slider from a fifth of its width to four fifths.
     void drag(juce::Component& slider)
     {
         const int y = slider.getHeight() / 2;
         const auto at = [&](double fraction) {
-            return shell->window().getLocalPoint(&slider, juce::Point<int>(int(slider.getWidth() * fraction), y)).toFloat();
+            return inWindow(slider, juce::Point<int>(int(slider.getWidth() * fraction), y));
         };
         const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
         for (double f : {0.2, 0.4, 0.6, 0.8})
             mouse(at(f), held);
         mouse(at(0.8), juce::ModifierKeys());
-    }
-    bool press(const juce::KeyPress& key)
-    {
-        const bool used = peer().handleKeyPress(key);
-        peer().handleKeyUpOrDown(false);
-        return used;
     }
     // Shows the component: the Go page scrolls it into its viewport.
     void reveal(juce::Component& c)
@@ -157,18 +94,6 @@ struct EditPageWindow : ::testing::Test {
         const auto at = go().getLocalPoint(&c, juce::Point<int>());
         viewport.setViewPosition(0, std::max(0, at.y - 20));
         runMessageLoopUntil([&] { return viewport.getViewArea().contains(at); }, 2.0);
-    }
-    void screenshot(const char* name)
-    {
-        auto& content = shell->content();
-        const auto folder = juce::File(OSTREL_ARTEFACTS_DIR);
-        ASSERT_TRUE(folder.createDirectory());
-        const auto file = folder.getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(out.openedOk());
-        EXPECT_TRUE(
-            juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out));
     }
     // The simulated wire reports Bank Select and Program Change apart from SysEx: hand them to the
     // device as the cable would. Called while waiting; true so that it can stand in a condition.

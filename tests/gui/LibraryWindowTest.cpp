@@ -1,4 +1,4 @@
-#include "MessageLoop.h"
+#include "EmulatorWindow.h"
 #include "ScriptedPanels.h"
 
 #include "devicemap/ScratchFolder.h"
@@ -6,7 +6,6 @@
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/presentation/QuickLibraryModel.h"
 #include "editor/session/EditorSession.h"
-#include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UnicodeText.h"
 #include "platform/UserDefaults.h"
@@ -36,18 +35,9 @@ namespace {
 
 using test::runMessageLoopUntil;
 
-class NoFeed final : public HTTPSFetcher {
-public:
-    void get(const std::string&, Completion) override {}
-};
-
 // The application's window on the emulated VOR 91, its Library section shown.
-struct LibraryWindow : ::testing::Test {
-    testsupport::ScratchFolder home;
-    JuceMainQueue queue;
-    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+struct LibraryWindow : test::EmulatorWindow {
     std::shared_ptr<test::ScriptedPanels> panels = std::make_shared<test::ScriptedPanels>();
-    std::unique_ptr<Ostrel91Shell> shell;
 
     void SetUp() override
     {
@@ -55,12 +45,7 @@ struct LibraryWindow : ::testing::Test {
         device->programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
         // The device answers the metadata discovery that follows each read, so it ends in seconds.
         describeEveryParameter(device->currentEditBuffer);
-        Ostrel91Shell::Services services;
-        services.mainQueue = &queue;
-        services.paths = AppPaths::underRoot(home.path());
-        services.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
-        services.updateFetcher = std::make_shared<NoFeed>();
-        services.quit = [] {};
+        auto services = this->services();
         services.filePanels = panels;
         shell = std::make_unique<Ostrel91Shell>(std::move(services));
         ASSERT_TRUE(
@@ -68,33 +53,9 @@ struct LibraryWindow : ::testing::Test {
         content().state().select(AppSection::library);
         ASSERT_TRUE(runMessageLoopUntil([&] { return page() && page()->isShowing(); }, 10.0));
     }
-    void TearDown() override { shell.reset(); }
 
-    EditorSession& session() { return *shell->session(); }
     ContentView& content() { return shell->content(); }
     LibraryView* page() { return content().libraryView(); }
-    juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
-
-    void mouse(juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        if (mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-            mouse(at, mods.withoutMouseButtons());
-        juce::ModifierKeys::currentModifiers = mods;
-        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    }
-    void click(juce::Component& c, juce::ModifierKeys held = {})
-    {
-        const auto at = shell->window().getLocalPoint(&c, c.getLocalBounds().getCentre()).toFloat();
-        mouse(at, held.withFlags(juce::ModifierKeys::leftButtonModifier));
-        mouse(at, held);
-    }
-    void press(const juce::KeyPress& key)
-    {
-        peer().handleKeyPress(key);
-        peer().handleKeyUpOrDown(false);
-    }
     void type(const std::string& text)
     {
         for (const char c : text)
@@ -109,37 +70,12 @@ struct LibraryWindow : ::testing::Test {
     // The Bank Select and Program Change pairs sent to the device.
     size_t programChanges() const { return device->transport()->sentProgramSelections().size(); }
     int lastProgram() const { return device->transport()->sentProgramSelections().back().program; }
-    // The device describes every parameter of the effect's algorithm, so the metadata discovery
-    // that follows a load of it ends quickly.
-    void describeEveryParameter(const PCMEffect& effect)
-    {
-        for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
-            const auto type = pcmParameterTypeFromRaw(entry.key.type);
-            if (!type || *type == PCMParameterType::system)
-                continue;
-            auto& described = device->parameterSpecifications[{*type, entry.key.offset}];
-            described.type = *type;
-            described.offset = uint8_t(entry.key.offset);
-            described.rowName = entry.rowName.substr(0, 12);
-            described.parameterName = entry.parameterName.substr(0, 12);
-            described.maximumValue = entry.maximumValue;
-        }
-    }
-    // Waits for the metadata discovery after a read to end: until then a Failure answering one of
-    // its requests can be taken for the refusal of a bank read or a register write.
     // R0 as the device holds it, listed on the page.
     bool readR0()
     {
         bool read = false;
         session().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
         return runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0);
-    }
-    bool awaitMetadataDiscovery()
-    {
-        return runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0) &&
-               runMessageLoopUntil(
-                   [&] { return !session().metadata.metadataToken && queue.now() - device->receivedAt.back() >= 1.0; },
-                   60.0);
     }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {

@@ -1,11 +1,10 @@
-#include "MessageLoop.h"
+#include "EmulatorWindow.h"
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/ScratchFolder.h"
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
-#include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/PCM91Slider.h"
@@ -29,23 +28,13 @@ namespace {
 
 using test::runMessageLoopUntil;
 
-class NoFeed final : public HTTPSFetcher {
-public:
-    void get(const std::string&, Completion) override {}
-};
-
 constexpr uint8_t concertHall = 3;
 const PCMParameterKey mix{1, 0}, delay{1, 1}, size{1, 10};
 
 // The application's window on the emulated VOR 91 holding a Hall sound, with a device map whose
 // measured tables give Mix and Delay their display texts ("0 ms" … "100 ms"). The device has
 // described Mix, Delay and Size in its Parameter Specification; Size's text comes from the device.
-struct ProPagesFixture : ::testing::Test {
-    testsupport::ScratchFolder home;
-    JuceMainQueue queue;
-    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
-    std::unique_ptr<Ostrel91Shell> shell;
-
+struct ProPagesFixture : test::EmulatorWindow {
     void SetUp() override
     {
         testsupport::SyntheticDeviceMap map;
@@ -63,18 +52,7 @@ struct ProPagesFixture : ::testing::Test {
         device->currentEditBuffer.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
         device->currentEditBuffer.type1Parameters[10] = PCMParameterValue::fromAbsoluteValue(7);
         device->displayTexts[{PCMParameterType::patchable, 10, 7}] = "Emulated 7";
-        for (const auto& entry : EditorParameterMetadata::builtInCatalog(device->currentEditBuffer)) {
-            const auto type = pcmParameterTypeFromRaw(entry.key.type);
-            if (!type || *type == PCMParameterType::system)
-                continue;
-            PCMParameterSpecification specification;
-            specification.type = *type;
-            specification.offset = uint8_t(entry.key.offset);
-            specification.rowName = entry.rowName.substr(0, 12); // the wire's fixed fields
-            specification.parameterName = entry.parameterName.substr(0, 12);
-            specification.maximumValue = entry.maximumValue;
-            device->parameterSpecifications[{*type, entry.key.offset}] = specification;
-        }
+        describeEveryParameter(device->currentEditBuffer);
         for (const auto& [key, name] : {std::pair{mix, "Mix"}, std::pair{delay, "Delay"}, std::pair{size, "Size"}}) {
             auto& described = device->parameterSpecifications[{PCMParameterType::patchable, key.offset}];
             described.rowName = "Reverb";
@@ -83,20 +61,12 @@ struct ProPagesFixture : ::testing::Test {
             described.flags = key == delay ? 0x01 : 0; // a tempo-capable delay
         }
 
-        Ostrel91Shell::Services services;
-        services.mainQueue = &queue;
-        services.paths = AppPaths::underRoot(home.path());
-        services.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
-        services.updateFetcher = std::make_shared<NoFeed>();
-        services.quit = [] {};
-        shell = std::make_unique<Ostrel91Shell>(std::move(services));
+        shell = std::make_unique<Ostrel91Shell>(services());
         ASSERT_TRUE(
             runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
         // The metadata discovery that follows the read has ended before the description below is
         // published; the device describes every parameter, so it ends quickly.
-        ASSERT_TRUE(runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0));
-        ASSERT_TRUE(runMessageLoopUntil([&] { return !session().metadata.metadataToken; }, 60.0));
-        ASSERT_TRUE(runMessageLoopUntil([&] { return queue.now() - device->receivedAt.back() >= 1.0; }, 30.0));
+        ASSERT_TRUE(awaitMetadataDiscovery());
         // The Edit page in Pro, which the Expert view mode shows.
         shell->content().state().execute(CantorelCommand::editMode(CantorelDetailMode::expert));
 
@@ -122,11 +92,10 @@ struct ProPagesFixture : ::testing::Test {
 
     void TearDown() override
     {
-        shell.reset();
+        EmulatorWindow::TearDown();
         DeviceMap::replaceShared(nullptr);
     }
 
-    EditorSession& session() { return *shell->session(); }
     ProPagesView* pages()
     {
         auto* edit = dynamic_cast<EffectEditorView*>(shell->content().page());
@@ -136,34 +105,6 @@ struct ProPagesFixture : ::testing::Test {
     ExpertParameterCardView& card(const PCMParameterKey& key) { return *sections()->card(key); }
     uint16_t onDevice(int offset) { return device->currentEditBuffer.type1Parameters[size_t(offset)].absoluteValue(); }
 
-    juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
-    juce::Point<float> inWindow(juce::Component& c, juce::Point<int> p)
-    {
-        return shell->window().getLocalPoint(&c, p).toFloat();
-    }
-    // A pointer event as the display delivers it. The toolkit sends a press to the component the
-    // pointer was last over, so a press at a new place is preceded by a move there, as a real
-    // pointer's is.
-    void mouse(juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        if (mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-            mouse(at, mods.withoutMouseButtons());
-        juce::ModifierKeys::currentModifiers = mods;
-        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    }
-    void press(const juce::KeyPress& key)
-    {
-        peer().handleKeyPress(key);
-        peer().handleKeyUpOrDown(false);
-    }
-    void click(juce::Component& c)
-    {
-        const auto centre = inWindow(c, c.getLocalBounds().getCentre());
-        mouse(centre, juce::ModifierKeys::leftButtonModifier);
-        mouse(centre, juce::ModifierKeys());
-    }
     // Opens a field's editor with a click and waits for its keyboard focus.
     juce::TextEditor* open(ExpertValueField& field)
     {
@@ -195,18 +136,6 @@ struct ProPagesFixture : ::testing::Test {
         juce::MessageManager::callAsync([&turned] { turned = true; });
         runMessageLoopUntil([&] { return turned; }, 5.0);
         return focused ? field.editor() : nullptr;
-    }
-    void screenshot(const char* name)
-    {
-        auto& content = shell->content();
-        const auto folder = juce::File(OSTREL_ARTEFACTS_DIR);
-        ASSERT_TRUE(folder.createDirectory());
-        const auto file = folder.getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(out.openedOk());
-        EXPECT_TRUE(
-            juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out));
     }
 };
 

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "MessageLoop.h"
+
+#include "devicemap/ScratchFolder.h"
+#include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/EditorSession.h"
+#include "editor/shell/HTTPSFetcher.h"
+#include "emulator/VOR91Emulator.h"
+#include "ui/JuceMainQueue.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shell/Ostrel91Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ostrel::test {
+
+// No update feed: a window test never reaches the network.
+class NoFeed final : public HTTPSFetcher {
+public:
+    void get(const std::string&, Completion) override {}
+};
+
+// What the application's shell needs to run on the emulated VOR 91 with every file under `home`.
+inline Ostrel91Shell::Services emulatorShellServices(JuceMainQueue& queue, const std::filesystem::path& home,
+                                                     VOR91Emulator& device)
+{
+    Ostrel91Shell::Services services;
+    services.mainQueue = &queue;
+    services.paths = AppPaths::underRoot(home);
+    services.makeTransport = [&device]() -> std::shared_ptr<PCM91TransportProtocol> { return device.transport(); };
+    services.updateFetcher = std::make_shared<NoFeed>();
+    services.quit = [] {};
+    return services;
+}
+
+// The application's window on the emulated VOR 91, every file in a scratch home: a fixture sets the
+// device up, then makes the shell; the helpers drive the window as the display does.
+struct EmulatorWindow : ::testing::Test {
+    testsupport::ScratchFolder home;
+    JuceMainQueue queue;
+    std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
+    std::unique_ptr<Ostrel91Shell> shell;
+
+    void TearDown() override { shell.reset(); }
+
+    Ostrel91Shell::Services services() { return emulatorShellServices(queue, home.path(), *device); }
+    EditorSession& session() { return *shell->session(); }
+
+    // The device describes every parameter of the effect's algorithm, as a real VOR 91 does, so that
+    // the metadata discovery that follows a read of it ends quickly and parameters can be edited live.
+    // A later call describes the keys it shares with an earlier one anew.
+    void describeEveryParameter(const PCMEffect& effect)
+    {
+        for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
+            const auto type = pcmParameterTypeFromRaw(entry.key.type);
+            if (!type || *type == PCMParameterType::system)
+                continue;
+            auto& described = device->parameterSpecifications[{*type, entry.key.offset}];
+            described.type = *type;
+            described.offset = uint8_t(entry.key.offset);
+            described.rowName = entry.rowName.substr(0, 12); // the wire's fixed fields
+            described.parameterName = entry.parameterName.substr(0, 12);
+            described.maximumValue = entry.maximumValue;
+        }
+    }
+    // Waits for the metadata discovery after a read to end and the wire to fall quiet: until then a
+    // Failure answering one of its requests can be taken for the refusal of a bank read or a register
+    // write, and what it learns can replace metadata a test publishes.
+    bool awaitMetadataDiscovery()
+    {
+        return runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0) &&
+               runMessageLoopUntil(
+                   [&] { return !session().metadata.metadataToken && queue.now() - device->receivedAt.back() >= 1.0; },
+                   60.0);
+    }
+
+    juce::ComponentPeer& peer() { return *shell->window().getPeer(); }
+    juce::Point<float> inWindow(juce::Component& c, juce::Point<int> p)
+    {
+        return shell->window().getLocalPoint(&c, p).toFloat();
+    }
+    // A pointer event as the display delivers it. The toolkit sends a press to the component the
+    // pointer was last over, so a press at a new place is preceded by a move there, as a real
+    // pointer's is.
+    void mouse(juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        if (mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+            mouse(at, mods.withoutMouseButtons());
+        juce::ModifierKeys::currentModifiers = mods;
+        peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
+    // A click at the component's centre, with the keys held that `held` names; they are let go after.
+    void click(juce::Component& c, juce::ModifierKeys held = {})
+    {
+        const auto centre = inWindow(c, c.getLocalBounds().getCentre());
+        mouse(centre, held.withFlags(juce::ModifierKeys::leftButtonModifier));
+        mouse(centre, held);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+    // The window's content as a picture in the build's artefacts, for a person to look at.
+    void screenshot(const char* name)
+    {
+        auto& content = shell->content();
+        const auto folder = juce::File(OSTREL_ARTEFACTS_DIR);
+        ASSERT_TRUE(folder.createDirectory());
+        const auto file = folder.getChildFile(name);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        EXPECT_TRUE(
+            juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out));
+    }
+    // Whether the window used the key.
+    bool press(const juce::KeyPress& key)
+    {
+        const bool used = peer().handleKeyPress(key);
+        peer().handleKeyUpOrDown(false);
+        return used;
+    }
+};
+
+} // namespace ostrel::test
