@@ -1,6 +1,7 @@
 #include "EmulatorWindow.h"
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/ComparisonSnapshotCardModel.h"
 #include "editor/presentation/EffectEditorState.h"
 #include "editor/session/EditorSession.h"
@@ -24,6 +25,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -261,6 +263,22 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
     EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::escapeKey)));
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() == nullptr; }, 5.0));
     EXPECT_FALSE(edit()->state().showingEffectInfo.get());
+
+    // A press inside the popover keeps it; one outside closes it, and Ctrl+I opens it again.
+    EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() && edit()->effectInfo()->isShowing(); }, 5.0));
+    auto* popover = edit()->effectInfo();
+    click(*popover, 0.1f);
+    ASSERT_TRUE(edit()->state().showingEffectInfo.get()) << "a press closes at once or not at all";
+    ASSERT_EQ(edit()->effectInfo(), popover);
+    // The page's own margin, left of the action row.
+    const auto margin = shell->window().getLocalPoint(edit(), juce::Point<int>(4, edit()->header().getBottom() + 20));
+    mouse(margin.toFloat(), juce::ModifierKeys::leftButtonModifier);
+    mouse(margin.toFloat(), juce::ModifierKeys());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() == nullptr; }, 5.0));
+    EXPECT_FALSE(edit()->state().showingEffectInfo.get());
+    EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() && edit()->effectInfo()->isShowing(); }, 5.0));
 }
 
 TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDevice)
@@ -318,11 +336,133 @@ TEST_F(EditPageWindow, TheGoPageDrawsInTheCompactAndTheFullWindow)
             [&] { return shell->content().getWidth() == width && edit()->isCompactChromeShown() == compact; }, 5.0))
             << width;
         ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->header().isShowing() == !compact; }, 5.0));
-        if (compact)
+        if (compact) {
             EXPECT_EQ(edit()->compactTitle(), "Hall");
+        }
         EXPECT_TRUE(go().isShowing());
         screenshot(name);
     }
+}
+
+TEST_F(EditPageWindow, TheEffectPagesAdjustCardNamesWhatThePresetPatchesToAdjust)
+{
+    shell->window().setSize(1440, 900);
+    shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+    edit()->state().selectMode(CantorelDetailMode::expert);
+    edit()->state().selectPage(0);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->proAdjustCard() && edit()->proAdjustCard()->isShowing(); }, 5.0));
+    EXPECT_TRUE(runMessageLoopUntil(
+        [&] { return edit()->proAdjustSummary() == "ADJUST is not patched to any parameter in this preset."; }, 5.0))
+        << edit()->proAdjustSummary();
+
+    // The device's preset patches ADJUST to Mix; read again, the line names it.
+    const auto& list = session().editorMetadata();
+    const auto mix = std::find_if(list.begin(), list.end(),
+                                  [](const EditorParameterMetadata& m) { return m.key == PCMParameterKey{1, 0}; });
+    ASSERT_NE(mix, list.end());
+    const auto expected = "Patched to: " + mix->sectionTitle() + " " + mix->parameterName;
+    PCMPatch patch;
+    patch.isConnected = true;
+    patch.sourceIndex = 157; // ADJUST
+    patch.destinationListID = mix->destinationListID;
+    patch.destinationListIndex = mix->destinationListIndex;
+    patch.pointCount = 2;
+    patch.points.resize(PCMPatch::storedPointCount);
+    patch.points[1] = {127, 1024};
+    device->currentEditBuffer.patches.at(0) = patch;
+    session().readPCM();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return edit()->proAdjustSummary() == expected; }, 10.0))
+        << edit()->proAdjustSummary() << " | " << session().readStatus().value_or("");
+}
+
+// Layout measurements find the parts of the Edit page by component ID, each where the page shows it.
+TEST_F(EditPageWindow, LayoutMeasurementsFindEachPartOfTheGoPageByItsID)
+{
+    auto& softRow = session().softRowPresentation;
+    softRow.customControlNames = std::map<uint8_t, std::string>{{0, "Sweep"}, {1, "Depth"}};
+    softRow.presetAssignments =
+        std::vector<std::optional<uint8_t>>{0xE0, 0xE1, 0xE2, 0xE3, 0x10, 0x11, 0x12, 0x20, 0x21, 0x22};
+    ASSERT_TRUE(runMessageLoopUntil([&] { return go().slots().size() == 10; }, 5.0));
+
+    auto& content = shell->content();
+    const auto find = [&](const juce::String& id) {
+        std::function<juce::Component*(juce::Component&)> search = [&](juce::Component& c) -> juce::Component* {
+            if (c.getComponentID() == id)
+                return &c;
+            for (auto* child : c.getChildren())
+                if (auto* found = search(*child))
+                    return found;
+            return nullptr;
+        };
+        return search(content);
+    };
+    const auto frame = [&](const juce::String& id) {
+        auto* c = find(id);
+        return c && c->isShowing() ? content.getLocalArea(c, c->getLocalBounds()) : juce::Rectangle<int>();
+    };
+    const auto above = [&](const juce::String& upper, const juce::String& lower) {
+        return frame(upper).getBottom() <= frame(lower).getY();
+    };
+
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact ? "compact" : "full");
+        shell->window().setSize(compact ? 980 : 1440, compact ? 680 : 900);
+        if (!compact)
+            shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] {
+                return edit()->isCompactChromeShown() == compact && !frame("simple.soft-row-grid").isEmpty() &&
+                       (compact || !frame("simple.soft-row-source").isEmpty());
+            },
+            5.0));
+        std::vector<juce::String> ids{"content", "viewport", "detail.root", "simple.adjust", "simple.soft-row-title",
+                                      "simple.soft-row-grid", "simple.quick-snapshots"};
+        if (!compact)
+            ids.insert(ids.end(), {"chrome.connection", "chrome.divider", "chrome.preset", "chrome.actions",
+                                   "chrome.creative-random", "simple.soft-row-source"});
+        for (const auto& id : ids)
+            EXPECT_FALSE(frame(id).isEmpty()) << id;
+
+        const auto grid = frame("simple.soft-row-grid");
+        for (int i = 0; i < 10; ++i) {
+            const auto card = frame("simple.soft-row-card." + juce::String(i));
+            EXPECT_FALSE(card.isEmpty()) << i;
+            EXPECT_TRUE(grid.contains(card)) << i;
+        }
+        EXPECT_TRUE(frame("detail.root").contains(frame("viewport")));
+        EXPECT_TRUE(above("simple.adjust", "simple.soft-row-title"));
+        EXPECT_TRUE(above("simple.soft-row-title", "simple.soft-row-grid"));
+        EXPECT_TRUE(above("simple.soft-row-grid", "simple.quick-snapshots"));
+        EXPECT_TRUE(frame("simple.adjust").contains(content.getLocalArea(go().adjustCard(), go().adjustCard()->getLocalBounds())));
+        if (!compact) {
+            EXPECT_TRUE(above("chrome.connection", "detail.root"));
+            EXPECT_TRUE(above("chrome.preset", "chrome.actions"));
+            EXPECT_TRUE(above("chrome.actions", "viewport"));
+            EXPECT_TRUE(frame("chrome.actions").contains(frame("chrome.creative-random")));
+        }
+    }
+}
+
+TEST(EditPageParameters, ActiveParametersKeepTheActiveEntriesInListOrder)
+{
+    const auto parameter = [](int offset, const std::string& name, uint16_t maximum) {
+        EditorParameterMetadata m;
+        m.key = {1, offset};
+        m.parameterName = name;
+        m.maximumValue = maximum;
+        return m;
+    };
+    const auto offsets = [](const std::vector<EditorParameterMetadata>& list) {
+        std::vector<int> result;
+        for (const auto& m : list)
+            result.push_back(m.key.offset);
+        return result;
+    };
+    const std::vector<EditorParameterMetadata> mixed{parameter(4, "Decay", 100), parameter(1, "Spare", 0),
+                                                     parameter(2, "Not Active", 10), parameter(3, "Mix", 100)};
+    EXPECT_EQ(offsets(EffectEditorView::activeParameters(mixed)), (std::vector<int>{4, 3}));
+    EXPECT_TRUE(EffectEditorView::activeParameters({mixed[1], mixed[2]}).empty());
+    EXPECT_TRUE(EffectEditorView::activeParameters({}).empty());
 }
 
 } // namespace

@@ -8,10 +8,7 @@ namespace ostrel {
 
 std::vector<SoftRowSlot> SimpleSoftRowModel::slots(EditorSessionView& session)
 {
-    if (const auto record = session.loadedFactoryPresetForCurrentAlgorithm())
-        return SoftRowSlot::deviceMapSlots(*record);
-    auto& softRow = session.softRowPresentation();
-    return SoftRowSlot::slots(softRow.presetAssignments.get(), softRow.catalog.get(), softRow.customControlNames.get());
+    return SoftRowSlot::shown(session.loadedFactoryPresetForCurrentAlgorithm(), session.softRowPresentation());
 }
 
 std::string SimpleSoftRowModel::countsLine(int total, int direct, int groups, int unverified)
@@ -78,6 +75,28 @@ SimpleSoftRowModel::Card SimpleSoftRowModel::card(EditorSessionView& session, co
     if (auto metadata = slotMetadata(session, slot))
         return {CardKind::parameter, {std::move(*metadata)}};
     return {CardKind::groupShortcut};
+}
+
+std::vector<PCM91DisplayField> SimpleSoftRowModel::navigationFields(EditorSessionView& session,
+                                                                    const std::vector<SoftRowSlot>& slots,
+                                                                    const std::optional<PCMMatrixLayout>& layout)
+{
+    std::vector<PCM91DisplayField> fields;
+    for (const auto& slot : slots) {
+        const auto shown = card(session, slot, layout);
+        if (shown.kind != CardKind::parameter && shown.kind != CardKind::groupedParameter)
+            continue;
+        const auto& m = shown.parameters.front();
+        if (!(m.cameFromDevice || m.cameFromDeviceMap) || !m.isActive() || m.maximumValue == 0)
+            continue;
+        if (!session.offlineValueTexts(m.key))
+            continue;
+        const auto value = session.parameterValue(PCMParameterType(m.key.type), m.key.offset);
+        if (value && value->tempoMode)
+            continue;
+        fields.push_back({{PCM91DisplayFieldScope::go, m.key}, std::to_string(slot.id)});
+    }
+    return fields;
 }
 
 std::string SimpleSoftRowModel::entryHeader(const SoftRowSlot& slot)

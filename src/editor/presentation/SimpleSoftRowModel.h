@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/presentation/PCM91DisplayField.h"
 #include "editor/presentation/SoftRowSlot.h"
 #include "editor/session/SoftRowCatalogState.h"
 
@@ -37,6 +38,12 @@ struct SimpleSoftRowModel {
     static Line catalogueLine(const SoftRowCatalogState& state);
     static Card card(EditorSessionView& session, const SoftRowSlot& slot,
                      const std::optional<PCMMatrixLayout>& layout);
+    // The value fields Tab and Shift-Tab move between, in slot order: the parameter a slot's card
+    // edits (the first of a matrix cell), where the device described it, it is active, has a
+    // display-value table and is not tempo-linked now. Custom Controls take their own entry.
+    static std::vector<PCM91DisplayField> navigationFields(EditorSessionView& session,
+                                                           const std::vector<SoftRowSlot>& slots,
+                                                           const std::optional<PCMMatrixLayout>& layout);
     // The metadata that stands for a slot without a matrix cell.
     static std::optional<EditorParameterMetadata> slotMetadata(EditorSessionView& session, const SoftRowSlot& slot);
 

@@ -1,5 +1,6 @@
 #include "editor/presentation/SoftRowSlot.h"
 
+#include "editor/session/EditorSoftRowPresentationState.h"
 #include "platform/UnicodeText.h"
 
 #include <fmt/format.h>
@@ -30,6 +31,14 @@ std::string SoftRowSlot::positionName(uint8_t position, const std::string& label
     if (isCustomControl(position))
         return fmt::format("Custom Control {}", position - 0xE0 + 1);
     return matrixPositionText(position / 16, position % 16);
+}
+
+std::vector<SoftRowSlot> SoftRowSlot::shown(const std::optional<DeviceMapPreset>& loadedFactoryRecord,
+                                            const EditorSoftRowPresentationState& softRow)
+{
+    if (loadedFactoryRecord)
+        return deviceMapSlots(*loadedFactoryRecord);
+    return slots(softRow.presetAssignments.get(), softRow.catalog.get(), softRow.customControlNames.get());
 }
 
 std::vector<SoftRowSlot> SoftRowSlot::slots(const std::vector<std::optional<uint8_t>>& presetAssignments,

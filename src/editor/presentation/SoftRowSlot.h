@@ -14,6 +14,8 @@
 
 namespace ostrel {
 
+class EditorSoftRowPresentationState;
+
 // One slot of the preset's Soft Row as the Go page shows it. The position byte is a matrix
 // position (row in the high nibble, column in the low one) for 0x00-0xDF, Custom Control 1-4 for
 // 0xE0-0xE3, and no assignment for 0xFF.
@@ -38,6 +40,10 @@ struct SoftRowSlot {
                                           const std::map<uint8_t, std::string>& customControlNames);
     // From the device map's record of a factory preset.
     static std::vector<SoftRowSlot> deviceMapSlots(const DeviceMapPreset& preset);
+    // The slots the Go page and the plug-in's automation stand for: the device map's record of the
+    // loaded factory preset when it is the current algorithm's, else what the session learned.
+    static std::vector<SoftRowSlot> shown(const std::optional<DeviceMapPreset>& loadedFactoryRecord,
+                                          const EditorSoftRowPresentationState& softRow);
 
     // The parameters of the matrix cell behind a position; none for Custom Controls, without
     // permission or without a layout.

@@ -26,10 +26,7 @@ int scaled(double v, int span)
 
 std::vector<SoftRowSlot> ostrel91SoftRowSlots(const EditorSession& session)
 {
-    if (const auto preset = session.loadedFactoryPresetForCurrentAlgorithm())
-        return SoftRowSlot::deviceMapSlots(*preset);
-    const auto& state = session.softRowPresentation;
-    return SoftRowSlot::slots(state.presetAssignments.get(), state.catalog.get(), state.customControlNames.get());
+    return SoftRowSlot::shown(session.loadedFactoryPresetForCurrentAlgorithm(), session.softRowPresentation);
 }
 
 Ostrel91Automation::Ostrel91Automation(std::shared_ptr<EditorSession> session,

@@ -3,6 +3,7 @@
 #include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/presentation/ContentViewDocuments.h"
 #include "editor/presentation/ContentViewState.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/presentation/PCM91PresetHeaderModel.h"
@@ -17,9 +18,13 @@
 #include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/SoftRowControlCard.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/PCM91NativePresetMenu.h"
 #include "ui/device/PCM91ReadProgressBar.h"
 #include "ui/device/PCM91ReadStateDot.h"
 #include "ui/parameters/ProPagesView.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace ostrel {
 namespace {
@@ -49,6 +54,91 @@ void resignFocus()
 
 } // namespace
 
+// ADJUST above the "Effect" page's matrix, with the parameters the preset patches to it.
+class EffectEditorView::ProAdjustBlock final : public juce::Component {
+public:
+    explicit ProAdjustBlock(EditorSessionView& session)
+        : card_(session, SoftRowControlCard::Inputs{std::nullopt, {4, {}, true, std::nullopt}, false, true})
+    {
+        addAndMakeVisible(card_);
+        summary_.setFont(PCM91Theme::captionFont(false));
+        summary_.setColour(juce::Label::textColourId, palette(PCM91Palette::mutedSteel));
+        summary_.setJustificationType(juce::Justification::topLeft);
+        summary_.setMinimumHorizontalScale(1.0f);
+        summary_.setBorderSize({});
+        summary_.setTooltip("The parameters a patch connects to ADJUST in this preset. Turning ADJUST moves them; "
+                            "the PCM then shows their patched value.");
+        addAndMakeVisible(summary_);
+    }
+
+    SoftRowControlCard& card() { return card_; }
+    std::string summary() const { return summary_.getText().toStdString(); }
+
+    void update(const PCMEffect& effect, const std::string& summary)
+    {
+        card_.setInputs({std::nullopt, {4, effect.adjust, true, std::nullopt}, false, true});
+        if (summary_.getText() != utf8(summary)) {
+            summary_.setText(utf8(summary), juce::dontSendNotification);
+            resized();
+        }
+    }
+
+    int heightForWidth(int width) const { return card_.preferredHeight() + spacing + summaryHeight(width); }
+
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        card_.setBounds(area.removeFromTop(card_.preferredHeight()));
+        area.removeFromTop(spacing);
+        summary_.setBounds(area.removeFromTop(summaryHeight(getWidth())));
+    }
+
+private:
+    static constexpr int spacing = 4;
+
+    // One line, or two when the destinations do not fit in one; never more.
+    int summaryHeight(int width) const
+    {
+        const auto font = summary_.getFont();
+        const int lineHeight = int(std::ceil(font.getHeight()));
+        const bool wraps = font.getStringWidthFloat(summary_.getText()) > float(std::max(1, width));
+        return lineHeight * (wraps ? 2 : 1);
+    }
+
+    SoftRowControlCard card_;
+    juce::Label summary_;
+};
+
+// While Effect Info is open, a press anywhere else in its window closes it, as a popover does. The
+// window's menu bar is left out: its Effect Info item toggles the popover, and a press that opened
+// the menu must not close what the item would then open again. Menus are windows of their own.
+class EffectEditorView::OutsideClickCloser final : public juce::MouseListener {
+public:
+    OutsideClickCloser(juce::Component& popover, std::function<void()> close)
+        : popover_(&popover), close_(std::move(close))
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+    }
+    ~OutsideClickCloser() override { juce::Desktop::getInstance().removeGlobalMouseListener(this); }
+
+    void mouseDown(const juce::MouseEvent& event) override
+    {
+        auto* target = event.eventComponent;
+        if (!popover_ || target == nullptr || target == popover_.getComponent() || popover_->isParentOf(target))
+            return;
+        if (target->getTopLevelComponent() != popover_->getTopLevelComponent())
+            return;
+        for (auto* c = target; c != nullptr; c = c->getParentComponent())
+            if (dynamic_cast<juce::MenuBarComponent*>(c) != nullptr)
+                return;
+        close_();
+    }
+
+private:
+    juce::Component::SafePointer<juce::Component> popover_;
+    std::function<void()> close_;
+};
+
 EffectEditorView::EffectEditorView(Services services)
     : services_(std::move(services)),
       tempoMemory_(services_.tempoMemory ? services_.tempoMemory : std::make_shared<TempoPlainScalarMemory>()),
@@ -58,6 +148,7 @@ EffectEditorView::EffectEditorView(Services services)
     auto& defaults = *services_.defaults;
     state_ = std::make_unique<EffectEditorState>(defaults, *services_.presentation);
     wasProModeActive_ = state_->isProModeActive();
+    addChildComponent(actionsRegion_);
 
     placeholder_.setText("No preset loaded.", juce::dontSendNotification);
     placeholder_.setJustificationType(juce::Justification::centred);
@@ -79,12 +170,14 @@ EffectEditorView::EffectEditorView(Services services)
         refresh_.schedule();
     };
     header_ = std::make_unique<PCM91HeaderView>(std::move(writes));
+    header_->setComponentID("chrome.preset");
     addChildComponent(*header_);
     dot_ = std::make_unique<PCM91ReadStateDot>();
     addChildComponent(*dot_);
     strip_ = std::make_unique<PCM91MetadataStatusStrip>(session.metadataDiscoveryPresentation(), *services_.mainQueue);
     addChildComponent(*strip_);
     creative_ = std::make_unique<CreativeRandomControls>(session, defaults);
+    creative_->setComponentID("chrome.creative-random");
     addChildComponent(*creative_);
     quickLibrary_.setTooltip(juce::String::fromUTF8(quickLibraryHelp));
     quickLibrary_.setTitle("Quick Library");
@@ -93,6 +186,16 @@ EffectEditorView::EffectEditorView(Services services)
         state_->toggleQuickLibrary();
     };
     addChildComponent(quickLibrary_);
+    nativePresets_.setButtonText(juce::String::fromUTF8("♫"));
+    nativePresets_.setColour(juce::TextButton::textColourOffId, juce::Colour::fromFloatRGBA(0.2f, 0.78f, 0.35f, 1.0f));
+    nativePresets_.setTitle("Native Presets");
+    nativePresets_.setTooltip(juce::String::fromUTF8("NATIVE PRESETS · Open a file, load a saved preset directly, save "
+                                                     "the current sound, or show the presets folder."));
+    nativePresets_.onClick = [this] {
+        pcm91NativePresetMenu(nativePresetMenuItems())
+            .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&nativePresets_));
+    };
+    addChildComponent(nativePresets_);
     const auto modeHelp = "Go shows ADJUST and the Soft Row, like Go mode on the VOR 91. Pro shows the complete "
                           "parameter matrix, like Pro mode.";
     for (auto* button : {&goButton_, &proButton_}) {
@@ -127,6 +230,8 @@ EffectEditorView::EffectEditorView(Services services)
 
     go_ = std::make_unique<SimpleSoftRowView>(session, defaults, *services_.mainQueue, tempoMemory_,
                                               [this] { state_->openExpert(); });
+    go_->setComponentID("content");
+    goViewport_.setComponentID("viewport");
     goViewport_.setViewedComponent(go_.get(), false);
     goViewport_.setScrollBarsShown(true, false);
     addChildComponent(goViewport_);
@@ -157,6 +262,24 @@ EffectEditorView::~EffectEditorView()
     auto& navigator = PCM91DisplayFieldNavigator::shared();
     navigator.scrollers.erase(PCM91DisplayFieldScope::go);
     navigator.activeScope.reset();
+}
+
+std::vector<EditorParameterMetadata> EffectEditorView::activeParameters(const std::vector<EditorParameterMetadata>& list)
+{
+    std::vector<EditorParameterMetadata> active;
+    std::copy_if(list.begin(), list.end(), std::back_inserter(active),
+                 [](const EditorParameterMetadata& m) { return m.isActive(); });
+    return active;
+}
+
+SoftRowControlCard* EffectEditorView::proAdjustCard()
+{
+    return proAdjust_ ? &proAdjust_->card() : nullptr;
+}
+
+std::string EffectEditorView::proAdjustSummary() const
+{
+    return proAdjust_ ? proAdjust_->summary() : std::string();
 }
 
 juce::Button& EffectEditorView::modeButton(CantorelDetailMode mode)
@@ -238,6 +361,33 @@ void EffectEditorView::settleQuickLibrary()
     }
 }
 
+void EffectEditorView::resetTempoMemory()
+{
+    tempoMemory_->reset(services_.session->tempoPlainScalarContext(), services_.session->effect());
+}
+
+// A preset loaded from here stays on the Edit page; opening a file or saving goes through the
+// window's documents like the toolbar's menu does.
+PCM91NativePresetMenuItems EffectEditorView::nativePresetMenuItems()
+{
+    auto& session = *services_.session;
+    PCM91NativePresetMenuItems items;
+    items.files = session.nativePresetFiles();
+    items.downloading = session.nativePresetsDownloading();
+    items.hasEffect = session.effect().has_value();
+    if (auto* content = findParentComponentOfClass<ContentView>())
+        items.commands = content->documents().nativePresetCommands();
+    items.load = [safe = juce::Component::SafePointer<EffectEditorView>(this)](const NativePresetLibraryItem& item) {
+        if (!safe)
+            return;
+        safe->services_.session->openNativePreset(item.document.preset, [safe] {
+            if (safe)
+                safe->resetTempoMemory();
+        });
+    };
+    return items;
+}
+
 void EffectEditorView::showQuickLibrary(bool show)
 {
     auto* content = findParentComponentOfClass<ContentView>();
@@ -248,8 +398,7 @@ void EffectEditorView::showQuickLibrary(bool show)
         content->showQuickLibrary([safe = juce::Component::SafePointer<EffectEditorView>(this)] {
             if (!safe)
                 return;
-            safe->tempoMemory_->reset(safe->services_.session->tempoPlainScalarContext(),
-                                      safe->services_.session->effect());
+            safe->resetTempoMemory();
             safe->state_->showingQuickLibrary = false;
         });
     } else if (!show && quickLibraryOpenedHere_) {
@@ -265,12 +414,10 @@ void EffectEditorView::materializePro()
     auto& session = *services_.session;
     pro_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue, tempoMemory_);
     pro_->setShowsPagePicker(false);
-    proAdjust_ = std::make_unique<SoftRowControlCard>(
-        session, SoftRowControlCard::Inputs{std::nullopt, {4, {}, true, std::nullopt}, false, true});
-    proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, *services_.mainQueue, [this] {
-        tempoMemory_->reset(services_.session->tempoPlainScalarContext(), services_.session->effect());
-    });
-    pro_->setAccessories({proAdjust_.get(), [this](int) { return proAdjust_->preferredHeight(); }},
+    proAdjust_ = std::make_unique<ProAdjustBlock>(session);
+    proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, *services_.mainQueue,
+                                                              [this] { resetTempoMemory(); });
+    pro_->setAccessories({proAdjust_.get(), [this](int w) { return proAdjust_->heightForWidth(w); }},
                          {proSnapshots_.get(), [this](int w) { return proSnapshots_->getHeightForWidth(w); }});
     addChildComponent(*pro_);
 }
@@ -347,6 +494,7 @@ void EffectEditorView::refresh()
     creative_->refresh();
     quickLibrary_.setVisible(effect.has_value());
     quickLibrary_.setButtonText(compact ? juce::String::fromUTF8("⌕") : "Quick Library");
+    nativePresets_.setVisible(effect && compact);
     goButton_.setVisible(effect && !compact && expertView);
     proButton_.setVisible(effect && !compact && expertView);
     const auto mode = state_->preferredEditMode();
@@ -368,7 +516,7 @@ void EffectEditorView::refresh()
         if (pro_->page() != state_->page.get())
             pro_->showPage(state_->page.get());
         if (effect)
-            proAdjust_->setInputs({std::nullopt, {4, effect->adjust, true, std::nullopt}, false, true});
+            proAdjust_->update(*effect, facts.adjustPatchSummary);
         proSnapshots_->refresh();
         pro_->setVisible(effect && pro);
     }
@@ -386,6 +534,7 @@ void EffectEditorView::showEffectInfo(bool show)
 {
     if (!show) {
         if (effectInfo_) {
+            effectInfoCloser_.reset();
             if (effectInfoParent_)
                 effectInfoParent_->removeChildComponent(effectInfo_.get());
             effectInfo_.reset();
@@ -406,6 +555,7 @@ void EffectEditorView::showEffectInfo(bool show)
         effectInfo_ = std::make_unique<PCM91EffectInfoPopover>(inputs, [this] { state_->closeEffectInfo(); });
         effectInfoParent_ = parent;
         parent->addAndMakeVisible(*effectInfo_);
+        effectInfoCloser_ = std::make_unique<OutsideClickCloser>(*effectInfo_, [this] { state_->closeEffectInfo(); });
     } else if (effectInfo_->inputs() != inputs) {
         effectInfo_->setInputs(inputs);
     }
@@ -437,11 +587,15 @@ void EffectEditorView::resized()
         placeholder_.setBounds(getLocalBounds());
         placeholderDot_->setBounds(inset, inset, 12, 12);
         placeholderProgress_->setBounds(inset + 12 + 10, inset - 4, PCM91ReadProgressBar::width, 20);
+        actionsRegion_.place({});
         return;
     }
+    juce::Rectangle<int> actionsFrame;
     if (isCompactChromeShown()) {
         auto row = area.removeFromTop(compactRowHeight).withTrimmedRight(38);
         quickLibrary_.setBounds(row.removeFromRight(32).withSizeKeepingCentre(32, 26));
+        row.removeFromRight(10);
+        nativePresets_.setBounds(row.removeFromRight(32).withSizeKeepingCentre(32, 26));
         row.removeFromRight(10);
         const int creativeWidth = creative_->idealWidth();
         creative_->setBounds(row.removeFromRight(creativeWidth).withSizeKeepingCentre(creativeWidth, 26));
@@ -455,6 +609,7 @@ void EffectEditorView::resized()
         header_->setBounds(area.removeFromTop(header_->preferredHeight()));
         area.removeFromTop(inset);
         auto row = area.removeFromTop(rowHeight);
+        actionsFrame = row;
         dot_->setBounds(row.removeFromLeft(12));
         row.removeFromLeft(10);
         if (refreshLabels_.isVisible()) {
@@ -482,6 +637,7 @@ void EffectEditorView::resized()
         if (strip_->isVisible())
             strip_->setBounds(row.removeFromLeft(std::min(row.getWidth(), strip_->idealWidth())));
     }
+    actionsRegion_.place(actionsFrame);
     area.removeFromTop(inset);
     goViewport_.setBounds(area.withTrimmedLeft(-inset).withTrimmedRight(-inset).withTrimmedBottom(-inset));
     layoutGo();

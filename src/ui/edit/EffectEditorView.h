@@ -1,13 +1,17 @@
 #pragma once
 
+#include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/presentation/EffectEditorState.h"
+#include "editor/presentation/PCM91NativePresetMenuItems.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/controls/LayoutRegion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ostrel {
@@ -48,6 +52,9 @@ public:
     explicit EffectEditorView(Services services);
     ~EffectEditorView() override;
 
+    // The parameters the Pro pages list: those the device uses in this algorithm, in list order.
+    static std::vector<EditorParameterMetadata> activeParameters(const std::vector<EditorParameterMetadata>& list);
+
     EffectEditorState& state() { return *state_; }
     void refresh();
     bool handleEscape();
@@ -60,6 +67,9 @@ public:
     CreativeRandomControls& creativeControls() { return *creative_; }
     PCM91MetadataStatusStrip& statusStrip() { return *strip_; }
     juce::Button& quickLibraryButton() { return quickLibrary_; }
+    // The compact row's Native Presets menu and what it offers now.
+    juce::Button& nativePresetsButton() { return nativePresets_; }
+    PCM91NativePresetMenuItems nativePresetMenuItems();
     juce::Button& modeButton(CantorelDetailMode mode);
     juce::Button& pageButton(int page) { return *pageButtons_[size_t(page)]; }
     juce::Button& refreshLabelsButton() { return refreshLabels_; }
@@ -67,6 +77,9 @@ public:
     SimpleSoftRowView& goPage() { return *go_; }
     juce::Viewport& goViewport() { return goViewport_; }
     ProPagesView* proPages() { return pro_.get(); }
+    // The ADJUST card of the "Effect" page and the line under it; none before Pro is first shown.
+    SoftRowControlCard* proAdjustCard();
+    std::string proAdjustSummary() const;
     bool isPlaceholderShown() const { return placeholder_.isVisible(); }
 
     void resized() override;
@@ -75,6 +88,8 @@ public:
     void parentHierarchyChanged() override;
 
 private:
+    class ProAdjustBlock;
+    class OutsideClickCloser;
     void handleViewRequest();
     void appeared();
     void materializePro();
@@ -83,12 +98,14 @@ private:
     void showQuickLibrary(bool show);
     juce::Rectangle<int> effectInfoAnchor();
     void layoutGo();
+    void resetTempoMemory();
 
     Services services_;
     std::unique_ptr<EffectEditorState> state_;
     std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
     bool quickLibraryOpenedHere_ = false;
 
+    LayoutRegion actionsRegion_{"chrome.actions"}; // the row under the header
     juce::Label placeholder_;
     std::unique_ptr<PCM91ReadStateDot> placeholderDot_;
     std::unique_ptr<PCM91ReadProgressBar> placeholderProgress_;
@@ -97,6 +114,7 @@ private:
     std::unique_ptr<PCM91MetadataStatusStrip> strip_;
     std::unique_ptr<CreativeRandomControls> creative_;
     juce::TextButton quickLibrary_;
+    juce::TextButton nativePresets_;
     juce::TextButton goButton_{"Go"};
     juce::TextButton proButton_{"Pro"};
     std::vector<std::unique_ptr<juce::TextButton>> pageButtons_;
@@ -108,9 +126,10 @@ private:
     juce::Viewport goViewport_;
     std::unique_ptr<SimpleSoftRowView> go_;
     std::unique_ptr<ProPagesView> pro_;
-    std::unique_ptr<SoftRowControlCard> proAdjust_;
+    std::unique_ptr<ProAdjustBlock> proAdjust_;
     std::unique_ptr<ComparisonSnapshotsView> proSnapshots_;
     std::unique_ptr<PCM91EffectInfoPopover> effectInfo_;
+    std::unique_ptr<OutsideClickCloser> effectInfoCloser_;
     juce::Component::SafePointer<juce::Component> effectInfoParent_;
 
     bool wasProModeActive_ = false;

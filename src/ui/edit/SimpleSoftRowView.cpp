@@ -265,6 +265,8 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
     : session_(session), defaults_(defaults), queue_(queue), tempoMemory_(std::move(tempoMemory)),
       openExpert_(std::move(openExpert)), refresh_(queue, [this] { refresh(); })
 {
+    for (auto* region : {&adjustRegion_, &softRowTitleRegion_, &gridRegion_})
+        addChildComponent(*region);
     adjustTitle_.setText("ADJUST", juce::dontSendNotification);
     adjustTitle_.setFont(juce::Font(17.0f, juce::Font::bold));
     adjustTitle_.setBorderSize({});
@@ -286,9 +288,11 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
     counts_.setBorderSize({});
     addChildComponent(counts_);
     caption(source_, juce::Colours::white.withAlpha(0.55f));
+    source_.setComponentID("simple.soft-row-source");
     addChildComponent(source_);
     addChildComponent(catalogue_);
     snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, queue_, [this] { tempoMemory_->reset(session_.tempoPlainScalarContext(), session_.effect()); });
+    snapshots_->setComponentID("simple.quick-snapshots");
     addAndMakeVisible(*snapshots_);
 
     refresh_.observe(session_.objectWillChange());
@@ -395,6 +399,7 @@ void SimpleSoftRowView::rebuildCards()
     cards_.clear();
     for (size_t i = 0; i < slots_.size(); ++i) {
         cards_.push_back(std::make_unique<EntryCard>(*this, slots_[i], shownCards_[i]));
+        cards_.back()->setComponentID("simple.soft-row-card." + juce::String(slots_[i].id));
         addAndMakeVisible(*cards_.back());
     }
 }
@@ -407,16 +412,20 @@ int SimpleSoftRowView::layout(int width, bool place)
         if (place)
             c.setBounds(x, y, w, h);
     };
+    juce::Rectangle<int> adjustFrame;
     if (adjust_) {
+        const int top = y;
         put(adjustTitle_, 0, 80, 22);
         if (place)
             adjustCaption_.setBounds(84, y + 6, std::max(0, width - 84), 14);
         y += 22 + 6;
         const int h = adjust_->preferredHeight();
         put(*adjust_, 0, width, h);
+        adjustFrame = {0, top, width, y + h - top};
         y += h + spacing;
         dividers_.push_back(y - spacing / 2);
     }
+    const int titleTop = y;
     if (options_.preservesCompactHeaderFootprint) {
         if (place)
             counts_.setBounds(width / 2, y + 8, width / 2, 16);
@@ -429,6 +438,7 @@ int SimpleSoftRowView::layout(int width, bool place)
         put(subtitle_, 0, width, 14);
         y += 14;
     }
+    const juce::Rectangle<int> titleFrame(0, titleTop, width, y - titleTop);
     y += spacing;
     if (source_.isVisible()) {
         put(source_, 0, width, 14);
@@ -438,6 +448,7 @@ int SimpleSoftRowView::layout(int width, bool place)
         put(catalogue_, 0, width, 14);
         y += 14 + spacing;
     }
+    juce::Rectangle<int> gridFrame;
     if (!cards_.empty()) {
         const auto height = [this](size_t i, double w) { return double(cards_[i]->heightForWidth(int(w))); };
         if (place) {
@@ -446,13 +457,20 @@ int SimpleSoftRowView::layout(int width, bool place)
                 cards_[i]->setBounds(
                     juce::Rectangle<double>(frames[i].x, frames[i].y, frames[i].width, frames[i].height).toNearestInt());
         }
-        y += int(std::ceil(entryGrid.measure(double(width), cards_.size(), height).height)) + spacing;
+        const int h = int(std::ceil(entryGrid.measure(double(width), cards_.size(), height).height));
+        gridFrame = {0, y, width, h};
+        y += h + spacing;
     }
     y += 4;
     dividers_.push_back(y - spacing / 2);
     const int h = snapshots_->getHeightForWidth(width);
     put(*snapshots_, 0, width, h);
     y += h + 4;
+    if (place) {
+        adjustRegion_.place(adjustFrame);
+        softRowTitleRegion_.place(titleFrame);
+        gridRegion_.place(gridFrame);
+    }
     return y;
 }
 

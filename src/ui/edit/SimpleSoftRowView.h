@@ -3,6 +3,7 @@
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/presentation/SimpleSoftRowModel.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/controls/LayoutRegion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,6 +70,10 @@ private:
     std::function<void()> openExpert_;
     Options options_;
 
+    // The parts that layout measurements look up by component ID.
+    LayoutRegion adjustRegion_{"simple.adjust"};
+    LayoutRegion softRowTitleRegion_{"simple.soft-row-title"};
+    LayoutRegion gridRegion_{"simple.soft-row-grid"};
     juce::Label adjustTitle_;
     juce::Label adjustCaption_;
     std::unique_ptr<SoftRowControlCard> adjust_;

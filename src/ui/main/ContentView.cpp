@@ -370,6 +370,8 @@ ContentView::ContentView(Services services)
     auto& session = *services_.session;
     auto& presentation = *services_.presentation;
     auto& queue = *services_.mainQueue;
+    addChildComponent(detailRegion_);
+    addChildComponent(dividerRegion_);
     state_ = std::make_unique<ContentViewState>(services_.session, presentation, *services_.defaults);
     state_->flavor = services_.flavor;
     if (const auto stored = services_.defaults->stringValue(sectionKey))
@@ -438,6 +440,7 @@ ContentView::ContentView(Services services)
     barActions.presentSheet = [this](std::unique_ptr<juce::Component> sheet) { presentSheet(std::move(sheet)); };
     barActions.closeSheet = [this] { closeSheetSoon(); };
     connectionBar_ = std::make_unique<ConnectionBar>(services_.session, queue, std::move(barActions));
+    connectionBar_->setComponentID("chrome.connection");
     addAndMakeVisible(*connectionBar_);
     coordinator_ = std::make_shared<PCM91StartupRoutingCoordinator>(queue);
     search_ = std::make_unique<PCM91StartupSearch>(
@@ -974,6 +977,8 @@ void ContentView::resized()
         pluginCommands_->setBounds(strip.getRight() - 118 - 6 - width, strip.getY(), width, strip.getHeight());
     }
     connectionBar_->setBounds(area.removeFromTop(connectionBarHeight));
+    dividerRegion_.place(area.removeFromTop(1));
+    detailRegion_.place(area);
     if (page_) {
         // The page is laid out for the unscaled space and drawn at the window's content scale.
         const double scale = std::max(services_.presentation->contentScale.get(), 0.01);
@@ -1004,6 +1009,8 @@ void ContentView::resized()
 void ContentView::paint(juce::Graphics& g)
 {
     g.fillAll(windowBackground);
+    g.setColour(separatorBlue.withAlpha(0.45f));
+    g.fillRect(dividerRegion_.getBounds());
 }
 
 // The tooltip window asks the X server where the pointer is several times a second; with the

@@ -7,6 +7,7 @@
 #include "editor/presentation/EditorFlavor.h"
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/controls/LayoutRegion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -185,6 +186,9 @@ private:
     bool handleLibraryCommand(const CantorelCommand& command);
 
     Services services_;
+    // The section's page and the line under the connection strip, for layout measurements.
+    LayoutRegion detailRegion_{"detail.root"};
+    LayoutRegion dividerRegion_{"chrome.divider"};
     std::unique_ptr<ContentViewState> state_;
     std::unique_ptr<ContentViewSessionPresentation> sessionPresentation_;
     std::unique_ptr<CantorelKeyboardRouter> router_;

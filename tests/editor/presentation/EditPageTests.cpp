@@ -251,6 +251,40 @@ TEST(SimpleSoftRowModel, EachSlotGetsTheCardOfWhatIsKnownAboutIt)
     EXPECT_EQ(SimpleSoftRowModel::unresolvedHeader(unresolved, true), "ENTRY 7 · UNVERIFIED");
 }
 
+TEST(SimpleSoftRowModel, TabMovesBetweenTheEditableParameterFieldsInSlotOrder)
+{
+    FakeEditorSessionView session;
+    PCMEffect effect;
+    effect.customControls.resize(2);
+    effect.type1Parameters.assign(8, PCMParameterValue::fromAbsoluteValue(10));
+    effect.type1Parameters[5].tempoMode = true;
+    session.effectValue = effect;
+    const auto parameter = [&](int offset, bool fromDevice, uint16_t maximum, bool texts) {
+        EditorParameterMetadata m;
+        m.key = {1, offset};
+        m.parameterName = "P" + std::to_string(offset);
+        m.cameFromDevice = fromDevice;
+        m.maximumValue = maximum;
+        if (texts)
+            session.offlineTexts[{1, offset}] = {"a", "b"};
+        return m;
+    };
+    session.softRowParameters[0x31] = parameter(1, true, 100, true);
+    session.softRowParameters[0x32] = parameter(2, false, 100, true); // the catalogue's guess
+    session.softRowParameters[0x33] = parameter(3, true, 0, true);    // no range
+    session.softRowParameters[0x34] = parameter(4, true, 100, false); // no display texts
+    session.softRowParameters[0x35] = parameter(5, true, 100, true);  // tempo-linked now
+    session.softRowParameters[0x36] = parameter(6, true, 100, true);
+    const std::vector<SoftRowSlot> slots{
+        {0, 0x36, "Six", true, std::nullopt},   {1, 0xE1, "Sweep", true, std::nullopt},
+        {2, 0x31, "One", false, std::nullopt},  {3, 0x31, "One", true, std::nullopt},
+        {4, 0x32, "Two", true, std::nullopt},   {5, 0x33, "Three", true, std::nullopt},
+        {6, 0x34, "Four", true, std::nullopt},  {7, 0x35, "Five", true, std::nullopt},
+    };
+    const std::vector<PCM91DisplayField> expected{{{Scope::go, {1, 6}}, "0"}, {{Scope::go, {1, 1}}, "3"}};
+    EXPECT_EQ(SimpleSoftRowModel::navigationFields(session, slots, std::nullopt), expected);
+}
+
 PCMEffect effectWithRange(int index, uint16_t low, uint16_t high, uint16_t mid, uint8_t value)
 {
     PCMEffect effect;

@@ -264,7 +264,12 @@ public:
     void commitExpertParameterDrag(PCMParameterType, int, const PCMParameterValue&, const UUID&) override {}
     void endExpertParameterGesture(const UUID&, bool) override {}
     std::optional<PCMMatrixLayout> pcmMatrixLayout() override { return std::nullopt; }
-    std::optional<std::vector<std::string>> offlineValueTexts(const PCMParameterKey&) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> offlineValueTexts(const PCMParameterKey& key) override
+    {
+        const auto found = offlineTexts.find({key.type, key.offset});
+        return found == offlineTexts.end() ? std::nullopt : std::make_optional(found->second);
+    }
+    std::map<std::pair<int, int>, std::vector<std::string>> offlineTexts; // by type and offset
     std::vector<std::pair<PCMParameterKey, std::string>> displayInfluencerKeys(PCMParameterType, int) override
     {
         return {};

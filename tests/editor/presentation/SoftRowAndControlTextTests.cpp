@@ -1,5 +1,6 @@
 #include "editor/presentation/CustomControlText.h"
 #include "editor/presentation/SoftRowSlot.h"
+#include "editor/session/EditorSoftRowPresentationState.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,18 @@ TEST(SoftRowSlot, SlotsFromTheDeviceMapKeepOnlyWellFormedEntries)
                      {4, 0xE2, "Swell", true, S::customControl},
                      {5, 0x31, "Soft Row 3·1 · label unavailable from PCM", false, S::unresolved},
                      {6, 0x22, unavailable, true, S::parameter}}));
+}
+
+TEST(SoftRowSlot, TheShownSlotsComeFromTheLoadedFactoryRecordBeforeWhatTheDeviceTold)
+{
+    EditorSoftRowPresentationState learned;
+    learned.presetAssignments = std::vector<std::optional<uint8_t>>{0xE1};
+    learned.customControlNames = std::map<uint8_t, std::string>{{1, "Swell"}};
+    DeviceMapPreset record;
+    record.softRows = {{3, DeviceMapSoftRowState::parameter, 1, 2, {}, {}, std::string("Decay")}};
+    using Slots = std::vector<SoftRowSlot>;
+    EXPECT_EQ(SoftRowSlot::shown(record, learned), (Slots{{3, 0x12, "Decay", true, DeviceMapSoftRowState::parameter}}));
+    EXPECT_EQ(SoftRowSlot::shown(std::nullopt, learned), (Slots{{0, 0xE1, "Swell", true, {}}}));
 }
 
 TEST(SoftRowSlot, MatrixCellsAndDirectEntries)
