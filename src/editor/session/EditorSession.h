@@ -503,9 +503,21 @@ public:
                                        const std::string& name, std::function<void()> completion,
                                        std::function<void(const std::string&)> failure = {});
     void sendRegisterWrite(const std::vector<uint8_t>& message, const UUID& writeToken, int attempt);
-    // Sends the write's first form once the metadata reply lane is quiet, at the latest at `latest`.
-    void sendRegisterWriteAfterMetadataQuiet(const UUID& writeToken, const std::vector<uint8_t>& message,
-                                             Seconds latest);
+    // Requests the device refuses with a Failure that names no request (EditorSessionUnkeyedRequests.cpp).
+    // Such a request goes only once no metadata or display request can still be answered: a running
+    // discovery stops for it (and resumes after it); true when the request must wait.
+    bool quietMetadataForUnkeyedRequest();
+    bool metadataReplyLaneIsQuiet() const;
+    // Runs `send` once the metadata reply lane is quiet, at the latest at `latest`, unless `wanted`
+    // says the request has ended meanwhile.
+    void afterMetadataReplyLaneQuiet(std::function<bool(const EditorSession&)> wanted,
+                                     std::function<void(EditorSession&)> send, Seconds latest);
+    // A register write or bank request held back for the reply lane: a Failure now is the lane's.
+    bool unkeyedRequestIsHeldBack() const;
+    // The discovery a register request stopped starts again once no such request is left.
+    void resumeMetadataAfterUnkeyedRequest();
+    // A display retry must not go while a register request waits for its answer.
+    bool unkeyedRequestOwnsTheWire() const;
     void clearPendingRegisterWrite();
     void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
                             const std::string& name);
@@ -958,6 +970,8 @@ public:
     // R0/R1 bank dumps (EditorSessionLibraryBanks.cpp)
     void requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> chain, std::function<void(bool)> completion);
     void requestEffectBankDump(const VerboseSuppressionOutcome& outcome, const UUID& token, const std::string& label,
+                               const std::vector<uint8_t>& request);
+    void sendEffectBankRequest(const VerboseSuppressionRoute& route, const UUID& token, const std::string& label,
                                const std::vector<uint8_t>& request);
     void registerBankRequestSendFailed(const std::string& error, const UUID& token, const std::string& label);
     void bankDumpDidNotStart(const UUID& token, const std::string& label, int64_t baseline);

@@ -36,7 +36,11 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     }
 
-    // A write still held back for the metadata reply lane cannot have been answered.
+    // A register request held back for the metadata reply lane has not been answered: what arrives
+    // now answers a metadata request, and the lane's quiet wait starts again.
+    if (unkeyedRequestIsHeldBack() && discardQuarantinedMetadataReply(header, "unkeyed Failure"))
+        return;
+
     if (l.pendingRegisterWriteToken && l.pendingRegisterWriteIsOut) {
         if (l.pendingRegisterWriteAttempt == 0 && l.pendingRegisterWriteFallback) {
             const std::vector<uint8_t> fallback = *l.pendingRegisterWriteFallback;

@@ -43,7 +43,14 @@ void EditorSession::requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> c
     auto& l = library;
     exchangeOperationToken(std::nullopt, l.registerBankRequestToken,
                            [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
+    // The device refuses a bank with a Failure that names no request: the discovery's requests
+    // that may still be answered must fall quiet before the bank request goes.
+    const bool stopsDiscovery = metadata.metadataToken.has_value();
     pauseCompetingRequestsForRead();
+    if (stopsDiscovery) {
+        l.metadataResumesAfterRegisterRequest = true;
+        armMetadataReplyQuarantine(false);
+    }
 
     const std::string label = registerBankLabel(bank);
     const auto id = uint8_t(std::clamp(deviceID(), 0, 255));
@@ -85,7 +92,24 @@ void EditorSession::requestEffectBankDump(const VerboseSuppressionOutcome& outco
         setErrorText(outcome.error.errorDescription());
         return;
     }
-    if (!routeIsStillSelected(*outcome.route)) {
+    if (metadataReplyLaneIsQuiet()) {
+        sendEffectBankRequest(*outcome.route, token, label, request);
+        return;
+    }
+    log(label + " Effect Bank request waits for the metadata reply lane to become quiet");
+    afterMetadataReplyLaneQuiet(
+        [token](const EditorSession& session) { return session.library.registerBankRequestToken == token; },
+        [route = *outcome.route, token, label, request](EditorSession& session) {
+            session.sendEffectBankRequest(route, token, label, request);
+        },
+        mainQueue().now() + timings.verboseModeCommandTimeout);
+}
+
+void EditorSession::sendEffectBankRequest(const VerboseSuppressionRoute& route, const UUID& token,
+                                          const std::string& label, const std::vector<uint8_t>& request)
+{
+    auto& l = library;
+    if (!routeIsStillSelected(route)) {
         giveUpRegisterBankRequest();
         l.libraryStatus.setIfChanged("The MIDI destination changed before the " + label + " request");
         setErrorText(VerboseSuppressionError(VerboseSuppressionError::Kind::destinationChanged).what());
@@ -93,7 +117,7 @@ void EditorSession::requestEffectBankDump(const VerboseSuppressionOutcome& outco
     }
     l.libraryStatus.setIfChanged("Requested complete " + label + " bank · waiting for VOR 91…");
     const int64_t baseline = transport->totalRawBytesReceived();
-    l.registerBankRequestRoute = *outcome.route;
+    l.registerBankRequestRoute = route;
     l.registerBankRequestSentToken = token;
     sendLibrarySysEx(
         request, "Request " + label + " Effect Bank",
@@ -219,6 +243,7 @@ void EditorSession::endRegisterBankRequest(const std::optional<UUID>& retired)
     }
     l.registerBankRequestSentToken.reset();
     l.registerBankRequestRoute.reset();
+    resumeMetadataAfterUnkeyedRequest();
     l.pendingRegisterBankLogicalBank.reset();
     l.pendingRegisterBankProduct.reset();
     l.pendingRegisterBankDeviceID.reset();

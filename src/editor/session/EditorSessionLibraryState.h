@@ -144,9 +144,10 @@ struct EditorSessionLibraryState {
     std::string pendingRegisterWriteDescription; // e.g. R0 1.2; empty when no write is pending
     bool pendingRegisterWriteSendConfirmed = false; // the attempt in flight left the MIDI output
     // The write went to the output: only then can a Failure be its answer. Until the metadata
-    // reply lane is quiet the write is held back, and a metadata pass it ended is resumed after it.
+    // reply lane is quiet the write is held back.
     bool pendingRegisterWriteIsOut = false;
-    bool registerWriteResumesMetadata = false;
+    // A metadata pass that a register write or bank request ended resumes after it.
+    bool metadataResumesAfterRegisterRequest = false;
     std::vector<QueuedRegisterRename> queuedRegisterRenames;
     // Confirmed stores: per bank a count, per slot the bank's count at its last store. A bank dump
     // requested before a store cannot overwrite the slot stored after it.

@@ -86,39 +86,16 @@ void EditorSession::writeCompleteEffectToRegister(const PCMEffect& effect, uint8
     l.pendingRegisterWriteFailure = std::move(failure);
     l.pendingRegisterWriteDescription = registerSlotText(registerBank, program);
     l.pendingRegisterWriteIsOut = false;
-    l.registerWriteResumesMetadata = false;
     setReadStatus("Writing complete effect to " + l.pendingRegisterWriteDescription + "…");
-    // A Failure names no request: while a discovery's requests may still be answered, the write
-    // would take a declined one for its own refusal. The discovery stops, and the write goes once
-    // the metadata reply lane has been quiet; the discovery resumes when the write has ended.
-    if (metadata.metadataToken) {
-        l.registerWriteResumesMetadata = true;
-        endMetadataDiscovery(std::exchange(metadata.metadataToken, std::nullopt));
-        armMetadataReplyQuarantine(false);
+    if (quietMetadataForUnkeyedRequest()) {
         log("Register write waits for the metadata reply lane to become quiet");
-        sendRegisterWriteAfterMetadataQuiet(token, compatible, mainQueue().now() + timings.verboseModeCommandTimeout);
+        afterMetadataReplyLaneQuiet(
+            [token](const EditorSession& session) { return session.library.pendingRegisterWriteToken == token; },
+            [token, compatible](EditorSession& session) { session.sendRegisterWrite(compatible, token, 0); },
+            mainQueue().now() + timings.verboseModeCommandTimeout);
         return;
     }
     sendRegisterWrite(compatible, token, 0);
-}
-
-void EditorSession::sendRegisterWriteAfterMetadataQuiet(const UUID& writeToken, const std::vector<uint8_t>& message,
-                                                        Seconds latest)
-{
-    const auto& m = metadata;
-    if (library.pendingRegisterWriteToken != writeToken)
-        return;
-    const bool quiet = !m.metadataContextReplyQuarantineIsArmed && m.retiredMetadataWireSendIDs.empty();
-    // An output that never confirms the metadata sends holds the write no longer than it would
-    // hold a send of its own.
-    if (!quiet && mainQueue().now() < latest) {
-        mainQueue().asyncAfter(0.05, [weak = weak_from_this(), writeToken, message, latest] {
-            if (auto self = weak.lock())
-                self->sendRegisterWriteAfterMetadataQuiet(writeToken, message, latest);
-        });
-        return;
-    }
-    sendRegisterWrite(message, writeToken, 0);
 }
 
 void EditorSession::sendRegisterWrite(const std::vector<uint8_t>& message, const UUID& writeToken, int attempt)
@@ -216,8 +193,7 @@ void EditorSession::clearPendingRegisterWrite()
     l.pendingRegisterWriteDescription.clear();
     l.pendingRegisterWriteSendConfirmed = false;
     l.pendingRegisterWriteIsOut = false;
-    if (std::exchange(l.registerWriteResumesMetadata, false))
-        asyncOnMain([](EditorSession& session) { session.refreshParameterMetadata(); });
+    resumeMetadataAfterUnkeyedRequest();
     // Renames wait for the register write in progress, whatever it is. Once it has ended,
     // confirmed or refused, and its own continuation has run, the first queued rename goes; a
     // refused rename empties the queue first.

@@ -48,7 +48,7 @@ std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int off
     if (!parameterType || !m.parameterDisplayValueCorrelationIsSafe)
         return std::nullopt;
     const PCMParameterKey key{type, offset};
-    if (m.metadataToken || reading.activeReadToken || library.libraryLoadToken || library.registerBankRequestToken ||
+    if (m.metadataToken || reading.activeReadToken || library.libraryLoadToken || unkeyedRequestOwnsTheWire() ||
         library.libraryToken || m.parameterDisplayResponseDrains.count(key))
         return true;
     if (remainingPostWriteSettle(key) > 0) {

@@ -180,12 +180,15 @@ TEST(StoreInRegister, StoreBackWritesTheEditedNameIntoTheRegisterItCameFrom)
     // The register's name is asked first, then the device plays and sends the preset.
     h.s().loadLibraryPresetForEditing(*libraryEntry(h, 10, 4));
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Library Name"; }, 15));
-    ASSERT_TRUE(awaitDiscovery(h)); // the device's refusals to describe it are not the store's
+    // The discovery that follows the load still runs when the user stores: none of the device's
+    // refusals to describe the preset is the store's.
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().metadata.metadataToken.has_value(); }, 2));
     h.s().setPresetName("Edited Name");
     EXPECT_TRUE(h.s().isDirty());
 
     h.s().storeToOpenedRegister();
-    h.advance(5);
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.pendingRegisterWriteToken; }, 15));
+    h.advance(0.1);
     EXPECT_EQ(h.registerWrites(), (std::vector<EmulatorSession::RegisterWrite>{{0x08, 6, 4, "Edited Name"}}));
     EXPECT_EQ(h.device.programs.at({10, 4}).name, "Edited Name");
     EXPECT_EQ(libraryEntry(h, 10, 4)->name, "Edited Name");

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
 
 namespace ostrel {
@@ -186,11 +188,14 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         h.advance(5);
         EXPECT_EQ(h.heard().size(), heard);
     }
-    {
+    // An edit-buffer read and a Library read.
+    const std::function<void(EditorSession&)> reads[] = {[](EditorSession& s) { s.readPCM(); },
+                                                         [](EditorSession& s) { s.readLibrary(false); }};
+    for (const auto& read : reads) {
         DescribingDevice h;
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
-        h.s().readPCM();
+        read(h.s());
         std::optional<bool> completed;
         h.s().refreshParameterMetadata([&](bool live) { completed = live; });
         EXPECT_EQ(completed, false) << "at once";
@@ -257,10 +262,15 @@ TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
     h.describe(h.device.currentEditBuffer);
     h.s().readPCM();
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
+    std::vector<std::string> statuses;
+    auto sink = h.s().metadataDiscoveryPresentation.status.sink([&](const std::string& s) { statuses.push_back(s); });
     h.device.heldAnswers.clear();
     h.device.releaseHeldAnswers(); // the range of algorithm 2's parameter arrives now
     h.advance(0.1);
     EXPECT_TRUE(h.logged("Discarded late Parameter Specification 0x16 during the cross-algorithm metadata quarantine"));
+    EXPECT_TRUE(std::ranges::count(statuses, "Discarded a late Parameter Specification 0x16 from the previous "
+                                             "algorithm; waiting 0.60 s of metadata silence before sending the new "
+                                             "requests"));
     EXPECT_TRUE(h.s().metadata.parameterSpecifications.empty()) << "nothing of algorithm 2 was taken";
 
     // The discovery for the new algorithm follows once the lane has been quiet, and every
@@ -293,51 +303,167 @@ TEST(MetadataDiscovery, ALateDeclineRestartsTheQuietWaitBeforeTheNextCatalogueAt
         EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
 }
 
+TEST(MetadataDiscovery, AnUnconfirmedCatalogueRequestEndsTheDiscoveryWithASentence)
+{
+    DescribingDevice h;
+    // The MIDI output never confirms the catalogue request.
+    h.midiSystem->holdsSysEx = [](const Bytes& m) {
+        return m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID && m[5] == softRowDisplayID;
+    };
+    openAndRead(h);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.discovering(); }, 2));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 10));
+    const std::string text = "MIDI output did not confirm Soft Row Display 0x24 attempt 1 within 3.00 s; no later "
+                             "metadata request was sent, the catalogue is unavailable, and parameters remain "
+                             "read-only. Retry after MIDI output recovers.";
+    EXPECT_EQ(h.s().metadataStatus(), text);
+    EXPECT_EQ(h.s().softRowPresentation.catalogState.get(), SoftRowCatalogState::unavailable(text));
+    EXPECT_TRUE(h.logged("Soft Row Display 0x24 send completion timed out after 3.00 s; stopped before the next "
+                         "ambiguous metadata lane"));
+    h.advance(5);
+    for (const uint8_t later : {specificationID, softRowAssignmentID, customNameID, softRowDisplayID})
+        EXPECT_EQ(h.requests(later), 0u) << int(later);
+}
+
+TEST(MetadataDiscovery, LateSoftRowRepliesForThePreviousPresetChangeNothing)
+{
+    // The next preset, of the same algorithm, shows other controls under other names.
+    auto next = VOR91Emulator::makeEffect("Chamber", 2);
+    next.softRowAssignments[1] = 0xE1;
+    next.customControls[1].name = "Glow";
+    next.customControls[0].name = "Haze";
+    // What the editor shows for it when nothing is late.
+    std::vector<std::optional<uint8_t>> assignments;
+    std::map<uint8_t, std::string> names;
+    {
+        DescribingDevice h;
+        h.device.currentEditBuffer = next;
+        openAndRead(h);
+        ASSERT_TRUE(awaitDiscovery(h));
+        assignments = h.s().softRowPresentation.presetAssignments.get();
+        names = h.s().softRowPresentation.customControlNames.get();
+        ASSERT_EQ(names, (std::map<uint8_t, std::string>{{1, "Glow"}}));
+    }
+    for (const uint8_t late : {softRowAssignmentID, customNameID}) {
+        SCOPED_TRACE(int(late));
+        // The device holds back its answers for the first preset until the next one is read.
+        DescribingDevice h;
+        h.device.heldAnswers.insert(late);
+        openAndRead(h);
+        ASSERT_TRUE(h.advanceUntil([&] { return h.requests(late) > 0; }, 30));
+        h.device.currentEditBuffer = next;
+        h.s().readPCM();
+        ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Chamber"; }, 5));
+        h.device.heldAnswers.clear();
+        h.device.releaseHeldAnswers();
+        ASSERT_TRUE(awaitDiscovery(h));
+        EXPECT_EQ(h.s().softRowPresentation.presetAssignments.get(), assignments);
+        EXPECT_EQ(h.s().softRowPresentation.customControlNames.get(), names);
+    }
+}
+
+// Reads the device, whose discovery then asks for a range the device declines a moment late, and
+// returns once that request is out; the range stays declined.
+PCMParameterKey readUntilADeclineIsOut(DescribingDevice& h)
+{
+    const PCMParameterKey declined = h.keys.at(5);
+    h.device.parameterSpecifications.erase({PCMParameterType(declined.type), declined.offset});
+    h.device.lateAnswers[specificationID] = 0.1;
+    openAndRead(h);
+    const auto declinedAsked = [&] {
+        const auto asked = h.requestsFor(specificationID);
+        return std::any_of(asked.begin(), asked.end(),
+                           [&](const Bytes& p) { return p[0] == declined.type && p[1] == declined.offset; });
+    };
+    EXPECT_TRUE(h.advanceUntil(declinedAsked, 30));
+    h.advance(0.02);
+    return declined;
+}
+
+// The discovery a register request stopped resumes after it, and the decline stays the range's.
+void expectTheDiscoveryResumes(DescribingDevice& h, const PCMParameterKey& declined)
+{
+    ASSERT_TRUE(awaitDiscovery(h));
+    for (const auto& key : h.keys)
+        if (!(key == declined))
+            EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
+    EXPECT_TRUE(h.logged(
+        fmt::format("PCM declined required Parameter Specification 0x16 {}:{}", declined.type, declined.offset)));
+    EXPECT_FALSE(h.logged("PCM did not answer Parameter Specification 0x16"));
+}
+
+// A store, accepted or refused, and what the session then reports of it.
+struct StoreCase {
+    bool refusesWrites;
+    std::vector<EmulatorSession::RegisterWrite> writes;
+    std::string readStatus;
+};
+const StoreCase storeCases[] = {
+    {false, {{0x08, 5, 12, "My Hall"}}, "Wrote complete effect to R0 1.2."},
+    {true, {{0x08, 5, 12, "My Hall"}, {0x11, 9, 12, "My Hall"}}, "VOR 91 rejected the register write."},
+};
+
+void storeAndExpect(DescribingDevice& h, const StoreCase& c)
+{
+    h.s().storeInRegister(9, 12, "My Hall");
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.pendingRegisterWriteToken; }, 15));
+    EXPECT_EQ(h.registerWrites(), c.writes);
+    EXPECT_EQ(h.s().readStatus(), c.readStatus);
+    EXPECT_EQ(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"), !c.refusesWrites);
+    EXPECT_EQ(h.s().errorText().has_value(), c.refusesWrites);
+    EXPECT_TRUE(h.logged("Register write waits for the metadata reply lane to become quiet"));
+}
+
 TEST(MetadataDiscovery, AStoreDuringDiscoveryGetsItsOwnAnswer)
 {
-    // The device declines one range a moment late; the user stores while that request is out.
-    struct Case {
-        bool refusesWrites;
-        std::vector<EmulatorSession::RegisterWrite> writes;
-        std::string readStatus;
-    };
-    const Case cases[] = {
-        {false, {{0x08, 5, 12, "My Hall"}}, "Wrote complete effect to R0 1.2."},
-        {true, {{0x08, 5, 12, "My Hall"}, {0x11, 9, 12, "My Hall"}}, "VOR 91 rejected the register write."},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : storeCases) {
         SCOPED_TRACE(c.refusesWrites ? "refused" : "accepted");
         DescribingDevice h;
-        const PCMParameterKey declined = h.keys.at(5);
-        h.device.parameterSpecifications.erase({PCMParameterType(declined.type), declined.offset});
-        h.device.lateAnswers[specificationID] = 0.1;
         h.device.refusesRegisterWrites = c.refusesWrites;
-        openAndRead(h);
-        const auto declinedAsked = [&] {
-            const auto asked = h.requestsFor(specificationID);
-            return std::any_of(asked.begin(), asked.end(),
-                               [&](const Bytes& p) { return p[0] == declined.type && p[1] == declined.offset; });
-        };
-        ASSERT_TRUE(h.advanceUntil(declinedAsked, 30));
-        h.advance(0.02);
-        h.s().storeInRegister(9, 12, "My Hall");
-        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.pendingRegisterWriteToken; }, 15));
-
-        EXPECT_EQ(h.registerWrites(), c.writes);
-        EXPECT_EQ(h.s().readStatus(), c.readStatus);
-        EXPECT_EQ(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"), !c.refusesWrites);
-        EXPECT_EQ(h.s().errorText().has_value(), c.refusesWrites);
-        EXPECT_TRUE(h.logged("Register write waits for the metadata reply lane to become quiet"));
-
-        // The discovery resumes once the write has ended, and the decline stays the range's.
-        ASSERT_TRUE(awaitDiscovery(h));
-        for (const auto& key : h.keys)
-            if (!(key == declined))
-                EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
-        EXPECT_TRUE(h.logged(
-            fmt::format("PCM declined required Parameter Specification 0x16 {}:{}", declined.type, declined.offset)));
-        EXPECT_FALSE(h.logged("PCM did not answer Parameter Specification 0x16"));
+        const auto declined = readUntilADeclineIsOut(h);
+        storeAndExpect(h, c);
+        expectTheDiscoveryResumes(h, declined);
     }
+}
+
+TEST(MetadataDiscovery, AStoreWhileAValuesTextIsAskedForGetsItsOwnAnswer)
+{
+    // The device refuses to name an edited value a moment late; the user stores while that request
+    // is out, and no retry of it goes while the store waits for its answer.
+    for (const auto& c : storeCases) {
+        SCOPED_TRACE(c.refusesWrites ? "refused" : "accepted");
+        DescribingDevice h;
+        h.device.refusesRegisterWrites = c.refusesWrites;
+        openReadAndDiscover(h);
+        h.device.lateAnswers[displayID] = 0.3;
+        const auto asked = h.requests(displayID);
+        const auto value = h.device.currentEditBuffer.type1Parameters[0].absoluteValue();
+        h.s().setType1Value(0, PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
+        ASSERT_TRUE(h.advanceUntil([&] { return h.requests(displayID) > asked; }, 5));
+        storeAndExpect(h, c);
+        EXPECT_EQ(h.requests(displayID), asked + 1);
+    }
+}
+
+TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
+{
+    DescribingDevice h;
+    h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
+    const auto declined = readUntilADeclineIsOut(h);
+    std::optional<bool> read;
+    h.s().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
+    ASSERT_TRUE(h.advanceUntil([&] { return read.has_value(); }, 60));
+
+    EXPECT_TRUE(*read);
+    EXPECT_EQ(h.s().errorText(), std::nullopt);
+    EXPECT_EQ(h.s().library.libraryStatus.get(), "Loaded R0 · 1 presets from VOR 91 bank dump");
+    const auto& presets = h.s().library.libraryPresets.get();
+    EXPECT_TRUE(std::any_of(presets.begin(), presets.end(), [](const PCMLibraryPreset& p) {
+        return p.bank == 9 && p.program == 1 && p.name == "Old Name";
+    }));
+    EXPECT_TRUE(h.logged("R0 Effect Bank request waits for the metadata reply lane to become quiet"));
+    EXPECT_TRUE(h.logged("Discarded late unkeyed Failure")) << "the decline went to the metadata lane";
+    expectTheDiscoveryResumes(h, declined);
 }
 
 TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
