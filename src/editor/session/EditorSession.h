@@ -1080,6 +1080,26 @@ public:
     void recordScalarSendFrame(const UUID& transitionID, const std::vector<ComparisonSnapshotMorphMessage>& messages);
     void logScalarSendTally(const UUID& transitionID, const std::string& label);
     void armScalarMessageWatchdog(std::optional<Seconds>& watchdog);
+    // What a scalar fade (known-scalar transition, Random Parameters fade, snapshot morph) does
+    // around one of its frames.
+    struct ScalarFadeFrameHandlers {
+        // The fade is still the one running; asked before each message and after each completion.
+        std::function<bool(const EditorSession&)> isCurrent;
+        // The fade's per-message watchdog, armed as each message goes; none when it keeps none.
+        std::optional<Seconds> EditorSessionSnapshotState::*messageWatchdog = nullptr;
+        std::function<void(EditorSession&, const std::string& error)> unencodable;
+        // A message completed (or failed); true lets the frame go on.
+        std::function<bool(EditorSession&, const ComparisonSnapshotMorphMessage&,
+                           const std::optional<std::string>& error, bool failed)>
+            messageCompleted;
+        std::function<void(EditorSession&, const PCMEffect& frameEffect, Seconds frameStart,
+                           const std::vector<ComparisonSnapshotMorphMessage>& messages)>
+            frameSent;
+    };
+    // Sends frame `frame` of `plan` paced on the link: the values that far between the plan's start
+    // and target, as changes from `previous` (from the start for the last frame).
+    void sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
+                             ScalarFadeFrameHandlers handlers);
     struct PacedScalarSend;
     // Known-scalar transitions and the patch step (EditorSessionKnownScalarTransitions.cpp)
     std::optional<UUID> startKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,

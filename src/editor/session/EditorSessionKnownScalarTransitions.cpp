@@ -91,48 +91,34 @@ void EditorSession::sendKnownScalarFrame(const UUID& id, const PCMEffect& previo
     if (!isCurrentKnownScalarTransition(id))
         return;
     const auto& t = *snapshots.pendingKnownScalarTransition;
-    const int rounds = t.timing.rounds;
-    const PCMEffect frameEffect = scalarFadeFrameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0),
-                                                        t.startingEffect, t.targetEffect, t.allowedParameterKeys);
-    const PCMEffect& base = frame >= rounds ? t.startingEffect : previous;
-    std::vector<ComparisonSnapshotMorphMessage> messages;
-    try {
-        messages = scalarFadeFrameMessages(base, frameEffect, t.wireProducts, t.allowedParameterKeys,
-                                           t.forceAllTypeValues);
-    } catch (const std::exception& error) {
-        return failKnownScalarTransition(error.what());
-    }
-    const Seconds frameStart = mainQueue().now();
-    const std::weak_ptr<EditorSession> weak = weak_from_this();
-    startPacedScalarSend(
-        messages, 0, t.timing.messageInterval, false,
-        [weak, id] {
-            auto self = weak.lock();
-            return self && self->isCurrentKnownScalarTransition(id);
-        },
-        [weak](const ComparisonSnapshotMorphMessage&) {
-            if (auto self = weak.lock())
-                self->armScalarMessageWatchdog(self->snapshots.knownScalarMessageWatchdog);
-        },
-        [weak, id](const ComparisonSnapshotMorphMessage&, const std::optional<std::string>& error, bool failed) {
-            auto self = weak.lock();
-            if (!self)
-                return false;
-            self->snapshots.knownScalarMessageWatchdog.reset();
-            if (!self->isCurrentKnownScalarTransition(id)) {
-                self->reselectExternalProgramAfterSupersededSend();
-                return false;
-            }
-            if (failed) {
-                self->failKnownScalarTransition(error.value_or("MIDI send failed"));
-                return false;
-            }
-            return true;
-        },
-        [weak, id, frame, frameEffect, frameStart, messages] {
-            if (auto self = weak.lock())
-                self->knownScalarFrameDidFinish(id, frame, frameEffect, frameStart, messages);
-        });
+    const ComparisonSnapshotMorphPlan plan{.start = t.startingEffect,
+                                           .target = t.targetEffect,
+                                           .products = t.wireProducts,
+                                           .allowed = t.allowedParameterKeys,
+                                           .forceAll = t.forceAllTypeValues,
+                                           .timing = t.timing,
+                                           .startedAt = t.startedAt};
+    ScalarFadeFrameHandlers on;
+    on.isCurrent = [id](const EditorSession& session) { return session.isCurrentKnownScalarTransition(id); };
+    on.messageWatchdog = &EditorSessionSnapshotState::knownScalarMessageWatchdog;
+    on.unencodable = [](EditorSession& session, const std::string& error) { session.failKnownScalarTransition(error); };
+    on.messageCompleted = [id](EditorSession& session, const ComparisonSnapshotMorphMessage&,
+                               const std::optional<std::string>& error, bool failed) {
+        if (!session.isCurrentKnownScalarTransition(id)) {
+            session.reselectExternalProgramAfterSupersededSend();
+            return false;
+        }
+        if (failed) {
+            session.failKnownScalarTransition(error.value_or("MIDI send failed"));
+            return false;
+        }
+        return true;
+    };
+    on.frameSent = [id, frame](EditorSession& session, const PCMEffect& frameEffect, Seconds frameStart,
+                               const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        session.knownScalarFrameDidFinish(id, frame, frameEffect, frameStart, messages);
+    };
+    sendScalarFadeFrame(plan, previous, frame, std::move(on));
 }
 
 void EditorSession::knownScalarFrameDidFinish(const UUID& id, int frame, const PCMEffect& frameEffect,

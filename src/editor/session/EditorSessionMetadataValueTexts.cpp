@@ -6,6 +6,9 @@
 #include "platform/UnicodeText.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 // What the device map knows of the edited effect's value texts, without asking the device: whether
 // its texts may stand for the device's, each parameter's table (measured, worked out from a display
@@ -23,6 +26,22 @@ constexpr uint8_t adjustPatchSource = 157; // the patch source code of ADJUST
 bool isUnnamed(const EditorParameterMetadata& m)
 {
     return trimmingWhitespaceAndNewlines(m.rowName) == "?" && trimmingWhitespaceAndNewlines(m.parameterName) == "?";
+}
+
+// A parameter's texts worked out from the map's tables, standing as measured ones.
+template <class Source>
+DeviceMapValueTextTable workedOutTable(uint8_t algorithmID, const Source& source, std::vector<std::string> texts,
+                                       std::string note)
+{
+    DeviceMapValueTextTable table;
+    table.algorithmID = algorithmID;
+    table.group = source.group;
+    table.name = source.name;
+    table.maximum = source.maximum;
+    table.texts = std::move(texts);
+    table.evidence = DeviceMapEvidence::measured;
+    table.note = std::move(note);
+    return table;
 }
 
 // Inactive, empty and unnamed positions are left out of the matrix, and cells and rows left empty.
@@ -117,15 +136,7 @@ std::optional<DeviceMapValueTextTable> formulaValueTextTable(const EditorSession
     if (!texts || texts->empty() ||
         std::all_of(texts->begin(), texts->end(), [&](const std::string& t) { return t == texts->front(); }))
         return std::nullopt;
-    DeviceMapValueTextTable table;
-    table.algorithmID = current.algorithmID;
-    table.group = formula->group;
-    table.name = formula->name;
-    table.maximum = formula->maximum;
-    table.texts = *texts;
-    table.evidence = DeviceMapEvidence::measured;
-    table.note = "D2 formula";
-    return table;
+    return workedOutTable(current.algorithmID, *formula, *texts, "D2 formula");
 }
 
 std::optional<DeviceMapValueTextTable> tempoValueTextTable(const EditorSession& session, PCMParameterType type,
@@ -155,15 +166,7 @@ std::optional<DeviceMapValueTextTable> tempoValueTextTable(const EditorSession& 
     auto texts = map->tempoValueTexts(current.algorithmID, type, uint8_t(offset), percent);
     if (!texts)
         return std::nullopt;
-    DeviceMapValueTextTable table;
-    table.algorithmID = current.algorithmID;
-    table.group = tempo->group;
-    table.name = tempo->name;
-    table.maximum = tempo->maximum;
-    table.texts = std::move(*texts);
-    table.evidence = DeviceMapEvidence::measured;
-    table.note = "Phase T";
-    return table;
+    return workedOutTable(current.algorithmID, *tempo, std::move(*texts), "Phase T");
 }
 
 std::optional<std::string> offlineDisplayText(const EditorSession& session, uint8_t type, int offset,

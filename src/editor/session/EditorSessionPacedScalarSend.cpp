@@ -195,6 +195,52 @@ void EditorSession::startPacedScalarSend(std::vector<ComparisonSnapshotMorphMess
         PacedScalarSend::armPacing(*this, weak, list, 0);
 }
 
+void EditorSession::sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
+                                        ScalarFadeFrameHandlers handlers)
+{
+    if (!handlers.isCurrent(*this))
+        return;
+    const int rounds = plan.timing.rounds;
+    const PCMEffect frameEffect = scalarFadeFrameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0), plan.start,
+                                                        plan.target, plan.allowed);
+    const PCMEffect& base = frame >= rounds ? plan.start : previous;
+    std::vector<ComparisonSnapshotMorphMessage> messages;
+    try {
+        messages = scalarFadeFrameMessages(base, frameEffect, plan.products, plan.allowed, plan.forceAll);
+    } catch (const std::exception& error) {
+        return handlers.unencodable(*this, error.what());
+    }
+    const Seconds frameStart = mainQueue().now();
+    const std::weak_ptr<EditorSession> weak = weak_from_this();
+    auto shared = std::make_shared<const ScalarFadeFrameHandlers>(std::move(handlers));
+    std::function<void(const ComparisonSnapshotMorphMessage&)> willSend;
+    if (shared->messageWatchdog)
+        willSend = [weak, shared](const ComparisonSnapshotMorphMessage&) {
+            if (auto self = weak.lock())
+                self->armScalarMessageWatchdog(self->snapshots.*(shared->messageWatchdog));
+        };
+    startPacedScalarSend(
+        messages, 0, plan.timing.messageInterval, false,
+        [weak, shared] {
+            auto self = weak.lock();
+            return self && shared->isCurrent(*self);
+        },
+        std::move(willSend),
+        [weak, shared](const ComparisonSnapshotMorphMessage& message, const std::optional<std::string>& error,
+                       bool failed) {
+            auto self = weak.lock();
+            if (!self)
+                return false;
+            if (shared->messageWatchdog)
+                (self->snapshots.*(shared->messageWatchdog)).reset();
+            return shared->messageCompleted(*self, message, error, failed);
+        },
+        [weak, shared, frameEffect, frameStart, messages] {
+            if (auto self = weak.lock())
+                shared->frameSent(*self, frameEffect, frameStart, messages);
+        });
+}
+
 void EditorSession::recordScalarSendFrame(const UUID& transitionID,
                                           const std::vector<ComparisonSnapshotMorphMessage>& messages)
 {

@@ -68,47 +68,37 @@ void EditorSession::sendRandomParameterFadeFrame(const UUID& id, const PCMEffect
     if (!isCurrentRandomParameterFade(id))
         return;
     const auto& t = *snapshots.pendingRandomParameterTransition;
-    const int rounds = t.timing.rounds;
-    const PCMEffect frameEffect =
-        scalarFadeFrameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0), start, t.target,
-                              t.allowedParameterKeys);
-    const PCMEffect& base = frame >= rounds ? start : previous;
-    std::vector<ComparisonSnapshotMorphMessage> messages;
-    try {
-        messages = scalarFadeFrameMessages(base, frameEffect, t.wireProducts, t.allowedParameterKeys, false);
-    } catch (const std::exception& error) {
-        const std::string label = t.label;
-        snapshots.pendingRandomParameterTransition.reset();
-        setErrorText(label + ": " + error.what());
-        updateUndoRedoState();
-        return;
-    }
-    const Seconds frameStart = mainQueue().now();
-    const std::weak_ptr<EditorSession> weak = weak_from_this();
-    startPacedScalarSend(
-        messages, 0, t.timing.messageInterval, false,
-        [weak, id] {
-            auto self = weak.lock();
-            return self && self->isCurrentRandomParameterFade(id);
-        },
-        {},
-        [weak, id](const ComparisonSnapshotMorphMessage& message, const std::optional<std::string>& error,
-                   bool failed) {
-            auto self = weak.lock();
-            if (!self || !self->isCurrentRandomParameterFade(id))
-                return false;
-            if (!failed)
-                return true;
-            self->snapshots.pendingRandomParameterTransition.reset();
-            self->setErrorText("Random Parameters could not send " + message.label + ": " +
-                               error.value_or("MIDI send failed"));
-            self->updateUndoRedoState();
+    const ComparisonSnapshotMorphPlan plan{.start = start,
+                                           .target = t.target,
+                                           .products = t.wireProducts,
+                                           .allowed = t.allowedParameterKeys,
+                                           .timing = t.timing,
+                                           .startedAt = t.startedAt};
+    ScalarFadeFrameHandlers on;
+    on.isCurrent = [id](const EditorSession& session) { return session.isCurrentRandomParameterFade(id); };
+    on.unencodable = [](EditorSession& session, const std::string& error) {
+        const std::string label = session.snapshots.pendingRandomParameterTransition->label;
+        session.snapshots.pendingRandomParameterTransition.reset();
+        session.setErrorText(label + ": " + error);
+        session.updateUndoRedoState();
+    };
+    on.messageCompleted = [id](EditorSession& session, const ComparisonSnapshotMorphMessage& message,
+                               const std::optional<std::string>& error, bool failed) {
+        if (!session.isCurrentRandomParameterFade(id))
             return false;
-        },
-        [weak, id, start, frame, frameEffect, frameStart, messages] {
-            if (auto self = weak.lock())
-                self->randomParameterFadeFrameDidFinish(id, start, frame, frameEffect, frameStart, messages);
-        });
+        if (!failed)
+            return true;
+        session.snapshots.pendingRandomParameterTransition.reset();
+        session.setErrorText("Random Parameters could not send " + message.label + ": " +
+                             error.value_or("MIDI send failed"));
+        session.updateUndoRedoState();
+        return false;
+    };
+    on.frameSent = [id, start, frame](EditorSession& session, const PCMEffect& frameEffect, Seconds frameStart,
+                                      const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        session.randomParameterFadeFrameDidFinish(id, start, frame, frameEffect, frameStart, messages);
+    };
+    sendScalarFadeFrame(plan, previous, frame, std::move(on));
 }
 
 void EditorSession::randomParameterFadeFrameDidFinish(const UUID& id, const PCMEffect& start, int frame,

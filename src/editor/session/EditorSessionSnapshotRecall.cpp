@@ -220,40 +220,21 @@ void EditorSession::morphToComparisonSnapshot(const UUID& id, std::optional<uint
 void EditorSession::sendComparisonSnapshotMorphFrame(const UUID& id, const ComparisonSnapshotMorphPlan& plan,
                                                      const PCMEffect& previous, int frame)
 {
-    if (!isCurrentComparisonSnapshotMorph(id))
-        return;
-    const int rounds = plan.timing.rounds;
-    const PCMEffect frameEffect =
-        scalarFadeFrameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0), plan.start, plan.target,
-                              plan.allowed);
-    const PCMEffect& base = frame >= rounds ? plan.start : previous;
-    std::vector<ComparisonSnapshotMorphMessage> messages;
-    try {
-        messages = scalarFadeFrameMessages(base, frameEffect, plan.products, plan.allowed, plan.forceAll);
-    } catch (const std::exception& error) {
-        return failComparisonSnapshotRecall(id, error.what());
-    }
-    const Seconds frameStart = mainQueue().now();
-    const std::weak_ptr<EditorSession> weak = weak_from_this();
-    startPacedScalarSend(
-        messages, 0, plan.timing.messageInterval, false,
-        [weak, id] {
-            auto self = weak.lock();
-            return self && self->isCurrentComparisonSnapshotMorph(id);
-        },
-        [weak](const ComparisonSnapshotMorphMessage&) {
-            if (auto self = weak.lock())
-                self->armScalarMessageWatchdog(self->snapshots.comparisonSnapshotMorphMessageWatchdog);
-        },
-        [weak, id](const ComparisonSnapshotMorphMessage& message, const std::optional<std::string>& error,
-                   bool failed) {
-            auto self = weak.lock();
-            return self && self->comparisonSnapshotMorphMessageDidComplete(id, message, error, failed);
-        },
-        [weak, id, plan, frame, frameEffect, frameStart, messages] {
-            if (auto self = weak.lock())
-                self->comparisonSnapshotMorphFrameDidFinish(id, plan, frame, frameEffect, frameStart, messages);
-        });
+    ScalarFadeFrameHandlers on;
+    on.isCurrent = [id](const EditorSession& session) { return session.isCurrentComparisonSnapshotMorph(id); };
+    on.messageWatchdog = &EditorSessionSnapshotState::comparisonSnapshotMorphMessageWatchdog;
+    on.unencodable = [id](EditorSession& session, const std::string& error) {
+        session.failComparisonSnapshotRecall(id, error);
+    };
+    on.messageCompleted = [id](EditorSession& session, const ComparisonSnapshotMorphMessage& message,
+                               const std::optional<std::string>& error, bool failed) {
+        return session.comparisonSnapshotMorphMessageDidComplete(id, message, error, failed);
+    };
+    on.frameSent = [id, plan, frame](EditorSession& session, const PCMEffect& frameEffect, Seconds frameStart,
+                                     const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        session.comparisonSnapshotMorphFrameDidFinish(id, plan, frame, frameEffect, frameStart, messages);
+    };
+    sendScalarFadeFrame(plan, previous, frame, std::move(on));
 }
 
 bool EditorSession::comparisonSnapshotMorphMessageDidComplete(const UUID& id,
