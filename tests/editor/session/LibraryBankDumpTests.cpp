@@ -117,6 +117,7 @@ TEST(RegisterBankDump, SlotsStoredAfterTheRequestWinOverTheDump)
     ReadingHarness h;
     h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Before"}})), true, std::nullopt);
     h.s().setEffect(effectNamed("Sound", 2));
+    h.advance(1); // the bank request and the store go once the metadata reply lane is quiet
     requestBank(h, 9);
     h.advance(0.1);
     const auto token = h.s().library.registerBankRequestToken;

@@ -33,6 +33,7 @@ TEST(StoreInRegister, AConfirmedStoreMakesTheStoredSoundTheCleanBaseline)
         ReadingHarness h;
         const PCMEffect sound = effectNamed("Sound", 2);
         h.s().setEffect(sound);
+        h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
         h.s().setIsDirty(true);
         if (presetLoaded)
             h.s().setLoadedLibraryPreset(PCMLibraryPreset{0, 3, "Factory", "Hall"});
@@ -65,6 +66,7 @@ TEST(StoreInRegister, AnEditMadeWhileTheWriteWaitsIsKept)
     ReadingHarness h;
     const PCMEffect sound = effectNamed("Sound", 2);
     h.s().setEffect(sound);
+    h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
     h.s().storeInRegister(10, 0, "Kept");
     const PCMEffect edited = named(effectNamed("Sound", 3), "Edited");
     h.s().setEffect(edited);
@@ -125,6 +127,7 @@ TEST(StoreInRegister, StoreBackUsesTheEditedNameOnTheConfirmedSlot)
     h.s().setLoadedLibraryPreset(slot);
     h.s().identity.currentDevicePreset = slot;
     h.s().setConfirmedRegisterSnapshotPreset(slot);
+    h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
     h.s().storeToOpenedRegister();
     EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 6, 4, "Edited Name"}}));
 }
@@ -134,6 +137,7 @@ TEST(StoreRange, SlotsAreWrittenInOrderUnderNumberedNames)
     ReadingHarness h;
     const PCMEffect sound = effectNamed("Sound", 2);
     h.s().setEffect(sound);
+    h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
     h.s().setIsDirty(true);
     h.s().storeRange(9, {13, 12, 12}, "Pad");
     EXPECT_EQ(h.s().library.storeRangeJob.get()->total, 2);

@@ -325,6 +325,38 @@ TEST(MetadataDiscovery, AnUnconfirmedCatalogueRequestEndsTheDiscoveryWithASenten
         EXPECT_EQ(h.requests(later), 0u) << int(later);
 }
 
+TEST(MetadataDiscovery, RetiredSendsTheOutputNeverConfirmsEndTheNextDiscoveryWithASentence)
+{
+    DescribingDevice h;
+    openReadAndDiscover(h);
+    // The MIDI output stops confirming the requests for value texts; two edited values ask for theirs.
+    h.midiSystem->holdsSysEx = [](const Bytes& m) {
+        return m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID && m[5] == displayID;
+    };
+    for (const int offset : {0, 1}) {
+        const auto value = h.device.currentEditBuffer.type1Parameters[size_t(offset)].absoluteValue();
+        h.s().setType1Value(offset, PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
+    }
+    ASSERT_TRUE(h.advanceUntil([&] { return h.midiSystem->pending.size() >= 2; }, 5));
+    ASSERT_EQ(h.midiSystem->pending.size(), 2u);
+
+    // Meanwhile the device is on a sound of another algorithm, which the editor reads.
+    h.device.currentEditBuffer = VOR91Emulator::makeEffect("Plate", 3);
+    h.describe(h.device.currentEditBuffer);
+    const size_t catalogues = h.requests(softRowDisplayID);
+    const size_t ranges = h.requests(specificationID);
+    h.s().readPCM();
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
+    const std::string text = "MIDI output did not confirm 2 retired metadata send(s) within 3.00 s; no new 0x24/0x16 "
+                             "request was sent, and parameters remain read-only. Retry after MIDI output recovers.";
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().metadataStatus() == text; }, 10)) << h.s().metadataStatus();
+    EXPECT_FALSE(h.discovering());
+    EXPECT_TRUE(h.logged("Stopped metadata discovery because the previous algorithm's output completion never arrived"));
+    h.advance(5);
+    EXPECT_EQ(h.requests(softRowDisplayID), catalogues);
+    EXPECT_EQ(h.requests(specificationID), ranges);
+}
+
 TEST(MetadataDiscovery, LateSoftRowRepliesForThePreviousPresetChangeNothing)
 {
     // The next preset, of the same algorithm, shows other controls under other names.
@@ -466,60 +498,120 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     expectTheDiscoveryResumes(h, declined);
 }
 
+// A VOR 91 that describes every parameter a device map lists for its edit buffer's algorithm and
+// names its value, but for the placeholder: the map lists a slot named "?" twice, which the device
+// may not know.
+struct MappedDevice {
+    static constexpr uint8_t algorithm = 3;
+    static constexpr PCMParameterKey placeholder{1, 7};
+    testsupport::ScratchFolder folder;
+    std::shared_ptr<const DeviceMap> map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
+    EmulatorSession h{EmulatorSession::Route::usbInterface, map};
+
+    MappedDevice()
+    {
+        h.device.currentEditBuffer = VOR91Emulator::makeEffect("Hall", algorithm);
+        const auto mapped = map->algorithm(algorithm);
+        for (const auto& parameter : mapped->parameters) {
+            const auto type = pcmParameterTypeFromRaw(parameter.type);
+            if (!type || *type == PCMParameterType::system || parameter.offset == placeholder.offset)
+                continue;
+            describe({rawValue(*type), parameter.offset}, parameter.group, parameter.name, parameter.maximum);
+        }
+    }
+    void describe(const PCMParameterKey& key, const std::string& row, const std::string& name, uint16_t maximum)
+    {
+        PCMParameterSpecification specification;
+        specification.type = *pcmParameterTypeFromRaw(key.type);
+        specification.offset = uint8_t(key.offset);
+        specification.rowName = row.substr(0, 12);
+        specification.parameterName = name.substr(0, 12);
+        specification.maximumValue = maximum;
+        h.device.parameterSpecifications[{specification.type, key.offset}] = specification;
+        // It names the current value, too.
+        h.device.displayTexts[{specification.type, key.offset, DescribingDevice::value(h.device.currentEditBuffer, key)}] =
+            name.substr(0, 12);
+    }
+    int asked(const PCMParameterKey& key) const
+    {
+        const auto requests = h.requestsFor(specificationID);
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [&](const Bytes& p) { return p[0] == key.type && p[1] == key.offset; }));
+    }
+    // The slots asked for that the device does not describe, but for `silent` ones.
+    std::vector<PCMParameterKey> declined(const std::set<std::pair<int, int>>& silent = {}) const
+    {
+        std::set<std::pair<int, int>> keys;
+        for (const auto& p : h.requestsFor(specificationID))
+            if (!h.device.parameterSpecifications.count({PCMParameterType(p[0]), p[1]}) && !silent.count({p[0], p[1]}))
+                keys.insert({p[0], p[1]});
+        std::vector<PCMParameterKey> result;
+        for (const auto& [type, offset] : keys)
+            result.push_back({uint8_t(type), offset});
+        return result;
+    }
+};
+
 TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
 {
-    // A device map whose algorithm lists a slot named "?" twice: the device declines it.
-    testsupport::ScratchFolder folder;
-    const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
-    ASSERT_TRUE(map);
-    EmulatorSession h(EmulatorSession::Route::usbInterface, map);
-    constexpr uint8_t algorithm = 3;
-    h.device.currentEditBuffer = VOR91Emulator::makeEffect("Hall", algorithm);
-    const PCMParameterKey placeholder{1, 7};
-    const PCMParameterKey silent{1, 0};
-    const auto mapped = map->algorithm(algorithm);
-    ASSERT_TRUE(mapped);
-    for (const auto& parameter : mapped->parameters) {
-        const auto type = pcmParameterTypeFromRaw(parameter.type);
-        if (!type || *type == PCMParameterType::system || parameter.offset == placeholder.offset)
-            continue;
-        PCMParameterSpecification specification;
-        specification.type = *type;
-        specification.offset = parameter.offset;
-        specification.rowName = parameter.group.substr(0, 12);
-        specification.parameterName = parameter.name.substr(0, 12);
-        specification.maximumValue = parameter.maximum;
-        h.device.parameterSpecifications[{*type, parameter.offset}] = specification;
-    }
+    MappedDevice d;
+    auto& h = d.h;
     // One range stays unanswered, so the next refresh is a full pass again.
+    const PCMParameterKey silent{1, 0};
     h.device.unansweredRequests.insert({specificationID, silent.type, silent.offset});
-    const auto asked = [&](const PCMParameterKey& key) {
-        const auto requests = h.requestsFor(specificationID);
-        return std::count_if(requests.begin(), requests.end(),
-                             [&](const Bytes& p) { return p[0] == key.type && p[1] == key.offset; });
-    };
     openAndRead(h);
     ASSERT_TRUE(awaitDiscovery(h));
-    EXPECT_EQ(asked(placeholder), 1);
+    EXPECT_EQ(d.asked(d.placeholder), 1);
     // Every slot the map does not describe as live is optional; the device declines them all.
-    std::set<std::pair<int, int>> declined;
-    for (const auto& p : h.requestsFor(specificationID))
-        if (!h.device.parameterSpecifications.count({PCMParameterType(p[0]), p[1]}) &&
-            !(p[0] == silent.type && p[1] == silent.offset))
-            declined.insert({p[0], p[1]});
-    ASSERT_TRUE(declined.count({placeholder.type, placeholder.offset}));
+    const auto declined = d.declined({{silent.type, silent.offset}});
+    ASSERT_TRUE(std::ranges::count(declined, d.placeholder));
     EXPECT_TRUE(h.logged(fmt::format("PCM declined {} unsupported optional Parameter Specification slot(s) for "
                                      "algorithm {}; they will be skipped on this route",
-                                     declined.size(), algorithm)));
+                                     declined.size(), d.algorithm)));
 
     h.device.unansweredRequests.clear();
     h.s().refreshParameterMetadata();
     ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadata.metadataToken; }, 60));
-    EXPECT_EQ(asked(silent), 2) << "a full pass";
-    EXPECT_EQ(asked(placeholder), 1) << "the declined slot is not asked again";
+    EXPECT_EQ(d.asked(silent), 2) << "a full pass";
+    EXPECT_EQ(d.asked(d.placeholder), 1) << "the declined slot is not asked again";
     EXPECT_TRUE(h.logged(
         fmt::format("Skipped {} remembered unsupported optional Parameter Specification slot(s) for algorithm {}",
-                    declined.size(), algorithm)));
+                    declined.size(), d.algorithm)));
+}
+
+TEST(MetadataDiscovery, APassCountsTheRememberedAndTheNewlyDeclinedSlots)
+{
+    // Which optional slots the device is asked for.
+    std::vector<PCMParameterKey> optional;
+    {
+        MappedDevice probe;
+        openAndRead(probe.h);
+        ASSERT_TRUE(awaitDiscovery(probe.h));
+        optional = probe.declined();
+    }
+    ASSERT_GE(optional.size(), 5u);
+    // The device declines two of them at once, leaves three unanswered the first time and
+    // declines them the next, and describes the rest.
+    MappedDevice d;
+    auto& h = d.h;
+    for (size_t i = 5; i < optional.size(); ++i)
+        d.describe(optional[i], "Spare", "Spare", 1);
+    for (size_t i = 2; i < 5; ++i)
+        h.device.unansweredRequests.insert({specificationID, optional[i].type, optional[i].offset});
+    openAndRead(h);
+    ASSERT_TRUE(awaitDiscovery(h));
+    EXPECT_TRUE(h.logged(fmt::format("PCM declined 2 unsupported optional Parameter Specification slot(s) for "
+                                     "algorithm {}; they will be skipped on this route",
+                                     d.algorithm)));
+
+    h.device.unansweredRequests.clear();
+    h.s().refreshParameterMetadata();
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadata.metadataToken; }, 60));
+    EXPECT_TRUE(h.logged(fmt::format("Skipped 5 unsupported optional Parameter Specification slot(s) for algorithm {} "
+                                     "(2 remembered, 3 newly declined)",
+                                     d.algorithm)));
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(d.asked(optional[i]), i < 2 ? 1 : 2) << int(optional[i].type) << ":" << optional[i].offset;
 }
 
 } // namespace
