@@ -118,6 +118,8 @@ TEST_F(MainWindowFixture, KeysChangeTheSectionAndTheSidebarAndTheCompactTierHasI
     ASSERT_TRUE(runMessageLoopUntil([&] { return content.pageTitle() == "Edit"; }, 5.0));
 
     // The compact window shows the compact row; the full one the sidebar, which F9 hides.
+    // The start-up layout sets the window's size a moment after it appears: sizes set before would not last.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isStartupLayoutPending(); }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return content.isCompactNavigationShown(); }, 5.0));
     EXPECT_FALSE(content.isSidebarShown());
     shell->window().setSize(1440, 900);

@@ -1104,10 +1104,13 @@ void ContentView::beginStartupLayout()
     startupLayoutApplied = true;
     const auto layout = PCM91StartupLayout::stored(*services_.defaults);
     logStartupLayout(layout, "on appear");
+    startupLayoutPending_ = true;
     std::weak_ptr<int> alive = lifetime_;
     services_.mainQueue->asyncAfter(0.4, [this, alive, layout] {
-        if (!alive.expired())
-            applyStartupLayout(layout);
+        if (alive.expired())
+            return;
+        startupLayoutPending_ = false;
+        applyStartupLayout(layout);
     });
 }
 

@@ -88,6 +88,8 @@ public:
     std::vector<std::string> sidebarRows() const;
     bool isSidebarShown() const;
     bool isCompactNavigationShown() const;
+    // The start-up layout, which sets the window's size, is yet to come in this window.
+    bool isStartupLayoutPending() const { return startupLayoutPending_; }
     std::string titleAreaText() const;
     std::string pageTitle() const;
     // The page of the section shown.
@@ -223,6 +225,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltips_;
 
     bool started_ = false;
+    bool startupLayoutPending_ = false;
     std::optional<AppSection> shownSection_;
     CoalescedRefresh refresh_;
     std::vector<Subscription> subscriptions_;
