@@ -68,9 +68,8 @@ struct EmulatorWindow : ::testing::Test {
             described.maximumValue = entry.maximumValue;
         }
     }
-    // Waits for the metadata discovery after a read to end and the wire to fall quiet: until then a
-    // Failure answering one of its requests can be taken for the refusal of a bank read or a register
-    // write, and what it learns can replace metadata a test publishes.
+    // Waits for the metadata discovery after a read to end and the wire to fall quiet: until then
+    // what it learns can replace metadata a test publishes.
     bool awaitMetadataDiscovery()
     {
         return runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0) &&

@@ -138,7 +138,6 @@ TEST_F(LibraryWindow, ASingleClickWaitsForTheDoubleClickTimeAndADoubleClickOpens
 
 TEST_F(LibraryWindow, StoresTheEditIntoARunOfRegistersWithNumberedNames)
 {
-    ASSERT_TRUE(awaitMetadataDiscovery());
     page()->setScope(LibraryScope::r0);
     ASSERT_TRUE(runMessageLoopUntil([&] { return page()->rangeToggle().isShowing(); }, 5.0));
     click(page()->rangeToggle());
@@ -213,7 +212,6 @@ TEST_F(LibraryWindow, TheQuickLibraryRunsFromTheKeyboardInsideTheWindow)
 
 TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)
 {
-    ASSERT_TRUE(awaitMetadataDiscovery());
     ASSERT_TRUE(readR0());
     page()->setScope(LibraryScope::r0);
     const auto slot = *listed(9, 1);
@@ -239,7 +237,6 @@ TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)
 
 TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
 {
-    ASSERT_TRUE(awaitMetadataDiscovery());
     ASSERT_TRUE(readR0()) << session().errorText().value_or("");
     describeEveryParameter(device->programs.at({9, 1}));
     page()->setScope(LibraryScope::r0);
@@ -247,7 +244,6 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
     click(slot);
     click(slot);
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().confirmedLoadedRegisterPreset().has_value(); }, 15.0));
-    ASSERT_TRUE(awaitMetadataDiscovery());
     const auto overwrite = [&] {
         const auto menu = content().connectionBar().storeMenu();
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -301,7 +297,6 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
 
 TEST_F(LibraryWindow, APresetFileCarriesARegisterSlotIntoAnother)
 {
-    ASSERT_TRUE(awaitMetadataDiscovery());
     ASSERT_TRUE(readR0());
     page()->setScope(LibraryScope::r0);
     const auto source = *listed(9, 1);
@@ -360,7 +355,6 @@ TEST_F(LibraryWindow, TabCarriesTheRenameFromSlotToSlot)
 {
     // Tab passes over the slots that hold nothing.
     device->programs[{9, 3}] = VOR91Emulator::makeEffect("Third", 2);
-    ASSERT_TRUE(awaitMetadataDiscovery());
     ASSERT_TRUE(readR0());
     page()->setScope(LibraryScope::r0);
     const auto tab = juce::KeyPress(juce::KeyPress::tabKey);
@@ -427,7 +421,6 @@ TEST_F(LibraryWindow, FavouritesAreListedUnderTheirScopeAndKeptForTheNextPage)
 
 TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
 {
-    ASSERT_TRUE(awaitMetadataDiscovery());
     session().setOfflineMode(true);
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().offlineMode(); }, 5.0));
     content().presentStoreSheet({UUID::random(), 9, 7, std::nullopt, std::nullopt});
