@@ -2,6 +2,7 @@
 
 #include "app/developer/BenchmarkDefaults.h"
 #include "app/developer/BenchmarkEditorHost.h"
+#include "app/developer/ResizeBenchmarkScenarios.h"
 #include "editor/benchmarks/ResizeBenchmarkReport.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/presentation/CantorelZoomTier.h"
@@ -16,17 +17,13 @@
 
 namespace ostrel::ResizeBenchmarkRunner {
 
-namespace {
-
 using namespace ResizeBenchmark;
-using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Four short turns of the message loop: deferred frame changes and refreshes get their turn.
 void pumpRunLoop()
 {
     for (int i = 0; i < 4; ++i)
@@ -38,6 +35,8 @@ void settle(BenchmarkEditorHost& host, double seconds)
     runMessageLoop(seconds);
     host.render();
 }
+
+namespace {
 
 std::string tierName(CantorelZoomTier tier)
 {
@@ -57,20 +56,6 @@ double overflowOf(juce::Viewport& viewport)
 {
     auto* document = viewport.getViewedComponent();
     return document ? document->getHeight() - viewport.getViewHeight() : 0;
-}
-
-// The widest scroll view (over 500 pt) whose document overflows by more than `threshold`, the one
-// that overflows most; on a tie the earlier.
-juce::Viewport* scrollViewCarryingPage(juce::Component& root, double threshold)
-{
-    std::vector<juce::Viewport*> all;
-    scrollViews(root, all);
-    juce::Viewport* best = nullptr;
-    for (auto* viewport : all)
-        if (viewport->getWidth() > 500 && viewport->getViewedComponent() && overflowOf(*viewport) > threshold &&
-            (!best || overflowOf(*viewport) > overflowOf(*best)))
-            best = viewport;
-    return best;
 }
 
 // Scrolls to `fraction` of the overflow; whether the document moved by more than 20 pt.
@@ -94,185 +79,236 @@ std::optional<CantorelSize> visibleArea(juce::Component& window)
     return CantorelSize{double(display->userArea.getWidth()), double(display->userArea.getHeight())};
 }
 
-struct Benchmark {
-    MainQueue& queue;
-    AppPaths paths;
-    std::shared_ptr<UserDefaults> defaults;
-    std::map<std::string, std::string> developer;
-    std::ostream& out;
-
-    void print(const std::string& line) { out << line << '\n' << std::flush; }
-
-    // A session on a simulated route that is not connected, editing the sample sound (or the
-    // named preset file), its metadata settled.
-    std::shared_ptr<EditorSession> makeBenchmarkSession(const std::map<std::string, std::string>& settings)
-    {
-        EditorSessionEnvironment environment;
-        environment.mainQueue = &queue;
-        environment.paths = paths;
-        environment.defaults = defaults;
-        environment.developerEnvironment = developer;
-        auto session = EditorSession::create(std::move(environment), FakePCM91Transport::create(queue, false));
-        const auto preset = readSettings(settings).nativePreset;
-        if (preset) {
-            std::ifstream in(*preset, std::ios::binary);
-            if (!in)
-                throw std::runtime_error("The native preset " + *preset + " cannot be read.");
-            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            session->openNativePreset(NativePresetFileDocument::decodePreset(bytes));
-        } else {
-            session->openNativePreset(sampleNativePreset(systemNow()));
-        }
-        session->publishMetadataDiscoveryStatus("Deterministic resize benchmark · offline Fake MIDI");
-        if (session->metadataProgress() != 1.0)
-            session->setMetadataProgress(1.0);
-        return session;
+// A row that has no view of its own reports through its members, "kind/member": the kind's frame is
+// the union of theirs.
+void collectFrames(juce::Component& window, juce::Component& view, LayoutFrames& frames,
+                   std::map<std::string, juce::Rectangle<float>>& rows)
+{
+    if (!view.isVisible())
+        return;
+    const auto id = view.getComponentID().toStdString();
+    const auto area = window.getLocalArea(&view, view.getLocalBounds().toFloat());
+    if (const auto slash = id.find('/'); slash != std::string::npos) {
+        auto& row = rows[id.substr(0, slash)];
+        row = row.isEmpty() ? area : row.getUnion(area);
+    } else if (!id.empty() && !frames.contains(id)) {
+        frames[id] = {{double(view.getWidth()), double(view.getHeight())},
+                      {area.getX(), area.getY(), area.getWidth(), area.getHeight()}};
     }
-
-    // The editor on a window of its own, on the screen.
-    std::unique_ptr<BenchmarkEditorHost> window(const std::shared_ptr<EditorSession>& session, AppSection section,
-                                                CantorelSize size)
-    {
-        auto host = std::make_unique<BenchmarkEditorHost>(session, *defaults, defaults, queue, section, size);
-        host->setName("Ostrel 91");
-        host->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
-        host->setVisible(true);
-        return host;
-    }
-
-    // Waits until the window has the point's size and tier. The window's top strip stays in every
-    // tier (there is no toolbar to hide), so its visibility is no part of the settled state.
-    void waitForZoomSettle(bool full, BenchmarkEditorHost& host)
-    {
-        const auto expectedSize = full ? expectedFullSize(visibleArea(host)) : CantorelPresentationModel::compactSize;
-        const auto expectedTier = full ? CantorelZoomTier::full : CantorelZoomTier::compact;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(800);
-        while (Clock::now() < deadline) {
-            runMessageLoop(0.005);
-            host.render();
-            if (std::abs(host.getWidth() - expectedSize.width) <= 0.5 &&
-                std::abs(host.getHeight() - expectedSize.height) <= 0.5 &&
-                host.presentation().zoomTier.get() == expectedTier)
-                return;
-        }
-        throw BenchmarkError::programmaticResizeRecovery(
-            fmt::format("zoom transition did not settle at {} (frame={:.1f}×{:.1f} pt, tier={}, toolbar=n/a)",
-                        full ? "Full" : "Compact", double(host.getWidth()), double(host.getHeight()),
-                        tierName(host.presentation().zoomTier.get())));
-    }
-
-    ZoomTransitionResult verifyRepeatedZoomTransitions(int count)
-    {
-        BenchmarkDefaults saved(*defaults, {"cantorelViewMode", "cantorelDetailMode"});
-        defaults->set("cantorelViewMode", "expert");
-        defaults->set("cantorelDetailMode", "simple");
-        auto session = makeBenchmarkSession({});
-        auto host = window(session, AppSection::edit, CantorelPresentationModel::fullSize);
-        settle(*host, 0.12);
-        pumpRunLoop();
-        host->render();
-        auto& model = host->presentation();
-        const auto request = [&](CantorelSize size) {
-            if (auto attached = model.window())
-                model.requestFrame(size, attached);
-        };
-        if (!model.window())
-            throw BenchmarkError::programmaticResizeRecovery("zoom transition verifier did not receive its NSHostingView");
-        host->frameChangeCount = host->maximumSetFrameDepth = host->setFrameDepth = 0;
-        // 101 requests without a turn of the message loop: none may change the frame inside the request.
-        for (int i = 0; i <= 100; ++i)
-            request(i % 2 == 0 ? CantorelPresentationModel::fullSize : CantorelPresentationModel::compactSize);
-        request(CantorelPresentationModel::compactSize);
-        ZoomTransitionResult r;
-        r.synchronousFrameChanges = host->frameChangeCount;
-        waitForZoomSettle(false, *host);
-        const int rounds = std::max(count, 1);
-        for (int i = 0; i < rounds; ++i) {
-            request(CantorelPresentationModel::fullSize);
-            waitForZoomSettle(true, *host);
-            request(CantorelPresentationModel::compactSize);
-            waitForZoomSettle(false, *host);
-        }
-        request(CantorelPresentationModel::fullSize);
-        waitForZoomSettle(true, *host);
-        r.transitions = 2 * rounds + 2;
-        r.maximumSetFrameDepth = host->maximumSetFrameDepth;
-        r.finalTier = tierName(model.zoomTier.get());
-        r.finalSize = {double(host->getWidth()), double(host->getHeight())};
-        r.expectedSize = expectedFullSize(visibleArea(*host));
-        if (!passed(r))
-            throw BenchmarkError::programmaticResizeRecovery(failureMessage(r));
-        return r;
-    }
-
-    double timeDiagnosticLogUpdate(EditorSession& session, BenchmarkEditorHost& host, const std::string& last, int lines)
-    {
-        const auto start = Clock::now();
-        session.replaceEventLog(diagnosticLog("Restored normal verbose parameter-display traffic", last, lines));
-        pumpRunLoop();
-        host.render();
-        return millisecondsSince(start);
-    }
-
-    bool scrollDiagnosticsForm(BenchmarkEditorHost& host, double fraction)
-    {
-        auto* form = scrollViewCarryingPage(host, 40);
-        if (!form)
-            throw BenchmarkError::programmaticResizeRecovery("the Device diagnostics page did not expose its scrollable Form");
-        return scrollTo(host, *form, fraction);
-    }
-
-    double documentHeight(BenchmarkEditorHost& host)
-    {
-        auto* form = scrollViewCarryingPage(host, 40);
-        return form && form->getViewedComponent() ? form->getViewedComponent()->getHeight() : 0;
-    }
-
-    DiagnosticLogResult measureDeviceDiagnosticLog(int lines)
-    {
-        BenchmarkDefaults saved(*defaults, {"cantorelViewMode", "cantorelDetailMode"});
-        defaults->set("cantorelViewMode", "expert");
-        defaults->set("cantorelDetailMode", "simple");
-        auto session = makeBenchmarkSession({});
-        session->replaceEventLog(
-            std::vector<std::string>(size_t(std::max(lines, 0)), "Restored normal verbose parameter-display traffic"));
-        DiagnosticLogResult r;
-        const auto start = Clock::now();
-        auto host = window(session, AppSection::device, CantorelPresentationModel::fullSize);
-        settle(*host, 0.16);
-        pumpRunLoop();
-        host->render();
-        r.fullRenderMilliseconds = millisecondsSince(start);
-        r.fullUpdateMilliseconds = timeDiagnosticLogUpdate(*session, *host, "Full diagnostic update", lines);
-        r.fullDocumentHeight = documentHeight(*host);
-        r.fullScrolled = scrollDiagnosticsForm(*host, 0.72);
-        for (const auto& size : std::vector<CantorelSize>{{1360, 860}, {1260, 820}, {1160, 770}, {1060, 720}, {980, 680},
-                                                          {1060, 720}, {1160, 770}, {1260, 820}, {1360, 860}}) {
-            const auto before = Clock::now();
-            host->setSize(int(size.width), int(size.height));
-            pumpRunLoop();
-            host->render();
-            r.resizeFrameMilliseconds.push_back(millisecondsSince(before));
-        }
-        host->setSize(980, 680);
-        pumpRunLoop();
-        host->render();
-        r.compactUpdateMilliseconds = timeDiagnosticLogUpdate(*session, *host, "Compact diagnostic update", lines);
-        r.compactDocumentHeight = documentHeight(*host);
-        r.compactScrolled = scrollDiagnosticsForm(*host, 0.28);
-        r.frameCount = int(r.resizeFrameMilliseconds.size());
-        if (r.fullScrolled && r.compactScrolled && lines == 200 && r.fullDocumentHeight > 0 &&
-            r.compactDocumentHeight > 0 && r.frameCount > 0 && timingsAreFinite(r)) {
-            r.lineCount = 200;
-            return r;
-        }
-        throw BenchmarkError::programmaticResizeRecovery(fmt::format(
-            "Device diagnostic-log probe failed (lines={}, Full scroll={}, Compact scroll={}, frames={}, finite={})",
-            lines, r.fullScrolled, r.compactScrolled, r.frameCount, timingsAreFinite(r)));
-    }
-};
+    for (auto* child : view.getChildren())
+        collectFrames(window, *child, frames, rows);
+}
 
 } // namespace
+
+LayoutFrames reportedFrames(juce::Component& window)
+{
+    LayoutFrames frames;
+    std::map<std::string, juce::Rectangle<float>> rows;
+    for (auto* child : window.getChildren())
+        collectFrames(window, *child, frames, rows);
+    for (const auto& [kind, area] : rows)
+        frames.try_emplace(kind, ReportedLayoutFrame{{area.getWidth(), area.getHeight()},
+                                                     {area.getX(), area.getY(), area.getWidth(), area.getHeight()}});
+    return frames;
+}
+
+juce::Viewport* scrollViewCarryingPage(juce::Component& root, double threshold)
+{
+    std::vector<juce::Viewport*> all;
+    scrollViews(root, all);
+    juce::Viewport* best = nullptr;
+    for (auto* viewport : all)
+        if (viewport->getWidth() > 500 && viewport->getViewedComponent() && overflowOf(*viewport) > threshold &&
+            (!best || overflowOf(*viewport) > overflowOf(*best)))
+            best = viewport;
+    return best;
+}
+
+std::shared_ptr<EditorSession> Benchmark::makeBenchmarkSession(const std::map<std::string, std::string>& settings)
+{
+    EditorSessionEnvironment environment;
+    environment.mainQueue = &queue;
+    environment.paths = paths;
+    environment.defaults = defaults;
+    environment.developerEnvironment = developer;
+    auto session = EditorSession::create(std::move(environment), FakePCM91Transport::create(queue, false));
+    const auto preset = readSettings(settings).nativePreset;
+    if (preset) {
+        std::ifstream in(*preset, std::ios::binary);
+        if (!in)
+            throw std::runtime_error("The native preset " + *preset + " cannot be read.");
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        session->openNativePreset(NativePresetFileDocument::decodePreset(bytes));
+    } else {
+        session->openNativePreset(sampleNativePreset(systemNow()));
+    }
+    // No device map ships and the route is not connected, so nobody reports the sound's Soft Row:
+    // the benchmark takes the assignments the sound itself holds, else the Go page has no cards.
+    if (const auto& effect = session->effect()) {
+        std::vector<std::optional<uint8_t>> assignments(EditorSoftRowPresentationState::slotCount);
+        for (size_t i = 0; i < assignments.size() && i < effect->softRowAssignments.size(); ++i)
+            assignments[i] = effect->softRowAssignments[i];
+        session->softRowPresentation.presetAssignments = assignments;
+    }
+    session->publishMetadataDiscoveryStatus("Deterministic resize benchmark · offline Fake MIDI");
+    if (session->metadataProgress() != 1.0)
+        session->setMetadataProgress(1.0);
+    return session;
+}
+
+std::unique_ptr<BenchmarkEditorHost> Benchmark::host(const std::shared_ptr<EditorSession>& session, AppSection section,
+                                                     CantorelSize size, bool shown, bool titled)
+{
+    auto host = std::make_unique<BenchmarkEditorHost>(session, *defaults, defaults, queue, section, size);
+    host->setName("Ostrel 91");
+    if (shown) {
+        host->addToDesktop(titled ? juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable
+                                  : 0);
+        host->setVisible(true);
+    }
+    return host;
+}
+
+// Waits until the window has the point's size and tier. The window's top strip stays in every
+// tier (there is no toolbar to hide), so its visibility is no part of the settled state.
+void Benchmark::waitForZoomSettle(bool full, BenchmarkEditorHost& host)
+{
+    const auto expectedSize = full ? expectedFullSize(visibleArea(host)) : CantorelPresentationModel::compactSize;
+    const auto expectedTier = full ? CantorelZoomTier::full : CantorelZoomTier::compact;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(800);
+    while (Clock::now() < deadline) {
+        runMessageLoop(0.005);
+        host.render();
+        if (std::abs(host.getWidth() - expectedSize.width) <= 0.5 &&
+            std::abs(host.getHeight() - expectedSize.height) <= 0.5 &&
+            host.presentation().zoomTier.get() == expectedTier)
+            return;
+    }
+    throw BenchmarkError::programmaticResizeRecovery(
+        fmt::format("zoom transition did not settle at {} (frame={:.1f}×{:.1f} pt, tier={}, toolbar=n/a)",
+                    full ? "Full" : "Compact", double(host.getWidth()), double(host.getHeight()),
+                    tierName(host.presentation().zoomTier.get())));
+}
+
+ZoomTransitionResult Benchmark::verifyRepeatedZoomTransitions(int count)
+{
+    BenchmarkDefaults saved(*defaults, {"cantorelViewMode", "cantorelDetailMode"});
+    defaults->set("cantorelViewMode", "expert");
+    defaults->set("cantorelDetailMode", "simple");
+    auto session = makeBenchmarkSession({});
+    auto host = this->host(session, AppSection::edit, CantorelPresentationModel::fullSize, true);
+    settle(*host, 0.12);
+    pumpRunLoop();
+    host->render();
+    auto& model = host->presentation();
+    const auto request = [&](CantorelSize size) {
+        if (auto attached = model.window())
+            model.requestFrame(size, attached);
+    };
+    if (!model.window())
+        throw BenchmarkError::programmaticResizeRecovery("zoom transition verifier did not receive its NSHostingView");
+    host->frameChangeCount = host->maximumSetFrameDepth = host->setFrameDepth = 0;
+    // 101 requests without a turn of the message loop: none may change the frame inside the request.
+    for (int i = 0; i <= 100; ++i)
+        request(i % 2 == 0 ? CantorelPresentationModel::fullSize : CantorelPresentationModel::compactSize);
+    request(CantorelPresentationModel::compactSize);
+    ZoomTransitionResult r;
+    r.synchronousFrameChanges = host->frameChangeCount;
+    waitForZoomSettle(false, *host);
+    const int rounds = std::max(count, 1);
+    for (int i = 0; i < rounds; ++i) {
+        request(CantorelPresentationModel::fullSize);
+        waitForZoomSettle(true, *host);
+        request(CantorelPresentationModel::compactSize);
+        waitForZoomSettle(false, *host);
+    }
+    request(CantorelPresentationModel::fullSize);
+    waitForZoomSettle(true, *host);
+    r.transitions = 2 * rounds + 2;
+    r.maximumSetFrameDepth = host->maximumSetFrameDepth;
+    r.finalTier = tierName(model.zoomTier.get());
+    r.finalSize = {double(host->getWidth()), double(host->getHeight())};
+    r.expectedSize = expectedFullSize(visibleArea(*host));
+    if (!passed(r))
+        throw BenchmarkError::programmaticResizeRecovery(failureMessage(r));
+    return r;
+}
+
+double Benchmark::timeDiagnosticLogUpdate(EditorSession& session, BenchmarkEditorHost& host, const std::string& last,
+                                          int lines)
+{
+    const auto start = Clock::now();
+    session.replaceEventLog(diagnosticLog("Restored normal verbose parameter-display traffic", last, lines));
+    pumpRunLoop();
+    host.render();
+    return millisecondsSince(start);
+}
+
+static bool scrollDiagnosticsForm(BenchmarkEditorHost& host, double fraction)
+{
+    auto* form = scrollViewCarryingPage(host, 40);
+    if (!form)
+        throw BenchmarkError::programmaticResizeRecovery(
+            "the Device diagnostics page did not expose its scrollable Form");
+    return scrollTo(host, *form, fraction);
+}
+
+static double documentHeight(BenchmarkEditorHost& host)
+{
+    auto* form = scrollViewCarryingPage(host, 40);
+    return form && form->getViewedComponent() ? form->getViewedComponent()->getHeight() : 0;
+}
+
+DiagnosticLogResult Benchmark::measureDeviceDiagnosticLog(int lines)
+{
+    BenchmarkDefaults saved(*defaults, {"cantorelViewMode", "cantorelDetailMode"});
+    defaults->set("cantorelViewMode", "expert");
+    defaults->set("cantorelDetailMode", "simple");
+    auto session = makeBenchmarkSession({});
+    session->replaceEventLog(
+        std::vector<std::string>(size_t(std::max(lines, 0)), "Restored normal verbose parameter-display traffic"));
+    DiagnosticLogResult r;
+    const auto start = Clock::now();
+    auto host = this->host(session, AppSection::device, CantorelPresentationModel::fullSize, true);
+    settle(*host, 0.16);
+    pumpRunLoop();
+    host->render();
+    r.fullRenderMilliseconds = millisecondsSince(start);
+    r.fullUpdateMilliseconds = timeDiagnosticLogUpdate(*session, *host, "Full diagnostic update", lines);
+    r.fullDocumentHeight = documentHeight(*host);
+    r.fullScrolled = scrollDiagnosticsForm(*host, 0.72);
+    for (const auto& size : std::vector<CantorelSize>{{1360, 860},
+                                                      {1260, 820},
+                                                      {1160, 770},
+                                                      {1060, 720},
+                                                      {980, 680},
+                                                      {1060, 720},
+                                                      {1160, 770},
+                                                      {1260, 820},
+                                                      {1360, 860}}) {
+        const auto before = Clock::now();
+        host->setSize(int(size.width), int(size.height));
+        pumpRunLoop();
+        host->render();
+        r.resizeFrameMilliseconds.push_back(millisecondsSince(before));
+    }
+    host->setSize(980, 680);
+    pumpRunLoop();
+    host->render();
+    r.compactUpdateMilliseconds = timeDiagnosticLogUpdate(*session, *host, "Compact diagnostic update", lines);
+    r.compactDocumentHeight = documentHeight(*host);
+    r.compactScrolled = scrollDiagnosticsForm(*host, 0.28);
+    r.frameCount = int(r.resizeFrameMilliseconds.size());
+    if (r.fullScrolled && r.compactScrolled && lines == 200 && r.fullDocumentHeight > 0 &&
+        r.compactDocumentHeight > 0 && r.frameCount > 0 && timingsAreFinite(r)) {
+        r.lineCount = 200;
+        return r;
+    }
+    throw BenchmarkError::programmaticResizeRecovery(fmt::format(
+        "Device diagnostic-log probe failed (lines={}, Full scroll={}, Compact scroll={}, frames={}, finite={})", lines,
+        r.fullScrolled, r.compactScrolled, r.frameCount, timingsAreFinite(r)));
+}
 
 void run(const std::map<std::string, std::string>& developer, MainQueue& queue, const AppPaths& paths,
          std::ostream& out)
@@ -287,12 +323,34 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
 
     const auto session = b.makeBenchmarkSession(developer);
     const auto& effect = session->effect();
-    for (const auto& line : headerLines(effect ? std::optional(effect->name) : std::nullopt,
-                                        activeMetadata(session->editorMetadata()).size(), settings))
-        b.print(line);
-    b.print("Layer commits: n/a (the toolkit has no counterpart of the layer-commit counter)");
+    b.print(headerLines(effect ? std::optional(effect->name) : std::nullopt,
+                        activeMetadata(session->editorMetadata()).size(), settings));
+    b.print(untranslatedLine);
+
+    b.print(surveyLines(b.surveySimpleLayout(session)));
+    const auto live = b.verifyLiveSetFrameLayout(session);
+    b.print("");
+    b.print(passLine(live));
+    b.print(passLine(b.verifyCompactLibrary(session)));
+    b.print(passLine(b.verifyScaledInteractionRouting(1.0)));
+    b.print(passLine(b.verifyReadTimeScrolling()));
     b.print(passLine(b.verifyRepeatedZoomTransitions(24)));
     b.print(passLine(b.measureDeviceDiagnosticLog(200)));
+
+    for (const auto* mode : {"simple", "expert"}) {
+        b.defaults->set("cantorelDetailMode", mode);
+        b.defaults->set("cantorelPage", settings.page);
+        const auto full = b.measureResizePath(session, settings.repeats, false, settings.rasterize);
+        const auto liveContent = b.measureResizePath(session, settings.repeats, true, settings.rasterize);
+        if (full.samples.empty() || liveContent.samples.empty())
+            throw BenchmarkError::noFrames();
+        b.print("");
+        b.print(std::string(mode) == "simple" ? "[Simple]" : "[Expert]");
+        b.print(pathStatisticsLines("full reflow", full));
+        b.print(pathStatisticsLines("live content", liveContent));
+        b.print(speedUpLine(full, liveContent));
+    }
+    b.print(expertInteractionLines(b.measureExpertInteractions(session, settings.repeats, settings.page)));
 }
 
 } // namespace ostrel::ResizeBenchmarkRunner

@@ -328,6 +328,12 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     addAndMakeVisible(openNativeButton_);
     librarylook::caption(libraryStatus_);
     addAndMakeVisible(libraryStatus_);
+    // The page and its first action row, as layout probes find them; the row is its members' union.
+    setComponentID("detail.root");
+    readButton_.setComponentID("library.primary-actions/read");
+    listeningLabel_.setComponentID("library.primary-actions/listening");
+    openNativeButton_.setComponentID("library.primary-actions/open-native");
+    libraryStatus_.setComponentID("library.primary-actions/status");
     addChildComponent(progressBar_);
     librarylook::caption(snapshotStatus_);
     addAndMakeVisible(snapshotStatus_);

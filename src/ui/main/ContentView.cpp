@@ -144,6 +144,7 @@ public:
     {
         addAndMakeVisible(fileMenus_);
         sectionMenu_.setTooltip("Open Edit, Library, or another editor section");
+        sectionMenu_.setComponentID("compact.section-control");
         sectionMenu_.onClick = [this] { openSectionMenu(); };
         addChildComponent(sectionMenu_);
         sidebarButton_.onClick = [this] { state_.toggleSidebar(); };
@@ -158,6 +159,7 @@ public:
         compact_ = compact;
         const bool sidebarHidden = state_.sidebar.get().visibility == PCM91SidebarVisibility::detailOnly;
         sectionMenu_.setVisible(compact || sidebarHidden);
+        setComponentID(compact ? "compact.navigation" : "");
         sidebarButton_.setVisible(compact);
         const auto section = text(rawValue(state_.visibleSection()));
         if (sectionMenu_.getButtonText() != section)
@@ -190,7 +192,7 @@ public:
     {
         auto area = getLocalBounds().withTrimmedBottom(1).reduced(8, 5);
         if (sectionMenu_.isVisible()) {
-            sectionMenu_.setBounds(area.removeFromLeft(96));
+            sectionMenu_.setBounds(area.removeFromLeft(90));
             area.removeFromLeft(6);
         }
         if (sidebarButton_.isVisible()) {
