@@ -2,6 +2,7 @@
 
 #include "app/developer/BenchmarkDefaults.h"
 #include "app/developer/BenchmarkEditorHost.h"
+#include "app/developer/BenchmarkViewCounters.h"
 #include "editor/benchmarks/ResizeTrafficBenchmarkReport.h"
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
 
@@ -44,6 +45,8 @@ struct Run {
         host.render();
         print("[AE1] " + name + " initial layout settled");
 
+        BenchmarkViewCounters views(host);
+        views.probe();
         publishes = 0;
         if (replay)
             replay->start();
@@ -77,6 +80,7 @@ struct Run {
                 nextProgress += 15.0;
                 skip = std::max(skip, 1);
             }
+            views.probe(); // a new page, new cards
             for (const auto& size : trajectory(tier)) {
                 const auto before = Clock::now();
                 host.resizeAndRender(size);
@@ -107,7 +111,9 @@ struct Run {
         m.hasTraffic = replay != nullptr;
         m.elapsed = secondsSince(start);
         m.samples = std::move(samples);
+        m.counts = views.draws();
         m.counts.sessionPublishCount = publishes;
+        m.layouts = views.layouts();
         if (replay)
             m.replaySummary = replay->summary();
         if (m.samples.empty())
@@ -164,8 +170,12 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
     for (const auto& m : results)
         if (m.hasTraffic && m.replaySummary)
             r.print(replayLine(m));
-    r.print("Counted: the session's publishes; the toolkit tells no view when it is drawn again, so the "
-            "views' columns read n/a");
+    r.print("");
+    r.print(layoutsHeading());
+    for (const auto& m : results)
+        r.print(layoutRow(m));
+    r.print("Counted: the session's publishes, and each probed view's draws (above) and layouts; a view never "
+            "shown reads n/a");
 }
 
 } // namespace ostrel::ResizeTrafficBenchmarkRunner

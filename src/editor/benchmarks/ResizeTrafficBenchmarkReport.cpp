@@ -190,6 +190,20 @@ std::string resultRow(const Measurement& m)
                        rate(c.device, m.elapsed, 9), s.mean, s.p95, s.max);
 }
 
+std::string layoutsHeading()
+{
+    return "[AE1 layouts · views resized per second of total wall time]";
+}
+
+std::string layoutRow(const Measurement& m)
+{
+    const auto& c = m.layouts;
+    return fmt::format("{:<8} {:<8} {:<7} {:>9} {} {} {} {} {} {}", tierName(m.tier), m.pageLabel,
+                       m.hasTraffic ? "yes" : "no", "layouts", rate(c.contentView, m.elapsed, 10),
+                       rate(c.softRowGrid, m.elapsed, 11), rate(c.softRowCard, m.elapsed, 11),
+                       rate(c.topBar, m.elapsed, 9), rate(c.library, m.elapsed, 10), rate(c.device, m.elapsed, 9));
+}
+
 std::string replayLine(const Measurement& m)
 {
     const auto summary = m.replaySummary.value_or(StartupReadTrafficReplay::Summary{});
@@ -219,8 +233,7 @@ std::string detailLine(const Measurement& m)
                        countOf(r, 0x12), countOf(r, 0x16), std::max(1, summary.expectedParameterSpecificationCount),
                        countOf(r, 0x17), summary.expectedParameterDisplayCount, summary.metadataProgress * 100,
                        summary.effectName.value_or("nil"), summary.readStatus.value_or("nil"),
-                       summary.errorText.value_or("nil"), sent, unhandled, summary.failure.value_or("none"),
-                       log);
+                       summary.errorText.value_or("nil"), sent, unhandled, summary.failure.value_or("none"), log);
 }
 
 void validate(const Measurement& m)

@@ -40,8 +40,8 @@ Settings readSettings(const std::map<std::string, std::string>& developer);
 // The sections a rotating run shows in turn, every five seconds.
 const std::vector<AppSection>& rotation();
 
-// What was counted during a run: the session's announced changes and the repaints of the views.
-// A count the toolkit cannot observe stays empty and is reported as "n/a".
+// What was counted during a run: the session's announced changes and, per probed view, how often
+// it was drawn (or laid out). A view that was never found stays empty and is reported as "n/a".
 struct Counts {
     std::optional<int> sessionPublishCount, contentView, softRowGrid, softRowCard, topBar, library, device;
 };
@@ -50,9 +50,10 @@ struct Measurement {
     Tier tier = Tier::full;
     std::string pageLabel; // the fixed section's title, or "Rotating"
     bool hasTraffic = false;
-    double elapsed = 0;           // seconds of wall time
-    std::vector<double> samples;  // milliseconds per resize step
-    Counts counts;
+    double elapsed = 0;          // seconds of wall time
+    std::vector<double> samples; // milliseconds per resize step
+    Counts counts;               // draws of the views
+    Counts layouts;              // layouts of the views; no publish count
     std::optional<StartupReadTrafficReplay::Summary> replaySummary;
 };
 
@@ -68,6 +69,9 @@ std::string progressLine(Tier tier, bool withTraffic, double seconds, double cap
 std::string resultsHeading(const Settings& settings);
 std::string columnHeading();
 std::string resultRow(const Measurement& measurement);
+// The views' layouts per second, in the columns of the result rows.
+std::string layoutsHeading();
+std::string layoutRow(const Measurement& measurement);
 std::string replayLine(const Measurement& measurement); // for a run with traffic
 std::string detailLine(const Measurement& measurement);
 // A run with traffic whose replayed startup read did not complete fails with its detail line.

@@ -20,7 +20,7 @@ std::string errorOf(const std::map<std::string, std::string>& developer)
 TEST(ResizeTrafficBenchmarkReport, ReadsItsSwitchesAsADeveloperWritesThem)
 {
     const std::vector<std::pair<std::optional<std::string>, double>> caps = {
-        {std::nullopt, 75}, {"abc", 75}, {"", 75}, {" 42", 75}, {"42s", 75},
+        {std::nullopt, 75}, {"abc", 75},   {"", 75},       {" 42", 75}, {"42s", 75},
         {"5", 10},          {"1000", 300}, {"42.5", 42.5}, {"nan", 10},
     };
     for (const auto& [text, cap] : caps) {
@@ -34,7 +34,8 @@ TEST(ResizeTrafficBenchmarkReport, ReadsItsSwitchesAsADeveloperWritesThem)
     EXPECT_EQ(readSettings({{"PCM91_RESIZE_BENCHMARK_TIER", "cOMPACT"}}).tiers, std::vector<Tier>{Tier::compact});
     EXPECT_EQ(readSettings({{"PCM91_RESIZE_BENCHMARK_SECTION", "patch"}}).section, AppSection::patch);
     EXPECT_EQ(readSettings({}).section, std::nullopt);
-    EXPECT_EQ(errorOf({{"PCM91_RESIZE_BENCHMARK_TIER", "Wide"}}), "Unknown AE1 benchmark tier 'Wide'; use Full or Compact.");
+    EXPECT_EQ(errorOf({{"PCM91_RESIZE_BENCHMARK_TIER", "Wide"}}),
+              "Unknown AE1 benchmark tier 'Wide'; use Full or Compact.");
     EXPECT_EQ(errorOf({{"PCM91_RESIZE_BENCHMARK_SECTION", "Mixer"}}),
               "Unknown AE1 benchmark section 'Mixer'; use Edit, Library, or Device.");
 }
@@ -50,11 +51,12 @@ TEST(ResizeTrafficBenchmarkReport, HeadsTheReportForARotatingOrAFixedPage)
     Settings fixed;
     fixed.cap = 42.5;
     fixed.section = AppSection::patch;
-    EXPECT_EQ(headerLines(fixed),
-              (std::vector<std::string>{"PCM91 Resize Benchmark · AE1 startup Read PCM traffic",
-                                        "Traffic safety cap 42.5 s · resize sampling 10 Hz · fixed Patch page",
-                                        "Wire replies use the P0/0 capture's exact packet boundaries and relative timestamps",
-                                        "Fixed detail page: Patch"}));
+    EXPECT_EQ(
+        headerLines(fixed),
+        (std::vector<std::string>{"PCM91 Resize Benchmark · AE1 startup Read PCM traffic",
+                                  "Traffic safety cap 42.5 s · resize sampling 10 Hz · fixed Patch page",
+                                  "Wire replies use the P0/0 capture's exact packet boundaries and relative timestamps",
+                                  "Fixed detail page: Patch"}));
     EXPECT_EQ(resultsHeading(fixed), "[AE1 results · body rates use total wall time; fixed detail page]");
     EXPECT_EQ(progressLine(Tier::compact, false, 15.2, 75), "[AE1] Compact without traffic 15/75 s");
 }
@@ -69,8 +71,12 @@ TEST(ResizeTrafficBenchmarkReport, RowsLineUpUnderTheirHeadingsWithRatesOverTheW
     m.samples = {4, 1, 3, 2};
     m.counts.sessionPublishCount = 10;
     m.counts.contentView = 6;
-    EXPECT_EQ(resultRow(m), "Compact  Rotating yes          2.50       1.50         n/a         n/a       n/a        n/a       n/a"
-                            "      2.50/   4.00/   4.00");
+    EXPECT_EQ(resultRow(m),
+              "Compact  Rotating yes          2.50       1.50         n/a         n/a       n/a        n/a       n/a"
+              "      2.50/   4.00/   4.00");
+    m.layouts.softRowCard = 2;
+    EXPECT_EQ(layoutRow(m),
+              "Compact  Rotating yes       layouts        n/a         n/a        0.50       n/a        n/a       n/a");
     m.elapsed = 0;
     EXPECT_NE(resultRow(m).find("0.00       0.00"), std::string::npos);
 
