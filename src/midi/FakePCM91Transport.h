@@ -28,7 +28,7 @@ struct FakePCM91TransportEvent {
 // A transport that reaches no device: it records what the system sends, completes sends with a
 // chosen result after a chosen delay, reports the route its controls set, and reassembles the
 // bytes it is handed like the real input path. Main thread only; delays run on the main queue.
-class FakePCM91Transport : public PCM91TransportProtocol,
+class FakePCM91Transport : public PCM91TransportInputHandlers,
                            public std::enable_shared_from_this<FakePCM91Transport> {
 public:
     using ProgramSelection = FakePCM91TransportEvent::ProgramSelection;
@@ -68,10 +68,6 @@ public:
     std::vector<uint8_t> lastReceivedChannelMessage() const override { return lastReceivedChannelMessage_; }
     std::vector<uint8_t> lastSentSysEx() const override { return lastSentSysEx_; }
     std::vector<uint8_t> lastSentChannelMessages() const override { return lastSentChannelMessages_; }
-    MIDIMessageCallback onSysEx() const override { return onSysEx_; }
-    void setOnSysEx(MIDIMessageCallback callback) override { onSysEx_ = std::move(callback); }
-    MIDIMessageCallback onChannelMessage() const override { return onChannelMessage_; }
-    void setOnChannelMessage(MIDIMessageCallback callback) override { onChannelMessage_ = std::move(callback); }
 
     void refreshEndpoints() override {}
     void reconnectBluetoothMIDI() override;
@@ -144,8 +140,6 @@ private:
     Published<std::vector<uint8_t>> lastReceivedChannelMessage_{this};
     Published<std::vector<uint8_t>> lastSentSysEx_{this};
     Published<std::vector<uint8_t>> lastSentChannelMessages_{this};
-    MIDIMessageCallback onSysEx_;
-    MIDIMessageCallback onChannelMessage_;
     std::vector<uint8_t> routeVerificationDeviceIDs_;
     int64_t confirmedRouteNoDataReports_ = 0;
     bool fakeRouteVerificationProbeStarted_ = false;

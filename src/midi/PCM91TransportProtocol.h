@@ -89,4 +89,17 @@ public:
                                       MIDISendCompletion completion = {}) = 0;
 };
 
+// The session's two input handlers, held alike by every transport that delivers input.
+class PCM91TransportInputHandlers : public PCM91TransportProtocol {
+public:
+    MIDIMessageCallback onSysEx() const override { return onSysEx_; }
+    void setOnSysEx(MIDIMessageCallback callback) override { onSysEx_ = std::move(callback); }
+    MIDIMessageCallback onChannelMessage() const override { return onChannelMessage_; }
+    void setOnChannelMessage(MIDIMessageCallback callback) override { onChannelMessage_ = std::move(callback); }
+
+protected:
+    MIDIMessageCallback onSysEx_;
+    MIDIMessageCallback onChannelMessage_;
+};
+
 } // namespace ostrel

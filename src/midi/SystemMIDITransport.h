@@ -21,7 +21,7 @@ namespace ostrel {
 // MD-BT01's direct Bluetooth LE route. It owns the MIDI client and its two ports, the input box,
 // the Bluetooth LE connector and the route verifier, and publishes its state for the views.
 // Main thread only, apart from what the input box and the system's MIDI threads do.
-class SystemMIDITransport : public PCM91TransportProtocol,
+class SystemMIDITransport : public PCM91TransportInputHandlers,
                             public std::enable_shared_from_this<SystemMIDITransport> {
 public:
     using ConnectorFactory = std::function<std::unique_ptr<BLEMIDIConnecting>(BLEMIDIConnecting::Callbacks)>;
@@ -76,10 +76,6 @@ public:
     std::vector<uint8_t> lastReceivedChannelMessage() const override { return lastReceivedChannelMessage_; }
     std::vector<uint8_t> lastSentSysEx() const override { return lastSentSysEx_; }
     std::vector<uint8_t> lastSentChannelMessages() const override { return lastSentChannelMessages_; }
-    MIDIMessageCallback onSysEx() const override { return onSysEx_; }
-    void setOnSysEx(MIDIMessageCallback callback) override { onSysEx_ = std::move(callback); }
-    MIDIMessageCallback onChannelMessage() const override { return onChannelMessage_; }
-    void setOnChannelMessage(MIDIMessageCallback callback) override { onChannelMessage_ = std::move(callback); }
 
     void refreshEndpoints() override;
     void reconnectBluetoothMIDI() override;
@@ -156,8 +152,6 @@ private:
     Published<std::vector<uint8_t>> lastReceivedChannelMessage_{this};
     Published<std::vector<uint8_t>> lastSentSysEx_{this};
     Published<std::vector<uint8_t>> lastSentChannelMessages_{this};
-    MIDIMessageCallback onSysEx_;
-    MIDIMessageCallback onChannelMessage_;
 
     bool outputPortReady_ = false;
     std::optional<uint32_t> connectedSource_;

@@ -12,7 +12,7 @@ namespace ostrel {
 // the replay (`onSend`), and whose ingress is the captured device traffic handed in batch by batch.
 // The ingress counters are its own, so the session reads the captured packet boundaries as it
 // would read a real route's. Developer tooling only; main thread only.
-class StartupReadBenchmarkTransport : public PCM91TransportProtocol,
+class StartupReadBenchmarkTransport : public PCM91TransportInputHandlers,
                                       public std::enable_shared_from_this<StartupReadBenchmarkTransport> {
 public:
     static std::shared_ptr<StartupReadBenchmarkTransport> create(MainQueue& queue);
@@ -56,10 +56,6 @@ public:
     std::vector<uint8_t> lastReceivedChannelMessage() const override { return base_->lastReceivedChannelMessage(); }
     std::vector<uint8_t> lastSentSysEx() const override { return base_->lastSentSysEx(); }
     std::vector<uint8_t> lastSentChannelMessages() const override { return base_->lastSentChannelMessages(); }
-    MIDIMessageCallback onSysEx() const override { return onSysEx_; }
-    void setOnSysEx(MIDIMessageCallback callback) override { onSysEx_ = std::move(callback); }
-    MIDIMessageCallback onChannelMessage() const override { return onChannelMessage_; }
-    void setOnChannelMessage(MIDIMessageCallback callback) override { onChannelMessage_ = std::move(callback); }
 
     void refreshEndpoints() override {}
     void reconnectBluetoothMIDI() override { base_->reconnectBluetoothMIDI(); }
@@ -96,8 +92,6 @@ private:
     bool currentlyReceivingSysEx_ = false;
     int64_t receivedByteCount_ = 0;
     std::vector<uint8_t> receivedSysEx_;
-    MIDIMessageCallback onSysEx_;
-    MIDIMessageCallback onChannelMessage_;
 };
 
 } // namespace ostrel
