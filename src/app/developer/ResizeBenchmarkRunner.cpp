@@ -79,24 +79,17 @@ std::optional<CantorelSize> visibleArea(juce::Component& window)
     return CantorelSize{double(display->userArea.getWidth()), double(display->userArea.getHeight())};
 }
 
-// A row that has no view of its own reports through its members, "kind/member": the kind's frame is
-// the union of theirs.
-void collectFrames(juce::Component& window, juce::Component& view, LayoutFrames& frames,
-                   std::map<std::string, juce::Rectangle<float>>& rows)
+void collectFrames(juce::Component& window, juce::Component& view, LayoutFrames& frames)
 {
     if (!view.isVisible())
         return;
-    const auto id = view.getComponentID().toStdString();
-    const auto area = window.getLocalArea(&view, view.getLocalBounds().toFloat());
-    if (const auto slash = id.find('/'); slash != std::string::npos) {
-        auto& row = rows[id.substr(0, slash)];
-        row = row.isEmpty() ? area : row.getUnion(area);
-    } else if (!id.empty() && !frames.contains(id)) {
+    if (const auto id = view.getComponentID().toStdString(); !id.empty() && !frames.contains(id)) {
+        const auto area = window.getLocalArea(&view, view.getLocalBounds().toFloat());
         frames[id] = {{double(view.getWidth()), double(view.getHeight())},
                       {area.getX(), area.getY(), area.getWidth(), area.getHeight()}};
     }
     for (auto* child : view.getChildren())
-        collectFrames(window, *child, frames, rows);
+        collectFrames(window, *child, frames);
 }
 
 } // namespace
@@ -104,12 +97,8 @@ void collectFrames(juce::Component& window, juce::Component& view, LayoutFrames&
 LayoutFrames reportedFrames(juce::Component& window)
 {
     LayoutFrames frames;
-    std::map<std::string, juce::Rectangle<float>> rows;
     for (auto* child : window.getChildren())
-        collectFrames(window, *child, frames, rows);
-    for (const auto& [kind, area] : rows)
-        frames.try_emplace(kind, ReportedLayoutFrame{{area.getWidth(), area.getHeight()},
-                                                     {area.getX(), area.getY(), area.getWidth(), area.getHeight()}});
+        collectFrames(window, *child, frames);
     return frames;
 }
 

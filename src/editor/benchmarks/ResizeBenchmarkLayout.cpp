@@ -103,12 +103,11 @@ std::set<std::string> requiredSimpleLayoutKinds(CantorelSize window)
                                 "chrome.creative-random",
                                 "simple.adjust",
                                 "simple.soft-row-title",
-                                "simple.soft-row-source",
                                 "simple.soft-row-grid",
                                 "simple.quick-snapshots"};
     if (CantorelPresentationModel::axisPositionFor(window) < 0.2)
-        for (const auto* chrome : {"chrome.connection", "chrome.divider", "chrome.preset", "chrome.actions",
-                                   "chrome.creative-random", "simple.soft-row-source"})
+        for (const auto* chrome :
+             {"chrome.connection", "chrome.divider", "chrome.preset", "chrome.actions", "chrome.creative-random"})
             kinds.erase(chrome);
     return kinds;
 }

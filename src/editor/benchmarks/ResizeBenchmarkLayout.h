@@ -33,8 +33,9 @@ inline constexpr const char* untranslatedLine =
     "n/a: the toolkit has no fitting or intrinsic size of a view, no sizing options, no layer-commit counter and no "
     "transaction flush apart from drawing";
 
-// The identifiers the Go page reports at a window size: a compact window shows no chrome rows and
-// no Soft Row source line.
+// The identifiers the Go page reports at a window size: a compact window shows no chrome rows. The
+// Soft Row source line is not waited for: a sound with no device map record and a factory base
+// (the sample sound) has no source to name.
 std::set<std::string> requiredSimpleLayoutKinds(CantorelSize window);
 const std::vector<CantorelSize>& simpleLayoutSizes();
 LayoutFrames softRowCardFrames(const LayoutFrames& frames);

@@ -328,12 +328,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     addAndMakeVisible(openNativeButton_);
     librarylook::caption(libraryStatus_);
     addAndMakeVisible(libraryStatus_);
-    // The page and its first action row, as layout probes find them; the row is its members' union.
-    setComponentID("detail.root");
-    readButton_.setComponentID("library.primary-actions/read");
-    listeningLabel_.setComponentID("library.primary-actions/listening");
-    openNativeButton_.setComponentID("library.primary-actions/open-native");
-    libraryStatus_.setComponentID("library.primary-actions/status");
+    addChildComponent(primaryActionsRegion_);
     addChildComponent(progressBar_);
     librarylook::caption(snapshotStatus_);
     addAndMakeVisible(snapshotStatus_);
@@ -1196,6 +1191,7 @@ void LibraryView::resized()
 {
     auto area = getLocalBounds();
     auto header = area.removeFromTop(44).reduced(12, 8);
+    primaryActionsRegion_.place(header);
     if (readButton_.isVisible())
         readButton_.setBounds(header.removeFromLeft(170));
     else

@@ -6,6 +6,7 @@
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/controls/LayoutRegion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -157,6 +158,7 @@ private:
     juce::Label listeningLabel_;
     juce::TextButton openNativeButton_{juce::String::fromUTF8("Open Native Preset\u2026")};
     juce::Label libraryStatus_;
+    LayoutRegion primaryActionsRegion_{"library.primary-actions"}; // the first action row
     double progress_ = 0.0;
     juce::ProgressBar progressBar_{progress_};
     juce::Label snapshotStatus_;

@@ -119,11 +119,12 @@ TEST(ResizeBenchmarkLayout, ProbesTheGoPagesRowsColumnsAndUnattributedHeights)
     EXPECT_EQ(breakdown[9], "  Soft Row grid                      0.0 pt · 10 rows (width fallback)");
     EXPECT_EQ(breakdown[14], "  vertical overflow                  0.0 pt");
 
-    EXPECT_EQ(requiredSimpleLayoutKinds({1920, 1080}).size(), 13u);
+    EXPECT_EQ(requiredSimpleLayoutKinds({1920, 1080}).size(), 12u);
+    EXPECT_TRUE(requiredSimpleLayoutKinds({1920, 1080}).contains("chrome.connection"));
     const auto compact = requiredSimpleLayoutKinds({980, 680});
     EXPECT_EQ(compact.size(), 7u);
     EXPECT_FALSE(compact.contains("chrome.connection"));
-    EXPECT_FALSE(compact.contains("simple.soft-row-source"));
+    EXPECT_TRUE(compact.contains("simple.soft-row-grid"));
 }
 
 TEST(ResizeBenchmarkLayout, JudgesTheShrunkGoPagesGridAndViewport)
