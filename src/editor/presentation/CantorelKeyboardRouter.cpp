@@ -108,7 +108,7 @@ bool CantorelKeyboardRouter::handleKeyDown(const CantorelKeyEvent& event, Cantor
         if (!session)
             return true;
         // A held Ctrl+Z steps through the history only as fast as the device takes each step.
-        if (event.isRepeat && !session->snapshots.queuedHistorySteps.empty())
+        if (event.isRepeat && !session->editHistory().queuedSteps().empty())
             return true;
         command->post(*session);
         return true;

@@ -8,6 +8,7 @@
 #include "editor/session/EditorMetadataPresentationState.h"
 #include "editor/session/EditorParameterDisplayState.h"
 #include "editor/session/EditorSessionCommandState.h"
+#include "editor/session/EditorSessionContext.h"
 #include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
@@ -25,6 +26,7 @@
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSoftRowPresentationState.h"
 #include "editor/session/PersistedEditorSession.h"
+#include "editor/session/history/EditHistory.h"
 #include "midi/AnyPCM91Transport.h"
 #include "platform/Published.h"
 #include "protocol/PCM91Message.h"
@@ -94,6 +96,9 @@ private:
     std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<PresetLibraryFolders> folders_;
     std::shared_ptr<std::mt19937_64> random_;
+    // The concerns see the session only through this.
+    EditorSessionContext context_{*this};
+    EditHistory history_{context_, [this](bool isUndo) { applyHistoryStep(isUndo); }};
 
 public:
     EditorSessionTimings timings;
@@ -101,7 +106,7 @@ public:
     EditorSessionIdentityState identity{*this};
     EditorSessionCreativeState creative{*this};
     EditorSessionLibraryState library{*this};
-    EditorSessionSnapshotState snapshots{*this};
+    EditorSessionSnapshotState snapshots{*this, history_};
     EditorSessionCommandState commands{*this};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
@@ -1119,12 +1124,13 @@ public:
                     const std::string& coalescingKey, HistoryScope scope);
     void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                           const std::string& label, const std::string& key);
-    std::string historyEntryName(const std::string& label, const std::string& key) const;
     std::vector<EditHistoryStep> editHistorySteps() const;
+    // The record of undoable changes, for the concerns of this session and their tests.
+    EditHistory& editHistory() { return history_; }
+    const EditHistory& editHistory() const { return history_; }
     // Undo, Redo and their hardware restore (EditorSessionHistoryRestore.cpp)
     void enqueueHistoryStep(bool isUndo);
     void moveToHistoryPosition(int position);
-    void drainQueuedHistorySteps();
     void undo();
     void redo();
     void applyHistoryStep(bool isUndo);

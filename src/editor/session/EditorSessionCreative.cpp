@@ -44,8 +44,8 @@ void EditorSession::updateUndoRedoState()
     const bool blocked = creative.pendingCreativeRandomTransaction || creative.pendingStartupCreativeRandomAction ||
                          creative.pendingStartupRandomParametersAction || creative.pendingCreativeRandomStart ||
                          creative.pendingCreativeProductProbe || hasPendingHardwareSynchronization();
-    const auto& undo = snapshots.undoHistory;
-    const auto& redo = snapshots.redoHistory;
+    const auto& undo = history_.undoEntries();
+    const auto& redo = history_.redoEntries();
     snapshots.canUndo.setIfChanged(!blocked && !undo.empty());
     snapshots.canRedo.setIfChanged(!blocked && !redo.empty());
     snapshots.undoActionName.setIfChanged(blocked || undo.empty() ? std::string() : undo.back().name);

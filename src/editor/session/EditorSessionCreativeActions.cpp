@@ -109,8 +109,7 @@ UUID EditorSession::beginCreativeTransaction(CreativeRandomKind kind, const Edit
 
 void EditorSession::markCreativeStartedWithoutUndo(CreativeRandomKind kind)
 {
-    snapshots.undoHistory.clear();
-    snapshots.redoHistory.clear();
+    history_.forgetSteps();
     setUndoUnavailableReason(creativeTitle(kind) + " started before the PCM state was read");
     updateUndoRedoState();
 }

@@ -25,9 +25,9 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
     metadata.parameterDisplayValueCorrelationIsSafe = false;
     const auto [generation, needsQuiescence] = allocatePresetLoadGeneration(isCreative);
     if (restorable)
-        snapshots.presetLoadHistoryBefore = PresetLoadHistory{generation, *restorable, "Load " + label + " " + preset.name};
+        history_.rememberBeforeLoad({generation, *restorable, "Load " + label + " " + preset.name});
     else
-        snapshots.presetLoadHistoryBefore.reset();
+        history_.forgetLoad();
     if (needsQuiescence) {
         PendingPresetReadQuiescence request;
         request.owner = PresetReadQuiescenceOwner::generatedLoad;

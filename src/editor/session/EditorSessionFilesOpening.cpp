@@ -41,8 +41,8 @@ void EditorSession::applyOpenedPreset(const PCMEffect& opened, const std::option
         before = currentHistoryState();
         supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-        snapshots.presetLoadHistoryBefore.reset();
-        snapshots.queuedHistorySteps.clear();
+        history_.forgetLoad();
+        history_.dropQueuedSteps();
     } else {
         resetEditHistory(true);
     }

@@ -83,7 +83,7 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
 
-    snapshots.redoHistory.clear();
+    history_.forgetRedoSteps();
     r.pendingDeviceOnlyProgramSelection.reset();
     r.externalProgramSelectionAwaitingReadback = true;
     identity.confirmedRegisterSnapshotPreset.reset();

@@ -17,9 +17,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr double queueDeadline = 5.0;
-constexpr double stepDeadline = 3.0;
-constexpr double drainInterval = 0.05;
 constexpr double metadataRefreshDelay = 0.35;
 
 bool isRegisterBank(uint8_t bank)
@@ -33,53 +30,12 @@ bool isRegisterBank(uint8_t bank)
 
 void EditorSession::enqueueHistoryStep(bool isUndo)
 {
-    auto& s = snapshots;
-    if (s.queuedHistorySteps.empty())
-        s.queuedHistoryDeadline = mainQueue().now() + queueDeadline;
-    s.queuedHistorySteps.push_back({isUndo});
-    drainQueuedHistorySteps();
+    history_.enqueue(isUndo);
 }
 
 void EditorSession::moveToHistoryPosition(int position)
 {
-    auto& s = snapshots;
-    const int undoCount = int(s.undoHistory.size());
-    const int redoCount = int(s.redoHistory.size());
-    if (position < 0 || position > undoCount + redoCount || position == undoCount)
-        return;
-    const int steps = std::abs(position - undoCount);
-    for (int i = 0; i < steps; ++i)
-        enqueueHistoryStep(position < undoCount);
-    s.queuedHistoryDeadline = mainQueue().now() + steps * stepDeadline + queueDeadline;
-}
-
-void EditorSession::drainQueuedHistorySteps()
-{
-    auto& s = snapshots;
-    if (s.queuedHistorySteps.empty())
-        return;
-    const Seconds now = mainQueue().now();
-    const auto again = [this] {
-        scheduleOnce(drainInterval, snapshots.historyDrainScheduled, [](EditorSession& session) {
-            session.snapshots.historyDrainScheduled = false;
-            session.drainQueuedHistorySteps();
-        });
-    };
-    if (!hasPendingHardwareSynchronization() && now >= s.historyUploadSettlesAt) {
-        const QueuedHistoryStep step = s.queuedHistorySteps.front();
-        s.queuedHistorySteps.erase(s.queuedHistorySteps.begin());
-        if (step.isUndo)
-            undo();
-        else
-            redo();
-        if (!snapshots.queuedHistorySteps.empty())
-            again();
-        return;
-    }
-    if (now > s.queuedHistoryDeadline)
-        s.queuedHistorySteps.clear();
-    else
-        again();
+    history_.moveTo(position);
 }
 
 void EditorSession::undo()
@@ -104,16 +60,11 @@ void EditorSession::applyHistoryStep(bool isUndo)
         setReadStatus("Wait for the pending PCM state read or Creative action to finish before using " + word + ".");
         return;
     }
-    auto& from = isUndo ? snapshots.undoHistory : snapshots.redoHistory;
-    if (from.empty())
-        return;
-    const EffectHistoryEntry entry = from.back();
-    from.pop_back();
-    snapshots.isApplyingHistory = true;
-    applyHistoryState(isUndo ? entry.before : entry.after, entry.scope, word + " " + entry.name);
-    snapshots.isApplyingHistory = false;
-    (isUndo ? snapshots.redoHistory : snapshots.undoHistory).push_back(entry);
-    updateUndoRedoState();
+    const bool applied =
+        history_.applyStep(isUndo, [this](const EditorHistoryState& state, HistoryScope scope,
+                                          const std::string& label) { applyHistoryState(state, scope, label); });
+    if (applied)
+        updateUndoRedoState();
 }
 
 // ---- Applying a state
@@ -161,9 +112,7 @@ void EditorSession::recordAndApplyHistoryState(const EditorHistoryState& before,
 {
     // A fresh key each time: two such steps are two undo steps.
     pushHistoryEntry(before, after, scope, label, keyPrefix + makeToken().uuidString());
-    snapshots.isApplyingHistory = true;
-    applyHistoryState(after, scope, label);
-    snapshots.isApplyingHistory = false;
+    history_.whileApplying([&] { applyHistoryState(after, scope, label); });
 }
 
 void EditorSession::endPresetWorkForHistoryRestore()
@@ -241,14 +190,15 @@ void EditorSession::restoreScalars(const PCMEffect& from, const PCMEffect& to, c
 {
     constexpr int adjust = 4;
     for (int index = 0; index <= adjust; ++index) {
-        if (index < adjust && (size_t(index) >= from.customControls.size() || size_t(index) >= to.customControls.size()))
+        if (index < adjust &&
+            (size_t(index) >= from.customControls.size() || size_t(index) >= to.customControls.size()))
             continue;
         if (customControlTextsDiffer(from, to, index))
             if (const auto control = customControlRecord(to, index))
                 trySendCustomControlName(index, *control, label + " · Custom Control Name");
     }
-    const bool patchesGo = onlineEditing() && !commands.offlineSoundAwaitsSend && !offlineMode() &&
-                           transport->selectedDestinationID();
+    const bool patchesGo =
+        onlineEditing() && !commands.offlineSoundAwaitsSend && !offlineMode() && transport->selectedDestinationID();
     for (size_t i = 0; i < std::min(from.patches.size(), to.patches.size()); ++i) {
         if (from.patches[i] == to.patches[i])
             continue;
@@ -331,9 +281,8 @@ std::optional<std::string> EditorSession::scalarRestoreRefusal(const PCMEffect& 
 
 void EditorSession::extendUnsolicitedSingleEffectGuard()
 {
-    reading.ignoreUnsolicitedSingleEffectUntil =
-        std::max(reading.ignoreUnsolicitedSingleEffectUntil,
-                 mainQueue().now() + std::max(timings.readTimeoutDelay, 0.05));
+    reading.ignoreUnsolicitedSingleEffectUntil = std::max(reading.ignoreUnsolicitedSingleEffectUntil,
+                                                          mainQueue().now() + std::max(timings.readTimeoutDelay, 0.05));
 }
 
 void EditorSession::uploadHistoryEffect(const PCMEffect& sound, const std::string& label, const UUID& uploadID,
@@ -342,13 +291,12 @@ void EditorSession::uploadHistoryEffect(const PCMEffect& sound, const std::strin
     snapshots.historyEffectUploadID = uploadID;
     updateUndoRedoState();
     extendUnsolicitedSingleEffectGuard();
-    sendCurrentEditBufferForRoute(sound, label + " · Current Edit Buffer",
-                                  [weak = weak_from_this(), uploadID, label, completionStatus,
-                                   refreshesMetadata](bool sent) {
-                                      if (auto self = weak.lock())
-                                          self->historyUploadDidComplete(uploadID, label, completionStatus,
-                                                                         refreshesMetadata, sent);
-                                  });
+    sendCurrentEditBufferForRoute(
+        sound, label + " · Current Edit Buffer",
+        [weak = weak_from_this(), uploadID, label, completionStatus, refreshesMetadata](bool sent) {
+            if (auto self = weak.lock())
+                self->historyUploadDidComplete(uploadID, label, completionStatus, refreshesMetadata, sent);
+        });
 }
 
 void EditorSession::historyUploadDidComplete(const UUID& uploadID, const std::string& label,
@@ -408,10 +356,11 @@ void EditorSession::startHistoryProgramRecall(const EditorHistoryState& state, c
     const std::string location = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     setReadStatus(label + " · selecting " + location + ", then applying every saved scalar value without Read PCM…");
     updateUndoRedoState();
-    sendProgramSelection(*wireBank, preset.program, midiChannel(), [weak = weak_from_this(), id](const MIDISendResult& r) {
-        if (auto self = weak.lock())
-            self->historyProgramRecallDidSelect(id, r);
-    });
+    sendProgramSelection(*wireBank, preset.program, midiChannel(),
+                         [weak = weak_from_this(), id](const MIDISendResult& r) {
+                             if (auto self = weak.lock())
+                                 self->historyProgramRecallDidSelect(id, r);
+                         });
 }
 
 bool EditorSession::isHistoryHardwareRestore(const UUID& id, HistoryHardwareRestorePhase phase) const
@@ -468,8 +417,9 @@ void EditorSession::historyProgramRecallDidSettle(const UUID& id)
                 stored && stored->algorithmID == target.algorithmID)
                 factory = std::move(stored);
     const PCMEffect start = factory ? *factory : restore.startingEffect;
-    setReadStatus(factory ? label + " · applying the saved changes to " + location + "; no Current Edit Buffer readback…"
-                          : label + " · applying every saved Type 1/Type 2 value; no Current Edit Buffer readback…");
+    setReadStatus(factory
+                      ? label + " · applying the saved changes to " + location + "; no Current Edit Buffer readback…"
+                      : label + " · applying every saved Type 1/Type 2 value; no Current Edit Buffer readback…");
     const std::weak_ptr<EditorSession> weak = weak_from_this();
     const auto started = startKnownScalarTransition(
         label, start, target, restore.wireProducts, !factory, factory.has_value(), 0,

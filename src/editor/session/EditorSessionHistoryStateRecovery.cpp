@@ -52,7 +52,8 @@ void EditorSession::restoreEditedSoundToPCM(const PCMStateRecovery& answered)
         current = loadedLibraryPreset();
     if (!current)
         current = activeFactoryBasePreset();
-    if (const auto& base = recovery.base; base && !isRegisterBank(base->bank) && (!current || current->id() != base->id()))
+    if (const auto& base = recovery.base;
+        base && !isRegisterBank(base->bank) && (!current || current->id() != base->id()))
         if (const auto wireBank = wireBankForProgramChange(base->bank, base->program, restoreLabel))
             return restoreEditedSoundByRecallingBase(recovery, *base, *wireBank, restoreLabel);
 
@@ -145,9 +146,7 @@ void EditorSession::keepOfflineSound(const UUID& id)
     }
     // Nothing goes to the device: Send does that when the user asks.
     commands.offlineSoundAwaitsSend = true;
-    snapshots.isApplyingHistory = true;
-    applyHistoryState(state, HistoryScope::fullContext, "Kept the offline sound");
-    snapshots.isApplyingHistory = false;
+    history_.whileApplying([&] { applyHistoryState(state, HistoryScope::fullContext, "Kept the offline sound"); });
     takeOfflineSoundMetadataFromMap();
     setReadStatus("The editor keeps your offline sound; Send puts it into the PCM.");
     log("Kept the offline sound in the editor; the PCM keeps its state");

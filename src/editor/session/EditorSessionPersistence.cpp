@@ -357,15 +357,14 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
 
 void EditorSession::resetEditHistory(bool supersedingPresetOperations)
 {
-    snapshots.presetLoadHistoryBefore.reset();
+    history_.forgetLoad();
     if (supersedingPresetOperations)
         supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
         retireCreativeTransactionForRead(std::nullopt);
-    snapshots.undoHistory.clear();
-    snapshots.redoHistory.clear();
-    snapshots.queuedHistorySteps.clear();
+    history_.forgetSteps();
+    history_.dropQueuedSteps();
     identity.exactUnlocatedCurrentBufferRestoreAvailable = false;
     setUndoUnavailableReason(std::nullopt);
     updateUndoRedoState();

@@ -137,17 +137,14 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     finishPresetLoadGeneration(f.readGeneration);
 
-    auto& history = snapshots.presetLoadHistoryBefore;
-    if (history && f.readGeneration && history->generation == *f.readGeneration) {
-        f.presetLoadHistory = history;
-        history.reset();
-    }
+    if (f.readGeneration)
+        f.presetLoadHistory = history_.takeLoad(*f.readGeneration);
     if (!transaction && !f.unchangedManualRead) {
         if (!f.presetLoadHistory) {
             resetEditHistory(false);
         } else {
             // Undo and redo stay, so that the load itself becomes one undoable step.
-            snapshots.queuedHistorySteps.clear();
+            history_.dropQueuedSteps();
             identity.exactUnlocatedCurrentBufferRestoreAvailable = false;
             setUndoUnavailableReason(std::nullopt);
         }

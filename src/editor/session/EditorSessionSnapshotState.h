@@ -1,54 +1,28 @@
 #pragma once
 
+#include "editor/catalog/PCMParameterKey.h"
 #include "editor/documents/PCM91ComparisonSnapshot.h"
 #include "editor/session/EditorHistoryState.h"
-#include "editor/session/PCMStateRecovery.h"
-#include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/PCMStateRecovery.h"
 #include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionPhases.h"
-#include "platform/MainQueue.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EffectHistoryEntry.h"
 #include "platform/ISO8601.h"
+#include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <unordered_set>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ostrel {
-
-// One Undo or Redo step: the states on either side, how much of the editor it concerns, the
-// edit's kind, its display name, the key that merges rapid edits and when it last changed.
-struct EffectHistoryEntry {
-    std::string name;
-    EditorHistoryState before;
-    EditorHistoryState after;
-    HistoryScope scope = HistoryScope::effectOnly;
-    std::string label;
-    std::string coalescingKey;
-    Seconds modifiedAt = 0;    // on the session's clock: what merging compares
-    TimePoint modifiedDate{}; // the same moment as the history list shows it
-    friend bool operator==(const EffectHistoryEntry&, const EffectHistoryEntry&) = default;
-};
-
-// An Undo or Redo step waiting for the device to take the previous one.
-struct QueuedHistoryStep {
-    bool isUndo = true;
-    friend bool operator==(const QueuedHistoryStep&, const QueuedHistoryStep&) = default;
-};
-
-// The editor state before a preset load, kept until the load's reply makes it one undo step.
-struct PresetLoadHistory {
-    uint64_t generation = 0;
-    EditorHistoryState state;
-    std::string label;
-    friend bool operator==(const PresetLoadHistory&, const PresetLoadHistory&) = default;
-};
 
 using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
 
@@ -132,14 +106,22 @@ struct ComparisonSnapshotSuccessor {
 struct EditorSessionSnapshotState {
     static constexpr size_t slotCount = 24;
 
-    explicit EditorSessionSnapshotState(ObservableObject& owner)
-        : comparisonSnapshots(owner, std::vector<std::optional<PCM91ComparisonSnapshot>>(slotCount)),
-          comparisonSnapshotSetName(owner, "Untitled Snapshots"), activeComparisonSnapshotSlotStorage(owner, std::nullopt),
+    EditorSessionSnapshotState(ObservableObject& owner, const EditHistory& history)
+        : undoHistory(history.undoEntries()), redoHistory(history.redoEntries()),
+          queuedHistorySteps(history.queuedSteps()),
+          comparisonSnapshots(owner, std::vector<std::optional<PCM91ComparisonSnapshot>>(slotCount)),
+          comparisonSnapshotSetName(owner, "Untitled Snapshots"),
+          activeComparisonSnapshotSlotStorage(owner, std::nullopt),
           snapshotStatus(owner, "Snapshot: no PCM data captured yet"), canUndo(owner, false), canRedo(owner, false),
           undoActionName(owner, {}), redoActionName(owner, {}), undoUnavailableReasonStorage(owner, std::nullopt),
           pendingPCMStateRecovery(owner, std::nullopt)
     {
     }
+
+    // The edit history's entries and queued steps, read-only: the history owns them.
+    const std::vector<EffectHistoryEntry>& undoHistory;
+    const std::vector<EffectHistoryEntry>& redoHistory;
+    const std::vector<QueuedHistoryStep>& queuedHistorySteps;
 
     Published<std::vector<std::optional<PCM91ComparisonSnapshot>>> comparisonSnapshots;
     Published<std::string> comparisonSnapshotSetName;
@@ -152,11 +134,6 @@ struct EditorSessionSnapshotState {
     Published<std::optional<std::string>> undoUnavailableReasonStorage;
     Published<std::optional<PCMStateRecovery>> pendingPCMStateRecovery;
 
-    std::vector<EffectHistoryEntry> undoHistory;
-    std::vector<EffectHistoryEntry> redoHistory;
-    std::vector<QueuedHistoryStep> queuedHistorySteps;
-    std::optional<PresetLoadHistory> presetLoadHistoryBefore;
-    bool isApplyingHistory = false;
     std::optional<PendingHistoryHardwareRestore> pendingHistoryHardwareRestore;
     std::optional<UUID> historyEffectUploadID;
     std::optional<UUID> pendingNativePresetRecallID;
@@ -168,9 +145,7 @@ struct EditorSessionSnapshotState {
     std::optional<Seconds> knownScalarMessageWatchdog;
     std::optional<ComparisonSnapshotSuccessor> pendingComparisonSnapshotSuccessor;
     std::map<UUID, ScalarSendTally> scalarSendTallies;
-    // Undo and Redo steps run one by one, each once the device has taken the previous one.
-    Seconds queuedHistoryDeadline = -1e300;
-    bool historyDrainScheduled = false;
+    // Until then the device is still taking a restored Current Edit Buffer: the next Undo waits.
     Seconds historyUploadSettlesAt = -1e300;
 };
 

@@ -306,12 +306,12 @@ const std::optional<std::string>& EditorSessionViewAdapter::undoUnavailableReaso
 
 int EditorSessionViewAdapter::historyPosition() const
 {
-    return int(session_->snapshots.undoHistory.size());
+    return int(session_->editHistory().undoEntries().size());
 }
 
 bool EditorSessionViewAdapter::hasQueuedHistorySteps() const
 {
-    return !session_->snapshots.queuedHistorySteps.empty();
+    return !session_->editHistory().queuedSteps().empty();
 }
 
 PCMEffect EditorSessionViewAdapter::comparableEffect(const PCMEffect& effect) const

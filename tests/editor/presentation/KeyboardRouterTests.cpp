@@ -70,11 +70,13 @@ TEST_F(RouterFixture, ShortcutsArePostedForTheRoutersSessionAndSwallowed)
 TEST_F(RouterFixture, AHeldUndoStepsOnlyWhenThePreviousStepHasLeftTheQueue)
 {
     EXPECT_TRUE(press(key("z", ctrl)));
-    harness.session->snapshots.queuedHistorySteps.push_back({});
+    harness.session->snapshots.historyUploadSettlesAt = 1e9; // the device still takes a restored buffer
+    harness.session->editHistory().enqueue(true);
+    ASSERT_EQ(harness.session->editHistory().queuedSteps().size(), 1u);
     EXPECT_TRUE(press(key("z", ctrl, true)));
     EXPECT_TRUE(press(key("Z", ctrl | shift, true)));
     EXPECT_EQ(posted.posts.size(), 1u);
-    harness.session->snapshots.queuedHistorySteps.clear();
+    harness.session->editHistory().dropQueuedSteps();
     EXPECT_TRUE(press(key("z", ctrl, true)));
     EXPECT_TRUE(press(key("Z", ctrl | shift, true)));
     EXPECT_EQ(posted.commands(), (std::vector{plain(K::undo), plain(K::undo), plain(K::redo)}));

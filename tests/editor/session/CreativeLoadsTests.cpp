@@ -22,8 +22,8 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     EXPECT_FALSE(s.reading.pendingPresetReadQuiescence) << "a quiet lane needs no wait";
     EXPECT_FALSE(s.activeComparisonSnapshotSlot());
     EXPECT_EQ(s.readStatus(), "Loading P2 0.5 " + target.name + " in the VOR 91…");
-    ASSERT_TRUE(s.snapshots.presetLoadHistoryBefore);
-    EXPECT_EQ(s.snapshots.presetLoadHistoryBefore->label, "Load P2 0.5 " + target.name);
+    ASSERT_TRUE(s.editHistory().beforeLoad());
+    EXPECT_EQ(s.editHistory().beforeLoad()->label, "Load P2 0.5 " + target.name);
 
     h.advance(1.5);
     EXPECT_TRUE(completed);
@@ -36,7 +36,7 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     CreativeHarness h2;
     h2.s().setEffect(effectNamed("Nowhere"));
     h2.s().beginLibraryPresetLoad(target, false, {});
-    EXPECT_FALSE(h2.s().snapshots.presetLoadHistoryBefore);
+    EXPECT_FALSE(h2.s().editHistory().beforeLoad());
 }
 
 TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
@@ -94,7 +94,7 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         EXPECT_EQ(s.creative.pendingCreativeRandomTransaction.has_value(), creativeLoad);
         EXPECT_EQ(s.creative.pendingCreativeProductProbe.has_value(), creativeLoad);
         EXPECT_EQ(s.creative.pendingCreativeRandomStart.has_value(), creativeLoad);
-        EXPECT_EQ(s.snapshots.presetLoadHistoryBefore.has_value(), !creativeLoad)
+        EXPECT_EQ(s.editHistory().beforeLoad().has_value(), !creativeLoad)
             << "the Creative action records the one step";
     }
 }

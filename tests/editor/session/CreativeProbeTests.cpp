@@ -49,7 +49,7 @@ TEST(CreativeProbe, AVOR91AnswerStartsTheWaitingActionAgain)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(6, 7), effectNamed("Start"));
-    s.snapshots.undoHistory.push_back({"Parameter", {}, {}});
+    seedHistoryStep(s, "Parameter");
     s.updateUndoRedoState();
     ASSERT_TRUE(s.snapshots.canUndo.get());
 

@@ -127,8 +127,8 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         EXPECT_FALSE(s.isCreativeRandomBusy());
 
         // Asked without Undo, the same start goes ahead and gives up the history.
-        s.snapshots.undoHistory.push_back({"Parameter", {}, {}});
-        s.snapshots.redoHistory.push_back({"Parameter", {}, {}});
+        seedHistoryStep(s, "Parameter");
+        seedHistoryStep(s, "Parameter", true);
         EXPECT_TRUE(s.startWildFX(0, {}, false));
         EXPECT_TRUE(s.snapshots.undoHistory.empty());
         EXPECT_TRUE(s.snapshots.redoHistory.empty());

@@ -155,7 +155,7 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     s.reading.automaticReadStartedForConnection = false;
     s.handleRouteReadinessChange(); // the start-up read is scheduled
     ASSERT_TRUE(s.reading.startupReadOperationID);
-    s.snapshots.undoHistory.push_back({"Parameter", {}, {}});
+    seedHistoryStep(s, "Parameter");
 
     EXPECT_EQ(s.runRandomParametersCommand(Intensity::subtle, 0), 0);
     EXPECT_EQ(s.readStatus(), "Random Parameters is waiting for startup Read PCM to receive the current state; no "

@@ -111,7 +111,7 @@ TEST(CreativeStartup, StartingNowGivesUpTheFirstUndo)
     StartupStage stage;
     auto& s = stage.s;
     stage.h.advance(0);
-    s.snapshots.undoHistory.push_back({"Parameter", {}, {}});
+    seedHistoryStep(s, "Parameter");
     s.startWildFX(2.5);
     s.resolveStartupCreativeRandomDecision(Choice::startNowWithoutUndo);
     ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction) << s.readStatus().value_or("");

@@ -9,6 +9,18 @@
 
 namespace ostrel::sessiontest {
 
+// Puts a step named `name` on the session's undo stack, or on its redo stack, without a restore.
+inline void seedHistoryStep(EditorSession& s, const std::string& name, bool onRedo = false)
+{
+    auto& history = s.editHistory();
+    const size_t count = history.undoEntries().size() + history.redoEntries().size();
+    EditorHistoryState after;
+    after.activeComparisonSnapshotSlot = int(count);
+    history.record({}, after, HistoryScope::effectOnly, name, "seed:" + std::to_string(count));
+    if (onRedo)
+        history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
+}
+
 // A session on the VOR 91 emulator whose editor may hold a preset the device holds too.
 struct CreativeHarness : ReadingHarness {
     explicit CreativeHarness(bool steppedDecode = false, std::shared_ptr<const DeviceMap> map = nullptr)

@@ -30,13 +30,13 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
 {
     CreativeHarness h;
     auto& s = h.s();
-    s.snapshots.undoHistory.push_back({"Parameter", {}, {}});
+    seedHistoryStep(s, "Parameter");
     s.updateUndoRedoState();
     EXPECT_TRUE(s.snapshots.canUndo.get());
     EXPECT_FALSE(s.snapshots.canRedo.get());
     EXPECT_EQ(s.snapshots.undoActionName.get(), "Parameter");
     EXPECT_EQ(s.snapshots.redoActionName.get(), "");
-    s.snapshots.redoHistory.push_back({"Random FX", {}, {}});
+    seedHistoryStep(s, "Random FX", true);
 
     const std::vector<std::function<void(EditorSession&)>> blockers = {
         [](EditorSession& e) {

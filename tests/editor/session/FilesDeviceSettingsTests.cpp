@@ -114,7 +114,7 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     EXPECT_EQ(s->snapshots.undoHistory[0].after.effect, loaded);
     EXPECT_FALSE(s->snapshots.undoHistory[0].after.activeComparisonSnapshotSlot);
     EXPECT_EQ(s->snapshots.undoHistory[0].before.effect, edited);
-    EXPECT_FALSE(s->snapshots.isApplyingHistory);
+    EXPECT_FALSE(s->editHistory().isApplying());
 }
 
 // ---- Parameter placeholders, read routes and product texts

@@ -1,0 +1,37 @@
+#include "editor/session/EditorSessionContext.h"
+
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+Seconds EditorSessionContext::now() const
+{
+    return session_.mainQueue().now();
+}
+
+TimePoint EditorSessionContext::date() const
+{
+    const auto& wallClock = session_.environment().wallClock;
+    return wallClock ? wallClock() : TimePoint{};
+}
+
+void EditorSessionContext::after(Seconds delay, std::function<void()> work)
+{
+    session_.mainQueue().asyncAfter(delay, [weakSession = session_.weak_from_this(), task = std::move(work)] {
+        if (auto alive = weakSession.lock())
+            task();
+    });
+}
+
+const std::vector<EditorParameterMetadata>& EditorSessionContext::parameterMetadata() const
+{
+    return session_.editorMetadata();
+}
+
+bool EditorSessionContext::deviceHasSettled() const
+{
+    // An Undo restore that uploaded the whole buffer gives the device a moment before the next step.
+    return !session_.hasPendingHardwareSynchronization() && now() >= session_.snapshots.historyUploadSettlesAt;
+}
+
+} // namespace ostrel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/catalog/EditorParameterMetadata.h"
+#include "platform/ISO8601.h"
+#include "platform/MainQueue.h"
+
+#include <functional>
+#include <vector>
+
+namespace ostrel {
+
+// What a concern of the session may ask of the session around it. A concern holds this, never
+// the session itself, so it builds and is tested on its own against a fake. It grows only by
+// what a concern moved out of the session truly needs.
+class SessionContext {
+public:
+    virtual ~SessionContext() = default;
+
+    // The session's clock: every delay, deadline and merge window is measured on it.
+    virtual Seconds now() const = 0;
+    // The moment as the user reads it in lists; the epoch when the session has no wall clock.
+    virtual TimePoint date() const = 0;
+    // Runs `work` on the main queue `delay` seconds from now, unless the session is gone by then.
+    virtual void after(Seconds delay, std::function<void()> work) = 0;
+    // The edited algorithm's parameters as the cards name them.
+    virtual const std::vector<EditorParameterMetadata>& parameterMetadata() const = 0;
+    // The device has taken everything the session sent it: no transition, program recall or
+    // upload is still on its way or settling.
+    virtual bool deviceHasSettled() const = 0;
+};
+
+} // namespace ostrel

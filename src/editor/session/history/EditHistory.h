@@ -1,0 +1,95 @@
+#pragma once
+
+#include "editor/session/EditorHistoryState.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionPhases.h"
+#include "editor/session/history/EffectHistoryEntry.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The record of undoable changes and the Undo and Redo steps waiting for the device.
+//
+// An entry's life: recorded (rapid moves of one control, or one gesture, merge into it) -> asked
+// for (Undo, Redo or a position in the history list queues one step per entry) -> applied (the
+// session restores its state, recording nothing meanwhile) -> on the other stack. A queued step
+// runs once the device has settled after the previous one; steps the device does not take within
+// their deadline are dropped, never applied late.
+//
+// The state before a preset load waits beside the record until the load's reply arrives: then
+// the load becomes one step, or the state is forgotten when the load is superseded.
+//
+// Called by the session's commands (edits record; Undo, Redo and the history list queue steps)
+// and by the concerns that start a new context (loading, opening, Follow, Creative actions), which
+// forget steps or drop queued ones. Main thread only.
+class EditHistory {
+public:
+    // Applies one step through the session's restore; the queue runs it when its turn comes.
+    using StepRunner = std::function<void(bool isUndo)>;
+    // Restores the editor to `state`; `label` is the step's name with "Undo " or "Redo " before it.
+    using StateApplier =
+        std::function<void(const EditorHistoryState& state, HistoryScope scope, const std::string& label)>;
+
+    static constexpr size_t limit = 200;
+    static constexpr Seconds mergeWindow = 0.65;
+
+    // `context` and the runner must outlive this record (the session owns all three).
+    EditHistory(SessionContext& context, StepRunner runStep);
+    EditHistory(const EditHistory&) = delete;
+    EditHistory& operator=(const EditHistory&) = delete;
+
+    // Records a change: false, with nothing changed, while a step is being applied or when the two
+    // states are equal. A new entry drops every queued step and every redo step.
+    bool record(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
+                const std::string& label, const std::string& key);
+    // Moves the newest undo (or redo) entry to the other stack after `apply` restored its state;
+    // false when there is none.
+    bool applyStep(bool isUndo, const StateApplier& apply);
+    // Runs `apply` as a restore: whatever it changes records nothing.
+    void whileApplying(const std::function<void()>& apply);
+
+    // Queues one Undo or Redo step and runs it at once if the device has settled.
+    void enqueue(bool isUndo);
+    // Queues the steps that reach `position` in the history list (0: before the first entry).
+    void moveTo(int position);
+
+    // Every undo and redo entry is gone; queued steps stay (each finds nothing to do).
+    void forgetSteps();
+    void forgetRedoSteps();
+    void dropQueuedSteps();
+
+    // The editor before a preset load, kept until the load's reply makes the load one step.
+    void rememberBeforeLoad(PresetLoadHistory before) { beforeLoad_ = std::move(before); }
+    void forgetLoad() { beforeLoad_.reset(); }
+    // What was kept for the load of `generation`, handed over once; a later load's stays kept.
+    std::optional<PresetLoadHistory> takeLoad(uint64_t generation);
+    const std::optional<PresetLoadHistory>& beforeLoad() const { return beforeLoad_; }
+
+    const std::vector<EffectHistoryEntry>& undoEntries() const { return undo_; }
+    const std::vector<EffectHistoryEntry>& redoEntries() const { return redo_; }
+    const std::vector<QueuedHistoryStep>& queuedSteps() const { return queued_; }
+    bool isApplying() const { return applying_; }
+
+private:
+    // A parameter's edits are named after the parameter and its row where the cards know them.
+    std::string entryName(const std::string& label, const std::string& key) const;
+    void drain();
+    void scheduleDrain();
+
+    SessionContext& context_;
+    StepRunner runStep_;
+    std::vector<EffectHistoryEntry> undo_;
+    std::vector<EffectHistoryEntry> redo_;
+    std::vector<QueuedHistoryStep> queued_;
+    std::optional<PresetLoadHistory> beforeLoad_;
+    Seconds queueDeadline_ = -1e300;
+    bool drainScheduled_ = false;
+    bool applying_ = false;
+};
+
+} // namespace ostrel
