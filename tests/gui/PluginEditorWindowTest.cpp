@@ -13,6 +13,9 @@
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
+#include "ui/library/LibraryView.h"
+#include "ui/library/QuickLibraryPopover.h"
+#include "ui/library/QuickLibrarySearchField.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/PCM91PluginCommandStrip.h"
 
@@ -174,11 +177,24 @@ struct TwoPluginEditors : PluginEditorFixture {
         ASSERT_TRUE(runMessageLoopUntil([reached] { return *reached; }));
     }
 
-    // Esc pressed and let go in the first editor's window, its content holding the focus. The
+    // Both editors open; the newest instance takes the device, and Connect in the first gives it
+    // back to the first, whose content then takes commands.
+    void openBothAndConnectTheFirst()
+    {
+        openEditor(980, 680);
+        openSecondEditor();
+        auto& first = view->root();
+        auto& second = secondView->root();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return first.isBannerShown() && !second.isBannerShown(); }));
+        first.banner().connectButton().triggerClick();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !first.isBannerShown() && second.isBannerShown(); }));
+    }
+
+    // A key pressed and let go in the first editor's window, its content holding the focus. The
     // window system reports the second window's earlier focus changes late, and the toolkit moves
     // the focus there when they come; the editors' key listeners follow the focus a moment later.
     // So the focus is taken until it stays.
-    void pressEscapeInFirstEditor()
+    void pressInFirstEditor(const juce::KeyPress& key)
     {
         auto& content = view->root().content();
         const auto held = [&] { return content.hasKeyboardFocus(true) && window->getPeer()->isFocused(); };
@@ -192,21 +208,17 @@ struct TwoPluginEditors : PluginEditorFixture {
                 break;
         }
         ASSERT_TRUE(held()) << "the first editor takes the focus";
-        window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+        window->getPeer()->handleKeyPress(key);
         window->getPeer()->handleKeyUpOrDown(false);
     }
+    void pressEscapeInFirstEditor() { pressInFirstEditor(juce::KeyPress(juce::KeyPress::escapeKey)); }
 };
 
 TEST_F(TwoPluginEditors, EachEditorTakesEscapeForItselfOnly)
 {
-    openEditor(980, 680);
-    openSecondEditor();
+    openBothAndConnectTheFirst();
     auto& first = view->root();
     auto& second = secondView->root();
-    // The newest instance takes the device; Connect in the first gives it back to the first.
-    ASSERT_TRUE(runMessageLoopUntil([&] { return first.isBannerShown() && !second.isBannerShown(); }));
-    first.banner().connectButton().triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !first.isBannerShown() && second.isBannerShown(); }));
 
     // Esc in the first editor leaves its page for Edit and closes nothing of the second.
     first.content().state().select(AppSection::library);
@@ -224,6 +236,28 @@ TEST_F(TwoPluginEditors, EachEditorTakesEscapeForItselfOnly)
     closeSecondEditor();
     pressEscapeInFirstEditor();
     EXPECT_TRUE(runMessageLoopUntil([&] { return first.content().state().selection.get() == AppSection::edit; }));
+}
+
+TEST_F(TwoPluginEditors, LibraryCommandsReachTheLibraryOfTheEditorTheyArePressedIn)
+{
+    openBothAndConnectTheFirst();
+    auto& first = view->root().content();
+    auto& second = secondView->root().content();
+    // The second editor's Library appears last, and its Quick Library is open.
+    first.state().select(AppSection::library);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return first.libraryView() && first.libraryView()->isShowing(); }));
+    second.state().select(AppSection::library);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return second.libraryView() && second.libraryView()->isShowing(); }));
+    second.showQuickLibrary();
+    ASSERT_NE(second.quickLibrary(), nullptr);
+
+    // Ctrl+F takes the first editor to its Library's search field, and nothing of the second.
+    pressInFirstEditor(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return first.libraryView()->searchField().hasKeyboardFocus(true); }));
+    settle();
+    ASSERT_NE(second.quickLibrary(), nullptr);
+    EXPECT_FALSE(second.quickLibrary()->searchField().hasKeyboardFocus(true));
+    EXPECT_TRUE(first.libraryView()->searchField().hasKeyboardFocus(true));
 }
 
 TEST(AutomationMarkers, TheSmallestShownMarkerUnderThePointNamesTheTarget)

@@ -170,24 +170,31 @@ TEST_F(PresentationWindow, KeysReachTheRouterBeforeTheFocusedField)
     EXPECT_EQ(posted.size(), 2u);
 }
 
-TEST_F(PresentationWindow, TheQuickLibraryIsVisibleOnlyWhileItsWindowIs)
+TEST_F(PresentationWindow, TheQuickLibraryIsVisibleOnlyWhileItsWindowIsAndOnlyToThatWindow)
 {
-    EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible());
+    // Two editor windows; the Quick Library is an overlay inside the first one's content.
+    juce::Component window, content, overlay, otherWindow;
+    for (auto* w : {&window, &otherWindow})
+        w->setBounds(100, 100, 300, 200);
+    window.addAndMakeVisible(content);
+    EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(content));
     {
-        juce::Component popover;
         PCM91QuickLibraryPresenceProbe probe;
-        popover.addAndMakeVisible(probe);
-        popover.setBounds(100, 100, 300, 200);
-        EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible()); // not in a window yet
-        popover.addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        popover.setVisible(true);
-        EXPECT_TRUE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible());
-        popover.setVisible(false); // ordered out, never reported closed
-        EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible());
-        popover.setVisible(true);
-        EXPECT_TRUE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible());
+        overlay.addAndMakeVisible(probe);
+        content.addAndMakeVisible(overlay);
+        EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(content)); // not in a window yet
+        for (auto* w : {&window, &otherWindow}) {
+            w->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+            w->setVisible(true);
+        }
+        EXPECT_TRUE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(content));
+        EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(otherWindow)) << "another editor's";
+        window.setVisible(false); // ordered out, never reported closed
+        EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(content));
+        window.setVisible(true);
+        EXPECT_TRUE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(content));
     }
-    EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible()); // its view released
+    EXPECT_FALSE(PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(content)); // its view released
 }
 
 TEST_F(PresentationWindow, TheZoomCornerDragsTheWindowAndOffersFullAndCompact)

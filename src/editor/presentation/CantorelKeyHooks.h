@@ -1,22 +1,20 @@
 #pragma once
 
+#include "editor/presentation/CantorelWindowScoped.h"
 #include "platform/UUID.h"
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace ostrel {
 
-class EditorSession;
-
 // The owners of the Esc key and of the window's transient presentations, set by the views while
-// they are on screen and consulted by the keyboard router. The application's one window uses the
-// process's set; each plug-in editor in a host has a set of its own, so that an Esc pressed in one
-// editor never reaches the views of another. Main thread only; a test may replace a set whole
-// (shared() = {}). Replacing a hook releases the previous closure; a cleared hook is empty.
-class CantorelKeyHooks {
+// they are on screen and consulted by the keyboard router. One set a window (shared() for the
+// application's, of(session) for a plug-in editor's), so that an Esc pressed in one editor never
+// reaches the views of another. Replacing a hook releases the previous closure; a cleared hook is
+// empty.
+class CantorelKeyHooks : public CantorelWindowScoped<CantorelKeyHooks> {
 public:
     using EscapeHook = std::function<bool()>; // true: this owner used the Esc key
 
@@ -24,12 +22,6 @@ public:
         UUID id;
         std::function<void()> dismiss;
     };
-
-    static CantorelKeyHooks& shared();
-    // The set of the window whose keys address `session`: its own while it has one, else shared().
-    static CantorelKeyHooks& of(const EditorSession* session);
-    // Gives `session` a set of its own for as long as the returned handle lives.
-    static std::shared_ptr<CantorelKeyHooks> separateFor(const EditorSession* session);
 
     // The Library's inline rename of a register slot; while it is set, Tab does not move between
     // display fields.

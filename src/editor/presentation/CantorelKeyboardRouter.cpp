@@ -38,10 +38,14 @@ bool ask(const CantorelKeyHooks::EscapeHook& hook)
 CantorelKeyboardRouter::CantorelKeyboardRouter(std::weak_ptr<EditorSession> session, MainQueue& queue, Host host)
     : session_(std::move(session)), queue_(queue), host_(host)
 {
-    // Several plug-in editors share the host's process: each takes Esc for its own views only.
+    // Several plug-in editors share the host's process: each takes its keys and commands for its
+    // own views only.
     if (host_ == Host::plugin)
         if (const auto addressee = session_.lock())
-            ownHooks_ = CantorelKeyHooks::separateFor(addressee.get());
+            own_ = OwnSets{CantorelKeyHooks::separateFor(addressee.get()),
+                           PCM91DisplayFieldNavigator::separateFor(addressee.get()),
+                           LibraryCommandHooks::separateFor(addressee.get()),
+                           QuickLibraryCommandHooks::separateFor(addressee.get())};
 }
 
 CantorelKeyboardRouter::~CantorelKeyboardRouter()
@@ -54,7 +58,7 @@ bool CantorelKeyboardRouter::handleKeyDown(const CantorelKeyEvent& event, Cantor
     if (host_ == Host::plugin && !context.isInRouterWindow())
         return false; // the host's own keys
     auto& hooks = keyHooks();
-    auto& navigator = PCM91DisplayFieldNavigator::shared();
+    auto& navigator = fieldNavigator();
     const uint32_t m = event.modifierFlags & M::relevant;
     const uint32_t held = m & (M::ctrl | M::alt);
     const bool shift = (m & M::shift) != 0;
@@ -133,7 +137,7 @@ void CantorelKeyboardRouter::handleEscape(const CantorelKeyEvent& event, Cantore
         return;
     }
     // An Esc that cancels a field's edit still counts as the first press of a double press.
-    PCM91DisplayFieldNavigator::shared().cancelActiveEditing();
+    fieldNavigator().cancelActiveEditing();
     if (host_ == Host::plugin)
         return;
     const Seconds t = event.timestamp;

@@ -3,6 +3,8 @@
 #include "editor/presentation/CantorelKeyEvent.h"
 #include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/CantorelKeyEventContext.h"
+#include "editor/presentation/LibraryCommandHooks.h"
+#include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/presentation/PCM91DoublePress.h"
 #include "editor/presentation/PCM91SnapshotKeyEntry.h"
 #include "platform/MainQueue.h"
@@ -37,8 +39,13 @@ public:
     Published<std::optional<std::string>> snapshotEntryText{this, std::nullopt};
 
     Host host() const { return host_; }
-    // The Esc owners of this router's window: a plug-in editor's own, the application's shared().
-    CantorelKeyHooks& keyHooks() { return ownHooks_ ? *ownHooks_ : CantorelKeyHooks::shared(); }
+    // The Esc owners and the display fields of this router's window: a plug-in editor's own, the
+    // application's shared().
+    CantorelKeyHooks& keyHooks() { return own_ ? *own_->keys : CantorelKeyHooks::shared(); }
+    PCM91DisplayFieldNavigator& fieldNavigator()
+    {
+        return own_ ? *own_->fields : PCM91DisplayFieldNavigator::shared();
+    }
 
     // A key press: true swallows it, false lets the menus and the views have it.
     bool handleKeyDown(const CantorelKeyEvent& event, CantorelKeyEventContext& context);
@@ -63,7 +70,14 @@ private:
     std::weak_ptr<EditorSession> session_;
     MainQueue& queue_;
     Host host_;
-    std::shared_ptr<CantorelKeyHooks> ownHooks_;
+    // A plug-in editor's own sets, found by its views through the session (of(session)).
+    struct OwnSets {
+        std::shared_ptr<CantorelKeyHooks> keys;
+        std::shared_ptr<PCM91DisplayFieldNavigator> fields;
+        std::shared_ptr<LibraryCommandHooks> library;
+        std::shared_ptr<QuickLibraryCommandHooks> quickLibrary;
+    };
+    std::optional<OwnSets> own_;
     PCM91SnapshotKeyEntry snapshotEntry_;
     std::optional<WorkItem> hideTextWorkItem_;
     PCM91DoublePress escapePresses_;

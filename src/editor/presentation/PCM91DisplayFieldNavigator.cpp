@@ -4,12 +4,6 @@
 
 namespace ostrel {
 
-PCM91DisplayFieldNavigator& PCM91DisplayFieldNavigator::shared()
-{
-    static PCM91DisplayFieldNavigator navigator;
-    return navigator;
-}
-
 void PCM91DisplayFieldNavigator::unregisterProvider(Scope scope, const UUID& owner)
 {
     if (auto it = providers.find(scope); it != providers.end() && it->second.owner == owner)

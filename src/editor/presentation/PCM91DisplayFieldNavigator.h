@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/presentation/CantorelWindowScoped.h"
 #include "editor/presentation/PCM91DisplayField.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
@@ -14,9 +15,9 @@ namespace ostrel {
 
 // Tab and Shift-Tab between the editable value fields of the Go and Pro pages: commits the field
 // being edited, scrolls the next one into view and opens it. It also knows which field is being
-// edited, so that Esc can cancel that edit. One for the process, main thread only; a test may
-// replace it whole (shared() = {}).
-class PCM91DisplayFieldNavigator {
+// edited, so that Esc can cancel that edit. One a window (see CantorelWindowScoped): Tab in one
+// plug-in editor never opens a field of another.
+class PCM91DisplayFieldNavigator : public CantorelWindowScoped<PCM91DisplayFieldNavigator> {
 public:
     using Scope = PCM91DisplayFieldScope;
     using FieldID = PCM91DisplayFieldID;
@@ -35,8 +36,6 @@ public:
         std::function<void()> commit;
         std::function<void()> cancel;
     };
-
-    static PCM91DisplayFieldNavigator& shared();
 
     // The page shown: none without an effect and on the raw-data page.
     std::optional<Scope> activeScope;

@@ -82,7 +82,10 @@ public:
     {
         return menuBar_ != nullptr && ostrel::isDisabledMenuShortcut(event_, menuNodes(*menuBar_));
     }
-    bool isQuickLibraryVisible() const override { return PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(); }
+    bool isQuickLibraryVisible() const override
+    {
+        return PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(routerWindow_);
+    }
     Seconds doubleClickInterval() const override { return juce::MouseEvent::getDoubleClickTimeout() / 1000.0; }
 
 private:

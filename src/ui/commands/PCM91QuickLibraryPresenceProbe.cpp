@@ -6,22 +6,26 @@ PCM91QuickLibraryPresenceProbe::PCM91QuickLibraryPresenceProbe()
 {
     setInterceptsMouseClicks(false, false);
     setAccessible(false);
-    probeView() = this;
+    auto& views = probeViews();
+    // Probes of closed Quick Libraries are gone: their entries are dropped here.
+    std::erase_if(views, [](const auto& view) { return view == nullptr; });
+    views.emplace_back(this);
 }
 
-juce::Component::SafePointer<juce::Component>& PCM91QuickLibraryPresenceProbe::probeView()
+std::vector<juce::Component::SafePointer<juce::Component>>& PCM91QuickLibraryPresenceProbe::probeViews()
 {
-    static juce::Component::SafePointer<juce::Component> view;
-    return view;
+    static std::vector<juce::Component::SafePointer<juce::Component>> views;
+    return views;
 }
 
-bool PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible()
+bool PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(const juce::Component& inWindow)
 {
-    auto* view = probeView().getComponent();
-    if (view == nullptr)
+    auto* window = inWindow.getPeer();
+    if (window == nullptr || !window->getComponent().isShowing())
         return false;
-    auto* window = view->getPeer();
-    return window != nullptr && window->getComponent().isShowing();
+    return std::ranges::any_of(probeViews(), [window](const auto& view) {
+        return view != nullptr && view->getPeer() == window;
+    });
 }
 
 } // namespace ostrel

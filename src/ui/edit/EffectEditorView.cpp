@@ -241,7 +241,7 @@ EffectEditorView::EffectEditorView(Services services)
     refresh_.observe(state_->objectWillChange());
     if (services_.window)
         refresh_.observe(services_.window->objectWillChange());
-    PCM91DisplayFieldNavigator::shared().scrollers[PCM91DisplayFieldScope::go] =
+    PCM91DisplayFieldNavigator::of(services_.session->commandAddressee()).scrollers[PCM91DisplayFieldScope::go] =
         [safe = juce::Component::SafePointer<EffectEditorView>(this)](const std::string& scrollID) {
             if (!safe)
                 return;
@@ -259,7 +259,7 @@ EffectEditorView::~EffectEditorView()
     showEffectInfo(false);
     auto& hooks = CantorelKeyHooks::of(services_.session->commandAddressee());
     hooks.editPageEscape = {};
-    auto& navigator = PCM91DisplayFieldNavigator::shared();
+    auto& navigator = PCM91DisplayFieldNavigator::of(services_.session->commandAddressee());
     navigator.scrollers.erase(PCM91DisplayFieldScope::go);
     navigator.activeScope.reset();
 }
@@ -445,7 +445,7 @@ void EffectEditorView::refresh()
         shownPage_ = state_->page.get();
     }
     if (isShowing())
-        PCM91DisplayFieldNavigator::shared().activeScope = state_->navigatorScope(effect.has_value());
+        PCM91DisplayFieldNavigator::of(services_.session->commandAddressee()).activeScope = state_->navigatorScope(effect.has_value());
 
     placeholder_.setVisible(!effect);
     placeholderDot_->setVisible(!effect && session.isReadingCurrentBuffer());

@@ -134,9 +134,9 @@ void ContentView::storeBackToOpenedRegister()
 bool ContentView::handleLibraryCommand(const CantorelCommand& command)
 {
     using Kind = CantorelCommand::Kind;
-    auto& quick = QuickLibraryCommandHooks::shared();
-    auto& page = LibraryCommandHooks::shared();
-    const bool quickShown = PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible();
+    auto& quick = QuickLibraryCommandHooks::of(services_.session->commandAddressee());
+    auto& page = LibraryCommandHooks::of(services_.session->commandAddressee());
+    const bool quickShown = PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(*this);
     const bool libraryShown = shownSection_ == AppSection::library;
     switch (command.kind()) {
     case Kind::focusLibrarySearch:

@@ -1007,7 +1007,7 @@ void LibraryView::pageAppeared()
 {
     appeared_ = true;
     session_->scanNativePresetFolder();
-    auto& hooks = LibraryCommandHooks::shared();
+    auto& hooks = LibraryCommandHooks::of(session_->commandAddressee());
     const std::weak_ptr<int> alive = lifetime_;
     hooks.focusSearch = [this, alive] {
         if (!alive.expired())
@@ -1029,7 +1029,7 @@ void LibraryView::pageDisappeared()
     appeared_ = false;
     if (preview_)
         preview_->stop();
-    auto& hooks = LibraryCommandHooks::shared();
+    auto& hooks = LibraryCommandHooks::of(session_->commandAddressee());
     hooks.showSelectedInfo = nullptr;
     hooks.focusSearch = nullptr;
     hooks.cycleScope = nullptr;

@@ -622,7 +622,7 @@ void QuickLibraryPopover::appeared()
         searchField_->replaceText(search_);
         refresh();
     }
-    auto& hooks = QuickLibraryCommandHooks::shared();
+    auto& hooks = QuickLibraryCommandHooks::of(session_->commandAddressee());
     const std::weak_ptr<int> alive = lifetime_;
     hooks.focusSearch = [this, alive] {
         if (!alive.expired())
@@ -648,7 +648,7 @@ void QuickLibraryPopover::disappeared()
     appeared_ = false;
     if (preview_)
         preview_->stop();
-    QuickLibraryCommandHooks::shared() = {};
+    QuickLibraryCommandHooks::of(session_->commandAddressee()) = {};
     keyHooks().quickLibraryEscape = nullptr;
     keyHooks().removeDismissal(escapeID_);
     keyHooks().escapeHandlers.erase(escapeID_);

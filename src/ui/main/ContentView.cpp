@@ -511,6 +511,11 @@ ContentView::ContentView(Services services)
     refresh();
 }
 
+const EditorSession* ContentView::keyAddressee() const
+{
+    return services_.session ? services_.session->commandAddressee() : nullptr;
+}
+
 ContentView::~ContentView()
 {
     stop();

@@ -7,6 +7,7 @@
 #include "editor/presentation/EditorFlavor.h"
 #include "editor/presentation/PCM91StartupLayout.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/commands/CantorelWindowAddressee.h"
 #include "ui/controls/LayoutRegion.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,7 +46,7 @@ class UserDefaults;
 // chosen section), and over it the zoom corner, the snapshot number display and the sheets. Its
 // components live as long as the window and refresh from the published state once per turn of
 // the main queue. Main thread only.
-class ContentView final : public juce::Component {
+class ContentView final : public juce::Component, public CantorelWindowAddressee {
 public:
     // The user-defaults key of the section the window showed last.
     static constexpr const char* sectionKey = "cantorelMainWindowSection";
@@ -74,6 +75,9 @@ public:
 
     explicit ContentView(Services services);
     ~ContentView() override;
+
+    // The session this window's keys and commands address: its views find their window's sets by it.
+    const EditorSession* keyAddressee() const override;
 
     // The window shows the content: keys, the Esc handler, the start-up layout (once per process)
     // and the search for the device start. `stop` undoes the first two.

@@ -4,6 +4,7 @@
 #include "editor/presentation/ExpertParameterCardState.h"
 #include "editor/presentation/MiddleTruncation.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
+#include "ui/commands/CantorelWindowAddressee.h"
 #include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
@@ -54,7 +55,7 @@ ExpertValueField::~ExpertValueField()
     // Gone with the page: the typed text is dropped and the navigator forgets this field.
     if (editor_) {
         hasCommitted_ = true;
-        PCM91DisplayFieldNavigator::shared().endEditing(navigationToken_);
+        PCM91DisplayFieldNavigator::of(navigationAddressee_).endEditing(navigationToken_);
     }
 }
 
@@ -129,7 +130,8 @@ void ExpertValueField::openEditor()
     resized();
     originalText_ = value_;
     hasCommitted_ = false;
-    navigationToken_ = PCM91DisplayFieldNavigator::shared().beginEditing(
+    navigationAddressee_ = CantorelWindowAddressee::of(*this);
+    navigationToken_ = PCM91DisplayFieldNavigator::of(navigationAddressee_).beginEditing(
         tabStop_,
         [safe = juce::Component::SafePointer<ExpertValueField>(this)] {
             if (safe)
@@ -161,7 +163,7 @@ void ExpertValueField::closeEditor()
     gone->onReturnKey = nullptr;
     gone->onEscapeKey = nullptr;
     juce::MessageManager::callAsync([gone] {});
-    PCM91DisplayFieldNavigator::shared().endEditing(navigationToken_);
+    PCM91DisplayFieldNavigator::of(navigationAddressee_).endEditing(navigationToken_);
     navigationToken_.reset();
     closing_ = false;
     if (!committed && onEndEditing)

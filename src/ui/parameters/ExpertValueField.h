@@ -12,6 +12,8 @@
 
 namespace ostrel {
 
+class EditorSession;
+
 // A value in a compact box that opens an inline editor in its place when clicked. Nothing is
 // written while the user types: the owner's commit runs once, on Return, on leaving the field, or
 // when Tab moves on; Esc puts the shown value back. The owner decides whether the editor is open
@@ -75,6 +77,7 @@ private:
     bool hasCommitted_ = false;
     bool closing_ = false;
     std::optional<UUID> navigationToken_;
+    const EditorSession* navigationAddressee_ = nullptr; // whose window's navigator the edit began in
 };
 
 } // namespace ostrel

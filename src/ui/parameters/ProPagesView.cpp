@@ -71,7 +71,7 @@ ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shar
     refresh_.observe(session_->objectWillChange());
     refresh_.observe(session_->metadataWillChange());
     refresh_.observe(session_->parameterDisplayWillChange());
-    PCM91DisplayFieldNavigator::shared().scrollers[PCM91DisplayFieldScope::pro] =
+    PCM91DisplayFieldNavigator::of(session_->commandAddressee()).scrollers[PCM91DisplayFieldScope::pro] =
         [safe = juce::Component::SafePointer<ProPagesView>(this)](const std::string& scrollID) {
             if (!safe || !safe->sections_)
                 return;
@@ -86,7 +86,7 @@ ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shar
 
 ProPagesView::~ProPagesView()
 {
-    auto& navigator = PCM91DisplayFieldNavigator::shared();
+    auto& navigator = PCM91DisplayFieldNavigator::of(session_->commandAddressee());
     navigator.scrollers.erase(PCM91DisplayFieldScope::pro);
     if (navigator.activeScope == PCM91DisplayFieldScope::pro)
         navigator.activeScope.reset();
@@ -164,7 +164,7 @@ void ProPagesView::refresh()
 
 void ProPagesView::updateNavigatorScope()
 {
-    auto& navigator = PCM91DisplayFieldNavigator::shared();
+    auto& navigator = PCM91DisplayFieldNavigator::of(session_->commandAddressee());
     if (isShowing() && page_ != 2 && session_->effect())
         navigator.activeScope = PCM91DisplayFieldScope::pro;
     else if (navigator.activeScope == PCM91DisplayFieldScope::pro)

@@ -2,6 +2,7 @@
 
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "platform/UnicodeText.h"
+#include "ui/commands/CantorelWindowAddressee.h"
 #include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
@@ -141,10 +142,6 @@ UnitValueField::UnitValueField(std::string title, bool showsTitle, std::function
     box_.onEscapeKey = [this] { cancel(); };
     addChildComponent(label_);
     addAndMakeVisible(box_);
-    focusRequests_ = PCM91DisplayFieldNavigator::shared().focusRequests.connect([this](const PCM91DisplayFieldID& id) {
-        if (isFieldEditable() && tabStop_ == id && isShowing())
-            box_.grabKeyboardFocus();
-    });
     applyLook();
 }
 
@@ -152,7 +149,7 @@ UnitValueField::~UnitValueField()
 {
     box_.onFocusLost = nullptr;
     if (tabNavigationToken_)
-        PCM91DisplayFieldNavigator::shared().endEditing(tabNavigationToken_);
+        PCM91DisplayFieldNavigator::of(navigationAddressee_).endEditing(tabNavigationToken_);
 }
 
 void UnitValueField::setValue(const std::string& value)
@@ -210,7 +207,8 @@ void UnitValueField::focusGained()
     if (!isFieldEditable() || !tabStop_)
         return;
     auto safe = juce::Component::SafePointer<UnitValueField>(this);
-    tabNavigationToken_ = PCM91DisplayFieldNavigator::shared().beginEditing(
+    navigationAddressee_ = CantorelWindowAddressee::of(*this);
+    tabNavigationToken_ = PCM91DisplayFieldNavigator::of(navigationAddressee_).beginEditing(
         tabStop_,
         [safe] {
             if (safe)
@@ -225,7 +223,7 @@ void UnitValueField::focusGained()
 void UnitValueField::focusLost()
 {
     commit();
-    PCM91DisplayFieldNavigator::shared().endEditing(tabNavigationToken_);
+    PCM91DisplayFieldNavigator::of(navigationAddressee_).endEditing(tabNavigationToken_);
     tabNavigationToken_.reset();
 }
 
@@ -258,7 +256,8 @@ void UnitValueField::show()
 
 void UnitValueField::takePendingFocus()
 {
-    if (isShowing() && isFieldEditable() && tabStop_ && PCM91DisplayFieldNavigator::shared().takePendingFocus(*tabStop_))
+    if (isShowing() && isFieldEditable() && tabStop_ &&
+        PCM91DisplayFieldNavigator::of(CantorelWindowAddressee::of(*this)).takePendingFocus(*tabStop_))
         box_.grabKeyboardFocus();
 }
 
@@ -269,6 +268,12 @@ void UnitValueField::visibilityChanged()
 
 void UnitValueField::parentHierarchyChanged()
 {
+    // Focus requests come from the navigator of the window the field is in now.
+    focusRequests_ = PCM91DisplayFieldNavigator::of(CantorelWindowAddressee::of(*this))
+                         .focusRequests.connect([this](const PCM91DisplayFieldID& id) {
+                             if (isFieldEditable() && tabStop_ == id && isShowing())
+                                 box_.grabKeyboardFocus();
+                         });
     takePendingFocus();
 }
 

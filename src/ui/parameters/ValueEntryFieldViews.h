@@ -14,6 +14,8 @@
 
 namespace ostrel {
 
+class EditorSession;
+
 // The text box of a value field: tells its field when it gains focus.
 class ValueEntryBox final : public juce::TextEditor {
 public:
@@ -118,6 +120,7 @@ private:
     std::optional<PCM91DisplayFieldID> tabStop_;
     PersistentValueEditingState state_;
     std::optional<UUID> tabNavigationToken_;
+    const EditorSession* navigationAddressee_ = nullptr; // whose window's navigator the edit began in
     Subscription focusRequests_;
     juce::Label label_;
     ValueEntryBox box_;

@@ -266,7 +266,8 @@ TEST(PluginKeyboardRouter, ActsOnlyInItsOwnWindowWithoutMenusOrDoublePress)
     EXPECT_FALSE(router.handleKeyDown(key("c", ctrl), context));
     EXPECT_TRUE(router.handleKeyDown(key("r", ctrl), context));
     int cancelled = 0;
-    PCM91DisplayFieldNavigator::shared().beginEditing(std::nullopt, [] {}, [&] { ++cancelled; });
+    // A field of this editor's window, edited.
+    PCM91DisplayFieldNavigator::of(harness.session.get()).beginEditing(std::nullopt, [] {}, [&] { ++cancelled; });
     EXPECT_TRUE(router.handleKeyDown(keyCode(CantorelKeyCode::escape, 0, 1.0), context));
     EXPECT_TRUE(router.handleKeyDown(keyCode(CantorelKeyCode::escape, 0, 1.1), context));
     EXPECT_EQ(cancelled, 1);
@@ -308,6 +309,57 @@ TEST(PluginKeyboardRouter, EachEditorsEscapeReachesOnlyItsOwnViews)
     escape(secondRouter, 4.0);
     EXPECT_EQ(used.back(), "second page");
     EXPECT_FALSE(CantorelKeyHooks::shared().contentEscape);
+}
+
+TEST(PluginKeyboardRouter, EachEditorsTabAndLibraryCommandsReachOnlyItsOwnViews)
+{
+    FreshProcessState fresh;
+    SessionHarness first, second;
+    FakeKeyContext context;
+    auto firstRouter = std::make_unique<CantorelKeyboardRouter>(first.session, first.queue,
+                                                                CantorelKeyboardRouter::Host::plugin);
+    CantorelKeyboardRouter secondRouter{second.session, second.queue, CantorelKeyboardRouter::Host::plugin};
+    // Each editor's Go page registers one field with the navigator its views find through the session.
+    std::vector<std::string> opened;
+    const auto showGoPage = [&](const SessionHarness& editor, const std::string& name) {
+        auto& navigator = PCM91DisplayFieldNavigator::of(editor.session.get());
+        navigator.activeScope = PCM91DisplayFieldScope::go;
+        navigator.registerProvider(PCM91DisplayFieldScope::go,
+                                   {UUID::random(),
+                                    [] {
+                                        return std::vector<PCM91DisplayField>{
+                                            {{PCM91DisplayFieldScope::go, {1, 1}}, "1:1"}};
+                                    },
+                                    [&opened, name](const PCM91DisplayFieldID&) { opened.push_back(name); }});
+    };
+    showGoPage(first, "first");
+    showGoPage(second, "second");
+    EXPECT_EQ(&PCM91DisplayFieldNavigator::of(second.session.get()), &secondRouter.fieldNavigator());
+
+    const auto tab = [&](CantorelKeyboardRouter& router) {
+        EXPECT_TRUE(router.handleKeyDown(keyCode(CantorelKeyCode::tab), context));
+    };
+    tab(secondRouter);
+    tab(*firstRouter);
+    EXPECT_EQ(opened, (std::vector<std::string>{"second", "first"}));
+    EXPECT_FALSE(PCM91DisplayFieldNavigator::shared().activeScope) << "the application's navigator is untouched";
+
+    // The library pages of the two editors fill hooks of their own.
+    int firstSearches = 0, secondSearches = 0;
+    LibraryCommandHooks::of(first.session.get()).focusSearch = [&] { ++firstSearches; };
+    QuickLibraryCommandHooks::of(second.session.get()).focusSearch = [&] { ++secondSearches; };
+    EXPECT_FALSE(LibraryCommandHooks::of(second.session.get()).focusSearch);
+    EXPECT_FALSE(QuickLibraryCommandHooks::of(first.session.get()).focusSearch);
+    LibraryCommandHooks::of(first.session.get()).focusSearch();
+    EXPECT_EQ(std::pair(firstSearches, secondSearches), std::pair(1, 0));
+
+    // A closed editor's sets go with it; the other keeps its own.
+    firstRouter.reset();
+    EXPECT_EQ(&PCM91DisplayFieldNavigator::of(first.session.get()), &PCM91DisplayFieldNavigator::shared());
+    EXPECT_FALSE(LibraryCommandHooks::of(first.session.get()).focusSearch);
+    tab(secondRouter);
+    EXPECT_EQ(opened.back(), "second");
+    EXPECT_TRUE(QuickLibraryCommandHooks::of(second.session.get()).focusSearch);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "editor/presentation/CantorelKeyEvent.h"
 #include "editor/presentation/CantorelKeyEventContext.h"
 #include "editor/presentation/CantorelKeyHooks.h"
+#include "editor/presentation/LibraryCommandHooks.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
 #include "midi/FakePCM91Transport.h"
@@ -65,11 +66,15 @@ struct FreshProcessState {
     {
         CantorelKeyHooks::shared() = {};
         PCM91DisplayFieldNavigator::shared() = {};
+        LibraryCommandHooks::shared() = {};
+        QuickLibraryCommandHooks::shared() = {};
     }
     ~FreshProcessState()
     {
         CantorelKeyHooks::shared() = {};
         PCM91DisplayFieldNavigator::shared() = {};
+        LibraryCommandHooks::shared() = {};
+        QuickLibraryCommandHooks::shared() = {};
     }
 };
 
