@@ -18,6 +18,7 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/library/LibraryInfoPopover.h"
 #include "ui/library/LibraryLook.h"
+#include "ui/library/LibraryViewCommon.h"
 #include "ui/library/LoadPresetFileSheet.h"
 #include "ui/library/PCM91InlineNameField.h"
 #include "ui/library/QuickLibrarySearchField.h"
@@ -39,11 +40,6 @@ constexpr const char* scopeKey = "pcm91LibraryScope";
 constexpr const char* searchKey = "pcm91LibrarySearch";
 constexpr const char* fullTextKey = "pcm91LibraryFullTextSearch";
 constexpr int rowHeight = 28;
-
-bool isRegister(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
 
 } // namespace
 
@@ -101,7 +97,7 @@ public:
     explicit Row(LibraryView& owner) : owner_(owner)
     {
         load_.setButtonText(juce::String::fromUTF8("\xe2\x96\xb6"));
-        load_.onClick = [this] { owner_.library().loadPresetInPCM(item().preset); };
+        load_.onClick = [this] { owner_.common_.library().loadPresetInPCM(item().preset); };
         store_.setButtonText(juce::String::fromUTF8("\xe2\xac\x87"));
         store_.onClick = [this] { owner_.storeCurrentEdit(item().preset.bank, item().preset.program); };
         addChildComponent(load_);
@@ -114,9 +110,9 @@ public:
         const auto& it = item();
         const bool presetRow = it.kind == Item::Kind::preset;
         load_.setVisible(presetRow);
-        load_.setEnabled(presetRow && owner_.destinationRule());
-        store_.setVisible(presetRow && isRegister(it.preset.bank));
-        store_.setEnabled(store_.isVisible() && owner_.storeRule());
+        load_.setEnabled(presetRow && owner_.common_.destinationRule());
+        store_.setVisible(presetRow && LibraryViewCommon::isRegister(it.preset.bank));
+        store_.setEnabled(store_.isVisible() && owner_.common_.storeRule());
         if (presetRow) {
             const auto slot = PCMLibraryPreset::locationLabel(it.preset.bank, it.preset.program);
             load_.setTooltip(text("Load " + slot + " in the VOR 91"));
@@ -226,12 +222,12 @@ public:
         g.drawText(text(PCMLibraryPreset::locationLabel(preset.bank, preset.program)), area.removeFromLeft(70),
                    juce::Justification::centredLeft);
         const bool offlineDiffers =
-            owner_.session_->offlineMode() && owner_.library().offlineSlotDiffersFromPCM(preset.bank, preset.program);
+            owner_.session_->offlineMode() && owner_.common_.library().offlineSlotDiffersFromPCM(preset.bank, preset.program);
         auto nameArea = area.removeFromLeft(std::max(0, area.getWidth() / 2));
         if (!field_) {
             g.setFont(juce::Font(14.0f, juce::Font::plain).withExtraKerningFactor(0.0f));
             g.setColour(offlineDiffers                                              ? librarylook::amber
-                        : isRegister(preset.bank) && preset.name == "Register slot" ? juce::Colours::orange
+                        : LibraryViewCommon::isRegister(preset.bank) && preset.name == "Register slot" ? juce::Colours::orange
                                                                                     : juce::Colours::white);
             const int nameWidth =
                 std::min(nameArea.getWidth(), g.getCurrentFont().getStringWidth(text(preset.name)) + 8);
@@ -276,7 +272,7 @@ public:
         const auto& it = item();
         if (it.kind != Item::Kind::preset && it.kind != Item::Kind::native)
             return;
-        if (it.kind == Item::Kind::preset && owner_.rangeMode_ && isRegister(it.preset.bank)) {
+        if (it.kind == Item::Kind::preset && owner_.rangeMode_ && LibraryViewCommon::isRegister(it.preset.bank)) {
             owner_.chooseRangeSlot(it.preset, event.mods.isShiftDown(), event.mods.isCommandDown());
             return;
         }
@@ -318,7 +314,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
       preview_(IRPreviewPlayer::shared()), refresh_(queue, [this] { refresh(); })
 {
     PCM91Theme::setProminent(readButton_, true);
-    readButton_.onClick = [this] { library().readLibrary(scope() == LibraryScope::all); };
+    readButton_.onClick = [this] { common_.library().readLibrary(scope() == LibraryScope::all); };
     addAndMakeVisible(readButton_);
     addChildComponent(listeningLabel_);
     openNativeButton_.onClick = [this] {
@@ -413,7 +409,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
                               juce::dontSendNotification);
     emptyDescription_.setJustificationType(juce::Justification::centred);
     addChildComponent(emptyDescription_);
-    emptyReadButton_.onClick = [this] { library().readLibrary(true); };
+    emptyReadButton_.onClick = [this] { common_.library().readLibrary(true); };
     addChildComponent(emptyReadButton_);
 
     listModel_ = std::make_unique<RowComponentListModel<Row>>([this] { return int(items_.size()); },
@@ -431,13 +427,11 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     infoPopover_ = std::make_unique<LibraryInfoPopover>([this] { setPresetAbout(std::nullopt); });
     addChildComponent(*infoPopover_);
 
-    lastScope_ = stored(scopeKey, "All");
+    lastScope_ = common_.stored(scopeKey, "All");
     refresh_.observe(session_->objectWillChange());
-    subscriptions_.push_back(defaults_->onChange([this](const std::string& key) {
-        if (key == LibraryStoredLists::favoritesKey || key == LibraryStoredLists::searchHistoryKey ||
-            key == LibraryStoredLists::favoriteSearchesKey || key == scopeKey || key == searchKey || key == fullTextKey)
-            refresh_.schedule();
-    }));
+    subscriptions_.push_back(
+        common_.onStoredChange({LibraryStoredLists::favoriteSearchesKey, scopeKey, searchKey, fullTextKey},
+                               [this] { refresh_.schedule(); }));
     refresh();
 }
 
@@ -448,43 +442,12 @@ LibraryView::~LibraryView()
     list_.reset();
 }
 
-EditorSessionLibraryView& LibraryView::library() const
-{
-    return *EditorSessionLibraryView::of(*session_);
-}
-
-CantorelKeyHooks& LibraryView::keyHooks() const
-{
-    return CantorelKeyHooks::of(session_->commandAddressee());
-}
-
-std::string LibraryView::stored(const char* key, const std::string& fallback) const
-{
-    return defaults_->stringValue(key, fallback);
-}
-
-void LibraryView::store(const char* key, const std::string& value)
-{
-    defaults_->set(key, value);
-}
-
-std::vector<PCMLibraryPreset> LibraryView::listedPresets() const
-{
-    const auto& presets = library().libraryPresets();
-    return session_->offlineMode() ? offlineLibraryPresets(presets, library().offlineRegisterBanks()) : presets;
-}
-
 LibraryPageModel LibraryView::model() const
 {
-    LibraryPageModel::Inputs inputs;
-    inputs.presets = listedPresets();
-    inputs.banks = library().libraryBanks();
-    inputs.nativeFiles = session_->nativePresetFiles();
-    inputs.scopeRaw = stored(scopeKey, "All");
-    inputs.search = stored(searchKey);
+    auto inputs = common_.modelInputs<LibraryPageModel::Inputs>(scopeKey);
+    inputs.banks = common_.library().libraryBanks();
+    inputs.search = common_.stored(searchKey);
     inputs.fullTextSearch = defaults_->boolValue(fullTextKey, false);
-    inputs.favorites = stored(LibraryStoredLists::favoritesKey);
-    inputs.details = &PCMFactoryPresetDetail::detailsBySlot();
     return LibraryPageModel(std::move(inputs));
 }
 
@@ -495,33 +458,18 @@ std::vector<std::string> LibraryView::listedRowIDs() const
 
 LibraryScope LibraryView::scope() const
 {
-    return libraryScope(stored(scopeKey, "All"));
+    return libraryScope(common_.stored(scopeKey, "All"));
 }
 
 void LibraryView::setScope(LibraryScope s)
 {
-    store(scopeKey, rawValue(s));
+    common_.store(scopeKey, rawValue(s));
     refresh();
 }
 
 std::string LibraryView::countText() const
 {
     return countLabel_.getText().toStdString();
-}
-
-bool LibraryView::destinationRule() const
-{
-    return session_->hasMIDIDestination() || session_->offlineMode();
-}
-
-bool LibraryView::fullRouteRule() const
-{
-    return session_->offlineMode() || (session_->hasMIDIDestination() && library().hasMIDISource());
-}
-
-bool LibraryView::storeRule() const
-{
-    return session_->effect().has_value() && !library().isStoreRangeRunning() && destinationRule();
 }
 
 bool LibraryView::inStoreSelection(const PCMLibraryPreset& preset) const
@@ -558,9 +506,9 @@ void LibraryView::storeSelectedRange()
 
 void LibraryView::setSearch(const std::string& text)
 {
-    if (stored(searchKey) == text)
+    if (common_.stored(searchKey) == text)
         return;
-    store(searchKey, text);
+    common_.store(searchKey, text);
     refresh();
 }
 
@@ -570,7 +518,7 @@ bool LibraryView::handleSearchCommand(QuickLibraryKeyCommand command)
     case QuickLibraryKeyCommand::moveUp: moveSelection(-1); return true;
     case QuickLibraryKeyCommand::moveDown: moveSelection(1); return true;
     case QuickLibraryKeyCommand::load: {
-        rememberSearch(stored(searchKey));
+        common_.rememberSearch(common_.stored(searchKey));
         const auto m = model();
         if (!m.selectedRow(selectedRowID_)) {
             const auto rows = m.visibleRowIDs();
@@ -582,21 +530,6 @@ bool LibraryView::handleSearchCommand(QuickLibraryKeyCommand command)
     case QuickLibraryKeyCommand::close: return false;
     }
     return false;
-}
-
-void LibraryView::rememberSearch(const std::string& query)
-{
-    const auto history = stored(LibraryStoredLists::searchHistoryKey);
-    const auto next = LibraryStoredLists::rememberingQuery(history, query);
-    if (next != history)
-        store(LibraryStoredLists::searchHistoryKey, next);
-}
-
-void LibraryView::toggleFavorite(const std::string& favoriteID)
-{
-    store(LibraryStoredLists::favoritesKey,
-          togglingFavoritePreset(favoriteID, stored(LibraryStoredLists::favoritesKey)));
-    refresh();
 }
 
 void LibraryView::setSelectedRowID(std::optional<std::string> rowID)
@@ -626,9 +559,9 @@ bool LibraryView::activateSelectedRow()
     if (!row)
         return false;
     if (const auto* native = std::get_if<NativePresetLibraryItem>(&*row))
-        library().openNativePreset(native->document, callbacks_.didLoadPreset);
+        common_.library().openNativePreset(native->document, callbacks_.didLoadPreset);
     else
-        library().loadLibraryPresetForEditing(std::get<PCMLibraryPreset>(*row), callbacks_.didLoadPreset);
+        common_.library().loadLibraryPresetForEditing(std::get<PCMLibraryPreset>(*row), callbacks_.didLoadPreset);
     return true;
 }
 
@@ -636,32 +569,23 @@ void LibraryView::presetRowClicked(const PCMLibraryPreset& preset, bool doubleCl
 {
     setSelectedRowID(LibraryStoredLists::presetRowID(preset.bank, preset.program));
     if (doubleClick)
-        library().loadLibraryPresetForEditing(preset, callbacks_.showEditor);
+        common_.library().loadLibraryPresetForEditing(preset, callbacks_.showEditor);
     else
-        library().loadPresetInPCM(preset);
+        common_.library().loadPresetInPCM(preset);
 }
 
 void LibraryView::openNativeRow(const NativePresetLibraryItem& item, bool doubleClick)
 {
     selectedRowID_ = LibraryStoredLists::nativeRowID(item.url.string());
-    library().openNativePreset(item.document, doubleClick ? callbacks_.showEditor : callbacks_.didLoadPreset);
+    common_.library().openNativePreset(item.document, doubleClick ? callbacks_.showEditor : callbacks_.didLoadPreset);
     refresh();
 }
 
 void LibraryView::chooseRangeSlot(const PCMLibraryPreset& preset, bool shift, bool ctrl)
 {
     selectedRowID_ = LibraryStoredLists::presetRowID(preset.bank, preset.program);
-    if (!storeSelection_)
-        storeSelection_ = RegisterSlotSelection::make(preset.bank, {preset.program});
-    else
-        storeSelection_->select(preset.bank, preset.program, shift, ctrl);
+    LibraryViewCommon::chooseRangeSlot(storeSelection_, preset, shift, ctrl);
     refresh();
-}
-
-void LibraryView::previewIfFactory(const PCMLibraryPreset& preset)
-{
-    if (preview_ && preview_->isEnabled() && !isRegister(preset.bank))
-        preview_->preview(preset.bank, preset.program);
 }
 
 void LibraryView::setPresetAbout(std::optional<PCMLibraryPreset> preset)
@@ -669,22 +593,12 @@ void LibraryView::setPresetAbout(std::optional<PCMLibraryPreset> preset)
     const bool wasOpen = presetAbout_.has_value();
     presetAbout_ = std::move(preset);
     static const UUID escapeID = UUID::random();
-    if (presetAbout_) {
-        infoPopover_->show(*presetAbout_);
-        infoPopover_->setVisible(true);
-        infoPopover_->toFront(false);
-        keyHooks().escapeHandlers[escapeID] = [this, alive = std::weak_ptr<int>(lifetime_)] {
-            if (alive.expired() || !presetAbout_)
-                return false;
-            setPresetAbout(std::nullopt);
-            return true;
-        };
-    } else {
-        infoPopover_->setVisible(false);
-        keyHooks().escapeHandlers.erase(escapeID);
-        if (wasOpen && preview_)
-            preview_->stop();
-    }
+    common_.showInfo(*infoPopover_, escapeID, presetAbout_, wasOpen, [this, alive = std::weak_ptr<int>(lifetime_)] {
+        if (alive.expired() || !presetAbout_)
+            return false;
+        setPresetAbout(std::nullopt);
+        return true;
+    });
     resized();
 }
 
@@ -695,23 +609,14 @@ void LibraryView::showInfo(const std::string& rowID, const PCMLibraryPreset& pre
     list_->grabKeyboardFocus();
     setPresetAbout(preset);
     if (preview && changed)
-        previewIfFactory(preset);
+        common_.previewIfFactory(preset);
     refresh();
 }
 
 void LibraryView::followSelectionWithInfo()
 {
-    if (!presetAbout_)
-        return;
-    const auto row = model().selectedRow(selectedRowID_);
-    if (!row)
-        return;
-    if (const auto* native = std::get_if<NativePresetLibraryItem>(&*row)) {
-        setPresetAbout(LibraryPageModel::nativeInfoPreset(*native));
-    } else {
-        setPresetAbout(std::get<PCMLibraryPreset>(*row));
-        previewIfFactory(std::get<PCMLibraryPreset>(*row));
-    }
+    if (presetAbout_)
+        showSelectedInfo();
 }
 
 bool LibraryView::showSelectedInfo()
@@ -723,7 +628,7 @@ bool LibraryView::showSelectedInfo()
         setPresetAbout(LibraryPageModel::nativeInfoPreset(*native));
     } else {
         setPresetAbout(std::get<PCMLibraryPreset>(*row));
-        previewIfFactory(std::get<PCMLibraryPreset>(*row));
+        common_.previewIfFactory(std::get<PCMLibraryPreset>(*row));
     }
     return true;
 }
@@ -744,12 +649,12 @@ void LibraryView::cycleScope()
 
 void LibraryView::beginRename(const PCMLibraryPreset& preset)
 {
-    if (!library().registerSlotHasDumpedEffect(preset.bank, preset.program))
+    if (!common_.library().registerSlotHasDumpedEffect(preset.bank, preset.program))
         return;
     selectedRowID_ = LibraryStoredLists::presetRowID(preset.bank, preset.program);
     renameText_ = preset.name;
     renamingPresetID_ = preset.id();
-    keyHooks().inlineRenameEscape = [this, alive = std::weak_ptr<int>(lifetime_)] {
+    common_.keyHooks().inlineRenameEscape = [this, alive = std::weak_ptr<int>(lifetime_)] {
         return !alive.expired() && cancelRenameIfActive();
     };
     refresh();
@@ -764,9 +669,9 @@ void LibraryView::commitRename(const PCMLibraryPreset& preset, int direction, co
     if (direction != 0) {
         const auto m = model();
         std::vector<PCMLibraryPreset> order;
-        for (const auto& bank : library().libraryBanks())
+        for (const auto& bank : common_.library().libraryBanks())
             for (const auto& p : m.visiblePresets(bank.id))
-                if (p.id() == preset.id() || library().registerSlotHasDumpedEffect(p.bank, p.program))
+                if (p.id() == preset.id() || common_.library().registerSlotHasDumpedEffect(p.bank, p.program))
                     order.push_back(p);
         const auto found =
             std::ranges::find_if(order, [&](const PCMLibraryPreset& p) { return p.id() == preset.id(); });
@@ -778,7 +683,7 @@ void LibraryView::commitRename(const PCMLibraryPreset& preset, int direction, co
     }
     const auto trimmedNew = trimmingSpaces(newName);
     if (!trimmedNew.empty() && trimmedNew != trimmingSpaces(preset.name))
-        library().renameRegisterPreset(preset, newName);
+        common_.library().renameRegisterPreset(preset, newName);
     if (next)
         beginRename(*next);
     else
@@ -790,7 +695,7 @@ void LibraryView::endRename(bool refocusList)
     if (!renamingPresetID_)
         return;
     renamingPresetID_.reset();
-    keyHooks().inlineRenameEscape = nullptr;
+    common_.keyHooks().inlineRenameEscape = nullptr;
     refresh();
     if (refocusList && list_->isShowing())
         list_->grabKeyboardFocus();
@@ -812,7 +717,7 @@ bool LibraryView::cancelRenameIfActive()
 
 void LibraryView::exportRegisterPresetFile(const PCMLibraryPreset& preset)
 {
-    auto document = library().registerPresetFileDocument(preset.bank, preset.program);
+    auto document = common_.library().registerPresetFileDocument(preset.bank, preset.program);
     if (!document || !callbacks_.filePanels)
         return;
     const auto proposed =
@@ -861,48 +766,39 @@ void LibraryView::importRegisterPresetFile(const PCMLibraryPreset& destination)
 
 // ---- Menus
 
+LibraryViewCommon::Actions LibraryView::actions()
+{
+    return {[this] { refresh(); }, callbacks_.showEditor, callbacks_.copyToRegister, callbacks_.reveal};
+}
+
 juce::PopupMenu LibraryView::presetMenu(const PCMLibraryPreset& preset)
 {
     juce::PopupMenu menu;
-    const bool favorite = model().isFavorite(preset.id());
-    menu.addItem(1, favorite ? "Remove from Favorites" : "Add to Favorites");
-    menu.addSeparator();
-    menu.addItem(3, "Load in PCM", destinationRule());
-    menu.addItem(4, "Load in PCM and Open in Editor", fullRouteRule());
-    menu.addItem(5, "Open Offline in Editor");
-    menu.addItem(6, juce::String::fromUTF8("Copy Preset to Register Bank\xe2\x80\xa6"), destinationRule());
+    common_.addLoadItems(menu, model().isFavorite(preset.id()));
     menu.addSeparator();
     menu.addItem(8, "Show Info");
-    if (!isRegister(preset.bank))
+    if (!LibraryViewCommon::isRegister(preset.bank))
         return menu;
     menu.addSeparator();
     menu.addItem(10, juce::String::fromUTF8("Save Preset File\xe2\x80\xa6"),
-                 library().registerSlotInReceivedDump(preset.bank, preset.program));
-    menu.addItem(11, juce::String::fromUTF8("Load Preset File Here\xe2\x80\xa6"), destinationRule());
-    const bool dumped = library().registerSlotHasDumpedEffect(preset.bank, preset.program);
+                 common_.library().registerSlotInReceivedDump(preset.bank, preset.program));
+    menu.addItem(11, juce::String::fromUTF8("Load Preset File Here\xe2\x80\xa6"), common_.destinationRule());
+    const bool dumped = common_.library().registerSlotHasDumpedEffect(preset.bank, preset.program);
     menu.addItem(12,
                  text(session_->offlineMode() || dumped ? "Rename\u2026" : "Rename\u2026 (Read all PCM presets first)"),
                  dumped);
-    const bool inRange = rangeMode_ && storeSelection_ && storeSelection_->bank == preset.bank &&
-                         storeSelection_->programs.contains(preset.program);
     menu.addItem(13,
-                 text(inRange ? "Store Current Edit to " + storeTargetText(preset.bank, preset.program)
-                              : std::string("Store Current Edit Here")),
-                 storeRule());
+                 text(inStoreSelection(preset) ? "Store Current Edit to " + storeTargetText(preset.bank, preset.program)
+                                               : std::string("Store Current Edit Here")),
+                 common_.storeRule());
     return menu;
 }
 
 void LibraryView::choosePresetMenuItem(const PCMLibraryPreset& preset, int itemID)
 {
+    if (common_.chooseLoadItem(preset, itemID, actions()))
+        return;
     switch (itemID) {
-    case 1: toggleFavorite(preset.id()); break;
-    case 3: library().loadPresetInPCM(preset); break;
-    case 4: library().loadLibraryPresetForEditing(preset, callbacks_.showEditor); break;
-    case 5: library().loadLibraryPreset(preset, callbacks_.showEditor); break;
-    case 6:
-        if (callbacks_.copyToRegister)
-            callbacks_.copyToRegister(preset);
-        break;
     case 8: showInfo(LibraryStoredLists::presetRowID(preset.bank, preset.program), preset, true); break;
     case 10: exportRegisterPresetFile(preset); break;
     case 11: importRegisterPresetFile(preset); break;
@@ -915,61 +811,33 @@ void LibraryView::choosePresetMenuItem(const PCMLibraryPreset& preset, int itemI
 void LibraryView::showNativeMenu(const NativePresetLibraryItem& item)
 {
     const auto id = LibraryStoredLists::nativeRowID(item.url.string());
-    juce::PopupMenu menu;
-    menu.addItem(model().isFavorite(id) ? "Remove from Favorites" : "Add to Favorites",
-                 [this, id] { toggleFavorite(id); });
-    menu.addSeparator();
-    menu.addItem("Open Native Preset", destinationRule(), false,
-                 [this, item] { library().openNativePreset(item.document, callbacks_.showEditor); });
-    menu.addItem("Show in File Manager", [this, item] {
-        if (callbacks_.reveal)
-            callbacks_.reveal(item.url);
-    });
-    menu.addSeparator();
-    menu.addItem("Show Info", [this, item, id] { showInfo(id, LibraryPageModel::nativeInfoPreset(item), false); });
-    menu.showMenuAsync(juce::PopupMenu::Options());
+    common_.showNativeMenu(item, model().isFavorite(id), actions(),
+                           [this, item, id] { showInfo(id, LibraryPageModel::nativeInfoPreset(item), false); });
 }
 
 void LibraryView::showHistoryMenu()
 {
-    const auto history = LibraryStoredLists::entries(stored(LibraryStoredLists::searchHistoryKey));
-    juce::PopupMenu menu;
-    if (history.empty()) {
-        menu.addItem("No search history", false, false, [] {});
-    } else {
-        juce::PopupMenu remove;
-        for (const auto& entry : history) {
-            menu.addItem(text(entry), [this, entry] {
-                searchField_->replaceText(entry);
-                setSearch(entry);
-                ++searchFocusToken_;
-                refresh();
-            });
-            remove.addItem(text(entry), [this, entry] {
-                store(LibraryStoredLists::searchHistoryKey,
-                      LibraryStoredLists::removingEntry(stored(LibraryStoredLists::searchHistoryKey), entry));
-            });
-        }
-        menu.addSeparator();
-        menu.addSubMenu("Remove from History", remove);
-        menu.addItem("Clear Search History", [this] { store(LibraryStoredLists::searchHistoryKey, ""); });
-    }
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&historyButton_));
+    common_.showHistoryMenu(historyButton_, [this](const std::string& entry) {
+        searchField_->replaceText(entry);
+        setSearch(entry);
+        ++searchFocusToken_;
+        refresh();
+    });
 }
 
 void LibraryView::showFavoriteSearchesMenu()
 {
-    const auto favorites = LibraryStoredLists::entries(stored(LibraryStoredLists::favoriteSearchesKey));
-    const auto search = stored(searchKey);
+    const auto favorites = LibraryStoredLists::entries(common_.stored(LibraryStoredLists::favoriteSearchesKey));
+    const auto search = common_.stored(searchKey);
     juce::PopupMenu menu;
     menu.addItem("Add Current Search to Favorites", !trimmingWhitespaceAndNewlines(search).empty(), false, [this] {
-        const auto query = stored(searchKey);
-        const auto current = stored(LibraryStoredLists::favoriteSearchesKey);
+        const auto query = common_.stored(searchKey);
+        const auto current = common_.stored(LibraryStoredLists::favoriteSearchesKey);
         const auto next = LibraryStoredLists::addingFavoriteSearch(current, query);
         if (next == current)
             return;
-        store(LibraryStoredLists::favoriteSearchesKey, next);
-        rememberSearch(query);
+        common_.store(LibraryStoredLists::favoriteSearchesKey, next);
+        common_.rememberSearch(query);
         refresh();
     });
     if (!favorites.empty()) {
@@ -979,13 +847,13 @@ void LibraryView::showFavoriteSearchesMenu()
             menu.addItem(text(favorite), [this, favorite] {
                 searchField_->replaceText(favorite);
                 setSearch(favorite);
-                rememberSearch(favorite);
+                common_.rememberSearch(favorite);
                 ++searchFocusToken_;
                 refresh();
             });
             remove.addItem(text(favorite), [this, favorite] {
-                store(LibraryStoredLists::favoriteSearchesKey,
-                      LibraryStoredLists::removingEntry(stored(LibraryStoredLists::favoriteSearchesKey), favorite));
+                common_.store(LibraryStoredLists::favoriteSearchesKey,
+                      LibraryStoredLists::removingEntry(common_.stored(LibraryStoredLists::favoriteSearchesKey), favorite));
                 refresh();
             });
         }
@@ -1007,16 +875,8 @@ void LibraryView::pageAppeared()
 {
     appeared_ = true;
     session_->scanNativePresetFolder();
-    auto& hooks = LibraryCommandHooks::of(session_->commandAddressee());
     const std::weak_ptr<int> alive = lifetime_;
-    hooks.focusSearch = [this, alive] {
-        if (!alive.expired())
-            focusSearch();
-    };
-    hooks.cycleScope = [this, alive] {
-        if (!alive.expired())
-            cycleScope();
-    };
+    auto& hooks = common_.fillCommandHooks<LibraryCommandHooks>(*this, alive);
     hooks.showSelectedInfo = [this, alive] { return !alive.expired() && showSelectedInfo(); };
     queue_.async([this, alive] {
         if (!alive.expired() && list_->isShowing())
@@ -1029,12 +889,9 @@ void LibraryView::pageDisappeared()
     appeared_ = false;
     if (preview_)
         preview_->stop();
-    auto& hooks = LibraryCommandHooks::of(session_->commandAddressee());
-    hooks.showSelectedInfo = nullptr;
-    hooks.focusSearch = nullptr;
-    hooks.cycleScope = nullptr;
+    LibraryCommandHooks::of(common_.addressee()) = {};
     renamingPresetID_.reset();
-    keyHooks().inlineRenameEscape = nullptr;
+    common_.keyHooks().inlineRenameEscape = nullptr;
 }
 
 // ---- Refresh and layout
@@ -1062,7 +919,7 @@ void LibraryView::rebuildItems()
             items_.push_back(std::move(row));
         }
     }
-    for (const auto& bank : library().libraryBanks()) {
+    for (const auto& bank : common_.library().libraryBanks()) {
         const auto presets = m.visiblePresets(bank.id);
         if (presets.empty())
             continue;
@@ -1090,13 +947,13 @@ void LibraryView::rebuildItems()
 void LibraryView::refresh()
 {
     const auto s = scope();
-    const auto scopeText = stored(scopeKey, "All");
+    const auto scopeText = common_.stored(scopeKey, "All");
     if (scopeText != lastScope_) {
         lastScope_ = scopeText;
         storeSelection_.reset();
     }
     const bool offline = session_->offlineMode();
-    const bool scanning = library().isScanningLibrary();
+    const bool scanning = common_.library().isScanningLibrary();
 
     const bool readable = s == LibraryScope::all || s == LibraryScope::factory;
     readButton_.setVisible(readable);
@@ -1117,16 +974,16 @@ void LibraryView::refresh()
         listeningLabel_.setColour(juce::Label::textColourId, librarylook::cyan);
         listeningLabel_.setTooltip({});
     }
-    libraryStatus_.setText(text(library().libraryStatus()), juce::dontSendNotification);
-    progress_ = library().libraryProgress();
+    libraryStatus_.setText(text(common_.library().libraryStatus()), juce::dontSendNotification);
+    progress_ = common_.library().libraryProgress();
     progressBar_.setVisible(scanning);
-    snapshotStatus_.setText(text(library().snapshotStatus()), juce::dontSendNotification);
+    snapshotStatus_.setText(text(common_.library().snapshotStatus()), juce::dontSendNotification);
 
     scopePicker_->show(s);
-    const auto search = stored(searchKey);
+    const auto search = common_.stored(searchKey);
     searchField_->update(search, searchFocusToken_);
     clearSearchButton_.setVisible(!search.empty());
-    const auto favoriteSearches = LibraryStoredLists::entries(stored(LibraryStoredLists::favoriteSearchesKey));
+    const auto favoriteSearches = LibraryStoredLists::entries(common_.stored(LibraryStoredLists::favoriteSearchesKey));
     favoriteSearchesButton_.setButtonText(juce::String::fromUTF8(
         std::ranges::find(favoriteSearches, search) != favoriteSearches.end() ? "\xe2\x98\x85" : "\xe2\x98\x86"));
     fullTextToggle_.setToggleState(defaults_->boolValue(fullTextKey, false), juce::dontSendNotification);
@@ -1149,10 +1006,10 @@ void LibraryView::refresh()
                  EditorSession::slotListText(storeSelection_->bank,
                                              {storeSelection_->programs.begin(), storeSelection_->programs.end()}) +
                  "\u2026"));
-    rangeStoreButton_.setEnabled(storeRule());
-    dumpText_.setText(text(library().lastMIDIDumpText()), juce::dontSendNotification);
+    rangeStoreButton_.setEnabled(common_.storeRule());
+    dumpText_.setText(text(common_.library().lastMIDIDumpText()), juce::dontSendNotification);
 
-    const bool empty = library().libraryPresets().empty();
+    const bool empty = common_.library().libraryPresets().empty();
     emptyTitle_.setVisible(empty);
     emptyDescription_.setVisible(empty);
     emptyReadButton_.setVisible(empty);

@@ -7,6 +7,7 @@
 #include "platform/UUID.h"
 #include "ui/CoalescedRefresh.h"
 #include "ui/controls/LayoutRegion.h"
+#include "ui/library/LibraryViewCommon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,8 +19,6 @@
 
 namespace ostrel {
 
-class CantorelKeyHooks;
-class EditorSessionLibraryView;
 class EditorSessionView;
 class FilePanels;
 class IRPreviewControls;
@@ -103,19 +102,9 @@ private:
     void refresh();
     void rebuildItems();
     void layoutRows(juce::Rectangle<int> area);
-    EditorSessionLibraryView& library() const;
-    // The Esc owners of the window this view is in.
-    CantorelKeyHooks& keyHooks() const;
-    std::vector<PCMLibraryPreset> listedPresets() const;
-    std::string stored(const char* key, const std::string& fallback = {}) const;
-    void store(const char* key, const std::string& value);
+    LibraryViewCommon::Actions actions();
     void setSearch(const std::string& text);
     bool handleSearchCommand(QuickLibraryKeyCommand command);
-    void rememberSearch(const std::string& query);
-    void toggleFavorite(const std::string& favoriteID);
-    bool destinationRule() const;
-    bool fullRouteRule() const;
-    bool storeRule() const;
     bool inStoreSelection(const PCMLibraryPreset& preset) const;
     std::string storeTargetText(uint8_t bank, uint8_t program) const;
     void storeCurrentEdit(uint8_t bank, uint8_t program);
@@ -123,7 +112,6 @@ private:
     void setSelectedRowID(std::optional<std::string> rowID);
     void followSelectionWithInfo();
     void setPresetAbout(std::optional<PCMLibraryPreset> preset);
-    void previewIfFactory(const PCMLibraryPreset& preset);
     void commitRename(const PCMLibraryPreset& preset, int direction, const std::string& name);
     void endRename(bool refocusList);
     void exportRegisterPresetFile(const PCMLibraryPreset& preset);
@@ -140,6 +128,7 @@ private:
     MainQueue& queue_;
     Callbacks callbacks_;
     std::shared_ptr<IRPreviewPlayer> preview_;
+    LibraryViewCommon common_{session_, defaults_, preview_};
 
     // View state, afresh each time the page is built.
     bool rangeMode_ = false;

@@ -17,6 +17,7 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/library/LibraryInfoPopover.h"
 #include "ui/library/LibraryLook.h"
+#include "ui/library/LibraryViewCommon.h"
 #include "ui/library/QuickLibrarySearchField.h"
 #include "ui/library/RowComponentListModel.h"
 #include "ui/preview/IRPreviewControls.h"
@@ -26,15 +27,6 @@
 namespace ostrel {
 
 using librarylook::text;
-
-namespace {
-
-bool isRegister(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
-} // namespace
 
 struct QuickLibraryPopover::Item {
     enum class Kind { header, native, preset };
@@ -96,7 +88,7 @@ public:
                    juce::Justification::centredLeft);
         area.removeFromLeft(10);
         const bool differs =
-            owner_.session_->offlineMode() && owner_.library().offlineSlotDiffersFromPCM(preset.bank, preset.program);
+            owner_.session_->offlineMode() && owner_.common_.library().offlineSlotDiffersFromPCM(preset.bank, preset.program);
         g.setFont(juce::Font(14.0f));
         g.setColour(differs ? librarylook::amber : juce::Colours::white);
         auto nameArea = area.removeFromLeft(area.getWidth() / 2);
@@ -234,10 +226,7 @@ QuickLibraryPopover::QuickLibraryPopover(std::shared_ptr<EditorSessionView> sess
 
     lastScope_ = defaults_->stringValue(scopeKey, "All");
     refresh_.observe(session_->objectWillChange());
-    subscriptions_.push_back(defaults_->onChange([this](const std::string& key) {
-        if (key == LibraryStoredLists::favoritesKey || key == LibraryStoredLists::searchHistoryKey || key == scopeKey)
-            refresh_.schedule();
-    }));
+    subscriptions_.push_back(common_.onStoredChange({scopeKey}, [this] { refresh_.schedule(); }));
     setSize(width, height);
     refresh();
 }
@@ -249,27 +238,10 @@ QuickLibraryPopover::~QuickLibraryPopover()
     list_.reset();
 }
 
-EditorSessionLibraryView& QuickLibraryPopover::library() const
-{
-    return *EditorSessionLibraryView::of(*session_);
-}
-
-CantorelKeyHooks& QuickLibraryPopover::keyHooks() const
-{
-    return CantorelKeyHooks::of(session_->commandAddressee());
-}
-
 QuickLibraryModel QuickLibraryPopover::model() const
 {
-    QuickLibraryModel::Inputs inputs;
-    const auto& presets = library().libraryPresets();
-    inputs.presets =
-        session_->offlineMode() ? offlineLibraryPresets(presets, library().offlineRegisterBanks()) : presets;
-    inputs.nativeFiles = session_->nativePresetFiles();
-    inputs.scopeRaw = defaults_->stringValue(scopeKey, "All");
+    auto inputs = common_.modelInputs<QuickLibraryModel::Inputs>(scopeKey);
     inputs.search = search_;
-    inputs.favorites = defaults_->stringValue(LibraryStoredLists::favoritesKey, "");
-    inputs.details = &PCMFactoryPresetDetail::detailsBySlot();
     return QuickLibraryModel(std::move(inputs));
 }
 
@@ -287,16 +259,6 @@ void QuickLibraryPopover::setScope(LibraryScope scope)
 {
     defaults_->set(scopeKey, std::string(rawValue(scope)));
     refresh();
-}
-
-bool QuickLibraryPopover::destinationRule() const
-{
-    return session_->hasMIDIDestination() || session_->offlineMode();
-}
-
-bool QuickLibraryPopover::storeDisabled() const
-{
-    return !session_->effect() || library().isStoreRangeRunning() || !destinationRule();
 }
 
 bool QuickLibraryPopover::storeRangeAvailable() const
@@ -335,21 +297,13 @@ bool QuickLibraryPopover::handle(QuickLibraryKeyCommand command)
     return true;
 }
 
-void QuickLibraryPopover::rememberSearch()
-{
-    const auto history = defaults_->stringValue(LibraryStoredLists::searchHistoryKey, "");
-    const auto next = LibraryStoredLists::rememberingQuery(history, search_);
-    if (next != history)
-        defaults_->set(LibraryStoredLists::searchHistoryKey, next);
-}
-
 void QuickLibraryPopover::load(const QuickLibraryModel::Entry& entry)
 {
-    rememberSearch();
+    common_.rememberSearch(search_);
     if (const auto* native = std::get_if<NativePresetLibraryItem>(&entry))
-        library().openNativePreset(native->document, callbacks_.onLoaded);
+        common_.library().openNativePreset(native->document, callbacks_.onLoaded);
     else
-        library().loadLibraryPresetForEditing(std::get<PCMLibraryPreset>(entry), callbacks_.onLoaded);
+        common_.library().loadLibraryPresetForEditing(std::get<PCMLibraryPreset>(entry), callbacks_.onLoaded);
 }
 
 void QuickLibraryPopover::select(const QuickLibraryModel::Entry& entry)
@@ -362,8 +316,8 @@ void QuickLibraryPopover::select(const QuickLibraryModel::Entry& entry)
     } else {
         const auto& preset = std::get<PCMLibraryPreset>(entry);
         setAbout(preset);
-        if (wasHighlighted && preview_ && preview_->isEnabled() && !isRegister(preset.bank))
-            preview_->preview(preset.bank, preset.program);
+        if (wasHighlighted)
+            common_.previewIfFactory(preset);
     }
     refresh();
 }
@@ -386,19 +340,8 @@ void QuickLibraryPopover::setAbout(std::optional<PCMLibraryPreset> preset)
 {
     const bool wasOpen = aboutPreset_.has_value();
     aboutPreset_ = std::move(preset);
-    if (aboutPreset_) {
-        about_->show(*aboutPreset_);
-        about_->setVisible(true);
-        about_->toFront(false);
-        keyHooks().escapeHandlers[escapeID_] = [this, alive = std::weak_ptr<int>(lifetime_)] {
-            return !alive.expired() && dismissAbout();
-        };
-    } else {
-        keyHooks().escapeHandlers.erase(escapeID_);
-        about_->setVisible(false);
-        if (wasOpen && preview_)
-            preview_->stop();
-    }
+    common_.showInfo(*about_, escapeID_, aboutPreset_, wasOpen,
+                     [this, alive = std::weak_ptr<int>(lifetime_)] { return !alive.expired() && dismissAbout(); });
     resized();
 }
 
@@ -412,8 +355,7 @@ bool QuickLibraryPopover::showHighlightedInfo()
     } else {
         const auto& preset = std::get<PCMLibraryPreset>(*entry);
         setAbout(preset);
-        if (preview_ && preview_->isEnabled() && !isRegister(preset.bank))
-            preview_->preview(preset.bank, preset.program);
+        common_.previewIfFactory(preset);
     }
     return true;
 }
@@ -440,35 +382,24 @@ void QuickLibraryPopover::cycleScope()
 
 void QuickLibraryPopover::slotClicked(const PCMLibraryPreset& preset, bool shift, bool ctrl)
 {
-    if (rangeMode_ && storeRangeAvailable() && isRegister(preset.bank)) {
-        if (!storeSelection_)
-            storeSelection_ = RegisterSlotSelection::make(preset.bank, {preset.program});
-        else
-            storeSelection_->select(preset.bank, preset.program, shift, ctrl);
+    if (rangeMode_ && storeRangeAvailable() && LibraryViewCommon::isRegister(preset.bank)) {
+        LibraryViewCommon::chooseRangeSlot(storeSelection_, preset, shift, ctrl);
         refresh();
         return;
     }
     load(QuickLibraryModel::Entry{preset});
 }
 
-void QuickLibraryPopover::toggleFavorite(const std::string& id)
+LibraryViewCommon::Actions QuickLibraryPopover::actions()
 {
-    defaults_->set(LibraryStoredLists::favoritesKey,
-                   togglingFavoritePreset(id, defaults_->stringValue(LibraryStoredLists::favoritesKey, "")));
-    refresh();
+    return {[this] { refresh(); }, callbacks_.onLoaded, callbacks_.copyToRegister, callbacks_.reveal};
 }
 
 juce::PopupMenu QuickLibraryPopover::presetRowMenu(const PCMLibraryPreset& preset)
 {
     juce::PopupMenu menu;
-    menu.addItem(1, model().isFavorite(preset.id()) ? "Remove from Favorites" : "Add to Favorites");
-    menu.addSeparator();
-    menu.addItem(3, "Load in PCM", destinationRule());
-    menu.addItem(4, "Load in PCM and Open in Editor",
-                 session_->offlineMode() || (session_->hasMIDIDestination() && library().hasMIDISource()));
-    menu.addItem(5, "Open Offline in Editor");
-    menu.addItem(6, juce::String::fromUTF8("Copy Preset to Register Bank\xe2\x80\xa6"), destinationRule());
-    if (isRegister(preset.bank)) {
+    common_.addLoadItems(menu, model().isFavorite(preset.id()));
+    if (LibraryViewCommon::isRegister(preset.bank)) {
         menu.addSeparator();
         const auto title =
             isInStoreRange(preset)
@@ -476,7 +407,7 @@ juce::PopupMenu QuickLibraryPopover::presetRowMenu(const PCMLibraryPreset& prese
                       EditorSession::slotListText(storeSelection_->bank,
                                                   {storeSelection_->programs.begin(), storeSelection_->programs.end()})
                 : std::string("Store Current Edit Here");
-        menu.addItem(7, text(title), !storeDisabled());
+        menu.addItem(7, text(title), common_.storeRule());
     }
     menu.addSeparator();
     menu.addItem(8, "Show Info");
@@ -485,15 +416,9 @@ juce::PopupMenu QuickLibraryPopover::presetRowMenu(const PCMLibraryPreset& prese
 
 void QuickLibraryPopover::choosePresetRowMenuItem(const PCMLibraryPreset& preset, int itemID)
 {
+    if (common_.chooseLoadItem(preset, itemID, actions()))
+        return;
     switch (itemID) {
-    case 1: toggleFavorite(preset.id()); break;
-    case 3: library().loadPresetInPCM(preset); break;
-    case 4: library().loadLibraryPresetForEditing(preset, callbacks_.onLoaded); break;
-    case 5: library().loadLibraryPreset(preset, callbacks_.onLoaded); break;
-    case 6:
-        if (callbacks_.copyToRegister)
-            callbacks_.copyToRegister(preset);
-        break;
     case 7:
         if (isInStoreRange(preset) && callbacks_.storeRangeHere)
             callbacks_.storeRangeHere(storeSelection_->bank,
@@ -508,48 +433,18 @@ void QuickLibraryPopover::choosePresetRowMenuItem(const PCMLibraryPreset& preset
 
 void QuickLibraryPopover::showNativeMenu(const NativePresetLibraryItem& item)
 {
-    const auto favoriteID = LibraryStoredLists::nativeRowID(item.url.string());
-    juce::PopupMenu menu;
-    menu.addItem(model().isFavorite(favoriteID) ? "Remove from Favorites" : "Add to Favorites",
-                 [this, favoriteID] { toggleFavorite(favoriteID); });
-    menu.addSeparator();
-    menu.addItem("Open Native Preset", destinationRule(), false,
-                 [this, item] { library().openNativePreset(item.document, callbacks_.onLoaded); });
-    menu.addItem("Show in File Manager", [this, item] {
-        if (callbacks_.reveal)
-            callbacks_.reveal(item.url);
-    });
-    menu.addSeparator();
-    menu.addItem("Show Info", [this, item] { select(QuickLibraryModel::Entry{item}); });
-    menu.showMenuAsync(juce::PopupMenu::Options());
+    common_.showNativeMenu(item, model().isFavorite(LibraryStoredLists::nativeRowID(item.url.string())), actions(),
+                           [this, item] { select(QuickLibraryModel::Entry{item}); });
 }
 
 void QuickLibraryPopover::showHistoryMenu()
 {
-    const auto history = LibraryStoredLists::entries(defaults_->stringValue(LibraryStoredLists::searchHistoryKey, ""));
-    juce::PopupMenu menu;
-    if (history.empty()) {
-        menu.addItem("No search history", false, false, [] {});
-    } else {
-        juce::PopupMenu remove;
-        for (const auto& entry : history) {
-            menu.addItem(text(entry), [this, entry] {
-                search_ = entry;
-                searchField_->replaceText(entry);
-                ++searchFocusToken_;
-                refresh();
-            });
-            remove.addItem(text(entry), [this, entry] {
-                defaults_->set(LibraryStoredLists::searchHistoryKey,
-                               LibraryStoredLists::removingEntry(
-                                   defaults_->stringValue(LibraryStoredLists::searchHistoryKey, ""), entry));
-            });
-        }
-        menu.addSeparator();
-        menu.addSubMenu("Remove from History", remove);
-        menu.addItem("Clear Search History", [this] { defaults_->set(LibraryStoredLists::searchHistoryKey, ""); });
-    }
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&history_));
+    common_.showHistoryMenu(history_, [this](const std::string& entry) {
+        search_ = entry;
+        searchField_->replaceText(entry);
+        ++searchFocusToken_;
+        refresh();
+    });
 }
 
 void QuickLibraryPopover::refresh()
@@ -579,7 +474,7 @@ void QuickLibraryPopover::refresh()
                  EditorSession::slotListText(storeSelection_->bank,
                                              {storeSelection_->programs.begin(), storeSelection_->programs.end()}) +
                  "\u2026"));
-    rangeStore_.setEnabled(!storeDisabled());
+    rangeStore_.setEnabled(common_.storeRule());
     readStatus_.setVisible(showsReadStatus_);
     const auto& status = session_->readStatus();
     readStatus_.setText(text(status ? *status : "Choose a preset to load it in VOR 91 and Edit."),
@@ -622,22 +517,14 @@ void QuickLibraryPopover::appeared()
         searchField_->replaceText(search_);
         refresh();
     }
-    auto& hooks = QuickLibraryCommandHooks::of(session_->commandAddressee());
     const std::weak_ptr<int> alive = lifetime_;
-    hooks.focusSearch = [this, alive] {
-        if (!alive.expired())
-            focusSearch();
-    };
-    hooks.cycleScope = [this, alive] {
-        if (!alive.expired())
-            cycleScope();
-    };
+    auto& hooks = common_.fillCommandHooks<QuickLibraryCommandHooks>(*this, alive);
     hooks.dismissAbout = [this, alive] { return !alive.expired() && dismissAbout(); };
     hooks.showHighlightedInfo = [this, alive] { return !alive.expired() && showHighlightedInfo(); };
-    keyHooks().quickLibraryEscape = hooks.dismissAbout;
+    common_.keyHooks().quickLibraryEscape = hooks.dismissAbout;
     // Esc closes the info first (an escape handler, asked before the presentations), then the
     // Quick Library itself.
-    keyHooks().pushDismissal(escapeID_, [this, alive] {
+    common_.keyHooks().pushDismissal(escapeID_, [this, alive] {
         if (!alive.expired() && callbacks_.dismiss)
             callbacks_.dismiss();
     });
@@ -648,10 +535,10 @@ void QuickLibraryPopover::disappeared()
     appeared_ = false;
     if (preview_)
         preview_->stop();
-    QuickLibraryCommandHooks::of(session_->commandAddressee()) = {};
-    keyHooks().quickLibraryEscape = nullptr;
-    keyHooks().removeDismissal(escapeID_);
-    keyHooks().escapeHandlers.erase(escapeID_);
+    QuickLibraryCommandHooks::of(common_.addressee()) = {};
+    common_.keyHooks().quickLibraryEscape = nullptr;
+    common_.keyHooks().removeDismissal(escapeID_);
+    common_.keyHooks().escapeHandlers.erase(escapeID_);
 }
 
 void QuickLibraryPopover::paint(juce::Graphics& g)

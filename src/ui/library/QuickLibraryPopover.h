@@ -4,6 +4,7 @@
 #include "editor/presentation/QuickLibraryModel.h"
 #include "platform/UUID.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/library/LibraryViewCommon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,8 +16,6 @@
 
 namespace ostrel {
 
-class CantorelKeyHooks;
-class EditorSessionLibraryView;
 class EditorSessionView;
 class IRPreviewControls;
 class IRPreviewPlayer;
@@ -78,16 +77,10 @@ private:
     class Row;
     struct Item;
 
-    EditorSessionLibraryView& library() const;
-    // The Esc owners of the window this view is in.
-    CantorelKeyHooks& keyHooks() const;
+    LibraryViewCommon::Actions actions();
     void refresh();
     void setHighlight(std::optional<std::string> id);
     void setAbout(std::optional<PCMLibraryPreset> preset);
-    void rememberSearch();
-    void toggleFavorite(const std::string& id);
-    bool destinationRule() const;
-    bool storeDisabled() const;
     bool storeRangeAvailable() const;
     bool isSelectedForRangeStore(const PCMLibraryPreset& preset) const;
     bool isInStoreRange(const PCMLibraryPreset& preset) const;
@@ -103,6 +96,7 @@ private:
     Callbacks callbacks_;
     std::string initialSearch_;
     std::shared_ptr<IRPreviewPlayer> preview_;
+    LibraryViewCommon common_{session_, defaults_, preview_};
 
     std::string search_;
     std::optional<std::string> highlightedID_;
