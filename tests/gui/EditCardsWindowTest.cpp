@@ -13,6 +13,8 @@
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/PCM91Knob.h"
 #include "ui/controls/PCM91Slider.h"
+#include "platform/UserDefaults.h"
+#include "ui/edit/PCM91HeaderView.h"
 #include "ui/edit/controls/ControlCard.h"
 #include "ui/edit/controls/ControlsView.h"
 #include "ui/edit/matrix/PatchCard.h"
@@ -300,6 +302,8 @@ TEST_F(EditCardsFixture, SwitchingOnAnEmptyPatchAndDraggingItsPivotUploadsEachCh
 
 TEST_F(EditCardsFixture, ControlCardsSendValuesAndNamesAndAltClickRestoresTheLoadedValue)
 {
+    // Every card in view under the preset header.
+    shell->window().setSize(1440, 900);
     auto& page = show<ControlsView>(AppSection::controls);
     ASSERT_TRUE(runMessageLoopUntil([&] { return page.cards().size() == 2; }, 5.0));
     auto& adjust = *page.cards()[0];
@@ -330,6 +334,20 @@ TEST_F(EditCardsFixture, ControlCardsSendValuesAndNamesAndAltClickRestoresTheLoa
     ASSERT_TRUE(
         runMessageLoopUntil([&] { return heard(PCM91SysEx::customControlNameMessageID) == names + 1; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return size.state().nameText() == "Room Size"; }, 5.0));
+}
+
+TEST_F(EditCardsFixture, TheControlsPageShowsThePresetHeaderUnderItsOwnSettings)
+{
+    auto& page = show<ControlsView>(AppSection::controls);
+    ASSERT_NE(page.presetHeader(), nullptr);
+    auto& header = *page.presetHeader();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return header.isShowing() && header.nameText() == session().effect()->name; }, 5.0))
+        << header.nameText();
+    header.toggleDescriptionPanel();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return header.inputs().isCollapsed; }, 5.0));
+    EXPECT_TRUE(shell->defaults().boolValue("pcm91ControlsHeaderCollapsed", false));
+    EXPECT_FALSE(shell->defaults().boolValue("cantorelHeaderCollapsed", false)) << "the Edit page's header stays open";
 }
 
 TEST_F(EditCardsFixture, TabCommitsADisplayFieldAndMovesOnAndEscPutsTheValueBack)

@@ -16,6 +16,7 @@
 #include "ui/edit/PCM91HeaderView.h"
 #include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/SoftRowControlCard.h"
+#include "ui/parameters/NamedParameterCard.h"
 #include "ui/parameters/ProPagesView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
@@ -162,6 +163,27 @@ TEST_F(EditPageWindow, TheGoPageCountsItsSoftRowAndEachControlCardMovesTheDevice
     click(*go().openProButton(2));
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->proPages() && edit()->proPages()->isShowing(); }, 5.0));
     EXPECT_EQ(shell->defaults().stringValue("cantorelDetailMode"), "expert");
+}
+
+TEST_F(EditPageWindow, TheGoPagesControlsMixCardCarriesTheLockThatKeepsMixOutOfTheRandomModes)
+{
+    // The Soft Row position of the Hall's Controls row that stands for Mix.
+    std::optional<uint8_t> mix;
+    for (int position = 0; position < 16 && !mix; ++position)
+        if (const auto m = session().softRowMetadata(uint8_t(position), std::nullopt);
+            m && m->key == PCMParameterKey{1, 0})
+            mix = uint8_t(position);
+    ASSERT_TRUE(mix.has_value());
+    auto& softRow = session().softRowPresentation;
+    softRow.catalog = std::vector<PCMSoftRowDescriptor>{{uint8_t(*mix >> 4), uint8_t(*mix & 15), "Mix"}};
+    softRow.presetAssignments = std::vector<std::optional<uint8_t>>{0xE0, *mix};
+    ASSERT_TRUE(runMessageLoopUntil([&] { return go().parameterCard(1) != nullptr; }, 5.0));
+
+    auto& lock = go().parameterCard(1)->lockButton();
+    ASSERT_TRUE(lock.isVisible());
+    reveal(lock);
+    click(lock);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return session().creative.controlsMixRandomizationLocked.get(); }, 5.0));
 }
 
 TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFade)

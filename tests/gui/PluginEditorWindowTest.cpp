@@ -13,6 +13,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
+#include "ui/edit/ComparisonSnapshotsView.h"
+#include "ui/edit/EffectEditorView.h"
+#include "ui/edit/SimpleSoftRowView.h"
+#include "ui/edit/SoftRowControlCard.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/QuickLibraryPopover.h"
 #include "ui/library/QuickLibrarySearchField.h"
@@ -132,6 +136,28 @@ TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)
 
     const auto menu = strip->menu();
     EXPECT_EQ(menu.getNumItems(), 10) << "four dividers between ten entries";
+}
+
+TEST_F(PluginEditorFixture, TheGoPageTellsTheHostWhichParameterLiesUnderThePointer)
+{
+    device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", 3);
+    openEditor(980, 680);
+    auto& root = view->root();
+    const auto edit = [&] { return dynamic_cast<EffectEditorView*>(root.content().page()); };
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit() && edit()->goPage().adjustCard(); }, 15.0));
+    auto& softRow = instance().session().softRowPresentation;
+    softRow.customControlNames = std::map<uint8_t, std::string>{{0, "Sweep"}};
+    softRow.presetAssignments = std::vector<std::optional<uint8_t>>{std::nullopt, 0xE0};
+    auto& go = edit()->goPage();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return go.entryCard(0) != nullptr; }, 5.0));
+
+    const auto targetOver = [&](juce::Component& c) {
+        return ostrel91AutomationTargetAt(root, root.getLocalPoint(&c, c.getLocalBounds().getCentre()).toFloat());
+    };
+    EXPECT_EQ(targetOver(*go.adjustCard()), PCM91PluginAutomationTarget::adjust());
+    EXPECT_EQ(targetOver(*go.entryCard(0)), PCM91PluginAutomationTarget::softRow(1)) << "the slot's own position";
+    EXPECT_EQ(targetOver(go.snapshots().card(7)), PCM91PluginAutomationTarget::snapshot());
+    EXPECT_EQ(targetOver(go.snapshots().fadeButton()), std::nullopt) << "only the positions stand for snapshots";
 }
 
 // Two instances in one host process, each editor in a window of its own.

@@ -1,12 +1,27 @@
 #pragma once
 
 #include "editor/controls/TempoPlainScalarObserverAttachment.h"
+#include "editor/session/EditorSessionView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 namespace ostrel {
+
+// The session as the tempo memory looks at it.
+class EditorSessionTempoSource final : public TempoPlainScalarSessionSource {
+public:
+    explicit EditorSessionTempoSource(std::shared_ptr<EditorSessionView> session) : session_(std::move(session)) {}
+    TempoPlainScalarContext tempoPlainScalarContext() const override { return session_->tempoPlainScalarContext(); }
+    std::optional<PCMEffect> effect() const override { return session_->effect(); }
+    bool isReadingCurrentBuffer() const override { return session_->isReadingCurrentBuffer(); }
+    bool isCreativeRandomBusy() const override { return session_->isCreativeRandomBusy(); }
+    Signal<>& objectWillChange() override { return session_->objectWillChange(); }
+
+private:
+    std::shared_ptr<EditorSessionView> session_;
+};
 
 // Attached by the main content view to its content: keeps the window's tempo plain-value memory
 // in step with the session, and takes a fresh look at the session whenever the content comes on

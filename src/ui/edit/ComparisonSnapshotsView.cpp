@@ -1,5 +1,7 @@
 #include "ui/edit/ComparisonSnapshotsView.h"
 
+#include "ui/controls/Ostrel91AutomationMarker.h"
+
 #include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/AdaptiveGridLayout.h"
 #include "editor/session/EditorSession.h"
@@ -122,6 +124,9 @@ ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, Use
       panels_(std::make_unique<PCM91SnapshotSetPanelPresenter>()),
       refresh_(std::make_unique<CoalescedRefresh>(queue, [this] { refresh(); }))
 {
+    gridArea_.setInterceptsMouseClicks(false, false);
+    gridArea_.setAccessible(false);
+    addAndMakeVisible(gridArea_);
     fadeChanged_ = defaults_.onChange([this](const std::string& key) {
         if (key == SnapshotFadeDuration::defaultsKey)
             refresh_->schedule();
@@ -324,6 +329,14 @@ int ComparisonSnapshotsView::getHeightForWidth(int width) const
     return header + 10 + int(std::ceil(size.height)) + 10 + footer;
 }
 
+void ComparisonSnapshotsView::setCarriesAutomationMarker(bool carries)
+{
+    if (carries && !marker_)
+        marker_ = Ostrel91AutomationMarker::attach(gridArea_, PCM91PluginAutomationTarget::snapshot());
+    else if (!carries)
+        marker_.reset();
+}
+
 void ComparisonSnapshotsView::resized()
 {
     auto area = getLocalBounds();
@@ -353,6 +366,7 @@ void ComparisonSnapshotsView::resized()
         cards_[i]->setBounds(juce::Rectangle<double>(f.x, f.y, f.width, f.height).toNearestInt());
         bottom = std::max(bottom, cards_[i]->getBottom());
     }
+    gridArea_.setBounds(area.withBottom(bottom));
     area.setTop(bottom + 10);
     auto legendRow = area.removeFromTop(footerRow);
     currentLegend_.setBounds(legendRow.removeFromLeft(textWidth(currentLegend_)));

@@ -14,6 +14,7 @@ namespace ostrel {
 
 class EditorSessionView;
 class MainQueue;
+class Ostrel91AutomationMarker;
 class PCM91SnapshotSetPanelPresenter;
 class UserDefaults;
 
@@ -29,6 +30,8 @@ public:
     ~ComparisonSnapshotsView() override;
 
     void refresh();
+    // In a plug-in the position grid tells the host that it stands for the snapshot parameter.
+    void setCarriesAutomationMarker(bool carries);
 
     // The card of a position, and the actions its clicks and menu run.
     juce::Button& card(int position);
@@ -61,6 +64,8 @@ private:
     juce::TextButton openSet_{juce::String::fromUTF8("Open Set…")};
     juce::TextButton saveSet_{juce::String::fromUTF8("Save Set…")};
     std::vector<std::unique_ptr<Card>> cards_;
+    juce::Component gridArea_; // behind the cards, for the plug-in's marker
+    std::unique_ptr<Ostrel91AutomationMarker> marker_;
     juce::Label currentLegend_;
     juce::Label differentLegend_;
     juce::Label hint_;

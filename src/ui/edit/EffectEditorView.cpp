@@ -9,7 +9,9 @@
 #include "editor/presentation/PCM91PresetHeaderModel.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/controls/TempoPlainScalarObserver.h"
 #include "ui/edit/ComparisonSnapshotsView.h"
 #include "ui/edit/CreativeRandomControls.h"
 #include "ui/edit/PCM91EffectInfoPopover.h"
@@ -159,17 +161,9 @@ EffectEditorView::EffectEditorView(Services services)
     placeholderProgress_ = std::make_unique<PCM91ReadProgressBar>();
     addChildComponent(*placeholderProgress_);
 
-    PCM91HeaderView::Writes writes;
-    writes.presetName = [this](const std::string& name) { services_.session->setPresetName(name); };
-    writes.height = [this](double height) {
-        services_.defaults->set(EffectEditorState::headerHeightKey, height);
-        refresh_.schedule();
-    };
-    writes.isCollapsed = [this](bool collapsed) {
-        services_.defaults->set(EffectEditorState::headerCollapsedKey, collapsed);
-        refresh_.schedule();
-    };
-    header_ = std::make_unique<PCM91HeaderView>(std::move(writes));
+    header_ = std::make_unique<PCM91HeaderView>(
+        PCM91HeaderView::writesFor(session, defaults, EffectEditorState::headerHeightKey,
+                                   EffectEditorState::headerCollapsedKey, [this] { refresh_.schedule(); }));
     header_->setComponentID("chrome.preset");
     addChildComponent(*header_);
     dot_ = std::make_unique<PCM91ReadStateDot>();
@@ -231,6 +225,9 @@ EffectEditorView::EffectEditorView(Services services)
     go_ = std::make_unique<SimpleSoftRowView>(session, defaults, *services_.mainQueue, tempoMemory_,
                                               [this] { state_->openExpert(); });
     go_->setComponentID("content");
+    // The Go page's tempo switches return to the plain values of the sound now shown.
+    goTempoObserver_ = std::make_unique<TempoPlainScalarObserver>(
+        *go_, *services_.mainQueue, std::make_shared<EditorSessionTempoSource>(services_.session), tempoMemory_);
     goViewport_.setComponentID("viewport");
     goViewport_.setViewedComponent(go_.get(), false);
     goViewport_.setScrollBarsShown(true, false);
@@ -270,6 +267,11 @@ std::vector<EditorParameterMetadata> EffectEditorView::activeParameters(const st
     std::copy_if(list.begin(), list.end(), std::back_inserter(active),
                  [](const EditorParameterMetadata& m) { return m.isActive(); });
     return active;
+}
+
+bool EffectEditorView::carriesAutomationMarkers() const
+{
+    return services_.window && services_.window->flavor == EditorFlavor::plugin;
 }
 
 SoftRowControlCard* EffectEditorView::proAdjustCard()
@@ -417,6 +419,10 @@ void EffectEditorView::materializePro()
     proAdjust_ = std::make_unique<ProAdjustBlock>(session);
     proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, *services_.mainQueue,
                                                               [this] { resetTempoMemory(); });
+    if (carriesAutomationMarkers()) {
+        proAdjustMarker_ = Ostrel91AutomationMarker::attach(proAdjust_->card(), PCM91PluginAutomationTarget::adjust());
+        proSnapshots_->setCarriesAutomationMarker(true);
+    }
     pro_->setAccessories({proAdjust_.get(), [this](int w) { return proAdjust_->heightForWidth(w); }},
                          {proSnapshots_.get(), [this](int w) { return proSnapshots_->getHeightForWidth(w); }});
     addChildComponent(*pro_);
@@ -456,20 +462,8 @@ void EffectEditorView::refresh()
     const auto facts = session.presetFacts();
     const auto location = Model::presetLocation(facts);
     if (effect) {
-        PCM91HeaderView::Inputs inputs;
-        inputs.presetName = Model::presetName(facts, effect);
-        inputs.isPresetNameEditable = Model::isPresetNameEditable(facts, effect);
-        inputs.presetLocation = location;
-        inputs.registerLocation = Model::registerLocation(facts);
-        inputs.savedTo = Model::savedTo(facts);
-        inputs.algorithmName = Model::algorithmLine(facts, *effect);
-        inputs.modification = facts.modification;
-        inputs.isUserPreset = facts.isEditingRegisterPreset;
-        inputs.isOffline = session.offlineMode();
-        inputs.effectDescription = facts.factoryPresetDescription;
-        inputs.adjustName = facts.factoryPresetAdjustDescription;
-        inputs.height = services_.defaults->doubleValue(EffectEditorState::headerHeightKey, Model::defaultHeight);
-        inputs.isCollapsed = services_.defaults->boolValue(EffectEditorState::headerCollapsedKey, false);
+        const auto inputs = PCM91HeaderView::inputsFor(session, *services_.defaults, EffectEditorState::headerHeightKey,
+                                                       EffectEditorState::headerCollapsedKey);
         if (inputs != header_->inputs())
             header_->setInputs(inputs);
 
@@ -508,7 +502,7 @@ void EffectEditorView::refresh()
     compactTitle_.setVisible(effect && compact);
     compactDescription_.setVisible(effect && compact);
 
-    go_->setOptions({expertView, compact});
+    go_->setOptions({expertView, compact, carriesAutomationMarkers()});
     goViewport_.setVisible(effect && !pro);
     if (effect && (state_->expertHasMaterialized.get() || pro))
         materializePro();

@@ -22,6 +22,7 @@ class ContentViewState;
 class CreativeRandomControls;
 class EditorSessionView;
 class MainQueue;
+class Ostrel91AutomationMarker;
 class PCM91EffectInfoPopover;
 class PCM91HeaderView;
 class PCM91MetadataStatusStrip;
@@ -30,6 +31,7 @@ class PCM91ReadStateDot;
 class ProPagesView;
 class SimpleSoftRowView;
 class SoftRowControlCard;
+class TempoPlainScalarObserver;
 class UserDefaults;
 
 // The Edit page: Go (ADJUST, the Soft Row, the snapshots) or, in the window's Expert view mode,
@@ -99,6 +101,7 @@ private:
     juce::Rectangle<int> effectInfoAnchor();
     void layoutGo();
     void resetTempoMemory();
+    bool carriesAutomationMarkers() const;
 
     Services services_;
     std::unique_ptr<EffectEditorState> state_;
@@ -125,7 +128,9 @@ private:
 
     juce::Viewport goViewport_;
     std::unique_ptr<SimpleSoftRowView> go_;
+    std::unique_ptr<TempoPlainScalarObserver> goTempoObserver_;
     std::unique_ptr<ProPagesView> pro_;
+    std::unique_ptr<Ostrel91AutomationMarker> proAdjustMarker_;
     std::unique_ptr<ProAdjustBlock> proAdjust_;
     std::unique_ptr<ComparisonSnapshotsView> proSnapshots_;
     std::unique_ptr<PCM91EffectInfoPopover> effectInfo_;

@@ -2,6 +2,8 @@
 
 #include "editor/controls/PCM91Palette.h"
 #include "editor/preview/IRPreviewResources.h"
+#include "editor/session/EditorSessionView.h"
+#include "platform/UserDefaults.h"
 #include "ui/controls/PCM91Theme.h"
 
 namespace ostrel {
@@ -74,6 +76,47 @@ const juce::Image& headerArtwork()
 }
 
 } // namespace
+
+PCM91HeaderView::Inputs PCM91HeaderView::inputsFor(EditorSessionView& session, const UserDefaults& defaults,
+                                                    const char* heightKey, const char* collapsedKey)
+{
+    using Model = PCM91PresetHeaderModel;
+    const auto& effect = session.effect();
+    const auto facts = session.presetFacts();
+    Inputs inputs;
+    inputs.presetName = Model::presetName(facts, effect);
+    inputs.isPresetNameEditable = Model::isPresetNameEditable(facts, effect);
+    inputs.presetLocation = Model::presetLocation(facts);
+    inputs.registerLocation = Model::registerLocation(facts);
+    inputs.savedTo = Model::savedTo(facts);
+    if (effect)
+        inputs.algorithmName = Model::algorithmLine(facts, *effect);
+    inputs.modification = facts.modification;
+    inputs.isUserPreset = facts.isEditingRegisterPreset;
+    inputs.isOffline = session.offlineMode();
+    inputs.effectDescription = facts.factoryPresetDescription;
+    inputs.adjustName = facts.factoryPresetAdjustDescription;
+    inputs.height = defaults.doubleValue(heightKey, Model::defaultHeight);
+    inputs.isCollapsed = defaults.boolValue(collapsedKey, false);
+    return inputs;
+}
+
+PCM91HeaderView::Writes PCM91HeaderView::writesFor(EditorSessionView& session, UserDefaults& defaults,
+                                                   const char* heightKey, const char* collapsedKey,
+                                                   std::function<void()> changed)
+{
+    Writes writes;
+    writes.presetName = [&session](const std::string& name) { session.setPresetName(name); };
+    writes.height = [&defaults, heightKey, changed](double height) {
+        defaults.set(heightKey, height);
+        changed();
+    };
+    writes.isCollapsed = [&defaults, collapsedKey, changed](bool collapsed) {
+        defaults.set(collapsedKey, collapsed);
+        changed();
+    };
+    return writes;
+}
 
 PCM91HeaderView::PCM91HeaderView(Writes writes) : writes_(std::move(writes)), artwork_(headerArtwork())
 {

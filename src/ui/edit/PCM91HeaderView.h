@@ -10,6 +10,9 @@
 
 namespace ostrel {
 
+class EditorSessionView;
+class UserDefaults;
+
 // The panel at the top of the Edit page: the device's picture and an LCD-like display with the
 // sound's name (editable for an R0/R1 preset), its slot, algorithm, offline and modification
 // marks, the factory description and what ADJUST does. It collapses to one row and, while open,
@@ -39,6 +42,13 @@ public:
         std::function<void(double)> height;
         std::function<void(bool)> isCollapsed;
     };
+
+    // What a page shows of the session's sound, the panel's height and collapse state kept under
+    // the page's own two settings; and the writes back to the session and those settings.
+    static Inputs inputsFor(EditorSessionView& session, const UserDefaults& defaults, const char* heightKey,
+                            const char* collapsedKey);
+    static Writes writesFor(EditorSessionView& session, UserDefaults& defaults, const char* heightKey,
+                            const char* collapsedKey, std::function<void()> changed);
 
     explicit PCM91HeaderView(Writes writes);
     ~PCM91HeaderView() override;

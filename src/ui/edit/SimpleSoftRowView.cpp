@@ -2,15 +2,16 @@
 
 #include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/AdaptiveGridLayout.h"
+#include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSoftRowPresentationState.h"
 #include "platform/UnicodeText.h"
+#include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/PCM91SubParameterStar.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/edit/ComparisonSnapshotsView.h"
 #include "ui/edit/SoftRowControlCard.h"
-#include "ui/parameters/ExpertParameterCardView.h"
-#include "ui/parameters/ParameterCardBinding.h"
+#include "ui/parameters/NamedParameterCard.h"
 
 namespace ostrel {
 namespace {
@@ -23,6 +24,12 @@ constexpr int headerHeight = 14;
 juce::Colour palette(const PCM91Colour& colour)
 {
     return PCM91Theme::colour(colour);
+}
+
+// Controls Mix carries the lock that keeps it out of recalls and the Random modes.
+bool isControlsMix(const PCMParameterKey& key)
+{
+    return key == PCMParameterKey{uint8_t(PCMParameterType::patchable), 0};
 }
 
 juce::String utf8(const std::string& text)
@@ -108,7 +115,8 @@ public:
             const bool grouped = card.kind == Kind::groupedParameter;
             ostrel::header(header_, grouped ? SimpleSoftRowModel::entryHeader(slot) + " · " + slot.displayName
                                             : SimpleSoftRowModel::entryHeader(slot));
-            parameter_ = makeParameterCard(card.parameters.front());
+            parameter_ = makeParameterCard(card.parameters.front(),
+                                           grouped ? std::nullopt : std::make_optional(slot.displayName));
             addAndMakeVisible(*parameter_);
             if (grouped) {
                 std::vector<EditorParameterMetadata> others(card.parameters.begin() + 1, card.parameters.end());
@@ -126,11 +134,13 @@ public:
             break;
         }
         }
+        if (page.options_.carriesAutomationMarkers)
+            marker_ = Ostrel91AutomationMarker::attach(*this, PCM91PluginAutomationTarget::softRow(slot.id));
     }
 
     const SimpleSoftRowModel::Card& card() const { return card_; }
     SoftRowControlCard* control() { return control_.get(); }
-    ExpertParameterCardView* parameter() { return parameter_.get(); }
+    NamedParameterCard* parameter() { return parameter_.get(); }
     juce::Button* openButton() { return open_.get(); }
 
     void refresh()
@@ -138,10 +148,10 @@ public:
         if (control_)
             control_->refresh();
         if (parameter_)
-            parameter_->setInputs(parameterCardInputs(page_.session_, parameter_->inputs().state.metadata, editing_));
+            parameter_->setInputs(inputsFor(parameter_->inputs().metadata, parameter_->inputs().titleOverride));
         std::erase_if(starCards_, [](const auto& c) { return c == nullptr; });
         for (auto& c : starCards_)
-            c->setInputs(parameterCardInputs(page_.session_, c->inputs().state.metadata, std::nullopt));
+            c->setInputs(inputsFor(c->inputs().metadata, std::nullopt));
     }
 
     int heightForWidth(int width) const
@@ -194,29 +204,24 @@ public:
     }
 
 private:
-    std::unique_ptr<ExpertParameterCardView> makeParameterCard(const EditorParameterMetadata& metadata)
+    NamedParameterCard::Inputs inputsFor(const EditorParameterMetadata& metadata,
+                                         std::optional<std::string> titleOverride) const
     {
-        auto& session = page_.session_;
-        auto actions = parameterCardSessionActions(session, metadata.key);
-        const auto key = metadata.key;
-        juce::Component::SafePointer<EntryCard> safe(this);
-        actions.beginEditing = [safe](ExpertExactComponent component) {
-            if (safe) {
-                safe->editing_ = component;
-                safe->refresh();
-            }
-        };
-        actions.endEditing = [safe](ExpertExactComponent) {
-            if (safe) {
-                safe->editing_.reset();
-                safe->refresh();
-            }
-        };
-        actions.hoverChanged = [](const PCMParameterKey&, bool) {};
-        actions.revert = [&session, key] { session.revertParameterToBaseline(PCMParameterType(key.type), key.offset); };
-        auto card = std::make_unique<ExpertParameterCardView>(session, page_.tempoMemory_, std::move(actions));
-        card->setInputs(parameterCardInputs(session, metadata, std::nullopt));
-        return card;
+        NamedParameterCard::Inputs inputs;
+        inputs.metadata = metadata;
+        inputs.titleOverride = std::move(titleOverride);
+        inputs.deviceConfirmed = slot_.labelIsDeviceConfirmed;
+        inputs.showsControlsMixRandomizationLock = isControlsMix(metadata.key);
+        inputs.tempoContext = page_.session_.tempoPlainScalarContext();
+        inputs.showsPresentationDetails = page_.options_.showsPresentationDetails;
+        return inputs;
+    }
+
+    std::unique_ptr<NamedParameterCard> makeParameterCard(const EditorParameterMetadata& metadata,
+                                                          std::optional<std::string> titleOverride)
+    {
+        return std::make_unique<NamedParameterCard>(page_.session_, page_.queue_,
+                                                    inputsFor(metadata, std::move(titleOverride)), page_.tempoMemory_);
     }
 
     std::unique_ptr<juce::Component> starContent(const std::vector<EditorParameterMetadata>& others)
@@ -231,7 +236,7 @@ private:
         ownedTitles_.emplace_back(title);
         y += 26;
         for (const auto& other : others) {
-            auto card = makeParameterCard(other);
+            auto card = makeParameterCard(other, std::nullopt);
             const int h = card->getHeightForWidth(300);
             card->setBounds(0, y, 300, h);
             y += h + 8;
@@ -251,12 +256,12 @@ private:
     juce::Label explanation_;
     std::unique_ptr<juce::TextButton> open_;
     std::unique_ptr<SoftRowControlCard> control_;
-    std::unique_ptr<ExpertParameterCardView> parameter_;
+    std::unique_ptr<NamedParameterCard> parameter_;
     std::unique_ptr<PCM91SubParameterStar> star_;
-    std::optional<ExpertExactComponent> editing_;
-    std::vector<juce::Component::SafePointer<ExpertParameterCardView>> starCards_;
-    std::vector<std::unique_ptr<ExpertParameterCardView>> ownedStarCards_;
+    std::vector<juce::Component::SafePointer<NamedParameterCard>> starCards_;
+    std::vector<std::unique_ptr<NamedParameterCard>> ownedStarCards_;
     std::vector<std::unique_ptr<juce::Label>> ownedTitles_;
+    std::unique_ptr<Ostrel91AutomationMarker> marker_;
 };
 
 SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
@@ -302,7 +307,28 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
     refresh();
 }
 
-SimpleSoftRowView::~SimpleSoftRowView() = default;
+SimpleSoftRowView::~SimpleSoftRowView()
+{
+    PCM91DisplayFieldNavigator::shared().unregisterProvider(PCM91DisplayFieldScope::go, tabNavigationOwner_);
+}
+
+// Tab and Shift-Tab on the Go page: the fields are read when a key asks for them, and a field is
+// opened by asking it to take the keyboard focus.
+void SimpleSoftRowView::registerNavigation()
+{
+    PCM91DisplayFieldNavigator::Provider provider;
+    provider.owner = tabNavigationOwner_;
+    provider.fields = [safe = juce::Component::SafePointer<SimpleSoftRowView>(this)] {
+        if (!safe)
+            return std::vector<PCM91DisplayField>{};
+        return SimpleSoftRowModel::navigationFields(safe->session_, SimpleSoftRowModel::slots(safe->session_),
+                                                    safe->session_.pcmMatrixLayout());
+    };
+    provider.activate = [](const PCM91DisplayFieldID& field) {
+        PCM91DisplayFieldNavigator::shared().requestFocus(field);
+    };
+    PCM91DisplayFieldNavigator::shared().registerProvider(PCM91DisplayFieldScope::go, std::move(provider));
+}
 
 void SimpleSoftRowView::setOptions(const Options& options)
 {
@@ -323,7 +349,7 @@ SoftRowControlCard* SimpleSoftRowView::controlCard(size_t index)
     return index < cards_.size() ? cards_[index]->control() : nullptr;
 }
 
-ExpertParameterCardView* SimpleSoftRowView::parameterCard(size_t index)
+NamedParameterCard* SimpleSoftRowView::parameterCard(size_t index)
 {
     return index < cards_.size() ? cards_[index]->parameter() : nullptr;
 }
@@ -345,10 +371,16 @@ void SimpleSoftRowView::refresh()
         } else {
             adjust_->setInputs(inputs);
         }
+        if (options_.carriesAutomationMarkers && !adjustMarker_)
+            adjustMarker_ = Ostrel91AutomationMarker::attach(*adjust_, PCM91PluginAutomationTarget::adjust());
+        else if (!options_.carriesAutomationMarkers)
+            adjustMarker_.reset();
     } else if (adjust_) {
+        adjustMarker_.reset();
         removeChildComponent(adjust_.get());
         adjust_.reset();
     }
+    snapshots_->setCarriesAutomationMarker(options_.carriesAutomationMarkers);
     adjustTitle_.setVisible(effect.has_value());
     adjustCaption_.setVisible(effect.has_value());
     title_.setVisible(!options_.preservesCompactHeaderFootprint);
@@ -389,6 +421,7 @@ void SimpleSoftRowView::refresh()
             card->refresh();
     }
     snapshots_->refresh();
+    registerNavigation();
     resized();
 }
 

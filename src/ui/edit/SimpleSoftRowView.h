@@ -2,6 +2,7 @@
 
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/presentation/SimpleSoftRowModel.h"
+#include "platform/UUID.h"
 #include "ui/CoalescedRefresh.h"
 #include "ui/controls/LayoutRegion.h"
 
@@ -15,8 +16,9 @@ namespace ostrel {
 
 class ComparisonSnapshotsView;
 class EditorSessionView;
-class ExpertParameterCardView;
 class MainQueue;
+class NamedParameterCard;
+class Ostrel91AutomationMarker;
 class SoftRowControlCard;
 class UserDefaults;
 
@@ -28,6 +30,9 @@ public:
     struct Options {
         bool showsPresentationDetails = false;
         bool preservesCompactHeaderFootprint = false;
+        // In a plug-in ADJUST, each Soft Row card and the snapshots tell the host which of its
+        // parameters they stand for.
+        bool carriesAutomationMarkers = false;
         friend bool operator==(const Options&, const Options&) = default;
     };
 
@@ -50,7 +55,7 @@ public:
     // The entry card of a slot, by its place in the list.
     juce::Component* entryCard(size_t index);
     SoftRowControlCard* controlCard(size_t index);
-    ExpertParameterCardView* parameterCard(size_t index);
+    NamedParameterCard* parameterCard(size_t index);
     juce::Button* openProButton(size_t index);
     ComparisonSnapshotsView& snapshots() { return *snapshots_; }
 
@@ -61,6 +66,7 @@ public:
 private:
     class EntryCard;
     void rebuildCards();
+    void registerNavigation();
     int layout(int width, bool place);
 
     EditorSessionView& session_;
@@ -69,6 +75,7 @@ private:
     std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
     std::function<void()> openExpert_;
     Options options_;
+    const UUID tabNavigationOwner_ = UUID::random();
 
     // The parts that layout measurements look up by component ID.
     LayoutRegion adjustRegion_{"simple.adjust"};
@@ -77,6 +84,7 @@ private:
     juce::Label adjustTitle_;
     juce::Label adjustCaption_;
     std::unique_ptr<SoftRowControlCard> adjust_;
+    std::unique_ptr<Ostrel91AutomationMarker> adjustMarker_;
     juce::Label title_;
     juce::Label subtitle_;
     juce::Label counts_;

@@ -85,17 +85,12 @@ ExpertParameterCardView::ExpertParameterCardView(EditorSessionView& session,
     value_.setJustificationType(juce::Justification::centredRight);
     value_.setInterceptsMouseClicks(false, false);
     PCM91Theme::setLCDLook(value_, true);
-    badge_.setText(juce::String::fromUTF8("✔"), juce::dontSendNotification);
-    badge_.setColour(juce::Label::textColourId, green);
-    badge_.setBorderSize({});
+    badge_.setSymbol(PCM91SymbolMark::Symbol::checkmarkSeal, green);
     caption(exactCaption_, "Exact");
     caption(displayCaption_, "Display");
     caption(numeratorCaption_, "Numerator");
     caption(denominatorCaption_, "Denominator");
-    pendingMark_.setText("!", juce::dontSendNotification);
-    pendingMark_.setColour(juce::Label::textColourId, yellow);
-    pendingMark_.setFont(PCM91Theme::captionFont(true));
-    pendingMark_.setBorderSize({});
+    pendingMark_.setSymbol(PCM91SymbolMark::Symbol::exclamationCircle, yellow);
     pendingMark_.setTooltip(text::displayPendingHelp);
     tempoLinked_.setText("Tempo linked", juce::dontSendNotification);
     tempoLinked_.setFont(PCM91Theme::captionFont(false));
@@ -359,7 +354,7 @@ void ExpertParameterCardView::resized()
     const int valueWidth = std::min(header.getWidth() / 2, 132);
     value_.setBounds(header.removeFromRight(valueWidth));
     if (badge_.isVisible())
-        badge_.setBounds(header.removeFromRight(18));
+        badge_.setBounds(header.removeFromRight(18).withSizeKeepingCentre(14, 14));
     name_.setBounds(header);
     area.removeFromTop(rowGap);
 

@@ -3,6 +3,7 @@
 #include "editor/catalog/ParameterLastVerifiedDisplayMemory.h"
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/presentation/ExpertParameterCardState.h"
+#include "ui/controls/PCM91SymbolMark.h"
 #include "ui/parameters/ExpertValueField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -102,7 +103,7 @@ private:
 
     juce::Label name_;
     juce::Label value_;
-    juce::Label badge_;
+    PCM91SymbolMark badge_{PCM91SymbolMark::Symbol::checkmarkSeal, juce::Colours::green};
     juce::ToggleButton tempo_{"Tempo"};
     std::unique_ptr<PCM91Slider> slider_;
     double sliderMaximum_ = -1;
@@ -110,7 +111,7 @@ private:
     ExpertValueField exact_{"Exact"};
     juce::Label displayCaption_;
     ExpertValueField display_{"Display"};
-    juce::Label pendingMark_;
+    PCM91SymbolMark pendingMark_{PCM91SymbolMark::Symbol::exclamationCircle, juce::Colours::yellow};
     juce::Label tempoLinked_;
     juce::Label numeratorCaption_;
     ExpertValueField numerator_{"Numerator"};

@@ -18,20 +18,6 @@ constexpr int pickerHeight = 30;
 constexpr int margin = 14;
 const char* const pageTitles[] = {"Effect", "Tempo & modulation", "Raw data"};
 
-// The session as the tempo memory looks at it.
-class SessionTempoSource final : public TempoPlainScalarSessionSource {
-public:
-    explicit SessionTempoSource(std::shared_ptr<EditorSessionView> session) : session_(std::move(session)) {}
-    TempoPlainScalarContext tempoPlainScalarContext() const override { return session_->tempoPlainScalarContext(); }
-    std::optional<PCMEffect> effect() const override { return session_->effect(); }
-    bool isReadingCurrentBuffer() const override { return session_->isReadingCurrentBuffer(); }
-    bool isCreativeRandomBusy() const override { return session_->isCreativeRandomBusy(); }
-    Signal<>& objectWillChange() override { return session_->objectWillChange(); }
-
-private:
-    std::shared_ptr<EditorSessionView> session_;
-};
-
 } // namespace
 
 // What the scroll view scrolls: the page's matrix or inspector, and the page's caption.
@@ -67,7 +53,7 @@ ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shar
     caption_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
     content_->addChildComponent(caption_);
     tempoObserver_ = std::make_unique<TempoPlainScalarObserver>(
-        *this, queue_, std::make_shared<SessionTempoSource>(session_), tempoMemory_);
+        *this, queue_, std::make_shared<EditorSessionTempoSource>(session_), tempoMemory_);
     refresh_.observe(session_->objectWillChange());
     refresh_.observe(session_->metadataWillChange());
     refresh_.observe(session_->parameterDisplayWillChange());

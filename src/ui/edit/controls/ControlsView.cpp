@@ -3,6 +3,7 @@
 #include "editor/presentation/ControlsPageModel.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
+#include "ui/edit/PCM91HeaderView.h"
 #include "ui/edit/controls/ControlCard.h"
 
 namespace ostrel {
@@ -30,6 +31,13 @@ ControlsView::ControlsView(EditorSessionView& session, UserDefaults& defaults, M
     addChildComponent(band_);
     addChildComponent(viewport_);
     refresh_.observe(session_.objectWillChange());
+    // The same header as the Edit page's, sized and collapsed apart from it.
+    auto header = std::make_unique<PCM91HeaderView>(PCM91HeaderView::writesFor(
+        session_, defaults_, controls_page::headerHeightKey, controls_page::headerCollapsedKey,
+        [this] { refresh_.schedule(); }));
+    auto* presetHeader = header.get();
+    setHeader(std::move(header));
+    presetHeader_ = presetHeader;
     refresh();
 }
 
@@ -39,6 +47,7 @@ void ControlsView::setHeader(std::unique_ptr<juce::Component> header)
 {
     if (header_)
         removeChildComponent(header_.get());
+    presetHeader_ = nullptr;
     header_ = std::move(header);
     if (header_)
         addChildComponent(*header_);
@@ -61,6 +70,12 @@ void ControlsView::refresh()
     viewport_.setVisible(effect.has_value());
     if (header_)
         header_->setVisible(effect.has_value());
+    if (presetHeader_ && effect) {
+        const auto inputs = PCM91HeaderView::inputsFor(session_, defaults_, controls_page::headerHeightKey,
+                                                       controls_page::headerCollapsedKey);
+        if (inputs != presetHeader_->inputs())
+            presetHeader_->setInputs(inputs);
+    }
     std::vector<int> order;
     if (effect)
         order = controls_page::cardIndices(*effect, band_.toggle().getToggleState());
@@ -102,7 +117,8 @@ void ControlsView::resized()
     noEffect_.setBounds(getLocalBounds());
     auto area = getLocalBounds();
     if (header_ && header_->isVisible()) {
-        auto top = area.removeFromTop(headerInset + header_->getHeight()).withTrimmedTop(headerInset);
+        const int height = presetHeader_ ? presetHeader_->preferredHeight() : header_->getHeight();
+        auto top = area.removeFromTop(headerInset + height).withTrimmedTop(headerInset);
         header_->setBounds(top.reduced(headerInset, 0));
     }
     band_.setBounds(area.removeFromTop(PageTitleBand::height));

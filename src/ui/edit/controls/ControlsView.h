@@ -15,6 +15,7 @@ namespace ostrel {
 class ControlCard;
 class EditorSessionView;
 class MainQueue;
+class PCM91HeaderView;
 class UserDefaults;
 
 // The Controls page: the preset header, the title bar with "Show unassigned", and a column of
@@ -30,6 +31,7 @@ public:
     void refresh();
 
     // What a test reads and drives.
+    PCM91HeaderView* presetHeader() { return presetHeader_; }
     juce::ToggleButton& showUnassignedToggle() { return band_.toggle(); }
     std::vector<ControlCard*> cards() const;
     bool showsNoEffect() const { return noEffect_.isVisible(); }
@@ -48,6 +50,7 @@ private:
 
     NoEffectView noEffect_;
     std::unique_ptr<juce::Component> header_;
+    PCM91HeaderView* presetHeader_ = nullptr; // the header while it is this page's own
     PageTitleBand band_{title, "Show unassigned"};
     juce::Viewport viewport_;
     juce::Component column_;
