@@ -72,7 +72,7 @@ public:
             ostrel::header(header_, unresolved ? SimpleSoftRowModel::unresolvedHeader(slot, details)
                                                : SimpleSoftRowModel::entryHeader(slot) + " · GROUP SHORTCUT");
             title_.setText(utf8(unresolved ? SoftRowSlot::positionName(slot.assignment, slot.displayName,
-                                                                        slot.labelIsDeviceConfirmed, details)
+                                                                       slot.labelIsDeviceConfirmed, details)
                                            : slot.displayName),
                            juce::dontSendNotification);
             title_.setFont(juce::Font(15.0f, juce::Font::bold));
@@ -124,11 +124,11 @@ public:
                 bool changed = false;
                 for (const auto& other : others) {
                     names.push_back(other.parameterName);
-                    changed = changed || session.parameterDiffersFromBaseline(PCMParameterType(other.key.type),
-                                                                              other.key.offset);
+                    changed = changed ||
+                              session.parameterDiffersFromBaseline(PCMParameterType(other.key.type), other.key.offset);
                 }
-                star_ = std::make_unique<PCM91SubParameterStar>(
-                    page.queue_, slot.displayName, names, changed, [this, others] { return starContent(others); });
+                star_ = std::make_unique<PCM91SubParameterStar>(page.queue_, slot.displayName, names, changed,
+                                                                [this, others] { return starContent(others); });
                 addAndMakeVisible(*star_);
             }
             break;
@@ -296,7 +296,9 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
     source_.setComponentID("simple.soft-row-source");
     addChildComponent(source_);
     addChildComponent(catalogue_);
-    snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, queue_, [this] { tempoMemory_->reset(session_.tempoPlainScalarContext(), session_.effect()); });
+    snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, queue_, [this] {
+        tempoMemory_->reset(session_.tempoPlainScalarContext(), session_.effect());
+    });
     snapshots_->setComponentID("simple.quick-snapshots");
     addAndMakeVisible(*snapshots_);
 
@@ -309,7 +311,8 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
 
 SimpleSoftRowView::~SimpleSoftRowView()
 {
-    PCM91DisplayFieldNavigator::shared().unregisterProvider(PCM91DisplayFieldScope::go, tabNavigationOwner_);
+    PCM91DisplayFieldNavigator::of(session_.commandAddressee())
+        .unregisterProvider(PCM91DisplayFieldScope::go, tabNavigationOwner_);
 }
 
 // Tab and Shift-Tab on the Go page: the fields are read when a key asks for them, and a field is
@@ -324,10 +327,13 @@ void SimpleSoftRowView::registerNavigation()
         return SimpleSoftRowModel::navigationFields(safe->session_, SimpleSoftRowModel::slots(safe->session_),
                                                     safe->session_.pcmMatrixLayout());
     };
-    provider.activate = [](const PCM91DisplayFieldID& field) {
-        PCM91DisplayFieldNavigator::shared().requestFocus(field);
+    provider.activate = [safe =
+                             juce::Component::SafePointer<SimpleSoftRowView>(this)](const PCM91DisplayFieldID& field) {
+        if (safe)
+            PCM91DisplayFieldNavigator::of(safe->session_.commandAddressee()).requestFocus(field);
     };
-    PCM91DisplayFieldNavigator::shared().registerProvider(PCM91DisplayFieldScope::go, std::move(provider));
+    PCM91DisplayFieldNavigator::of(session_.commandAddressee())
+        .registerProvider(PCM91DisplayFieldScope::go, std::move(provider));
 }
 
 void SimpleSoftRowView::setOptions(const Options& options)
@@ -407,7 +413,7 @@ void SimpleSoftRowView::refresh()
         const auto line = SimpleSoftRowModel::catalogueLine(softRow.catalogState.get());
         catalogue_.setText(utf8(line.text), juce::dontSendNotification);
         caption(catalogue_, line.colour == SimpleSoftRowModel::Colour::cyan ? palette(PCM91Palette::accentCyan)
-                                                                              : juce::Colours::orange);
+                                                                            : juce::Colours::orange);
     }
 
     std::vector<SimpleSoftRowModel::Card> wanted;
@@ -488,7 +494,8 @@ int SimpleSoftRowView::layout(int width, bool place)
             const auto frames = entryGrid.place(0, y, width, cards_.size(), height);
             for (size_t i = 0; i < frames.size(); ++i)
                 cards_[i]->setBounds(
-                    juce::Rectangle<double>(frames[i].x, frames[i].y, frames[i].width, frames[i].height).toNearestInt());
+                    juce::Rectangle<double>(frames[i].x, frames[i].y, frames[i].width, frames[i].height)
+                        .toNearestInt());
         }
         const int h = int(std::ceil(entryGrid.measure(double(width), cards_.size(), height).height));
         gridFrame = {0, y, width, h};
