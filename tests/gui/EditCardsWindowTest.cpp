@@ -14,7 +14,9 @@
 #include "ui/controls/PCM91Knob.h"
 #include "ui/controls/PCM91Slider.h"
 #include "platform/UserDefaults.h"
+#include "ui/edit/EffectEditorView.h"
 #include "ui/edit/PCM91HeaderView.h"
+#include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/controls/ControlCard.h"
 #include "ui/edit/controls/ControlsView.h"
 #include "ui/edit/matrix/PatchCard.h"
@@ -185,14 +187,22 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     EXPECT_EQ(card.lockMark().symbol(), PCM91SymbolMark::Symbol::lockFill);
     EXPECT_EQ(card.lockButton().getTooltip(), NamedParameterCard::lockedHelp);
 
+    // The test's input skips the window's event queue, so before the next input the card must have
+    // taken in the last value as the user would have seen it: else a drag starts from a stale value.
+    const auto cardShows = [&](const std::string& text) {
+        return runMessageLoopUntil([&] { return card.valueText() == text && !card.isPending(); }, 5.0);
+    };
+
     // A display value typed with its unit reaches the device.
     type(card.displayField().box(), "40 ms");
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 40; }, 5.0));
     EXPECT_EQ(session().readStatus(), "Display value set to 40 ms.");
+    ASSERT_TRUE(cardShows("40 ms")) << card.valueText();
     type(card.exactField().box(), "300");
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 100; }, 5.0))
         << "pulled into the parameter's range";
     EXPECT_EQ(card.exactField().box().getText(), "100");
+    ASSERT_TRUE(cardShows("100 ms")) << card.valueText();
 
     // A slider drag follows on the device and is one undo step.
     const size_t undoSteps = session().snapshots.undoHistory.size();
@@ -206,7 +216,9 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     mouse(at(0.6), held);
     mouse(at(0.6), juce::ModifierKeys());
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().snapshots.undoHistory.size() == undoSteps + 1; }, 5.0));
-    EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), onDevice().type1Parameters[0].absoluteValue());
+    const auto dragged = onDevice().type1Parameters[0].absoluteValue();
+    EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), dragged);
+    ASSERT_TRUE(cardShows(std::to_string(dragged) + " ms")) << card.valueText();
 
     // Alt-click on the slider restores the loaded value and the slider does not move.
     click(slider, juce::ModifierKeys::altModifier);
@@ -348,6 +360,52 @@ TEST_F(EditCardsFixture, TheControlsPageShowsThePresetHeaderUnderItsOwnSettings)
     ASSERT_TRUE(runMessageLoopUntil([&] { return header.inputs().isCollapsed; }, 5.0));
     EXPECT_TRUE(shell->defaults().boolValue("pcm91ControlsHeaderCollapsed", false));
     EXPECT_FALSE(shell->defaults().boolValue("cantorelHeaderCollapsed", false)) << "the Edit page's header stays open";
+}
+
+TEST_F(EditCardsFixture, TabAndShiftTabWalkTheGoPagesDisplayFieldsInSoftRowOrder)
+{
+    // Mix and Delay in the Hall's Controls row, on the Soft Row's first two entries, Delay first.
+    auto metadata = session().editorMetadata();
+    for (auto& m : metadata)
+        if (m.key == mix || m.key == delay)
+            m.rowName = "Controls";
+    session().setEditorMetadata(metadata);
+    auto& softRow = session().softRowPresentation;
+    softRow.catalog = std::vector<PCMSoftRowDescriptor>{{0, 0, "Delay"}, {0, 1, "Mix"}};
+    softRow.presetAssignments = std::vector<std::optional<uint8_t>>{0x00, 0x01};
+
+    auto& edit = show<EffectEditorView>(AppSection::edit);
+    auto& go = edit.goPage();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return go.parameterCard(0) && go.parameterCard(1) && go.parameterCard(0)->displayField().isShowing() &&
+                   go.parameterCard(1)->displayField().isShowing();
+        },
+        5.0));
+    auto& delayBox = go.parameterCard(0)->displayField().box();
+    auto& mixBox = go.parameterCard(1)->displayField().box();
+    ASSERT_EQ(go.parameterCard(0)->titleText(), "Delay");
+    ASSERT_EQ(go.parameterCard(1)->titleText(), "Mix");
+
+    // Tab walks the cards in Soft Row order and wraps; Shift-Tab walks back.
+    const juce::KeyPress tab(juce::KeyPress::tabKey), shiftTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    struct Step {
+        const juce::KeyPress* key;
+        juce::TextEditor* focused;
+    };
+    for (const auto& [key, focused] : {Step{&tab, &delayBox}, Step{&tab, &mixBox}, Step{&tab, &delayBox},
+                                       Step{&shiftTab, &mixBox}, Step{&shiftTab, &delayBox}}) {
+        EXPECT_TRUE(press(*key));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return focused->hasKeyboardFocus(false); }, 5.0))
+            << (focused == &mixBox ? "Mix" : "Delay");
+    }
+
+    // A value typed before Tab is taken, as with Return.
+    delayBox.setText("30 ms");
+    EXPECT_TRUE(press(tab));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return mixBox.hasKeyboardFocus(false); }, 5.0));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[1].absoluteValue() == 30; }, 5.0))
+        << onDevice().type1Parameters[1].absoluteValue();
 }
 
 TEST_F(EditCardsFixture, TabCommitsADisplayFieldAndMovesOnAndEscPutsTheValueBack)

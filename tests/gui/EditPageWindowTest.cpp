@@ -1,11 +1,14 @@
 #include "EmulatorWindow.h"
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/documents/NativePresetFileDocument.h"
+#include "editor/documents/PresetLibraryFolders.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/ComparisonSnapshotCardModel.h"
 #include "editor/presentation/EffectEditorState.h"
 #include "editor/session/EditorSession.h"
 #include "emulator/VOR91Emulator.h"
+#include "platform/FileIO.h"
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/PCM91Slider.h"
@@ -20,12 +23,14 @@
 #include "ui/parameters/ProPagesView.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PCM91NativePresetMenu.h"
 #include "ui/shell/Ostrel91Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -261,6 +266,63 @@ TEST_F(EditPageWindow, TheQuickLibraryButtonOpensTheWindowsQuickLibraryAgainAfte
     }
     click(button);
     EXPECT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() != nullptr; }, 5.0));
+}
+
+TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetTheTempoMemoryOnEdit)
+{
+    // Two Native Presets on the same factory base: Mix plain at 50, and Mix in tempo mode.
+    const auto folder = session().libraryFolders().nativePresets();
+    std::filesystem::create_directories(folder);
+    for (const bool tempo : {false, true}) {
+        PCM91NativePreset preset;
+        preset.name = tempo ? "Warm Tempo" : "Warm";
+        preset.baseFactoryBank = 0;
+        preset.baseFactoryProgram = 2;
+        preset.baseFactoryName = "Factory 0.02";
+        preset.effect = hall();
+        preset.effect.name = preset.name;
+        preset.effect.type1Parameters[0] =
+            tempo ? PCMParameterValue::fromTempo(1, 4) : PCMParameterValue::fromAbsoluteValue(50);
+        ASSERT_FALSE(writeFileAtomically(folder / (preset.name + ".pcm91native"),
+                                         NativePresetFileDocument::encodePreset(preset)));
+    }
+    session().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().nativePresetFiles().size() == 2; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->nativePresetsButton().isShowing(); }, 5.0))
+        << "the compact window shows the row";
+
+    // What the row's menu offers, by title.
+    const auto choose = [&](const std::string& title) {
+        const std::function<bool(const juce::PopupMenu&)> find = [&](const juce::PopupMenu& menu) {
+            for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+                const auto& item = it.getItem();
+                if (item.text.toStdString() == title && item.action) {
+                    item.action();
+                    return true;
+                }
+                if (item.subMenu && find(*item.subMenu))
+                    return true;
+            }
+            return false;
+        };
+        return find(pcm91NativePresetMenu(edit()->nativePresetMenuItems()));
+    };
+    const auto& memory = shell->content().tempoMemory();
+    const PCMParameterKey mix{1, 0};
+
+    // Offline the two opens share one tempo context, so only the reset forgets Mix's plain value.
+    session().setOfflineMode(true);
+    ASSERT_TRUE(choose("Warm"));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return session().effect()->name == "Warm" && memory.values().count(mix) && memory.values().at(mix) == 50; },
+        5.0));
+    const auto context = memory.activeContext();
+    ASSERT_TRUE(choose("Warm Tempo"));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().effect()->name == "Warm Tempo"; }, 5.0));
+    EXPECT_EQ(memory.activeContext(), context);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return memory.values().count(mix) == 0; }, 5.0))
+        << "the tempo memory kept the plain value of the sound before";
+    EXPECT_EQ(shell->content().pageTitle(), "Edit");
 }
 
 TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEsc)
