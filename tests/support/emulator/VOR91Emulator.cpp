@@ -139,12 +139,27 @@ void VOR91Emulator::handleChannel(const std::vector<uint8_t>& message)
             currentEditBuffer = *effect;
 }
 
+// `bank` is a MIDI bank number as the model counts them.
 const PCMEffect* VOR91Emulator::effectAt(int bank, int program) const
 {
     if (bank == 127 && program == 127)
         return &currentEditBuffer;
-    const auto found = programs.find({bank, program});
+    const auto found = programs.find({storedBank(bank), program});
     return found == programs.end() ? nullptr : &found->second;
+}
+
+int VOR91Emulator::storedBank(int wire) const
+{
+    if (product != PCMProductID::pcm90)
+        return wire;
+    if (wire == 5 || wire == 6)
+        return wire + 4;
+    return wire < 5 ? wire : -1;
+}
+
+int VOR91Emulator::wireBank(int stored) const
+{
+    return product == PCMProductID::pcm90 && (stored == 9 || stored == 10) ? stored - 4 : stored;
 }
 
 std::vector<uint8_t> VOR91Emulator::frame(uint8_t messageID, const std::vector<uint8_t>& payload) const
@@ -187,16 +202,23 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
             std::vector<uint8_t> payload(169, 0);
             payload[0] = majorVersion;
             payload[1] = minorVersion;
-            for (int bank = 0; bank <= 10; ++bank) {
-                payload[size_t(21 + 2 * bank)] = 50;
-                payload[size_t(22 + 2 * bank)] = bank <= 8 ? 1 : 0; // factory banks are read-only
+            auto banks = configurationBanks.value_or(std::vector<PCMSystemConfiguration::Bank>{});
+            if (!configurationBanks)
+                for (const int stored : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+                    if (const int bank = wireBank(stored); storedBank(bank) == stored)
+                        banks.push_back({uint8_t(bank), 50, stored <= 8}); // factory banks are read-only
+            for (const auto& bank : banks) {
+                if (bank.id > 31)
+                    continue; // the reply has room for 32 banks
+                payload[size_t(21 + 2 * bank.id)] = bank.programCount;
+                payload[size_t(22 + 2 * bank.id)] = bank.isReadOnly ? 1 : 0;
             }
             payload[100] = uint8_t(algorithmIDs.size());
             std::copy(algorithmIDs.begin(), algorithmIDs.end(), payload.begin() + 101);
             return reply(frame(PCM91SysEx::systemConfigurationMessageID, payload));
         }
         case PCM91SysEx::effectBankMessageID:
-            if ((p0 == 9 || p0 == 10) && !refusesBankDumps)
+            if (isRegisterBank(p0) && !refusesBankDumps)
                 return reply(registerBankDump(p0));
             return reply(failure());
         case PCM91SysEx::singleEffectMessageID:
@@ -205,7 +227,7 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
             return reply(failure());
         case PCM91SysEx::effectInformationMessageID: {
             const auto* effect = effectAt(p0, p1);
-            const bool factorySlot = p0 <= 8 && p1 <= 49;
+            const bool factorySlot = storedBank(p0) >= 0 && storedBank(p0) <= 8 && p1 <= 49;
             if (!effect && !factorySlot)
                 return reply(failure());
             std::vector<uint8_t> payload{uint8_t(p0), uint8_t(p1)};
@@ -253,10 +275,10 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
     if (const auto* dump = std::get_if<PCMSingleEffectDump>(&decoded)) {
         if (dump->isCurrentEditBuffer())
             currentEditBuffer = dump->effect;
-        else if ((dump->bank == 9 || dump->bank == 10) && refusesRegisterWrites)
+        else if (isRegisterBank(dump->bank) && refusesRegisterWrites)
             reply(failure());
-        else if (dump->bank == 9 || dump->bank == 10) // the user registers R0 and R1
-            programs[{dump->bank, dump->program}] = dump->effect;
+        else if (isRegisterBank(dump->bank)) // the user registers R0 and R1
+            programs[{storedBank(dump->bank), dump->program}] = dump->effect;
         else
             reply(failure());
     }
@@ -360,11 +382,11 @@ void VOR91Emulator::releaseHeldAnswers()
 std::vector<uint8_t> VOR91Emulator::registerBankDump(int bank) const
 {
     std::vector<uint8_t> payload{uint8_t(bank)};
-    PCM91SysEx::appendLexiconASCII(payload, fmt::format("R{}", bank - 9), 7);
+    PCM91SysEx::appendLexiconASCII(payload, fmt::format("R{}", storedBank(bank) - 9), 7);
     for (int row = 0; row < 5; ++row)
         PCM91SysEx::appendLexiconASCII(payload, fmt::format("Row {}", row), 11);
     for (int program = 0; program < 50; ++program) {
-        const auto found = programs.find({bank, program});
+        const auto found = programs.find({storedBank(bank), program});
         const auto block = found == programs.end() ? std::vector<uint8_t>(PCMEffect::byteCount, 0)
                                                    : PCMEffectCodec::encode(found->second);
         const size_t at = payload.size();

@@ -44,7 +44,8 @@ public:
 
     // Device state
     uint8_t deviceID;
-    // A PCM 90 hears and answers only its own format; a VOR 91 answers in its own.
+    // A PCM 90 hears and answers only its own format; a VOR 91 answers in its own. A PCM 90 has
+    // the factory banks P0-P4 only and numbers its registers R0/R1 as MIDI banks 5 and 6.
     PCMProductID product = PCMProductID::pcm91;
     int channel = 1;
     PCMEffect currentEditBuffer;
@@ -52,6 +53,9 @@ public:
     uint8_t majorVersion = 1;
     uint8_t minorVersion = 10;
     std::vector<uint8_t> algorithmIDs{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    // The banks its System Configuration (0x00) reports, in its own numbering; unset: the banks the
+    // model has, 50 programs each, the factory ones read-only.
+    std::optional<std::vector<PCMSystemConfiguration::Bank>> configurationBanks;
 
     // A VOR 91 also takes a register write in the PCM 90's addressing (product 08, R0/R1 as banks
     // 5/6); set this to have it answer that form with Failure, as a device that does not would.
@@ -117,6 +121,10 @@ private:
     std::vector<uint8_t> failure() const { return frame(0x7C, {}); }
     std::vector<uint8_t> registerBankDump(int bank) const;
     const PCMEffect* effectAt(int bank, int program) const;
+    // Where the model keeps what a MIDI bank number names: R0/R1 as 9/10; -1 for a bank it lacks.
+    int storedBank(int wireBank) const;
+    int wireBank(int storedBank) const;
+    bool isRegisterBank(int wireBank) const { return storedBank(wireBank) == 9 || storedBank(wireBank) == 10; }
     void deliver(const std::vector<uint8_t>& bytes);
 
     MainQueue& queue_;

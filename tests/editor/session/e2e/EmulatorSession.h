@@ -156,6 +156,21 @@ public:
     std::shared_ptr<EditorSession> session;
 };
 
+// The wire bank and program of every Program Change the device heard since `from`.
+inline std::vector<std::pair<int, int>> programSelections(const EmulatorSession& h, size_t from)
+{
+    std::vector<std::pair<int, int>> selections;
+    int bank = -1;
+    for (size_t i = from; i < h.device.received.size(); ++i) {
+        const auto& m = h.device.received[i];
+        if ((m[0] & 0xF0) == 0xB0 && m.size() == 3 && m[1] == 0x20)
+            bank = m[2];
+        if ((m[0] & 0xF0) == 0xC0 && m.size() == 2)
+            selections.emplace_back(bank, m[1]);
+    }
+    return selections;
+}
+
 // A session whose window has opened and whose startup read of the device has ended.
 inline void openAndRead(EmulatorSession& h)
 {

@@ -14,21 +14,6 @@ bool isSingleEffectDump(const std::vector<uint8_t>& m)
     return m.size() > 4 && m[0] == 0xF0 && m[4] == PCM91SysEx::singleEffectMessageID;
 }
 
-// The wire bank and program of every Program Change the device heard since `from`.
-std::vector<std::pair<int, int>> programSelections(const EmulatorSession& h, size_t from)
-{
-    std::vector<std::pair<int, int>> selections;
-    int bank = -1;
-    for (size_t i = from; i < h.device.received.size(); ++i) {
-        const auto& m = h.device.received[i];
-        if ((m[0] & 0xF0) == 0xB0 && m.size() == 3 && m[1] == 0x20)
-            bank = m[2];
-        if ((m[0] & 0xF0) == 0xC0 && m.size() == 2)
-            selections.emplace_back(bank, m[1]);
-    }
-    return selections;
-}
-
 std::optional<Seconds> firstArrival(const EmulatorSession& h, size_t from,
                                     const std::function<bool(const std::vector<uint8_t>&)>& matches)
 {

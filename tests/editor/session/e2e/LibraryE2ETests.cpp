@@ -58,6 +58,51 @@ TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
     EXPECT_FALSE(h.s().errorText());
 }
 
+// A PCM 90 numbers its registers R0 and R1 as banks 5 and 6 and reports them so; the Library
+// lists them as R0 and R1, at most 50 programs each, and a load sends the device's own number.
+// A VOR 91 numbers them 9 and 10 and keeps 5 and 6 for its factory banks P5 and P6.
+TEST(LibraryBanks, EachModelsRegisterBanksAreListedAsR0AndR1AndSelectedByItsOwnNumbers)
+{
+    using Bank = PCMSystemConfiguration::Bank;
+    struct Case {
+        PCMProductID product;
+        std::vector<PCMLibraryBank> listed; // banks 5, 6, 9 and 10 as the Library lists them
+        int wireR0;
+    };
+    const std::vector<PCMLibraryBank> catalogue{{5, 50, true}, {6, 50, true}, {9, 50, false}, {10, 50, false}};
+    for (const auto& c : {Case{PCMProductID::pcm90, {{5, 50, true}, {6, 50, true}, {9, 50, false}, {10, 49, false}}, 5},
+                          Case{PCMProductID::pcm91, catalogue, 9}}) {
+        SCOPED_TRACE(c.product == PCMProductID::pcm90 ? "PCM 90" : "VOR 91");
+        EmulatorSession h;
+        h.device.product = c.product;
+        h.device.configurationBanks = std::vector<Bank>{{0, 50, true}, {1, 50, true}, {2, 50, true}, {3, 50, true},
+                                                        {4, 50, true}, {5, 99, false}, {6, 49, false}};
+        h.device.programs[{9, 3}] = VOR91Emulator::makeEffect("Kept In R0", 2);
+        openAndRead(h);
+        if (c.product == PCMProductID::pcm90) {
+            // It does not answer the route's VOR 91 probe, so nothing reads it unasked: the user does.
+            h.s().readPCM();
+            ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && !h.s().isReadingCurrentBuffer(); }, 15));
+        }
+
+        h.s().readLibrary(false);
+        ASSERT_TRUE(h.advanceUntil([&] { return h.s().library.libraryScanStartedToken.has_value(); }, 10));
+        std::vector<PCMLibraryBank> listed;
+        for (const auto& bank : h.s().library.libraryBanks.get())
+            if (bank.id == 5 || bank.id == 6 || bank.id == 9 || bank.id == 10)
+                listed.push_back(bank);
+        EXPECT_EQ(listed, c.listed);
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.isScanningLibrary.get(); }, 120));
+
+        const size_t heard = h.heard().size();
+        h.s().loadPresetInPCM({9, 3, "Kept In R0", "Algorithm 2"});
+        h.advance(5);
+        EXPECT_EQ(h.device.currentEditBuffer.name, "Kept In R0");
+        EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{c.wireR0, 3}}));
+        EXPECT_FALSE(h.s().errorText());
+    }
+}
+
 TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
 {
     EmulatorSession h;
