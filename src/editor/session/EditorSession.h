@@ -264,7 +264,8 @@ public:
     void endPresetLoadsAndReads();
     void startCurrentEditBufferRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
                                        const VerboseSuppressionRoute& requested, const std::vector<uint8_t>& message,
-                                       size_t index, const std::vector<CurrentBufferReadAttempt>& attempts);
+                                       size_t index, const std::vector<CurrentBufferReadAttempt>& attempts,
+                                       bool waitsForQuietMetadata = true);
     void readStartFailed(const UUID& token, const std::string& logReason, const std::string& userMessage,
                          const std::string& errorDescription);
     void continueReadAttempts(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t next,
@@ -442,8 +443,9 @@ public:
     static std::string rawParameterValueText(const PCMParameterValue& value);
     static std::optional<size_t> presetNameInList(const std::vector<PCMLibraryPreset>& presets, uint8_t bank,
                                                   uint8_t program);
-    static std::vector<PCMLibraryBank> logicalProgramSelections(const std::vector<PCMSystemConfiguration::Bank>& banks,
-                                                                bool nativeBanks);
+    // The banks of a System Configuration reply as Library banks, numbered as the reply's product does.
+    static std::vector<PCMLibraryBank> logicalConfigurationBanks(const std::vector<PCMSystemConfiguration::Bank>& banks,
+                                                                 const PCMSysExHeader& header);
     // Stores `token` in `field` and hands the value it replaced to `finisher`.
     static void exchangeOperationToken(std::optional<UUID> token, std::optional<UUID>& field,
                                        const std::function<void(const std::optional<UUID>&)>& finisher);
@@ -510,14 +512,19 @@ public:
     void sendRegisterWrite(const std::vector<uint8_t>& message, const UUID& writeToken, int attempt);
     // Requests the device refuses with a Failure that names no request (EditorSessionUnkeyedRequests.cpp).
     // Such a request goes only once no metadata or display request can still be answered: a running
-    // discovery stops for it (and resumes after it); true when the request must wait.
-    bool quietMetadataForUnkeyedRequest();
+    // discovery stops for it (and resumes after it).
+    void stopMetadataForUnkeyedRequest();
     bool metadataReplyLaneIsQuiet() const;
     // Runs `send` once the metadata reply lane is quiet, at the latest at `latest`, unless `wanted`
     // says the request has ended meanwhile.
     void afterMetadataReplyLaneQuiet(std::function<bool(const EditorSession&)> wanted,
                                      std::function<void(EditorSession&)> send, Seconds latest);
-    // A register write or bank request held back for the reply lane: a Failure now is the lane's.
+    // False when the lane is quiet and the request may go now; otherwise logs that `label` waits and
+    // runs `send` once it may go.
+    bool holdForQuietMetadataReplies(const std::string& label, std::function<bool(const EditorSession&)> wanted,
+                                     std::function<void(EditorSession&)> send);
+    // A register write, bank request, edit-buffer read or Library preset request held back for the
+    // reply lane: a Failure now is the lane's.
     bool unkeyedRequestIsHeldBack() const;
     // The discovery a register request stopped starts again once no such request is left.
     void resumeMetadataAfterUnkeyedRequest();
@@ -999,7 +1006,8 @@ public:
     bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load);
     DeviceRequestLane registerNameProbeLane{mainQueue(), deviceRequestSend()};
     void requestLibraryPreset(const VerboseSuppressionOutcome& outcome, const UUID& token,
-                              const PCMLibraryPreset& preset, const std::vector<uint8_t>& request);
+                              const PCMLibraryPreset& preset, const std::vector<uint8_t>& request,
+                              bool waitsForQuietMetadata = true);
     void libraryPresetRequestSendFailed(const std::string& error, const UUID& token, const PCMLibraryPreset& preset);
     void scheduleLibraryPresetLoadTimeout(const UUID& token, const PCMLibraryPreset& preset);
     void libraryPresetLoadTimedOut(const UUID& token, const PCMLibraryPreset& preset);

@@ -169,15 +169,13 @@ std::optional<size_t> EditorSession::presetNameInList(const std::vector<PCMLibra
 }
 
 std::vector<PCMLibraryBank>
-EditorSession::logicalProgramSelections(const std::vector<PCMSystemConfiguration::Bank>& banks, bool nativeBanks)
+EditorSession::logicalConfigurationBanks(const std::vector<PCMSystemConfiguration::Bank>& banks,
+                                         const PCMSysExHeader& header)
 {
     std::vector<PCMLibraryBank> result;
-    for (const auto& bank : banks) {
-        uint8_t id = bank.id;
-        if (!nativeBanks && (id == 5 || id == 6))
-            id = uint8_t(id + 4);
-        result.push_back({id, int(std::min<uint8_t>(bank.programCount, 50)), bank.isReadOnly});
-    }
+    for (const auto& bank : banks)
+        result.push_back({logicalBankOfReply(header.product, bank.id), int(std::min<uint8_t>(bank.programCount, 50)),
+                          bank.isReadOnly});
     return result;
 }
 

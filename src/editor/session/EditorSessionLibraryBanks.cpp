@@ -45,12 +45,9 @@ void EditorSession::requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> c
                            [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
     // The device refuses a bank with a Failure that names no request: the discovery's requests
     // that may still be answered must fall quiet before the bank request goes.
-    const bool stopsDiscovery = metadata.metadataToken.has_value();
-    pauseCompetingRequestsForRead();
-    if (stopsDiscovery) {
+    if (metadata.metadataToken)
         l.metadataResumesAfterRegisterRequest = true;
-        armMetadataReplyQuarantine(false);
-    }
+    pauseCompetingRequestsForRead();
 
     const std::string label = registerBankLabel(bank);
     const auto id = uint8_t(std::clamp(deviceID(), 0, 255));
@@ -92,17 +89,13 @@ void EditorSession::requestEffectBankDump(const VerboseSuppressionOutcome& outco
         setErrorText(outcome.error.errorDescription());
         return;
     }
-    if (metadataReplyLaneIsQuiet()) {
+    if (!holdForQuietMetadataReplies(
+            label + " Effect Bank request",
+            [token](const EditorSession& session) { return session.library.registerBankRequestToken == token; },
+            [route = *outcome.route, token, label, request](EditorSession& session) {
+                session.sendEffectBankRequest(route, token, label, request);
+            }))
         sendEffectBankRequest(*outcome.route, token, label, request);
-        return;
-    }
-    log(label + " Effect Bank request waits for the metadata reply lane to become quiet");
-    afterMetadataReplyLaneQuiet(
-        [token](const EditorSession& session) { return session.library.registerBankRequestToken == token; },
-        [route = *outcome.route, token, label, request](EditorSession& session) {
-            session.sendEffectBankRequest(route, token, label, request);
-        },
-        mainQueue().now() + timings.verboseModeCommandTimeout);
 }
 
 void EditorSession::sendEffectBankRequest(const VerboseSuppressionRoute& route, const UUID& token,

@@ -220,11 +220,24 @@ bool EditorSession::handleRegisterNameProbeFailure(const PCMSysExHeader& header)
 }
 
 void EditorSession::requestLibraryPreset(const VerboseSuppressionOutcome& outcome, const UUID& token,
-                                         const PCMLibraryPreset& preset, const std::vector<uint8_t>& request)
+                                         const PCMLibraryPreset& preset, const std::vector<uint8_t>& request,
+                                         bool waitsForQuietMetadata)
 {
     auto& l = library;
     if (l.libraryLoadToken != token)
         return;
+    if (waitsForQuietMetadata) {
+        l.libraryLoadRequestHeldForMetadata = token;
+        if (holdForQuietMetadataReplies(
+                "Library preset request",
+                [token](const EditorSession& session) { return session.library.libraryLoadToken == token; },
+                [=](EditorSession& session) {
+                    session.library.libraryLoadRequestHeldForMetadata.reset();
+                    session.requestLibraryPreset(outcome, token, preset, request, false);
+                }))
+            return;
+        l.libraryLoadRequestHeldForMetadata.reset();
+    }
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     if (!outcome.route) {
         failLibraryPresetLoad(token, "Could not prepare the MIDI link for " + label + ".",

@@ -43,7 +43,7 @@ void EditorSession::handleSystemConfigurationReply(const PCMSystemConfiguration&
     std::map<uint8_t, PCMLibraryBank> banks;
     for (const auto& bank : PCMLibraryBank::all())
         banks[bank.id] = bank;
-    for (const auto& bank : logicalProgramSelections(reply.banks, false))
+    for (const auto& bank : logicalConfigurationBanks(reply.banks, reply.header))
         banks[bank.id] = bank;
     std::vector<PCMLibraryBank> merged;
     for (const auto& [id, bank] : banks)

@@ -87,15 +87,12 @@ void EditorSession::writeCompleteEffectToRegister(const PCMEffect& effect, uint8
     l.pendingRegisterWriteDescription = registerSlotText(registerBank, program);
     l.pendingRegisterWriteIsOut = false;
     setReadStatus("Writing complete effect to " + l.pendingRegisterWriteDescription + "…");
-    if (quietMetadataForUnkeyedRequest()) {
-        log("Register write waits for the metadata reply lane to become quiet");
-        afterMetadataReplyLaneQuiet(
+    stopMetadataForUnkeyedRequest();
+    if (!holdForQuietMetadataReplies(
+            "Register write",
             [token](const EditorSession& session) { return session.library.pendingRegisterWriteToken == token; },
-            [token, compatible](EditorSession& session) { session.sendRegisterWrite(compatible, token, 0); },
-            mainQueue().now() + timings.verboseModeCommandTimeout);
-        return;
-    }
-    sendRegisterWrite(compatible, token, 0);
+            [token, compatible](EditorSession& session) { session.sendRegisterWrite(compatible, token, 0); }))
+        sendRegisterWrite(compatible, token, 0);
 }
 
 void EditorSession::sendRegisterWrite(const std::vector<uint8_t>& message, const UUID& writeToken, int attempt)

@@ -216,9 +216,9 @@ bool EditorSession::parameterDisplayRetryIsWanted(const ParameterDisplayKey& key
     auto& memory = m.parameterDisplayMemory;
     if (!memory.hasExpectation(key))
         return false; // answered or dropped
-    if (m.metadataToken || unkeyedRequestOwnsTheWire()) {
-        // A metadata pass owns the wire, or a register request whose refusal names no request
-        // waits for its answer; the retry goes out when it ends.
+    if (m.metadataToken || unkeyedRequestOwnsTheWire() || reading.activeReadToken || library.libraryLoadToken) {
+        // A metadata pass owns the wire, or a request whose refusal names no request waits for its
+        // answer; the retry goes out when it ends.
         metadataReads.parameterDisplayRetriesDeferredForMetadata.insert(key);
         return false;
     }

@@ -187,11 +187,24 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
 void EditorSession::startCurrentEditBufferRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
                                                   const VerboseSuppressionRoute& requested,
                                                   const std::vector<uint8_t>& message, size_t index,
-                                                  const std::vector<CurrentBufferReadAttempt>& attempts)
+                                                  const std::vector<CurrentBufferReadAttempt>& attempts,
+                                                  bool waitsForQuietMetadata)
 {
     auto& r = reading;
     if (r.activeReadToken != token)
         return;
+    if (waitsForQuietMetadata) {
+        r.activeReadRequestHeldForMetadata = token;
+        if (holdForQuietMetadataReplies(
+                "Current Edit Buffer request",
+                [token](const EditorSession& session) { return session.reading.activeReadToken == token; },
+                [=](EditorSession& session) {
+                    session.reading.activeReadRequestHeldForMetadata.reset();
+                    session.startCurrentEditBufferRequest(outcome, token, requested, message, index, attempts, false);
+                }))
+            return;
+        r.activeReadRequestHeldForMetadata.reset();
+    }
     const VerboseSuppressionError routeChanged(VerboseSuppressionError::Kind::destinationChanged);
     VerboseSuppressionRoute route = requested;
     if (outcome.route) {

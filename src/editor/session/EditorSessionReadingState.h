@@ -131,6 +131,7 @@ struct EditorSessionReadingState {
     // The read lane
     std::optional<UUID> activeReadToken;
     std::optional<UUID> activeReadRequestSentToken;
+    std::optional<UUID> activeReadRequestHeldForMetadata; // the read whose request waits for quiet metadata replies
     std::vector<VerboseSuppressionRoute> activeReadRequestRoutes; // a set, in the order requests went out
     int activeReadRequestEnqueuedCount = 0;
     int activeReadRequestConfirmedCount = 0;

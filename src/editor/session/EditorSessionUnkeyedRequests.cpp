@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <utility>
 
-// Register writes and R0/R1 bank requests: the device refuses them with a Failure that names no
-// request, and it declines metadata and display requests the same way. While one of those may
-// still be answered, a register request would take the decline for its own refusal. So a running
-// discovery stops, the register request goes once the metadata reply lane has been quiet, and the
-// discovery resumes when no register request is left; no display retry goes while one waits for
-// its answer.
+// Register writes, R0/R1 bank requests, edit-buffer reads and Library preset requests: the device
+// refuses them with a Failure that names no request, and it declines metadata and display requests
+// the same way. While one of those may still be answered, such a request would take the decline for
+// its own refusal. So a running discovery stops, the request goes once the metadata reply lane has
+// been quiet, and the discovery resumes when no register request is left (a read or load starts
+// its own); no display retry goes while one waits for its answer.
 
 namespace ostrel {
 
-bool EditorSession::quietMetadataForUnkeyedRequest()
+void EditorSession::stopMetadataForUnkeyedRequest()
 {
     if (metadata.metadataToken) {
         library.metadataResumesAfterRegisterRequest = true;
@@ -20,7 +20,6 @@ bool EditorSession::quietMetadataForUnkeyedRequest()
                                [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
         armMetadataReplyQuarantine(false);
     }
-    return !metadataReplyLaneIsQuiet();
 }
 
 bool EditorSession::metadataReplyLaneIsQuiet() const
@@ -52,11 +51,28 @@ void EditorSession::afterMetadataReplyLaneQuiet(std::function<bool(const EditorS
     send(*this);
 }
 
+bool EditorSession::holdForQuietMetadataReplies(const std::string& label,
+                                                std::function<bool(const EditorSession&)> wanted,
+                                                std::function<void(EditorSession&)> send)
+{
+    if (metadataReplyLaneIsQuiet())
+        return false;
+    log(label + " waits for the metadata reply lane to become quiet");
+    afterMetadataReplyLaneQuiet(std::move(wanted), std::move(send),
+                                mainQueue().now() + timings.verboseModeCommandTimeout);
+    return true;
+}
+
 bool EditorSession::unkeyedRequestIsHeldBack() const
 {
     const auto& l = library;
+    const auto& r = reading;
     return (l.pendingRegisterWriteToken && !l.pendingRegisterWriteIsOut) ||
-           (l.registerBankRequestToken && l.registerBankRequestSentToken != l.registerBankRequestToken);
+           (l.registerBankRequestToken && l.registerBankRequestSentToken != l.registerBankRequestToken) ||
+           (r.activeReadToken && (r.activeReadRequestSentToken != r.activeReadToken ||
+                                  r.activeReadRequestHeldForMetadata == r.activeReadToken)) ||
+           (l.libraryLoadToken && (l.libraryLoadRequestSentToken != l.libraryLoadToken ||
+                                   l.libraryLoadRequestHeldForMetadata == l.libraryLoadToken));
 }
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const

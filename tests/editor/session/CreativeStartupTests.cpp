@@ -138,7 +138,9 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     s.startWildFX(0);
     EXPECT_EQ(s.readStatus(), "Random FX is already waiting for the selected Library preset to finish loading.");
 
-    h.advance(0.6);
+    // The load's request waits for the stopped discovery's replies to fall quiet.
+    for (int step = 0; step < 300 && s.creative.pendingCreativeRandomStart; ++step)
+        h.advance(0.01);
     EXPECT_FALSE(s.creative.pendingCreativeRandomStart);
     ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction) << s.readStatus().value_or("");
     EXPECT_TRUE(s.creative.pendingCreativeRandomTransaction->recordsHistory) << "resumed as an undoable action";

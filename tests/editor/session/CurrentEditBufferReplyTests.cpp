@@ -305,15 +305,20 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     m.parameterSpecifications[{1, 5}] = PCMParameterSpecification{};
     m.parameterDisplays[{1, 5}] = "5 dB";
     h.device.currentEditBuffer = effectNamed("Same Algo", 1);
+    // The request waits for the stopped discovery's replies to fall quiet.
+    const auto readUntilAdopted = [&] {
+        for (int step = 0; step < 300 && s.isReadingCurrentBuffer(); ++step)
+            h.advance(0.01);
+    };
     s.armCurrentEditBufferRead(pcm91, 0, false);
-    h.advance(0.1);
+    readUntilAdopted();
     EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
     EXPECT_TRUE(m.parameterDisplays.empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);
     s.armCurrentEditBufferRead(pcm91, 0, false);
-    h.advance(0.1);
+    readUntilAdopted();
     EXPECT_TRUE(m.parameterSpecifications.empty());
     EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");
 

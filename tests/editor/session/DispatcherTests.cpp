@@ -27,7 +27,12 @@ UUID silentRead(ReadingHarness& h, std::optional<PCMProductID> product = std::nu
                 std::optional<uint8_t> deviceID = std::nullopt)
 {
     h.device.dropNextReplies(10);
-    return h.s().armCurrentEditBufferRead(product, deviceID, false);
+    const UUID token = h.s().armCurrentEditBufferRead(product, deviceID, false);
+    // The discovery after the harness's own read has stopped for this one, whose request goes once
+    // the metadata replies have fallen quiet.
+    for (int step = 0; step < 300 && h.s().reading.activeReadRequestSentToken != token; ++step)
+        h.advance(0.01);
+    return token;
 }
 
 // ---- Single Effect Dumps and Current Edit Buffers

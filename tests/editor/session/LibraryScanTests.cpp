@@ -26,9 +26,11 @@ TEST(LibraryScan, ConfigurationBanksBecomeLibraryBanks)
     // factory banks. No bank lists more than 50 programs.
     using Bank = PCMSystemConfiguration::Bank;
     const std::vector<Bank> reported{{5, 99, false}, {6, 49, false}, {7, 50, true}};
-    EXPECT_EQ(EditorSession::logicalProgramSelections(reported, false),
+    const PCMSysExHeader pcm90{PCMProductID::pcm90, 0, PCM91SysEx::systemConfigurationMessageID};
+    const PCMSysExHeader vor91{PCMProductID::pcm91, 0, PCM91SysEx::systemConfigurationMessageID};
+    EXPECT_EQ(EditorSession::logicalConfigurationBanks(reported, pcm90),
               (std::vector<PCMLibraryBank>{{9, 50, false}, {10, 49, false}, {7, 50, true}}));
-    EXPECT_EQ(EditorSession::logicalProgramSelections(reported, true),
+    EXPECT_EQ(EditorSession::logicalConfigurationBanks(reported, vor91),
               (std::vector<PCMLibraryBank>{{5, 50, false}, {6, 49, false}, {7, 50, true}}));
 }
 

@@ -203,9 +203,9 @@ void VOR91Emulator::handleSysEx(const std::vector<uint8_t>& message)
             payload[0] = majorVersion;
             payload[1] = minorVersion;
             auto banks = configurationBanks.value_or(std::vector<PCMSystemConfiguration::Bank>{});
-            if (!configurationBanks)
-                for (const int stored : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
-                    if (const int bank = wireBank(stored); storedBank(bank) == stored)
+            if (!configurationBanks) // every bank the model has, by its own number
+                for (int bank = 0; bank <= 10; ++bank)
+                    if (const int stored = storedBank(bank); stored >= 0)
                         banks.push_back({uint8_t(bank), 50, stored <= 8}); // factory banks are read-only
             for (const auto& bank : banks) {
                 if (bank.id > 31)

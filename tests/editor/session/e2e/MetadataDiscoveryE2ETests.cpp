@@ -394,13 +394,13 @@ TEST(MetadataDiscovery, LateSoftRowRepliesForThePreviousPresetChangeNothing)
     }
 }
 
-// Reads the device, whose discovery then asks for a range the device declines a moment late, and
-// returns once that request is out; the range stays declined.
-PCMParameterKey readUntilADeclineIsOut(DescribingDevice& h)
+// Reads the device, whose discovery then asks for a range the device declines `late` s later than
+// it answers, and returns once that request is out; the range stays declined.
+PCMParameterKey readUntilADeclineIsOut(DescribingDevice& h, Seconds late = 0.1)
 {
     const PCMParameterKey declined = h.keys.at(5);
     h.device.parameterSpecifications.erase({PCMParameterType(declined.type), declined.offset});
-    h.device.lateAnswers[specificationID] = 0.1;
+    h.device.lateAnswers[specificationID] = late;
     openAndRead(h);
     const auto declinedAsked = [&] {
         const auto asked = h.requestsFor(specificationID);
@@ -416,9 +416,11 @@ PCMParameterKey readUntilADeclineIsOut(DescribingDevice& h)
 void expectTheDiscoveryResumes(DescribingDevice& h, const PCMParameterKey& declined)
 {
     ASSERT_TRUE(awaitDiscovery(h));
-    for (const auto& key : h.keys)
-        if (!(key == declined))
+    for (const auto& key : h.keys) {
+        if (!(key == declined)) {
             EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
+        }
+    }
     EXPECT_TRUE(h.logged(
         fmt::format("PCM declined required Parameter Specification 0x16 {}:{}", declined.type, declined.offset)));
     EXPECT_FALSE(h.logged("PCM did not answer Parameter Specification 0x16"));
@@ -496,6 +498,51 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     EXPECT_TRUE(h.logged("R0 Effect Bank request waits for the metadata reply lane to become quiet"));
     EXPECT_TRUE(h.logged("Discarded late unkeyed Failure")) << "the decline went to the metadata lane";
     expectTheDiscoveryResumes(h, declined);
+}
+
+// An edit-buffer read or a Library preset load started while a decline of the discovery is still to
+// come: its request waits for the metadata reply lane, the decline goes to the lane, and what the
+// device then answers, a refusal included, is the request's own.
+TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EditorSession&, bool& done)> start;
+        std::string waits;
+        std::string loaded; // the edited sound's name once it has ended; empty: refused
+    };
+    const PCMLibraryPreset stored{9, 1, "Stored Hall", "Algorithm 2"};
+    const PCMLibraryPreset empty{9, 2, "Old Name", "Algorithm 2"}; // the device holds nothing there
+    const Case cases[] = {
+        {"Read PCM", [](EditorSession& s, bool&) { s.readPCM(); }, "Current Edit Buffer request", "Cathedral"},
+        {"load R0 0.1", [&](EditorSession& s, bool& done) { s.loadLibraryPreset(stored, [&] { done = true; }); },
+         "Library preset request", "Stored Hall"},
+        {"load R0 0.2", [&](EditorSession& s, bool& done) { s.loadLibraryPreset(empty, [&] { done = true; }); },
+         "Library preset request", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DescribingDevice h;
+        h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Stored Hall", 2);
+        // Every answer takes 0.2 s, so the decline comes after the request has gone and before
+        // the request's own answer.
+        h.device.replyDelay = 0.2;
+        readUntilADeclineIsOut(h, 0);
+        bool done = false;
+        c.start(h.s(), done);
+        ASSERT_TRUE(h.advanceUntil(
+            [&] { return !h.s().isReadingCurrentBuffer() && !h.s().library.isLoadingLibraryPreset; }, 30));
+
+        EXPECT_TRUE(h.logged(c.waits + " waits for the metadata reply lane to become quiet"));
+        EXPECT_TRUE(h.logged("Discarded late unkeyed Failure")) << "the decline went to the metadata lane";
+        if (c.loaded.empty()) {
+            EXPECT_EQ(h.s().errorText(), "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
+            EXPECT_FALSE(done);
+        } else {
+            EXPECT_EQ(h.s().errorText(), std::nullopt);
+            EXPECT_EQ(h.s().effect()->name, c.loaded);
+        }
+    }
 }
 
 // A VOR 91 that describes every parameter a device map lists for its edit buffer's algorithm and
