@@ -22,8 +22,8 @@ public:
     // The set of the window whose keys address `session`: its own while it has one, else shared().
     static Set& of(const EditorSession* session)
     {
-        if (session != nullptr)
-            if (const auto found = separateSets().find(session); found != separateSets().end())
+        if (const auto* sets = separateSets(); session != nullptr && sets != nullptr)
+            if (const auto found = sets->find(session); found != sets->end())
                 return *found->second;
         return shared();
     }
@@ -31,23 +31,33 @@ public:
     // Gives `session` a set of its own for as long as the returned handle lives.
     static std::shared_ptr<Set> separateFor(const EditorSession* session)
     {
+        auto*& sets = separateSets();
+        if (sets == nullptr)
+            sets = new std::map<const EditorSession*, Set*>;
         auto* own = new Set;
-        separateSets()[session] = own;
+        (*sets)[session] = own;
         return std::shared_ptr<Set>(own, [session](Set* gone) {
             // A later handle for the same session keeps its entry.
-            auto& sets = separateSets();
-            if (const auto found = sets.find(session); found != sets.end() && found->second == gone)
-                sets.erase(found);
+            if (auto*& table = separateSets(); table != nullptr) {
+                if (const auto found = table->find(session); found != table->end() && found->second == gone)
+                    table->erase(found);
+                if (table->empty()) {
+                    delete table;
+                    table = nullptr;
+                }
+            }
             delete gone;
         });
     }
 
 private:
-    // Never destroyed: a window's handle may outlive the statics of the module that holds them.
-    static std::map<const EditorSession*, Set*>& separateSets()
+    // Exists only while some window has a set of its own. It is no static object, because a window's
+    // handle may outlive the statics of the module that holds them; and the last handle deletes it,
+    // because a plug-in module that a host unloads must not leave it behind.
+    static std::map<const EditorSession*, Set*>*& separateSets()
     {
-        static auto* sets = new std::map<const EditorSession*, Set*>;
-        return *sets;
+        static std::map<const EditorSession*, Set*>* sets = nullptr;
+        return sets;
     }
 };
 
