@@ -1,3 +1,4 @@
+#include "devicemap/ScratchFolder.h"
 #include "editor/presentation/CantorelCommandCenter.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/session/EditorSession.h"
@@ -10,24 +11,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace ostrel {
 namespace {
 
 struct MenuBarFixture : ::testing::Test {
-    std::filesystem::path folder = [] {
-        auto pattern = (std::filesystem::temp_directory_path() / "ostrel-menus-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(pattern.data()));
-    }();
+    testsupport::ScratchFolder folder{"menus"};
     JuceMainQueue queue;
     UserDefaults defaults{folder / "defaults.json"};
     std::shared_ptr<FakePCM91Transport> fake = FakePCM91Transport::create(queue, true);
     std::shared_ptr<EditorSession> session = [this] {
         EditorSessionEnvironment env;
         env.mainQueue = &queue;
-        env.paths = AppPaths::underRoot(folder);
+        env.paths = AppPaths::underRoot(folder.path());
         env.makeSerialQueue = [](std::string label) -> std::unique_ptr<SerialQueue> {
             return std::make_unique<ManualSerialQueue>(std::move(label), ManualSerialQueue::Mode::inlined);
         };
@@ -36,12 +33,6 @@ struct MenuBarFixture : ::testing::Test {
     CantorelPresentationModel presentation{defaults, queue};
     juce::ApplicationCommandManager manager;
     CantorelMenuBarModel menuBar{CantorelKeyCommands(session, presentation, defaults), manager, *session, presentation};
-
-    ~MenuBarFixture() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
 
     // Title, enabled, ticked and shown key of every item of one menu; separators as "-".
     std::vector<std::string> describe(int menu)

@@ -1,5 +1,7 @@
 #include "MessageLoop.h"
 
+#include "devicemap/ScratchFolder.h"
+
 #include "editor/controls/PCM91Palette.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "platform/ManualMainQueue.h"
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace ostrel {
@@ -18,21 +19,10 @@ namespace {
 
 using test::runMessageLoopUntil;
 
-// The settings file of one test, removed after it.
+// The settings file of one test, removed after it (and after the settings are gone).
 struct ScratchDefaults {
-    ScratchDefaults()
-    {
-        auto pattern = (std::filesystem::temp_directory_path() / "ostrel-preview-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        defaults = std::make_shared<UserDefaults>(folder / "defaults.json");
-    }
-    ~ScratchDefaults()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::filesystem::path folder;
-    std::shared_ptr<UserDefaults> defaults;
+    testsupport::ScratchFolder folder{"preview"};
+    std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(folder / "defaults.json");
 };
 
 std::shared_ptr<IRPreviewPlayer> playerWithoutLibrary(MainQueue& queue, std::shared_ptr<UserDefaults> defaults)

@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "MessageLoop.h"
 
+#include "devicemap/ScratchFolder.h"
 #include "installer/engine/InstallerModel.h"
 #include "installer/engine/LocalInstallerSystem.h"
 #include "installer/view/InstallerView.h"
@@ -20,14 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ChildProcess;
-
-fs::path temporaryFolder(const std::string& name)
-{
-    const auto folder = fs::temp_directory_path() / ("ostrel-installer-gui-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
 
 void writeFile(const fs::path& file, const std::string& text)
 {
@@ -66,7 +59,6 @@ class InstallerWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = temporaryFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         home = root / "home";
         const auto payload = root / "Payload";
         writeFile(payload / "ostrel91/Contents/Info.json", R"({"version": "1.4.2"})");
@@ -83,15 +75,6 @@ protected:
                                        background, [this](const auto&, auto answer) { panelAnswer = answer; });
         view = std::make_unique<InstallerView>(model, [this] { ++quits; });
     }
-    void TearDown() override
-    {
-        // The settings are written by a thread of their own: the folder goes only once that write is done.
-        view.reset();
-        model.reset();
-        defaults->flush();
-        fs::remove_all(root);
-    }
-
     juce::Component& child(const juce::String& id)
     {
         auto* found = view->findChildWithID(id);
@@ -134,7 +117,8 @@ protected:
         juce::PNGImageFormat().writeImageToStream(view->createComponentSnapshot(view->getLocalBounds()), out);
     }
 
-    fs::path root;
+    testsupport::ScratchFolder scratch{"installer-gui"};
+    fs::path root = scratch.path();
     fs::path home;
     std::shared_ptr<TestSystem> system = std::make_shared<TestSystem>();
     std::shared_ptr<OstrelInstaller> installer;
@@ -286,9 +270,6 @@ TEST_F(InstallerWindow, TheSnapshotDrawsTheWindowAsItWouldShow)
 
 class InstallerProgram : public ::testing::Test {
 protected:
-    void SetUp() override { root = temporaryFolder(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
-    void TearDown() override { fs::remove_all(root); }
-
     ChildProcess::Options options(std::vector<std::string> arguments) const
     {
         return {.arguments = std::move(arguments),
@@ -297,7 +278,8 @@ protected:
                 .captureOutput = true};
     }
 
-    fs::path root;
+    testsupport::ScratchFolder scratch{"installer-gui"};
+    fs::path root = scratch.path();
 };
 
 TEST_F(InstallerProgram, SnapshotWritesAPictureOfTheWindow)

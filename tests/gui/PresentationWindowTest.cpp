@@ -1,5 +1,6 @@
 #include "MessageLoop.h"
 
+#include "devicemap/ScratchFolder.h"
 #include "editor/presentation/CantorelCommandCenter.h"
 #include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/CantorelPresentationModel.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace ostrel {
@@ -25,21 +25,6 @@ namespace {
 
 using test::runMessageLoopFor;
 using test::runMessageLoopUntil;
-
-// A scratch home for the settings and the session of one test.
-struct ScratchHome {
-    ScratchHome()
-    {
-        auto pattern = (std::filesystem::temp_directory_path() / "ostrel-presentation-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-    }
-    ~ScratchHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::filesystem::path folder;
-};
 
 // A window like the editor's: content with a text field, the bridge, the zoom corner and the
 // snapshot number display.
@@ -64,9 +49,9 @@ struct Content : juce::Component {
 };
 
 struct PresentationWindow : ::testing::Test {
-    ScratchHome home;
+    testsupport::ScratchFolder home{"presentation"};
     JuceMainQueue queue;
-    UserDefaults defaults{home.folder / "defaults.json"};
+    UserDefaults defaults{home.path() / "defaults.json"};
     std::shared_ptr<FakePCM91Transport> fake = FakePCM91Transport::create(queue, true);
     std::shared_ptr<EditorSession> session = makeSession();
     std::shared_ptr<CantorelPresentationModel> model = std::make_shared<CantorelPresentationModel>(defaults, queue);
@@ -77,7 +62,7 @@ struct PresentationWindow : ::testing::Test {
     {
         EditorSessionEnvironment env;
         env.mainQueue = &queue;
-        env.paths = AppPaths::underRoot(home.folder);
+        env.paths = AppPaths::underRoot(home.path());
         env.makeSerialQueue = [](std::string label) -> std::unique_ptr<SerialQueue> {
             return std::make_unique<ManualSerialQueue>(std::move(label), ManualSerialQueue::Mode::inlined);
         };

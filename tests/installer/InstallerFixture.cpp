@@ -42,10 +42,6 @@ std::vector<std::vector<std::string>> FakeInstallerSystem::ranPrograms() const
 
 void InstallerFixture::SetUp()
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() /
-           ("ostrel-installer-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(root);
     home = root / "home";
     payload = root / "Payload";
     fs::create_directories(home);
@@ -64,16 +60,6 @@ void InstallerFixture::SetUp()
     writeFile(vst3 / "Contents/x86_64-linux/Ostrel 91.so", std::string(3000, 'p'), true);
     writeFile(vst3 / "Contents/Resources/moduleinfo.txt", "reverb\n");
     fs::create_directory_symlink("x86_64-linux", vst3 / "Contents/current");
-}
-
-void InstallerFixture::TearDown()
-{
-    // Folders a test made read-only must be writable again to be removed.
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory() && !it->is_symlink())
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root, ec);
 }
 
 std::shared_ptr<OstrelInstaller> InstallerFixture::makeInstaller() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicemap/ScratchFolder.h"
 #include "installer/engine/InstallLocations.h"
 #include "installer/engine/InstallerSystem.h"
 #include "installer/engine/OstrelInstaller.h"
@@ -43,7 +44,6 @@ private:
 class InstallerFixture : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     std::shared_ptr<OstrelInstaller> makeInstaller() const;
     // Writes a file (and its folders); `executable` sets the owner's execute bit.
@@ -54,7 +54,8 @@ protected:
     // Names in `folder` that begin with a dot: leftovers of an interrupted copy.
     static std::vector<std::string> hiddenEntries(const std::filesystem::path& folder);
 
-    std::filesystem::path root;
+    testsupport::ScratchFolder scratch{"installer"};
+    std::filesystem::path root = scratch.path();
     std::filesystem::path home;
     std::filesystem::path payload;
     InstallLocations locations;

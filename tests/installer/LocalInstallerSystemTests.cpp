@@ -1,3 +1,4 @@
+#include "devicemap/ScratchFolder.h"
 #include "installer/engine/LocalInstallerSystem.h"
 #include "platform/SingleInstanceLock.h"
 
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -15,8 +15,8 @@ using ::testing::Contains;
 
 TEST(LocalInstallerSystem, SeesThisUsersProgramsAndTheApplicationsLock)
 {
-    const auto folder = fs::temp_directory_path() / ("ostrel-local-system-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const testsupport::ScratchFolder scratch{"local-system"};
+    const auto& folder = scratch.path();
     const auto lockFile = folder / "ostrel91.lock";
     const LocalInstallerSystem system(lockFile);
 
@@ -30,7 +30,6 @@ TEST(LocalInstallerSystem, SeesThisUsersProgramsAndTheApplicationsLock)
     EXPECT_FALSE(system.isApplicationRunning());
     EXPECT_TRUE(system.isWritableFolder(folder));
     EXPECT_FALSE(system.isWritableFolder(folder / "missing"));
-    fs::remove_all(folder);
 }
 
 TEST(LocalInstallerSystem, RunsProgramsFromAnArgumentVectorWithoutAShell)
@@ -41,7 +40,8 @@ TEST(LocalInstallerSystem, RunsProgramsFromAnArgumentVectorWithoutAShell)
     EXPECT_FALSE(system.run({"ostrel-no-such-program"}));
     EXPECT_FALSE(system.run({}));
     // One argument stays one argument: a shell would have run the second command.
-    const auto marker = fs::temp_directory_path() / ("ostrel-shell-marker-" + std::to_string(::getpid()));
+    const testsupport::ScratchFolder scratch{"shell-marker"};
+    const auto marker = scratch / "marker";
     EXPECT_TRUE(system.run({"test", "-n", "x; touch " + marker.string()}));
     EXPECT_FALSE(fs::exists(marker));
 }

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "FakeBLEMIDIConnector.h"
+#include "devicemap/ScratchFolder.h"
 #include "emulator/FakeMidiSystem.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/ManualMainQueue.h"
-
-#include <atomic>
-#include <filesystem>
-#include <unistd.h>
 
 namespace ostrel {
 
@@ -16,7 +13,7 @@ struct TransportFixture {
     using Bytes = std::vector<uint8_t>;
 
     ManualMainQueue queue;
-    std::filesystem::path folder = makeFolder();
+    testsupport::ScratchFolder folder{"transport"};
     UserDefaults defaults{folder / "defaults.json"};
     std::unique_ptr<FakeMidiSystem> ownedSystem = std::make_unique<FakeMidiSystem>();
     FakeMidiSystem* system = ownedSystem.get();
@@ -24,22 +21,6 @@ struct TransportFixture {
     std::shared_ptr<ManualSerialQueue> input =
         std::make_shared<ManualSerialQueue>(MIDIInputBox::queueLabel, ManualSerialQueue::Mode::inlined);
     std::shared_ptr<SystemMIDITransport> transport;
-
-    ~TransportFixture()
-    {
-        transport.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    static std::filesystem::path makeFolder()
-    {
-        static std::atomic<int> counter{0};
-        auto path = std::filesystem::temp_directory_path() /
-                    ("ostrel-transport-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path);
-        return path;
-    }
 
     void start(bool autoReconnect, bool withConnector = true)
     {

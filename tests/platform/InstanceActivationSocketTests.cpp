@@ -1,3 +1,4 @@
+#include "devicemap/ScratchFolder.h"
 #include "platform/InstanceActivationSocket.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,6 @@
 namespace ostrel {
 namespace {
 
-struct SocketFolder {
-    std::filesystem::path path = [] {
-        auto pattern = (std::filesystem::temp_directory_path() / "ostrel-door-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
-    ~SocketFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 bool waitFor(const std::function<bool()>& done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -41,8 +30,8 @@ bool waitFor(const std::function<bool()>& done)
 
 TEST(InstanceActivationSocket, ALaterLaunchAsksTheRunningCopyAndOnlyTheExactRequestCounts)
 {
-    SocketFolder folder;
-    const auto file = folder.path / "door.socket";
+    const testsupport::ScratchFolder folder{"door"};
+    const auto file = folder / "door.socket";
     EXPECT_FALSE(InstanceActivationSocket::requestActivation(file)); // nobody listens yet
 
     // A socket left by a copy that ended is replaced.
@@ -77,8 +66,8 @@ TEST(InstanceActivationSocket, ALaterLaunchAsksTheRunningCopyAndOnlyTheExactRequ
 
 TEST(InstanceActivationSocket, AnOrdinaryFileAtTheSocketsPlaceIsNeverDeleted)
 {
-    SocketFolder folder;
-    const auto file = folder.path / "door.socket";
+    const testsupport::ScratchFolder folder{"door"};
+    const auto file = folder / "door.socket";
     std::ofstream(file) << "not a socket";
     EXPECT_FALSE(InstanceActivationSocket::listen(file, [] {}));
     EXPECT_TRUE(std::filesystem::is_regular_file(file));

@@ -1,3 +1,4 @@
+#include "devicemap/ScratchFolder.h"
 #include "platform/AppPaths.h"
 #include "platform/FileIO.h"
 #include "platform/UserDefaults.h"
@@ -12,17 +13,6 @@ using namespace ostrel;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempFolder {
-    fs::path path;
-    TempFolder()
-    {
-        path = fs::temp_directory_path() /
-               ("ostrel-test-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-};
-
 std::string readAll(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -32,8 +22,8 @@ std::string readAll(const fs::path& p)
 
 TEST(UserDefaults, TypedReadsTreatAnotherTypeAsAbsent)
 {
-    TempFolder temp;
-    const auto file = temp.path / "defaults.json";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "defaults.json";
     {
         std::ofstream out(file);
         out << R"({"pcm91BLEAutoReconnect": "yes", "pcm91SnapshotFadeDuration": 2.5, "count": 3, "whole": 4.0})";
@@ -51,8 +41,8 @@ TEST(UserDefaults, TypedReadsTreatAnotherTypeAsAbsent)
 
 TEST(UserDefaults, PersistsChangesAndKeepsRegisteredDefaultsOutOfTheFile)
 {
-    TempFolder temp;
-    const auto file = temp.path / "Ostrel 91" / "defaults.json";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "Ostrel 91" / "defaults.json";
     {
         UserDefaults defaults(file);
         defaults.registerDefaults({{"pcm91StartupLayout", "compact"}});
@@ -74,8 +64,8 @@ TEST(UserDefaults, PersistsChangesAndKeepsRegisteredDefaultsOutOfTheFile)
 
 TEST(UserDefaults, ABurstOfChangesBecomesOneWriteOfTheLatestValues)
 {
-    TempFolder temp;
-    const auto file = temp.path / "defaults.json";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "defaults.json";
     UserDefaults defaults(file);
     for (int i = 0; i <= 100; ++i)
         defaults.set("pcm91PreviewDryWet", i);
@@ -88,8 +78,8 @@ TEST(UserDefaults, ABurstOfChangesBecomesOneWriteOfTheLatestValues)
 
 TEST(UserDefaults, AFailedWriteIsReportedByFlushAndRetriedOnTheNextChange)
 {
-    TempFolder temp;
-    const auto file = temp.path / "defaults.json";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "defaults.json";
     UserDefaults defaults(file);
     fs::create_directories(file); // a folder where the file should be: the write must fail
     defaults.set("pcm91BLEAutoReconnect", true);
@@ -103,15 +93,15 @@ TEST(UserDefaults, AFailedWriteIsReportedByFlushAndRetriedOnTheNextChange)
 
 TEST(UserDefaults, ADamagedFileIsMovedAsideNotOverwritten)
 {
-    TempFolder temp;
-    const auto file = temp.path / "defaults.json";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "defaults.json";
     {
         std::ofstream out(file);
         out << "{ not json";
     }
     UserDefaults defaults(file);
     EXPECT_FALSE(defaults.value("anything"));
-    EXPECT_EQ(readAll(temp.path / "defaults.json.damaged"), "{ not json");
+    EXPECT_EQ(readAll(temp.path() / "defaults.json.damaged"), "{ not json");
     defaults.set("pcm91BLEAutoReconnect", false);
     ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(UserDefaults(file).boolValue("pcm91BLEAutoReconnect"), false);
@@ -119,8 +109,8 @@ TEST(UserDefaults, ADamagedFileIsMovedAsideNotOverwritten)
 
 TEST(UserDefaults, TextThatIsNotUTF8IsKeptByteForByteAndNeverEndsTheProgram)
 {
-    TempFolder temp;
-    const auto file = temp.path / "defaults.json";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "defaults.json";
     // Another program's ALSA client in Latin-1, a sample's file name in Latin-1, a favourite
     // list holding one, next to ordinary values.
     const std::string source = "Caf\xE9 MIDI";
@@ -150,8 +140,8 @@ TEST(UserDefaults, TextThatIsNotUTF8IsKeptByteForByteAndNeverEndsTheProgram)
 
 TEST(UserDefaults, AMemberNameThatIsNotUTF8IsRefusedAndTheOldValueKept)
 {
-    TempFolder temp;
-    const auto file = temp.path / "defaults.json";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "defaults.json";
     UserDefaults defaults(file);
     defaults.set("pcm91Favorites", nlohmann::json{{"Plate", 1}});
     ASSERT_TRUE(defaults.flush());
@@ -165,33 +155,33 @@ TEST(UserDefaults, AMemberNameThatIsNotUTF8IsRefusedAndTheOldValueKept)
 
 TEST(FileIO, AFailedAtomicWriteLeavesTheOldFileIntact)
 {
-    TempFolder temp;
-    const auto file = temp.path / "Last Session.json";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "Last Session.json";
     ASSERT_FALSE(writeFileAtomically(file, std::string_view("first")));
     EXPECT_EQ(readAll(file), "first");
     ASSERT_FALSE(writeFileAtomically(file, std::string_view("second")));
     EXPECT_EQ(readAll(file), "second");
 
     // A target that is a folder cannot be replaced: the error is reported, nothing else changes.
-    fs::create_directories(temp.path / "folder" / "child");
-    EXPECT_TRUE(writeFileAtomically(temp.path / "folder", std::string_view("x")));
-    EXPECT_TRUE(fs::is_directory(temp.path / "folder" / "child"));
+    fs::create_directories(temp.path() / "folder" / "child");
+    EXPECT_TRUE(writeFileAtomically(temp.path() / "folder", std::string_view("x")));
+    EXPECT_TRUE(fs::is_directory(temp.path() / "folder" / "child"));
     size_t leftovers = 0;
-    for (const auto& entry : fs::directory_iterator(temp.path))
+    for (const auto& entry : fs::directory_iterator(temp.path()))
         leftovers += entry.path().filename().string().ends_with(".tmp");
     EXPECT_EQ(leftovers, 0u);
 }
 
 TEST(FileIO, BoundedReadsRefuseOversizedFiles)
 {
-    TempFolder temp;
-    const auto file = temp.path / "dump.syx";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "dump.syx";
     ASSERT_FALSE(writeFileAtomically(file, std::string(1000, 'x')));
     std::error_code error;
     EXPECT_EQ(readFileBytes(file, error, 1000)->size(), 1000u);
     EXPECT_FALSE(readFileBytes(file, error, 999));
     EXPECT_EQ(error, std::make_error_code(std::errc::file_too_large));
-    EXPECT_FALSE(readFileBytes(temp.path / "missing", error));
+    EXPECT_FALSE(readFileBytes(temp.path() / "missing", error));
     EXPECT_TRUE(error);
 }
 

@@ -1,3 +1,4 @@
+#include "devicemap/ScratchFolder.h"
 #include "platform/SingleInstanceLock.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,12 @@ class SingleInstanceLockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() / ("ostrel-lock-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
         lockFile_ = SingleInstanceLock::defaultPath(AppPaths::underRoot(folder_));
         fs::create_directories(lockFile_.parent_path());
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    fs::path folder_;
+    testsupport::ScratchFolder scratch_{"lock"};
+    const fs::path& folder_ = scratch_.path();
     fs::path lockFile_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicemap/ScratchFolder.h"
 #include "editor/documents/PCM91ComparisonSnapshot.h"
 #include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91SnapshotBank.h"
@@ -9,7 +10,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,29 +18,7 @@
 namespace ostrel::testing {
 
 // A fresh folder for one test, removed with everything in it afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path()
-            / ("ostrel-documents-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using TemporaryFolder = testsupport::ScratchFolder;
 
 inline TimePoint at(int y, unsigned mo, unsigned d, int h, int mi, int s)
 {

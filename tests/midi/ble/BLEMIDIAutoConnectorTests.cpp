@@ -1,4 +1,5 @@
 #include "FakeBleCentral.h"
+#include "devicemap/ScratchFolder.h"
 
 #include "midi/ble/BLEMIDIAutoConnector.h"
 #include "midi/ble/BLEMIDIConnector.h"
@@ -25,24 +26,10 @@ const std::string kPanelAdvice =
     " In your desktop's Bluetooth settings, click Disconnect for MD-BT01, wait until Connect appears, then click "
     "Connect. The route will be reported as restored only after VOR 91 answers the verification probe.";
 
-// A folder of its own, removed when it goes out of scope. Declare it before the settings that
-// live in it: their writer thread may still be writing the file until the settings are gone.
-struct FreshFolder {
-    std::filesystem::path path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-ble-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(pattern.data()));
-    }();
-    ~FreshFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 struct ConnectorFixture : ::testing::Test {
     ManualMainQueue queue;
-    FreshFolder folder;
-    UserDefaults defaults{folder.path / "defaults.json"};
+    testsupport::ScratchFolder folder{"ble"};
+    UserDefaults defaults{folder / "defaults.json"};
     std::shared_ptr<FakeBleCentral> central = std::make_shared<FakeBleCentral>(queue);
 
     // The transport, as far as the connector sees it.
@@ -565,8 +552,8 @@ TEST_F(ConnectorFixture, ASilentDirectRouteIsDroppedAndTheAdapterSearchedAgain)
 TEST(BLEMIDIConnector, AnswersTheTransportInItsOwnTerms)
 {
     ManualMainQueue queue;
-    FreshFolder folder;
-    UserDefaults defaults(folder.path / "defaults.json");
+    testsupport::ScratchFolder folder{"ble"};
+    UserDefaults defaults(folder / "defaults.json");
     auto central = std::make_shared<FakeBleCentral>(queue);
     std::vector<std::string> statuses;
     BLEMIDIConnector owner(queue, defaults, central,

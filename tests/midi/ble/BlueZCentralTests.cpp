@@ -1,6 +1,7 @@
 // The BlueZ client against a stand-in bluetoothd served on a private bus.
 #include "FakeBlueZ.h"
 #include "PrivateBus.h"
+#include "devicemap/ScratchFolder.h"
 
 #include "midi/ble/BLEMIDIAutoConnector.h"
 #include "midi/ble/BLEMIDIReceiveDecoder.h"
@@ -39,7 +40,7 @@ struct BlueZFixture : ::testing::Test {
     PrivateBus bus;
     std::unique_ptr<FakeBlueZ> bluez;
     ManualMainQueue queue;
-    std::filesystem::path folder;
+    testsupport::ScratchFolder folder{"bluez"};
     std::unique_ptr<UserDefaults> defaults;
     std::shared_ptr<BlueZCentral> central;
     std::shared_ptr<BLEMIDIAutoConnector> connector;
@@ -56,8 +57,6 @@ struct BlueZFixture : ::testing::Test {
     {
         ASSERT_TRUE(bus.isRunning()) << bus.error();
         bluez = std::make_unique<FakeBlueZ>(bus.address());
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-bluez-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
         defaults = std::make_unique<UserDefaults>(folder / "defaults.json");
         central = BlueZCentral::createOnBus(queue, bus.address());
         connector = BLEMIDIAutoConnector::create(
@@ -78,10 +77,7 @@ struct BlueZFixture : ::testing::Test {
         connector.reset();
         central.reset();
         bluez.reset();
-        defaults.reset(); // its writer thread writes into the folder until then
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
+        defaults.reset();
     }
 
     void refresh()

@@ -5,11 +5,13 @@
 
 namespace ostrel::testsupport {
 
-// A fresh folder under the system's temporary folder, removed with everything in it when the
-// object goes away.
+// A fresh folder under the system's temporary folder ("ostrel-<label>-XXXXXX"), removed with
+// everything in it when the object goes away. Declare it before anything that writes into it:
+// settings write their last changes when they are destroyed, and a file written after the removal
+// would bring the folder back.
 class ScratchFolder {
 public:
-    ScratchFolder();
+    explicit ScratchFolder(const std::string& label = "test");
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
