@@ -21,12 +21,15 @@
 #include "editor/session/EditorSessionMetadataState.h"
 #include "editor/session/EditorSessionPersistenceState.h"
 #include "editor/session/EditorSessionReadingState.h"
+#include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionSnapshotState.h"
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSoftRowPresentationState.h"
 #include "editor/session/PersistedEditorSession.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/HistoryRestore.h"
 #include "midi/AnyPCM91Transport.h"
 #include "platform/Published.h"
 #include "protocol/PCM91Message.h"
@@ -98,7 +101,10 @@ private:
     std::shared_ptr<std::mt19937_64> random_;
     // The concerns see the session only through this.
     EditorSessionContext context_{*this};
-    EditHistory history_{context_, [this](bool isUndo) { applyHistoryStep(isUndo); }};
+    EditorSessionRestoreEditor restoreEditor_{*this};
+    EditHistory history_{context_, [this](bool isUndo) { restore_.applyStep(isUndo); }};
+    HistoryRestore restore_{context_, restoreEditor_, history_};
+    EditedSoundRecovery recovery_{*this, context_, restoreEditor_, history_, restore_};
 
 public:
     EditorSessionTimings timings;
@@ -106,7 +112,7 @@ public:
     EditorSessionIdentityState identity{*this};
     EditorSessionCreativeState creative{*this};
     EditorSessionLibraryState library{*this};
-    EditorSessionSnapshotState snapshots{*this, history_};
+    EditorSessionSnapshotState snapshots{*this, history_, restore_, recovery_};
     EditorSessionCommandState commands{*this};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
@@ -1136,40 +1142,19 @@ public:
     // The record of undoable changes, for the concerns of this session and their tests.
     EditHistory& editHistory() { return history_; }
     const EditHistory& editHistory() const { return history_; }
-    // Undo, Redo and their hardware restore (EditorSessionHistoryRestore.cpp)
+    // Applying recorded states: Undo, Redo, Revert and the recoveries, with the device brought along.
+    HistoryRestore& historyRestore() { return restore_; }
+    const HistoryRestore& historyRestore() const { return restore_; }
+    // Undo and Redo, and the history list's moves (EditorSessionEditHistory.cpp)
     void enqueueHistoryStep(bool isUndo);
     void moveToHistoryPosition(int position);
     void undo();
     void redo();
-    void applyHistoryStep(bool isUndo);
-    void applyHistoryState(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
-    void endPresetWorkForHistoryRestore();
-    // Records a step of its own (never merged) and applies its after state.
-    void recordAndApplyHistoryState(const EditorHistoryState& before, const EditorHistoryState& after,
-                                    HistoryScope scope, const std::string& label, const std::string& keyPrefix);
     // The editor's context from a recorded state: baseline, presets, factory base, product, sound.
     void restoreHistoryContext(const EditorHistoryState& state);
-    void synchronizeHardwareWithHistoryState(const EditorHistoryState& state, HistoryScope scope,
-                                             const std::string& label, const std::optional<PCMEffect>& previous,
-                                             PCMProductID oldProduct);
-    void restoreScalars(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool refreshesMetadata);
-    std::optional<std::string> scalarRestoreRefusal(const PCMEffect& from, const PCMEffect& to) const;
-    void extendUnsolicitedSingleEffectGuard();
-    void uploadHistoryEffect(const PCMEffect& effect, const std::string& label, const UUID& uploadID,
-                             const std::string& completionStatus, bool refreshesMetadata);
-    void historyUploadDidComplete(const UUID& uploadID, const std::string& label, const std::string& completionStatus,
-                                  bool refreshesMetadata, bool sent);
-    void startHistoryProgramRecall(const EditorHistoryState& state, const PCMEffect& startingEffect,
-                                   const PCMLibraryPreset& preset, const std::string& label);
-    bool isHistoryHardwareRestore(const UUID& id, HistoryHardwareRestorePhase phase) const;
-    void historyProgramRecallDidSelect(const UUID& id, const MIDISendResult& result);
-    void historyProgramRecallDidSettle(const UUID& id);
-    void historyProgramRecallDidFinish(const UUID& id, int count);
-    void failHistoryHardwareRestore(const UUID& id, const std::string& message);
-    // The offer to put the edited sound back when the device lost it (EditorSessionHistoryStateRecovery.cpp)
+    // The offer to put the edited sound back when the device lost it (EditorSessionEditHistory.cpp)
     void offerPCMStateRecovery(PCMStateRecovery::Reason reason, const PCMEffect& effect, const PCMEffect& baseline,
                                const std::optional<PCMLibraryPreset>& base, const std::string& differences);
-    bool isPendingPCMStateRecovery(const UUID& id) const;
     void restoreEditedSoundToPCM(const PCMStateRecovery& recovery);
     void keepOfflineSound(const UUID& id);
     void keepPCMState(const UUID& id);
@@ -1177,11 +1162,6 @@ public:
     void dismissPCMStateRecovery(const UUID& id);
     void reofferPCMStateRecovery(const PCMStateRecovery& recovery);
     void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file);
-    EditorHistoryState recoveryHistoryState(const PCMStateRecovery& recovery, const PCMLibraryPreset& base) const;
-    void restoreEditedSoundByRecallingBase(const PCMStateRecovery& recovery, const PCMLibraryPreset& base,
-                                           uint8_t wireBank, const std::string& label);
-    void editedSoundBaseDidSelect(const MIDISendResult& result, const std::string& label, const std::string& location,
-                                  std::optional<uint8_t> previousAlgorithm);
     // Comparison snapshot slots and the recall command (EditorSessionSnapshotCommands.cpp)
     bool canCaptureComparisonSnapshot() const;
     void captureComparisonSnapshot(int slot);

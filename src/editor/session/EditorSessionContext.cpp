@@ -31,7 +31,42 @@ const std::vector<EditorParameterMetadata>& EditorSessionContext::parameterMetad
 bool EditorSessionContext::deviceHasSettled() const
 {
     // An Undo restore that uploaded the whole buffer gives the device a moment before the next step.
-    return !session_.hasPendingHardwareSynchronization() && now() >= session_.snapshots.historyUploadSettlesAt;
+    return !session_.hasPendingHardwareSynchronization() && now() >= session_.historyRestore().uploadSettlesAt();
+}
+
+const std::optional<PCMEffect>& EditorSessionContext::effect() const
+{
+    return session_.effect();
+}
+
+PCMProductID EditorSessionContext::sourceProduct() const
+{
+    return session_.sourceProduct();
+}
+
+bool EditorSessionContext::canStartOperation(const std::string& operation)
+{
+    return session_.canStartOperation(operation);
+}
+
+UUID EditorSessionContext::makeToken()
+{
+    return session_.makeToken();
+}
+
+void EditorSessionContext::showStatus(const std::string& text)
+{
+    session_.setReadStatus(text);
+}
+
+void EditorSessionContext::showError(const std::string& text)
+{
+    session_.setErrorText(text);
+}
+
+void EditorSessionContext::log(const std::string& line)
+{
+    session_.log(line);
 }
 
 } // namespace ostrel

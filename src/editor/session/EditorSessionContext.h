@@ -16,6 +16,13 @@ public:
     void after(Seconds delay, std::function<void()> work) override;
     const std::vector<EditorParameterMetadata>& parameterMetadata() const override;
     bool deviceHasSettled() const override;
+    const std::optional<PCMEffect>& effect() const override;
+    PCMProductID sourceProduct() const override;
+    bool canStartOperation(const std::string& operation) override;
+    UUID makeToken() override;
+    void showStatus(const std::string& text) override;
+    void showError(const std::string& text) override;
+    void log(const std::string& line) override;
 
 private:
     EditorSession& session_;

@@ -42,8 +42,8 @@ void endFailedTransaction(EditorSession& session, const CreativeFailure& failure
     session.creative.pendingCreativeRandomTransaction.reset();
     session.creative.isCreativeRandomBusyStorage.setIfChanged(false);
     if (transaction.before && recovers(session, transaction)) {
-        session.applyHistoryState(*transaction.before, HistoryScope::fullContext,
-                                  title + " failed · restoring the previous PCM state");
+        session.historyRestore().apply(*transaction.before, HistoryScope::fullContext,
+                                       title + " failed · restoring the previous PCM state");
         session.setErrorText(title + failure.phrase + reason +
                              "). The editor is restoring the exact state from before the action.");
         session.updateUndoRedoState();

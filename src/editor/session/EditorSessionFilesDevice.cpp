@@ -45,8 +45,7 @@ void EditorSession::revertToLoadedPreset()
 {
     if (!canStartOperation("Revert") || !canEditParameters())
         return;
-    if (creative.pendingCreativeRandomTransaction || creative.pendingCreativeRandomStart ||
-        snapshots.pendingHistoryHardwareRestore) {
+    if (creative.pendingCreativeRandomTransaction || creative.pendingCreativeRandomStart || restore_.programRecall()) {
         setReadStatus("Wait for the pending PCM state read or Creative action to finish before using Revert.");
         return;
     }
@@ -57,7 +56,7 @@ void EditorSession::revertToLoadedPreset()
     EditorHistoryState after = before;
     after.effect = identity.loadedEffectBaseline;
     after.activeComparisonSnapshotSlot.reset();
-    recordAndApplyHistoryState(before, after, HistoryScope::effectOnly, label, "revert:");
+    restore_.recordAndApply(before, after, HistoryScope::effectOnly, label, "revert:");
 }
 
 bool EditorSession::isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const

@@ -199,9 +199,8 @@ bool EditorSession::presetSelectionIsUnsettled() const
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
     return snapshots.pendingRandomParameterTransition || snapshots.pendingKnownScalarTransition ||
-           snapshots.pendingNativePresetRecallID || snapshots.pendingHistoryHardwareRestore ||
-           snapshots.historyEffectUploadID || reading.pendingExternalProgramSelectionRecovery ||
-           reading.activeExternalProgramSelectionRecoveryToken ||
+           snapshots.pendingNativePresetRecallID || restore_.ownsDevice() ||
+           reading.pendingExternalProgramSelectionRecovery || reading.activeExternalProgramSelectionRecoveryToken ||
            !reading.supersededAppProgramSelectionSendTokens.empty();
 }
 

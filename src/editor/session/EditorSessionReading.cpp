@@ -167,11 +167,8 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         extendUnsolicitedSingleEffectWindow();
         log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
-    if (snapshots.pendingHistoryHardwareRestore)
-        cancelKnownScalarTransition();
-    snapshots.pendingHistoryHardwareRestore.reset();
+    restore_.abandon();
     snapshots.pendingNativePresetRecallID.reset();
-    snapshots.historyEffectUploadID.reset();
 
     const bool recallWasCommitted = r.committedProgramRecallGeneration.has_value();
     endPresetLoadsAndReads();

@@ -8,7 +8,9 @@
 #include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionPhases.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/EffectHistoryEntry.h"
+#include "editor/session/history/HistoryRestore.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -74,17 +76,6 @@ struct PendingKnownScalarTransition {
     std::function<void(const std::string&)> failure;
     std::function<void()> cancellation;
 };
-struct PendingHistoryHardwareRestore {
-    UUID id;
-    HistoryHardwareRestorePhase phase = HistoryHardwareRestorePhase::selectingProgram;
-    EditorHistoryState state;
-    PCMEffect startingEffect;
-    PCMLibraryPreset preset;
-    std::string label;
-    std::vector<PCMProductID> wireProducts;
-    bool confirmRegisterAuthority = false;
-    friend bool operator==(const PendingHistoryHardwareRestore&, const PendingHistoryHardwareRestore&) = default;
-};
 // What every frame of one snapshot morph shares: where it starts and ends, the products and
 // parameters it writes, whether every value goes, and its plan from its start.
 struct ComparisonSnapshotMorphPlan {
@@ -106,15 +97,16 @@ struct ComparisonSnapshotSuccessor {
 struct EditorSessionSnapshotState {
     static constexpr size_t slotCount = 24;
 
-    EditorSessionSnapshotState(ObservableObject& owner, const EditHistory& history)
+    EditorSessionSnapshotState(ObservableObject& owner, const EditHistory& history, const HistoryRestore& restore,
+                               EditedSoundRecovery& recovery)
         : undoHistory(history.undoEntries()), redoHistory(history.redoEntries()),
-          queuedHistorySteps(history.queuedSteps()),
+          queuedHistorySteps(history.queuedSteps()), pendingPCMStateRecovery(recovery.pending()),
+          pendingHistoryHardwareRestore(restore.programRecall()), historyEffectUploadID(restore.uploadID()),
           comparisonSnapshots(owner, std::vector<std::optional<PCM91ComparisonSnapshot>>(slotCount)),
           comparisonSnapshotSetName(owner, "Untitled Snapshots"),
           activeComparisonSnapshotSlotStorage(owner, std::nullopt),
           snapshotStatus(owner, "Snapshot: no PCM data captured yet"), canUndo(owner, false), canRedo(owner, false),
-          undoActionName(owner, {}), redoActionName(owner, {}), undoUnavailableReasonStorage(owner, std::nullopt),
-          pendingPCMStateRecovery(owner, std::nullopt)
+          undoActionName(owner, {}), redoActionName(owner, {}), undoUnavailableReasonStorage(owner, std::nullopt)
     {
     }
 
@@ -122,6 +114,11 @@ struct EditorSessionSnapshotState {
     const std::vector<EffectHistoryEntry>& undoHistory;
     const std::vector<EffectHistoryEntry>& redoHistory;
     const std::vector<QueuedHistoryStep>& queuedHistorySteps;
+    // The offer to put the edited sound back, and the restore's hold on the device, owned by the
+    // recovery and the restore.
+    Published<std::optional<PCMStateRecovery>>& pendingPCMStateRecovery;
+    const std::optional<PendingHistoryHardwareRestore>& pendingHistoryHardwareRestore;
+    const std::optional<UUID>& historyEffectUploadID;
 
     Published<std::vector<std::optional<PCM91ComparisonSnapshot>>> comparisonSnapshots;
     Published<std::string> comparisonSnapshotSetName;
@@ -132,10 +129,7 @@ struct EditorSessionSnapshotState {
     Published<std::string> undoActionName;
     Published<std::string> redoActionName;
     Published<std::optional<std::string>> undoUnavailableReasonStorage;
-    Published<std::optional<PCMStateRecovery>> pendingPCMStateRecovery;
 
-    std::optional<PendingHistoryHardwareRestore> pendingHistoryHardwareRestore;
-    std::optional<UUID> historyEffectUploadID;
     std::optional<UUID> pendingNativePresetRecallID;
     std::optional<PendingComparisonSnapshotRecall> pendingComparisonSnapshotRecall;
     std::optional<PendingRandomParameterTransition> pendingRandomParameterTransition;
@@ -145,8 +139,6 @@ struct EditorSessionSnapshotState {
     std::optional<Seconds> knownScalarMessageWatchdog;
     std::optional<ComparisonSnapshotSuccessor> pendingComparisonSnapshotSuccessor;
     std::map<UUID, ScalarSendTally> scalarSendTallies;
-    // Until then the device is still taking a restored Current Edit Buffer: the next Undo waits.
-    Seconds historyUploadSettlesAt = -1e300;
 };
 
 } // namespace ostrel

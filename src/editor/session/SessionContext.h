@@ -3,8 +3,13 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
+#include "platform/UUID.h"
+#include "protocol/PCMEffect.h"
+#include "protocol/PCMProductID.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ostrel {
@@ -27,6 +32,18 @@ public:
     // The device has taken everything the session sent it: no transition, program recall or
     // upload is still on its way or settling.
     virtual bool deviceHasSettled() const = 0;
+
+    // The sound being edited and the product it was made for.
+    virtual const std::optional<PCMEffect>& effect() const = 0;
+    virtual PCMProductID sourceProduct() const = 0;
+    // The operation gate: false, with the reason shown, while another operation owns the device.
+    virtual bool canStartOperation(const std::string& operation) = 0;
+    // A fresh token from the session's random source; stale completions compare against it.
+    virtual UUID makeToken() = 0;
+    // The status line, the error alert and the event log, in the user's words.
+    virtual void showStatus(const std::string& text) = 0;
+    virtual void showError(const std::string& text) = 0;
+    virtual void log(const std::string& line) = 0;
 };
 
 } // namespace ostrel

@@ -70,7 +70,7 @@ TEST_F(RouterFixture, ShortcutsArePostedForTheRoutersSessionAndSwallowed)
 TEST_F(RouterFixture, AHeldUndoStepsOnlyWhenThePreviousStepHasLeftTheQueue)
 {
     EXPECT_TRUE(press(key("z", ctrl)));
-    harness.session->snapshots.historyUploadSettlesAt = 1e9; // the device still takes a restored buffer
+    harness.session->snapshots.pendingNativePresetRecallID = UUID{}; // the device still takes a recalled sound
     harness.session->editHistory().enqueue(true);
     ASSERT_EQ(harness.session->editHistory().queuedSteps().size(), 1u);
     EXPECT_TRUE(press(key("z", ctrl, true)));

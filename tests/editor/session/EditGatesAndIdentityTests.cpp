@@ -28,8 +28,15 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) { s.snapshots.pendingNativePresetRecallID = UUID{}; },
          "Finish loading the Native Preset before editing another value.",
          "Native Preset synchronization is in progress · wait before "},
-        {[](EditorSession& s) { s.snapshots.pendingHistoryHardwareRestore = PendingHistoryHardwareRestore{}; }, creative,
-         "Undo/Redo hardware synchronization is in progress · wait before "},
+        {[](EditorSession& s) {
+             // An Undo back to another program: the device is still being sent there.
+             EditorHistoryState onP0 = s.currentHistoryState();
+             onP0.effect = effectNamed("Hall");
+             onP0.loadedLibraryPreset = PCMLibraryPreset{0, 11, "Hall", ""};
+             s.historyRestore().apply(onP0, HistoryScope::fullContext, "Undo Load");
+             ASSERT_TRUE(s.historyRestore().programRecall());
+         },
+         creative, "Undo/Redo hardware synchronization is in progress · wait before "},
         {[](EditorSession& s) { s.reading.supersededAppProgramSelectionSendTokens.insert(UUID{}); }, creative,
          "Undo/Redo hardware synchronization is in progress · wait before "},
         {[](EditorSession& s) { s.creative.pendingStartupCreativeRandomAction = PendingStartupCreativeRandomAction{}; },

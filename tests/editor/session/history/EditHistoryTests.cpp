@@ -1,3 +1,5 @@
+#include "FakeSessionContext.h"
+
 #include "editor/session/history/EditHistory.h"
 
 #include <gtest/gtest.h>
@@ -8,33 +10,6 @@
 namespace ostrel {
 namespace {
 
-// The session as the history sees it: a virtual clock, delayed work run by advance(), the
-// cards' parameter names and a device that settles when the test says so.
-class FakeContext final : public SessionContext {
-public:
-    Seconds clock = 100;
-    bool settled = true;
-    std::vector<EditorParameterMetadata> metadata;
-    std::multimap<Seconds, std::function<void()>> pending;
-
-    Seconds now() const override { return clock; }
-    TimePoint date() const override { return TimePoint{std::chrono::seconds(int64_t(clock))}; }
-    void after(Seconds delay, std::function<void()> work) override { pending.emplace(clock + delay, std::move(work)); }
-    const std::vector<EditorParameterMetadata>& parameterMetadata() const override { return metadata; }
-    bool deviceHasSettled() const override { return settled; }
-
-    void advance(Seconds seconds)
-    {
-        const Seconds end = clock + seconds;
-        while (!pending.empty() && pending.begin()->first <= end) {
-            auto due = pending.extract(pending.begin());
-            clock = due.key();
-            due.mapped()();
-        }
-        clock = end;
-    }
-};
-
 EditorHistoryState stateNamed(const std::string& name)
 {
     EditorHistoryState state;
@@ -44,7 +19,7 @@ EditorHistoryState stateNamed(const std::string& name)
 }
 
 struct Fixture {
-    FakeContext context;
+    FakeSessionContext context;
     std::vector<bool> ran; // the steps the history handed to the session, in order
     EditHistory history{context, [this](bool isUndo) {
                             ran.push_back(isUndo);

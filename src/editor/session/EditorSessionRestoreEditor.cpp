@@ -1,0 +1,292 @@
+#include "editor/session/EditorSessionRestoreEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+// The restores' completions run only while the session exists: a reply after it is gone is dropped.
+template <class... Args>
+std::function<void(Args...)> whileAlive(EditorSession& session, std::function<void(Args...)> work)
+{
+    return [weak = session.weak_from_this(), task = std::move(work)](Args... args) {
+        if (auto alive = weak.lock(); alive && task)
+            task(args...);
+    };
+}
+
+} // namespace
+
+const EditorSessionTimings& EditorSessionRestoreEditor::timings() const
+{
+    return session_.timings;
+}
+
+bool EditorSessionRestoreEditor::creativeActionPending() const
+{
+    const auto& c = session_.creative;
+    return c.pendingCreativeRandomTransaction || c.pendingStartupCreativeRandomAction ||
+           c.pendingStartupRandomParametersAction || c.pendingCreativeRandomStart || c.pendingCreativeProductProbe;
+}
+
+bool EditorSessionRestoreEditor::canEditParameters()
+{
+    return session_.canEditParameters();
+}
+
+bool EditorSessionRestoreEditor::onlineEditing() const
+{
+    return session_.onlineEditing();
+}
+
+bool EditorSessionRestoreEditor::deviceFollowsRestores() const
+{
+    return session_.transport->selectedDestinationID() && !session_.commands.offlineSoundAwaitsSend;
+}
+
+bool EditorSessionRestoreEditor::hearsDevice() const
+{
+    return session_.transport->selectedSourceID().has_value();
+}
+
+EditorHistoryState EditorSessionRestoreEditor::currentState() const
+{
+    return session_.currentHistoryState();
+}
+
+void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state, HistoryScope scope)
+{
+    auto& s = session_;
+    if (scope != HistoryScope::fullContext) {
+        s.setEffect(state.effect);
+        s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
+        s.refreshDirtyState();
+        s.setActiveComparisonSnapshotSlot(std::nullopt);
+        return;
+    }
+    // Whatever preset work was running is over: the restored context owns the device now. A Follow
+    // read still to come, a read or a Library load in flight and their late replies all belong to
+    // the context being left.
+    auto& r = s.reading;
+    if (r.pendingFollowPresetRead) {
+        r.pendingFollowPresetRead->cancel();
+        r.pendingFollowPresetRead.reset();
+    }
+    r.pendingPresetReadQuiescence.reset();
+    s.endPresetLoadsAndReads();
+    s.restoreHistoryContext(state);
+    // The restored sound's names and display texts are read anew; whatever was on its way is stale.
+    auto& m = s.metadata;
+    m.parameterDisplayValueCorrelationIsSafe = false;
+    s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
+    s.resetParameterDisplayState();
+    m.parameterDisplayPublishScheduled = false;
+    m.ignoreMetadataResponsesUntil = s.mainQueue().now() + 0.55;
+    s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
+    s.parameterDisplayPresentation.raiseRevision();
+    s.refreshDirtyState();
+    s.setActiveComparisonSnapshotSlot(s.restoredComparisonSnapshotSlot(state));
+}
+
+void EditorSessionRestoreEditor::setEffect(const std::optional<PCMEffect>& effect)
+{
+    session_.setEffect(effect);
+}
+
+void EditorSessionRestoreEditor::setBaseline(const PCMEffect& baseline)
+{
+    session_.identity.loadedEffectBaseline = baseline;
+}
+
+void EditorSessionRestoreEditor::refreshDirtyState()
+{
+    session_.refreshDirtyState();
+}
+
+void EditorSessionRestoreEditor::forgetDisplayValues()
+{
+    session_.metadata.parameterDisplays.clear();
+    session_.parameterDisplayPresentation.raiseRevision();
+    session_.refreshDirtyState();
+}
+
+void EditorSessionRestoreEditor::publishUndoRedoState()
+{
+    session_.updateUndoRedoState();
+}
+
+void EditorSessionRestoreEditor::setSoundAwaitsSend(bool awaits)
+{
+    session_.commands.offlineSoundAwaitsSend = awaits;
+}
+
+void EditorSessionRestoreEditor::takeOfflineSoundMetadataFromMap()
+{
+    session_.takeOfflineSoundMetadataFromMap();
+}
+
+void EditorSessionRestoreEditor::rescanNativePresets()
+{
+    session_.scanNativePresetFolder();
+}
+
+std::optional<PCMLibraryPreset>
+EditorSessionRestoreEditor::restorablePresetLocation(const EditorHistoryState& state) const
+{
+    return session_.restorablePresetLocation(state);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::devicePreset() const
+{
+    return session_.identity.currentDevicePreset;
+}
+
+std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::loadedPreset() const
+{
+    return session_.loadedLibraryPreset();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::factoryBasePreset() const
+{
+    return session_.activeFactoryBasePreset();
+}
+
+void EditorSessionRestoreEditor::devicePlays(const std::optional<PCMLibraryPreset>& current,
+                                             const std::optional<PCMLibraryPreset>& confirmedRegister,
+                                             const PCMLibraryPreset& factoryBase)
+{
+    session_.identity.currentDevicePreset = current;
+    if (confirmedRegister)
+        session_.setConfirmedRegisterSnapshotPreset(confirmedRegister);
+    else
+        session_.identity.confirmedRegisterSnapshotPreset.reset();
+    session_.updateActiveFactoryBase(factoryBase);
+}
+
+std::optional<PCMEffect> EditorSessionRestoreEditor::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    // Only a proven VOR 91 plays the map's factory content.
+    if (!session_.metadata.usesFactoryContentFromDeviceMap || !session_.isLivePCM91Proven())
+        return std::nullopt;
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+int EditorSessionRestoreEditor::scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const
+{
+    return EditorSession::scalarDifferenceCount(from, to, session_.scalarTransitionAllowedKeys(from, to));
+}
+
+bool EditorSessionRestoreEditor::transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,
+                                                  int offset) const
+{
+    return session_.scalarTransitionAllowedKeys(from, to).count({rawValue(type), offset}) > 0;
+}
+
+std::optional<ScalarWriteMetadata>
+EditorSessionRestoreEditor::scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type, int offset) const
+{
+    return session_.scalarWriteMetadata(algorithmID, rawValue(type), offset);
+}
+
+void EditorSessionRestoreEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
+{
+    auto& until = session_.reading.ignoreUnsolicitedSingleEffectUntil;
+    until = std::max(until, session_.mainQueue().now() + duration);
+}
+
+void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
+                                                               const std::string& label)
+{
+    constexpr int adjust = 4; // the ADJUST knob's name follows the four Custom Controls
+    for (int index = 0; index <= adjust; ++index) {
+        if (index < adjust &&
+            (size_t(index) >= from.customControls.size() || size_t(index) >= to.customControls.size()))
+            continue;
+        if (EditorSession::customControlTextsDiffer(from, to, index))
+            if (const auto control = EditorSession::customControlRecord(to, index))
+                session_.trySendCustomControlName(index, *control, label);
+    }
+}
+
+bool EditorSessionRestoreEditor::patchesMayGo() const
+{
+    return session_.onlineEditing() && !session_.commands.offlineSoundAwaitsSend && !session_.offlineMode() &&
+           session_.transport->selectedDestinationID();
+}
+
+void EditorSessionRestoreEditor::forgetPatchUpload(int index)
+{
+    session_.live.patchUploadTokens.erase(index);
+}
+
+void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int destinationOffset,
+                                                     const std::string& label)
+{
+    session_.trySendPatchAssignment(patch, destinationOffset, label);
+}
+
+bool EditorSessionRestoreEditor::startParameterFade(const PCMEffect& from, const PCMEffect& to,
+                                                    const std::string& label, int changedCount)
+{
+    return session_.startRandomParameterFade(from, to, label, changedCount, 0);
+}
+
+void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
+                                                   std::function<void(bool sent)> done)
+{
+    session_.sendCurrentEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
+}
+
+std::optional<uint8_t> EditorSessionRestoreEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
+{
+    return session_.wireBankForProgramChange(bank, program, label);
+}
+
+std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffect& effect, const std::string& label)
+{
+    return session_.refuseAlgorithmOnPCM90Route(effect, label);
+}
+
+void EditorSessionRestoreEditor::selectProgram(uint8_t wireBank, uint8_t program,
+                                               std::function<void(const std::optional<std::string>& error)> done)
+{
+    session_.sendProgramSelection(wireBank, program, session_.midiChannel(),
+                                  [weak = session_.weak_from_this(), done = std::move(done)](const MIDISendResult& r) {
+                                      if (auto alive = weak.lock())
+                                          done(r.failed() ? std::optional<std::string>(r.errorDescription())
+                                                          : std::nullopt);
+                                  });
+}
+
+bool EditorSessionRestoreEditor::startKnownScalarTransition(const std::string& label, const PCMEffect& start,
+                                                            const PCMEffect& target, std::vector<PCMProductID> products,
+                                                            bool forceAllValues, bool leavesDeviceExact,
+                                                            std::function<void(int valueCount)> finished,
+                                                            std::function<void(const std::string& error)> failed,
+                                                            std::function<void()> cancelled)
+{
+    auto whenFinished = whileAlive(session_, std::move(finished));
+    return session_
+        .startKnownScalarTransition(
+            label, start, target, std::move(products), forceAllValues, leavesDeviceExact, 0,
+            [whenFinished](const ScalarFadeTiming&, int count) { whenFinished(count); },
+            whileAlive(session_, std::move(failed)), whileAlive(session_, std::move(cancelled)))
+        .has_value();
+}
+
+void EditorSessionRestoreEditor::cancelKnownScalarTransition()
+{
+    session_.cancelKnownScalarTransition();
+}
+
+void EditorSessionRestoreEditor::refreshParameterMetadata()
+{
+    session_.refreshParameterMetadata();
+}
+
+} // namespace ostrel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "editor/session/history/RestoreEditor.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The editor and the device link as the history's restores see them: the root owns one and hands
+// it to the restore and the edited-sound recovery. Completions it is handed run only while the
+// session exists.
+class EditorSessionRestoreEditor final : public RestoreEditor {
+public:
+    explicit EditorSessionRestoreEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    bool creativeActionPending() const override;
+    bool canEditParameters() override;
+    bool onlineEditing() const override;
+    bool deviceFollowsRestores() const override;
+    bool hearsDevice() const override;
+
+    EditorHistoryState currentState() const override;
+    void restoreLocally(const EditorHistoryState& state, HistoryScope scope) override;
+    void setEffect(const std::optional<PCMEffect>& effect) override;
+    void setBaseline(const PCMEffect& baseline) override;
+    void refreshDirtyState() override;
+    void forgetDisplayValues() override;
+    void publishUndoRedoState() override;
+    void setSoundAwaitsSend(bool awaits) override;
+    void takeOfflineSoundMetadataFromMap() override;
+    void rescanNativePresets() override;
+
+    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
+    std::optional<PCMLibraryPreset> devicePreset() const override;
+    std::optional<PCMLibraryPreset> loadedPreset() const override;
+    std::optional<PCMLibraryPreset> factoryBasePreset() const override;
+    void devicePlays(const std::optional<PCMLibraryPreset>& current,
+                     const std::optional<PCMLibraryPreset>& confirmedRegister,
+                     const PCMLibraryPreset& factoryBase) override;
+    std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
+
+    int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const override;
+    bool transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type, int offset) const override;
+    std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type,
+                                                           int offset) const override;
+
+    void ignoreUnsolicitedEffectsFor(Seconds duration) override;
+    void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to, const std::string& label) override;
+    bool patchesMayGo() const override;
+    void forgetPatchUpload(int index) override;
+    void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) override;
+    bool startParameterFade(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                            int changedCount) override;
+    void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
+                           std::function<void(bool sent)> done) override;
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
+    std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) override;
+    void selectProgram(uint8_t wireBank, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> done) override;
+    bool startKnownScalarTransition(const std::string& label, const PCMEffect& start, const PCMEffect& target,
+                                    std::vector<PCMProductID> products, bool forceAllValues, bool leavesDeviceExact,
+                                    std::function<void(int valueCount)> finished,
+                                    std::function<void(const std::string& error)> failed,
+                                    std::function<void()> cancelled) override;
+    void cancelKnownScalarTransition() override;
+    void refreshParameterMetadata() override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,370 @@
+#include "editor/session/history/HistoryRestore.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+
+namespace {
+
+// The device answers a restored sound's name and display requests only once it has taken it.
+constexpr Seconds metadataRefreshDelay = 0.35;
+
+bool isRegisterBank(uint8_t bank)
+{
+    return bank == 9 || bank == 10;
+}
+
+} // namespace
+
+HistoryRestore::HistoryRestore(SessionContext& context, RestoreEditor& editor, EditHistory& history)
+    : context_(context), editor_(editor), history_(history)
+{
+}
+
+void HistoryRestore::applyStep(bool isUndo)
+{
+    const std::string word = isUndo ? "Undo" : "Redo";
+    if (!context_.canStartOperation(word))
+        return;
+    if (editor_.creativeActionPending() || recall_) {
+        context_.showStatus("Wait for the pending PCM state read or Creative action to finish before using " + word +
+                            ".");
+        return;
+    }
+    const bool applied = history_.applyStep(isUndo, [this](const EditorHistoryState& state, HistoryScope scope,
+                                                           const std::string& label) { apply(state, scope, label); });
+    if (applied)
+        editor_.publishUndoRedoState();
+}
+
+void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, const std::string& label)
+{
+    uploadID_.reset();
+    const std::optional<PCMEffect> previous = context_.effect();
+    const PCMProductID oldProduct = context_.sourceProduct();
+    if (scope == HistoryScope::fullContext) {
+        const auto& t = editor_.timings();
+        editor_.ignoreUnsolicitedEffectsFor(
+            std::max(std::max(t.readTimeoutDelay, 0.05), t.historyProgramRecallSettleDelay));
+    }
+    editor_.restoreLocally(state, scope);
+    context_.showStatus(label);
+    context_.log(label);
+    synchronizeDevice(state, scope, label, previous, oldProduct);
+}
+
+void HistoryRestore::recordAndApply(const EditorHistoryState& before, const EditorHistoryState& after,
+                                    HistoryScope scope, const std::string& label, const std::string& keyPrefix)
+{
+    // A fresh key each time: two such steps are two undo steps.
+    if (history_.record(before, after, scope, label, keyPrefix + context_.makeToken().uuidString()))
+        editor_.publishUndoRedoState();
+    history_.whileApplying([&] { apply(after, scope, label); });
+}
+
+void HistoryRestore::abandon()
+{
+    if (recall_)
+        editor_.cancelKnownScalarTransition();
+    recall_.reset();
+    uploadID_.reset();
+}
+
+void HistoryRestore::synchronizeDevice(const EditorHistoryState& state, HistoryScope scope, const std::string& label,
+                                       const std::optional<PCMEffect>& previous, PCMProductID oldProduct)
+{
+    if (!state.effect || !editor_.deviceFollowsRestores())
+        return;
+    const PCMEffect& target = *state.effect;
+    const bool refreshesMetadata =
+        !previous || previous->algorithmID != target.algorithmID || context_.sourceProduct() != oldProduct;
+    const auto upload = [&](const std::string& status) { uploadEffect(target, label, status, refreshesMetadata); };
+    switch (scope) {
+    case HistoryScope::fullContext:
+        if (state.exactUnlocatedCurrentBufferRestoreAvailable)
+            return upload(label + " restored the exact startup Current Edit Buffer without Store.");
+        if (const auto location = editor_.restorablePresetLocation(state))
+            return startProgramRecall(state, previous.value_or(target), *location, label);
+        context_.showStatus(label + " restored locally, but the previous PCM program location is unknown.");
+        context_.showError("The saved Random FX history has neither a safe bank/program address nor a live Current "
+                           "Edit Buffer, so the editor did not guess or modify the PCM.");
+        return;
+    case HistoryScope::parametersOnly:
+        if (previous && previous->algorithmID == target.algorithmID) {
+            editor_.startParameterFade(*previous, target, label, editor_.scalarDifferenceCount(*previous, target));
+            return;
+        }
+        return upload(label);
+    case HistoryScope::effectOnly:
+        if (!editor_.onlineEditing())
+            return;
+        if (!previous)
+            return upload(label);
+        if (const auto reason = scalarRestoreRefusal(*previous, target)) {
+            context_.log(label + " · whole Current Edit Buffer because " + *reason);
+            return upload(label);
+        }
+        return restoreScalars(*previous, target, label, refreshesMetadata);
+    }
+}
+
+void HistoryRestore::restoreScalars(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                                    bool refreshesMetadata)
+{
+    editor_.sendChangedCustomControlNames(from, to, label + " · Custom Control Name");
+    const bool patchesGo = editor_.patchesMayGo();
+    for (size_t i = 0; i < std::min(from.patches.size(), to.patches.size()); ++i) {
+        if (from.patches[i] == to.patches[i])
+            continue;
+        editor_.forgetPatchUpload(int(i));
+        const PCMPatch& patch = to.patches[i];
+        if (!patchesGo || patch.tempoMode)
+            continue;
+        const std::string patchLabel = fmt::format("{} · Patch {}", label, i + 1);
+        if (!patch.isConnected || patch.pointCount == 0) {
+            editor_.sendPatchAssignment(patch, 127, patchLabel); // 127 disconnects the patch
+            continue;
+        }
+        const auto entry = EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex,
+                                                          context_.parameterMetadata());
+        if (entry && entry->key.offset >= 0 && entry->key.offset < 127)
+            editor_.sendPatchAssignment(patch, entry->key.offset, patchLabel);
+    }
+    const int count = editor_.scalarDifferenceCount(from, to);
+    if (count == 0)
+        return;
+    if (!editor_.startParameterFade(from, to, label, count))
+        uploadEffect(to, label, label, refreshesMetadata);
+}
+
+std::optional<std::string> HistoryRestore::scalarRestoreRefusal(const PCMEffect& from, const PCMEffect& to) const
+{
+    if (from.algorithmID != to.algorithmID)
+        return "the algorithm differs";
+    if (from.type1Parameters.size() != to.type1Parameters.size() ||
+        from.type2Parameters.size() != to.type2Parameters.size() ||
+        from.customControls.size() != to.customControls.size())
+        return "the parameter layout differs";
+    if (from.name != to.name)
+        return "the preset name differs";
+    std::string patches;
+    for (size_t i = 0; i < from.patches.size() && i < to.patches.size(); ++i) {
+        if (from.patches[i] == to.patches[i])
+            continue;
+        const PCMPatch& patch = to.patches[i];
+        bool single = !patch.tempoMode;
+        if (single && patch.isConnected && patch.pointCount > 0) {
+            const auto entry = EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex,
+                                                              context_.parameterMetadata());
+            single = entry && entry->key.offset >= 0 && entry->key.offset <= 126;
+        }
+        if (!single)
+            patches += (patches.empty() ? "" : ", ") + std::to_string(i + 1);
+    }
+    if (!patches.empty())
+        return "Patch " + patches + " cannot be sent singly";
+    if (from.softRowAssignments != to.softRowAssignments)
+        return "the Soft Row differs";
+    if (from.keywordIndices != to.keywordIndices)
+        return "the keywords differ";
+    if (from.flags != to.flags || from.editMatrixPosition != to.editMatrixPosition)
+        return "the flags or edit position differ";
+    for (size_t i = 0; i < to.type1Parameters.size(); ++i) {
+        if (from.type1Parameters[i] == to.type1Parameters[i])
+            continue;
+        const auto write = editor_.scalarWriteMetadata(to.algorithmID, PCMParameterType::patchable, int(i));
+        if (!editor_.transitionWrites(from, to, PCMParameterType::patchable, int(i)) || !write || !write->active ||
+            (to.type1Parameters[i].tempoMode && !(write->flags & EditorParameterMetadata::tempoLinkableFlag)))
+            return fmt::format("Type 1 #{} cannot be written singly", i);
+    }
+    for (size_t i = 0; i < to.type2Parameters.size(); ++i) {
+        if (from.type2Parameters[i] == to.type2Parameters[i])
+            continue;
+        const auto write = editor_.scalarWriteMetadata(to.algorithmID, PCMParameterType::nonPatchable, int(i));
+        if (!editor_.transitionWrites(from, to, PCMParameterType::nonPatchable, int(i)) || !write || !write->active)
+            return fmt::format("Type 2 #{} cannot be written singly", i);
+    }
+    return std::nullopt;
+}
+
+void HistoryRestore::extendUnsolicitedEffectGuard()
+{
+    editor_.ignoreUnsolicitedEffectsFor(std::max(editor_.timings().readTimeoutDelay, 0.05));
+}
+
+// ---- The whole Current Edit Buffer
+
+void HistoryRestore::uploadEffect(const PCMEffect& sound, const std::string& label, const std::string& completionStatus,
+                                  bool refreshesMetadata)
+{
+    const UUID id = context_.makeToken();
+    uploadID_ = id;
+    editor_.publishUndoRedoState();
+    extendUnsolicitedEffectGuard();
+    editor_.uploadWholeBuffer(sound, label + " · Current Edit Buffer",
+                              [this, id, label, completionStatus, refreshesMetadata](bool sent) {
+                                  uploadDidComplete(id, label, completionStatus, refreshesMetadata, sent);
+                              });
+}
+
+void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label, const std::string& completionStatus,
+                                       bool refreshesMetadata, bool sent)
+{
+    if (uploadID_ != id)
+        return; // a newer restore owns the device
+    extendUnsolicitedEffectGuard();
+    uploadID_.reset();
+    if (!sent) {
+        context_.showError(label +
+                           " is restored locally, but its Current Edit Buffer was not confirmed as sent to this "
+                           "hardware route.");
+        editor_.publishUndoRedoState();
+        return;
+    }
+    uploadSettlesAt_ = context_.now() + editor_.timings().historyUploadSettleDelay;
+    context_.showStatus(completionStatus);
+    editor_.publishUndoRedoState();
+    if (refreshesMetadata)
+        context_.after(metadataRefreshDelay, [this] {
+            if (!uploadID_)
+                editor_.refreshParameterMetadata();
+        });
+}
+
+// ---- A state on another program: select it, let it settle, then write its saved values
+
+void HistoryRestore::startProgramRecall(const EditorHistoryState& state, const PCMEffect& startingEffect,
+                                        const PCMLibraryPreset& preset, const std::string& label)
+{
+    uploadID_.reset();
+    if (!state.effect)
+        return;
+    const auto wireBank = editor_.wireBank(preset.bank, preset.program, label + " hardware restore");
+    if (!wireBank) {
+        recall_.reset();
+        editor_.publishUndoRedoState();
+        return;
+    }
+    const auto products = editor_.wireProducts(*state.effect, label);
+    if (products.empty()) {
+        recall_.reset();
+        context_.showStatus(label +
+                            " restored locally, but no safe scalar product header is available for this route.");
+        editor_.publishUndoRedoState();
+        return;
+    }
+    // A register is written back only when the state held that very register, loaded and confirmed.
+    const std::string slot = preset.id();
+    const bool authority = isRegisterBank(preset.bank) && state.confirmedRegisterPresetID == slot &&
+                           state.loadedLibraryPreset && state.loadedLibraryPreset->id() == slot &&
+                           state.currentDevicePreset && state.currentDevicePreset->id() == slot;
+    const UUID id = context_.makeToken();
+    recall_ = PendingHistoryHardwareRestore{
+        id, HistoryHardwareRestorePhase::selectingProgram, state, startingEffect, preset, label, products, authority};
+    const std::string location = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    context_.showStatus(label + " · selecting " + location +
+                        ", then applying every saved scalar value without Read PCM…");
+    editor_.publishUndoRedoState();
+    editor_.selectProgram(*wireBank, preset.program,
+                          [this, id](const std::optional<std::string>& error) { programDidSelect(id, error); });
+}
+
+bool HistoryRestore::isRecall(const UUID& id, HistoryHardwareRestorePhase phase) const
+{
+    return recall_ && recall_->id == id && recall_->phase == phase;
+}
+
+void HistoryRestore::programDidSelect(const UUID& id, const std::optional<std::string>& error)
+{
+    if (!isRecall(id, HistoryHardwareRestorePhase::selectingProgram))
+        return;
+    const PCMLibraryPreset preset = recall_->preset;
+    const std::string location = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    if (error)
+        return failProgramRecall(id, "PCM could not recall " + location + ": " + *error);
+    recall_->phase = HistoryHardwareRestorePhase::settlingProgram;
+    if (isRegisterBank(preset.bank) && recall_->confirmRegisterAuthority)
+        editor_.devicePlays(preset, preset, preset);
+    else if (isRegisterBank(preset.bank))
+        editor_.devicePlays(std::nullopt, std::nullopt, preset);
+    else
+        editor_.devicePlays(preset, std::nullopt, preset);
+    context_.showStatus(recall_->label + " · " + location +
+                        " selected; applying all saved scalars after the hardware settle interval…");
+    context_.after(editor_.timings().historyProgramRecallSettleDelay, [this, id] { programDidSettle(id); });
+}
+
+void HistoryRestore::programDidSettle(const UUID& id)
+{
+    if (!isRecall(id, HistoryHardwareRestorePhase::settlingProgram) || !recall_->state.effect)
+        return;
+    recall_->phase = HistoryHardwareRestorePhase::applyingSavedScalars;
+    const PCMEffect target = *recall_->state.effect;
+    const PCMLibraryPreset preset = recall_->preset;
+    const std::string label = recall_->label;
+    const std::string location = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    // A factory program the device map knows needs only the saved changes from it.
+    std::optional<PCMEffect> factory;
+    if (!isRegisterBank(preset.bank))
+        if (auto stored = editor_.factoryEffect(preset.bank, preset.program);
+            stored && stored->algorithmID == target.algorithmID)
+            factory = std::move(stored);
+    const PCMEffect start = factory ? *factory : recall_->startingEffect;
+    context_.showStatus(factory ? label + " · applying the saved changes to " + location +
+                                      "; no Current Edit Buffer readback…"
+                                : label + " · applying every saved Type 1/Type 2 value; no Current Edit Buffer "
+                                          "readback…");
+    const bool started = editor_.startKnownScalarTransition(
+        label, start, target, recall_->wireProducts, !factory, factory.has_value(),
+        [this, id](int count) { programRecallDidFinish(id, count); },
+        [this, id](const std::string& error) {
+            failProgramRecall(id, "PCM could not accept the saved scalar state: " + error);
+        },
+        [this, id, target] { programRecallWasCancelled(id, target); });
+    if (!started)
+        failProgramRecall(id, "The saved scalar transition could not be started.");
+}
+
+void HistoryRestore::programRecallWasCancelled(const UUID& id, const PCMEffect& target)
+{
+    if (!recall_ || recall_->id != id)
+        return;
+    recall_.reset();
+    editor_.setEffect(target);
+    editor_.forgetDisplayValues();
+    editor_.publishUndoRedoState();
+}
+
+void HistoryRestore::programRecallDidFinish(const UUID& id, int count)
+{
+    if (!isRecall(id, HistoryHardwareRestorePhase::applyingSavedScalars))
+        return;
+    const PendingHistoryHardwareRestore done = *recall_;
+    recall_.reset();
+    editor_.setEffect(done.state.effect);
+    const std::string line = fmt::format("{} restored {} with {} exact scalar values and no readback.", done.label,
+                                         PCMLibraryPreset::locationLabel(done.preset.bank, done.preset.program), count);
+    context_.showStatus(line);
+    context_.log(line);
+    editor_.publishUndoRedoState();
+    if (editor_.hearsDevice())
+        context_.after(metadataRefreshDelay, [this] {
+            if (!recall_)
+                editor_.refreshParameterMetadata();
+        });
+}
+
+void HistoryRestore::failProgramRecall(const UUID& id, const std::string& message)
+{
+    if (!recall_ || recall_->id != id)
+        return;
+    recall_.reset();
+    context_.showStatus("Undo/Redo restored the editor locally, but hardware scalar synchronization failed.");
+    context_.showError(message);
+    context_.log("Undo/Redo hardware restore failed: " + message);
+    editor_.publishUndoRedoState();
+}
+
+} // namespace ostrel

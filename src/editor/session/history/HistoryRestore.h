@@ -1,0 +1,99 @@
+#pragma once
+
+#include "editor/session/EditorHistoryState.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionPhases.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/RestoreEditor.h"
+#include "platform/UUID.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// A recorded state on another program: the device is sent there, then gets every saved value.
+struct PendingHistoryHardwareRestore {
+    UUID id;
+    HistoryHardwareRestorePhase phase = HistoryHardwareRestorePhase::selectingProgram;
+    EditorHistoryState state;
+    PCMEffect startingEffect;
+    PCMLibraryPreset preset;
+    std::string label;
+    std::vector<PCMProductID> wireProducts;
+    bool confirmRegisterAuthority = false;
+    friend bool operator==(const PendingHistoryHardwareRestore&, const PendingHistoryHardwareRestore&) = default;
+};
+
+// Applying a recorded state: Undo and Redo, Revert, Restore to PCM and the end of a Creative action
+// that failed. The editor takes the state at once; the device is brought along by the cheapest
+// safe route: the changed values singly, a fade of the parameters, the whole Current Edit Buffer,
+// or the program the state came from followed by its saved values.
+//
+// The device's part, one at a time:
+//   idle -> uploading the whole buffer -> (sent: settling until `uploadSettlesAt`) -> idle
+//   idle -> selecting the program -> settling the program -> applying saved scalars -> idle
+// Each may fail back to idle with the editor restored and the device left as it was; a newer
+// restore or a superseding read (`abandon`) ends the one running, and its late completions
+// change nothing.
+//
+// Called by the session's Undo and Redo commands and the history's step queue, by Revert, by
+// the edited-sound recovery and by the Creative recovery; main thread only.
+class HistoryRestore {
+public:
+    // All three must outlive the restore (the session owns them).
+    HistoryRestore(SessionContext& context, RestoreEditor& editor, EditHistory& history);
+    HistoryRestore(const HistoryRestore&) = delete;
+    HistoryRestore& operator=(const HistoryRestore&) = delete;
+
+    // Undo or Redo now; refused, with the reason shown, while something else owns the editor or
+    // the device still takes the previous step.
+    void applyStep(bool isUndo);
+    // Restores `state`, and the device with it; `label` is what the user reads.
+    void apply(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
+    // Records a step of its own (never merged into another) and applies its after state.
+    void recordAndApply(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
+                        const std::string& label, const std::string& keyPrefix);
+    // Sends `sound` as the whole Current Edit Buffer; Undo and Redo wait until it is confirmed.
+    void uploadEffect(const PCMEffect& sound, const std::string& label, const std::string& completionStatus,
+                      bool refreshesMetadata);
+    // A read or load took the device over: the running restore ends without a word.
+    void abandon();
+
+    // Why the device cannot take `to` as single writes after `from`; none when it can.
+    std::optional<std::string> scalarRestoreRefusal(const PCMEffect& from, const PCMEffect& to) const;
+
+    const std::optional<PendingHistoryHardwareRestore>& programRecall() const { return recall_; }
+    const std::optional<UUID>& uploadID() const { return uploadID_; }
+    // Until then the device is still taking a restored Current Edit Buffer: the next step waits.
+    const Seconds& uploadSettlesAt() const { return uploadSettlesAt_; }
+    // A program recall or an upload still owns the device.
+    bool ownsDevice() const { return recall_.has_value() || uploadID_.has_value(); }
+
+private:
+    void synchronizeDevice(const EditorHistoryState& state, HistoryScope scope, const std::string& label,
+                           const std::optional<PCMEffect>& previous, PCMProductID oldProduct);
+    void restoreScalars(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool refreshesMetadata);
+    void extendUnsolicitedEffectGuard();
+    void uploadDidComplete(const UUID& uploadID, const std::string& label, const std::string& completionStatus,
+                           bool refreshesMetadata, bool sent);
+    void startProgramRecall(const EditorHistoryState& state, const PCMEffect& startingEffect,
+                            const PCMLibraryPreset& preset, const std::string& label);
+    bool isRecall(const UUID& id, HistoryHardwareRestorePhase phase) const;
+    void programDidSelect(const UUID& id, const std::optional<std::string>& error);
+    void programDidSettle(const UUID& id);
+    void programRecallDidFinish(const UUID& id, int count);
+    void programRecallWasCancelled(const UUID& id, const PCMEffect& target);
+    void failProgramRecall(const UUID& id, const std::string& message);
+
+    SessionContext& context_;
+    RestoreEditor& editor_;
+    EditHistory& history_;
+    std::optional<PendingHistoryHardwareRestore> recall_;
+    std::optional<UUID> uploadID_;
+    Seconds uploadSettlesAt_ = -1e300;
+};
+
+} // namespace ostrel

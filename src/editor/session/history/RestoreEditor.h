@@ -1,0 +1,103 @@
+#pragma once
+
+#include "editor/session/EditorHistoryState.h"
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/ScalarFadeTiming.h"
+#include "editor/session/SessionPhases.h"
+#include "platform/MainQueue.h"
+#include "protocol/PCMEffect.h"
+#include "protocol/PCMParameterType.h"
+#include "protocol/PCMProductID.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// What restoring a recorded state asks of the editor and the device link around it: the local
+// restore, and the sends (single values, the whole buffer, a program change, a paced scalar
+// transition) that bring the device along. The root implements it over the other concerns; every
+// completion it is handed runs only while the session still exists.
+class RestoreEditor {
+public:
+    virtual ~RestoreEditor() = default;
+
+    virtual const EditorSessionTimings& timings() const = 0;
+    // A Creative action or its start-up question owns the editor.
+    virtual bool creativeActionPending() const = 0;
+    // The edit gate: false, with the reason shown, while something else owns the editor.
+    virtual bool canEditParameters() = 0;
+    virtual bool onlineEditing() const = 0;
+    // A destination is chosen and no offline sound waits for Send: the device follows restores.
+    virtual bool deviceFollowsRestores() const = 0;
+    // A source is chosen: the device's names and display texts can be read back.
+    virtual bool hearsDevice() const = 0;
+
+    // ---- The editor
+    virtual EditorHistoryState currentState() const = 0;
+    // Puts `state` into the editor: the whole context (presets, baseline, product, metadata read
+    // anew, preset work in flight ended) or only the sound.
+    virtual void restoreLocally(const EditorHistoryState& state, HistoryScope scope) = 0;
+    virtual void setEffect(const std::optional<PCMEffect>& effect) = 0;
+    virtual void setBaseline(const PCMEffect& baseline) = 0;
+    virtual void refreshDirtyState() = 0;
+    // The display texts read for the previous sound no longer apply.
+    virtual void forgetDisplayValues() = 0;
+    virtual void publishUndoRedoState() = 0;
+    // The sound waits in the editor until the user sends it; no edit reaches the device meanwhile.
+    virtual void setSoundAwaitsSend(bool awaits) = 0;
+    virtual void takeOfflineSoundMetadataFromMap() = 0;
+    virtual void rescanNativePresets() = 0;
+
+    // ---- Where the device stands
+    virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
+    virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
+    virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
+    virtual std::optional<PCMLibraryPreset> factoryBasePreset() const = 0;
+    // The device now plays `current`; `confirmedRegister` is the register it holds unchanged.
+    virtual void devicePlays(const std::optional<PCMLibraryPreset>& current,
+                             const std::optional<PCMLibraryPreset>& confirmedRegister,
+                             const PCMLibraryPreset& factoryBase) = 0;
+    // The factory sound at that slot as the device map knows it, when the map may be trusted.
+    virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
+
+    // ---- Scalar writes
+    virtual int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const = 0;
+    // The transition from `from` to `to` may write this value singly.
+    virtual bool transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,
+                                  int offset) const = 0;
+    virtual std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type,
+                                                                   int offset) const = 0;
+
+    // ---- Sends
+    // Late single-effect replies meanwhile belong to the state being left.
+    virtual void ignoreUnsolicitedEffectsFor(Seconds duration) = 0;
+    virtual void sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,
+                                               const std::string& label) = 0;
+    virtual bool patchesMayGo() const = 0;
+    virtual void forgetPatchUpload(int index) = 0;
+    virtual void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label) = 0;
+    virtual bool startParameterFade(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                                    int changedCount) = 0;
+    virtual void uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
+                                   std::function<void(bool sent)> done) = 0;
+    virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
+    // The products a scalar write may name on this route; none, with the reason shown, when the
+    // route refuses the algorithm.
+    virtual std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) = 0;
+    virtual void selectProgram(uint8_t wireBank, uint8_t program,
+                               std::function<void(const std::optional<std::string>& error)> done) = 0;
+    virtual bool startKnownScalarTransition(const std::string& label, const PCMEffect& start, const PCMEffect& target,
+                                            std::vector<PCMProductID> products, bool forceAllValues,
+                                            bool leavesDeviceExact, std::function<void(int valueCount)> finished,
+                                            std::function<void(const std::string& error)> failed,
+                                            std::function<void()> cancelled) = 0;
+    virtual void cancelKnownScalarTransition() = 0;
+    virtual void refreshParameterMetadata() = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "editor/session/history/RestoreEditor.h"
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// The editor and the device link as the restores see them: what they asked for is written down in
+// `calls`, and each send waits until the test completes it.
+class FakeRestoreEditor : public RestoreEditor {
+public:
+    EditorSessionTimings times;
+    std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which setEffect changes
+    bool creativePending = false;
+    bool editable = true;
+    bool online = true;
+    bool follows = true;
+    bool soundAwaitsSend = false;
+    std::optional<PCMLibraryPreset> location; // where a full-context state can be recalled
+    std::optional<PCMLibraryPreset> playing;
+    std::optional<PCMEffect> mapFactory;
+    bool fadeStarts = true;
+    bool transitionStarts = true;
+    std::vector<std::string> calls;
+    std::vector<std::function<void(bool)>> uploads;
+    std::vector<std::function<void(const std::optional<std::string>&)>> selections;
+    std::function<void(int)> transitionFinished;
+    std::function<void(const std::string&)> transitionFailed;
+    std::function<void()> transitionCancelled;
+    Seconds ignoredFor = 0;
+
+    const EditorSessionTimings& timings() const override { return times; }
+    bool creativeActionPending() const override { return creativePending; }
+    bool canEditParameters() override { return editable; }
+    bool onlineEditing() const override { return online; }
+    bool deviceFollowsRestores() const override { return follows && !soundAwaitsSend; }
+    bool hearsDevice() const override { return true; }
+
+    EditorHistoryState currentState() const override
+    {
+        EditorHistoryState state;
+        state.effect = *sound;
+        return state;
+    }
+    void restoreLocally(const EditorHistoryState& state, HistoryScope) override { *sound = state.effect; }
+    void setEffect(const std::optional<PCMEffect>& effect) override { *sound = effect; }
+    void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
+    void refreshDirtyState() override {}
+    void forgetDisplayValues() override { calls.push_back("forget displays"); }
+    void publishUndoRedoState() override {}
+    void setSoundAwaitsSend(bool awaits) override
+    {
+        soundAwaitsSend = awaits;
+        calls.push_back(awaits ? "hold sound" : "release sound");
+    }
+    void takeOfflineSoundMetadataFromMap() override {}
+    void rescanNativePresets() override {}
+
+    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
+    {
+        return location;
+    }
+    std::optional<PCMLibraryPreset> devicePreset() const override { return playing; }
+    std::optional<PCMLibraryPreset> loadedPreset() const override { return std::nullopt; }
+    std::optional<PCMLibraryPreset> factoryBasePreset() const override { return std::nullopt; }
+    void devicePlays(const std::optional<PCMLibraryPreset>& current, const std::optional<PCMLibraryPreset>&,
+                     const PCMLibraryPreset&) override
+    {
+        playing = current;
+    }
+    std::optional<PCMEffect> factoryEffect(uint8_t, uint8_t) const override { return mapFactory; }
+
+    // Every Type 1 value differs singly; every value may be written.
+    int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const override
+    {
+        int count = 0;
+        for (size_t i = 0; i < std::min(from.type1Parameters.size(), to.type1Parameters.size()); ++i)
+            count += from.type1Parameters[i] == to.type1Parameters[i] ? 0 : 1;
+        return count;
+    }
+    bool transitionWrites(const PCMEffect&, const PCMEffect&, PCMParameterType, int) const override { return true; }
+    std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t, PCMParameterType, int) const override
+    {
+        return ScalarWriteMetadata{true, 0};
+    }
+
+    void ignoreUnsolicitedEffectsFor(Seconds duration) override { ignoredFor = std::max(ignoredFor, duration); }
+    void sendChangedCustomControlNames(const PCMEffect&, const PCMEffect&, const std::string&) override {}
+    bool patchesMayGo() const override { return true; }
+    void forgetPatchUpload(int) override {}
+    void sendPatchAssignment(const PCMPatch&, int offset, const std::string& label) override
+    {
+        calls.push_back(fmt::format("patch {} -> {}", label, offset));
+    }
+    bool startParameterFade(const PCMEffect&, const PCMEffect& to, const std::string& label, int count) override
+    {
+        calls.push_back(fmt::format("fade {} to {} ({})", label, to.name, count));
+        return fadeStarts;
+    }
+    void uploadWholeBuffer(const PCMEffect& sound, const std::string& label, std::function<void(bool)> done) override
+    {
+        calls.push_back("upload " + label + " " + sound.name);
+        uploads.push_back(std::move(done));
+    }
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
+    std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override
+    {
+        return {PCMProductID::pcm91};
+    }
+    void selectProgram(uint8_t bank, uint8_t program,
+                       std::function<void(const std::optional<std::string>&)> done) override
+    {
+        calls.push_back(fmt::format("select {} {}", bank, program));
+        selections.push_back(std::move(done));
+    }
+    bool startKnownScalarTransition(const std::string& label, const PCMEffect& start, const PCMEffect& target,
+                                    std::vector<PCMProductID>, bool forceAll, bool, std::function<void(int)> finished,
+                                    std::function<void(const std::string&)> failed,
+                                    std::function<void()> cancelled) override
+    {
+        calls.push_back(
+            fmt::format("transition {} {} -> {}{}", label, start.name, target.name, forceAll ? " (every value)" : ""));
+        transitionFinished = std::move(finished);
+        transitionFailed = std::move(failed);
+        transitionCancelled = std::move(cancelled);
+        return transitionStarts;
+    }
+    void cancelKnownScalarTransition() override
+    {
+        calls.push_back("cancel transition");
+        if (auto cancelled = std::exchange(transitionCancelled, nullptr))
+            cancelled();
+    }
+    void refreshParameterMetadata() override { calls.push_back("refresh metadata"); }
+};
+
+} // namespace ostrel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The session as a concern sees it: a virtual clock, delayed work run by advance(), the cards'
+// parameter names, a device that settles when the test says so, the edited sound, an operation
+// gate the test opens or closes, and the texts the user would read.
+class FakeSessionContext : public SessionContext {
+public:
+    Seconds clock = 100;
+    bool settled = true;
+    bool operationsAllowed = true;
+    std::vector<EditorParameterMetadata> metadata;
+    std::optional<PCMEffect> sound;
+    PCMProductID product = PCMProductID::pcm91;
+    std::multimap<Seconds, std::function<void()>> pending;
+    std::vector<std::string> statuses;
+    std::vector<std::string> errors;
+    std::vector<std::string> logLines;
+    uint64_t tokens = 0;
+
+    Seconds now() const override { return clock; }
+    TimePoint date() const override { return TimePoint{std::chrono::seconds(int64_t(clock))}; }
+    void after(Seconds delay, std::function<void()> work) override { pending.emplace(clock + delay, std::move(work)); }
+    const std::vector<EditorParameterMetadata>& parameterMetadata() const override { return metadata; }
+    bool deviceHasSettled() const override { return settled; }
+    const std::optional<PCMEffect>& effect() const override { return sound; }
+    PCMProductID sourceProduct() const override { return product; }
+    bool canStartOperation(const std::string&) override { return operationsAllowed; }
+    UUID makeToken() override
+    {
+        std::array<uint8_t, 16> bytes{};
+        const uint64_t n = ++tokens;
+        for (int i = 0; i < 8; ++i)
+            bytes[15 - i] = uint8_t(n >> (8 * i));
+        return UUID{bytes};
+    }
+    void showStatus(const std::string& text) override { statuses.push_back(text); }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void log(const std::string& line) override { logLines.push_back(line); }
+
+    void advance(Seconds seconds)
+    {
+        const Seconds end = clock + seconds;
+        while (!pending.empty() && pending.begin()->first <= end) {
+            auto due = pending.extract(pending.begin());
+            clock = due.key();
+            due.mapped()();
+        }
+        clock = end;
+    }
+};
+
+} // namespace ostrel

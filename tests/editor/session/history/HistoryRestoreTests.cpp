@@ -1,0 +1,299 @@
+#include "FakeRestoreEditor.h"
+#include "FakeSessionContext.h"
+
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/HistoryRestore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+PCMEffect sound(const std::string& name, uint8_t algorithm = 1, std::vector<uint8_t> values = {10, 20, 30})
+{
+    PCMEffect effect;
+    effect.name = name;
+    effect.algorithmID = algorithm;
+    for (uint8_t value : values)
+        effect.type1Parameters.push_back(PCMParameterValue{false, value, 0});
+    return effect;
+}
+
+EditorHistoryState stateOf(const PCMEffect& effect)
+{
+    EditorHistoryState state;
+    state.effect = effect;
+    return state;
+}
+
+const PCMLibraryPreset hallOnP0{0, 11, "Hall", ""};
+
+struct Fixture {
+    FakeSessionContext context;
+    FakeRestoreEditor editor;
+    ObservableObject owner;
+    EditHistory history{context, [this](bool isUndo) { restore.applyStep(isUndo); }};
+    HistoryRestore restore{context, editor, history};
+    EditedSoundRecovery recovery{owner, context, editor, history, restore};
+
+    Fixture()
+    {
+        editor.sound = &context.sound;
+        context.sound = sound("A");
+    }
+    bool logged(const std::string& part) const
+    {
+        return std::any_of(context.logLines.begin(), context.logLines.end(),
+                           [&](const auto& line) { return line.find(part) != std::string::npos; });
+    }
+};
+
+TEST(HistoryRestore, TakesTheCheapestSafeRouteToTheDevice)
+{
+    struct Case {
+        const char* what;
+        HistoryScope scope;
+        PCMEffect target;
+        std::function<void(FakeRestoreEditor&)> setUp;
+        std::vector<std::string> calls;
+    };
+    const auto none = [](FakeRestoreEditor&) {};
+    const Case cases[] = {
+        {"one value differs", HistoryScope::effectOnly, sound("A", 1, {10, 21, 30}), none, {"fade Undo to A (1)"}},
+        {"the name differs",
+         HistoryScope::effectOnly,
+         sound("B", 1, {10, 21, 30}),
+         none,
+         {"upload Undo · Current Edit Buffer B"}},
+        {"the fade cannot start",
+         HistoryScope::effectOnly,
+         sound("A", 1, {10, 21, 30}),
+         [](FakeRestoreEditor& e) { e.fadeStarts = false; },
+         {"fade Undo to A (1)", "upload Undo · Current Edit Buffer A"}},
+        {"editing offline",
+         HistoryScope::effectOnly,
+         sound("A", 1, {10, 21, 30}),
+         [](FakeRestoreEditor& e) { e.online = false; },
+         {}},
+        {"no destination",
+         HistoryScope::effectOnly,
+         sound("B", 2),
+         [](FakeRestoreEditor& e) { e.follows = false; },
+         {}},
+        {"parameters of one algorithm",
+         HistoryScope::parametersOnly,
+         sound("B", 1, {1, 2, 3}),
+         none,
+         {"fade Undo to B (3)"}},
+        {"parameters of another algorithm",
+         HistoryScope::parametersOnly,
+         sound("B", 2),
+         none,
+         {"upload Undo · Current Edit Buffer B"}},
+        {"a context on a known program",
+         HistoryScope::fullContext,
+         sound("B", 2),
+         [](FakeRestoreEditor& e) { e.location = hallOnP0; },
+         {"select 0 11"}},
+        {"a context nowhere", HistoryScope::fullContext, sound("B", 2), none, {}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        c.setUp(f.editor);
+        f.restore.apply(stateOf(c.target), c.scope, "Undo");
+        EXPECT_EQ(f.editor.calls, c.calls) << c.what;
+        EXPECT_EQ(f.context.sound, c.target) << c.what << ": the editor takes the state whatever the device does";
+    }
+    Fixture renamed;
+    renamed.restore.apply(stateOf(sound("B")), HistoryScope::effectOnly, "Undo");
+    EXPECT_TRUE(renamed.logged("Undo · whole Current Edit Buffer because the preset name differs"));
+    Fixture nowhere;
+    nowhere.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo");
+    EXPECT_EQ(nowhere.context.statuses.back(),
+              "Undo restored locally, but the previous PCM program location is unknown.");
+    EXPECT_EQ(nowhere.context.errors.size(), 1u);
+}
+
+TEST(HistoryRestore, AProgramRecallSelectsLetsTheProgramSettleThenWritesEverySavedValue)
+{
+    Fixture f;
+    f.editor.location = hallOnP0;
+    f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
+    ASSERT_EQ(f.editor.selections.size(), 1u);
+    EXPECT_TRUE(f.restore.ownsDevice());
+
+    f.editor.selections[0](std::nullopt);
+    EXPECT_EQ(f.editor.playing, hallOnP0);
+    EXPECT_EQ(f.restore.programRecall()->phase, HistoryHardwareRestorePhase::settlingProgram);
+    f.context.advance(f.editor.times.historyProgramRecallSettleDelay - 0.01);
+    EXPECT_EQ(f.editor.calls, std::vector<std::string>{"select 0 11"}) << "nothing is written while it settles";
+    f.context.advance(0.02);
+    EXPECT_EQ(f.editor.calls.back(), "transition Undo Load A -> B (every value)");
+
+    f.editor.transitionFinished(12);
+    EXPECT_FALSE(f.restore.ownsDevice());
+    EXPECT_EQ(f.context.statuses.back(), "Undo Load restored P0 1.1 with 12 exact scalar values and no readback.");
+    f.context.advance(0.35);
+    EXPECT_EQ(f.editor.calls.back(), "refresh metadata");
+}
+
+TEST(HistoryRestore, AMapThatKnowsTheFactoryProgramLetsOnlyTheSavedChangesGo)
+{
+    Fixture f;
+    f.editor.location = hallOnP0;
+    f.editor.mapFactory = sound("Hall", 2);
+    f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
+    f.editor.selections[0](std::nullopt);
+    f.context.advance(1.0);
+    EXPECT_EQ(f.editor.calls.back(), "transition Undo Load Hall -> B");
+}
+
+TEST(HistoryRestore, ARecallThatEndedIgnoresItsLateCompletions)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> end;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"the program change failed", [](Fixture& f) { f.editor.selections[0](std::string("Timed out")); },
+         "Undo/Redo restored the editor locally, but hardware scalar synchronization failed."},
+        {"a read took the device", [](Fixture& f) { f.restore.abandon(); },
+         "Undo Load · selecting P0 1.1, then applying every saved scalar value without Read PCM…"},
+        {"a newer restore went out",
+         [](Fixture& f) { f.restore.apply(stateOf(sound("C")), HistoryScope::fullContext, "Redo Load"); },
+         "Redo Load · selecting P0 1.1, then applying every saved scalar value without Read PCM…"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.editor.location = hallOnP0;
+        f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
+        c.end(f);
+        const auto statuses = f.context.statuses.size();
+        f.editor.selections[0](std::nullopt); // the first recall's program change lands late
+        f.context.advance(1.0);
+        EXPECT_EQ(f.context.statuses.size(), statuses) << c.what;
+        EXPECT_EQ(f.context.statuses.back(), c.status) << c.what;
+        EXPECT_FALSE(f.editor.transitionFinished) << c.what << ": no saved values go for an ended recall";
+    }
+}
+
+TEST(HistoryRestore, AnUploadHoldsTheNextStepUntilTheDeviceConfirmedAndSettled)
+{
+    Fixture f;
+    f.restore.uploadEffect(sound("B", 2), "Undo", "Undo restored.", true);
+    ASSERT_TRUE(f.restore.uploadID());
+    f.restore.uploadEffect(sound("C", 2), "Redo", "Redo restored.", true);
+    f.editor.uploads[0](true); // the older upload's confirmation
+    EXPECT_TRUE(f.restore.uploadID()) << "the newer upload still owns the device";
+    EXPECT_TRUE(f.context.statuses.empty());
+
+    f.editor.uploads[1](false);
+    EXPECT_FALSE(f.restore.ownsDevice());
+    EXPECT_EQ(f.context.errors.back(), "Redo is restored locally, but its Current Edit Buffer was not confirmed as "
+                                       "sent to this hardware route.");
+    EXPECT_LT(f.restore.uploadSettlesAt(), f.context.now());
+
+    f.restore.uploadEffect(sound("B", 2), "Undo", "Undo restored.", true);
+    f.editor.uploads[2](true);
+    EXPECT_EQ(f.restore.uploadSettlesAt(), f.context.now() + f.editor.times.historyUploadSettleDelay);
+    EXPECT_EQ(f.context.statuses.back(), "Undo restored.");
+    f.context.advance(0.35);
+    EXPECT_EQ(f.editor.calls.back(), "refresh metadata");
+}
+
+TEST(HistoryRestore, UndoWaitsForACreativeActionOrARecallAndKeepsItsStep)
+{
+    for (const bool creative : {true, false}) {
+        Fixture f;
+        f.history.record(stateOf(sound("A")), stateOf(sound("B", 2)), HistoryScope::effectOnly, "Edit", "");
+        f.context.sound = sound("B", 2);
+        if (creative) {
+            f.editor.creativePending = true;
+        } else {
+            f.editor.location = hallOnP0;
+            f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Redo Load");
+        }
+        f.restore.applyStep(true);
+        EXPECT_EQ(f.context.statuses.back(),
+                  "Wait for the pending PCM state read or Creative action to finish before using Undo.");
+        EXPECT_EQ(f.history.undoEntries().size(), 1u);
+        EXPECT_EQ(f.context.sound, sound("B", 2));
+    }
+}
+
+// ---- The offer to put the edited sound back
+
+PCMStateRecovery offered(Fixture& f, std::optional<PCMLibraryPreset> base = hallOnP0)
+{
+    f.recovery.offer(PCMStateRecovery::Reason{}, sound("Edited"), sound("Hall"), base, "Mix");
+    return *f.recovery.pending().get();
+}
+
+TEST(EditedSoundRecovery, AnAnswerToAnOlderOfferChangesNothing)
+{
+    Fixture f;
+    const PCMStateRecovery stale = offered(f);
+    f.recovery.dismiss(stale.id);
+    f.recovery.reoffer(stale);
+    const PCMStateRecovery current = *f.recovery.pending().get();
+    EXPECT_NE(current.id, stale.id);
+    f.recovery.reoffer(stale); // one question stands at a time
+    EXPECT_EQ(f.recovery.pending().get()->id, current.id);
+
+    f.recovery.restoreToPCM(stale);
+    f.recovery.keepOfflineSound(stale.id);
+    f.recovery.keepPCMState(stale.id);
+    f.recovery.dismiss(stale.id);
+    EXPECT_EQ(f.recovery.pending().get(), current);
+    EXPECT_TRUE(f.editor.calls.empty());
+    EXPECT_EQ(f.context.sound, sound("A"));
+
+    f.recovery.keepPCMState(current.id);
+    EXPECT_FALSE(f.recovery.pending().get());
+    EXPECT_EQ(f.context.sound, sound("A"));
+}
+
+TEST(EditedSoundRecovery, RestoreToPCMWhileTheEditorIsBusyLeavesTheSameQuestion)
+{
+    Fixture f;
+    const PCMStateRecovery recovery = offered(f);
+    f.editor.editable = false;
+    f.recovery.restoreToPCM(*f.recovery.pending().get()); // the alert hands in the offer itself
+    EXPECT_EQ(f.recovery.pending().get(), recovery);
+    EXPECT_EQ(f.context.statuses.back(),
+              "Wait for the pending PCM state read or Creative action to finish, then choose Restore to PCM again.");
+    EXPECT_TRUE(f.history.undoEntries().empty());
+}
+
+TEST(EditedSoundRecovery, RestoreToPCMRecallsTheBaseFirstThenSendsTheWholeSound)
+{
+    Fixture f;
+    f.editor.playing = PCMLibraryPreset{1, 3, "Room", ""};
+    f.recovery.restoreToPCM(offered(f));
+    EXPECT_FALSE(f.recovery.pending().get());
+    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"hold sound", "select 0 11"}));
+    ASSERT_EQ(f.history.undoEntries().size(), 1u);
+    EXPECT_EQ(f.history.undoEntries()[0].name, "Restore Edited Sound");
+    EXPECT_EQ(f.context.sound, sound("Edited"));
+
+    f.editor.selections[0](std::nullopt);
+    f.context.advance(f.editor.times.programChangeWriteSettle);
+    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"hold sound", "select 0 11", "release sound",
+                                                        "upload Restore Edited Sound · Current Edit Buffer Edited"}));
+}
+
+TEST(EditedSoundRecovery, RestoreToPCMOnTheProgramTheDevicePlaysWritesOnlyTheDifference)
+{
+    Fixture f;
+    f.context.sound = sound("Edited", 1, {1, 1, 1});
+    f.editor.playing = hallOnP0;
+    f.recovery.restoreToPCM(offered(f));
+    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"fade Restore Edited Sound to Edited (3)", "baseline Hall"}));
+    EXPECT_EQ(f.history.undoEntries().size(), 1u);
+}
+
+} // namespace
+} // namespace ostrel
