@@ -69,7 +69,6 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     defaults_ = env.defaults ? env.defaults : std::make_shared<UserDefaults>(env.paths.defaultsFile());
     folders_ = env.folders ? env.folders : std::make_shared<PresetLibraryFolders>(env.paths, *defaults_);
     random_ = env.random ? env.random : std::make_shared<std::mt19937_64>(std::random_device{}());
-    persistence.lastSessionURL = env.paths.lastSessionFile();
 
     // The Library's first list is the session's first use of the device map, which loads it.
     auto presets = factoryLibraryPresets();
@@ -167,7 +166,7 @@ void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSession
     } catch (const std::exception&) {
     }
     if (lastSessionFile)
-        restoreLastSession(*lastSessionFile);
+        lastSession_.restore(*lastSessionFile);
     restoreRegisterBankCache();
     if (observesPersistence)
         startPersistenceObservation();

@@ -20,6 +20,7 @@
 #include "editor/session/EditorSessionMetadataReadsState.h"
 #include "editor/session/EditorSessionMetadataState.h"
 #include "editor/session/EditorSessionPersistenceState.h"
+#include "editor/session/EditorSessionLastSessionEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionSnapshotState.h"
@@ -29,6 +30,7 @@
 #include "editor/session/PersistedEditorSession.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/files/LastSessionFile.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "midi/AnyPCM91Transport.h"
 #include "platform/Published.h"
@@ -105,6 +107,8 @@ private:
     EditHistory history_{context_, [this](bool isUndo) { restore_.applyStep(isUndo); }};
     HistoryRestore restore_{context_, restoreEditor_, history_};
     EditedSoundRecovery recovery_{*this, context_, restoreEditor_, history_, restore_};
+    EditorSessionLastSessionEditor lastSessionEditor_{*this};
+    LastSessionFile lastSession_{context_, lastSessionEditor_, environment_.paths.lastSessionFile()};
 
 public:
     EditorSessionTimings timings;
@@ -583,19 +587,15 @@ public:
     void handleFollowPCMTurnedOff();
 
     // ---- Last-session persistence (EditorSessionPersistence.cpp)
-    const std::filesystem::path& lastSessionURL() const { return persistence.lastSessionURL; }
+    const std::filesystem::path& lastSessionURL() const { return lastSession_.file(); }
     PersistedEditorSession persistedSession(TimePoint savedAt) const;
     std::optional<PCMLibraryPreset> persistedCreativeReturnBase(const EditorHistoryState& state) const;
     std::optional<PCMLibraryPreset> currentCreativeReturnLocation() const;
     void startPersistenceObservation();
-    void persistenceStateDidChange();
-    void schedulePersistenceWrite();
-    void writeLastSession(const std::filesystem::path& file);
-    void writeLastSessionNow();
-    void restoreLastSession(const std::filesystem::path& file);
+    void writeLastSessionNow() { lastSession_.writeNow(); }
     // Applies a decoded record of version 1 or 2; returns false, changing nothing, for another.
     // Throws DocumentError when the bytes are not a complete record.
-    bool applyRestoredSession(std::span<const uint8_t> bytes);
+    bool applyRestoredSession(std::span<const uint8_t> bytes) { return lastSession_.applyRestored(bytes); }
     std::optional<PCMLibraryPreset> restoredCreativeReturnLocation(const PersistedEditorSession& record) const;
     void resetEditHistory(bool supersedingPresetOperations);
     void loadSoftRowPresentationFromDeviceMap();
@@ -1296,6 +1296,7 @@ private:
     void restoreAndObserve(const std::optional<std::filesystem::path>& lastSessionFile, bool observesPersistence);
     void applyRestoredRecord(const PersistedEditorSession& record);
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
+    friend class EditorSessionLastSessionEditor;
 };
 
 } // namespace ostrel

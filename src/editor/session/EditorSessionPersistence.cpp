@@ -1,20 +1,12 @@
 #include "editor/session/EditorSession.h"
 
 #include "devicemap/DeviceMap.h"
-#include "editor/documents/DocumentError.h"
-#include "platform/FileIO.h"
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 namespace ostrel {
-namespace fs = std::filesystem;
 
 namespace {
-
-// The time stamp a record is compared with: only its content counts.
-constexpr TimePoint neutralTime{};
 
 bool isRegisterBank(uint8_t bank)
 {
@@ -32,17 +24,6 @@ std::string trimmedName(const std::string& name)
     while (end > begin && isBlank(static_cast<unsigned char>(name[end - 1])))
         --end;
     return name.substr(begin, end - begin);
-}
-
-// A name beside the session file that no file has yet.
-fs::path asideName(const fs::path& file, int64_t schemaVersion)
-{
-    const std::string stem = file.stem().string();
-    fs::path candidate = file.parent_path() / fmt::format("{} (schema {}).json", stem, schemaVersion);
-    std::error_code error;
-    for (int counter = 2; fs::exists(candidate, error); ++counter)
-        candidate = file.parent_path() / fmt::format("{} (schema {}) {}.json", stem, schemaVersion, counter);
-    return candidate;
 }
 
 } // namespace
@@ -143,109 +124,11 @@ std::optional<PCMLibraryPreset> EditorSession::currentCreativeReturnLocation() c
 
 void EditorSession::startPersistenceObservation()
 {
-    // What was just restored counts as already written.
-    persistence.lastPersistenceContent = persistedSession(neutralTime);
+    lastSession_.startObserving();
     persistence.persistenceObservation = objectWillChange().connect([weak = weak_from_this()] {
         if (auto self = weak.lock())
-            self->asyncOnMain([](EditorSession& session) { session.persistenceStateDidChange(); });
+            self->asyncOnMain([](EditorSession& session) { session.lastSession_.editorMayHaveChanged(); });
     });
-}
-
-void EditorSession::persistenceStateDidChange()
-{
-    auto record = persistedSession(neutralTime);
-    if (persistence.lastPersistenceContent == record)
-        return;
-    persistence.lastPersistenceContent = std::move(record);
-    schedulePersistenceWrite();
-}
-
-void EditorSession::schedulePersistenceWrite()
-{
-    if (persistence.pendingPersistenceWrite)
-        persistence.pendingPersistenceWrite->cancel();
-    persistence.pendingPersistenceWrite =
-        mainQueue().asyncAfter(EditorSessionPersistenceState::writeDelay, [weak = weak_from_this()] {
-            if (auto self = weak.lock())
-                self->writeLastSessionNow();
-        });
-}
-
-void EditorSession::writeLastSession(const fs::path& file)
-{
-    if (persistence.pendingPersistenceWrite)
-        persistence.pendingPersistenceWrite->cancel();
-    persistence.pendingPersistenceWrite.reset();
-    if (persistence.keepsForeignLastSession && file == lastSessionURL())
-        return;
-    auto record = persistedSession(environment_.wallClock());
-    try {
-        std::error_code error;
-        fs::create_directories(file.parent_path(), error);
-        if (error)
-            throw DocumentError::fileWrite(file.filename().string(), error);
-        const auto bytes = record.encoded();
-        if ((error = writeFile(file, bytes)))
-            throw DocumentError::fileWrite(file.filename().string(), error);
-        record.savedAt = neutralTime;
-        persistence.lastPersistenceContent = std::move(record);
-    } catch (const std::exception& error) {
-        // Nothing counts as written, so the next change tries again.
-        persistence.lastPersistenceContent.reset();
-        log(std::string("Could not remember the last session: ") + error.what());
-    }
-}
-
-void EditorSession::writeLastSessionNow()
-{
-    writeLastSession(lastSessionURL());
-}
-
-void EditorSession::restoreLastSession(const fs::path& file)
-{
-    std::error_code readError;
-    const auto bytes = readFileBytes(file, readError);
-    if (!bytes) {
-        if (readError != std::errc::no_such_file_or_directory)
-            log(fmt::format("Could not restore the last session: The file “{}” couldn’t be opened: {}.",
-                            file.filename().string(), readError.message()));
-        return;
-    }
-    PersistedEditorSession record;
-    try {
-        record = PersistedEditorSession::decode(*bytes);
-    } catch (const std::exception& error) {
-        log(std::string("Could not restore the last session: ") + error.what());
-        return;
-    }
-    if (record.schemaVersion > PersistedEditorSession::currentSchemaVersion) {
-        // Written by a newer version of the program: keep it for that version, never replace it.
-        const fs::path aside = asideName(file, record.schemaVersion);
-        std::error_code moveError;
-        fs::rename(file, aside, moveError);
-        if (moveError) {
-            persistence.keepsForeignLastSession = true;
-            log(fmt::format("The last session was saved by a newer version (schema {}); it was left as it is and "
-                            "this session will not be remembered: {}",
-                            record.schemaVersion, moveError.message()));
-        } else {
-            log(fmt::format("The last session was saved by a newer version (schema {}); kept it as “{}” and "
-                            "started fresh",
-                            record.schemaVersion, aside.filename().string()));
-        }
-        return;
-    }
-    if (record.schemaVersion == 1 || record.schemaVersion == 2)
-        applyRestoredRecord(record);
-}
-
-bool EditorSession::applyRestoredSession(std::span<const uint8_t> bytes)
-{
-    const auto record = PersistedEditorSession::decode(bytes);
-    if (record.schemaVersion != 1 && record.schemaVersion != 2)
-        return false;
-    applyRestoredRecord(record);
-    return true;
 }
 
 std::optional<PCMLibraryPreset>

@@ -11,19 +11,13 @@
 
 namespace ostrel {
 
-// The session file, the register-bank cache and the observations that keep them.
+// The register-bank cache, the publish trace and the observations that keep the session file
+// (which LastSessionFile writes) and the trace.
 struct EditorSessionPersistenceState {
-    static constexpr double writeDelay = 0.45;
-
-    std::filesystem::path lastSessionURL;
     std::optional<std::filesystem::path> persistedRegisterBankCacheURL;
     Subscription persistenceObservation;
-    std::optional<PersistedEditorSession> lastPersistenceContent; // savedAt neutralised
-    std::optional<WorkItem> pendingPersistenceWrite;
     std::shared_ptr<EditorSessionPublishTrace> publishTrace;
     Subscription sessionPublishObservation;
-    // A session file of a newer version that could not be moved aside: it is never replaced.
-    bool keepsForeignLastSession = false;
 };
 
 } // namespace ostrel

@@ -1,4 +1,4 @@
-#include "FakeSessionContext.h"
+#include "../FakeSessionContext.h"
 
 #include "editor/session/history/EditHistory.h"
 

@@ -1,5 +1,5 @@
 #include "FakeRestoreEditor.h"
-#include "FakeSessionContext.h"
+#include "../FakeSessionContext.h"
 
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/HistoryRestore.h"

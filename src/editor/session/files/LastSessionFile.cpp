@@ -1,0 +1,132 @@
+#include "editor/session/files/LastSessionFile.h"
+
+#include "editor/documents/DocumentError.h"
+#include "platform/FileIO.h"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The time stamp a record is compared with: only its content counts.
+constexpr TimePoint neutralTime{};
+
+// A name beside the session file that no file has yet.
+fs::path asideName(const fs::path& file, int64_t schemaVersion)
+{
+    const std::string stem = file.stem().string();
+    fs::path candidate = file.parent_path() / fmt::format("{} (schema {}).json", stem, schemaVersion);
+    std::error_code error;
+    for (int counter = 2; fs::exists(candidate, error); ++counter)
+        candidate = file.parent_path() / fmt::format("{} (schema {}) {}.json", stem, schemaVersion, counter);
+    return candidate;
+}
+
+bool isReadable(const PersistedEditorSession& record)
+{
+    return record.schemaVersion == 1 || record.schemaVersion == 2;
+}
+
+} // namespace
+
+LastSessionFile::LastSessionFile(SessionContext& context, Editor& editor, fs::path file)
+    : context_(context), editor_(editor), file_(std::move(file))
+{
+}
+
+void LastSessionFile::restore(const fs::path& file)
+{
+    std::error_code readError;
+    const auto bytes = readFileBytes(file, readError);
+    if (!bytes) {
+        if (readError != std::errc::no_such_file_or_directory)
+            context_.log(fmt::format("Could not restore the last session: The file “{}” couldn’t be opened: {}.",
+                                     file.filename().string(), readError.message()));
+        return;
+    }
+    PersistedEditorSession record;
+    try {
+        record = PersistedEditorSession::decode(*bytes);
+    } catch (const std::exception& error) {
+        context_.log(std::string("Could not restore the last session: ") + error.what());
+        return;
+    }
+    if (record.schemaVersion > PersistedEditorSession::currentSchemaVersion) {
+        // Written by a newer version of the program: keep it for that version, never replace it.
+        const fs::path aside = asideName(file, record.schemaVersion);
+        std::error_code moveError;
+        fs::rename(file, aside, moveError);
+        if (moveError) {
+            keepsForeign_ = true;
+            context_.log(fmt::format("The last session was saved by a newer version (schema {}); it was left as it "
+                                     "is and this session will not be remembered: {}",
+                                     record.schemaVersion, moveError.message()));
+        } else {
+            context_.log(fmt::format("The last session was saved by a newer version (schema {}); kept it as “{}” "
+                                     "and started fresh",
+                                     record.schemaVersion, aside.filename().string()));
+        }
+        return;
+    }
+    if (isReadable(record))
+        editor_.apply(record);
+}
+
+bool LastSessionFile::applyRestored(std::span<const uint8_t> bytes)
+{
+    const auto record = PersistedEditorSession::decode(bytes);
+    if (!isReadable(record))
+        return false;
+    editor_.apply(record);
+    return true;
+}
+
+void LastSessionFile::startObserving()
+{
+    observing_ = true;
+    lastContent_ = editor_.record(neutralTime);
+}
+
+void LastSessionFile::editorMayHaveChanged()
+{
+    if (!observing_)
+        return;
+    auto record = editor_.record(neutralTime);
+    if (lastContent_ == record)
+        return;
+    lastContent_ = std::move(record);
+    // A newer change restarts the wait: one write follows a burst of changes.
+    const uint64_t generation = ++writeGeneration_;
+    pendingWrite_ = generation;
+    context_.after(writeDelay, [this, generation] {
+        if (pendingWrite_ == generation)
+            writeNow();
+    });
+}
+
+void LastSessionFile::write(const fs::path& file)
+{
+    pendingWrite_.reset();
+    if (keepsForeign_ && file == file_)
+        return;
+    auto record = editor_.record(context_.date());
+    try {
+        std::error_code error;
+        fs::create_directories(file.parent_path(), error);
+        if (error)
+            throw DocumentError::fileWrite(file.filename().string(), error);
+        const auto bytes = record.encoded();
+        if ((error = editor_.writeFile(file, bytes)))
+            throw DocumentError::fileWrite(file.filename().string(), error);
+        record.savedAt = neutralTime;
+        lastContent_ = std::move(record);
+    } catch (const std::exception& error) {
+        // Nothing counts as written, so the next change tries again.
+        lastContent_.reset();
+        context_.log(std::string("Could not remember the last session: ") + error.what());
+    }
+}
+
+} // namespace ostrel

@@ -1,0 +1,169 @@
+#include "../FakeSessionContext.h"
+
+#include "editor/session/files/LastSessionFile.h"
+#include "platform/FileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The editor's content is its snapshot set's name; writes go to disk unless the test fails them.
+class FakeEditor final : public LastSessionFile::Editor {
+public:
+    std::string content = "Set A";
+    bool failsWrites = false;
+    int writes = 0;
+    std::vector<std::string> applied;
+
+    PersistedEditorSession record(TimePoint savedAt) const override
+    {
+        PersistedEditorSession record;
+        record.savedAt = savedAt;
+        record.comparisonSnapshotSetName = content;
+        return record;
+    }
+    void apply(const PersistedEditorSession& record) override { applied.push_back(record.comparisonSnapshotSetName); }
+    std::error_code writeFile(const fs::path& file, std::span<const uint8_t> bytes) override
+    {
+        ++writes;
+        return failsWrites ? std::make_error_code(std::errc::io_error) : writeFileAtomically(file, bytes);
+    }
+};
+
+struct Fixture {
+    fs::path folder = makeFolder();
+    FakeSessionContext context;
+    FakeEditor editor;
+    LastSessionFile file{context, editor, folder / "Last Session.json"};
+
+    static fs::path makeFolder()
+    {
+        std::string name = (fs::temp_directory_path() / "ostrel-last-session-XXXXXX").string();
+        return mkdtemp(name.data());
+    }
+    ~Fixture()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    PersistedEditorSession onDisk() const
+    {
+        std::error_code error;
+        return PersistedEditorSession::decode(*readFileBytes(file.file(), error));
+    }
+    void save(const PersistedEditorSession& record) const
+    {
+        ASSERT_FALSE(writeFileAtomically(file.file(), record.encoded()));
+    }
+    bool logged(const std::string& part) const
+    {
+        return std::any_of(context.logLines.begin(), context.logLines.end(),
+                           [&](const auto& line) { return line.find(part) != std::string::npos; });
+    }
+};
+
+TEST(LastSessionFile, WritesOnceAfterABurstOfChangesAndOnlyWhenTheContentChanged)
+{
+    Fixture f;
+    f.file.editorMayHaveChanged();
+    f.context.advance(1);
+    EXPECT_EQ(f.editor.writes, 0) << "nothing is written before the session observes";
+
+    f.file.startObserving();
+    f.file.editorMayHaveChanged(); // the content read back counts as written
+    f.context.advance(1);
+    EXPECT_EQ(f.editor.writes, 0);
+
+    for (const char* name : {"Set B", "Set C", "Set D"}) {
+        f.editor.content = name;
+        f.file.editorMayHaveChanged();
+        f.context.advance(0.3);
+    }
+    EXPECT_EQ(f.editor.writes, 0) << "each change restarts the wait";
+    f.context.advance(LastSessionFile::writeDelay);
+    EXPECT_EQ(f.editor.writes, 1);
+    EXPECT_EQ(f.onDisk().comparisonSnapshotSetName, "Set D");
+    EXPECT_EQ(f.onDisk().savedAt, f.context.date());
+
+    f.file.editorMayHaveChanged();
+    f.context.advance(1);
+    EXPECT_EQ(f.editor.writes, 1) << "the same content is not written again";
+}
+
+TEST(LastSessionFile, AFailedWriteIsTriedAgainOnTheNextChange)
+{
+    Fixture f;
+    f.file.startObserving();
+    f.editor.failsWrites = true;
+    f.editor.content = "Set B";
+    f.file.editorMayHaveChanged();
+    f.context.advance(1);
+    EXPECT_EQ(f.editor.writes, 1);
+    EXPECT_TRUE(f.logged("Could not remember the last session: "));
+
+    f.editor.failsWrites = false;
+    f.file.editorMayHaveChanged(); // the same content: the failed write counts for nothing
+    f.context.advance(1);
+    EXPECT_EQ(f.editor.writes, 2);
+    EXPECT_EQ(f.onDisk().comparisonSnapshotSetName, "Set B");
+}
+
+TEST(LastSessionFile, RestoresWhatThisVersionReadsAndKeepsANewerVersionsFile)
+{
+    Fixture missing;
+    missing.file.restore(missing.file.file());
+    EXPECT_TRUE(missing.editor.applied.empty());
+    EXPECT_TRUE(missing.context.logLines.empty()) << "a first start is not an error";
+
+    Fixture damaged;
+    ASSERT_FALSE(writeFileAtomically(damaged.file.file(), std::string_view("{\"schemaVersion\": ")));
+    damaged.file.restore(damaged.file.file());
+    EXPECT_TRUE(damaged.editor.applied.empty());
+    EXPECT_TRUE(damaged.logged("Could not restore the last session: "));
+
+    Fixture readable;
+    PersistedEditorSession record;
+    record.comparisonSnapshotSetName = "Kept";
+    readable.save(record);
+    readable.file.restore(readable.file.file());
+    EXPECT_EQ(readable.editor.applied, std::vector<std::string>{"Kept"});
+
+    Fixture newer;
+    record.schemaVersion = PersistedEditorSession::currentSchemaVersion + 1;
+    newer.save(record);
+    newer.file.restore(newer.file.file());
+    EXPECT_TRUE(newer.editor.applied.empty());
+    const fs::path aside = newer.folder / "Last Session (schema 3).json";
+    EXPECT_TRUE(fs::exists(aside)) << "the newer version finds its file again";
+    EXPECT_FALSE(newer.file.keepsForeignFile());
+    newer.file.writeNow();
+    EXPECT_EQ(newer.onDisk().schemaVersion, PersistedEditorSession::currentSchemaVersion);
+    std::error_code error;
+    EXPECT_EQ(PersistedEditorSession::decode(*readFileBytes(aside, error)).schemaVersion,
+              PersistedEditorSession::currentSchemaVersion + 1);
+}
+
+TEST(LastSessionFile, AppliesOnlyTheRecordVersionsItReads)
+{
+    Fixture f;
+    PersistedEditorSession record;
+    record.comparisonSnapshotSetName = "Plug-in state";
+    for (const int64_t version : {int64_t(1), int64_t(2)}) {
+        record.schemaVersion = version;
+        EXPECT_TRUE(f.file.applyRestored(record.encoded())) << version;
+    }
+    record.schemaVersion = 3;
+    EXPECT_FALSE(f.file.applyRestored(record.encoded()));
+    EXPECT_EQ(f.editor.applied.size(), 2u);
+}
+
+} // namespace
+} // namespace ostrel
