@@ -1,12 +1,14 @@
 #include "editor/session/EditorSession.h"
 
 #include "devicemap/DeviceMap.h"
+#include "editor/documents/SnapshotFadeDuration.h"
+#include "platform/UserDefaults.h"
 
 #include <fmt/format.h>
 
 // A Native Preset on the device: once its factory base is selected and has settled, the saved
 // values go as a known-scalar transition from the base's content, or every value when that
-// content is not known.
+// content is not known, over the user's Snapshot Fade.
 
 namespace ostrel {
 
@@ -56,7 +58,8 @@ void EditorSession::applyNativePresetScalars(const NativePresetRecallRequest& re
     const std::weak_ptr<EditorSession> weak = weak_from_this();
     const bool knownStart = known.has_value();
     const auto started = startKnownScalarTransition(
-        "Native Preset " + target.name, start, target, request.wireProducts, !knownStart, knownStart, 0,
+        "Native Preset " + target.name, start, target, request.wireProducts, !knownStart, knownStart,
+        SnapshotFadeDuration::current(*defaults_).seconds(),
         [weak, request, knownStart](const ScalarFadeTiming& timing, int count) {
             if (auto self = weak.lock())
                 self->nativePresetTransitionDidFinish(timing, count, request, knownStart);

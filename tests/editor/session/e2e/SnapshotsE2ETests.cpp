@@ -1,5 +1,7 @@
 #include "SnapshotStage.h"
 
+#include "editor/documents/SnapshotFadeDuration.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,29 +348,52 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
     EXPECT_EQ(stage.valueWrites(heard).size(), 1u);
 }
 
-TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValues)
+TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSnapshotFade)
 {
-    SnapshotStage stage;
-    auto& s = stage.s;
-    PCM91NativePreset preset;
-    preset.name = "Warm";
-    preset.baseFactoryBank = 0;
-    preset.baseFactoryProgram = 5;
-    preset.baseFactoryName = "Hall";
-    preset.sourceProduct = PCMProductID::pcm91;
-    preset.effect = stage.h.device.programs.at({0, 5});
-    preset.effect.type1Parameters[0] = plain(77);
-    preset.effect.type1Parameters[1] = plain(33);
-    const size_t heard = stage.h.device.received.size();
+    for (const double fade : {1.0, 0.0}) {
+        SCOPED_TRACE(fade);
+        SnapshotStage stage;
+        auto& s = stage.s;
+        stage.h.defaults->set(SnapshotFadeDuration::defaultsKey, fade);
+        PCM91NativePreset preset;
+        preset.name = "Warm";
+        preset.baseFactoryBank = 0;
+        preset.baseFactoryProgram = 5;
+        preset.baseFactoryName = "Hall";
+        preset.sourceProduct = PCMProductID::pcm91;
+        preset.effect = stage.h.device.programs.at({0, 5});
+        preset.effect.type1Parameters[0] = plain(77);
+        preset.effect.type1Parameters[1] = plain(33);
+        const size_t heard = stage.h.device.received.size();
 
-    s.openNativePreset(preset);
-    stage.h.advance(5);
-    EXPECT_EQ(stage.programChanges(heard), 1u) << "the factory base is always selected";
-    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(77));
-    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(33));
-    EXPECT_TRUE(stage.h.logged("Applied Native Preset Warm as scalar values"));
-    EXPECT_FALSE(s.isDirty());
-    EXPECT_FALSE(s.snapshots.pendingNativePresetRecallID);
+        s.openNativePreset(preset);
+        stage.h.advanceUntil([&] { return !s.snapshots.pendingNativePresetRecallID; }, 5);
+        const std::string status = s.readStatus().value_or("");
+        stage.h.advance(1);
+        EXPECT_EQ(stage.programChanges(heard), 1u) << "the factory base is always selected";
+        EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(77));
+        EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(33));
+        EXPECT_TRUE(stage.h.logged("Applied Native Preset Warm as scalar values"));
+        EXPECT_FALSE(s.isDirty());
+        EXPECT_FALSE(s.snapshots.pendingNativePresetRecallID);
+
+        // Over a Fade, Mix passes through frames on its way; without one it goes once.
+        std::vector<Seconds> mixWrites;
+        for (const auto& [at, write] : stage.valueWrites(heard))
+            if (write.type == PCMParameterType::patchable && write.offset == 0)
+                mixWrites.push_back(at);
+        ASSERT_FALSE(mixWrites.empty());
+        if (fade > 0) {
+            // Every value goes in each frame, so the wire leaves room for fewer frames than asked.
+            EXPECT_GT(mixWrites.size(), 1u);
+            EXPECT_GT(mixWrites.back() - mixWrites.front(), fade / 2);
+            EXPECT_LE(mixWrites.back() - mixWrites.front(), fade);
+            EXPECT_NE(status.find(" over 1.00 s, no readback."), std::string::npos) << status;
+        } else {
+            EXPECT_EQ(mixWrites.size(), 1u);
+            EXPECT_EQ(status.find(" over "), std::string::npos) << status;
+        }
+    }
 }
 
 TEST(Revert, BringsTheDeviceBackToTheLoadedPreset)
