@@ -32,6 +32,7 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include "midi/AnyPCM91Transport.h"
 #include "platform/Published.h"
 #include "protocol/PCM91Message.h"
@@ -107,6 +108,7 @@ private:
     EditHistory history_{context_, [this](bool isUndo) { restore_.applyStep(isUndo); }};
     HistoryRestore restore_{context_, restoreEditor_, history_};
     EditedSoundRecovery recovery_{*this, context_, restoreEditor_, history_, restore_};
+    UndoRedoAvailability undoRedo_{*this};
     EditorSessionLastSessionEditor lastSessionEditor_{*this};
     LastSessionFile lastSession_{context_, lastSessionEditor_, environment_.paths.lastSessionFile()};
 
@@ -116,7 +118,7 @@ public:
     EditorSessionIdentityState identity{*this};
     EditorSessionCreativeState creative{*this};
     EditorSessionLibraryState library{*this};
-    EditorSessionSnapshotState snapshots{*this, history_, restore_, recovery_};
+    EditorSessionSnapshotState snapshots{*this, history_, restore_, recovery_, undoRedo_};
     EditorSessionCommandState commands{*this};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
@@ -173,11 +175,8 @@ public:
         return snapshots.activeComparisonSnapshotSlotStorage.get();
     }
     void setActiveComparisonSnapshotSlot(std::optional<int> slot);
-    const std::optional<std::string>& undoUnavailableReason() const
-    {
-        return snapshots.undoUnavailableReasonStorage.get();
-    }
-    void setUndoUnavailableReason(std::optional<std::string> reason);
+    const std::optional<std::string>& undoUnavailableReason() const { return snapshots.undoUnavailableReasonStorage.get(); }
+    void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
     // The first ten Soft Row slots with the empty-slot code 255 read as 127.
     static std::vector<uint8_t> comparableSoftRowAssignments(const std::vector<uint8_t>& assignments);
     void recordChangedParameterValues(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now);
@@ -464,7 +463,7 @@ public:
     void scheduleOnce(double delay, bool& flag, std::function<void(EditorSession&)> action);
 
     // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and
-    //      Creative random: real members, or least forms in the concern's EditorSession*Seams.cpp
+    //      Creative random (defined in those concerns' files)
     bool isLiveEditingEnabled() const;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
     void applyControlValueFromPCM(uint8_t controlID, uint8_t value);
@@ -526,12 +525,13 @@ public:
     void stopMetadataForUnkeyedRequest();
     bool metadataReplyLaneIsQuiet() const;
     // Runs `send` once the metadata reply lane is quiet, at the latest at `latest`, unless `wanted`
-    // says the request has ended meanwhile.
-    void afterMetadataReplyLaneQuiet(std::function<bool(const EditorSession&)> wanted,
+    // says the request has ended meanwhile; the request `token` is marked as held until then.
+    void afterMetadataReplyLaneQuiet(const UUID& token, std::function<bool(const EditorSession&)> wanted,
                                      std::function<void(EditorSession&)> send, Seconds latest);
-    // False when the lane is quiet and the request may go now; otherwise logs that `label` waits and
-    // runs `send` once it may go.
-    bool holdForQuietMetadataReplies(const std::string& label, std::function<bool(const EditorSession&)> wanted,
+    // False when the lane is quiet and the request may go now; otherwise logs that `label` waits,
+    // marks `token` as held and runs `send` once it may go.
+    bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
+                                     std::function<bool(const EditorSession&)> wanted,
                                      std::function<void(EditorSession&)> send);
     // A register write, bank request, edit-buffer read or Library preset request held back for the
     // reply lane: a Failure now is the lane's.

@@ -44,12 +44,7 @@ void EditorSession::updateUndoRedoState()
     const bool blocked = creative.pendingCreativeRandomTransaction || creative.pendingStartupCreativeRandomAction ||
                          creative.pendingStartupRandomParametersAction || creative.pendingCreativeRandomStart ||
                          creative.pendingCreativeProductProbe || hasPendingHardwareSynchronization();
-    const auto& undo = history_.undoEntries();
-    const auto& redo = history_.redoEntries();
-    snapshots.canUndo.setIfChanged(!blocked && !undo.empty());
-    snapshots.canRedo.setIfChanged(!blocked && !redo.empty());
-    snapshots.undoActionName.setIfChanged(blocked || undo.empty() ? std::string() : undo.back().name);
-    snapshots.redoActionName.setIfChanged(blocked || redo.empty() ? std::string() : redo.back().name);
+    undoRedo_.refresh(history_, blocked);
 }
 
 void EditorSession::retireCreativeTransactionForRead(const std::optional<UUID>& transactionID)

@@ -48,11 +48,6 @@ void EditorSession::setActiveComparisonSnapshotSlot(std::optional<int> slot)
     snapshots.activeComparisonSnapshotSlotStorage.setIfChanged(slot);
 }
 
-void EditorSession::setUndoUnavailableReason(std::optional<std::string> reason)
-{
-    snapshots.undoUnavailableReasonStorage.setIfChanged(std::move(reason));
-}
-
 std::vector<uint8_t> EditorSession::comparableSoftRowAssignments(const std::vector<uint8_t>& assignments)
 {
     std::vector<uint8_t> result;

@@ -90,7 +90,7 @@ void EditorSession::requestEffectBankDump(const VerboseSuppressionOutcome& outco
         return;
     }
     if (!holdForQuietMetadataReplies(
-            label + " Effect Bank request",
+            label + " Effect Bank request", token,
             [token](const EditorSession& session) { return session.library.registerBankRequestToken == token; },
             [route = *outcome.route, token, label, request](EditorSession& session) {
                 session.sendEffectBankRequest(route, token, label, request);

@@ -226,18 +226,12 @@ void EditorSession::requestLibraryPreset(const VerboseSuppressionOutcome& outcom
     auto& l = library;
     if (l.libraryLoadToken != token)
         return;
-    if (waitsForQuietMetadata) {
-        l.libraryLoadRequestHeldForMetadata = token;
-        if (holdForQuietMetadataReplies(
-                "Library preset request",
-                [token](const EditorSession& session) { return session.library.libraryLoadToken == token; },
-                [=](EditorSession& session) {
-                    session.library.libraryLoadRequestHeldForMetadata.reset();
-                    session.requestLibraryPreset(outcome, token, preset, request, false);
-                }))
-            return;
-        l.libraryLoadRequestHeldForMetadata.reset();
-    }
+    if (waitsForQuietMetadata &&
+        holdForQuietMetadataReplies(
+            "Library preset request", token,
+            [token](const EditorSession& session) { return session.library.libraryLoadToken == token; },
+            [=](EditorSession& session) { session.requestLibraryPreset(outcome, token, preset, request, false); }))
+        return;
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     if (!outcome.route) {
         failLibraryPresetLoad(token, "Could not prepare the MIDI link for " + label + ".",

@@ -131,7 +131,6 @@ struct EditorSessionLibraryState {
     bool isLoadingLibraryPreset = false;
     std::optional<UUID> libraryLoadToken;
     std::optional<UUID> libraryLoadRequestSentToken;
-    std::optional<UUID> libraryLoadRequestHeldForMetadata; // the load whose request waits for quiet metadata replies
     std::optional<VerboseSuppressionRoute> libraryLoadRequestRoute;
     std::optional<PCMLibraryPreset> pendingLibraryPreset;
     std::function<void()> pendingLibraryLoadCompletion;

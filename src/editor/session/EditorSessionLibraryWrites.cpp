@@ -89,7 +89,7 @@ void EditorSession::writeCompleteEffectToRegister(const PCMEffect& effect, uint8
     setReadStatus("Writing complete effect to " + l.pendingRegisterWriteDescription + "…");
     stopMetadataForUnkeyedRequest();
     if (!holdForQuietMetadataReplies(
-            "Register write",
+            "Register write", token,
             [token](const EditorSession& session) { return session.library.pendingRegisterWriteToken == token; },
             [token, compatible](EditorSession& session) { session.sendRegisterWrite(compatible, token, 0); }))
         sendRegisterWrite(compatible, token, 0);

@@ -190,18 +190,14 @@ void EditorSession::startCurrentEditBufferRequest(const VerboseSuppressionOutcom
     auto& r = reading;
     if (r.activeReadToken != token)
         return;
-    if (waitsForQuietMetadata) {
-        r.activeReadRequestHeldForMetadata = token;
-        if (holdForQuietMetadataReplies(
-                "Current Edit Buffer request",
-                [token](const EditorSession& session) { return session.reading.activeReadToken == token; },
-                [=](EditorSession& session) {
-                    session.reading.activeReadRequestHeldForMetadata.reset();
-                    session.startCurrentEditBufferRequest(outcome, token, requested, message, index, attempts, false);
-                }))
-            return;
-        r.activeReadRequestHeldForMetadata.reset();
-    }
+    if (waitsForQuietMetadata &&
+        holdForQuietMetadataReplies(
+            "Current Edit Buffer request", token,
+            [token](const EditorSession& session) { return session.reading.activeReadToken == token; },
+            [=](EditorSession& session) {
+                session.startCurrentEditBufferRequest(outcome, token, requested, message, index, attempts, false);
+            }))
+        return;
     const VerboseSuppressionError routeChanged(VerboseSuppressionError::Kind::destinationChanged);
     VerboseSuppressionRoute route = requested;
     if (outcome.route) {

@@ -128,10 +128,11 @@ struct EditorSessionReadingState {
     Seconds ignoreHardwareFeedbackUntil = distantPast;
     std::optional<uint8_t> incomingBankSelectLSB;
 
+    // Register writes, bank requests, reads and loads whose request waits for quiet metadata replies
+    std::set<UUID> requestsHeldForMetadata;
     // The read lane
     std::optional<UUID> activeReadToken;
     std::optional<UUID> activeReadRequestSentToken;
-    std::optional<UUID> activeReadRequestHeldForMetadata; // the read whose request waits for quiet metadata replies
     std::vector<VerboseSuppressionRoute> activeReadRequestRoutes; // a set, in the order requests went out
     int activeReadRequestEnqueuedCount = 0;
     int activeReadRequestConfirmedCount = 0;

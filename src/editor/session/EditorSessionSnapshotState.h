@@ -11,6 +11,7 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/history/EffectHistoryEntry.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/UndoRedoAvailability.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -98,15 +99,16 @@ struct EditorSessionSnapshotState {
     static constexpr size_t slotCount = 24;
 
     EditorSessionSnapshotState(ObservableObject& owner, const EditHistory& history, const HistoryRestore& restore,
-                               EditedSoundRecovery& recovery)
+                               EditedSoundRecovery& recovery, UndoRedoAvailability& undoRedo)
         : undoHistory(history.undoEntries()), redoHistory(history.redoEntries()),
           queuedHistorySteps(history.queuedSteps()), pendingPCMStateRecovery(recovery.pending()),
           pendingHistoryHardwareRestore(restore.programRecall()), historyEffectUploadID(restore.uploadID()),
           comparisonSnapshots(owner, std::vector<std::optional<PCM91ComparisonSnapshot>>(slotCount)),
           comparisonSnapshotSetName(owner, "Untitled Snapshots"),
           activeComparisonSnapshotSlotStorage(owner, std::nullopt),
-          snapshotStatus(owner, "Snapshot: no PCM data captured yet"), canUndo(owner, false), canRedo(owner, false),
-          undoActionName(owner, {}), redoActionName(owner, {}), undoUnavailableReasonStorage(owner, std::nullopt)
+          snapshotStatus(owner, "Snapshot: no PCM data captured yet"), canUndo(undoRedo.canUndo()),
+          canRedo(undoRedo.canRedo()), undoActionName(undoRedo.undoActionName()),
+          redoActionName(undoRedo.redoActionName()), undoUnavailableReasonStorage(undoRedo.unavailableReason())
     {
     }
 
@@ -124,11 +126,12 @@ struct EditorSessionSnapshotState {
     Published<std::string> comparisonSnapshotSetName;
     Published<std::optional<int>> activeComparisonSnapshotSlotStorage;
     Published<std::string> snapshotStatus;
-    Published<bool> canUndo;
-    Published<bool> canRedo;
-    Published<std::string> undoActionName;
-    Published<std::string> redoActionName;
-    Published<std::optional<std::string>> undoUnavailableReasonStorage;
+    // What Undo and Redo offer, owned by the history's availability.
+    Published<bool>& canUndo;
+    Published<bool>& canRedo;
+    Published<std::string>& undoActionName;
+    Published<std::string>& redoActionName;
+    Published<std::optional<std::string>>& undoUnavailableReasonStorage;
 
     std::optional<UUID> pendingNativePresetRecallID;
     std::optional<PendingComparisonSnapshotRecall> pendingComparisonSnapshotRecall;

@@ -33,32 +33,36 @@ bool EditorSession::metadataReplyLaneIsQuiet() const
                         [](const auto& entry) { return entry.second.lane && entry.second.lane->isOpen(); });
 }
 
-void EditorSession::afterMetadataReplyLaneQuiet(std::function<bool(const EditorSession&)> wanted,
+void EditorSession::afterMetadataReplyLaneQuiet(const UUID& token, std::function<bool(const EditorSession&)> wanted,
                                                 std::function<void(EditorSession&)> send, Seconds latest)
 {
-    if (!wanted(*this))
+    if (!wanted(*this)) {
+        reading.requestsHeldForMetadata.erase(token);
         return;
+    }
     // An output that never confirms the metadata sends holds the request no longer than it would
     // hold a send of its own.
     if (!metadataReplyLaneIsQuiet() && mainQueue().now() < latest) {
-        mainQueue().asyncAfter(
-            0.05, [weak = weak_from_this(), wanted = std::move(wanted), send = std::move(send), latest]() mutable {
-                if (auto self = weak.lock())
-                    self->afterMetadataReplyLaneQuiet(std::move(wanted), std::move(send), latest);
-            });
+        mainQueue().asyncAfter(0.05, [weak = weak_from_this(), token, wanted = std::move(wanted),
+                                      send = std::move(send), latest]() mutable {
+            if (auto self = weak.lock())
+                self->afterMetadataReplyLaneQuiet(token, std::move(wanted), std::move(send), latest);
+        });
         return;
     }
+    reading.requestsHeldForMetadata.erase(token);
     send(*this);
 }
 
-bool EditorSession::holdForQuietMetadataReplies(const std::string& label,
+bool EditorSession::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                 std::function<bool(const EditorSession&)> wanted,
                                                 std::function<void(EditorSession&)> send)
 {
     if (metadataReplyLaneIsQuiet())
         return false;
     log(label + " waits for the metadata reply lane to become quiet");
-    afterMetadataReplyLaneQuiet(std::move(wanted), std::move(send),
+    reading.requestsHeldForMetadata.insert(token);
+    afterMetadataReplyLaneQuiet(token, std::move(wanted), std::move(send),
                                 mainQueue().now() + timings.verboseModeCommandTimeout);
     return true;
 }
@@ -67,12 +71,14 @@ bool EditorSession::unkeyedRequestIsHeldBack() const
 {
     const auto& l = library;
     const auto& r = reading;
+    // A read or load whose retry waits was sent before: the hold's mark tells that it waits again.
+    const auto waits = [&](const std::optional<UUID>& token, const std::optional<UUID>& sent) {
+        return token && (sent != token || r.requestsHeldForMetadata.contains(*token));
+    };
     return (l.pendingRegisterWriteToken && !l.pendingRegisterWriteIsOut) ||
            (l.registerBankRequestToken && l.registerBankRequestSentToken != l.registerBankRequestToken) ||
-           (r.activeReadToken && (r.activeReadRequestSentToken != r.activeReadToken ||
-                                  r.activeReadRequestHeldForMetadata == r.activeReadToken)) ||
-           (l.libraryLoadToken && (l.libraryLoadRequestSentToken != l.libraryLoadToken ||
-                                   l.libraryLoadRequestHeldForMetadata == l.libraryLoadToken));
+           waits(r.activeReadToken, r.activeReadRequestSentToken) ||
+           waits(l.libraryLoadToken, l.libraryLoadRequestSentToken);
 }
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "editor/session/history/EditHistory.h"
+#include "platform/Published.h"
+
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// What the Undo and Redo commands offer the menus, the toolbar and the history list: whether each
+// can run now, the step each would take, and why Undo is unavailable when no step could be kept.
+//
+// Phases: offered (the newest entry on each stack, by name) <-> held (nothing offered while a
+// Creative action, a product probe or a restore holds the device; the record itself stays).
+//
+// Refreshed by the session whenever the record changes or a hold begins or ends; the reason is set
+// by the Creative actions that start before the PCM state was read and cleared by a new context
+// (a read, an opened session). Main thread only.
+class UndoRedoAvailability {
+public:
+    // `owner` announces the changes; it outlives this state (the session owns both).
+    explicit UndoRedoAvailability(ObservableObject& owner)
+        : canUndo_(owner, false), canRedo_(owner, false), undoActionName_(owner, {}), redoActionName_(owner, {}),
+          unavailableReason_(owner, std::nullopt)
+    {
+    }
+    UndoRedoAvailability(const UndoRedoAvailability&) = delete;
+    UndoRedoAvailability& operator=(const UndoRedoAvailability&) = delete;
+
+    void refresh(const EditHistory& history, bool held);
+    void setUnavailableReason(std::optional<std::string> reason)
+    {
+        unavailableReason_.setIfChanged(std::move(reason));
+    }
+
+    Published<bool>& canUndo() { return canUndo_; }
+    Published<bool>& canRedo() { return canRedo_; }
+    Published<std::string>& undoActionName() { return undoActionName_; }
+    Published<std::string>& redoActionName() { return redoActionName_; }
+    Published<std::optional<std::string>>& unavailableReason() { return unavailableReason_; }
+
+private:
+    Published<bool> canUndo_;
+    Published<bool> canRedo_;
+    Published<std::string> undoActionName_;
+    Published<std::string> redoActionName_;
+    Published<std::optional<std::string>> unavailableReason_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,53 @@
+#include "../FakeSessionContext.h"
+
+#include "editor/session/history/UndoRedoAvailability.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+EditorHistoryState stateNamed(const std::string& name)
+{
+    EditorHistoryState state;
+    state.effect = PCMEffect{};
+    state.effect->name = name;
+    return state;
+}
+
+TEST(UndoRedoAvailability, OffersTheNewestStepOnEachSideUnlessTheDeviceIsHeld)
+{
+    struct Case {
+        int undone; // steps moved to the redo side
+        bool held;
+        bool canUndo, canRedo;
+        std::string undoName, redoName;
+    };
+    const Case cases[] = {
+        {0, false, true, false, "Edit B", ""},
+        {1, false, true, true, "Edit A", "Edit B"},
+        {2, false, false, true, "", "Edit A"},
+        {1, true, false, false, "", ""}, // the record stays, but nothing may run now
+    };
+    for (const auto& c : cases) {
+        FakeSessionContext context;
+        EditHistory history(context, [](bool) {});
+        history.record(stateNamed("0"), stateNamed("A"), HistoryScope::effectOnly, "Edit A", "");
+        context.advance(1.0); // past the merge window: a step of its own
+        history.record(stateNamed("A"), stateNamed("B"), HistoryScope::effectOnly, "Edit B", "");
+        for (int i = 0; i < c.undone; ++i)
+            history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
+
+        ObservableObject owner;
+        UndoRedoAvailability availability(owner);
+        availability.refresh(history, c.held);
+        SCOPED_TRACE(testing::Message() << "undone " << c.undone << (c.held ? ", held" : ""));
+        EXPECT_EQ(availability.canUndo().get(), c.canUndo);
+        EXPECT_EQ(availability.canRedo().get(), c.canRedo);
+        EXPECT_EQ(availability.undoActionName().get(), c.undoName);
+        EXPECT_EQ(availability.redoActionName().get(), c.redoName);
+    }
+}
+
+} // namespace
+} // namespace ostrel
