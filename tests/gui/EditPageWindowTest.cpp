@@ -116,6 +116,23 @@ struct EditPageWindow : test::EmulatorWindow {
         return true;
     }
     size_t forwarded = 0;
+    // Runs the item of the compact row's Native Presets menu with this title; false when it has none.
+    bool chooseNativePreset(const std::string& title)
+    {
+        const std::function<bool(const juce::PopupMenu&)> find = [&](const juce::PopupMenu& menu) {
+            for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+                const auto& item = it.getItem();
+                if (item.text.toStdString() == title && item.action) {
+                    item.action();
+                    return true;
+                }
+                if (item.subMenu && find(*item.subMenu))
+                    return true;
+            }
+            return false;
+        };
+        return find(pcm91NativePresetMenu(edit()->nativePresetMenuItems()));
+    }
     uint8_t onDevice(int control)
     {
         return control == 4 ? device->currentEditBuffer.adjust.lastValue
@@ -291,22 +308,7 @@ TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetThe
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->nativePresetsButton().isShowing(); }, 5.0))
         << "the compact window shows the row";
 
-    // What the row's menu offers, by title.
-    const auto choose = [&](const std::string& title) {
-        const std::function<bool(const juce::PopupMenu&)> find = [&](const juce::PopupMenu& menu) {
-            for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
-                const auto& item = it.getItem();
-                if (item.text.toStdString() == title && item.action) {
-                    item.action();
-                    return true;
-                }
-                if (item.subMenu && find(*item.subMenu))
-                    return true;
-            }
-            return false;
-        };
-        return find(pcm91NativePresetMenu(edit()->nativePresetMenuItems()));
-    };
+    const auto choose = [&](const std::string& title) { return chooseNativePreset(title); };
     const auto& memory = shell->content().tempoMemory();
     const PCMParameterKey mix{1, 0};
 
@@ -322,6 +324,42 @@ TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetThe
     EXPECT_EQ(memory.activeContext(), context);
     EXPECT_TRUE(runMessageLoopUntil([&] { return memory.values().count(mix) == 0; }, 5.0))
         << "the tempo memory kept the plain value of the sound before";
+    EXPECT_EQ(shell->content().pageTitle(), "Edit");
+}
+
+TEST_F(EditPageWindow, ANativePresetChosenOnlineRightAfterStartUpBringsTheDeviceToItsSavedValues)
+{
+    // Saved over the factory program 0.02 and chosen before the discovery after start-up has ended.
+    PCM91NativePreset preset;
+    preset.name = "Bright";
+    preset.baseFactoryBank = 0;
+    preset.baseFactoryProgram = 2;
+    preset.baseFactoryName = "Factory 0.02";
+    preset.effect = device->programs.at({0, 2});
+    preset.effect.name = preset.name;
+    preset.effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(55);
+    preset.effect.type1Parameters[1] = PCMParameterValue::fromAbsoluteValue(44);
+    const auto folder = session().libraryFolders().nativePresets();
+    std::filesystem::create_directories(folder);
+    ASSERT_FALSE(writeFileAtomically(folder / "Bright.pcm91native", NativePresetFileDocument::encodePreset(preset)));
+    session().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().nativePresetFiles().size() == 1; }, 5.0));
+    ASSERT_FALSE(session().offlineMode());
+
+    ASSERT_TRUE(chooseNativePreset("Bright"));
+    const auto& onDevice = device->currentEditBuffer.type1Parameters;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return forwardProgramChanges() && !session().snapshots.pendingNativePresetRecallID &&
+                   onDevice[0].absoluteValue() == 55 && onDevice[1].absoluteValue() == 44;
+        },
+        60.0))
+        << session().readStatus().value_or("") << " | " << session().errorText().value_or("");
+    EXPECT_EQ(device->currentEditBuffer.type1Parameters, preset.effect.type1Parameters);
+    const std::string status = session().readStatus().value_or("");
+    EXPECT_EQ(status.rfind("Loaded Native Preset Bright from P0 0.2 · sent all ", 0), 0u) << status;
+    EXPECT_EQ(status.find("sent all 0 "), std::string::npos) << status;
+    EXPECT_EQ(session().effect()->name, "Bright");
     EXPECT_EQ(shell->content().pageTitle(), "Edit");
 }
 

@@ -154,8 +154,11 @@ void EditorSession::knownScalarFrameDidFinish(const UUID& id, int frame, const P
             scheduleParameterDisplayRefresh(key);
         }
     }
+    // The last frame goes from the start to the target, so its messages are every value that went;
+    // one the device cannot take singly was left out and is not counted.
+    const int sent = int(messages.size() / std::max<size_t>(done.wireProducts.size(), 1));
     if (done.completion)
-        done.completion(done.timing, done.scalarValueCount);
+        done.completion(done.timing, sent);
     updateUndoRedoState();
 }
 

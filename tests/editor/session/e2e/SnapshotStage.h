@@ -31,6 +31,30 @@ inline EditorParameterMetadata range(uint8_t type, int offset, std::string row, 
     return entry;
 }
 
+// Every Parameter Value message the device heard since `from`, with its arrival time.
+inline std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWritesHeard(const EmulatorSession& h,
+                                                                                  size_t from = 0)
+{
+    std::vector<std::pair<Seconds, PCMParameterValueMessage>> writes;
+    for (size_t i = from; i < h.device.received.size(); ++i) {
+        const auto& m = h.device.received[i];
+        if (m.size() < 5 || m[0] != 0xF0 || m[4] != PCM91SysEx::parameterValueMessageID)
+            continue;
+        const auto decoded = PCM91SysEx::decode(m);
+        writes.emplace_back(h.device.receivedAt[i], std::get<PCMParameterValueMessage>(decoded));
+    }
+    return writes;
+}
+
+// Program Changes the device heard since `from`.
+inline size_t programChangesHeard(const EmulatorSession& h, size_t from = 0)
+{
+    size_t count = 0;
+    for (size_t i = from; i < h.device.received.size(); ++i)
+        count += (h.device.received[i][0] & 0xF0) == 0xC0;
+    return count;
+}
+
 // The device plays P0 0.5 "Hall", opened for editing from the Library; the ranges of three
 // Type 1 parameters are known, so the device may take them singly.
 struct SnapshotStage {
@@ -75,26 +99,11 @@ struct SnapshotStage {
                              range(1, 2, "Reverb", "Shape")});
     }
 
-    // Every Parameter Value message the device heard since `from`, with its arrival time.
     std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWrites(size_t from = 0) const
     {
-        std::vector<std::pair<Seconds, PCMParameterValueMessage>> writes;
-        for (size_t i = from; i < h.device.received.size(); ++i) {
-            const auto& m = h.device.received[i];
-            if (m.size() < 5 || m[0] != 0xF0 || m[4] != PCM91SysEx::parameterValueMessageID)
-                continue;
-            const auto decoded = PCM91SysEx::decode(m);
-            writes.emplace_back(h.device.receivedAt[i], std::get<PCMParameterValueMessage>(decoded));
-        }
-        return writes;
+        return valueWritesHeard(h, from);
     }
-    size_t programChanges(size_t from = 0) const
-    {
-        size_t count = 0;
-        for (size_t i = from; i < h.device.received.size(); ++i)
-            count += (h.device.received[i][0] & 0xF0) == 0xC0;
-        return count;
-    }
+    size_t programChanges(size_t from = 0) const { return programChangesHeard(h, from); }
     void edit(int offset, uint16_t value)
     {
         s.setType1Value(offset, plain(value));

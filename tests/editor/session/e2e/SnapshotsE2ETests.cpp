@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace ostrel {
 namespace {
@@ -348,29 +352,66 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
     EXPECT_EQ(stage.valueWrites(heard).size(), 1u);
 }
 
-TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSnapshotFade)
-{
-    for (const double fade : {1.0, 0.0}) {
-        SCOPED_TRACE(fade);
-        SnapshotStage stage;
-        auto& s = stage.s;
-        stage.h.defaults->set(SnapshotFadeDuration::defaultsKey, fade);
-        PCM91NativePreset preset;
+// A device that describes every parameter of its algorithms, as the discovery asks it to.
+struct NativePresetStage {
+    EmulatorSession h;
+    EditorSession& s = h.s();
+    PCM91NativePreset preset;
+
+    explicit NativePresetStage(bool describes = true)
+    {
+        PCMEffect hall = VOR91Emulator::makeEffect("Hall");
+        hall.type1Parameters[0] = plain(10);
+        hall.type1Parameters[1] = plain(20);
+        h.device.programs[{0, 5}] = hall;
+        for (const auto& entry : EditorParameterMetadata::builtInCatalog(hall)) {
+            const auto type = pcmParameterTypeFromRaw(entry.key.type);
+            if (!describes || !type || *type == PCMParameterType::system)
+                continue;
+            auto& described = h.device.parameterSpecifications[{*type, entry.key.offset}];
+            described.type = *type;
+            described.offset = uint8_t(entry.key.offset);
+            described.rowName = entry.rowName.substr(0, 12);
+            described.parameterName = entry.parameterName.substr(0, 12);
+            described.maximumValue = entry.maximumValue;
+        }
+        h.defaults->set(SnapshotFadeDuration::defaultsKey, 0.0);
         preset.name = "Warm";
         preset.baseFactoryBank = 0;
         preset.baseFactoryProgram = 5;
         preset.baseFactoryName = "Hall";
         preset.sourceProduct = PCMProductID::pcm91;
-        preset.effect = stage.h.device.programs.at({0, 5});
+        preset.effect = hall;
         preset.effect.type1Parameters[0] = plain(77);
         preset.effect.type1Parameters[1] = plain(33);
+    }
+    bool recalling() const { return s.snapshots.pendingNativePresetRecallID.has_value(); }
+    // The keys the device was sent a value for since `from`.
+    std::set<std::pair<int, int>> writtenKeys(size_t from) const
+    {
+        std::set<std::pair<int, int>> keys;
+        for (const auto& [at, write] : valueWritesHeard(h, from))
+            keys.insert({int(rawValue(write.type)), write.offset});
+        return keys;
+    }
+};
+
+TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSnapshotFade)
+{
+    for (const double fade : {1.0, 0.0}) {
+        SCOPED_TRACE(fade);
+        NativePresetStage stage;
+        auto& s = stage.s;
+        const auto& preset = stage.preset;
+        openReadAndDiscover(stage.h);
+        stage.h.defaults->set(SnapshotFadeDuration::defaultsKey, fade);
         const size_t heard = stage.h.device.received.size();
 
         s.openNativePreset(preset);
         stage.h.advanceUntil([&] { return !s.snapshots.pendingNativePresetRecallID; }, 5);
         const std::string status = s.readStatus().value_or("");
         stage.h.advance(1);
-        EXPECT_EQ(stage.programChanges(heard), 1u) << "the factory base is always selected";
+        EXPECT_EQ(programChangesHeard(stage.h, heard), 1u) << "the factory base is always selected";
         EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(77));
         EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(33));
         EXPECT_TRUE(stage.h.logged("Applied Native Preset Warm as scalar values"));
@@ -379,7 +420,7 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
 
         // Over a Fade, Mix passes through frames on its way; without one it goes once.
         std::vector<Seconds> mixWrites;
-        for (const auto& [at, write] : stage.valueWrites(heard))
+        for (const auto& [at, write] : valueWritesHeard(stage.h, heard))
             if (write.type == PCMParameterType::patchable && write.offset == 0)
                 mixWrites.push_back(at);
         ASSERT_FALSE(mixWrites.empty());
@@ -394,6 +435,69 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
             EXPECT_EQ(status.find(" over "), std::string::npos) << status;
         }
     }
+}
+
+TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValuesGoOnceDescribed)
+{
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early ? "during the discovery after start-up" : "after the discovery");
+        NativePresetStage stage;
+        auto& s = stage.s;
+        if (early) {
+            openAndRead(stage.h);
+            ASSERT_TRUE(s.metadata.parameterSpecifications.empty()) << "the device has described nothing yet";
+        } else {
+            openReadAndDiscover(stage.h);
+        }
+        const size_t heard = stage.h.device.received.size();
+
+        s.openNativePreset(stage.preset);
+        bool asked = false;
+        ASSERT_TRUE(stage.h.advanceUntil(
+            [&] {
+                asked = asked || s.readStatus().value_or("").find("asking the PCM to describe its parameters before "
+                                                                  "sending the other") != std::string::npos;
+                return !stage.recalling();
+            },
+            120));
+        EXPECT_EQ(asked, early);
+        EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
+        EXPECT_EQ(stage.h.device.currentEditBuffer.type2Parameters, stage.preset.effect.type2Parameters);
+        // The count told is what went: every value the device took, each key once at least.
+        const auto written = stage.writtenKeys(heard);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(s.readStatus(), fmt::format("Loaded Native Preset Warm from P0 0.5 · sent all {} scalar values, "
+                                              "no readback.",
+                                              written.size()));
+        EXPECT_FALSE(s.isDirty());
+    }
+}
+
+TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSoundAwaitsSend)
+{
+    NativePresetStage stage(false);
+    auto& s = stage.s;
+    openReadAndDiscover(stage.h);
+    const size_t heard = stage.h.device.received.size();
+
+    s.openNativePreset(stage.preset);
+    ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.recalling(); }, 120));
+    EXPECT_TRUE(stage.writtenKeys(heard).empty());
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10)) << "the base's value stays";
+    const std::string status = s.readStatus().value_or("");
+    EXPECT_EQ(status.rfind("Native Preset Warm is in the editor, but the PCM did not take it: sent 0 of ", 0), 0u)
+        << status;
+    EXPECT_NE(status.find("Send to PCM puts the whole sound into the PCM."), std::string::npos) << status;
+    EXPECT_TRUE(stage.h.logged("scalar values were not sent"));
+    EXPECT_FALSE(stage.h.logged("Applied Native Preset Warm"));
+    EXPECT_TRUE(s.isDirty());
+    EXPECT_EQ(s.effect()->type1Parameters[0], plain(77)) << "the editor keeps the saved sound";
+
+    // Send to PCM then puts it there whole.
+    s.sendToPCM();
+    stage.h.advance(3);
+    EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
+    EXPECT_FALSE(s.isDirty());
 }
 
 TEST(Revert, BringsTheDeviceBackToTheLoadedPreset)
