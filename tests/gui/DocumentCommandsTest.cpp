@@ -19,8 +19,10 @@
 #include "ui/shell/Ostrel91Shell.h"
 #include "installer/engine/OstrelInstaller.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -104,6 +106,33 @@ struct DocumentWindowFixture : ::testing::Test {
                                         return m == PCM91SysEx::requestCurrentEditBuffer(device.deviceID, device.product);
                                     }));
     }
+    // Waits until the reading after the start is over: the device has its verbose mode back (the
+    // start-up read and the metadata discovery after it turn it off while they ask) and has heard
+    // nothing for a second.
+    bool awaitSettledDevice()
+    {
+        const auto verboseOn = PCM91SysEx::verboseMode(device.deviceID, device.product, 1);
+        const auto verboseOff = PCM91SysEx::verboseMode(device.deviceID, device.product, 0);
+        return runMessageLoopUntil(
+            [&] {
+                const auto last = std::find_if(device.received.rbegin(), device.received.rend(),
+                                               [&](const auto& m) { return m == verboseOn || m == verboseOff; });
+                return last != device.received.rend() && *last == verboseOn &&
+                       queue.now() - device.receivedAt.back() >= 1.0;
+            },
+            60.0);
+    }
+    // What the device heard from message `first` on, one message a line in hexadecimal.
+    std::string heardSince(size_t first) const
+    {
+        std::string text;
+        for (size_t i = first; i < device.received.size(); ++i) {
+            for (const auto byte : device.received[i])
+                text += fmt::format("{:02X} ", byte);
+            text += '\n';
+        }
+        return text;
+    }
     template <class Sheet> Sheet* sheet() { return dynamic_cast<Sheet*>(content().sheet()); }
     PCM91ToolbarFileMenus& toolbarMenus()
     {
@@ -153,6 +182,7 @@ TEST_F(DocumentWindowFixture, ExportWritesTheDevicesOwnDumpAndASecondPanelWaits)
 
 TEST_F(DocumentWindowFixture, ImportingThreeDumpsOpensTheChoiceAndLoadsTheChosenOne)
 {
+    test::describeEveryParameter(device, device.currentEditBuffer);
     open();
     ASSERT_FALSE(HasFatalFailure());
     const auto file = home.path() / "three.mid";
@@ -161,6 +191,7 @@ TEST_F(DocumentWindowFixture, ImportingThreeDumpsOpensTheChoiceAndLoadsTheChosen
         file, midiFile({PCM91SysEx::singleEffectDump(VOR91Emulator::makeEffect("First Hall"), 0, PCMProductID::pcm91, 127, 127),
                         PCM91SysEx::singleEffectDump(second, 0, PCMProductID::pcm90, 0, 5),
                         PCM91SysEx::singleEffectDump(VOR91Emulator::makeEffect("Third Plate"), 0, PCMProductID::pcm91, 1, 2)})));
+    ASSERT_TRUE(awaitSettledDevice()) << heardSince(0);
     const auto heard = device.received.size();
     content().importDump();
     ASSERT_TRUE(panels->open);
@@ -177,7 +208,7 @@ TEST_F(DocumentWindowFixture, ImportingThreeDumpsOpensTheChoiceAndLoadsTheChosen
     EXPECT_EQ(shell->session()->effect()->name, second.name);
     EXPECT_EQ(content().pageTitle(), "Edit");
     // Opening a dump sends nothing to the device.
-    EXPECT_EQ(device.received.size(), heard);
+    EXPECT_EQ(device.received.size(), heard) << heardSince(heard);
 }
 
 TEST_F(DocumentWindowFixture, ATruncatedDumpGivesItsErrorAndChangesNothing)

@@ -38,6 +38,23 @@ inline Ostrel91Shell::Services emulatorShellServices(JuceMainQueue& queue, const
     return services;
 }
 
+// The device describes every parameter of the effect's algorithm, as a real VOR 91 does: unanswered,
+// the metadata discovery that follows a read takes its time-outs, some seconds each.
+inline void describeEveryParameter(VOR91Emulator& device, const PCMEffect& effect)
+{
+    for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
+        const auto type = pcmParameterTypeFromRaw(entry.key.type);
+        if (!type || *type == PCMParameterType::system)
+            continue;
+        auto& described = device.parameterSpecifications[{*type, entry.key.offset}];
+        described.type = *type;
+        described.offset = uint8_t(entry.key.offset);
+        described.rowName = entry.rowName.substr(0, 12); // the wire's fixed fields
+        described.parameterName = entry.parameterName.substr(0, 12);
+        described.maximumValue = entry.maximumValue;
+    }
+}
+
 // The application's window on the emulated VOR 91, every file in a scratch home: a fixture sets the
 // device up, then makes the shell; the helpers drive the window as the display does.
 struct EmulatorWindow : ::testing::Test {
@@ -54,20 +71,7 @@ struct EmulatorWindow : ::testing::Test {
     // The device describes every parameter of the effect's algorithm, as a real VOR 91 does, so that
     // the metadata discovery that follows a read of it ends quickly and parameters can be edited live.
     // A later call describes the keys it shares with an earlier one anew.
-    void describeEveryParameter(const PCMEffect& effect)
-    {
-        for (const auto& entry : EditorParameterMetadata::builtInCatalog(effect)) {
-            const auto type = pcmParameterTypeFromRaw(entry.key.type);
-            if (!type || *type == PCMParameterType::system)
-                continue;
-            auto& described = device->parameterSpecifications[{*type, entry.key.offset}];
-            described.type = *type;
-            described.offset = uint8_t(entry.key.offset);
-            described.rowName = entry.rowName.substr(0, 12); // the wire's fixed fields
-            described.parameterName = entry.parameterName.substr(0, 12);
-            described.maximumValue = entry.maximumValue;
-        }
-    }
+    void describeEveryParameter(const PCMEffect& effect) { test::describeEveryParameter(*device, effect); }
     // Waits for the metadata discovery after a read to end and the wire to fall quiet: until then
     // what it learns can replace metadata a test publishes.
     bool awaitMetadataDiscovery()

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -34,6 +36,26 @@ std::string readFile(const fs::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Whether two files hold the same bytes, read a block at a time: the programs are hundreds of
+// megabytes in a sanitized build, too big to hold twice in memory or to print when they differ.
+bool sameContents(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    if (fs::file_size(a, error) != fs::file_size(b, error) || error)
+        return false;
+    std::ifstream left(a, std::ios::binary);
+    std::ifstream right(b, std::ios::binary);
+    std::vector<char> l(1 << 20);
+    std::vector<char> r(l.size());
+    while (left && right) {
+        left.read(l.data(), std::streamsize(l.size()));
+        right.read(r.data(), std::streamsize(r.size()));
+        if (left.gcount() != right.gcount() || !std::equal(l.begin(), l.begin() + left.gcount(), r.begin()))
+            return false;
+    }
+    return left.eof() && right.eof();
 }
 
 // This machine, except for the running programs and the application's lock, which the test sets.
@@ -312,10 +334,10 @@ TEST_F(InstallerProgram, TheCommandLineInstallsTheBuiltPayloadIntoTheHomeFolder)
     EXPECT_EQ(printed, "Ostrel 91 application: " + (home / ".local/lib/ostrel91").string() +
                            "\nVST3 plug-in: " + (home / ".vst3/Ostrel 91.vst3").string() + "\n");
     const auto program = home / ".local/lib/ostrel91/Contents/Linux/Ostrel 91";
-    EXPECT_EQ(readFile(program), readFile(OSTREL_APP_PATH));
+    EXPECT_TRUE(sameContents(program, OSTREL_APP_PATH));
     EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_EQ(readFile(home / ".vst3/Ostrel 91.vst3/Contents/x86_64-linux/Ostrel 91.so"),
-              readFile(OSTREL_PLUGIN_MODULE_PATH));
+    EXPECT_TRUE(sameContents(home / ".vst3/Ostrel 91.vst3/Contents/x86_64-linux/Ostrel 91.so",
+                             OSTREL_PLUGIN_MODULE_PATH));
     EXPECT_EQ(fs::read_symlink(home / ".local/bin/ostrel91"), program);
     const auto entry = readFile(home / ".local/share/applications/ostrel91.desktop");
     EXPECT_NE(entry.find("Exec=\"" + program.string() + "\" %F\n"), std::string::npos) << entry;
