@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ostrel {
 namespace fs = std::filesystem;
@@ -75,6 +77,36 @@ std::error_code writeFileAtomically(const fs::path& path, std::span<const uint8_
 std::error_code writeFileAtomically(const fs::path& path, std::string_view text)
 {
     return writeFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::error_code createPrivateFolders(const fs::path& folder)
+{
+    // From the folder up to the first one that exists; a link to a folder counts as the folder.
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return std::make_error_code(std::errc::not_a_directory);
+            break;
+        }
+        if (errno != ENOENT)
+            return lastError();
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) == 0)
+            continue;
+        if (errno != EEXIST)
+            return lastError();
+        // Another writer made it meanwhile: it stays as they made it.
+        struct stat st {};
+        if (::stat(it->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return std::make_error_code(std::errc::not_a_directory);
+    }
+    return {};
 }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::error_code& error, uintmax_t maximumBytes)

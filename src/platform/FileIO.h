@@ -16,6 +16,11 @@ namespace ostrel {
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view text);
 
+// Makes `folder` and whichever of its parents are missing, each new one 0700: the user's settings,
+// sessions and logs are nobody else's to read. A folder that already exists keeps its mode.
+// Returns the error (not_a_directory when a file stands in the way), or an empty code.
+std::error_code createPrivateFolders(const std::filesystem::path& folder);
+
 // Reads a whole file; nullopt with `error` set when it cannot be read. `maximumBytes` guards
 // against reading something unexpectedly huge into memory.
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path, std::error_code& error,

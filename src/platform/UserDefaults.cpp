@@ -259,8 +259,10 @@ void UserDefaults::runWriter()
             log().error(std::string("Could not write the settings file: ") + e.what());
         }
         lock.unlock();
-        std::error_code error = text ? writeFileAtomically(file_, *text)
-                                     : std::make_error_code(std::errc::illegal_byte_sequence);
+        std::error_code error =
+            text ? createPrivateFolders(file_.parent_path()) : std::make_error_code(std::errc::illegal_byte_sequence);
+        if (!error)
+            error = writeFileAtomically(file_, *text);
         if (error && text)
             log().error("Could not write the settings file " + file_.string() + ": " + error.message());
         lock.lock();

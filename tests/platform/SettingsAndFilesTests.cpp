@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 
 using namespace ostrel;
 namespace fs = std::filesystem;
@@ -18,6 +19,19 @@ std::string readAll(const fs::path& p)
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// The permission bits as stored: root may ignore them, but stat reports them as they are.
+unsigned modeOf(const fs::path& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+// The usual umask for the test's span, so that a folder made "like any other" would come out 0755.
+struct UsualUmask {
+    mode_t previous = ::umask(022);
+    ~UsualUmask() { ::umask(previous); }
+};
 } // namespace
 
 TEST(UserDefaults, TypedReadsTreatAnotherTypeAsAbsent)
@@ -170,6 +184,39 @@ TEST(FileIO, AFailedAtomicWriteLeavesTheOldFileIntact)
     for (const auto& entry : fs::directory_iterator(temp.path()))
         leftovers += entry.path().filename().string().ends_with(".tmp");
     EXPECT_EQ(leftovers, 0u);
+}
+
+TEST(UserDefaults, TheFoldersItMakesAreTheUsersAlone)
+{
+    const UsualUmask umask;
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto config = temp.path() / "config";
+    UserDefaults defaults(config / "Ostrel 91" / "defaults.json");
+    defaults.set("pcm91StartupLayout", "compact");
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_EQ(modeOf(config), 0700u);
+    EXPECT_EQ(modeOf(config / "Ostrel 91"), 0700u);
+}
+
+TEST(FileIO, PrivateFoldersAreMadeOnlyWhereMissing)
+{
+    const UsualUmask umask;
+    const testsupport::ScratchFolder temp{"folders"};
+    const auto shared = temp.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(0755));
+    std::ofstream(temp.path() / "file") << "x";
+
+    ASSERT_FALSE(createPrivateFolders(shared / "a" / "b"));
+    EXPECT_EQ(modeOf(shared), 0755u); // it was there: its mode is the user's choice
+    EXPECT_EQ(modeOf(shared / "a"), 0700u);
+    EXPECT_EQ(modeOf(shared / "a" / "b"), 0700u);
+    EXPECT_FALSE(createPrivateFolders(shared / "a" / "b")); // all there: nothing to do
+
+    // A file where a folder should be is an error, and stays a file.
+    EXPECT_EQ(createPrivateFolders(temp.path() / "file"), std::errc::not_a_directory);
+    EXPECT_EQ(createPrivateFolders(temp.path() / "file" / "inner"), std::errc::not_a_directory);
+    EXPECT_EQ(readAll(temp.path() / "file"), "x");
 }
 
 TEST(FileIO, BoundedReadsRefuseOversizedFiles)

@@ -1,5 +1,7 @@
 #include "editor/session/DiagnosticLogFile.h"
 
+#include "platform/FileIO.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -91,9 +93,8 @@ std::unique_ptr<DiagnosticLogFile> DiagnosticLogFile::open(const fs::path& direc
 {
     auto queue = makeQueue ? makeQueue(queueLabel) : std::make_unique<ThreadSerialQueue>(queueLabel);
 
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error || !fs::is_directory(directory, error))
+    std::error_code error = createPrivateFolders(directory);
+    if (error)
         return nullptr;
 
     std::vector<std::string> previous;

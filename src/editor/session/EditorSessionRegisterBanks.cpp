@@ -54,7 +54,10 @@ void EditorSession::writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePo
     }
     try {
         const auto updated = PersistedRegisterBankCache::updating(previous, bank, dumpedAt);
-        if (auto error = writeFile(*url, updated.encoded()))
+        auto error = createPrivateFolders(url->parent_path());
+        if (!error)
+            error = writeFile(*url, updated.encoded());
+        if (error)
             throw DocumentError::fileWrite(url->filename().string(), error);
     } catch (const std::exception& error) {
         log(std::string("Could not remember the R0/R1 dump: ") + error.what());

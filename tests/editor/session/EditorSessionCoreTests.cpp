@@ -331,6 +331,8 @@ TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)
     h.queue.advance(2.0);
     ASSERT_TRUE(session->diagnosticLogFile());
     EXPECT_TRUE(logContains(*session, "Diagnostic log file: " + session->diagnosticLogFile()->url().string()));
+    for (const auto& made : {h.paths.stateHome, h.paths.applicationLogs().parent_path(), h.paths.applicationLogs()})
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
     std::weak_ptr<EditorSession> weak = session;
     session.reset();
     EXPECT_TRUE(weak.expired());

@@ -61,6 +61,9 @@ TEST(LastSessionPersistence, ABurstOfEditsWritesOnce045SecondsAfterTheLast)
     EXPECT_FALSE(fs::exists(file));
     h.queue.advance(0.002);
     ASSERT_TRUE(fs::exists(file));
+    // The folders it made in the user's data are the user's alone.
+    EXPECT_EQ(fs::status(h.paths.dataHome).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
     const auto json = readJSON(file);
     EXPECT_EQ(json["schemaVersion"], 2);
     EXPECT_EQ(json["effect"]["type1Parameters"][3]["lowByte"], 9);

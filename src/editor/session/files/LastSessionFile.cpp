@@ -113,8 +113,7 @@ void LastSessionFile::write(const fs::path& file)
         return;
     auto record = editor_.record(context_.date());
     try {
-        std::error_code error;
-        fs::create_directories(file.parent_path(), error);
+        std::error_code error = createPrivateFolders(file.parent_path());
         if (error)
             throw DocumentError::fileWrite(file.filename().string(), error);
         const auto bytes = record.encoded();
