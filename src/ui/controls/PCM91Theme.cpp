@@ -5,6 +5,7 @@
 #include "editor/controls/PCM91Palette.h"
 #include "editor/controls/PCM91PanelButtonStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
@@ -14,6 +15,12 @@ namespace {
 const juce::Identifier& prominentProperty()
 {
     static const juce::Identifier name("pcm91Prominent");
+    return name;
+}
+
+const juce::Identifier& leadingSymbolProperty()
+{
+    static const juce::Identifier name("pcm91LeadingSymbol");
     return name;
 }
 
@@ -35,6 +42,38 @@ juce::Font trackedTitleFont()
     auto font = PCM91Theme::captionFont(true);
     font.setExtraKerningFactor(static_cast<float>(PCM91GroupBoxStyle::titleTracking / font.getHeight()));
     return font;
+}
+
+// A leading symbol is about as tall as the label's capitals.
+float leadingSymbolSide(const juce::Font& font)
+{
+    return std::round(font.getAscent() * 0.78f);
+}
+
+// An arrow to a bar, drawn with round ends like the rest of the editor's small symbols.
+juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<float> box)
+{
+    const float side = box.getWidth();
+    const float stroke = std::max(1.2f, side * 0.15f);
+    // Drawn pointing down to a bar at the bottom; the arrow up to a bar is the same turned over.
+    const float x = box.getCentreX();
+    const float bar = box.getBottom() - stroke / 2.0f;
+    const float tip = bar - stroke * 2.0f;
+    const float head = side * 0.32f;
+    juce::Path lines;
+    lines.startNewSubPath(x, box.getY() + stroke / 2.0f);
+    lines.lineTo(x, tip);
+    lines.startNewSubPath(x - head, tip - head);
+    lines.lineTo(x, tip);
+    lines.lineTo(x + head, tip - head);
+    lines.startNewSubPath(box.getX() + stroke / 2.0f, bar);
+    lines.lineTo(box.getRight() - stroke / 2.0f, bar);
+    juce::Path outline;
+    juce::PathStrokeType(stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath(outline, lines);
+    if (symbol == PCM91Theme::LeadingSymbol::arrowUpToLine)
+        outline.applyTransform(juce::AffineTransform::verticalFlip(2.0f * box.getY() + box.getHeight()));
+    return outline;
 }
 
 } // namespace
@@ -74,6 +113,52 @@ void PCM91Theme::setProminent(juce::Button& button, bool prominent)
 bool PCM91Theme::isProminent(const juce::Button& button)
 {
     return static_cast<bool>(button.getProperties().getWithDefault(prominentProperty(), false));
+}
+
+void PCM91Theme::setLeadingSymbol(juce::Button& button, LeadingSymbol symbol)
+{
+    button.getProperties().set(leadingSymbolProperty(), static_cast<int>(symbol));
+    button.repaint();
+}
+
+PCM91Theme::LeadingSymbol PCM91Theme::leadingSymbol(const juce::Button& button)
+{
+    return static_cast<LeadingSymbol>(
+        static_cast<int>(button.getProperties().getWithDefault(leadingSymbolProperty(), 0)));
+}
+
+PCM91Theme::SymbolLabel PCM91Theme::layOutSymbolLabel(const juce::Font& font, const juce::String& text,
+                                                      LeadingSymbol symbol, juce::Rectangle<float> area)
+{
+    if (symbol == LeadingSymbol::none)
+        return {{}, area};
+    const float side = leadingSymbolSide(font);
+    const float gap = font.getStringWidthFloat(" ");
+    const float textWidth = std::max(0.0f, std::min(font.getStringWidthFloat(text), area.getWidth() - side - gap));
+    const float left = area.getCentreX() - (side + gap + textWidth) / 2.0f;
+    const float baseline = area.getCentreY() - font.getHeight() / 2.0f + font.getAscent();
+    // One point more than the text needs, so that the fitting never squeezes it.
+    return {{left, baseline - side, side, side}, {left + side + gap, area.getY(), textWidth + 1.0f, area.getHeight()}};
+}
+
+void PCM91Theme::drawSymbolLabel(juce::Graphics& g, const juce::Font& font, const juce::String& text,
+                                 LeadingSymbol symbol, juce::Rectangle<float> area)
+{
+    const auto label = layOutSymbolLabel(font, text, symbol, area);
+    if (symbol != LeadingSymbol::none)
+        g.fillPath(leadingSymbolPath(symbol, label.symbol));
+    g.setFont(font);
+    g.drawFittedText(text, label.text.toNearestInt(),
+                     symbol == LeadingSymbol::none ? juce::Justification::centred : juce::Justification::centredLeft,
+                     1);
+}
+
+juce::Rectangle<float> PCM91Theme::panelButtonLabelArea(const juce::Button& button)
+{
+    // The shadow keeps the same room in every state.
+    return insideShadow(button.getLocalBounds().toFloat(), PCM91PanelButtonStyle{}.appearance(false).shadow)
+        .reduced(static_cast<float>(PCM91PanelButtonStyle::horizontalPadding),
+                 static_cast<float>(PCM91PanelButtonStyle::verticalPadding));
 }
 
 void PCM91Theme::setLCDLook(juce::Label& label, bool lcd)
@@ -165,12 +250,8 @@ void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, c
     fillPath(g, shape, look.background);
     strokePath(g, shape, look.border);
     g.setColour(colour(look.label));
-    g.setFont(getTextButtonFont(*textButton, button.getHeight()));
-    g.drawFittedText(button.getButtonText(),
-                     box.reduced(static_cast<float>(PCM91PanelButtonStyle::horizontalPadding),
-                                 static_cast<float>(PCM91PanelButtonStyle::verticalPadding))
-                         .toNearestInt(),
-                     juce::Justification::centred, 1);
+    drawSymbolLabel(g, getTextButtonFont(*textButton, button.getHeight()), button.getButtonText(),
+                    leadingSymbol(button), panelButtonLabelArea(button));
     g.endTransparencyLayer();
 }
 
@@ -187,9 +268,11 @@ juce::Font PCM91Theme::getTextButtonFont(juce::TextButton&, int)
 int PCM91Theme::getTextButtonWidthToFitText(juce::TextButton& button, int buttonHeight)
 {
     const auto reach = PCM91PanelButtonStyle{}.appearance(false).shadow.reach();
-    return juce::roundToInt(
-        std::ceil(getTextButtonFont(button, buttonHeight).getStringWidthFloat(button.getButtonText()) +
-                  2 * PCM91PanelButtonStyle::horizontalPadding + reach.left + reach.right));
+    const auto font = getTextButtonFont(button, buttonHeight);
+    const float symbol =
+        leadingSymbol(button) == LeadingSymbol::none ? 0.0f : leadingSymbolSide(font) + font.getStringWidthFloat(" ");
+    return juce::roundToInt(std::ceil(font.getStringWidthFloat(button.getButtonText()) + symbol +
+                                      2 * PCM91PanelButtonStyle::horizontalPadding + reach.left + reach.right));
 }
 
 void PCM91Theme::drawGroupComponentOutline(juce::Graphics& g, int width, int height, const juce::String& text,

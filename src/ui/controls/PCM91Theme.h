@@ -29,6 +29,24 @@ public:
     // The main action of a group is drawn prominent.
     static void setProminent(juce::Button& button, bool prominent);
     static bool isProminent(const juce::Button& button);
+    // A symbol drawn before a button's label, as a path in the label's colour and about as tall as
+    // its capitals: the window's fonts have no glyph for these arrows.
+    enum class LeadingSymbol { none, arrowDownToLine, arrowUpToLine };
+    static void setLeadingSymbol(juce::Button& button, LeadingSymbol symbol);
+    static LeadingSymbol leadingSymbol(const juce::Button& button);
+    // A label led by its symbol, centred in `area`: the symbol a space before the text, standing on
+    // the text's baseline as a glyph would. Without a symbol the text has the whole area.
+    struct SymbolLabel {
+        juce::Rectangle<float> symbol;
+        juce::Rectangle<float> text;
+    };
+    static SymbolLabel layOutSymbolLabel(const juce::Font& font, const juce::String& text, LeadingSymbol symbol,
+                                         juce::Rectangle<float> area);
+    // Draws such a label in the current colour.
+    static void drawSymbolLabel(juce::Graphics& g, const juce::Font& font, const juce::String& text,
+                                LeadingSymbol symbol, juce::Rectangle<float> area);
+    // Where a panel button's label goes: inside its shape, less the padding.
+    static juce::Rectangle<float> panelButtonLabelArea(const juce::Button& button);
     // A label with the LCD look.
     static void setLCDLook(juce::Label& label, bool lcd);
     static bool hasLCDLook(const juce::Label& label);

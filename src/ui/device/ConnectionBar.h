@@ -2,6 +2,7 @@
 
 #include "editor/presentation/PCM91ConnectionBarState.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/device/LeadingSymbolButton.h"
 #include "ui/device/PCM91ConnectionReadStateDot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,8 +39,8 @@ public:
     juce::Button& onlineButton() { return online_; }
     juce::Button& liveEditSwitch() { return live_; }
     juce::Button& followSwitch() { return follow_; }
-    juce::Button& readButton() { return read_; }
-    juce::Button& sendButton() { return send_; }
+    LeadingSymbolButton& readButton() { return read_; }
+    LeadingSymbolButton& sendButton() { return send_; }
     juce::PopupMenu storeMenu();
     juce::String statusLabelText() const { return status_.getText(); }
     OfflineRegisterSendButton* offlineSendControl() { return offlineSend_.get(); }
@@ -60,8 +61,8 @@ private:
     juce::TextButton online_;
     juce::ToggleButton live_{"Live Edit"};
     juce::ToggleButton follow_{"Follow"};
-    juce::TextButton read_{juce::String::fromUTF8("\xe2\xa4\x93 Read")};
-    juce::TextButton send_{juce::String::fromUTF8("\xe2\xa4\x92 Send")};
+    LeadingSymbolButton read_{"Read", PCM91Theme::LeadingSymbol::arrowDownToLine};
+    LeadingSymbolButton send_{"Send", PCM91Theme::LeadingSymbol::arrowUpToLine};
     juce::TextButton store_{"Save / Store"};
     std::unique_ptr<OfflineRegisterSendButton> offlineSend_;
     CoalescedRefresh refresh_;
