@@ -1,9 +1,13 @@
 #include "ChildProcess.h"
 #include "X11Display.h"
 
+#include "devicemap/ScratchFolder.h"
+#include "platform/AppPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,7 +32,19 @@ TEST_P(ProgramWindow, OpensOneWindowWithItsTitleAndEndsWhenTheWindowIsClosed)
     ASSERT_TRUE(display.isOpen()) << "no X display: run the window tests under xvfb-run";
     display.createWindowManagerAtoms();
 
-    ChildProcess program(GetParam().path, {});
+    // A user of its own: the program's settings, session, logs, lock and socket go into a scratch
+    // home that goes with the test, never into the real user's folders or the shared temporary one.
+    const testsupport::ScratchFolder root{"program-window"};
+    const auto paths = AppPaths::underRoot(root.path());
+    std::filesystem::create_directories(paths.runtimeDir);
+    std::filesystem::permissions(paths.runtimeDir, std::filesystem::perms::owner_all);
+    ChildProcess program(GetParam().path, {.set = {{"HOME", paths.home.string()},
+                                                   {"XDG_CONFIG_HOME", paths.configHome.string()},
+                                                   {"XDG_DATA_HOME", paths.dataHome.string()},
+                                                   {"XDG_STATE_HOME", paths.stateHome.string()},
+                                                   {"XDG_CACHE_HOME", paths.cacheHome.string()},
+                                                   {"XDG_RUNTIME_DIR", paths.runtimeDir.string()},
+                                                   {"XDG_DOCUMENTS_DIR", paths.documents.string()}}});
     ASSERT_TRUE(program.started()) << GetParam().path;
 
     std::vector<X11Display::WindowInfo> shown;
