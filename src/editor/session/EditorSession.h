@@ -20,6 +20,7 @@
 #include "editor/session/EditorSessionMetadataReadsState.h"
 #include "editor/session/EditorSessionMetadataState.h"
 #include "editor/session/EditorSessionPersistenceState.h"
+#include "editor/session/EditorSessionDocumentsEditor.h"
 #include "editor/session/EditorSessionLastSessionEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
@@ -111,6 +112,8 @@ private:
     UndoRedoAvailability undoRedo_{*this};
     EditorSessionLastSessionEditor lastSessionEditor_{*this};
     LastSessionFile lastSession_{context_, lastSessionEditor_, environment_.paths.lastSessionFile()};
+    EditorSessionDocumentsEditor documentsEditor_{*this};
+    SessionDocuments documents_{context_, documentsEditor_};
 
 public:
     EditorSessionTimings timings;
@@ -749,31 +752,34 @@ public:
     bool offlineMode() const { return commands.offlineMode; }
     void setOfflineMode(bool on);
     static std::map<uint8_t, PCM91SnapshotBank>
-    makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received);
+    makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received)
+    {
+        return ostrel::makeOfflineRegisterBanks(received);
+    }
     // Why a command that needs the device cannot use the route: lower case, no final full stop.
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const;
 
-    // Native presets (EditorSessionFilesNative.cpp)
+    // Native presets (EditorSessionFilesNative.cpp; the saved document: files/SessionDocuments)
     const std::vector<NativePresetLibraryItem>& nativePresetFiles() const { return library.nativePresetFiles; }
     void scanNativePresetFolder();
     void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened = {});
-    std::optional<NativePresetFileDocument> nativePresetDocumentForSaving();
-    static PCMLibraryPreset nativePresetBase(const PCM91NativePreset& preset);
+    std::optional<NativePresetFileDocument> nativePresetDocumentForSaving() { return documents_.nativePresetForSaving(); }
+    static PCMLibraryPreset nativePresetBase(const PCM91NativePreset& preset) { return ostrel::nativePresetBase(preset); }
 
-    // Offline presets and projects (EditorSessionFilesOfflineDocuments.cpp)
-    std::optional<PresetFileDocument> offlinePresetDocument() const;
+    // Offline presets and projects (EditorSessionFilesOfflineDocuments.cpp; the saved documents: files/SessionDocuments)
+    std::optional<PresetFileDocument> offlinePresetDocument() const { return documents_.offlinePreset(); }
     void openOfflinePreset(const PCM91PresetDocument& document);
-    PCM91OfflineProject offlineProjectDocument() const;
+    PCM91OfflineProject offlineProjectDocument() const { return documents_.offlineProject(); }
     void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName);
 
-    // Backups, snapshot sets, SysEx export and dump import (EditorSessionFilesBackups.cpp)
-    std::optional<SnapshotFileDocument> pcmBackupDocument() const;
+    // Backups, snapshot sets and SysEx export (files/SessionDocuments), dump import (EditorSessionFilesBackups.cpp)
+    std::optional<SnapshotFileDocument> pcmBackupDocument() const { return documents_.pcmBackup(); }
     // Throws DocumentError (file-read-corrupt) when the bytes are neither a backup nor a set.
-    void openBackupOrSnapshotSet(std::span<const uint8_t> bytes);
-    int capturedComparisonSnapshotCount() const;
-    std::optional<SnapshotSetFileDocument> snapshotSetDocumentForSaving();
+    void openBackupOrSnapshotSet(std::span<const uint8_t> bytes) { documents_.openBackupOrSnapshotSet(bytes); }
+    int capturedComparisonSnapshotCount() const { return documents_.capturedSnapshotCount(); }
+    std::optional<SnapshotSetFileDocument> snapshotSetDocumentForSaving() { return documents_.snapshotSetForSaving(); }
     // Throws DocumentError (no such file) without an edited effect.
-    std::vector<uint8_t> sysExExportDocument() const;
+    std::vector<uint8_t> sysExExportDocument() const { return documents_.sysExExport(); }
     void importDumpFile(const PCMImportedDump& dump);
 
     // Opening presets and PCM backups without MIDI (EditorSessionFilesOpening.cpp)

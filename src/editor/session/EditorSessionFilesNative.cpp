@@ -25,13 +25,6 @@ void EditorSession::scanNativePresetFolder()
     library.nativePresetsDownloading.setIfChanged(0);
 }
 
-PCMLibraryPreset EditorSession::nativePresetBase(const PCM91NativePreset& preset)
-{
-    const auto factory = PCMLibraryPreset::builtInFactoryPreset(preset.baseFactoryBank, preset.baseFactoryProgram);
-    return PCMLibraryPreset{preset.baseFactoryBank, preset.baseFactoryProgram, preset.baseFactoryName,
-                            factory ? factory->algorithmName : "Factory"};
-}
-
 void EditorSession::openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened)
 {
     auto& s = snapshots;
@@ -119,29 +112,6 @@ void EditorSession::takeOfflineSoundMetadataFromMap()
     rebuildEditorMetadata();
     if (!loadedFactoryPresetForCurrentAlgorithm())
         loadSoftRowPresentationFromDeviceMap();
-}
-
-std::optional<NativePresetFileDocument> EditorSession::nativePresetDocumentForSaving()
-{
-    const auto& current = effect();
-    if (!current)
-        return std::nullopt;
-    if (const auto base = currentSoundPresetLocation()) {
-        const TimePoint now = environment_.wallClock();
-        return NativePresetFileDocument{PCM91NativePreset{1, now, now, current->name, base->bank, base->program,
-                                                          base->name, sourceProduct(), *current}};
-    }
-    const auto isRegister = [](const std::optional<PCMLibraryPreset>& preset) {
-        return preset && (preset->bank == 9 || preset->bank == 10);
-    };
-    if (isRegister(loadedLibraryPreset()) || isRegister(identity.currentDevicePreset))
-        setErrorText("An R0/R1 preset can't be saved as a Native Preset: a Native Preset is a factory preset plus "
-                     "your changes. Save it whole as an Offline Preset instead (Ctrl+S or the green Save button in "
-                     "the toolbar).");
-    else
-        setErrorText("A Native Preset needs a known factory starting point. Open a factory preset from Library "
-                     "first, edit it, then choose Save as Native Preset.");
-    return std::nullopt;
 }
 
 } // namespace ostrel

@@ -21,23 +21,6 @@ std::pair<std::string, std::string> endpointList(const std::vector<std::string>&
 
 } // namespace
 
-std::map<uint8_t, PCM91SnapshotBank>
-EditorSession::makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received)
-{
-    std::map<uint8_t, PCM91SnapshotBank> result;
-    for (uint8_t number : {uint8_t(9), uint8_t(10)}) {
-        PCM91SnapshotBank bank;
-        if (auto it = received.find(number); it != received.end())
-            bank = it->second;
-        else
-            bank = PCM91SnapshotBank{number, "User", {"0", "1", "2", "3", "4"}, {}};
-        while (bank.effects.size() < PCM91SnapshotBank::programCount)
-            bank.effects.push_back(PCMEffect::emptyRegister());
-        result[number] = std::move(bank);
-    }
-    return result;
-}
-
 void EditorSession::setOfflineMode(bool on)
 {
     if (commands.offlineMode == on)

@@ -4,15 +4,6 @@
 
 namespace ostrel {
 
-std::optional<PresetFileDocument> EditorSession::offlinePresetDocument() const
-{
-    const auto& current = effect();
-    if (!current)
-        return std::nullopt;
-    const TimePoint now = environment_.wallClock();
-    return PresetFileDocument{PCM91PresetDocument{1, now, now, sourceProduct(), *current}};
-}
-
 void EditorSession::openOfflinePreset(const PCM91PresetDocument& document)
 {
     if (!canStartOperation("opening an offline preset"))
@@ -46,27 +37,6 @@ void EditorSession::openOfflinePreset(const PCM91PresetDocument& document)
     log("Opened offline preset " + document.effect.name);
     setReadStatus("Opened offline preset " + document.effect.name + " · edits stay in the editor until Send to PCM.");
     refreshSnapshotStatus();
-}
-
-PCM91OfflineProject EditorSession::offlineProjectDocument() const
-{
-    const auto& offline = library.offlineRegisterBanks.get();
-    const auto banks = offline.empty() ? makeOfflineRegisterBanks(library.receivedRegisterBanks) : offline;
-    PCM91OfflineProject project;
-    project.schemaVersion = 1;
-    project.createdAt = project.modifiedAt = environment_.wallClock();
-    project.sourceProduct = sourceProduct();
-    project.deviceID = deviceID();
-    project.midiChannel = midiChannel();
-    project.currentEffect = effect();
-    if (activeFactoryBaseBank() && activeFactoryBaseProgram()) {
-        project.currentBaseFactoryBank = activeFactoryBaseBank();
-        project.currentBaseFactoryProgram = activeFactoryBaseProgram();
-    }
-    for (uint8_t number : {uint8_t(9), uint8_t(10)})
-        if (auto it = banks.find(number); it != banks.end())
-            project.registerBanks.push_back(it->second);
-    return project;
 }
 
 void EditorSession::openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName)

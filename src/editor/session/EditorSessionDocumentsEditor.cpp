@@ -1,0 +1,81 @@
+#include "editor/session/EditorSessionDocumentsEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+int EditorSessionDocumentsEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+int EditorSessionDocumentsEditor::midiChannel() const
+{
+    return session_.midiChannel();
+}
+
+PCMProductID EditorSessionDocumentsEditor::wireProduct() const
+{
+    return session_.wireProduct();
+}
+
+std::optional<std::pair<uint8_t, uint8_t>> EditorSessionDocumentsEditor::activeFactoryBase() const
+{
+    const auto& bank = session_.activeFactoryBaseBank();
+    const auto& program = session_.activeFactoryBaseProgram();
+    if (!bank || !program)
+        return std::nullopt;
+    return std::pair(*bank, *program);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionDocumentsEditor::currentSoundPresetLocation() const
+{
+    return session_.currentSoundPresetLocation();
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::loadedLibraryPreset() const
+{
+    return session_.loadedLibraryPreset();
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::currentDevicePreset() const
+{
+    return session_.identity.currentDevicePreset;
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::receivedRegisterBanks() const
+{
+    return session_.library.receivedRegisterBanks;
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::offlineRegisterBanks() const
+{
+    return session_.library.offlineRegisterBanks.get();
+}
+
+const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionDocumentsEditor::comparisonSnapshots() const
+{
+    return session_.snapshots.comparisonSnapshots.get();
+}
+
+const std::string& EditorSessionDocumentsEditor::comparisonSnapshotSetName() const
+{
+    return session_.snapshots.comparisonSnapshotSetName.get();
+}
+
+void EditorSessionDocumentsEditor::clearError()
+{
+    session_.setErrorText(std::nullopt);
+}
+
+void EditorSessionDocumentsEditor::openPCMBackup(const PCM91Snapshot& backup)
+{
+    session_.openPCMBackup(backup);
+}
+
+void EditorSessionDocumentsEditor::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)
+{
+    session_.loadComparisonSnapshotSet(set);
+}
+
+} // namespace ostrel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "editor/session/files/SessionDocuments.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The editor as the saved and opened documents see it: the root owns one and hands it to
+// SessionDocuments.
+class EditorSessionDocumentsEditor final : public SessionDocuments::Editor {
+public:
+    explicit EditorSessionDocumentsEditor(EditorSession& session) : session_(session) {}
+
+    int deviceID() const override;
+    int midiChannel() const override;
+    PCMProductID wireProduct() const override;
+    std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override;
+    std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override;
+    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override;
+    const std::optional<PCMLibraryPreset>& currentDevicePreset() const override;
+    const std::map<uint8_t, PCM91SnapshotBank>& receivedRegisterBanks() const override;
+    const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override;
+    const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override;
+    const std::string& comparisonSnapshotSetName() const override;
+    void clearError() override;
+    void openPCMBackup(const PCM91Snapshot& backup) override;
+    void loadComparisonSnapshotSet(const PCM91SnapshotSet& set) override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

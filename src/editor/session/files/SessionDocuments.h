@@ -1,0 +1,91 @@
+#pragma once
+
+#include "editor/documents/NativePresetFileDocument.h"
+#include "editor/documents/PCM91ComparisonSnapshot.h"
+#include "editor/documents/PCM91OfflineProject.h"
+#include "editor/documents/PCM91SnapshotBank.h"
+#include "editor/documents/PresetFileDocument.h"
+#include "editor/documents/SnapshotFileDocument.h"
+#include "editor/documents/SnapshotSetFileDocument.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// R0 and R1 as the offline banks hold them: what the PCM sent, each bank filled up to its 50
+// programs with empty registers, and a bank the PCM never sent as 50 empty registers.
+std::map<uint8_t, PCM91SnapshotBank> makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received);
+// The factory preset a Native Preset was made from, as the Library names it.
+PCMLibraryPreset nativePresetBase(const PCM91NativePreset& preset);
+
+// The documents the user saves from the editor, and the one file kind that opens as either of two
+// things: Offline Presets, Offline Projects, PCM Backups, Snapshot sets, Native Presets and the
+// SysEx export.
+//
+// Phases: none of its own. Every call builds a document from what the editor holds now, or refuses
+// with the reason shown (no sound, no factory starting point, no captured Snapshot).
+//
+// Called by the document commands of the windows through the session; main thread only.
+class SessionDocuments {
+public:
+    // What the documents read of the editor, and where an opened backup or set goes.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        virtual int deviceID() const = 0;
+        virtual int midiChannel() const = 0;
+        // The product the route's messages carry.
+        virtual PCMProductID wireProduct() const = 0;
+        // The factory bank and program the sound was made from, when known.
+        virtual std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const = 0;
+        // The factory preset under the sound, by name, for a Native Preset.
+        virtual std::optional<PCMLibraryPreset> currentSoundPresetLocation() const = 0;
+        // Where the sound came from: loaded from the Library, or selected on the device.
+        virtual const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const = 0;
+        virtual const std::optional<PCMLibraryPreset>& currentDevicePreset() const = 0;
+        // R0/R1 as last received from the PCM, and as edited offline (empty until offline mode).
+        virtual const std::map<uint8_t, PCM91SnapshotBank>& receivedRegisterBanks() const = 0;
+        virtual const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const = 0;
+        virtual const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const = 0;
+        virtual const std::string& comparisonSnapshotSetName() const = 0;
+        // A save that goes ahead takes back the refusal of an earlier one.
+        virtual void clearError() = 0;
+        virtual void openPCMBackup(const PCM91Snapshot& backup) = 0;
+        virtual void loadComparisonSnapshotSet(const PCM91SnapshotSet& set) = 0;
+    };
+
+    // `context` and `editor` must outlive the documents (the session owns all three).
+    SessionDocuments(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+    SessionDocuments(const SessionDocuments&) = delete;
+    SessionDocuments& operator=(const SessionDocuments&) = delete;
+
+    // None without a sound.
+    std::optional<PresetFileDocument> offlinePreset() const;
+    // Always: the sound when there is one, and both offline banks.
+    PCM91OfflineProject offlineProject() const;
+    // None with neither a sound nor a received bank.
+    std::optional<SnapshotFileDocument> pcmBackup() const;
+    // None, with the reason shown, before any Snapshot was captured; the captured ones in slot order.
+    std::optional<SnapshotSetFileDocument> snapshotSetForSaving();
+    int capturedSnapshotCount() const;
+    // None, with the reason shown, for a sound without a factory starting point.
+    std::optional<NativePresetFileDocument> nativePresetForSaving();
+    // One edit-buffer dump; throws DocumentError (no such file) without a sound.
+    std::vector<uint8_t> sysExExport() const;
+    // Opens a PCM Backup, else a Snapshot set; throws DocumentError (file-read-corrupt) for neither.
+    void openBackupOrSnapshotSet(std::span<const uint8_t> bytes);
+
+private:
+    SessionContext& context_;
+    Editor& editor_;
+};
+
+} // namespace ostrel
