@@ -1133,6 +1133,23 @@ public:
                                                    std::function<void(const ScalarFadeTiming&, int)> completion,
                                                    std::function<void(const std::string&)> failure,
                                                    std::function<void()> cancellation);
+    // What the caller of a whole known-scalar send says and does. A value the device has not yet
+    // described cannot go singly: the device is asked to describe its parameters and the values go
+    // once more; what still cannot go is told, and the sound waits for Send to PCM.
+    struct WholeScalarSend {
+        std::string subject;  // names the action in the status and the log
+        std::string inEditor; // opens the status when values did not go ("… is in the editor")
+        std::string location; // the program the values went to, or empty
+        std::function<bool()> isCurrent; // the caller still waits for these values
+        std::function<void(const ScalarFadeTiming&, int sent)> finished;
+        std::function<void()> leftValues; // the caller ends its action once the status tells what went
+        std::function<void(const std::string&)> failed;
+        std::function<void()> cancelled;
+    };
+    bool startWholeKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
+                                         const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
+                                         bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
+                                         WholeScalarSend send);
     bool isCurrentKnownScalarTransition(const UUID& id) const;
     void failKnownScalarTransition(const std::string& error);
     void sendKnownScalarFrame(const UUID& id, const PCMEffect& previous, int frame);

@@ -259,17 +259,37 @@ void EditorSession::applyCreativeFinalScalars(const UUID& id, const std::string&
     const PCMEffect starting =
         loaded ? *loaded : (pending->before && pending->before->effect ? *pending->before->effect : *effect());
     const auto weak = weak_from_this();
-    const auto transition = startKnownScalarTransition(
-        title, starting, *effect(), {wireProduct()}, !loaded, loaded.has_value(), fadeDuration,
-        [weak, id, loaded, status, onLoaded](const ScalarFadeTiming& timing, int count) {
-            if (auto self = weak.lock())
-                self->creativeFinalStateAccepted(timing, count, id, loaded, status, onLoaded);
-        },
-        [weak, id](const std::string& error) {
-            if (auto self = weak.lock())
-                self->failCreativeFinalState(id, error);
-        },
-        [] {});
+    WholeScalarSend send;
+    send.subject = title;
+    send.inEditor = title + " is in the editor";
+    if (const auto& preset = loadedLibraryPreset())
+        send.location = PCMLibraryPreset::locationLabel(preset->bank, preset->program);
+    send.isCurrent = [weak, id] {
+        auto self = weak.lock();
+        if (!self)
+            return false;
+        const auto& pending = self->creative.pendingCreativeRandomTransaction;
+        return pending && pending->id == id && pending->phase == CreativeRandomPhase::applyingFinalScalars;
+    };
+    send.finished = [weak, id, loaded, status, onLoaded](const ScalarFadeTiming& timing, int count) {
+        if (auto self = weak.lock())
+            self->creativeFinalStateAccepted(timing, count, id, loaded, status, onLoaded);
+    };
+    // The sound is made in the editor; what did not reach the device is told after.
+    send.leftValues = [weak, id, onLoaded] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->completeCreativeTransaction(id);
+        if (onLoaded)
+            onLoaded();
+    };
+    send.failed = [weak, id](const std::string& error) {
+        if (auto self = weak.lock())
+            self->failCreativeFinalState(id, error);
+    };
+    const bool transition = startWholeKnownScalarTransition(title, starting, *effect(), {wireProduct()}, !loaded,
+                                                            loaded.has_value(), fadeDuration, std::move(send));
     if (!transition)
         return failCreativeFinalState(id, "the scalar transition could not be started");
     updateUndoRedoState();

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 
 // Takes the device from a sound it is known to hold to an exact target of the same algorithm:
 // the differing scalar values (or every one), paced frame by frame after the Program Change
@@ -69,6 +70,134 @@ std::optional<UUID> EditorSession::startKnownScalarTransition(
         });
     }
     return id;
+}
+
+namespace {
+constexpr double discoveryPoll = 0.1;
+constexpr double discoveryEndWait = 30;
+
+// One whole send: its first pass over the user's fade, and the pass without fade that follows
+// the device's description of its parameters.
+struct WholeScalarPass {
+    std::string label;
+    PCMEffect start;
+    PCMEffect target;
+    std::vector<PCMProductID> products;
+    bool forceAll = false;
+    bool exact = false;
+    int planned = 0;
+    bool afterDescription = false;
+    std::shared_ptr<const EditorSession::WholeScalarSend> send;
+};
+
+bool startWholeScalarPass(EditorSession& session, const WholeScalarPass& pass, double fadeSeconds);
+void wholeScalarPassLeftValues(EditorSession& session, const WholeScalarPass& pass, int sent);
+
+// The device refuses a value with a Failure that names no request: the values go again only once
+// the discovery has ended and its replies have stopped, so that neither takes the other's Failure.
+void sendWhenDiscoveryIsQuiet(EditorSession& session, const WholeScalarPass& pass, int sent, Seconds deadline)
+{
+    if (!pass.send->isCurrent())
+        return;
+    if (session.metadata.metadataToken || !session.metadataReplyLaneIsQuiet()) {
+        if (session.mainQueue().now() >= deadline)
+            return wholeScalarPassLeftValues(session, pass, sent);
+        session.mainQueue().asyncAfter(discoveryPoll, [weak = session.weak_from_this(), pass, sent, deadline] {
+            if (auto self = weak.lock())
+                sendWhenDiscoveryIsQuiet(*self, pass, sent, deadline);
+        });
+        return;
+    }
+    if (!startWholeScalarPass(session, pass, 0) && pass.send->failed)
+        pass.send->failed("the scalar values could not be sent again");
+}
+
+void wholeScalarPassLeftValues(EditorSession& session, const WholeScalarPass& pass, int sent)
+{
+    const auto& send = *pass.send;
+    if (!send.isCurrent())
+        return;
+    const int unsent = pass.planned - sent;
+    if (!pass.afterDescription && session.transport->selectedSourceID()) {
+        session.setReadStatus(fmt::format("{} · sent {} of {} scalar values; asking the PCM to describe its "
+                                          "parameters before sending the other {}…",
+                                          send.subject, sent, pass.planned, unsent));
+        session.log(fmt::format("{}: {} of {} scalar values could not go singly yet; asking the PCM to describe its "
+                                "parameters",
+                                send.subject, unsent, pass.planned));
+        WholeScalarPass next = pass;
+        next.afterDescription = true;
+        session.refreshParameterMetadata([weak = session.weak_from_this(), next, sent](bool described) {
+            auto self = weak.lock();
+            if (!self || !next.send->isCurrent())
+                return;
+            if (!described)
+                return wholeScalarPassLeftValues(*self, next, sent);
+            sendWhenDiscoveryIsQuiet(*self, next, sent, self->mainQueue().now() + discoveryEndWait);
+        });
+        return;
+    }
+    const std::string to = send.location.empty() ? std::string() : " to " + send.location;
+    session.setReadStatus(fmt::format("{}, but the PCM did not take it: sent {} of {} scalar values{}; the PCM has "
+                                      "not described the parameters of the other {}. Send to PCM puts the whole "
+                                      "sound into the PCM.",
+                                      send.inEditor, sent, pass.planned, to, unsent));
+    session.log(fmt::format("{}: {} of {} scalar values were not sent", send.subject, unsent, pass.planned));
+    if (send.leftValues)
+        send.leftValues();
+    // The device plays something between the sound before and this one: not in step until sent whole.
+    session.setIsDirty(true);
+    session.commands.offlineSoundAwaitsSend = true;
+    session.updateUndoRedoState();
+}
+
+bool startWholeScalarPass(EditorSession& session, const WholeScalarPass& pass, double fadeSeconds)
+{
+    const std::weak_ptr<EditorSession> weak = session.weak_from_this();
+    const auto& send = pass.send;
+    return session
+        .startKnownScalarTransition(
+            pass.label, pass.start, pass.target, pass.products, pass.forceAll, pass.exact, fadeSeconds,
+            [weak, pass](const ScalarFadeTiming& timing, int sent) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (sent < pass.planned)
+                    return wholeScalarPassLeftValues(*self, pass, sent);
+                if (pass.send->finished)
+                    pass.send->finished(timing, sent);
+            },
+            [send](const std::string& error) {
+                if (send->failed)
+                    send->failed(error);
+            },
+            [send] {
+                if (send->cancelled)
+                    send->cancelled();
+            })
+        .has_value();
+}
+
+} // namespace
+
+bool EditorSession::startWholeKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
+                                                    const PCMEffect& targetEffect,
+                                                    std::vector<PCMProductID> wireProducts, bool forceAllTypeValues,
+                                                    bool leavesPCMExact, double fadeDuration, WholeScalarSend send)
+{
+    const int planned = transitionScalarCount(startingEffect, targetEffect,
+                                              scalarTransitionAllowedKeys(startingEffect, targetEffect),
+                                              forceAllTypeValues);
+    WholeScalarPass pass{label,
+                         startingEffect,
+                         targetEffect,
+                         std::move(wireProducts),
+                         forceAllTypeValues,
+                         leavesPCMExact,
+                         planned,
+                         false,
+                         std::make_shared<const WholeScalarSend>(std::move(send))};
+    return startWholeScalarPass(*this, pass, fadeDuration);
 }
 
 bool EditorSession::isCurrentKnownScalarTransition(const UUID& id) const

@@ -14,112 +14,6 @@ namespace ostrel {
 
 namespace {
 constexpr double metadataRefreshDelay = 0.35;
-constexpr double discoveryPoll = 0.1;
-constexpr double discoveryEndWait = 30;
-
-// Until the device has described a parameter (no device map ships), no value of it can go singly.
-// What did not go is sent once more after the device has described the sound's parameters; what
-// still cannot go is reported, and the sound waits for Send to PCM.
-struct NativePresetPass {
-    NativePresetRecallRequest request;
-    PCMEffect start;
-    bool knownStart = false;
-    bool afterDescription = false;
-};
-
-bool startNativePresetPass(EditorSession& session, const NativePresetPass& pass, double fadeSeconds);
-void nativePresetPassLeftValues(EditorSession& session, const NativePresetPass& pass, int sent, int planned);
-
-// The device refuses a value with a Failure that names no request: the values go again only once
-// the discovery has ended and its replies have stopped, so that neither takes the other's Failure.
-void sendWhenDiscoveryIsQuiet(EditorSession& session, const NativePresetPass& pass, int sent, int planned,
-                              Seconds deadline)
-{
-    if (session.snapshots.pendingNativePresetRecallID != pass.request.recallID)
-        return;
-    if (session.metadata.metadataToken || !session.metadataReplyLaneIsQuiet()) {
-        if (session.mainQueue().now() >= deadline)
-            return nativePresetPassLeftValues(session, pass, sent, planned);
-        session.mainQueue().asyncAfter(discoveryPoll, [weak = session.weak_from_this(), pass, sent, planned, deadline] {
-            if (auto self = weak.lock())
-                sendWhenDiscoveryIsQuiet(*self, pass, sent, planned, deadline);
-        });
-        return;
-    }
-    if (!startNativePresetPass(session, pass, 0)) {
-        session.snapshots.pendingNativePresetRecallID.reset();
-        session.setErrorText("Native Preset is open in the editor, but its scalar synchronization could not start.");
-    }
-}
-
-void nativePresetPassLeftValues(EditorSession& session, const NativePresetPass& pass, int sent, int planned)
-{
-    auto& recall = session.snapshots.pendingNativePresetRecallID;
-    if (recall != pass.request.recallID)
-        return;
-    const std::string& name = pass.request.preset.name;
-    const int unsent = planned - sent;
-    if (!pass.afterDescription && session.transport->selectedSourceID()) {
-        session.setReadStatus(fmt::format("Native Preset {} · sent {} of {} scalar values; asking the PCM to describe "
-                                          "its parameters before sending the other {}…",
-                                          name, sent, planned, unsent));
-        session.log(fmt::format("Native Preset {}: {} of {} scalar values could not go singly yet; asking the PCM "
-                                "to describe its parameters",
-                                name, unsent, planned));
-        NativePresetPass next = pass;
-        next.afterDescription = true;
-        session.refreshParameterMetadata([weak = session.weak_from_this(), next, sent, planned](bool described) {
-            auto self = weak.lock();
-            if (!self || self->snapshots.pendingNativePresetRecallID != next.request.recallID)
-                return;
-            if (!described)
-                return nativePresetPassLeftValues(*self, next, sent, planned);
-            sendWhenDiscoveryIsQuiet(*self, next, sent, planned, self->mainQueue().now() + discoveryEndWait);
-        });
-        return;
-    }
-    recall.reset();
-    session.setEffect(pass.request.effect);
-    // The device plays something between the base and the saved sound: not in step until sent whole.
-    session.setIsDirty(true);
-    session.commands.offlineSoundAwaitsSend = true;
-    const std::string location =
-        PCMLibraryPreset::locationLabel(pass.request.base.bank, pass.request.base.program);
-    session.setReadStatus(fmt::format("Native Preset {} is in the editor, but the PCM did not take it: sent {} of {} "
-                                      "scalar values to {}; the PCM has not described the parameters of the other "
-                                      "{}. Send to PCM puts the whole sound into the PCM.",
-                                      name, sent, planned, location, unsent));
-    session.log(fmt::format("Native Preset {}: {} of {} scalar values were not sent", name, unsent, planned));
-    session.updateUndoRedoState();
-}
-
-bool startNativePresetPass(EditorSession& session, const NativePresetPass& pass, double fadeSeconds)
-{
-    const PCMEffect& target = pass.request.effect;
-    const bool forceAll = !pass.knownStart;
-    const int planned = EditorSession::transitionScalarCount(
-        pass.start, target, session.scalarTransitionAllowedKeys(pass.start, target), forceAll);
-    const std::weak_ptr<EditorSession> weak = session.weak_from_this();
-    return session
-        .startKnownScalarTransition(
-            "Native Preset " + target.name, pass.start, target, pass.request.wireProducts, forceAll,
-            pass.knownStart, fadeSeconds,
-            [weak, pass, planned](const ScalarFadeTiming& timing, int sent) {
-                auto self = weak.lock();
-                if (!self)
-                    return;
-                if (sent < planned)
-                    return nativePresetPassLeftValues(*self, pass, sent, planned);
-                self->nativePresetTransitionDidFinish(timing, sent, pass.request, pass.knownStart);
-            },
-            [weak, request = pass.request](const std::string& error) {
-                if (auto self = weak.lock())
-                    self->nativePresetTransitionDidFail(error, request);
-            },
-            [] {})
-        .has_value();
-}
-
 } // namespace
 
 void EditorSession::nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result)
@@ -161,8 +55,34 @@ void EditorSession::applyNativePresetScalars(const NativePresetRecallRequest& re
                         : std::string("Applying all Native Preset scalar values with Fade; no Current Edit Buffer read "
                                       "or upload…"));
     const PCMEffect start = known ? *known : request.previousEffect.value_or(target);
-    const bool started = startNativePresetPass(*this, {request, start, known.has_value(), false},
-                                               SnapshotFadeDuration::current(*defaults_).seconds());
+    const bool knownStart = known.has_value();
+    const std::weak_ptr<EditorSession> weak = weak_from_this();
+    WholeScalarSend send;
+    send.subject = "Native Preset " + request.preset.name;
+    send.inEditor = send.subject + " is in the editor";
+    send.location = location;
+    send.isCurrent = [weak, id = request.recallID] {
+        auto self = weak.lock();
+        return self && self->snapshots.pendingNativePresetRecallID == id;
+    };
+    send.finished = [weak, request, knownStart](const ScalarFadeTiming& timing, int count) {
+        if (auto self = weak.lock())
+            self->nativePresetTransitionDidFinish(timing, count, request, knownStart);
+    };
+    send.leftValues = [weak, request] {
+        if (auto self = weak.lock()) {
+            self->snapshots.pendingNativePresetRecallID.reset();
+            self->setEffect(request.effect);
+        }
+    };
+    send.failed = [weak, request](const std::string& error) {
+        if (auto self = weak.lock())
+            self->nativePresetTransitionDidFail(error, request);
+    };
+    const bool started = startWholeKnownScalarTransition("Native Preset " + target.name, start, target,
+                                                         request.wireProducts, !knownStart, knownStart,
+                                                         SnapshotFadeDuration::current(*defaults_).seconds(),
+                                                         std::move(send));
     if (!started) {
         snapshots.pendingNativePresetRecallID.reset();
         setErrorText("Native Preset is open in the editor, but its scalar synchronization could not start.");

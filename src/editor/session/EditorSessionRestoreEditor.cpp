@@ -263,20 +263,27 @@ void EditorSessionRestoreEditor::selectProgram(uint8_t wireBank, uint8_t program
                                   });
 }
 
-bool EditorSessionRestoreEditor::startKnownScalarTransition(const std::string& label, const PCMEffect& start,
-                                                            const PCMEffect& target, std::vector<PCMProductID> products,
-                                                            bool forceAllValues, bool leavesDeviceExact,
-                                                            std::function<void(int valueCount)> finished,
-                                                            std::function<void(const std::string& error)> failed,
-                                                            std::function<void()> cancelled)
+bool EditorSessionRestoreEditor::startKnownScalarTransition(
+    const std::string& label, const std::string& location, const PCMEffect& start, const PCMEffect& target,
+    std::vector<PCMProductID> products, bool forceAllValues, bool leavesDeviceExact, std::function<bool()> stillWanted,
+    std::function<void(int valueCount)> finished, std::function<void()> leftValues,
+    std::function<void(const std::string& error)> failed, std::function<void()> cancelled)
 {
-    auto whenFinished = whileAlive(session_, std::move(finished));
-    return session_
-        .startKnownScalarTransition(
-            label, start, target, std::move(products), forceAllValues, leavesDeviceExact, 0,
-            [whenFinished](const ScalarFadeTiming&, int count) { whenFinished(count); },
-            whileAlive(session_, std::move(failed)), whileAlive(session_, std::move(cancelled)))
-        .has_value();
+    EditorSession::WholeScalarSend send;
+    send.subject = label;
+    send.inEditor = label + " restored the editor";
+    send.location = location;
+    send.isCurrent = [weak = session_.weak_from_this(), stillWanted = std::move(stillWanted)] {
+        return weak.lock() && stillWanted && stillWanted();
+    };
+    send.finished = [whenFinished = whileAlive(session_, std::move(finished))](const ScalarFadeTiming&, int count) {
+        whenFinished(count);
+    };
+    send.leftValues = whileAlive(session_, std::move(leftValues));
+    send.failed = whileAlive(session_, std::move(failed));
+    send.cancelled = whileAlive(session_, std::move(cancelled));
+    return session_.startWholeKnownScalarTransition(label, start, target, std::move(products), forceAllValues,
+                                                    leavesDeviceExact, 0, std::move(send));
 }
 
 void EditorSessionRestoreEditor::cancelKnownScalarTransition()

@@ -58,9 +58,10 @@ public:
     std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) override;
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> done) override;
-    bool startKnownScalarTransition(const std::string& label, const PCMEffect& start, const PCMEffect& target,
-                                    std::vector<PCMProductID> products, bool forceAllValues, bool leavesDeviceExact,
-                                    std::function<void(int valueCount)> finished,
+    bool startKnownScalarTransition(const std::string& label, const std::string& location, const PCMEffect& start,
+                                    const PCMEffect& target, std::vector<PCMProductID> products, bool forceAllValues,
+                                    bool leavesDeviceExact, std::function<bool()> stillWanted,
+                                    std::function<void(int valueCount)> finished, std::function<void()> leftValues,
                                     std::function<void(const std::string& error)> failed,
                                     std::function<void()> cancelled) override;
     void cancelKnownScalarTransition() override;

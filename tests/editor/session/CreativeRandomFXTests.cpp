@@ -218,16 +218,25 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
             continue;
         }
         EXPECT_EQ(s.readStatus(), "Wild FX · applying all target scalar values with Fade; no final CEB upload…");
+        // Only three values have known ranges: the device is asked to describe the others, and
+        // what it never describes is told, not claimed as sent.
         h.advance(1);
+        EXPECT_NE(s.readStatus().value_or("").find("Wild FX · sent 3 of "), std::string::npos) << *s.readStatus();
+        for (int i = 0; i < 600 && !loaded; ++i)
+            h.advance(1);
         EXPECT_EQ(loaded, 1);
         const PCMEffect wild = *s.effect();
         EXPECT_NE(wild, picked);
-        EXPECT_EQ(statusWhenLoaded.rfind("Wild FX created from P1 0.3. Sent all ", 0), 0u) << statusWhenLoaded;
+        const std::string& status = statusWhenLoaded;
+        EXPECT_EQ(status.rfind("Wild FX is in the editor, but the PCM did not take it: sent 3 of ", 0), 0u) << status;
+        EXPECT_NE(status.find("Send to PCM puts the whole sound into the PCM."), std::string::npos) << status;
+        EXPECT_TRUE(s.isDirty());
         EXPECT_TRUE(logContains(s, "Created Wild FX from a random factory preset"));
         // Every value whose range is known reaches the device.
         for (const int offset : {1, 2})
             EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[size_t(offset)], wild.type1Parameters[size_t(offset)]);
         EXPECT_EQ(h.device.currentEditBuffer.type2Parameters[4], wild.type2Parameters[4]);
+        ASSERT_FALSE(s.snapshots.undoHistory.empty());
         EXPECT_EQ(s.snapshots.undoHistory.back().name, "Wild FX");
     }
 }

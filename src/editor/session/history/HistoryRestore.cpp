@@ -317,8 +317,9 @@ void HistoryRestore::programDidSettle(const UUID& id)
                                 : label + " · applying every saved Type 1/Type 2 value; no Current Edit Buffer "
                                           "readback…");
     const bool started = editor_.startKnownScalarTransition(
-        label, start, target, recall_->wireProducts, !factory, factory.has_value(),
-        [this, id](int count) { programRecallDidFinish(id, count); },
+        label, location, start, target, recall_->wireProducts, !factory, factory.has_value(),
+        [this, id] { return isRecall(id, HistoryHardwareRestorePhase::applyingSavedScalars); },
+        [this, id](int count) { programRecallDidFinish(id, count); }, [this, id] { programRecallLeftValues(id); },
         [this, id](const std::string& error) {
             failProgramRecall(id, "PCM could not accept the saved scalar state: " + error);
         },
@@ -354,6 +355,17 @@ void HistoryRestore::programRecallDidFinish(const UUID& id, int count)
             if (!recall_)
                 editor_.refreshParameterMetadata();
         });
+}
+
+// The editor holds the saved state; the device does not have all of it, and the status says so.
+void HistoryRestore::programRecallLeftValues(const UUID& id)
+{
+    if (!isRecall(id, HistoryHardwareRestorePhase::applyingSavedScalars))
+        return;
+    const PendingHistoryHardwareRestore done = *recall_;
+    recall_.reset();
+    editor_.setEffect(done.state.effect);
+    editor_.publishUndoRedoState();
 }
 
 void HistoryRestore::failProgramRecall(const UUID& id, const std::string& message)

@@ -85,6 +85,7 @@ private:
     void programDidSelect(const UUID& id, const std::optional<std::string>& error);
     void programDidSettle(const UUID& id);
     void programRecallDidFinish(const UUID& id, int count);
+    void programRecallLeftValues(const UUID& id);
     void programRecallWasCancelled(const UUID& id, const PCMEffect& target);
     void failProgramRecall(const UUID& id, const std::string& message);
 

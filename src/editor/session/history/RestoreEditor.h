@@ -91,9 +91,14 @@ public:
     virtual std::vector<PCMProductID> wireProducts(const PCMEffect& effect, const std::string& label) = 0;
     virtual void selectProgram(uint8_t wireBank, uint8_t program,
                                std::function<void(const std::optional<std::string>& error)> done) = 0;
-    virtual bool startKnownScalarTransition(const std::string& label, const PCMEffect& start, const PCMEffect& target,
+    // A value the device has not described yet goes once it has (while `stillWanted`); when some
+    // still cannot go, `leftValues` ends the restore and the status tells how many went to `location`.
+    virtual bool startKnownScalarTransition(const std::string& label, const std::string& location,
+                                            const PCMEffect& start, const PCMEffect& target,
                                             std::vector<PCMProductID> products, bool forceAllValues,
-                                            bool leavesDeviceExact, std::function<void(int valueCount)> finished,
+                                            bool leavesDeviceExact, std::function<bool()> stillWanted,
+                                            std::function<void(int valueCount)> finished,
+                                            std::function<void()> leftValues,
                                             std::function<void(const std::string& error)> failed,
                                             std::function<void()> cancelled) = 0;
     virtual void cancelKnownScalarTransition() = 0;

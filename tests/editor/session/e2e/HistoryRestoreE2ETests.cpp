@@ -43,7 +43,9 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
 
         s.enqueueHistoryStep(true);
         EXPECT_EQ(*s.effect(), edited) << "the editor is restored at once";
-        h.advance(3);
+        // Without the map, values the device never described cannot go: it is asked to describe
+        // them first, and the restore ends telling what went.
+        ASSERT_TRUE(h.advanceUntil([&] { return !s.snapshots.pendingHistoryHardwareRestore; }, 60));
 
         EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
         const auto selected = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
@@ -62,8 +64,15 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
         }
         EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, edited.type1Parameters);
         EXPECT_EQ(h.device.currentEditBuffer.type2Parameters, edited.type2Parameters);
-        EXPECT_FALSE(s.snapshots.pendingHistoryHardwareRestore);
-        EXPECT_TRUE(h.logged(" restored P0 0.5 with "));
+        if (withMap) {
+            EXPECT_TRUE(h.logged(" restored P0 0.5 with "));
+        } else {
+            const std::string status = s.readStatus().value_or("");
+            EXPECT_NE(status.find(" restored the editor, but the PCM did not take it: sent 3 of "),
+                      std::string::npos)
+                << status;
+            EXPECT_TRUE(s.isDirty()) << "the device is not in step until Send to PCM";
+        }
         EXPECT_TRUE(std::none_of(h.device.received.begin() + ptrdiff_t(heard), h.device.received.end(),
                                  isSingleEffectDump))
             << "no whole buffer goes: the program and its values bring the sound back";

@@ -364,17 +364,8 @@ struct NativePresetStage {
         hall.type1Parameters[0] = plain(10);
         hall.type1Parameters[1] = plain(20);
         h.device.programs[{0, 5}] = hall;
-        for (const auto& entry : EditorParameterMetadata::builtInCatalog(hall)) {
-            const auto type = pcmParameterTypeFromRaw(entry.key.type);
-            if (!describes || !type || *type == PCMParameterType::system)
-                continue;
-            auto& described = h.device.parameterSpecifications[{*type, entry.key.offset}];
-            described.type = *type;
-            described.offset = uint8_t(entry.key.offset);
-            described.rowName = entry.rowName.substr(0, 12);
-            described.parameterName = entry.parameterName.substr(0, 12);
-            described.maximumValue = entry.maximumValue;
-        }
+        if (describes)
+            describeEveryParameter();
         h.defaults->set(SnapshotFadeDuration::defaultsKey, 0.0);
         preset.name = "Warm";
         preset.baseFactoryBank = 0;
@@ -384,6 +375,20 @@ struct NativePresetStage {
         preset.effect = hall;
         preset.effect.type1Parameters[0] = plain(77);
         preset.effect.type1Parameters[1] = plain(33);
+    }
+    void describeEveryParameter()
+    {
+        for (const auto& entry : EditorParameterMetadata::builtInCatalog(h.device.programs.at({0, 5}))) {
+            const auto type = pcmParameterTypeFromRaw(entry.key.type);
+            if (!type || *type == PCMParameterType::system)
+                continue;
+            auto& described = h.device.parameterSpecifications[{*type, entry.key.offset}];
+            described.type = *type;
+            described.offset = uint8_t(entry.key.offset);
+            described.rowName = entry.rowName.substr(0, 12);
+            described.parameterName = entry.parameterName.substr(0, 12);
+            described.maximumValue = entry.maximumValue;
+        }
     }
     bool recalling() const { return s.snapshots.pendingNativePresetRecallID.has_value(); }
     // The keys the device was sent a value for since `from`.
@@ -498,6 +503,63 @@ TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSo
     stage.h.advance(3);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
     EXPECT_FALSE(s.isDirty());
+}
+
+// Right after start-up the device has described none of its parameters; the values an Undo
+// across a load or a Wild FX sends still reach it, and the status counts what went.
+TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCountsWhatWent)
+{
+    struct Case {
+        const char* what;
+        std::function<void(NativePresetStage&)> act;
+        std::function<bool(const EditorSession&)> busy;
+        std::string statusBefore, statusAfter; // around the count of values that went
+    };
+    const auto loadProgram = [](NativePresetStage& stage, int bank, int program) {
+        auto& s = stage.s;
+        const auto& presets = s.library.libraryPresets.get();
+        const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
+            return p.bank == bank && p.program == program;
+        });
+        ASSERT_NE(entry, presets.end());
+        const std::string name = stage.h.device.programs.at({bank, program}).name;
+        s.loadLibraryPresetForEditing(*entry);
+        ASSERT_TRUE(stage.h.advanceUntil(
+            [&] { return s.effect() && s.effect()->name == name && !s.isReadingCurrentBuffer(); }, 15));
+    };
+    const Case cases[] = {
+        {"Undo across a load",
+         [&](NativePresetStage& stage) {
+             loadProgram(stage, 0, 5);
+             PCMEffect room = VOR91Emulator::makeEffect("Room");
+             room.type1Parameters[0] = plain(44);
+             stage.h.device.programs[{1, 7}] = room;
+             loadProgram(stage, 1, 7);
+             // The stored program no longer holds the sound the editor had: its values must go.
+             stage.h.device.programs[{0, 5}].type1Parameters[0] = plain(66);
+             stage.s.enqueueHistoryStep(true);
+         },
+         [](const EditorSession& s) { return s.snapshots.pendingHistoryHardwareRestore.has_value(); },
+         " restored P0 0.5 with ", " exact scalar values and no readback."},
+        {"Wild FX", [](NativePresetStage& stage) { stage.s.startWildFX(0); },
+         [](const EditorSession& s) { return s.isCreativeRandomBusy(); }, " Sent ", " changed values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NativePresetStage stage;
+        auto& s = stage.s;
+        openAndRead(stage.h);
+        const size_t heard = stage.h.device.received.size();
+        c.act(stage);
+        ASSERT_TRUE(stage.h.advanceUntil([&] { return !c.busy(s); }, 120));
+        EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, s.effect()->type1Parameters);
+        EXPECT_EQ(stage.h.device.currentEditBuffer.type2Parameters, s.effect()->type2Parameters);
+        const auto written = stage.writtenKeys(heard);
+        ASSERT_FALSE(written.empty());
+        const std::string status = s.readStatus().value_or("");
+        EXPECT_NE(status.find(fmt::format("{}{}{}", c.statusBefore, written.size(), c.statusAfter)), std::string::npos)
+            << status;
+    }
 }
 
 TEST(Revert, BringsTheDeviceBackToTheLoadedPreset)

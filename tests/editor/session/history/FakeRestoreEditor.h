@@ -31,7 +31,9 @@ public:
     std::vector<std::string> calls;
     std::vector<std::function<void(bool)>> uploads;
     std::vector<std::function<void(const std::optional<std::string>&)>> selections;
+    std::function<bool()> transitionStillWanted;
     std::function<void(int)> transitionFinished;
+    std::function<void()> transitionLeftValues;
     std::function<void(const std::string&)> transitionFailed;
     std::function<void()> transitionCancelled;
     Seconds ignoredFor = 0;
@@ -120,11 +122,14 @@ public:
         calls.push_back(fmt::format("select {} {}", bank, program));
         selections.push_back(std::move(done));
     }
-    bool startKnownScalarTransition(const std::string& label, const PCMEffect& start, const PCMEffect& target,
-                                    std::vector<PCMProductID>, bool forceAll, bool, std::function<void(int)> finished,
-                                    std::function<void(const std::string&)> failed,
+    bool startKnownScalarTransition(const std::string& label, const std::string&, const PCMEffect& start,
+                                    const PCMEffect& target, std::vector<PCMProductID>, bool forceAll, bool,
+                                    std::function<bool()> stillWanted, std::function<void(int)> finished,
+                                    std::function<void()> leftValues, std::function<void(const std::string&)> failed,
                                     std::function<void()> cancelled) override
     {
+        transitionStillWanted = std::move(stillWanted);
+        transitionLeftValues = std::move(leftValues);
         calls.push_back(
             fmt::format("transition {} {} -> {}{}", label, start.name, target.name, forceAll ? " (every value)" : ""));
         transitionFinished = std::move(finished);

@@ -139,6 +139,26 @@ TEST(HistoryRestore, AProgramRecallSelectsLetsTheProgramSettleThenWritesEverySav
     EXPECT_EQ(f.editor.calls.back(), "refresh metadata");
 }
 
+TEST(HistoryRestore, ARecallWhoseValuesDidNotAllGoEndsWithoutClaimingAnExactDevice)
+{
+    Fixture f;
+    f.editor.location = hallOnP0;
+    f.restore.apply(stateOf(sound("B", 2)), HistoryScope::fullContext, "Undo Load");
+    f.editor.selections[0](std::nullopt);
+    f.context.advance(1.0);
+    ASSERT_TRUE(f.editor.transitionStillWanted && f.editor.transitionLeftValues);
+    EXPECT_TRUE(f.editor.transitionStillWanted()) << "it waits while the device describes its parameters";
+    const auto statuses = f.context.statuses.size();
+
+    f.editor.transitionLeftValues();
+    EXPECT_FALSE(f.restore.ownsDevice());
+    EXPECT_FALSE(f.editor.transitionStillWanted());
+    EXPECT_EQ(f.context.sound, sound("B", 2));
+    EXPECT_EQ(f.context.statuses.size(), statuses) << "the transition tells what went";
+    f.context.advance(1.0);
+    EXPECT_NE(f.editor.calls.back(), "refresh metadata");
+}
+
 TEST(HistoryRestore, AMapThatKnowsTheFactoryProgramLetsOnlyTheSavedChangesGo)
 {
     Fixture f;
