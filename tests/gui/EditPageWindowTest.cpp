@@ -165,20 +165,19 @@ TEST_F(EditPageWindow, TheGoPageCountsItsSoftRowAndEachControlCardMovesTheDevice
     ASSERT_NE(go().openProButton(3), nullptr) << "an unverified entry leads to Pro";
     ASSERT_NE(go().adjustCard(), nullptr);
 
-    struct Card {
-        SoftRowControlCard* card;
-        int control;
-    };
-    for (const auto& [card, control] : {Card{go().adjustCard(), 4}, Card{go().controlCard(0), 0},
-                                        Card{go().controlCard(1), 1}}) {
+    // The view builds its cards anew when a value changes: look each one up whenever it is used.
+    const auto cardFor = [&](int control) { return control == 4 ? go().adjustCard() : go().controlCard(control); };
+    for (const int control : {4, 0, 1}) {
         const auto before = onDevice(control);
-        reveal(*card->slider());
-        drag(*card->slider());
+        ASSERT_NE(cardFor(control), nullptr) << "control " << control;
+        reveal(*cardFor(control)->slider());
+        drag(*cardFor(control)->slider());
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return inEditor(control) != before && onDevice(control) == inEditor(control); }, 5.0))
             << "control " << control << ": device " << int(onDevice(control)) << ", editor "
             << int(inEditor(control));
-        EXPECT_EQ(card->lcdText(), std::to_string(int(inEditor(control)))) << "no LCD labels: the number";
+        ASSERT_NE(cardFor(control), nullptr) << "control " << control;
+        EXPECT_EQ(cardFor(control)->lcdText(), std::to_string(int(inEditor(control)))) << "no LCD labels: the number";
     }
 
     // Open Pro from a group shortcut: the Edit page changes mode.
