@@ -13,11 +13,6 @@ namespace ostrel {
 
 namespace {
 
-bool isRegisterBank(unsigned bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 // The search's words, each folded: split at every white-space character.
 std::vector<std::string> searchTokens(const std::string& search)
 {

@@ -12,11 +12,6 @@ std::string label(const PCMLibraryPreset& preset)
     return PCMLibraryPreset::locationLabel(preset.bank, preset.program);
 }
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 } // namespace
 
 std::optional<std::string> PCM91PresetHeaderModel::presetLocation(const EditorPresetFacts& facts)

@@ -49,7 +49,7 @@ bool QuickLibraryModel::matches(const std::vector<std::string>& texts) const
 
 const PCMFactoryPresetDetail* QuickLibraryModel::detail(const PCMLibraryPreset& preset) const
 {
-    if (!inputs_.details || preset.bank == 9 || preset.bank == 10)
+    if (!inputs_.details || isRegisterBank(preset.bank))
         return nullptr;
     const auto found = inputs_.details->find(preset.id());
     return found == inputs_.details->end() ? nullptr : &found->second;

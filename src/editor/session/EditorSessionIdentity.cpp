@@ -6,11 +6,6 @@
 namespace ostrel {
 namespace {
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 bool isRegister(const std::optional<PCMLibraryPreset>& preset)
 {
     return preset && isRegisterBank(preset->bank);

@@ -32,11 +32,6 @@ std::string registerName(const std::string& name)
     return PCM91SysEx::sanitizedLexiconText(name, 12);
 }
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 } // namespace
 
 // ---- Commands

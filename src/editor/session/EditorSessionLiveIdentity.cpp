@@ -10,11 +10,6 @@
 namespace ostrel {
 namespace {
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 bool sameSlot(const std::optional<PCMLibraryPreset>& a, const std::optional<PCMLibraryPreset>& b)
 {
     return a && b && a->id() == b->id();

@@ -8,11 +8,6 @@ namespace ostrel {
 
 namespace {
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 // Trims white space and control characters at both ends, as a custom control name is shown.
 std::string trimmedName(const std::string& name)
 {

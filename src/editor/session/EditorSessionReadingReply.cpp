@@ -23,11 +23,6 @@ std::optional<uint8_t> resolvedLogicalBank(PCMProductID product, std::optional<u
     return std::nullopt;
 }
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 } // namespace
 
 bool EditorSession::passesCreativeRandomGate(const PCMSingleEffectDump& dump,

@@ -13,11 +13,6 @@ namespace {
 // Data bytes of a complete Single Effect Dump: bank, program, the effect's nibbles, the checksum.
 constexpr int64_t singleEffectDataByteCount = 2339;
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 // Well framed, known product, and long enough to carry a parameter key.
 bool isParameterReply(std::span<const uint8_t> bytes, uint8_t messageID)
 {

@@ -25,11 +25,6 @@ int recallSlot(const PendingComparisonSnapshotRecall& recall)
     return recall.snapshot ? int(recall.snapshot->slot) : 0;
 }
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 } // namespace
 
 bool EditorSession::isCurrentComparisonSnapshotRecall(const UUID& id) const

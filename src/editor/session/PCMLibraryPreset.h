@@ -40,6 +40,12 @@ struct PCMLibraryPreset {
     friend bool operator==(const PCMLibraryPreset&, const PCMLibraryPreset&) = default;
 };
 
+// The user registers R0 and R1: the only banks a store can write.
+inline bool isRegisterBank(unsigned bank)
+{
+    return bank == 9 || bank == 10;
+}
+
 // The Library's order: bank P0-P8, R0, R1, then program.
 bool libraryOrderPrecedes(const PCMLibraryPreset& a, const PCMLibraryPreset& b);
 

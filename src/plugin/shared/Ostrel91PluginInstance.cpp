@@ -23,11 +23,6 @@ namespace {
 
 constexpr Seconds hostSyncInterval = 1.0;
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 } // namespace
 
 const std::vector<PCMLibraryPreset>& ostrel91ProgramList()

@@ -6,11 +6,6 @@ namespace {
 
 const std::string restoreLabel = "Restore Edited Sound";
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 } // namespace
 
 EditedSoundRecovery::EditedSoundRecovery(ObservableObject& owner, SessionContext& context, RestoreEditor& editor,

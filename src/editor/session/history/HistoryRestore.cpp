@@ -11,11 +11,6 @@ namespace {
 // The device answers a restored sound's name and display requests only once it has taken it.
 constexpr Seconds metadataRefreshDelay = 0.35;
 
-bool isRegisterBank(uint8_t bank)
-{
-    return bank == 9 || bank == 10;
-}
-
 } // namespace
 
 HistoryRestore::HistoryRestore(SessionContext& context, RestoreEditor& editor, EditHistory& history)
