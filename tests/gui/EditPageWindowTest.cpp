@@ -80,6 +80,17 @@ struct EditPageWindow : test::EmulatorWindow {
             [&] { return session().effect() && session().effect()->name == "Hall" && edit(); }, 15.0));
     }
 
+    // The Soft Row of the device's preset as its discovery would publish it. Call it only once the
+    // discovery that follows the read has ended: until then what the device tells replaces it.
+    void publishSoftRow(std::vector<std::optional<uint8_t>> assignments, std::map<uint8_t, std::string> names,
+                        std::vector<PCMSoftRowDescriptor> catalog = {})
+    {
+        auto& softRow = session().softRowPresentation;
+        softRow.catalog = std::move(catalog);
+        softRow.customControlNames = std::move(names);
+        softRow.presetAssignments = std::move(assignments);
+    }
+
     EffectEditorView* edit() { return dynamic_cast<EffectEditorView*>(shell->content().page()); }
     SimpleSoftRowView& go() { return edit()->goPage(); }
 
@@ -148,12 +159,10 @@ struct EditPageWindow : test::EmulatorWindow {
 TEST_F(EditPageWindow, TheGoPageCountsItsSoftRowAndEachControlCardMovesTheDevice)
 {
     // What the Soft Row discovery learns: two Custom Controls, a group and a slot the device has not named.
-    auto& softRow = session().softRowPresentation;
-    softRow.catalog = std::vector<PCMSoftRowDescriptor>{{4, 5, "Group"}};
-    softRow.customControlNames = std::map<uint8_t, std::string>{{0, "Sweep"}, {1, "Depth"}};
-    softRow.presetAssignments =
-        std::vector<std::optional<uint8_t>>{0xE0, 0xE1, 0x45, 0x50, std::nullopt, std::nullopt, std::nullopt,
-                                            std::nullopt, std::nullopt, std::nullopt};
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    publishSoftRow({0xE0, 0xE1, 0x45, 0x50, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt},
+                   {{0, "Sweep"}, {1, "Depth"}}, {{4, 5, "Group"}});
     ASSERT_TRUE(runMessageLoopUntil(
         [&] { return go().countsText() == "4 assigned · 2 direct · 1 groups · 1 unverified"; }, 5.0))
         << go().countsText();
@@ -165,11 +174,13 @@ TEST_F(EditPageWindow, TheGoPageCountsItsSoftRowAndEachControlCardMovesTheDevice
     ASSERT_NE(go().openProButton(3), nullptr) << "an unverified entry leads to Pro";
     ASSERT_NE(go().adjustCard(), nullptr);
 
-    // The view builds its cards anew when a value changes: look each one up whenever it is used.
+    // Each card is looked up whenever it is used: a card built anew fails the check below instead of
+    // being read after it was freed.
     const auto cardFor = [&](int control) { return control == 4 ? go().adjustCard() : go().controlCard(control); };
     for (const int control : {4, 0, 1}) {
         const auto before = onDevice(control);
-        ASSERT_NE(cardFor(control), nullptr) << "control " << control;
+        auto* const card = cardFor(control);
+        ASSERT_NE(card, nullptr) << "control " << control;
         reveal(*cardFor(control)->slider());
         drag(*cardFor(control)->slider());
         ASSERT_TRUE(runMessageLoopUntil(
@@ -178,6 +189,7 @@ TEST_F(EditPageWindow, TheGoPageCountsItsSoftRowAndEachControlCardMovesTheDevice
             << int(inEditor(control));
         ASSERT_NE(cardFor(control), nullptr) << "control " << control;
         EXPECT_EQ(cardFor(control)->lcdText(), std::to_string(int(inEditor(control)))) << "no LCD labels: the number";
+        EXPECT_EQ(cardFor(control), card) << "control " << control << ": a new value keeps the card under the pointer";
     }
 
     // Open Pro from a group shortcut: the Edit page changes mode.
@@ -188,6 +200,7 @@ TEST_F(EditPageWindow, TheGoPageCountsItsSoftRowAndEachControlCardMovesTheDevice
 
 TEST_F(EditPageWindow, TheGoPagesControlsMixCardCarriesTheLockThatKeepsMixOutOfTheRandomModes)
 {
+    ASSERT_TRUE(awaitMetadataDiscovery());
     // The Soft Row position of the Hall's Controls row that stands for Mix.
     std::optional<uint8_t> mix;
     for (int position = 0; position < 16 && !mix; ++position)
@@ -195,9 +208,7 @@ TEST_F(EditPageWindow, TheGoPagesControlsMixCardCarriesTheLockThatKeepsMixOutOfT
             m && m->key == PCMParameterKey{1, 0})
             mix = uint8_t(position);
     ASSERT_TRUE(mix.has_value());
-    auto& softRow = session().softRowPresentation;
-    softRow.catalog = std::vector<PCMSoftRowDescriptor>{{uint8_t(*mix >> 4), uint8_t(*mix & 15), "Mix"}};
-    softRow.presetAssignments = std::vector<std::optional<uint8_t>>{0xE0, *mix};
+    publishSoftRow({0xE0, *mix}, {}, {{uint8_t(*mix >> 4), uint8_t(*mix & 15), "Mix"}});
     ASSERT_TRUE(runMessageLoopUntil([&] { return go().parameterCard(1) != nullptr; }, 5.0));
 
     auto& lock = go().parameterCard(1)->lockButton();
@@ -430,7 +441,8 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
     const auto selections = device->transport()->sentProgramSelections().size();
     click(wildFX);
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().isCreativeRandomBusy(); }, 5.0));
-    ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && !session().isCreativeRandomBusy(); }, 20.0))
+    // The device first describes the new preset's parameters: a sanitized build takes its time.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && !session().isCreativeRandomBusy(); }, 60.0))
         << session().readStatus().value_or("") << session().errorText().value_or("");
     EXPECT_GT(device->transport()->sentProgramSelections().size(), selections);
     EXPECT_EQ(session().readStatus().value_or("").rfind("Wild FX created from", 0), 0u) << *session().readStatus();
@@ -444,11 +456,10 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
 
 TEST_F(EditPageWindow, TheGoPageDrawsInTheCompactAndTheFullWindow)
 {
-    auto& softRow = session().softRowPresentation;
-    softRow.customControlNames = std::map<uint8_t, std::string>{{0, "Sweep"}};
-    softRow.presetAssignments = std::vector<std::optional<uint8_t>>{0xE0, std::nullopt, std::nullopt, std::nullopt,
-                                                                    std::nullopt, std::nullopt, std::nullopt,
-                                                                    std::nullopt, std::nullopt, std::nullopt};
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    publishSoftRow({0xE0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                    std::nullopt, std::nullopt, std::nullopt},
+                   {{0, "Sweep"}});
     ASSERT_TRUE(runMessageLoopUntil([&] { return go().controlCard(0) != nullptr; }, 5.0));
     for (const auto& [width, height, compact, name] : {std::tuple{980, 680, true, "go-page-compact.png"},
                                                         std::tuple{1440, 900, false, "go-page-full.png"}}) {
@@ -499,10 +510,8 @@ TEST_F(EditPageWindow, TheEffectPagesAdjustCardNamesWhatThePresetPatchesToAdjust
 // Layout measurements find the parts of the Edit page by component ID, each where the page shows it.
 TEST_F(EditPageWindow, LayoutMeasurementsFindEachPartOfTheGoPageByItsID)
 {
-    auto& softRow = session().softRowPresentation;
-    softRow.customControlNames = std::map<uint8_t, std::string>{{0, "Sweep"}, {1, "Depth"}};
-    softRow.presetAssignments =
-        std::vector<std::optional<uint8_t>>{0xE0, 0xE1, 0xE2, 0xE3, 0x10, 0x11, 0x12, 0x20, 0x21, 0x22};
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    publishSoftRow({0xE0, 0xE1, 0xE2, 0xE3, 0x10, 0x11, 0x12, 0x20, 0x21, 0x22}, {{0, "Sweep"}, {1, "Depth"}});
     ASSERT_TRUE(runMessageLoopUntil([&] { return go().slots().size() == 10; }, 5.0));
 
     auto& content = shell->content();
