@@ -22,6 +22,7 @@
 #include "editor/session/EditorSessionPersistenceState.h"
 #include "editor/session/EditorSessionDocumentsEditor.h"
 #include "editor/session/EditorSessionLastSessionEditor.h"
+#include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionSnapshotState.h"
@@ -32,6 +33,7 @@
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/files/LastSessionFile.h"
+#include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "midi/AnyPCM91Transport.h"
@@ -114,6 +116,8 @@ private:
     LastSessionFile lastSession_{context_, lastSessionEditor_, environment_.paths.lastSessionFile()};
     EditorSessionDocumentsEditor documentsEditor_{*this};
     SessionDocuments documents_{context_, documentsEditor_};
+    EditorSessionOpeningsEditor openingsEditor_{*this};
+    SoundOpenings openings_{context_, openingsEditor_};
 
 public:
     EditorSessionTimings timings;
@@ -759,20 +763,27 @@ public:
     // Why a command that needs the device cannot use the route: lower case, no final full stop.
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const;
 
-    // Native presets (EditorSessionFilesNative.cpp; the saved document: files/SessionDocuments)
+    // Native presets (the folder: EditorSessionFilesNative.cpp; opening: files/SoundOpenings; the saved
+    // document: files/SessionDocuments)
     const std::vector<NativePresetLibraryItem>& nativePresetFiles() const { return library.nativePresetFiles; }
     void scanNativePresetFolder();
-    void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened = {});
+    void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened = {})
+    {
+        openings_.openNativePreset(preset, opened);
+    }
     std::optional<NativePresetFileDocument> nativePresetDocumentForSaving() { return documents_.nativePresetForSaving(); }
     static PCMLibraryPreset nativePresetBase(const PCM91NativePreset& preset) { return ostrel::nativePresetBase(preset); }
 
-    // Offline presets and projects (EditorSessionFilesOfflineDocuments.cpp; the saved documents: files/SessionDocuments)
+    // Offline presets and projects (opening: files/SoundOpenings; the saved documents: files/SessionDocuments)
     std::optional<PresetFileDocument> offlinePresetDocument() const { return documents_.offlinePreset(); }
-    void openOfflinePreset(const PCM91PresetDocument& document);
+    void openOfflinePreset(const PCM91PresetDocument& document) { openings_.openOfflinePreset(document); }
     PCM91OfflineProject offlineProjectDocument() const { return documents_.offlineProject(); }
-    void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName);
+    void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName)
+    {
+        openings_.openOfflineProject(project, displayName);
+    }
 
-    // Backups, snapshot sets and SysEx export (files/SessionDocuments), dump import (EditorSessionFilesBackups.cpp)
+    // Backups, snapshot sets and SysEx export (files/SessionDocuments), dump import (files/SoundOpenings)
     std::optional<SnapshotFileDocument> pcmBackupDocument() const { return documents_.pcmBackup(); }
     // Throws DocumentError (file-read-corrupt) when the bytes are neither a backup nor a set.
     void openBackupOrSnapshotSet(std::span<const uint8_t> bytes) { documents_.openBackupOrSnapshotSet(bytes); }
@@ -780,14 +791,15 @@ public:
     std::optional<SnapshotSetFileDocument> snapshotSetDocumentForSaving() { return documents_.snapshotSetForSaving(); }
     // Throws DocumentError (no such file) without an edited effect.
     std::vector<uint8_t> sysExExportDocument() const { return documents_.sysExExport(); }
-    void importDumpFile(const PCMImportedDump& dump);
+    void importDumpFile(const PCMImportedDump& dump) { openings_.importDumpFile(dump); }
 
-    // Opening presets and PCM backups without MIDI (EditorSessionFilesOpening.cpp)
-    void openOfflineBankPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {});
-    void applyOpenedPreset(const PCMEffect& effect, const std::optional<PCMLibraryPreset>& base,
-                           const PCMEffect& baseline, const std::optional<PCMLibraryPreset>& loaded,
-                           const std::optional<std::string>& historyLabel);
-    void openPCMBackup(const PCM91Snapshot& backup);
+    // Opening presets and PCM backups without MIDI (files/SoundOpenings), a random factory preset
+    // (EditorSessionFilesOpening.cpp)
+    void openOfflineBankPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {})
+    {
+        openings_.openOfflineBankPreset(preset, completion);
+    }
+    void openPCMBackup(const PCM91Snapshot& backup) { openings_.openPCMBackup(backup); }
     std::optional<PCMLibraryPreset> randomFactoryPresetExcludingLoaded();
 
     // Device settings, Revert and the remaining comparisons (EditorSessionFilesDevice.cpp)
@@ -802,6 +814,7 @@ public:
     static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
 
     // The Native Preset's values on the device (EditorSessionNativePresetRecall.cpp)
+    void recallNativePreset(NativePresetRecallStart start);
     void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);
     void applyNativePresetScalars(const NativePresetRecallRequest& request);
     void nativePresetTransitionDidFinish(const ScalarFadeTiming& timing, int count,
@@ -1320,6 +1333,7 @@ private:
     void applyRestoredRecord(const PersistedEditorSession& record);
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
     friend class EditorSessionLastSessionEditor;
+    friend class EditorSessionOpeningsEditor;
 };
 
 } // namespace ostrel

@@ -16,6 +16,49 @@ namespace {
 constexpr double metadataRefreshDelay = 0.35;
 } // namespace
 
+void EditorSession::recallNativePreset(NativePresetRecallStart start)
+{
+    auto& recall = snapshots.pendingNativePresetRecallID;
+    const std::string& name = start.preset.name;
+    const PCMLibraryPreset& base = start.base;
+    if (commands.offlineMode) {
+        recall.reset();
+        takeOfflineSoundMetadataFromMap();
+        setReadStatus("Offline · opened Native Preset " + name + " in the editor.");
+        return;
+    }
+    if (!transport->selectedDestinationID()) {
+        recall.reset();
+        setReadStatus("Opened Native Preset " + name + " offline because " + routeUnavailableReason(false, true) + ".");
+        return;
+    }
+    const auto wireBank = wireBankForProgramChange(base.bank, base.program, "Native Preset " + name + " synchronization");
+    if (!wireBank) {
+        recall.reset();
+        setReadStatus("Opened Native Preset " + name + " locally, but did not send its " +
+                      PCMLibraryPreset::locationLabel(base.bank, base.program) +
+                      " base until Read PCM proves this route is a VOR 91.");
+        return;
+    }
+    auto products = refuseAlgorithmOnPCM90Route(start.effect, "Native Preset " + name);
+    if (products.empty()) {
+        recall.reset();
+        setReadStatus("Opened Native Preset " + name +
+                      " locally, but its VOR 91-only scalar state is incompatible with this MIDI route.");
+        return;
+    }
+    setReadStatus("Recalling " + PCMLibraryPreset::locationLabel(base.bank, base.program) + " " +
+                  start.preset.baseFactoryName + " for Native Preset " + name + " without Read PCM…");
+    NativePresetRecallRequest request{start.recallID,     std::move(start.preset),         base,
+                                      std::move(start.effect), std::move(start.previousEffect), std::move(products)};
+    const uint8_t program = request.base.program;
+    sendProgramSelection(*wireBank, program, midiChannel(),
+                         [weak = weak_from_this(), request = std::move(request)](const MIDISendResult& result) {
+                             if (auto self = weak.lock())
+                                 self->nativePresetBaseDidSelect(request, result);
+                         });
+}
+
 void EditorSession::nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result)
 {
     auto& recall = snapshots.pendingNativePresetRecallID;
@@ -43,7 +86,7 @@ void EditorSession::applyNativePresetScalars(const NativePresetRecallRequest& re
         return;
     const PCMEffect& target = request.effect;
     std::optional<PCMEffect> known;
-    if (metadata.usesFactoryContentFromDeviceMap && request.base.bank != 9 && request.base.bank != 10 &&
+    if (metadata.usesFactoryContentFromDeviceMap && !isRegisterBank(request.base.bank) &&
         isLivePCM91Proven())
         if (const auto map = deviceMap())
             if (auto factory = map->factoryEffect(request.base.bank, request.base.program);

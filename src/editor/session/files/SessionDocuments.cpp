@@ -119,7 +119,7 @@ std::optional<NativePresetFileDocument> SessionDocuments::nativePresetForSaving(
                                                           base->name, context_.sourceProduct(), *current}};
     }
     const auto isRegister = [](const std::optional<PCMLibraryPreset>& preset) {
-        return preset && (preset->bank == 9 || preset->bank == 10);
+        return preset && isRegisterBank(preset->bank);
     };
     if (isRegister(editor_.loadedLibraryPreset()) || isRegister(editor_.currentDevicePreset()))
         context_.showError("An R0/R1 preset can't be saved as a Native Preset: a Native Preset is a factory preset "

@@ -1,0 +1,153 @@
+#include "editor/session/EditorSessionOpeningsEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
+{
+    auto& s = session_;
+    s.cancelDeferredCreativeActions(sound.cancelReason, true);
+    s.cancelStartupRandomParameters(sound.cancelReason, true);
+    s.updateUndoRedoState();
+    s.retireStartupRead(sound.retireReason, true, true);
+    std::optional<EditorHistoryState> before;
+    if (sound.undoLabel && s.effect()) {
+        before = s.currentHistoryState();
+        s.supersedePresetOperations(
+            {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+        s.editHistory().forgetLoad();
+        s.editHistory().dropQueuedSteps();
+    } else {
+        s.resetEditHistory(true);
+    }
+    if (sound.nativeRecallID)
+        s.snapshots.pendingNativePresetRecallID = sound.nativeRecallID;
+    s.metadata.parameterDisplayValueCorrelationIsSafe = false;
+    s.identity.snapshotRecallProvenanceInvalidated = false;
+    s.setEffect(sound.effect);
+    if (s.edit.sourceProduct.setIfChanged(sound.product))
+        s.sourceProductDidChange();
+    s.setActiveComparisonSnapshotSlot(std::nullopt);
+    s.setLoadedLibraryPreset(sound.loaded);
+    s.identity.addressableCreativeRestorePreset = sound.base;
+    s.updateActiveFactoryBase(sound.base);
+    s.identity.currentDevicePreset.reset();
+    s.reading.pendingDeviceOnlyProgramSelection.reset();
+    s.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.library.pendingLibraryPreset.reset();
+    s.reading.externalProgramSelectionAwaitingReadback = false;
+    s.identity.loadedEffectBaseline = sound.baseline;
+    if (sound.offlineSound) {
+        s.commands.offlineSoundUsesMap = true;
+        s.commands.offlineSoundAwaitsSend = true;
+    }
+    s.publishMetadataDiscoveryStatus(sound.catalogStatus);
+    if (sound.offlineSound) {
+        if (s.loadedFactoryPresetForCurrentAlgorithm())
+            s.refreshParameterMetadata();
+        else
+            s.loadSoftRowPresentationFromDeviceMap();
+    }
+    s.refreshDirtyState();
+    s.refreshSnapshotStatus();
+    if (before)
+        s.pushHistoryEntry(*before, s.currentHistoryState(), HistoryScope::fullContext, *sound.undoLabel,
+                           "preset-load:" + s.makeToken().uuidString());
+}
+
+PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const
+{
+    return EditorSession::applyingControlsMixLock(effect, session_.lockedControlsMixValue());
+}
+
+std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+std::optional<PCMEffect> EditorSessionOpeningsEditor::offlineRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    return session_.offlineRegisterEffect(bank, program);
+}
+
+bool EditorSessionOpeningsEditor::offlineMode() const
+{
+    return session_.offlineMode();
+}
+
+void EditorSessionOpeningsEditor::setOfflineMode(bool on)
+{
+    session_.setOfflineMode(on);
+}
+
+void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
+{
+    session_.library.offlineRegisterBanks = std::move(banks);
+    session_.refreshOfflineSlotsAwaitingSend();
+}
+
+int EditorSessionOpeningsEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+void EditorSessionOpeningsEditor::setDeviceID(int deviceID)
+{
+    session_.setDeviceID(deviceID);
+}
+
+void EditorSessionOpeningsEditor::setMidiChannel(int channel)
+{
+    session_.setMidiChannel(channel);
+}
+
+void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
+{
+    auto& library = session_.library;
+    library.libraryBanks.setIfChanged(PCMLibraryBank::all());
+    auto presets = session_.factoryLibraryPresets();
+    const auto& registers = PCMLibraryPreset::registerPlaceholders();
+    presets.insert(presets.end(), registers.begin(), registers.end());
+    library.libraryPresets.setIfChanged(std::move(presets));
+    library.bankDumpEffects.clear();
+    library.registerBankDumpDates.setIfChanged({});
+    library.receivedRegisterBanks.clear();
+    for (const auto& bank : registerBanks)
+        library.receivedRegisterBanks.emplace(bank.logicalBank, bank);
+    session_.refreshOfflineSlotsAwaitingSend();
+    for (const auto& bank : registerBanks)
+        session_.installRegisterBankInLibrary(bank.logicalBank, bank.effects);
+    session_.refreshSnapshotStatus();
+}
+
+void EditorSessionOpeningsEditor::setLibraryStatus(const std::string& text)
+{
+    session_.library.libraryStatus = text;
+}
+
+void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& dump)
+{
+    session_.acceptEffectBankDump(dump, false, std::nullopt);
+}
+
+void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
+{
+    auto& s = session_.snapshots;
+    if (!s.pendingKnownScalarTransition)
+        s.pendingNativePresetRecallID.reset();
+}
+
+void EditorSessionOpeningsEditor::ignoreDeviceFeedbackFor(Seconds duration)
+{
+    session_.reading.ignoreHardwareFeedbackUntil = session_.mainQueue().now() + duration;
+}
+
+void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallStart start)
+{
+    session_.recallNativePreset(std::move(start));
+}
+
+} // namespace ostrel

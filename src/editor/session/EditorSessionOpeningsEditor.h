@@ -1,0 +1,35 @@
+#pragma once
+
+#include "editor/session/files/SoundOpenings.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The editor as the openings of sounds see it: the root owns one and hands it to SoundOpenings.
+class EditorSessionOpeningsEditor final : public SoundOpenings::Editor {
+public:
+    explicit EditorSessionOpeningsEditor(EditorSession& session) : session_(session) {}
+
+    void adoptOpenedSound(const OpenedSound& sound) override;
+    PCMEffect withControlsMixLock(const PCMEffect& effect) const override;
+    std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
+    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
+    bool offlineMode() const override;
+    void setOfflineMode(bool on) override;
+    void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override;
+    int deviceID() const override;
+    void setDeviceID(int deviceID) override;
+    void setMidiChannel(int channel) override;
+    void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks) override;
+    void setLibraryStatus(const std::string& text) override;
+    void acceptEffectBankDump(const PCMEffectBankDump& dump) override;
+    void dropStaleNativePresetRecall() override;
+    void ignoreDeviceFeedbackFor(Seconds duration) override;
+    void recallNativePreset(NativePresetRecallStart start) override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

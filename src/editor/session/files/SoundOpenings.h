@@ -1,0 +1,122 @@
+#pragma once
+
+#include "editor/documents/NativePresetFileDocument.h"
+#include "editor/documents/PCM91OfflineProject.h"
+#include "editor/documents/PCM91Snapshot.h"
+#include "editor/documents/PCM91SnapshotBank.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "platform/UUID.h"
+#include "protocol/PCM91PresetDocument.h"
+#include "protocol/PCMEffect.h"
+#include "protocol/PCMImportedDump.h"
+#include "protocol/PCMProductID.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// A sound the editor takes over from somewhere other than the device's own reply: what it is, where
+// it came from, and how the editor treats it from now on.
+struct OpenedSound {
+    std::optional<PCMEffect> effect; // as the editor will hold it (a Controls Mix lock already applied)
+    PCMProductID product = PCMProductID::pcm91;
+    // The factory preset or register it was made from: the Creative return and the factory base.
+    std::optional<PCMLibraryPreset> base;
+    // The Library entry it shows as loaded.
+    std::optional<PCMLibraryPreset> loaded;
+    // What edits are measured against: a project's sound shows as the modification of its factory preset.
+    std::optional<PCMEffect> baseline;
+    // In the user's words, for the log: what Creative work and the start-up read stopped for.
+    std::string cancelReason;
+    std::string retireReason;
+    // An open that is one step of the Edit History (a bank preset chosen while offline) keeps the
+    // history and is undone as one; every other open starts a history of its own.
+    std::optional<std::string> undoLabel;
+    // A Native Preset whose base is about to be recalled holds the device from the moment the
+    // history is reset: set in the same step, before anything asks whether the device has settled.
+    std::optional<UUID> nativeRecallID;
+    // The sound lives in the editor only: live edits wait for Send to PCM, and its names and Soft
+    // Row come from the device map. A backup's and an online Native Preset's sound do not.
+    bool offlineSound = false;
+    std::string catalogStatus = "Using offline parameter catalog";
+};
+
+// What a Native Preset's recall on the device starts from, once the editor holds its sound.
+struct NativePresetRecallStart {
+    UUID recallID;
+    PCM91NativePreset preset;
+    PCMLibraryPreset base;
+    PCMEffect effect;                        // the saved sound, Controls Mix lock applied
+    std::optional<PCMEffect> previousEffect; // the editor's sound before the open
+};
+
+// Opening sounds the device did not send: an Offline Preset, a Native Preset, a bank preset from
+// the device map or the offline R0/R1 while offline, a PCM Backup, an Offline Project, and an
+// imported dump file. Every opening ends in one adoption of the sound by the editor.
+//
+// Phases: none of its own. Each call is gated by the operation arbiter (except a bank preset,
+// which only offline mode reaches), adopts the sound, and says what happened in the status line
+// and the log. A Native Preset then hands over to its recall on the device.
+//
+// Called by the document and Library commands through the session; main thread only.
+class SoundOpenings {
+public:
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        // The one sequence every opening ends in: Creative work and the start-up read stop, the
+        // history starts anew (or records the open as one step), and the sound with its origin,
+        // product, baseline and catalog replaces what the editor held.
+        virtual void adoptOpenedSound(const OpenedSound& sound) = 0;
+        // The sound with the user's Controls Mix lock applied, when the lock is on.
+        virtual PCMEffect withControlsMixLock(const PCMEffect& effect) const = 0;
+        // A factory preset's sound from the device map; none without a map or the preset.
+        virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
+        // A register's sound as the offline R0/R1 hold it; none for an empty register.
+        virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
+        virtual bool offlineMode() const = 0;
+        virtual void setOfflineMode(bool on) = 0;
+        virtual void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) = 0;
+        virtual int deviceID() const = 0;
+        virtual void setDeviceID(int deviceID) = 0;
+        virtual void setMidiChannel(int channel) = 0;
+        // The Library shows the factory banks and, in this order, the backup's R0/R1.
+        virtual void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks) = 0;
+        virtual void setLibraryStatus(const std::string& text) = 0;
+        virtual void acceptEffectBankDump(const PCMEffectBankDump& dump) = 0;
+        // A Native Preset recall that no transition carries any more no longer holds the device.
+        virtual void dropStaleNativePresetRecall() = 0;
+        // Hardware feedback that the editor's own Program Change causes is not the user's.
+        virtual void ignoreDeviceFeedbackFor(Seconds duration) = 0;
+        // Offline, without a route or on a route not proven to be a VOR 91, says so and stops.
+        virtual void recallNativePreset(NativePresetRecallStart start) = 0;
+    };
+
+    // `context` and `editor` must outlive the openings (the session owns all three).
+    SoundOpenings(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+    SoundOpenings(const SoundOpenings&) = delete;
+    SoundOpenings& operator=(const SoundOpenings&) = delete;
+
+    void openOfflinePreset(const PCM91PresetDocument& document);
+    // `opened` runs once the editor holds the sound, before its base is recalled on the device.
+    void openNativePreset(const PCM91NativePreset& preset, const std::function<void()>& opened);
+    // While offline: a factory preset from the device map, a register from the offline R0/R1.
+    // `completion` runs only when the preset opened.
+    void openOfflineBankPreset(const PCMLibraryPreset& preset, const std::function<void()>& completion);
+    void openPCMBackup(const PCM91Snapshot& backup);
+    // Switches offline mode on, takes the project's R0/R1 and its sound.
+    void openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName);
+    void importDumpFile(const PCMImportedDump& imported);
+
+private:
+    SessionContext& context_;
+    Editor& editor_;
+};
+
+} // namespace ostrel
