@@ -114,13 +114,14 @@ TEST_F(DeviceWindowFixture, TheConnectionBarFollowsTheReadAndItsControlsAct)
     EXPECT_EQ(bar.statusLabelText(), juce::String(shell->session()->transport->statusText()));
     EXPECT_TRUE(bar.readButton().isEnabled());
     EXPECT_TRUE(bar.sendButton().isEnabled());
-    // Read's arrow points down into the editor, Send's up to the device, in the toolkit's look and
-    // in the editor's theme.
+    // Read's arrow points down into the editor, Send's up to the device, in the window's theme and
+    // in the toolkit's own look.
+    ASSERT_NE(dynamic_cast<PCM91Theme*>(&bar.readButton().getLookAndFeel()), nullptr);
     EXPECT_TRUE(drawsArrowToBar(bar.readButton(), true));
     EXPECT_TRUE(drawsArrowToBar(bar.sendButton(), false));
     {
-        PCM91Theme theme;
-        bar.setLookAndFeel(&theme);
+        juce::LookAndFeel_V4 stock;
+        bar.setLookAndFeel(&stock);
         EXPECT_TRUE(drawsArrowToBar(bar.readButton(), true));
         EXPECT_TRUE(drawsArrowToBar(bar.sendButton(), false));
         bar.setLookAndFeel(nullptr);

@@ -1,6 +1,7 @@
 #include "MessageLoop.h"
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/session/EditorSession.h"
 #include "editor/shell/HTTPSFetcher.h"
@@ -8,6 +9,8 @@
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
+#include "ui/controls/PCM91Theme.h"
+#include "ui/device/ConnectionBar.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Ostrel91Shell.h"
@@ -96,6 +99,41 @@ TEST_F(MainWindowFixture, TheSessionReadsTheDeviceAtStartAndTheTitleAreaNamesThe
     juce::FileOutputStream out(file);
     ASSERT_TRUE(out.openedOk());
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out));
+}
+
+// The window's one theme draws its content: the connection bar's panel buttons show the palette,
+// and the theme's live-resize state reaches them through their look-and-feel.
+TEST_F(MainWindowFixture, ThePanelButtonsDrawWithTheWindowsTheme)
+{
+    auto shell = makeShell();
+    auto& bar = shell->content().connectionBar();
+    auto* theme = dynamic_cast<PCM91Theme*>(&shell->content().getLookAndFeel());
+    ASSERT_NE(theme, nullptr);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return bar.readButton().isShowing() && bar.readButton().getHeight() > 0; }));
+    EXPECT_EQ(&bar.readButton().getLookAndFeel(), theme);
+    EXPECT_FALSE(PCM91Theme::isLiveResizing(bar.readButton()));
+
+    // The cheap form is one plain fill, so its pixels are the palette's colour itself.
+    theme->setLiveResizing(true);
+    EXPECT_TRUE(PCM91Theme::isLiveResizing(bar.sendButton()));
+    struct Case {
+        juce::Button& button;
+        PCM91Colour fill;
+    };
+    for (const auto& c :
+         {Case{bar.readButton(), PCM91Palette::surfaceLow}, Case{bar.sendButton(), PCM91Palette::accentBlueDeep}}) {
+        const auto picture = c.button.createComponentSnapshot(c.button.getLocalBounds(), true);
+        // Inside the shape, in the padding above the label.
+        const auto label = PCM91Theme::panelButtonLabelArea(c.button);
+        const auto pixel = picture.getPixelAt(int(label.getCentreX()), int(label.getY()) - 3);
+        const auto expected = PCM91Theme::colour(c.fill);
+        EXPECT_NEAR(pixel.getRed(), expected.getRed(), 2) << c.button.getButtonText();
+        EXPECT_NEAR(pixel.getGreen(), expected.getGreen(), 2) << c.button.getButtonText();
+        EXPECT_NEAR(pixel.getBlue(), expected.getBlue(), 2) << c.button.getButtonText();
+        // Send waits for a sound to send, drawn at the disabled opacity.
+        EXPECT_NEAR(pixel.getAlpha(), c.button.isEnabled() ? 255 : 255 * 0.38, 1.5) << c.button.getButtonText();
+    }
+    theme->setLiveResizing(false);
 }
 
 TEST_F(MainWindowFixture, KeysChangeTheSectionAndTheSidebarAndTheCompactTierHasItsOwnRow)

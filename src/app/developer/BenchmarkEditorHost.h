@@ -4,6 +4,7 @@
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
+#include "ui/controls/PCM91Theme.h"
 #include "ui/main/ContentView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +22,8 @@ inline void runMessageLoop(double seconds)
 }
 
 // The editor's real views for a session, in a host that stands for the window: off the screen until
-// it is put on the desktop. Rendering into an image stands for the window's display pass.
+// it is put on the desktop. Rendering into an image stands for the window's display pass. Like the
+// window, it draws its content with the editor's theme.
 class BenchmarkEditorHost final : public juce::Component {
 public:
     BenchmarkEditorHost(std::shared_ptr<EditorSession> session, UserDefaults& defaults,
@@ -36,6 +38,7 @@ public:
         services.defaults = std::move(sharedDefaults);
         services.mainQueue = &queue;
         content_ = std::make_unique<ContentView>(std::move(services));
+        content_->setLookAndFeel(&theme_);
         content_->state().select(section);
         addAndMakeVisible(*content_);
         setSize(int(size.width), int(size.height));
@@ -74,6 +77,8 @@ public:
     }
 
 private:
+    // Declared before the content, so that it outlives it.
+    PCM91Theme theme_;
     std::shared_ptr<CantorelPresentationModel> presentation_;
     std::unique_ptr<ContentView> content_;
     juce::Image canvas_;

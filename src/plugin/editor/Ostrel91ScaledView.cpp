@@ -17,6 +17,7 @@ Ostrel91ScaledView::Ostrel91ScaledView(std::shared_ptr<Ostrel91PluginInstance> i
     : instance_(std::move(instance))
 {
     setOpaque(true);
+    setLookAndFeel(&theme_);
     root_ = std::make_unique<Ostrel91PluginRootView>(instance_);
     addAndMakeVisible(*root_);
     // The host asks which parameter is under the mouse: the marked control there, while this
@@ -33,6 +34,8 @@ Ostrel91ScaledView::Ostrel91ScaledView(std::shared_ptr<Ostrel91PluginInstance> i
 Ostrel91ScaledView::~Ostrel91ScaledView()
 {
     instance_->targetUnderMouse = nullptr;
+    root_.reset();
+    setLookAndFeel(nullptr);
 }
 
 void Ostrel91ScaledView::paint(juce::Graphics& g)

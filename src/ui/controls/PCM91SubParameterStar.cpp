@@ -157,6 +157,8 @@ void PCM91SubParameterStar::showPopover()
     // The arrow points at the star's bottom edge.
     const auto target = top->getLocalArea(this, getLocalBounds().withSizeKeepingCentre(hitSize, hitSize));
     popover_ = std::make_unique<juce::CallOutBox>(*popoverContent_, target, top);
+    // It lies on the window itself, beside the content that carries the theme: it takes the star's look.
+    popover_->setLookAndFeel(&getLookAndFeel());
     const int generation = ++popoverGeneration_;
     // Modal: a click elsewhere or Esc dismisses it; the star then folds.
     popover_->enterModalState(true, juce::ModalCallbackFunction::create([safe = SafePointer(this), generation](int) {

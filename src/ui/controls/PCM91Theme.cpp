@@ -238,20 +238,38 @@ void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, c
         LookAndFeel_V4::drawButtonBackground(g, button, background, isHighlighted, isDown);
         return;
     }
-    const PCM91PanelButtonStyle style{button.isEnabled(), liveResizing_, isProminent(button), button.getToggleState()};
+    const bool selected = button.getToggleState();
+    const PCM91PanelButtonStyle style{button.isEnabled(), liveResizing_, isProminent(button), selected};
     const auto look = style.appearance(isDown);
     const auto box = insideShadow(button.getLocalBounds().toFloat(), look.shadow);
     juce::Path shape;
     shape.addRoundedRectangle(box, static_cast<float>(PCM91PanelButtonStyle::cornerRadius));
+    // A button that chose its own colours keeps them: a clear one (a row of the sidebar, a chevron)
+    // is a bare label until it is selected, and a coloured label tells a state (online, offline).
+    const auto fillId = selected ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId;
+    const auto textId = selected ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
+    const bool bare = button.isColourSpecified(fillId) && button.findColour(fillId).isTransparent();
+    auto label = colour(look.label);
+    if (button.isColourSpecified(textId))
+        label = button.findColour(textId).withMultipliedAlpha(label.getFloatAlpha());
+
+    const auto font = getTextButtonFont(*textButton, button.getHeight());
+    // A symbol on a narrow button may take the padding rather than be cut short.
+    auto labelArea = panelButtonLabelArea(button);
+    const float missing = font.getStringWidthFloat(button.getButtonText()) + 1.0f - labelArea.getWidth();
+    if (leadingSymbol(button) == LeadingSymbol::none && missing > 0.0f)
+        labelArea = labelArea.expanded(
+            std::min(missing / 2.0f, static_cast<float>(PCM91PanelButtonStyle::horizontalPadding) - 2.0f), 0.0f);
 
     // The opacity is the whole button's, label included: one layer for all of it.
     g.beginTransparencyLayer(static_cast<float>(look.opacity));
-    drawShadow(g, shape, look.shadow);
-    fillPath(g, shape, look.background);
-    strokePath(g, shape, look.border);
-    g.setColour(colour(look.label));
-    drawSymbolLabel(g, getTextButtonFont(*textButton, button.getHeight()), button.getButtonText(),
-                    leadingSymbol(button), panelButtonLabelArea(button));
+    if (!bare) {
+        drawShadow(g, shape, look.shadow);
+        fillPath(g, shape, look.background);
+        strokePath(g, shape, look.border);
+    }
+    g.setColour(label);
+    drawSymbolLabel(g, font, button.getButtonText(), leadingSymbol(button), labelArea);
     g.endTransparencyLayer();
 }
 

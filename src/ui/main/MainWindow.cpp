@@ -9,9 +9,16 @@ MainWindow::MainWindow(std::unique_ptr<juce::Component> content, std::function<v
 {
     // The desktop's window manager draws the frame, as for every other program on Linux.
     setUsingNativeTitleBar(true);
+    content->setLookAndFeel(&theme_);
     setContentOwned(content.release(), false);
     setResizable(true, false);
     setResizeLimits(minimumWidth, minimumHeight, 16384, 16384);
+}
+
+MainWindow::~MainWindow()
+{
+    // The content goes while its theme is still there.
+    clearContentComponent();
 }
 
 void MainWindow::closeButtonPressed()

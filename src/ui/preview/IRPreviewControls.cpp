@@ -210,6 +210,8 @@ void IRPreviewControls::openFilePanel()
     panel_ = std::make_unique<juce::FileChooserDialogBox>(
         IRPreviewControlsModel::panelTitle, juce::String(), *browser_, false,
         getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+    // A window of its own: it takes the look of the window it was opened from.
+    panel_->setLookAndFeel(&getLookAndFeel());
     panel_->centreWithDefaultSize(getTopLevelComponent());
     panel_->setAlwaysOnTop(true);
     panel_->enterModalState(true, juce::ModalCallbackFunction::create(
