@@ -111,7 +111,7 @@ public:
         const bool presetRow = it.kind == Item::Kind::preset;
         load_.setVisible(presetRow);
         load_.setEnabled(presetRow && owner_.common_.destinationRule());
-        store_.setVisible(presetRow && LibraryViewCommon::isRegister(it.preset.bank));
+        store_.setVisible(presetRow && isRegisterBank(it.preset.bank));
         store_.setEnabled(store_.isVisible() && owner_.common_.storeRule());
         if (presetRow) {
             const auto slot = PCMLibraryPreset::locationLabel(it.preset.bank, it.preset.program);
@@ -226,9 +226,9 @@ public:
         auto nameArea = area.removeFromLeft(std::max(0, area.getWidth() / 2));
         if (!field_) {
             g.setFont(juce::Font(14.0f, juce::Font::plain).withExtraKerningFactor(0.0f));
-            g.setColour(offlineDiffers                                              ? librarylook::amber
-                        : LibraryViewCommon::isRegister(preset.bank) && preset.name == "Register slot" ? juce::Colours::orange
-                                                                                    : juce::Colours::white);
+            g.setColour(offlineDiffers                                                  ? librarylook::amber
+                        : isRegisterBank(preset.bank) && preset.name == "Register slot" ? juce::Colours::orange
+                                                                                        : juce::Colours::white);
             const int nameWidth =
                 std::min(nameArea.getWidth(), g.getCurrentFont().getStringWidth(text(preset.name)) + 8);
             g.drawText(text(preset.name), nameArea.removeFromLeft(nameWidth), juce::Justification::centredLeft);
@@ -272,7 +272,7 @@ public:
         const auto& it = item();
         if (it.kind != Item::Kind::preset && it.kind != Item::Kind::native)
             return;
-        if (it.kind == Item::Kind::preset && owner_.rangeMode_ && LibraryViewCommon::isRegister(it.preset.bank)) {
+        if (it.kind == Item::Kind::preset && owner_.rangeMode_ && isRegisterBank(it.preset.bank)) {
             owner_.chooseRangeSlot(it.preset, event.mods.isShiftDown(), event.mods.isCommandDown());
             return;
         }
@@ -777,7 +777,7 @@ juce::PopupMenu LibraryView::presetMenu(const PCMLibraryPreset& preset)
     common_.addLoadItems(menu, model().isFavorite(preset.id()));
     menu.addSeparator();
     menu.addItem(8, "Show Info");
-    if (!LibraryViewCommon::isRegister(preset.bank))
+    if (!isRegisterBank(preset.bank))
         return menu;
     menu.addSeparator();
     menu.addItem(10, juce::String::fromUTF8("Save Preset File\xe2\x80\xa6"),

@@ -109,7 +109,7 @@ void LibraryViewCommon::rememberSearch(const std::string& query) const
 
 void LibraryViewCommon::previewIfFactory(const PCMLibraryPreset& preset) const
 {
-    if (preview_ && preview_->isEnabled() && !isRegister(preset.bank))
+    if (preview_ && preview_->isEnabled() && !isRegisterBank(preset.bank))
         preview_->preview(preset.bank, preset.program);
 }
 

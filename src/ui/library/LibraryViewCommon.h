@@ -44,8 +44,6 @@ public:
     LibraryViewCommon(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults,
                       std::shared_ptr<IRPreviewPlayer> preview);
 
-    static bool isRegister(uint8_t bank) { return bank == 9 || bank == 10; }
-
     EditorSessionLibraryView& library() const;
     // The session the keys of the view's window address.
     const EditorSession* addressee() const;

@@ -382,7 +382,7 @@ void QuickLibraryPopover::cycleScope()
 
 void QuickLibraryPopover::slotClicked(const PCMLibraryPreset& preset, bool shift, bool ctrl)
 {
-    if (rangeMode_ && storeRangeAvailable() && LibraryViewCommon::isRegister(preset.bank)) {
+    if (rangeMode_ && storeRangeAvailable() && isRegisterBank(preset.bank)) {
         LibraryViewCommon::chooseRangeSlot(storeSelection_, preset, shift, ctrl);
         refresh();
         return;
@@ -399,7 +399,7 @@ juce::PopupMenu QuickLibraryPopover::presetRowMenu(const PCMLibraryPreset& prese
 {
     juce::PopupMenu menu;
     common_.addLoadItems(menu, model().isFavorite(preset.id()));
-    if (LibraryViewCommon::isRegister(preset.bank)) {
+    if (isRegisterBank(preset.bank)) {
         menu.addSeparator();
         const auto title =
             isInStoreRange(preset)
