@@ -1,11 +1,13 @@
 #include "EmulatorWindow.h"
 #include "ScriptedPanels.h"
 
+#include "devicemap/ScopedEnvironmentVariable.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 #include "emulator/VOR91Emulator.h"
+#include "installer/engine/OstrelInstaller.h"
 #include "platform/FileIO.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/JuceMainQueue.h"
@@ -17,7 +19,6 @@
 #include "ui/sheets/FilePanels.h"
 #include "ui/sheets/PCM91UndoHistorySheet.h"
 #include "ui/shell/Ostrel91Shell.h"
-#include "installer/engine/OstrelInstaller.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -482,7 +483,7 @@ TEST(PluginInstallWindow, InstallPluginPutsTheVST3IntoTheUsersFolderAndReportsIt
 {
     testsupport::ScratchFolder home;
     // The user's Trash lies in this test's own home: GIO reads the folder once, at its first use.
-    ::setenv("XDG_DATA_HOME", (home.path() / ".local" / "share").c_str(), 1);
+    testsupport::ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", (home.path() / ".local" / "share").string());
     JuceMainQueue queue;
     VOR91Emulator device(queue);
     // The application's plug-in builds: the VST3 bundle the installer's payload carries.
