@@ -1,4 +1,5 @@
 #include "MessageLoop.h"
+#include "X11Display.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
@@ -162,6 +163,7 @@ TEST_F(PluginEditorFixture, TheGoPageTellsTheHostWhichParameterLiesUnderThePoint
 
 // Two instances in one host process, each editor in a window of its own.
 struct TwoPluginEditors : PluginEditorFixture {
+    test::X11Display display;
     void* secondHandle = nullptr;
     std::shared_ptr<Ostrel91ScaledView> secondView;
     std::unique_ptr<juce::DocumentWindow> secondWindow;
@@ -187,6 +189,9 @@ struct TwoPluginEditors : PluginEditorFixture {
         secondWindow->setContentNonOwned(secondView.get(), false);
         secondView->setSize(980, 680);
         secondWindow->setContentComponentSize(980, 680);
+        // Beside the first, as a host shows them: a pointer move meant for the first window's
+        // content lands there.
+        secondWindow->setTopLeftPosition(window->getRight() + 10, window->getY());
         secondWindow->setVisible(true);
     }
     void closeSecondEditor()
@@ -216,26 +221,54 @@ struct TwoPluginEditors : PluginEditorFixture {
         ASSERT_TRUE(runMessageLoopUntil([&] { return !first.isBannerShown() && second.isBannerShown(); }));
     }
 
+    // The display tells the toolkit of focus changes by events it handles some time later, and one
+    // it handles after a key was pressed moves the focus again. An event the toolkit has read while
+    // waiting for an answer waits in its queue until the display sends the next one. So pointer
+    // moves are sent to the window until it sees one: each comes after every event before it.
+    bool caughtUpWithTheDisplay(juce::Component& host)
+    {
+        struct Moves : juce::MouseListener {
+            int count = 0;
+            void mouseMove(const juce::MouseEvent&) override { ++count; }
+        } moves;
+        host.addMouseListener(&moves, true);
+        const auto windowID =
+            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(host.getPeer()->getNativeHandle()));
+        // The toolkit passes on a move to a new place only.
+        static int step = 0;
+        const bool seen = runMessageLoopUntil(
+            [&] {
+                if (moves.count > 0)
+                    return true;
+                step = (step + 1) % 16;
+                display.sendPointerMove(windowID, 4 + step, 4);
+                test::runMessageLoopFor(0.02);
+                return moves.count > 0;
+            },
+            5.0);
+        host.removeMouseListener(&moves);
+        return seen;
+    }
+
     // A key pressed and let go in the first editor's window, its content holding the focus. The
-    // window system reports the second window's earlier focus changes late, and the toolkit moves
-    // the focus there when they come; the editors' key listeners follow the focus a moment later.
-    // So the focus is taken until it stays.
+    // content takes the focus, which takes the display's focus from the second window; the editors
+    // also take it for their own views (a Library that appears focuses its list), so the focus is
+    // taken until it holds once the toolkit has caught up with the display.
     void pressInFirstEditor(const juce::KeyPress& key)
     {
         auto& content = view->root().content();
-        const auto held = [&] { return content.hasKeyboardFocus(true) && window->getPeer()->isFocused(); };
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            if (!held()) {
+        auto& peer = *window->getPeer();
+        const auto held = [&] { return content.hasKeyboardFocus(true) && peer.isFocused(); };
+        ASSERT_TRUE(runMessageLoopUntil([&] {
+            if (!held())
                 content.grabKeyboardFocus();
-                ASSERT_TRUE(runMessageLoopUntil(held, 2.0));
-            }
-            settle();
-            if (held())
-                break;
-        }
-        ASSERT_TRUE(held()) << "the first editor takes the focus";
-        window->getPeer()->handleKeyPress(key);
-        window->getPeer()->handleKeyUpOrDown(false);
+            return caughtUpWithTheDisplay(*window) && held();
+        })) << "the first editor takes the focus";
+        // The editors' key listeners follow the focus a moment later.
+        settle();
+        ASSERT_TRUE(held()) << "the first editor keeps the focus";
+        peer.handleKeyPress(key);
+        peer.handleKeyUpOrDown(false);
     }
     void pressEscapeInFirstEditor() { pressInFirstEditor(juce::KeyPress(juce::KeyPress::escapeKey)); }
 };

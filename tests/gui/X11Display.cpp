@@ -168,4 +168,20 @@ void X11Display::moveWindow(unsigned long window, int x, int y)
     XFlush(display_);
 }
 
+void X11Display::sendPointerMove(unsigned long window, int x, int y)
+{
+    XEvent event{};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.window = window;
+    event.xmotion.root = DefaultRootWindow(display_);
+    event.xmotion.subwindow = None;
+    event.xmotion.time = CurrentTime;
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    event.xmotion.is_hint = NotifyNormal;
+    event.xmotion.same_screen = True;
+    XSendEvent(display_, window, False, PointerMotionMask, &event);
+    XFlush(display_);
+}
+
 } // namespace ostrel::test

@@ -54,6 +54,9 @@ public:
     void sendPing(unsigned long window);
     // Moves a window, as the user dragging its title bar would.
     void moveWindow(unsigned long window, int x, int y);
+    // Sends a pointer move to a window, at (x, y) in its own coordinates. It reaches the window's
+    // program after every event the display sent that window before.
+    void sendPointerMove(unsigned long window, int x, int y);
 
 private:
     void sendProtocolMessage(unsigned long window, const char* protocol);
