@@ -1,3 +1,4 @@
+#include "devicemap/ScopedEnvironmentVariable.h"
 #include "platform/DesktopOpener.h"
 
 #include <gio/gio.h>
@@ -8,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <sstream>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -47,13 +50,20 @@ protected:
         std::ofstream(folder_ / "config/mimeapps.list")
             << "[Default Applications]\nx-scheme-handler/https=ostrel-test-browser.desktop\n"
                "inode/directory=ostrel-test-browser.desktop\n";
-        ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", (folder_ / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-        ::setenv("XDG_CONFIG_DIRS", (folder_ / "config").c_str(), 1);
-        ::unsetenv("XDG_CURRENT_DESKTOP");
+        const auto set = [this](const char* name, std::optional<std::string> value) {
+            environment_.push_back(std::make_unique<testsupport::ScopedEnvironmentVariable>(name, value));
+        };
+        set("XDG_DATA_HOME", (folder_ / "data").string());
+        set("XDG_DATA_DIRS", (folder_ / "data").string());
+        set("XDG_CONFIG_HOME", (folder_ / "config").string());
+        set("XDG_CONFIG_DIRS", (folder_ / "config").string());
+        set("XDG_CURRENT_DESKTOP", std::nullopt);
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override
+    {
+        environment_.clear();
+        fs::remove_all(folder_);
+    }
 
     bool waitFor(const fs::path& path)
     {
@@ -67,6 +77,8 @@ protected:
     }
 
     fs::path folder_;
+    // The tests after these find the environment they started with.
+    std::vector<std::unique_ptr<testsupport::ScopedEnvironmentVariable>> environment_;
 };
 
 TEST_F(DesktopOpenerTest, TheAddressReachesTheBrowserAsOneArgumentThatNoShellReads)

@@ -1,4 +1,5 @@
 #include "ProtocolTestSupport.h"
+#include "devicemap/ScopedEnvironmentVariable.h"
 
 #include "protocol/PCM91DeveloperEnvironment.h"
 #include "protocol/PCM91SysEx.h"
@@ -182,9 +183,8 @@ TEST(PCM91SysExFrame, HeaderChecksInOrder)
 
 TEST(PCM91DeveloperEnvironment, IsEmptyWhateverTheProcessEnvironmentSays)
 {
-    ::setenv("PCM91_GUIDE_CAPTURE", "1", 1);
+    testsupport::ScopedEnvironmentVariable capture("PCM91_GUIDE_CAPTURE", "1");
     EXPECT_TRUE(PCM91DeveloperEnvironment::current().empty());
-    ::unsetenv("PCM91_GUIDE_CAPTURE");
 }
 
 TEST(PCM91DeveloperEnvironment, ADeveloperBuildTakesOnlyItsOwnSwitches)

@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "devicemap/ScopedEnvironmentVariable.h"
 
 #include "editor/documents/PresetLibraryFolders.h"
 #include "platform/AppPaths.h"
@@ -200,19 +201,15 @@ TEST_F(PresetLibraryFoldersTest, AChosenBackupWithATypeSuffixIsReadFromItsCopy)
 
 TEST(PresetLibraryFolders, DefaultNamesCarryTheLocalDate)
 {
-    // Fourteen hours ahead of UTC, so the local date differs from the UTC one.
-    const char* previous = std::getenv("TZ");
-    const std::string saved = previous ? previous : "";
-    ::setenv("TZ", "KIRI-14", 1);
-    ::tzset();
-    const TimePoint lateUTC = testing::at(2026, 8, 30, 10, 30, 0);
-    EXPECT_EQ(PresetLibraryFolders::defaultProjectName(lateUTC), "VOR 91 Project 2026-08-31");
-    EXPECT_EQ(PresetLibraryFolders::defaultBackupName(lateUTC), "VOR 91 Backup 2026-08-31");
-    EXPECT_EQ(PresetLibraryFolders::datedName("X ", testing::at(2026, 1, 5, 0, 0, 0)), "X 2026-01-05");
-    if (previous)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
+    {
+        // Fourteen hours ahead of UTC, so the local date differs from the UTC one.
+        testsupport::ScopedEnvironmentVariable zone("TZ", "KIRI-14");
+        ::tzset();
+        const TimePoint lateUTC = testing::at(2026, 8, 30, 10, 30, 0);
+        EXPECT_EQ(PresetLibraryFolders::defaultProjectName(lateUTC), "VOR 91 Project 2026-08-31");
+        EXPECT_EQ(PresetLibraryFolders::defaultBackupName(lateUTC), "VOR 91 Backup 2026-08-31");
+        EXPECT_EQ(PresetLibraryFolders::datedName("X ", testing::at(2026, 1, 5, 0, 0, 0)), "X 2026-01-05");
+    }
     ::tzset();
 }
 
