@@ -1,6 +1,9 @@
 #pragma once
 
+#include "editor/documents/OfflineProjectFileDocument.h"
 #include "editor/documents/PresetFileDocument.h"
+#include "editor/documents/SnapshotFileDocument.h"
+#include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/EditorDiagnosticPresentationState.h"
 #include "editor/session/EditorHistoryState.h"
@@ -12,7 +15,6 @@
 #include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
-#include "editor/session/EditorSessionFilesState.h"
 #include "editor/session/EditorSessionIdentityState.h"
 #include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionLiveState.h"
@@ -22,6 +24,7 @@
 #include "editor/session/EditorSessionPersistenceState.h"
 #include "editor/session/EditorSessionDocumentsEditor.h"
 #include "editor/session/EditorSessionLastSessionEditor.h"
+#include "editor/session/EditorSessionOfflineEditor.h"
 #include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
@@ -33,10 +36,12 @@
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/files/LastSessionFile.h"
+#include "editor/session/files/OfflineMode.h"
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "midi/AnyPCM91Transport.h"
+#include "midi/MIDISendResult.h"
 #include "platform/Published.h"
 #include "protocol/PCM91Message.h"
 #include "protocol/PCMParameterType.h"
@@ -118,6 +123,8 @@ private:
     SessionDocuments documents_{context_, documentsEditor_};
     EditorSessionOpeningsEditor openingsEditor_{*this};
     SoundOpenings openings_{context_, openingsEditor_};
+    EditorSessionOfflineEditor offlineEditor_{*this};
+    OfflineMode offline_{context_, offlineEditor_, *this};
 
 public:
     EditorSessionTimings timings;
@@ -126,7 +133,7 @@ public:
     EditorSessionCreativeState creative{*this};
     EditorSessionLibraryState library{*this};
     EditorSessionSnapshotState snapshots{*this, history_, restore_, recovery_, undoRedo_};
-    EditorSessionCommandState commands{*this};
+    EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
     EditorSessionLogState logging;
@@ -753,8 +760,11 @@ public:
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
     // Offline mode (EditorSessionFilesOffline.cpp)
-    bool offlineMode() const { return commands.offlineMode; }
-    void setOfflineMode(bool on);
+    bool offlineMode() const { return offline_.isOn(); }
+    void setOfflineMode(bool on) { on ? offline_.switchOn() : offline_.switchOff(); }
+    // Offline mode and the offline sound, for the concerns that give the editor a new sound.
+    OfflineMode& offline() { return offline_; }
+    const OfflineMode& offline() const { return offline_; }
     static std::map<uint8_t, PCM91SnapshotBank>
     makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received)
     {
@@ -814,7 +824,7 @@ public:
     static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
 
     // The Native Preset's values on the device (EditorSessionNativePresetRecall.cpp)
-    void recallNativePreset(NativePresetRecallStart start);
+    void recallNativePreset(NativePresetRecallRequest request);
     void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);
     void applyNativePresetScalars(const NativePresetRecallRequest& request);
     void nativePresetTransitionDidFinish(const ScalarFadeTiming& timing, int count,
@@ -1334,6 +1344,7 @@ private:
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
     friend class EditorSessionLastSessionEditor;
     friend class EditorSessionOpeningsEditor;
+    friend class EditorSessionOfflineEditor;
 };
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/files/OfflineMode.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
@@ -29,9 +30,19 @@ struct LiveParameterWrite {
 
 // The user's commands on the session and the live writes of edits.
 struct EditorSessionCommandState {
-    explicit EditorSessionCommandState(ObservableObject& owner) : offlineMode(owner, false) {}
+    explicit EditorSessionCommandState(const OfflineMode& offline)
+        : offlineMode(offline.mode()), offlineSoundUsesMap(offline.soundUsesMap()),
+          offlineSoundAwaitsSend(offline.soundAwaitsSend()), offlineChangesAwaitCompare(offline.changesAwaitCompare()),
+          soundPCMHeldWhenGoingOffline(offline.soundPCMHeldWhenGoingOffline())
+    {
+    }
 
-    Published<bool> offlineMode;
+    // Read-only views of offline mode and the offline sound, which OfflineMode owns and changes.
+    const Published<bool>& offlineMode;
+    const bool& offlineSoundUsesMap;
+    const bool& offlineSoundAwaitsSend;
+    const bool& offlineChangesAwaitCompare;
+    const std::optional<PCMEffect>& soundPCMHeldWhenGoingOffline;
 
     std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> expertParameterPreviewValues;
     std::unordered_map<PCMParameterKey, WorkItem, PCMParameterKeyHash> expertParameterPreviewWorkItems;
@@ -39,10 +50,6 @@ struct EditorSessionCommandState {
     std::map<UUID, ExpertParameterGestureContext> expertParameterGestures;
     uint64_t expertParameterEffectGeneration = 0;
 
-    bool offlineSoundUsesMap = false;
-    bool offlineSoundAwaitsSend = false;
-    bool offlineChangesAwaitCompare = false;
-    std::optional<PCMEffect> soundPCMHeldWhenGoingOffline;
     std::optional<WorkItem> nativePresetDownloadRescan;
 
     // Live writes wait while the device settles after a Program Change.

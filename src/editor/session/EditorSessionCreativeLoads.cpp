@@ -56,8 +56,7 @@ std::pair<uint64_t, bool> EditorSession::allocatePresetLoadGeneration(bool isCre
     supersedePresetOperations(
         {.cancelsCreativeWork = !isCreative, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     r.inFlightPresetLoadGeneration = r.presetLoadGeneration;
-    commands.offlineSoundUsesMap = false;
-    commands.offlineSoundAwaitsSend = false;
+    offline_.setSoundIsEditorOnly(false);
     return {r.presetLoadGeneration, needsQuiescence};
 }
 

@@ -29,8 +29,7 @@ void EditorSession::takeOfflineSoundMetadataFromMap()
 {
     if (!effect())
         return;
-    commands.offlineSoundUsesMap = true;
-    commands.offlineSoundAwaitsSend = true;
+    offline_.setSoundIsEditorOnly(true);
     rebuildEditorMetadata();
     if (!loadedFactoryPresetForCurrentAlgorithm())
         loadSoftRowPresentationFromDeviceMap();

@@ -21,64 +21,6 @@ std::pair<std::string, std::string> endpointList(const std::vector<std::string>&
 
 } // namespace
 
-void EditorSession::setOfflineMode(bool on)
-{
-    if (commands.offlineMode == on)
-        return;
-    auto& r = reading;
-    auto& c = commands;
-    if (on) {
-        if (r.pendingAutomaticRead) {
-            r.pendingAutomaticRead->cancel();
-            r.pendingAutomaticRead.reset();
-        }
-        retireStartupRead("Offline mode was switched on", true, false);
-        supersedePresetOperations(
-            {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-        endRegisterBankRequest(std::exchange(library.registerBankRequestToken, std::nullopt));
-        abandonRegisterBankChain();
-        pauseCompetingRequestsForRead();
-        if (library.isScanningLibrary) {
-            endLibraryScan(std::exchange(library.libraryToken, std::nullopt));
-            library.libraryScanStartedToken.reset();
-            library.isScanningLibrary.setIfChanged(false);
-            library.libraryProgress.setIfChanged(0.0);
-        }
-        if (library.offlineRegisterBanks.get().empty()) {
-            library.offlineRegisterBanks = makeOfflineRegisterBanks(library.receivedRegisterBanks);
-            refreshOfflineSlotsAwaitingSend();
-        }
-        // What the PCM holds is known only while edits were reaching it.
-        c.soundPCMHeldWhenGoingOffline =
-            onlineEditing() && !c.offlineSoundAwaitsSend ? effect() : std::optional<PCMEffect>();
-        c.offlineChangesAwaitCompare = false;
-        c.offlineMode = true;
-        takeOfflineSoundMetadataFromMap();
-        setReadStatus("Offline mode: nothing is sent to the PCM. Store fills the offline R0/R1.");
-        log("Offline mode on");
-        return;
-    }
-
-    c.offlineMode = false;
-    const auto& held = c.soundPCMHeldWhenGoingOffline;
-    if (held && effect() && isSameSound(*held, *effect()))
-        c.offlineSoundAwaitsSend = false;
-    c.soundPCMHeldWhenGoingOffline.reset();
-    if (c.offlineSoundAwaitsSend && effect()) {
-        c.offlineChangesAwaitCompare = true;
-    } else if (!r.stateBeforeConnectionLoss && effect() && identity.loadedEffectBaseline) {
-        r.stateBeforeConnectionLoss = KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
-        r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
-    }
-    if (transport->isRoutingReady())
-        r.automaticReadStartedForConnection = false;
-    setReadStatus(effect() && c.offlineSoundAwaitsSend
-                      ? "Online. The editor keeps its sound; Send puts it into the PCM, Read PCM replaces it."
-                      : "Online.");
-    log("Offline mode off");
-    handleRouteReadinessChange();
-}
-
 std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOutput) const
 {
     const bool autoReconnect = transport->bleAutoReconnectEnabled();

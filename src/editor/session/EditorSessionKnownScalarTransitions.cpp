@@ -147,7 +147,7 @@ void wholeScalarPassLeftValues(EditorSession& session, const WholeScalarPass& pa
         send.leftValues();
     // The device plays something between the sound before and this one: not in step until sent whole.
     session.setIsDirty(true);
-    session.commands.offlineSoundAwaitsSend = true;
+    session.offline().setSoundAwaitsSend(true);
     session.updateUndoRedoState();
 }
 

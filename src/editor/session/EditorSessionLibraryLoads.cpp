@@ -61,8 +61,7 @@ void EditorSession::loadLibraryPreset(const PCMLibraryPreset& preset, std::funct
         l.pendingLibraryPreset.reset();
         identity.loadedEffectBaseline = dumped;
         // The device does not play this sound until it is sent.
-        commands.offlineSoundUsesMap = true;
-        commands.offlineSoundAwaitsSend = true;
+        offline_.setSoundIsEditorOnly(true);
         publishMetadataDiscoveryStatus("Using offline parameter catalog");
         setIsDirty(false);
         setReadStatus("Loaded " + label + " " + preset.name +

@@ -41,7 +41,7 @@ void EditorSession::sendToPCM()
             const std::string slot = PCMLibraryPreset::locationLabel(base->bank, base->program);
             log("Send to PCM: recalling " + slot + " " + base->name + " first, so the PCM shows the same number");
             setReadStatus("Send · selecting " + slot + ", then sending the sound…");
-            commands.offlineSoundAwaitsSend = true;
+            offline_.setSoundAwaitsSend(true);
             sendProgramSelection(*wireBank, base->program, midiChannel(),
                                  [weak = weak_from_this(), base = *base](const MIDISendResult& result) {
                                      if (auto self = weak.lock())
@@ -78,8 +78,7 @@ void EditorSession::uploadCurrentEditBuffer()
         if (!self)
             return;
         self->setIsDirty(false);
-        self->commands.offlineSoundAwaitsSend = false;
-        self->commands.offlineChangesAwaitCompare = false;
+        self->offline_.soundReachedDevice();
     });
 }
 

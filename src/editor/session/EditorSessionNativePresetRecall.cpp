@@ -16,11 +16,11 @@ namespace {
 constexpr double metadataRefreshDelay = 0.35;
 } // namespace
 
-void EditorSession::recallNativePreset(NativePresetRecallStart start)
+void EditorSession::recallNativePreset(NativePresetRecallRequest request)
 {
     auto& recall = snapshots.pendingNativePresetRecallID;
-    const std::string& name = start.preset.name;
-    const PCMLibraryPreset& base = start.base;
+    const std::string name = request.preset.name;
+    const PCMLibraryPreset base = request.base;
     if (commands.offlineMode) {
         recall.reset();
         takeOfflineSoundMetadataFromMap();
@@ -40,19 +40,16 @@ void EditorSession::recallNativePreset(NativePresetRecallStart start)
                       " base until Read PCM proves this route is a VOR 91.");
         return;
     }
-    auto products = refuseAlgorithmOnPCM90Route(start.effect, "Native Preset " + name);
-    if (products.empty()) {
+    request.wireProducts = refuseAlgorithmOnPCM90Route(request.effect, "Native Preset " + name);
+    if (request.wireProducts.empty()) {
         recall.reset();
         setReadStatus("Opened Native Preset " + name +
                       " locally, but its VOR 91-only scalar state is incompatible with this MIDI route.");
         return;
     }
     setReadStatus("Recalling " + PCMLibraryPreset::locationLabel(base.bank, base.program) + " " +
-                  start.preset.baseFactoryName + " for Native Preset " + name + " without Read PCM…");
-    NativePresetRecallRequest request{start.recallID,     std::move(start.preset),         base,
-                                      std::move(start.effect), std::move(start.previousEffect), std::move(products)};
-    const uint8_t program = request.base.program;
-    sendProgramSelection(*wireBank, program, midiChannel(),
+                  request.preset.baseFactoryName + " for Native Preset " + name + " without Read PCM…");
+    sendProgramSelection(*wireBank, base.program, midiChannel(),
                          [weak = weak_from_this(), request = std::move(request)](const MIDISendResult& result) {
                              if (auto self = weak.lock())
                                  self->nativePresetBaseDidSelect(request, result);

@@ -40,8 +40,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.reading.externalProgramSelectionAwaitingReadback = false;
     s.identity.loadedEffectBaseline = sound.baseline;
     if (sound.offlineSound) {
-        s.commands.offlineSoundUsesMap = true;
-        s.commands.offlineSoundAwaitsSend = true;
+        s.offline().setSoundIsEditorOnly(true);
     }
     s.publishMetadataDiscoveryStatus(sound.catalogStatus);
     if (sound.offlineSound) {
@@ -145,9 +144,9 @@ void EditorSessionOpeningsEditor::ignoreDeviceFeedbackFor(Seconds duration)
     session_.reading.ignoreHardwareFeedbackUntil = session_.mainQueue().now() + duration;
 }
 
-void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallStart start)
+void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)
 {
-    session_.recallNativePreset(std::move(start));
+    session_.recallNativePreset(std::move(request));
 }
 
 } // namespace ostrel

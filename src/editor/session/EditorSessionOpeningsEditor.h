@@ -26,7 +26,7 @@ public:
     void acceptEffectBankDump(const PCMEffectBankDump& dump) override;
     void dropStaleNativePresetRecall() override;
     void ignoreDeviceFeedbackFor(Seconds duration) override;
-    void recallNativePreset(NativePresetRecallStart start) override;
+    void recallNativePreset(NativePresetRecallRequest request) override;
 
 private:
     EditorSession& session_;

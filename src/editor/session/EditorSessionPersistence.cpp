@@ -183,7 +183,7 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
     creative.creativeRandomProductProofDestinationID.reset();
     updateActiveFactoryBase(returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 
-    commands.offlineMode = record.offlineMode.value_or(false);
+    offline_.restore(record.offlineMode.value_or(false));
     // Only R0 and R1 exist on the device, each with programs 0 to 49; a file that says otherwise
     // (damaged, or written by hand) cannot add banks or slots. The first copy of a bank wins.
     std::map<uint8_t, PCM91SnapshotBank> offline;
@@ -216,8 +216,7 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
     publishMetadataDiscoveryStatus("Restored last edit · using offline parameter catalog");
     setMetadataProgress(0);
     const bool offlineRestore = record.offlineSound.value_or(false) || record.offlineMode.value_or(false);
-    commands.offlineSoundUsesMap = offlineRestore;
-    commands.offlineSoundAwaitsSend = offlineRestore;
+    offline_.setSoundIsEditorOnly(offlineRestore);
     rebuildEditorMetadata();
     if (offlineRestore)
         loadSoftRowPresentationFromDeviceMap();
@@ -230,7 +229,7 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
     if (!offlineRestore && identity.loadedEffectBaseline)
         reading.restoredEditAwaitingStartupRead =
             KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
-    commands.offlineChangesAwaitCompare = offlineRestore;
+    offline_.setChangesAwaitCompare(offlineRestore);
 }
 
 void EditorSession::resetEditHistory(bool supersedingPresetOperations)

@@ -93,8 +93,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     f.lockHeldControlsMix = f.loadLock && f.adopted != f.raw;
     f.previousMetadataContext = metadata.liveParameterMetadataContext;
 
-    commands.offlineSoundUsesMap = !f.isCurrentBuffer;
-    commands.offlineSoundAwaitsSend = !f.isCurrentBuffer;
+    offline_.setSoundIsEditorOnly(!f.isCurrentBuffer);
 
     f.activeReadReply = f.isCurrentBuffer && r.activeReadToken;
     if (f.activeReadReply) {

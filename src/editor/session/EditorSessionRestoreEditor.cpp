@@ -121,7 +121,7 @@ void EditorSessionRestoreEditor::publishUndoRedoState()
 
 void EditorSessionRestoreEditor::setSoundAwaitsSend(bool awaits)
 {
-    session_.commands.offlineSoundAwaitsSend = awaits;
+    session_.offline().setSoundAwaitsSend(awaits);
 }
 
 void EditorSessionRestoreEditor::takeOfflineSoundMetadataFromMap()

@@ -34,7 +34,7 @@ bool isRegisterBase(const PCM91ComparisonSnapshot& snapshot)
 {
     if (snapshot.baseKind)
         return *snapshot.baseKind == PCM91ComparisonSnapshotBaseKind::register_;
-    return snapshot.baseFactoryBank == 9 || snapshot.baseFactoryBank == 10;
+    return isRegisterBank(snapshot.baseFactoryBank);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void EditorSession::captureComparisonSnapshot(int slot)
     snapshot.baseFactoryBank = base->bank;
     snapshot.baseFactoryProgram = base->program;
     snapshot.baseFactoryName = base->name;
-    snapshot.baseKind = base->bank == 9 || base->bank == 10 ? PCM91ComparisonSnapshotBaseKind::register_
+    snapshot.baseKind = isRegisterBank(base->bank) ? PCM91ComparisonSnapshotBaseKind::register_
                                                             : PCM91ComparisonSnapshotBaseKind::factory;
     snapshot.sourceProduct = sourceProduct();
     snapshot.effect = *effect();
@@ -144,7 +144,7 @@ bool EditorSession::snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapsh
         return true;
     const bool registerBase = isRegisterBase(snapshot);
     if ((!registerBase && snapshot.baseFactoryBank >= 9) ||
-        (registerBase && snapshot.baseFactoryBank != 9 && snapshot.baseFactoryBank != 10))
+        (registerBase && !isRegisterBank(snapshot.baseFactoryBank)))
         return true;
     const auto current = snapshotProvenancePreset().first;
     if (!current || current->bank != snapshot.baseFactoryBank)
@@ -234,8 +234,7 @@ void EditorSession::recallComparisonSnapshot(int slot, double fadeDuration)
     s.pendingComparisonSnapshotRecall.reset();
     if (offlineMode()) {
         setReadStatus("Offline · recalled " + snapshot.name + " in the editor.");
-        commands.offlineSoundUsesMap = true;
-        commands.offlineSoundAwaitsSend = true;
+        offline_.setSoundIsEditorOnly(true);
         rebuildEditorMetadata();
         if (!loadedFactoryPresetForCurrentAlgorithm())
             loadSoftRowPresentationFromDeviceMap();
@@ -252,7 +251,7 @@ void EditorSession::applyComparisonSnapshotToEditor(const PCM91ComparisonSnapsho
 {
     auto& id = identity;
     identity.snapshotRecallProvenanceInvalidated = false;
-    const bool registerBase = base.bank == 9 || base.bank == 10;
+    const bool registerBase = isRegisterBank(base.bank);
     const bool addressable = !registerBase || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset &&
                                                id.confirmedRegisterSnapshotPreset->id() == base.id());
     const PCMEffect sound = applied ? *applied : snapshot.effect;

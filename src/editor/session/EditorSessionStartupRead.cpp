@@ -167,7 +167,7 @@ void EditorSession::runAutomaticRead(const UUID& operationID)
     }
     if (commands.offlineSoundAwaitsSend) {
         if (commands.offlineChangesAwaitCompare && effect() && identity.loadedEffectBaseline) {
-            commands.offlineChangesAwaitCompare = false;
+            offline_.setChangesAwaitCompare(false);
             r.stateBeforeConnectionLoss =
                 KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
             r.connectionLossRecoveryReason = PCMStateRecovery::Reason::offlineSound;

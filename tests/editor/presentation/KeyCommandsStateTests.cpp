@@ -27,7 +27,7 @@ TEST(CantorelKeyCommandsState, ReadsTheSessionTheWindowAndTheStoredEditMode)
     auto slots = session.snapshots.comparisonSnapshots.get();
     slots[3] = PCM91ComparisonSnapshot{};
     session.snapshots.comparisonSnapshots = slots;
-    session.commands.offlineMode = true;
+    session.offline().restore(true);
     session.library.receivedRegisterBanks[9] = {};
     defaults.set(cantorelDetailModeKey, "expert");
     presentation.updateForFrameSize(CantorelPresentationModel::compactSize);

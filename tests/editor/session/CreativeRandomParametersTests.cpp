@@ -134,13 +134,13 @@ TEST(CreativeRandomParameters, WithoutRangesOrWithAnUnsentSoundNothingReachesThe
     EXPECT_EQ(s.effect(), start);
 
     h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
-    s.commands.offlineSoundAwaitsSend = true;
+    s.offline().setSoundAwaitsSend(true);
     EXPECT_EQ(s.randomizeParameters(Intensity::wild, 2.0), 2);
     EXPECT_NE(s.effect(), start) << "kept in the editor at once";
     EXPECT_EQ(valueWrites(h), 0);
 
     // Wild FX's local form records no step of its own.
-    s.commands.offlineSoundAwaitsSend = false;
+    s.offline().setSoundAwaitsSend(false);
     const size_t steps = s.snapshots.undoHistory.size();
     EXPECT_EQ(s.randomizeParameters(Intensity::wild, 0, false, true), 2);
     EXPECT_EQ(s.snapshots.undoHistory.size(), steps);
@@ -309,7 +309,7 @@ TEST(CreativeRandomParameters, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
         const auto start = factorySlot(0, 12);
         h.hold(start, effectNamed("Start"));
         h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
-        s.commands.offlineMode = true;
+        s.offline().restore(true);
         const size_t sent = h.wire->sentSysEx().size();
         int completions = 0;
 

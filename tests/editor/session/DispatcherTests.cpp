@@ -41,7 +41,7 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.commands.offlineMode = true;
+    s.offline().restore(true);
     s.replaceEventLog({});
     h.fromDevice(programChange(1, 2));
     h.fromDevice(bufferDump(effectNamed("Offline")));

@@ -197,7 +197,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) { EXPECT_EQ(s.effect()->adjust.lastValue, 0); }},
         {"another controller", {}, {{0xB0, 7, 64}}, "", std::nullopt, {}},
         {"offline",
-         [](EditorSession& s) { s.commands.offlineMode = true; },
+         [](EditorSession& s) { s.offline().restore(true); },
          {{0xC3, 7}, {0xB0, 32, 2}},
          "",
          std::nullopt,

@@ -79,7 +79,7 @@ TEST(LastSessionPersistence, ABurstOfEditsWritesOnce045SecondsAfterTheLast)
     session->setReadStatus("Reading…");
     h.queue.advance(2.0);
     EXPECT_FALSE(fs::exists(file));
-    session->commands.offlineMode = true;
+    session->offline().restore(true);
     h.queue.advance(0.5);
     EXPECT_EQ(readJSON(file)["offlineMode"], true);
 }

@@ -140,7 +140,7 @@ TEST(LibraryPresetLoad, ANewerLoadRetiresTheFirstOnesDeadline)
 TEST(LibraryPresetLoad, OfflineBothLoadsOpenTheOfflineBankWithoutMIDI)
 {
     ReadingHarness h;
-    h.s().commands.offlineMode = true;
+    h.s().offline().restore(true);
     h.s().storeInOfflineBank(effectNamed("Offline Slot", 2), 9, 1, "Offline Slot");
     h.s().setEffect(std::nullopt);
     int completions = 0;

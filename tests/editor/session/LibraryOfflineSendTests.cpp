@@ -15,10 +15,10 @@ using namespace sessiontest;
 // Offline stores of the given programs, then back online.
 void storeOffline(ReadingHarness& h, uint8_t bank, const std::vector<uint8_t>& programs)
 {
-    h.s().commands.offlineMode = true;
+    h.s().offline().restore(true);
     for (uint8_t p : programs)
         h.s().storeInOfflineBank(effectNamed(fmt::format("Slot {}", p), 2), bank, p, fmt::format("Slot {}", p));
-    h.s().commands.offlineMode = false;
+    h.s().offline().restore(false);
 }
 
 TEST(SendOfflineRegisters, WritesTheSlotsAwaitingSendOneAtATime)
@@ -81,7 +81,7 @@ TEST(SendOfflineRegisters, RefusalsSendNothing)
         std::optional<std::string> error;
     };
     const std::vector<Case> cases{
-        {"offline", [](ReadingHarness& h) { h.s().commands.offlineMode = true; },
+        {"offline", [](ReadingHarness& h) { h.s().offline().restore(true); },
          "Switch Offline off to send R1 to the PCM.", std::nullopt},
         {"no output", [](ReadingHarness& h) { h.wire->selectDestination(std::nullopt); }, std::nullopt,
          "Send R1 needs the MIDI output to the PCM (Device)."},

@@ -143,7 +143,7 @@ TEST(RegisterWrite, OfflineModeBeforeTheNativeRetryEndsTheWrite)
     h.device.replyDelay = 1.0;
     const auto outcome = startWrite(h.s(), effectNamed("Source"), 9, 3, "Unsent");
     h.advance(0.5);
-    h.s().commands.offlineMode = true;
+    h.s().offline().restore(true);
     // The dispatcher hears nothing offline; the Failure reaction is the write's own.
     h.s().handleFailureReply({PCMProductID::pcm91, 0, 0x7C}, {});
     EXPECT_FALSE(h.s().library.pendingRegisterWriteToken);

@@ -136,10 +136,10 @@ TEST(LibraryScan, AnUnconfirmedSendStopsTheScanSafely)
 TEST(LibraryScan, ScansThatCannotStart)
 {
     ReadingHarness h;
-    h.s().commands.offlineMode = true;
+    h.s().offline().restore(true);
     h.s().readLibrary(true);
     EXPECT_EQ(h.s().library.libraryStatus.get(), "Offline mode: reading the PCM is off.");
-    h.s().commands.offlineMode = false;
+    h.s().offline().restore(false);
     h.wire->selectSource(std::nullopt);
     h.s().readLibrary(true);
     ASSERT_TRUE(h.s().errorText());

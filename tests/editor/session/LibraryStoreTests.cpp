@@ -189,7 +189,7 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
 {
     ReadingHarness h;
     h.s().setEffect(effectNamed("Sound", 2));
-    h.s().commands.offlineMode = true;
+    h.s().offline().restore(true);
     h.s().storeInRegister(9, 12, "Offline");
     ASSERT_EQ(h.s().library.offlineRegisterBanks.get().size(), 2u);
     const PCMEffect& slot = h.s().library.offlineRegisterBanks.get().at(9).effects[12];
@@ -226,7 +226,7 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
 TEST(OfflineStore, OfflineCopyAndRename)
 {
     ReadingHarness h;
-    h.s().commands.offlineMode = true;
+    h.s().offline().restore(true);
     h.s().storeInOfflineBank(effectNamed("Source", 2), 10, 1, "Source");
     h.s().copyPresetToRegisterCommand({10, 1, "Source", "Hall"}, 9, 5, "The Copy");
     EXPECT_EQ(h.s().offlineRegisterEffect(9, 5)->name, "The Copy");

@@ -90,7 +90,7 @@ TEST(ControlValues, LocalEditsAndValuesFromTheDevice)
     EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
 
     // Not editing live, the control changes locally and nothing is queued.
-    s.commands.offlineMode = true;
+    s.offline().restore(true);
     s.setControlValue(0, 3);
     s.sendControlValueLive(0, 3);
     EXPECT_TRUE(s.live.pendingControlSends.empty());
@@ -191,7 +191,7 @@ TEST(ControlNames, UnchangedMissingAndOfflineTextsSendNothing)
     s.setEffect(three);
     s.setControlText(3, &PCMCustomControl::name, "Gone");
     EXPECT_TRUE(s.snapshots.undoHistory.empty());
-    s.commands.offlineMode = true;
+    s.offline().restore(true);
     s.setControlText(2, &PCMCustomControl::highLabel, "Far");
     EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
     EXPECT_EQ(s.effect()->customControls[2].highLabel, "Far");

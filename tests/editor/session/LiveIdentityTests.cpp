@@ -109,12 +109,12 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     s.metadata.parameterDisplayValueCorrelationIsSafe = true;
     s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
     // Nothing known, offline: the dash, and the device is not asked.
-    s.commands.offlineMode = true;
+    s.offline().restore(true);
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
     h.queue.advance(1);
     EXPECT_EQ(displayRequests(), 0u);
     // Live, the missing text is asked of the device, once for the value.
-    s.commands.offlineMode = false;
+    s.offline().restore(false);
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
     h.queue.runUntilIdle();

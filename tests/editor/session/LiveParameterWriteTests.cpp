@@ -93,7 +93,7 @@ TEST(LiveParameterWrite, OfflineEditsStayLocalAndTheSendRefusesSilently)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.commands.offlineMode = true;
+    s.offline().restore(true);
     s.setType1Value(12, plain(60));
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
     EXPECT_EQ(h.undoCount(), 1u);
@@ -108,8 +108,8 @@ TEST(LiveParameterWrite, OfflineEditsStayLocalAndTheSendRefusesSilently)
     EXPECT_TRUE(logContains(s, "Offline mode: Probe was not sent"));
 
     // An offline sound waiting to be sent holds live writes off too.
-    s.commands.offlineMode = false;
-    s.commands.offlineSoundAwaitsSend = true;
+    s.offline().restore(false);
+    s.offline().setSoundAwaitsSend(true);
     s.setType1Value(12, plain(61));
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }

@@ -141,7 +141,7 @@ TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
 {
     PatchHarness h;
     auto& s = h.s();
-    s.commands.offlineMode = true;
+    s.offline().restore(true);
     const UUID gesture = s.makeToken();
     s.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
     ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);

@@ -33,7 +33,7 @@ TEST(SendToPCM, TheDeviceShowingTheSameProgramGetsTheSoundAtOnce)
     s.setLoadedLibraryPreset(p0_12);
     s.identity.currentDevicePreset = p0_12;
     s.setIsDirty(true);
-    s.commands.offlineChangesAwaitCompare = true;
+    s.offline().setChangesAwaitCompare(true);
     s.sendToPCM();
     EXPECT_TRUE(h.fake->sentProgramSelections().empty());
     EXPECT_EQ(h.dumps().size(), 1u);
@@ -88,7 +88,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     EXPECT_TRUE(w.s().commands.offlineSoundAwaitsSend);
 
     UploadHarness o;
-    o.s().commands.offlineMode = true;
+    o.s().offline().restore(true);
     o.s().sendToPCM();
     EXPECT_EQ(o.s().readStatus(), "Offline mode: Send is off. Switch Offline off to send the sound to the PCM.");
     EXPECT_TRUE(o.fake->sentSysEx().empty());
@@ -177,7 +177,7 @@ TEST(MIDIOutputTest, BothFormatsHalfASecondApart)
         EXPECT_TRUE(logContains(s, fmt::format("Sent Display test (product {:02X}) (", first)));
     }
     UploadHarness o;
-    o.s().commands.offlineMode = true;
+    o.s().offline().restore(true);
     o.s().edit.sourceProduct = PCMProductID::pcm91;
     o.s().sendMIDIOutputTest();
     o.queue.advance(1.0);
@@ -224,7 +224,7 @@ TEST(LoadInPCM, RefusalsSendNothing)
     EXPECT_TRUE(d.fake->sentProgramSelections().empty());
 
     UploadHarness o;
-    o.s().commands.offlineMode = true;
+    o.s().offline().restore(true);
     o.s().loadPresetInPCM(p2_34);
     EXPECT_TRUE(o.fake->sentProgramSelections().empty());
     EXPECT_FALSE(o.s().reading.pendingDeviceOnlyProgramSelection);

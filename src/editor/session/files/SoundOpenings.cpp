@@ -51,7 +51,7 @@ void SoundOpenings::openNativePreset(const PCM91NativePreset& preset, const std:
     context_.log("Opened Native Preset " + preset.name + " in the editor");
     if (opened)
         opened();
-    editor_.recallNativePreset({recallID, preset, base, opening, previous});
+    editor_.recallNativePreset({recallID, preset, base, opening, previous, {}});
 }
 
 void SoundOpenings::openOfflineBankPreset(const PCMLibraryPreset& preset, const std::function<void()>& completion)

@@ -47,13 +47,16 @@ struct OpenedSound {
     std::string catalogStatus = "Using offline parameter catalog";
 };
 
-// What a Native Preset's recall on the device starts from, once the editor holds its sound.
-struct NativePresetRecallStart {
+// What an opened Native Preset hands to the recall of its sound on the device once the factory
+// base has been selected: the recall's identity and everything its scalar steps start from.
+struct NativePresetRecallRequest {
     UUID recallID;
     PCM91NativePreset preset;
     PCMLibraryPreset base;
     PCMEffect effect;                        // the saved sound, Controls Mix lock applied
     std::optional<PCMEffect> previousEffect; // the editor's sound before the open
+    std::vector<PCMProductID> wireProducts;  // filled in by the recall, from the route
+    friend bool operator==(const NativePresetRecallRequest&, const NativePresetRecallRequest&) = default;
 };
 
 // Opening sounds the device did not send: an Offline Preset, a Native Preset, a bank preset from
@@ -95,7 +98,7 @@ public:
         // Hardware feedback that the editor's own Program Change causes is not the user's.
         virtual void ignoreDeviceFeedbackFor(Seconds duration) = 0;
         // Offline, without a route or on a route not proven to be a VOR 91, says so and stops.
-        virtual void recallNativePreset(NativePresetRecallStart start) = 0;
+        virtual void recallNativePreset(NativePresetRecallRequest request) = 0;
     };
 
     // `context` and `editor` must outlive the openings (the session owns all three).

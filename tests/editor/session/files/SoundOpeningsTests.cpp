@@ -30,7 +30,7 @@ public:
     std::optional<int> channel;
     std::optional<std::vector<PCM91SnapshotBank>> libraryBanks;
     std::vector<std::string> libraryStatuses;
-    std::vector<NativePresetRecallStart> recalls;
+    std::vector<NativePresetRecallRequest> recalls;
 
     void adoptOpenedSound(const OpenedSound& sound) override { adopted.push_back(sound); }
     PCMEffect withControlsMixLock(const PCMEffect& effect) const override
@@ -58,7 +58,7 @@ public:
     void acceptEffectBankDump(const PCMEffectBankDump&) override {}
     void dropStaleNativePresetRecall() override {}
     void ignoreDeviceFeedbackFor(Seconds) override {}
-    void recallNativePreset(NativePresetRecallStart start) override { recalls.push_back(std::move(start)); }
+    void recallNativePreset(NativePresetRecallRequest request) override { recalls.push_back(std::move(request)); }
 };
 
 PCM91SnapshotBank bankNumbered(uint8_t number, const std::string& firstName)

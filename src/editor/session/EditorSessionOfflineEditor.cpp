@@ -1,0 +1,75 @@
+#include "editor/session/EditorSessionOfflineEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+#include <utility>
+
+namespace ostrel {
+
+void EditorSessionOfflineEditor::stopDeviceWork()
+{
+    auto& s = session_;
+    auto& r = s.reading;
+    auto& library = s.library;
+    if (r.pendingAutomaticRead) {
+        r.pendingAutomaticRead->cancel();
+        r.pendingAutomaticRead.reset();
+    }
+    s.retireStartupRead("Offline mode was switched on", true, false);
+    s.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    s.endRegisterBankRequest(std::exchange(library.registerBankRequestToken, std::nullopt));
+    s.abandonRegisterBankChain();
+    s.pauseCompetingRequestsForRead();
+    if (library.isScanningLibrary) {
+        s.endLibraryScan(std::exchange(library.libraryToken, std::nullopt));
+        library.libraryScanStartedToken.reset();
+        library.isScanningLibrary.setIfChanged(false);
+        library.libraryProgress.setIfChanged(0.0);
+    }
+}
+
+void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
+{
+    auto& library = session_.library;
+    if (!library.offlineRegisterBanks.get().empty())
+        return;
+    library.offlineRegisterBanks = makeOfflineRegisterBanks(library.receivedRegisterBanks);
+    session_.refreshOfflineSlotsAwaitingSend();
+}
+
+bool EditorSessionOfflineEditor::onlineEditing() const
+{
+    return session_.onlineEditing();
+}
+
+bool EditorSessionOfflineEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
+{
+    return session_.isSameSound(a, b);
+}
+
+void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
+{
+    session_.takeOfflineSoundMetadataFromMap();
+}
+
+void EditorSessionOfflineEditor::keepSoundForRecovery()
+{
+    auto& s = session_;
+    auto& r = s.reading;
+    const auto& baseline = s.identity.loadedEffectBaseline;
+    if (r.stateBeforeConnectionLoss || !s.effect() || !baseline)
+        return;
+    r.stateBeforeConnectionLoss = KeptEdit{*s.effect(), *baseline, s.currentSoundPresetLocation()};
+    r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
+}
+
+void EditorSessionOfflineEditor::rearmReadsForRoute()
+{
+    auto& s = session_;
+    if (s.transport->isRoutingReady())
+        s.reading.automaticReadStartedForConnection = false;
+    s.handleRouteReadinessChange();
+}
+
+} // namespace ostrel

@@ -1,0 +1,44 @@
+#include "editor/session/files/OfflineMode.h"
+
+namespace ostrel {
+
+void OfflineMode::switchOn()
+{
+    if (isOn())
+        return;
+    editor_.stopDeviceWork();
+    editor_.prepareOfflineRegisterBanks();
+    // What the PCM holds is known only while edits were reaching it.
+    const auto& sound = context_.effect();
+    soundPCMHeld_ = editor_.onlineEditing() && !soundAwaitsSend_ ? sound : std::optional<PCMEffect>();
+    changesAwaitCompare_ = false;
+    mode_ = true;
+    if (context_.effect()) {
+        setSoundIsEditorOnly(true);
+        editor_.takeSoundMetadataFromMap();
+    }
+    context_.showStatus("Offline mode: nothing is sent to the PCM. Store fills the offline R0/R1.");
+    context_.log("Offline mode on");
+}
+
+void OfflineMode::switchOff()
+{
+    if (!isOn())
+        return;
+    mode_ = false;
+    const auto& sound = context_.effect();
+    if (soundPCMHeld_ && sound && editor_.isSameSound(*soundPCMHeld_, *sound))
+        soundAwaitsSend_ = false;
+    soundPCMHeld_.reset();
+    if (soundAwaitsSend_ && sound)
+        changesAwaitCompare_ = true;
+    else
+        editor_.keepSoundForRecovery();
+    context_.showStatus(sound && soundAwaitsSend_
+                            ? "Online. The editor keeps its sound; Send puts it into the PCM, Read PCM replaces it."
+                            : "Online.");
+    context_.log("Offline mode off");
+    editor_.rearmReadsForRoute();
+}
+
+} // namespace ostrel

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "platform/Published.h"
+#include "protocol/PCMEffect.h"
+
+#include <optional>
+
+namespace ostrel {
+
+// Offline mode, and whether the sound in the editor is one the device holds.
+//
+// Phases of the mode: online -> offline (work with the device stopped, R0/R1 edited offline, the
+// sound the PCM held remembered) -> online (the sound kept for Send to PCM or for the recovery
+// offer, the reads re-armed for the route).
+// The sound: on the device | editor only (its names and Soft Row from the device map; live edits
+// wait for Send to PCM) | editor only and, after going online, awaiting the compare with what the
+// PCM sends.
+//
+// Called by the session's commands (switchOn/switchOff), by whatever gives the editor a new sound
+// (the sound's flags) and by the restore of the last session; main thread only.
+class OfflineMode {
+public:
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        // Everything that talks to the device stops: the automatic and start-up reads, preset
+        // operations, register-bank reads, competing requests and a Library scan.
+        virtual void stopDeviceWork() = 0;
+        // The offline R0/R1 start, once, as what the PCM last sent.
+        virtual void prepareOfflineRegisterBanks() = 0;
+        virtual bool onlineEditing() const = 0;
+        // Equal as the device plays them: values the algorithm does not use do not count.
+        virtual bool isSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
+        // The sound's names, values and Soft Row come from the device map from now on.
+        virtual void takeSoundMetadataFromMap() = 0;
+        // Back online with a sound the PCM may have lost: kept for the recovery offer.
+        virtual void keepSoundForRecovery() = 0;
+        // Back online: the route's automatic read may run again.
+        virtual void rearmReadsForRoute() = 0;
+    };
+
+    // `owner` publishes the mode's changes to the views.
+    OfflineMode(SessionContext& context, Editor& editor, ObservableObject& owner)
+        : context_(context), editor_(editor), mode_(owner, false)
+    {
+    }
+    OfflineMode(const OfflineMode&) = delete;
+    OfflineMode& operator=(const OfflineMode&) = delete;
+
+    const Published<bool>& mode() const { return mode_; }
+    bool isOn() const { return mode_.get(); }
+    void switchOn();
+    void switchOff();
+    // The mode as a restored session had it: nothing is stopped or started.
+    void restore(bool on) { mode_.setIfChanged(on); }
+
+    // References, so the session's read-only views follow them.
+    const bool& soundUsesMap() const { return soundUsesMap_; }
+    const bool& soundAwaitsSend() const { return soundAwaitsSend_; }
+    const bool& changesAwaitCompare() const { return changesAwaitCompare_; }
+    const std::optional<PCMEffect>& soundPCMHeldWhenGoingOffline() const { return soundPCMHeld_; }
+
+    // A sound the device never received (true), or the one it plays (false).
+    void setSoundIsEditorOnly(bool editorOnly)
+    {
+        soundUsesMap_ = editorOnly;
+        soundAwaitsSend_ = editorOnly;
+    }
+    void setSoundAwaitsSend(bool awaits) { soundAwaitsSend_ = awaits; }
+    void setChangesAwaitCompare(bool awaits) { changesAwaitCompare_ = awaits; }
+    // The whole sound reached the device: nothing waits for Send or a compare any more.
+    void soundReachedDevice()
+    {
+        soundAwaitsSend_ = false;
+        changesAwaitCompare_ = false;
+    }
+
+private:
+    SessionContext& context_;
+    Editor& editor_;
+    Published<bool> mode_;
+    bool soundUsesMap_ = false;
+    bool soundAwaitsSend_ = false;
+    bool changesAwaitCompare_ = false;
+    std::optional<PCMEffect> soundPCMHeld_;
+};
+
+} // namespace ostrel

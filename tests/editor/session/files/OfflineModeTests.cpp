@@ -1,0 +1,83 @@
+#include "../FakeSessionContext.h"
+
+#include "editor/session/files/OfflineMode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+PCMEffect soundNamed(const std::string& name)
+{
+    PCMEffect effect;
+    effect.name = name;
+    return effect;
+}
+
+// An editor that counts what offline mode asked of it; sounds are the same when their names are.
+class FakeEditor final : public OfflineMode::Editor {
+public:
+    bool editsReachDevice = true;
+    std::vector<std::string> calls;
+
+    void stopDeviceWork() override { calls.push_back("stop"); }
+    void prepareOfflineRegisterBanks() override { calls.push_back("banks"); }
+    bool onlineEditing() const override { return editsReachDevice; }
+    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a.name == b.name; }
+    void takeSoundMetadataFromMap() override { calls.push_back("map"); }
+    void keepSoundForRecovery() override { calls.push_back("keep"); }
+    void rearmReadsForRoute() override { calls.push_back("rearm"); }
+};
+
+TEST(OfflineMode, ComingBackOnlineKeepsTheSoundForSendOnlyWhenThePCMMayNotHoldIt)
+{
+    struct Case {
+        const char* what;
+        bool onlineEditing, awaitedSendBefore;
+        std::optional<std::string> before, after;
+        bool awaitsSend;
+        std::vector<std::string> callsAfterOn; // what going online asked of the editor
+    };
+    const Case cases[] = {
+        {"unchanged", true, false, "Hall", "Hall", false, {"keep", "rearm"}},
+        {"edited offline", true, false, "Hall", "Plate", true, {"rearm"}},
+        {"live edits were off", false, false, "Hall", "Hall", true, {"rearm"}},
+        {"the PCM never had it", true, true, "Hall", "Hall", true, {"rearm"}},
+        {"no sound", true, false, std::nullopt, std::nullopt, false, {"keep", "rearm"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSessionContext context;
+        FakeEditor editor;
+        editor.editsReachDevice = c.onlineEditing;
+        ObservableObject owner;
+        int announced = 0;
+        const Subscription watching = owner.objectWillChange().connect([&] { ++announced; });
+        OfflineMode offline(context, editor, owner);
+        if (c.before)
+            context.sound = soundNamed(*c.before);
+        offline.setSoundAwaitsSend(c.awaitedSendBefore);
+        offline.switchOn();
+        offline.switchOn();
+        EXPECT_TRUE(offline.isOn());
+        EXPECT_EQ(announced, 1) << "the views hear the mode change";
+        EXPECT_EQ(offline.soundUsesMap(), c.before.has_value());
+        EXPECT_EQ(editor.calls.size(), c.before ? 3u : 2u) << "switching on twice stops the device work once";
+        context.sound = c.after ? std::optional(soundNamed(*c.after)) : std::nullopt;
+        editor.calls.clear();
+
+        offline.switchOff();
+        EXPECT_FALSE(offline.isOn());
+        EXPECT_EQ(offline.soundAwaitsSend(), c.awaitsSend);
+        EXPECT_EQ(offline.changesAwaitCompare(), c.awaitsSend);
+        EXPECT_FALSE(offline.soundPCMHeldWhenGoingOffline());
+        EXPECT_EQ(editor.calls, c.callsAfterOn);
+        EXPECT_EQ(context.logLines, (std::vector<std::string>{"Offline mode on", "Offline mode off"}));
+    }
+}
+
+} // namespace
+} // namespace ostrel
