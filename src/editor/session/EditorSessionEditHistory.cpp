@@ -121,4 +121,19 @@ void EditorSession::didSaveRecoveredSoundAsNativePreset(const std::filesystem::p
     recovery_.didSaveAsNativePreset(file);
 }
 
+void EditorSession::resetEditHistory(bool supersedingPresetOperations)
+{
+    history_.forgetLoad();
+    if (supersedingPresetOperations)
+        supersedePresetOperations(
+            {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    else
+        retireCreativeTransactionForRead(std::nullopt);
+    history_.forgetSteps();
+    history_.dropQueuedSteps();
+    identity.exactUnlocatedCurrentBufferRestoreAvailable = false;
+    setUndoUnavailableReason(std::nullopt);
+    updateUndoRedoState();
+}
+
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "editor/session/EditorSession.h"
 
 #include "devicemap/DeviceMap.h"
+#include "editor/session/files/RestoredRecord.h"
 
 #include <algorithm>
 
@@ -184,26 +185,13 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
     updateActiveFactoryBase(returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 
     offline_.restore(record.offlineMode.value_or(false));
-    // Only R0 and R1 exist on the device, each with programs 0 to 49; a file that says otherwise
-    // (damaged, or written by hand) cannot add banks or slots. The first copy of a bank wins.
-    std::map<uint8_t, PCM91SnapshotBank> offline;
-    for (const auto& bank : record.offlineRegisterBanks.value_or(std::vector<PCM91SnapshotBank>{})) {
-        if (!isRegisterBank(bank.logicalBank) || offline.count(bank.logicalBank))
-            continue;
-        PCM91SnapshotBank kept = bank;
-        const auto slots = registerSlotEffects(bank.effects);
-        kept.effects.assign(slots.begin(), slots.end());
-        offline.emplace(bank.logicalBank, std::move(kept));
-    }
-    library.offlineRegisterBanks = std::move(offline);
+    library.offlineRegisterBanks =
+        restoredOfflineRegisterBanks(record.offlineRegisterBanks.value_or(std::vector<PCM91SnapshotBank>{}));
     refreshOfflineSlotsAwaitingSend();
 
     snapshots.comparisonSnapshotSetName = record.comparisonSnapshotSetName;
-    std::vector<std::optional<PCM91ComparisonSnapshot>> slots(EditorSessionSnapshotState::slotCount);
-    for (const auto& snapshot : record.comparisonSnapshots)
-        if (snapshot.slot >= 0 && size_t(snapshot.slot) < slots.size() && snapshot.hasValidBase())
-            slots[size_t(snapshot.slot)] = snapshot;
-    snapshots.comparisonSnapshots = std::move(slots);
+    snapshots.comparisonSnapshots =
+        restoredComparisonSnapshots(record.comparisonSnapshots, EditorSessionSnapshotState::slotCount);
     setActiveComparisonSnapshotSlot(std::nullopt);
     setIsDirty(record.isDirty);
     resetEditHistory(true);
@@ -230,21 +218,6 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
         reading.restoredEditAwaitingStartupRead =
             KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
     offline_.setChangesAwaitCompare(offlineRestore);
-}
-
-void EditorSession::resetEditHistory(bool supersedingPresetOperations)
-{
-    history_.forgetLoad();
-    if (supersedingPresetOperations)
-        supersedePresetOperations(
-            {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    else
-        retireCreativeTransactionForRead(std::nullopt);
-    history_.forgetSteps();
-    history_.dropQueuedSteps();
-    identity.exactUnlocatedCurrentBufferRestoreAvailable = false;
-    setUndoUnavailableReason(std::nullopt);
-    updateUndoRedoState();
 }
 
 void EditorSession::loadSoftRowPresentationFromDeviceMap()
