@@ -1,4 +1,5 @@
 #include "EmulatorWindow.h"
+#include "SymbolInk.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/presentation/PCM91StartupLayout.h"
@@ -23,52 +24,13 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ostrel {
 namespace {
 
 using test::runMessageLoopUntil;
-
-// Whether a panel button draws an arrow to a bar in its symbol's place, judged on a picture of it:
-// a bar across the end it points to, a shaft down the middle, and nothing in the corners beside
-// the tail, where the frame of a missing glyph's empty box would be.
-::testing::AssertionResult drawsArrowToBar(LeadingSymbolButton& button, bool pointsDown)
-{
-    const auto box = button.symbolBounds();
-    if (box.isEmpty())
-        return ::testing::AssertionFailure() << "the button has no symbol";
-    constexpr float scale = 2.0f;
-    const auto picture = button.createComponentSnapshot(button.getLocalBounds(), true, scale);
-    const auto area = (box * scale).getSmallestIntegerContainer();
-    // The label is white on either fill; the prominent fill is bright, but never in all three channels.
-    const auto ink = [&](int x, int y) {
-        const auto p = picture.getPixelAt(area.getX() + x, area.getY() + y);
-        return std::min({p.getRed(), p.getGreen(), p.getBlue()}) > 150;
-    };
-    const int w = area.getWidth(), h = area.getHeight();
-    const auto flip = [&](int y) { return pointsDown ? y : h - 1 - y; }; // rows counted from the tail
-    int widestBarRow = 0, longestShaft = 0, cornerInk = 0;
-    for (int y = h * 3 / 4; y < h; ++y) {
-        int row = 0;
-        for (int x = 0; x < w; ++x)
-            row += ink(x, flip(y));
-        widestBarRow = std::max(widestBarRow, row);
-    }
-    for (int x = w * 2 / 5; x <= w * 3 / 5; ++x) {
-        int column = 0;
-        for (int y = 0; y < h; ++y)
-            column += ink(x, y);
-        longestShaft = std::max(longestShaft, column);
-    }
-    for (int y = 0; y < h / 6; ++y)
-        for (int x = 0; x < w; ++x)
-            if (x < w * 3 / 10 || x >= w - w * 3 / 10)
-                cornerInk += ink(x, flip(y));
-    if (widestBarRow < w * 7 / 10 || longestShaft < h / 2 || cornerInk != 0)
-        return ::testing::AssertionFailure() << "bar " << widestBarRow << "/" << w << ", shaft " << longestShaft << "/"
-                                             << h << ", ink beside the tail " << cornerInk;
-    return ::testing::AssertionSuccess();
-}
 
 // The application's window on the emulated VOR 91, every file in a scratch home.
 struct DeviceWindowFixture : ::testing::Test {
@@ -114,17 +76,34 @@ TEST_F(DeviceWindowFixture, TheConnectionBarFollowsTheReadAndItsControlsAct)
     EXPECT_EQ(bar.statusLabelText(), juce::String(shell->session()->transport->statusText()));
     EXPECT_TRUE(bar.readButton().isEnabled());
     EXPECT_TRUE(bar.sendButton().isEnabled());
-    // Read's arrow points down into the editor, Send's up to the device, in the window's theme and
-    // in the toolkit's own look.
-    ASSERT_NE(dynamic_cast<PCM91Theme*>(&bar.readButton().getLookAndFeel()), nullptr);
-    EXPECT_TRUE(drawsArrowToBar(bar.readButton(), true));
-    EXPECT_TRUE(drawsArrowToBar(bar.sendButton(), false));
+    // Each symbol draws as its shape, in the window's theme and in the toolkit's own look: Read's
+    // arrow points down into the editor, Send's up to the device, and a button may show a symbol alone.
     {
+        using Symbol = PCM91Theme::LeadingSymbol;
+        auto& theme = bar.readButton().getLookAndFeel();
+        ASSERT_NE(dynamic_cast<PCM91Theme*>(&theme), nullptr);
         juce::LookAndFeel_V4 stock;
-        bar.setLookAndFeel(&stock);
-        EXPECT_TRUE(drawsArrowToBar(bar.readButton(), true));
-        EXPECT_TRUE(drawsArrowToBar(bar.sendButton(), false));
+        LeadingSymbolButton glass{{}, Symbol::magnifyingGlass};
+        LeadingSymbolButton info{{}, Symbol::info};
+        const std::vector<std::pair<LeadingSymbolButton*, Symbol>> rows{{&bar.readButton(), Symbol::arrowDownToLine},
+                                                                       {&bar.sendButton(), Symbol::arrowUpToLine},
+                                                                       {&glass, Symbol::magnifyingGlass},
+                                                                       {&info, Symbol::info}};
+        for (auto* look : {&theme, static_cast<juce::LookAndFeel*>(&stock)}) {
+            SCOPED_TRACE(look == &theme ? "theme" : "toolkit");
+            bar.setLookAndFeel(look == &theme ? nullptr : look);
+            for (const auto& [button, symbol] : rows) {
+                SCOPED_TRACE(static_cast<int>(symbol));
+                if (button == &glass || button == &info) {
+                    button->setLookAndFeel(look);
+                    button->setSize(32, 26);
+                }
+                EXPECT_TRUE(test::drawsSymbol(*button, button->symbolBounds(), symbol));
+            }
+        }
         bar.setLookAndFeel(nullptr);
+        glass.setLookAndFeel(nullptr);
+        info.setLookAndFeel(nullptr);
     }
 
     // Read asks the device again.

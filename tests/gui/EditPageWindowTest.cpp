@@ -1,4 +1,5 @@
 #include "EmulatorWindow.h"
+#include "SymbolInk.h"
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/documents/NativePresetFileDocument.h"
@@ -17,6 +18,7 @@
 #include "ui/edit/EffectEditorView.h"
 #include "ui/edit/PCM91EffectInfoPopover.h"
 #include "ui/edit/PCM91HeaderView.h"
+#include "ui/edit/PCM91MetadataStatusStrip.h"
 #include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/SoftRowControlCard.h"
 #include "ui/parameters/NamedParameterCard.h"
@@ -293,6 +295,38 @@ TEST_F(EditPageWindow, TheQuickLibraryButtonOpensTheWindowsQuickLibraryAgainAfte
     }
     click(button);
     EXPECT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() != nullptr; }, 5.0));
+}
+
+TEST_F(EditPageWindow, TheSymbolsTheFontLacksDrawAsShapes)
+{
+    using Symbol = PCM91Theme::LeadingSymbol;
+    // While discovery runs, the full expert page's status strip leads with a circled i; then a check mark.
+    shell->window().setSize(1440, 900);
+    shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+    auto& strip = edit()->statusStrip();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return strip.isShowing() && !strip.isComplete(); }, 5.0));
+    // The strip's mark is dimmed white on the page's dark ground.
+    EXPECT_TRUE(test::drawsSymbol(strip, strip.infoSymbolBounds(), Symbol::info, 100));
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    EXPECT_TRUE(runMessageLoopUntil([&] { return strip.isComplete(); }, 5.0));
+
+    // Compact, Quick Library is a magnifying glass alone, still named by its title; full, it is words.
+    auto& quick = edit()->quickLibraryButton();
+    for (const auto& [width, height, compact] : {std::tuple{980, 680, true}, std::tuple{1440, 900, false}}) {
+        SCOPED_TRACE(width);
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] {
+                return edit()->isCompactChromeShown() == compact && quick.isShowing() &&
+                       PCM91Theme::leadingSymbol(quick) == (compact ? Symbol::magnifyingGlass : Symbol::none);
+            },
+            5.0));
+        EXPECT_EQ(quick.getTitle(), "Quick Library");
+        EXPECT_EQ(quick.getButtonText(), compact ? "" : "Quick Library");
+        if (compact) {
+            EXPECT_TRUE(test::drawsSymbol(quick, quick.symbolBounds(), Symbol::magnifyingGlass));
+        }
+    }
 }
 
 TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetTheTempoMemoryOnEdit)

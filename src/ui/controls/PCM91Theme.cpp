@@ -50,28 +50,60 @@ float leadingSymbolSide(const juce::Font& font)
     return std::round(font.getAscent() * 0.78f);
 }
 
-// An arrow to a bar, drawn with round ends like the rest of the editor's small symbols.
+// The editor's small symbols, drawn as lines with round ends: an arrow to a bar, a magnifying glass,
+// a circled i.
 juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<float> box)
 {
+    using Symbol = PCM91Theme::LeadingSymbol;
     const float side = box.getWidth();
-    const float stroke = std::max(1.2f, side * 0.15f);
-    // Drawn pointing down to a bar at the bottom; the arrow up to a bar is the same turned over.
-    const float x = box.getCentreX();
-    const float bar = box.getBottom() - stroke / 2.0f;
-    const float tip = bar - stroke * 2.0f;
-    const float head = side * 0.32f;
+    const float stroke = std::max(1.2f, side * (symbol == Symbol::info ? 0.11f : 0.15f));
+    const auto inner = box.reduced(stroke / 2.0f);
     juce::Path lines;
-    lines.startNewSubPath(x, box.getY() + stroke / 2.0f);
-    lines.lineTo(x, tip);
-    lines.startNewSubPath(x - head, tip - head);
-    lines.lineTo(x, tip);
-    lines.lineTo(x + head, tip - head);
-    lines.startNewSubPath(box.getX() + stroke / 2.0f, bar);
-    lines.lineTo(box.getRight() - stroke / 2.0f, bar);
+    juce::Path dots;
+    switch (symbol) {
+    case Symbol::none:
+        return {};
+    case Symbol::arrowDownToLine:
+    case Symbol::arrowUpToLine: {
+        // Drawn pointing down to a bar at the bottom; the arrow up to a bar is the same turned over.
+        const float x = box.getCentreX();
+        const float bar = inner.getBottom();
+        const float tip = bar - stroke * 2.0f;
+        const float head = side * 0.32f;
+        lines.startNewSubPath(x, inner.getY());
+        lines.lineTo(x, tip);
+        lines.startNewSubPath(x - head, tip - head);
+        lines.lineTo(x, tip);
+        lines.lineTo(x + head, tip - head);
+        lines.startNewSubPath(inner.getX(), bar);
+        lines.lineTo(inner.getRight(), bar);
+        break;
+    }
+    case Symbol::magnifyingGlass: {
+        // The lens up and to the left, the handle out to the bottom right corner.
+        const float radius = inner.getWidth() * 0.36f;
+        const juce::Point<float> centre{inner.getX() + radius, inner.getY() + radius};
+        lines.addEllipse(centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+        const float rim = radius * 0.7071f;
+        lines.startNewSubPath(centre.x + rim, centre.y + rim);
+        lines.lineTo(inner.getRight(), inner.getBottom());
+        break;
+    }
+    case Symbol::info: {
+        const float x = box.getCentreX();
+        lines.addEllipse(inner);
+        lines.startNewSubPath(x, box.getY() + side * 0.44f);
+        lines.lineTo(x, box.getY() + side * 0.74f);
+        const float dot = stroke * 0.8f;
+        dots.addEllipse(x - dot, box.getY() + side * 0.27f - dot, 2.0f * dot, 2.0f * dot);
+        break;
+    }
+    }
     juce::Path outline;
     juce::PathStrokeType(stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
         .createStrokedPath(outline, lines);
-    if (symbol == PCM91Theme::LeadingSymbol::arrowUpToLine)
+    outline.addPath(dots);
+    if (symbol == Symbol::arrowUpToLine)
         outline.applyTransform(juce::AffineTransform::verticalFlip(2.0f * box.getY() + box.getHeight()));
     return outline;
 }
@@ -133,6 +165,9 @@ PCM91Theme::SymbolLabel PCM91Theme::layOutSymbolLabel(const juce::Font& font, co
     if (symbol == LeadingSymbol::none)
         return {{}, area};
     const float side = leadingSymbolSide(font);
+    // A symbol alone stands in the middle of the area.
+    if (text.isEmpty())
+        return {juce::Rectangle<float>(side, side).withCentre(area.getCentre()), {}};
     const float gap = font.getStringWidthFloat(" ");
     const float textWidth = std::max(0.0f, std::min(font.getStringWidthFloat(text), area.getWidth() - side - gap));
     const float left = area.getCentreX() - (side + gap + textWidth) / 2.0f;
@@ -147,6 +182,8 @@ void PCM91Theme::drawSymbolLabel(juce::Graphics& g, const juce::Font& font, cons
     const auto label = layOutSymbolLabel(font, text, symbol, area);
     if (symbol != LeadingSymbol::none)
         g.fillPath(leadingSymbolPath(symbol, label.symbol));
+    if (text.isEmpty())
+        return;
     g.setFont(font);
     g.drawFittedText(text, label.text.toNearestInt(),
                      symbol == LeadingSymbol::none ? juce::Justification::centred : juce::Justification::centredLeft,
@@ -287,9 +324,11 @@ int PCM91Theme::getTextButtonWidthToFitText(juce::TextButton& button, int button
 {
     const auto reach = PCM91PanelButtonStyle{}.appearance(false).shadow.reach();
     const auto font = getTextButtonFont(button, buttonHeight);
-    const float symbol =
-        leadingSymbol(button) == LeadingSymbol::none ? 0.0f : leadingSymbolSide(font) + font.getStringWidthFloat(" ");
-    return juce::roundToInt(std::ceil(font.getStringWidthFloat(button.getButtonText()) + symbol +
+    const auto& text = button.getButtonText();
+    const float symbol = leadingSymbol(button) == LeadingSymbol::none ? 0.0f
+                         : text.isEmpty()                            ? leadingSymbolSide(font)
+                                                                     : leadingSymbolSide(font) + font.getStringWidthFloat(" ");
+    return juce::roundToInt(std::ceil(font.getStringWidthFloat(text) + symbol +
                                       2 * PCM91PanelButtonStyle::horizontalPadding + reach.left + reach.right));
 }
 

@@ -30,12 +30,14 @@ public:
     static void setProminent(juce::Button& button, bool prominent);
     static bool isProminent(const juce::Button& button);
     // A symbol drawn before a button's label, as a path in the label's colour and about as tall as
-    // its capitals: the window's fonts have no glyph for these arrows.
-    enum class LeadingSymbol { none, arrowDownToLine, arrowUpToLine };
+    // its capitals: the window's fonts have no glyph for these. A button with the symbol and no
+    // text shows just the symbol, centred; its title stays its accessible name.
+    enum class LeadingSymbol { none, arrowDownToLine, arrowUpToLine, magnifyingGlass, info };
     static void setLeadingSymbol(juce::Button& button, LeadingSymbol symbol);
     static LeadingSymbol leadingSymbol(const juce::Button& button);
     // A label led by its symbol, centred in `area`: the symbol a space before the text, standing on
-    // the text's baseline as a glyph would. Without a symbol the text has the whole area.
+    // the text's baseline as a glyph would. Without a symbol the text has the whole area; without
+    // text the symbol stands in its middle.
     struct SymbolLabel {
         juce::Rectangle<float> symbol;
         juce::Rectangle<float> text;

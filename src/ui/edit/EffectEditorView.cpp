@@ -487,7 +487,10 @@ void EffectEditorView::refresh()
     creative_->setVisible(effect.has_value());
     creative_->refresh();
     quickLibrary_.setVisible(effect.has_value());
-    quickLibrary_.setButtonText(compact ? juce::String::fromUTF8("⌕") : "Quick Library");
+    // Compact, the button is a magnifying glass alone; its title still names it.
+    quickLibrary_.setButtonText(compact ? juce::String() : "Quick Library");
+    PCM91Theme::setLeadingSymbol(quickLibrary_, compact ? PCM91Theme::LeadingSymbol::magnifyingGlass
+                                                        : PCM91Theme::LeadingSymbol::none);
     nativePresets_.setVisible(effect && compact);
     goButton_.setVisible(effect && !compact && expertView);
     proButton_.setVisible(effect && !compact && expertView);

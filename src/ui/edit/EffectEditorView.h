@@ -6,6 +6,7 @@
 #include "editor/presentation/PCM91NativePresetMenuItems.h"
 #include "ui/CoalescedRefresh.h"
 #include "ui/controls/LayoutRegion.h"
+#include "ui/device/LeadingSymbolButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,7 +69,7 @@ public:
     std::string compactTooltip() const;
     CreativeRandomControls& creativeControls() { return *creative_; }
     PCM91MetadataStatusStrip& statusStrip() { return *strip_; }
-    juce::Button& quickLibraryButton() { return quickLibrary_; }
+    LeadingSymbolButton& quickLibraryButton() { return quickLibrary_; }
     // The compact row's Native Presets menu and what it offers now.
     juce::Button& nativePresetsButton() { return nativePresets_; }
     PCM91NativePresetMenuItems nativePresetMenuItems();
@@ -116,7 +117,7 @@ private:
     std::unique_ptr<PCM91ReadStateDot> dot_;
     std::unique_ptr<PCM91MetadataStatusStrip> strip_;
     std::unique_ptr<CreativeRandomControls> creative_;
-    juce::TextButton quickLibrary_;
+    LeadingSymbolButton quickLibrary_{"Quick Library", PCM91Theme::LeadingSymbol::none};
     juce::TextButton nativePresets_;
     juce::TextButton goButton_{"Go"};
     juce::TextButton proButton_{"Pro"};

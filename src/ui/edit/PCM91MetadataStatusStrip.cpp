@@ -63,9 +63,27 @@ int PCM91MetadataStatusStrip::idealWidth() const
 void PCM91MetadataStatusStrip::paint(juce::Graphics& g)
 {
     g.setColour(juce::Colours::white.withAlpha(0.55f));
-    g.setFont(PCM91Theme::captionFont(true));
-    g.drawText(juce::String::fromUTF8(complete_ ? "✓" : "ⓘ"), getLocalBounds().removeFromLeft(symbolWidth),
-               juce::Justification::centred);
+    const auto font = PCM91Theme::captionFont(true);
+    const auto area = symbolArea();
+    // The font has a check mark but no circled i.
+    if (complete_) {
+        g.setFont(font);
+        g.drawText(juce::String::fromUTF8("✓"), area, juce::Justification::centred);
+    } else {
+        PCM91Theme::drawSymbolLabel(g, font, {}, PCM91Theme::LeadingSymbol::info, area);
+    }
+}
+
+juce::Rectangle<float> PCM91MetadataStatusStrip::symbolArea() const
+{
+    return getLocalBounds().removeFromLeft(symbolWidth).toFloat();
+}
+
+juce::Rectangle<float> PCM91MetadataStatusStrip::infoSymbolBounds() const
+{
+    return PCM91Theme::layOutSymbolLabel(PCM91Theme::captionFont(true), {}, PCM91Theme::LeadingSymbol::info,
+                                         symbolArea())
+        .symbol;
 }
 
 void PCM91MetadataStatusStrip::resized()

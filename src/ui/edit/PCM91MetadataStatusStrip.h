@@ -24,10 +24,14 @@ public:
     Bar bar() const { return bar_; }
 
     int idealWidth() const;
+    // Where the circled i is drawn while discovery is incomplete.
+    juce::Rectangle<float> infoSymbolBounds() const;
     void paint(juce::Graphics&) override;
     void resized() override;
 
 private:
+    juce::Rectangle<float> symbolArea() const;
+
     EditorMetadataDiscoveryPresentationState& state_;
     juce::Label status_;
     double progress_ = 0;

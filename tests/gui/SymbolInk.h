@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ui/controls/PCM91Theme.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ostrel::test {
+
+// Whether `component` draws `symbol` as its shape in `box` (the component's coordinates), judged on
+// a picture of it: where each symbol's strokes must leave light ink, and where they must leave none
+// (among those, the corners, where a missing glyph's empty box would draw its frame). Ink is
+// brighter than `inkLevel` in all three channels: a button's label is white on every fill the
+// editor uses, and no fill is bright in all three.
+inline ::testing::AssertionResult drawsSymbol(juce::Component& component, juce::Rectangle<float> box,
+                                              PCM91Theme::LeadingSymbol symbol, int inkLevel = 150)
+{
+    using Symbol = PCM91Theme::LeadingSymbol;
+    if (box.isEmpty())
+        return ::testing::AssertionFailure() << "no room for the symbol";
+    // A part of the symbol's box, in fractions of its side, and the share of its pixels that must
+    // be ink: at least `least` of them, or none at all when `least` is 0.
+    struct Region {
+        float left, top, right, bottom, least;
+        const char* what;
+    };
+    std::vector<Region> regions;
+    switch (symbol) {
+    case Symbol::none:
+        return ::testing::AssertionFailure() << "no symbol to look for";
+    case Symbol::arrowDownToLine:
+    case Symbol::arrowUpToLine:
+        // Drawn pointing down; the up arrow is judged on the same regions turned over.
+        regions = {{0.10f, 0.89f, 0.90f, 0.97f, 0.9f, "the bar"},
+                   {0.46f, 0.10f, 0.54f, 0.55f, 0.9f, "the shaft"},
+                   {0.00f, 0.00f, 0.30f, 0.16f, 0.0f, "beside the tail, left"},
+                   {0.70f, 0.00f, 1.00f, 0.16f, 0.0f, "beside the tail, right"}};
+        break;
+    case Symbol::magnifyingGlass:
+        regions = {{0.30f, 0.00f, 0.46f, 0.10f, 0.5f, "the lens's rim"},
+                   {0.30f, 0.30f, 0.46f, 0.46f, 0.0f, "inside the lens"},
+                   {0.82f, 0.82f, 0.95f, 0.95f, 0.5f, "the handle"},
+                   {0.00f, 0.82f, 0.20f, 1.00f, 0.0f, "the corner below the lens"},
+                   {0.82f, 0.00f, 1.00f, 0.20f, 0.0f, "the corner beside the lens"}};
+        break;
+    case Symbol::info:
+        regions = {{0.40f, 0.00f, 0.60f, 0.08f, 0.5f, "the ring's top"},
+                   {0.40f, 0.92f, 0.60f, 1.00f, 0.5f, "the ring's bottom"},
+                   {0.00f, 0.40f, 0.08f, 0.60f, 0.5f, "the ring's left"},
+                   {0.92f, 0.40f, 1.00f, 0.60f, 0.5f, "the ring's right"},
+                   {0.42f, 0.52f, 0.58f, 0.70f, 0.5f, "the stem"},
+                   {0.22f, 0.35f, 0.36f, 0.65f, 0.0f, "inside the ring"},
+                   {0.00f, 0.00f, 0.10f, 0.10f, 0.0f, "the top left corner"},
+                   {0.90f, 0.90f, 1.00f, 1.00f, 0.0f, "the bottom right corner"}};
+        break;
+    }
+    constexpr float scale = 2.0f;
+    const auto picture = component.createComponentSnapshot(component.getLocalBounds(), true, scale);
+    const auto scaled = box * scale;
+    const bool turned = symbol == Symbol::arrowUpToLine;
+    std::string found;
+    bool drawn = true;
+    for (const auto& region : regions) {
+        const float top = turned ? 1.0f - region.bottom : region.top;
+        const float bottom = turned ? 1.0f - region.top : region.bottom;
+        // Every pixel whose centre lies in the region.
+        int pixels = 0, ink = 0;
+        const auto area = scaled.getSmallestIntegerContainer();
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x) {
+                const float fx = (x + 0.5f - scaled.getX()) / scaled.getWidth();
+                const float fy = (y + 0.5f - scaled.getY()) / scaled.getHeight();
+                if (fx < region.left || fx >= region.right || fy < top || fy >= bottom)
+                    continue;
+                const auto p = picture.getPixelAt(x, y);
+                ++pixels;
+                ink += std::min({p.getRed(), p.getGreen(), p.getBlue()}) > inkLevel;
+            }
+        const bool fits = pixels > 0 && (region.least == 0.0f ? ink == 0 : ink >= region.least * pixels);
+        drawn = drawn && fits;
+        found += std::string(region.what) + " " + std::to_string(ink) + "/" + std::to_string(pixels) + "; ";
+    }
+    if (!drawn)
+        return ::testing::AssertionFailure() << "ink (of pixels) at " << found;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace ostrel::test
