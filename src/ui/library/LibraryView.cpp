@@ -118,9 +118,9 @@ public:
             load_.setTooltip(text("Load " + slot + " in the VOR 91"));
             store_.setTooltip(
                 text("Store the current edit buffer to " + owner_.storeTargetText(it.preset.bank, it.preset.program)));
-            setTooltip(owner_.model().rowHelpText(it.preset));
+            setTooltip(owner_.shown_->rowHelpText(it.preset));
         } else if (it.kind == Item::Kind::native) {
-            setTooltip(text(owner_.model().nativeRowHelpText(*it.native)));
+            setTooltip(text(owner_.shown_->nativeRowHelpText(*it.native)));
         } else {
             setTooltip({});
         }
@@ -232,7 +232,7 @@ public:
             const int nameWidth =
                 std::min(nameArea.getWidth(), g.getCurrentFont().getStringWidth(text(preset.name)) + 8);
             g.drawText(text(preset.name), nameArea.removeFromLeft(nameWidth), juce::Justification::centredLeft);
-            if (owner_.model().isFavorite(preset.id())) {
+            if (owner_.shown_->isFavorite(preset.id())) {
                 g.setColour(juce::Colours::yellow);
                 g.drawText(juce::String::fromUTF8("\xe2\x98\x85"), nameArea.removeFromLeft(16),
                            juce::Justification::centred);
@@ -898,7 +898,7 @@ void LibraryView::pageDisappeared()
 
 void LibraryView::rebuildItems()
 {
-    const auto m = model();
+    const auto& m = *shown_;
     items_.clear();
     for (const auto& group : NativePresetFolderGroup::grouped(m.visibleNativePresets())) {
         Item header;
@@ -987,7 +987,8 @@ void LibraryView::refresh()
     favoriteSearchesButton_.setButtonText(juce::String::fromUTF8(
         std::ranges::find(favoriteSearches, search) != favoriteSearches.end() ? "\xe2\x98\x85" : "\xe2\x98\x86"));
     fullTextToggle_.setToggleState(defaults_->boolValue(fullTextKey, false), juce::dontSendNotification);
-    const auto m = model();
+    shown_.emplace(model());
+    const auto& m = *shown_;
     countLabel_.setText(text(fmt::format("{} shown", m.shownCount())), juce::dontSendNotification);
 
     const bool registers = s == LibraryScope::r0 || s == LibraryScope::r1;

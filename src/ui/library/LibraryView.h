@@ -169,6 +169,9 @@ private:
     juce::TextButton emptyReadButton_{"Read all PCM presets"};
 
     std::vector<Item> items_;
+    // The page's list as the last refresh built it, for the rows to draw from: building it filters
+    // every preset, too much to do for each row on each paint.
+    std::optional<LibraryPageModel> shown_;
     std::unique_ptr<juce::ListBoxModel> listModel_;
     std::unique_ptr<juce::ListBox> list_;
     PCM91InlineNameField* renameField_ = nullptr; // owned by its row

@@ -46,7 +46,7 @@ public:
         const auto& it = item();
         setComponentID(text(it.id));
         if (it.kind == Item::Kind::preset)
-            setTooltip(text(owner_.model().rowHelpText(it.preset)));
+            setTooltip(text(owner_.shown_->rowHelpText(it.preset)));
         else
             setTooltip({});
         repaint();
@@ -94,7 +94,7 @@ public:
         auto nameArea = area.removeFromLeft(area.getWidth() / 2);
         const int nameWidth = std::min(nameArea.getWidth(), g.getCurrentFont().getStringWidth(text(preset.name)) + 8);
         g.drawText(text(preset.name), nameArea.removeFromLeft(nameWidth), juce::Justification::centredLeft);
-        if (owner_.model().isFavorite(preset.id())) {
+        if (owner_.shown_->isFavorite(preset.id())) {
             g.setColour(juce::Colours::yellow);
             g.drawText(juce::String::fromUTF8("\xe2\x98\x85"), nameArea.removeFromLeft(16),
                        juce::Justification::centred);
@@ -263,7 +263,7 @@ void QuickLibraryPopover::setScope(LibraryScope scope)
 
 bool QuickLibraryPopover::storeRangeAvailable() const
 {
-    const auto s = model().scope();
+    const auto s = libraryScope(defaults_->stringValue(scopeKey, "All"));
     return callbacks_.storeRangeHere && (s == LibraryScope::r0 || s == LibraryScope::r1);
 }
 
@@ -454,7 +454,8 @@ void QuickLibraryPopover::refresh()
         lastScope_ = scopeText;
         storeSelection_.reset();
     }
-    const auto m = model();
+    shown_.emplace(model());
+    const auto& m = *shown_;
     for (size_t i = 0; i < scopeButtons_.size(); ++i)
         scopeButtons_[i]->setToggleState(allLibraryScopes[i] == m.scope(), juce::dontSendNotification);
     count_.setText(text(fmt::format("{} shown", m.shownCount())), juce::dontSendNotification);

@@ -119,6 +119,9 @@ private:
     juce::Label rangeText_;
     juce::TextButton rangeStore_;
     std::vector<Item> items_;
+    // The list as the last refresh built it, for the rows to draw from: building it filters every
+    // preset, too much to do for each row on each paint.
+    std::optional<QuickLibraryModel> shown_;
     std::unique_ptr<juce::ListBoxModel> listModel_;
     std::unique_ptr<juce::ListBox> list_;
     juce::Label readStatus_;
