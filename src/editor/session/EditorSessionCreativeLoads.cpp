@@ -19,6 +19,14 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
     const auto wireBank = wireBankForProgramChange(preset.bank, preset.program, "Loading " + label + " for editing");
     if (!wireBank)
         return;
+    // The device is about to hold another preset, which would answer what the discovery still asks
+    // about the old one; the new preset's discovery follows its read.
+    if (metadata.metadataToken) {
+        exchangeOperationToken(std::nullopt, metadata.metadataToken,
+                               [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
+        armMetadataReplyQuarantine(false);
+        log("Ended the metadata discovery of the replaced preset before loading " + label);
+    }
     const auto restorable = exactRestoreStateForCreative(isCreative);
     r.pendingDeviceOnlyProgramSelection.reset();
     r.externalProgramSelectionAwaitingReadback = false;

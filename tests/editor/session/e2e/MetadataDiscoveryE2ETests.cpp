@@ -545,6 +545,72 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
     }
 }
 
+// A load for editing, the user's or a Creative one, puts another preset into the device: what the
+// discovery still asks about the old one would be answered by the new one, and its answers would
+// hold up the load's read. The discovery ends at the load, and the new preset gets its own.
+TEST(MetadataDiscovery, ALoadForEditingEndsTheDiscoveryOfThePresetItReplaces)
+{
+    const std::pair<const char*, std::function<void(EditorSession&)>> cases[] = {
+        {"Wild FX", [](EditorSession& s) { s.startWildFX(0); }},
+        {"load P0 0.5",
+         [](EditorSession& s) {
+             const auto& presets = s.library.libraryPresets.get();
+             const auto entry = std::find_if(presets.begin(), presets.end(),
+                                             [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
+             ASSERT_NE(entry, presets.end());
+             s.loadLibraryPresetForEditing(*entry);
+         }},
+    };
+    const auto isDiscoveryRequest = [](const Bytes& m) {
+        return m.size() >= 7 && m[0] == 0xF0 && m[4] == PCM91SysEx::dataRequestMessageID &&
+               (m[5] == softRowDisplayID || m[5] == softRowAssignmentID || m[5] == customNameID ||
+                m[5] == specificationID || m[5] == displayID);
+    };
+    const auto isEditBufferRequest = [](const Bytes& m) {
+        return m.size() >= 9 && m[0] == 0xF0 && m[4] == PCM91SysEx::dataRequestMessageID &&
+               m[5] == PCM91SysEx::singleEffectMessageID && m[6] == 127 && m[7] == 127;
+    };
+    for (const auto& [name, load] : cases) {
+        SCOPED_TRACE(name);
+        DescribingDevice h;
+        for (int bank = 0; bank <= 8; ++bank)
+            for (int program = 0; program < 50; ++program)
+                h.device.programs[{bank, program}] =
+                    VOR91Emulator::makeEffect(fmt::format("Factory {}.{:02}", bank, program), 2);
+        openAndRead(h);
+        ASSERT_TRUE(h.advanceUntil([&] { return h.requests(specificationID) > 0; }, 10));
+        ASSERT_TRUE(h.discovering());
+        const size_t before = h.device.received.size();
+
+        load(h.s());
+        const auto& heard = h.device.received;
+        const auto after = [&](size_t from, const std::function<bool(const Bytes&)>& what) {
+            while (from < heard.size() && !what(heard[from]))
+                ++from;
+            return from;
+        };
+        const auto programChange = [&] { return after(before, [](const Bytes& m) { return (m[0] & 0xF0) == 0xC0; }); };
+        ASSERT_TRUE(h.advanceUntil(
+            [&] {
+                return programChange() < heard.size() && !h.s().isCreativeRandomBusy() &&
+                       !h.s().isReadingCurrentBuffer() && h.s().effect()->name == h.device.currentEditBuffer.name;
+            },
+            60))
+            << h.s().readStatus().value_or("");
+        EXPECT_EQ(h.s().errorText(), std::nullopt);
+
+        // From the load's Program Change to its read, nothing asks about the preset it replaced.
+        const size_t read = after(programChange(), isEditBufferRequest);
+        ASSERT_LT(read, heard.size()) << "no read after the load";
+        EXPECT_EQ(std::count_if(heard.begin() + std::ptrdiff_t(programChange()), heard.begin() + std::ptrdiff_t(read),
+                                isDiscoveryRequest),
+                  0)
+            << "questions about the old preset";
+        // The new preset is asked about after its read.
+        EXPECT_TRUE(h.advanceUntil([&] { return after(read, isDiscoveryRequest) < heard.size(); }, 10));
+    }
+}
+
 // A VOR 91 that describes every parameter a device map lists for its edit buffer's algorithm and
 // names its value, but for the placeholder: the map lists a slot named "?" twice, which the device
 // may not know.
