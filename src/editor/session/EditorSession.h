@@ -27,6 +27,7 @@
 #include "editor/session/EditorSessionOfflineEditor.h"
 #include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
+#include "editor/session/EditorSessionRouteProofState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionSnapshotState.h"
 #include "editor/session/EditorSessionTimings.h"
@@ -40,6 +41,7 @@
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/creative/CreativeActions.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -125,12 +127,14 @@ private:
     SoundOpenings openings_{context_, openingsEditor_};
     EditorSessionOfflineEditor offlineEditor_{*this};
     OfflineMode offline_{context_, offlineEditor_, *this};
+    CreativeActions creative_{context_, *this};
 
 public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this};
     EditorSessionIdentityState identity{*this};
-    EditorSessionCreativeState creative{*this};
+    EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
+    EditorSessionRouteProofState routeProof;
     EditorSessionLibraryState library{*this};
     EditorSessionSnapshotState snapshots{*this, history_, restore_, recovery_, undoRedo_};
     EditorSessionCommandState commands{offline_};
@@ -183,7 +187,7 @@ public:
     const std::optional<std::string>& readStatus() const { return edit.readStatus.get(); }
     void setReadStatus(std::optional<std::string> status) { edit.readStatus = std::move(status); }
     bool restoredLastSession() const { return edit.restoredLastSession; }
-    bool isCreativeRandomBusy() const { return creative.isCreativeRandomBusyStorage; }
+    bool isCreativeRandomBusy() const { return creative_.isBusy(); }
     const std::optional<int>& activeComparisonSnapshotSlot() const
     {
         return snapshots.activeComparisonSnapshotSlotStorage.get();
@@ -1191,6 +1195,9 @@ public:
     // Applying recorded states: Undo, Redo, Revert and the recoveries, with the device brought along.
     HistoryRestore& historyRestore() { return restore_; }
     const HistoryRestore& historyRestore() const { return restore_; }
+    // The Creative actions while they own the editor, for the concerns of this session and their tests.
+    CreativeActions& creativeActions() { return creative_; }
+    const CreativeActions& creativeActions() const { return creative_; }
     // Undo and Redo, and the history list's moves (EditorSessionEditHistory.cpp)
     void enqueueHistoryStep(bool isUndo);
     void moveToHistoryPosition(int position);
@@ -1298,7 +1305,6 @@ public:
     UUID beginCreativeTransaction(CreativeRandomKind kind, const EditorHistoryState& before, bool recordsHistory);
     std::optional<PCMLibraryPreset> loadRandomFactoryPresetForCreative(std::optional<PCMParameterValue> locked,
                                                                        std::function<void(bool)> completion);
-    void bindCreativeTransaction(const UUID& id, uint8_t wireBank, uint8_t program, uint64_t loadGeneration);
     bool preserveLockedControlsMixAfterCreativeLoad(const std::optional<PCMParameterValue>& locked);
     void randomFXPresetLoaded(bool lockApplied, const UUID& id, const std::function<void()>& onLoaded,
                               double fadeDuration);

@@ -13,10 +13,10 @@ std::optional<std::string> EditorSession::selectedRouteKey() const
 
 bool EditorSession::isLivePCM91Proven() const
 {
-    return creative.confirmedLiveProductForCreativeRandom == PCMProductID::pcm91 &&
-           creative.creativeRandomProductProofRouteKey &&
-           creative.creativeRandomProductProofRouteKey == selectedRouteKey() &&
-           creative.creativeRandomProductProofDeviceID == deviceID();
+    return routeProof.confirmedLiveProductForCreativeRandom == PCMProductID::pcm91 &&
+           routeProof.creativeRandomProductProofRouteKey &&
+           routeProof.creativeRandomProductProofRouteKey == selectedRouteKey() &&
+           routeProof.creativeRandomProductProofDeviceID == deviceID();
 }
 
 EditorHistoryState EditorSession::currentHistoryState() const
@@ -41,20 +41,13 @@ EditorHistoryState EditorSession::currentHistoryState() const
 
 void EditorSession::updateUndoRedoState()
 {
-    const bool blocked = creative.pendingCreativeRandomTransaction || creative.pendingStartupCreativeRandomAction ||
-                         creative.pendingStartupRandomParametersAction || creative.pendingCreativeRandomStart ||
-                         creative.pendingCreativeProductProbe || hasPendingHardwareSynchronization();
-    undoRedo_.refresh(history_, blocked);
+    undoRedo_.refresh(history_, creative_.holdsUndo() || hasPendingHardwareSynchronization());
 }
 
 void EditorSession::retireCreativeTransactionForRead(const std::optional<UUID>& transactionID)
 {
-    auto& c = creative;
-    if (!c.pendingCreativeRandomTransaction || (transactionID && c.pendingCreativeRandomTransaction->id != transactionID))
-        return;
-    c.pendingCreativeRandomTransaction.reset();
-    c.isCreativeRandomBusyStorage.setIfChanged(false);
-    updateUndoRedoState();
+    if (creative_.endTransaction(transactionID))
+        updateUndoRedoState();
 }
 
 void EditorSession::handleFollowPCMTurnedOff()
@@ -64,7 +57,7 @@ void EditorSession::handleFollowPCMTurnedOff()
     reading.pendingFollowPresetRead->cancel();
     reading.pendingFollowPresetRead.reset();
     // An action that waited for the preset Follow would have read now reads it itself.
-    const auto& action = creative.pendingStartupRandomParametersAction;
+    const auto& action = creative_.startupRandomParameters();
     if (action && !action->expectedReadToken)
         readQuietBufferForRandomParameters(action->id);
 }

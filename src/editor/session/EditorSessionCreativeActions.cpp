@@ -40,7 +40,7 @@ std::optional<PCMLibraryPreset> EditorSession::startCreativeRandom(CreativeRando
         return std::nullopt;
     if (deferCreativeStartUntilLibraryLoad(kind, onLoaded, fadeDuration) || !checkPresetSelectionSettled(title))
         return std::nullopt;
-    if (creative.pendingCreativeRandomTransaction || reading.inFlightPresetLoadGeneration) {
+    if (creative_.transaction() || reading.inFlightPresetLoadGeneration) {
         setReadStatus("A preset is already loading. Wait for it to finish before starting " + title + ".");
         return std::nullopt;
     }
@@ -86,23 +86,15 @@ std::optional<PCMLibraryPreset> EditorSession::startCreativeRandom(CreativeRando
     }
     if (!recordsHistory)
         markCreativeStartedWithoutUndo(kind);
-    bindCreativeTransaction(id, preset->bank, preset->program, *generation);
+    // Factory banks go out under their own number.
+    creative_.bindTransaction(id, *preset, preset->bank, *generation);
     return preset;
 }
 
 UUID EditorSession::beginCreativeTransaction(CreativeRandomKind kind, const EditorHistoryState& before,
                                              bool recordsHistory)
 {
-    PendingCreativeRandomTransaction transaction;
-    transaction.id = makeToken();
-    transaction.kind = kind;
-    transaction.before = before;
-    transaction.expectedDeviceID = uint8_t(std::clamp(deviceID(), 0, 255));
-    transaction.recordsHistory = recordsHistory;
-    transaction.phase = CreativeRandomPhase::loadingPreset;
-    const UUID id = transaction.id;
-    creative.pendingCreativeRandomTransaction = std::move(transaction);
-    creative.isCreativeRandomBusyStorage.setIfChanged(true);
+    const UUID id = creative_.beginTransaction(kind, before, recordsHistory, deviceID());
     updateUndoRedoState();
     return id;
 }
@@ -145,17 +137,6 @@ std::optional<PCMLibraryPreset> EditorSession::resolveCreativeCandidate(const st
     return libraryPresetMatching(location->bank, location->program, presets);
 }
 
-void EditorSession::bindCreativeTransaction(const UUID& id, uint8_t wireBank, uint8_t program, uint64_t loadGeneration)
-{
-    auto& transaction = creative.pendingCreativeRandomTransaction;
-    if (!transaction || transaction->id != id)
-        return;
-    // Factory banks go out under their own number, so the wire location is the slot's identifier.
-    transaction->expectedPresetID = fmt::format("{}:{}", wireBank, program);
-    transaction->expectedLoadGeneration = loadGeneration;
-    transaction->selectedWireBank = wireBank;
-}
-
 std::optional<PCMLibraryPreset> EditorSession::loadRandomFactoryPresetForCreative(std::optional<PCMParameterValue> locked,
                                                                                   std::function<void(bool)> completion)
 {
@@ -164,11 +145,10 @@ std::optional<PCMLibraryPreset> EditorSession::loadRandomFactoryPresetForCreativ
     if (const auto location = restorablePresetLocation(currentHistoryState()))
         excluded = location->id();
     const auto candidates = factoryPresetCandidates(proven, excluded);
-    std::optional<PCMLibraryPreset> choice = resolveCreativeCandidate(creative.creativeRandomPresetSelectionOverride,
-                                                                      candidates);
+    std::optional<PCMLibraryPreset> choice = resolveCreativeCandidate(creative_.presetChoice(), candidates);
     if (!choice && !candidates.empty())
         choice = candidates[randomIndex(candidates.size())];
-    const auto& transaction = creative.pendingCreativeRandomTransaction;
+    const auto& transaction = creative_.transaction();
     const std::string title = creativeTitle(transaction ? transaction->kind : CreativeRandomKind::randomFX);
     if (!choice) {
         setReadStatus(title + " was not started because no safe factory preset candidate is available.");
@@ -190,7 +170,7 @@ std::optional<PCMLibraryPreset> EditorSession::loadRandomFactoryPresetForCreativ
 
 bool EditorSession::preserveLockedControlsMixAfterCreativeLoad(const std::optional<PCMParameterValue>& locked)
 {
-    if (!creative.controlsMixRandomizationLocked || !locked || !effect() || effect()->type1Parameters.empty())
+    if (!creative_.isControlsMixLocked() || !locked || !effect() || effect()->type1Parameters.empty())
         return false;
     const PCMEffect candidate = applyingControlsMixLock(*effect(), locked);
     if (candidate.type1Parameters.front() != effect()->type1Parameters.front()) {
@@ -205,8 +185,7 @@ bool EditorSession::preserveLockedControlsMixAfterCreativeLoad(const std::option
 void EditorSession::randomFXPresetLoaded(bool lockApplied, const UUID& id, const std::function<void()>& onLoaded,
                                          double fadeDuration)
 {
-    const auto& transaction = creative.pendingCreativeRandomTransaction;
-    if (!transaction || transaction->id != id)
+    if (!creative_.isTransaction(id))
         return;
     applyCreativeFinalScalars(id, lockApplied ? "Random FX loaded with locked Controls Mix preserved." : "Random FX loaded.",
                               onLoaded, fadeDuration);
@@ -215,8 +194,7 @@ void EditorSession::randomFXPresetLoaded(bool lockApplied, const UUID& id, const
 void EditorSession::wildFXPresetLoaded(bool lockApplied, const UUID& id, const std::function<void()>& onLoaded,
                                        double fadeDuration)
 {
-    const auto& transaction = creative.pendingCreativeRandomTransaction;
-    if (!transaction || transaction->id != id)
+    if (!creative_.isTransaction(id))
         return;
     // The wild values stay in the editor; the final state sends them.
     const int changed = randomizeParameters(ParameterRandomizationIntensity::wild, 0, false, true);
@@ -246,11 +224,10 @@ void EditorSession::wildFXPresetLoaded(bool lockApplied, const UUID& id, const s
 void EditorSession::applyCreativeFinalScalars(const UUID& id, const std::string& status, std::function<void()> onLoaded,
                                               double fadeDuration)
 {
-    auto& pending = creative.pendingCreativeRandomTransaction;
-    if (!pending || pending->id != id || pending->phase != CreativeRandomPhase::loadingPreset)
-        return;
     // The final state begins here, also when it cannot go out: its failure then ends the action.
-    pending->phase = CreativeRandomPhase::applyingFinalScalars;
+    if (!creative_.beginFinalState(id))
+        return;
+    const auto& pending = creative_.transaction();
     if (!effect() || !transport->selectedDestinationID())
         return failCreativeFinalState(id, "MIDI Output disconnected before the final scalar values could be sent");
     const std::string title = creativeTitle(pending->kind);
@@ -268,8 +245,7 @@ void EditorSession::applyCreativeFinalScalars(const UUID& id, const std::string&
         auto self = weak.lock();
         if (!self)
             return false;
-        const auto& pending = self->creative.pendingCreativeRandomTransaction;
-        return pending && pending->id == id && pending->phase == CreativeRandomPhase::applyingFinalScalars;
+        return self->creative_.isTransaction(id, CreativeRandomPhase::applyingFinalScalars);
     };
     send.finished = [weak, id, loaded, status, onLoaded](const ScalarFadeTiming& timing, int count) {
         if (auto self = weak.lock())
@@ -299,8 +275,7 @@ void EditorSession::creativeFinalStateAccepted(const ScalarFadeTiming& timing, i
                                                const std::optional<PCMEffect>& loadedPCMEffect,
                                                const std::string& status, const std::function<void()>& onLoaded)
 {
-    const auto& pending = creative.pendingCreativeRandomTransaction;
-    if (!pending || pending->id != id || pending->phase != CreativeRandomPhase::applyingFinalScalars)
+    if (!creative_.isTransaction(id, CreativeRandomPhase::applyingFinalScalars))
         return;
     const std::string suffix =
         timing.effectiveDuration > 0 ? fmt::format(" over {:.2f} s", timing.effectiveDuration) : std::string();
@@ -313,12 +288,10 @@ void EditorSession::creativeFinalStateAccepted(const ScalarFadeTiming& timing, i
 
 void EditorSession::completeCreativeTransaction(const UUID& id)
 {
-    auto& c = creative;
-    if (!c.pendingCreativeRandomTransaction || c.pendingCreativeRandomTransaction->id != id)
+    const auto ended = creative_.endTransaction(id);
+    if (!ended)
         return;
-    const PendingCreativeRandomTransaction transaction = *c.pendingCreativeRandomTransaction;
-    c.pendingCreativeRandomTransaction.reset();
-    c.isCreativeRandomBusyStorage.setIfChanged(false);
+    const PendingCreativeRandomTransaction& transaction = *ended;
     // The device may still answer the reads of the action: its late dumps are not a new sound.
     const double drain = std::max(std::max(timings.readTimeoutDelay, 0.05), timings.creativeRandomReplyDrainInterval);
     reading.ignoreUnsolicitedSingleEffectUntil =

@@ -23,7 +23,7 @@ bool EditorSession::beginProductProbeIfNeeded(const EditorHistoryState& before, 
                             (activeFactoryBaseBank() && *activeFactoryBaseBank() >= 5 && *activeFactoryBaseBank() <= 8);
     if (!needsVOR91 || !selectedRouteKey())
         return false;
-    if (const auto& pending = creative.pendingCreativeProductProbe) {
+    if (const auto& pending = creative_.probe()) {
         setReadStatus(pending->action + " is already waiting for VOR 91 identification; " + action +
                       " was not started.");
         if (pending->action != action)
@@ -40,7 +40,6 @@ void EditorSession::startCreativeProductProbe(const std::string& action, const E
                                               std::function<void()> resume, const std::string& status,
                                               std::optional<Seconds> expiresAt)
 {
-    auto& c = creative;
     const auto source = transport->selectedSourceID();
     const auto destination = transport->selectedDestinationID();
     if (!source || !destination) {
@@ -52,8 +51,8 @@ void EditorSession::startCreativeProductProbe(const std::string& action, const E
     const Seconds deadline = expiresAt.value_or(now + timings.creativeProductProofProbeTimeout);
     if (deadline <= now) {
         setReadStatus(action + " was not started because VOR 91 identification timed out during the MIDI handoff.");
-        setErrorText(action + " timed out while identifying VOR 91. Wait for the MIDI route to settle, then try again.");
-        c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeRandomTransaction.has_value());
+        setErrorText(action +
+                     " timed out while identifying VOR 91. Wait for the MIDI route to settle, then try again.");
         updateUndoRedoState();
         return;
     }
@@ -68,8 +67,7 @@ void EditorSession::startCreativeProductProbe(const std::string& action, const E
     probe.before = before;
     probe.expiresAt = deadline;
     probe.resume = std::move(resume);
-    c.pendingCreativeProductProbe = std::move(probe);
-    c.isCreativeRandomBusyStorage.setIfChanged(true);
+    creative_.startProbe(std::move(probe));
     setErrorText(std::nullopt);
     setReadStatus(status);
     updateUndoRedoState();
@@ -113,7 +111,7 @@ void EditorSession::productProbeTimedOut(const std::string& action)
 
 void EditorSession::resumeProductProbeAfterProof()
 {
-    const auto& probe = creative.pendingCreativeProductProbe;
+    const auto& probe = creative_.probe();
     if (!probe || !isLivePCM91Proven())
         return;
     productProbeLane.answered();
@@ -123,10 +121,9 @@ void EditorSession::resumeProductProbeAfterProof()
 
 void EditorSession::finishProductProbe(const UUID& probeID)
 {
-    auto& c = creative;
-    if (!c.pendingCreativeProductProbe || c.pendingCreativeProductProbe->id != probeID)
+    if (!creative_.probe() || creative_.probe()->id != probeID)
         return;
-    const auto& probe = *c.pendingCreativeProductProbe;
+    const auto& probe = *creative_.probe();
     const auto route = selectedRouteKey();
     if (!route || *route != probe.route)
         return cancelCreativeProductProbe("the MIDI route changed during identification");
@@ -137,10 +134,8 @@ void EditorSession::finishProductProbe(const UUID& probeID)
             "Read PCM was still establishing the current preset while identification was pending");
     if (!isLivePCM91Proven())
         return cancelCreativeProductProbe("the reply did not prove VOR 91 on the current route");
-    const auto resume = std::move(c.pendingCreativeProductProbe->resume);
-    c.pendingCreativeProductProbe.reset();
+    const auto resume = creative_.takeProbe()->resume;
     productProbeLane.close();
-    c.isCreativeRandomBusyStorage.setIfChanged(false);
     setErrorText(std::nullopt);
     updateUndoRedoState();
     if (resume)
@@ -157,7 +152,7 @@ bool EditorSession::continueProductProbeAcrossHandoff(const PendingCreativeProdu
         return false;
     // The same adapter on its other endpoints: the same action keeps waiting, within the same time.
     const PendingCreativeProductProbe old = probe;
-    creative.pendingCreativeProductProbe.reset();
+    creative_.takeProbe();
     startCreativeProductProbe(old.action, old.before, old.resume,
                               old.action + " is waiting for VOR 91 identification after the MD-BT01 MIDI handoff…",
                               old.expiresAt);
@@ -167,13 +162,11 @@ bool EditorSession::continueProductProbeAcrossHandoff(const PendingCreativeProdu
 
 void EditorSession::cancelCreativeProductProbe(const std::string& reason)
 {
-    auto& c = creative;
-    if (!c.pendingCreativeProductProbe)
+    const auto probe = creative_.takeProbe();
+    if (!probe)
         return;
-    const std::string action = c.pendingCreativeProductProbe->action;
-    c.pendingCreativeProductProbe.reset();
+    const std::string action = probe->action;
     productProbeLane.close();
-    c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeRandomTransaction.has_value());
     setReadStatus(action + " was not started because " + reason + ".");
     setErrorText(action + " stopped while identifying VOR 91 because " + reason +
                  ". Wait for the MIDI route and current preset to settle, then try again.");

@@ -87,10 +87,9 @@ int EditorSession::runRandomParametersCommand(ParameterRandomizationIntensity in
 bool EditorSession::deferRandomParametersUntilPCMState(ParameterRandomizationIntensity intensity, double fadeDuration)
 {
     auto& r = reading;
-    auto& c = creative;
     if (!r.startupReadOperationID && effect())
         return false;
-    if (c.pendingStartupRandomParametersAction) {
+    if (creative_.startupRandomParameters()) {
         setReadStatus("Random Parameters is already waiting for the current PCM state.");
         return true;
     }
@@ -102,8 +101,8 @@ bool EditorSession::deferRandomParametersUntilPCMState(ParameterRandomizationInt
         return true;
     }
     const UUID id = makeToken();
-    c.pendingStartupRandomParametersAction = PendingStartupRandomParametersAction{id, intensity, fadeDuration,
-                                                                                  r.activeReadToken};
+    creative_.parkRandomParameters(
+        PendingStartupRandomParametersAction{id, intensity, fadeDuration, r.activeReadToken});
     updateUndoRedoState();
     setErrorText(std::nullopt);
     if (r.startupReadOperationID) {
@@ -124,8 +123,8 @@ bool EditorSession::deferRandomParametersUntilPCMState(ParameterRandomizationInt
         return true; // the running read or quiet lane answers for it
     if (inputLaneAllowsImmediateRead()) {
         const UUID token = armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
-        if (auto& action = c.pendingStartupRandomParametersAction; action && action->id == id)
-            action->expectedReadToken = token;
+        if (const auto& action = creative_.startupRandomParameters(); action && action->id == id)
+            creative_.expectRandomParametersRead(token);
         setReadStatus(waiting);
         return true;
     }
@@ -183,18 +182,17 @@ bool EditorSession::prepareForRandomParameters()
 
 void EditorSession::cancelStartupRandomParameters(const std::string& reason, bool setsStatus)
 {
-    auto& c = creative;
     auto& r = reading;
-    if (!c.pendingStartupRandomParametersAction)
+    if (!creative_.startupRandomParameters())
         return;
     // The read it waited for may still answer: the next read waits for a quiet lane.
-    if (r.activeReadToken && c.pendingStartupRandomParametersAction->expectedReadToken == r.activeReadToken &&
+    if (r.activeReadToken && creative_.startupRandomParameters()->expectedReadToken == r.activeReadToken &&
         !r.startupReadOperationID) {
         setActiveReadToken(std::nullopt);
         setIsReadingCurrentBuffer(false);
         r.retiredStartupReadRequiresQuiescence = true;
     }
-    c.pendingStartupRandomParametersAction.reset();
+    creative_.takeRandomParameters();
     if (setsStatus)
         setReadStatus("Random Parameters was not started because " + reason + ".");
     updateUndoRedoState();
@@ -203,7 +201,7 @@ void EditorSession::cancelStartupRandomParameters(const std::string& reason, boo
 
 void EditorSession::resumeRandomParametersAfterStateRead(const PendingStartupRandomParametersAction& action)
 {
-    const auto& parked = creative.pendingStartupRandomParametersAction;
+    const auto& parked = creative_.startupRandomParameters();
     if (!parked || parked->id != action.id)
         return;
     const UUID id = action.id;
@@ -222,8 +220,7 @@ void EditorSession::resumeRandomParametersAfterStateRead(const PendingStartupRan
 
 void EditorSession::resumeRandomParametersAfterRangeRead(bool succeeded, const UUID& actionID)
 {
-    auto& c = creative;
-    if (!c.pendingStartupRandomParametersAction || c.pendingStartupRandomParametersAction->id != actionID)
+    if (!creative_.startupRandomParameters() || creative_.startupRandomParameters()->id != actionID)
         return;
     if (hasAuthoritativeParameterRanges() || succeeded) {
         const auto token = metadata.metadataToken;
@@ -234,7 +231,7 @@ void EditorSession::resumeRandomParametersAfterRangeRead(bool succeeded, const U
         asyncOnMain([actionID](EditorSession& session) { session.startDeferredRandomParameters(actionID); });
         return;
     }
-    c.pendingStartupRandomParametersAction.reset();
+    creative_.takeRandomParameters();
     setReadStatus("Random Parameters stopped because the PCM did not provide authoritative parameter ranges.");
     setErrorText("Random Parameters read the current state, but the PCM did not return the 0x16 ranges needed to "
                  "change it safely.");
@@ -243,18 +240,16 @@ void EditorSession::resumeRandomParametersAfterRangeRead(bool succeeded, const U
 
 void EditorSession::startDeferredRandomParameters(const UUID& actionID)
 {
-    auto& c = creative;
-    if (!c.pendingStartupRandomParametersAction || c.pendingStartupRandomParametersAction->id != actionID)
+    if (!creative_.startupRandomParameters() || creative_.startupRandomParameters()->id != actionID)
         return;
-    const auto action = *c.pendingStartupRandomParametersAction;
-    c.pendingStartupRandomParametersAction.reset();
+    const auto action = *creative_.takeRandomParameters();
     updateUndoRedoState();
     runRandomParametersCommand(action.intensity, action.fadeDuration);
 }
 
 void EditorSession::readQuietBufferForRandomParameters(const UUID& actionID)
 {
-    const auto& action = creative.pendingStartupRandomParametersAction;
+    const auto& action = creative_.startupRandomParameters();
     if (!action || action->id != actionID)
         return;
     if (!selectedRouteKey()) {
@@ -272,12 +267,9 @@ void EditorSession::readQuietBufferForRandomParameters(const UUID& actionID)
 
 void EditorSession::cancelDeferredCreativeStart(const std::string& reason)
 {
-    auto& c = creative;
-    if (!c.pendingCreativeRandomStart)
+    if (!creative_.deferredStart())
         return;
-    const std::string action = c.pendingCreativeRandomStart->action;
-    c.pendingCreativeRandomStart.reset();
-    c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeRandomTransaction || c.pendingCreativeProductProbe);
+    const std::string action = creative_.takeDeferredStart()->action;
     setReadStatus(action + " was not started because " + reason + ".");
     setErrorText(action + " stopped while waiting for the selected preset because " + reason +
                  ". Wait for the current preset to finish loading, then try again.");
@@ -287,7 +279,7 @@ void EditorSession::cancelDeferredCreativeStart(const std::string& reason)
 
 std::optional<PCMParameterValue> EditorSession::lockedControlsMixValue() const
 {
-    if (!creative.controlsMixRandomizationLocked || !effect() || effect()->type1Parameters.empty())
+    if (!creative_.isControlsMixLocked() || !effect() || effect()->type1Parameters.empty())
         return std::nullopt;
     return effect()->type1Parameters.front();
 }
@@ -331,7 +323,7 @@ int EditorSession::randomizeParameters(ParameterRandomizationIntensity intensity
     const PCMEffect start = *effect();
     const EditorHistoryState before = currentHistoryState();
     const auto locked = lockedControlsMixValue();
-    const bool lockOn = creative.controlsMixRandomizationLocked;
+    const bool lockOn = creative_.isControlsMixLocked();
 
     std::vector<const EditorParameterMetadata*> candidates;
     for (const auto& entry : editorMetadata())

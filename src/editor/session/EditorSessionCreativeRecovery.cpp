@@ -37,10 +37,8 @@ void endFailedTransaction(EditorSession& session, const CreativeFailure& failure
                           bool (*recovers)(const EditorSession&, const PendingCreativeRandomTransaction&),
                           const std::function<void(const std::string& title)>& beforeTexts = {})
 {
-    const PendingCreativeRandomTransaction transaction = *session.creative.pendingCreativeRandomTransaction;
+    const PendingCreativeRandomTransaction transaction = *session.creativeActions().endTransaction();
     const std::string title = EditorSession::creativeTitle(transaction.kind);
-    session.creative.pendingCreativeRandomTransaction.reset();
-    session.creative.isCreativeRandomBusyStorage.setIfChanged(false);
     if (transaction.before && recovers(session, transaction)) {
         session.historyRestore().apply(*transaction.before, HistoryScope::fullContext,
                                        title + " failed · restoring the previous PCM state");
@@ -71,7 +69,7 @@ bool restoresExactly(const EditorSession& session, const PendingCreativeRandomTr
 
 void EditorSession::failCreativeFinalState(const UUID& transactionID, const std::string& reason)
 {
-    const auto& pending = creative.pendingCreativeRandomTransaction;
+    const auto& pending = creative_.transaction();
     if (!pending || pending->id != transactionID || pending->phase != CreativeRandomPhase::applyingFinalScalars)
         return;
     // The transition is over; its closures must not run into the recovery.
@@ -84,7 +82,7 @@ bool EditorSession::recoverCreativeAfterReadFailure(const std::optional<UUID>& r
                                                     std::optional<uint64_t> generation, const std::string& reason)
 {
     const auto& r = reading;
-    const auto& pending = creative.pendingCreativeRandomTransaction;
+    const auto& pending = creative_.transaction();
     if (!pending || !generation || pending->expectedLoadGeneration != generation ||
         r.committedProgramRecallGeneration != generation ||
         (pending->expectedReadToken && pending->expectedReadToken != readToken) || readToken != r.activeReadToken)
@@ -98,7 +96,7 @@ bool EditorSession::recoverCreativeAfterReadFailure(const std::optional<UUID>& r
 
 void EditorSession::recoverCreativeAfterMetadataFailure(const UUID& transactionID, const std::string& reason)
 {
-    const auto& pending = creative.pendingCreativeRandomTransaction;
+    const auto& pending = creative_.transaction();
     if (!pending || pending->id != transactionID || pending->phase != CreativeRandomPhase::loadingPreset)
         return;
     endFailedTransaction(*this, metadataFailure, reason, recordsHistory);
@@ -106,13 +104,11 @@ void EditorSession::recoverCreativeAfterMetadataFailure(const UUID& transactionI
 
 void EditorSession::cancelCreativeFinalStateForExternalProgramChange()
 {
-    auto& c = creative;
-    const auto& pending = c.pendingCreativeRandomTransaction;
+    const auto& pending = creative_.transaction();
     if (!pending || pending->phase != CreativeRandomPhase::applyingFinalScalars)
         return;
     if (!pending->recordsHistory || !pending->before) {
-        c.pendingCreativeRandomTransaction.reset();
-        c.isCreativeRandomBusyStorage.setIfChanged(false);
+        creative_.endTransaction();
         updateUndoRedoState();
         log("Cancelled no-Undo Creative final state for an external Program Change");
         return;
@@ -139,10 +135,9 @@ void EditorSession::cancelCreativeFinalStateForExternalProgramChange()
 
 bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std::string& reason)
 {
-    auto& c = creative;
     auto& r = reading;
-    const auto& creativeAction = c.pendingStartupCreativeRandomAction;
-    const auto& randomAction = c.pendingStartupRandomParametersAction;
+    const auto& creativeAction = creative_.startupAction();
+    const auto& randomAction = creative_.startupRandomParameters();
     const bool creativeWaits = creativeAction && creativeAction->expectedReadToken == readToken;
     const bool randomWaits = randomAction && randomAction->expectedReadToken == readToken;
     const bool startup = r.startupReadActiveToken == readToken;
@@ -159,16 +154,15 @@ bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std:
     }
     if (creativeWaits) {
         const std::string title = creativeAction->decision.actionTitle;
-        c.pendingStartupCreativeRandomAction.reset();
-        c.pendingStartupCreativeRandomDecision = std::nullopt;
-        c.isCreativeRandomBusyStorage.setIfChanged(false);
+        creative_.withdrawStartupQuestion();
+        creative_.takeStartupAction();
         setReadStatus(title + " was not started because its requested startup-state read failed.");
         setErrorText(title + " could not capture the state required for Undo: " + reason);
         updateUndoRedoState();
         return true;
     }
     if (randomWaits) {
-        c.pendingStartupRandomParametersAction.reset();
+        creative_.takeRandomParameters();
         cancelPresetReadLane(generation, true);
         setReadStatus("Random Parameters was not started because no current PCM state could be read.");
         setErrorText("Random Parameters could not capture a starting Current Edit Buffer: " + reason);

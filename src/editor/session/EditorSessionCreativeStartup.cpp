@@ -9,9 +9,8 @@ namespace ostrel {
 bool EditorSession::deferCreativeStartForStartupDecision(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                          double fadeDuration)
 {
-    auto& c = creative;
     const std::string title = creativeTitle(kind);
-    if (const auto& parked = c.pendingStartupCreativeRandomAction) {
+    if (const auto& parked = creative_.startupAction()) {
         setReadStatus(parked->decision.actionTitle + " is waiting for the startup-state choice; " + title +
                       " has not started.");
         return true;
@@ -21,10 +20,8 @@ bool EditorSession::deferCreativeStartForStartupDecision(CreativeRandomKind kind
     cancelStartupRandomParameters(title + " superseded it", false);
     retireStartupRead(title + " was requested", false, false);
     const StartupCreativeRandomDecision decision{makeToken(), title};
-    c.pendingStartupCreativeRandomAction =
-        PendingStartupCreativeRandomAction{decision, kind, fadeDuration, std::move(onLoaded), std::nullopt};
-    c.pendingStartupCreativeRandomDecision = decision;
-    c.isCreativeRandomBusyStorage.setIfChanged(true);
+    creative_.askAtStartup(
+        PendingStartupCreativeRandomAction{decision, kind, fadeDuration, std::move(onLoaded), std::nullopt});
     setErrorText(std::nullopt);
     setReadStatus("Startup Read PCM stopped · choose whether " + title +
                   " should read the current state for Undo or start immediately.");
@@ -35,44 +32,37 @@ bool EditorSession::deferCreativeStartForStartupDecision(CreativeRandomKind kind
 
 void EditorSession::resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice)
 {
-    auto& c = creative;
     auto& r = reading;
-    if (!c.pendingStartupCreativeRandomAction)
+    if (!creative_.startupAction())
         return;
-    const auto& published = c.pendingStartupCreativeRandomDecision.get();
-    if (!published || published->id != c.pendingStartupCreativeRandomAction->decision.id)
+    const auto& published = creative_.startupQuestion().get();
+    if (!published || published->id != creative_.startupAction()->decision.id)
         return; // an answer to a question that was replaced or withdrawn
-    c.pendingStartupCreativeRandomDecision = std::nullopt;
-    const std::string title = c.pendingStartupCreativeRandomAction->decision.actionTitle;
+    creative_.withdrawStartupQuestion();
+    const std::string title = creative_.startupAction()->decision.actionTitle;
     switch (choice) {
     case StartupCreativeRandomChoice::readStateThenStart: {
-        c.isCreativeRandomBusyStorage.setIfChanged(true);
         setReadStatus("Reading the current PCM state before " + title + ", so its first Undo can restore it…");
         if (!r.activeReadToken && !r.pendingPresetReadQuiescence && inputLaneAllowsImmediateRead()) {
             const UUID token = armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
-            if (auto& action = c.pendingStartupCreativeRandomAction)
-                action->expectedReadToken = token;
+            creative_.expectStartupRead(token);
             return;
         }
         PendingPresetReadQuiescence request;
         request.owner = PresetReadQuiescenceOwner::startupCreativeRead;
-        request.ownerID = c.pendingStartupCreativeRandomAction->decision.id;
+        request.ownerID = creative_.startupAction()->decision.id;
         beginPresetReadQuiescence(std::move(request));
         return;
     }
     case StartupCreativeRandomChoice::startNowWithoutUndo: {
-        const auto action = std::move(*c.pendingStartupCreativeRandomAction);
-        c.pendingStartupCreativeRandomAction.reset();
-        c.isCreativeRandomBusyStorage.setIfChanged(false);
+        const auto action = *creative_.takeStartupAction();
         setReadStatus(title + " is starting immediately without a pre-state read; its first Undo will be unavailable.");
         updateUndoRedoState();
         startCreativeRandom(action.kind, action.fadeDuration, action.onLoaded, false, false);
         return;
     }
     case StartupCreativeRandomChoice::cancel:
-        c.pendingStartupCreativeRandomAction.reset();
-        c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeRandomTransaction || c.pendingCreativeProductProbe ||
-                                                   c.pendingCreativeRandomStart);
+        creative_.takeStartupAction();
         setReadStatus(title + " was cancelled; startup Read PCM remains stopped.");
         updateUndoRedoState();
         log("Cancelled " + title + " at the startup-state decision");
@@ -93,13 +83,11 @@ bool EditorSession::checkPresetSelectionSettled(const std::string& title)
 bool EditorSession::deferCreativeStartUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                        double fadeDuration)
 {
-    auto& c = creative;
     const auto generation = reading.inFlightPresetLoadGeneration;
-    if (c.pendingCreativeRandomTransaction || c.pendingCreativeProductProbe || !presetSelectionIsUnsettled() ||
-        !generation)
+    if (creative_.transaction() || creative_.probe() || !presetSelectionIsUnsettled() || !generation)
         return false;
-    if (c.pendingCreativeRandomStart) {
-        setReadStatus(c.pendingCreativeRandomStart->action +
+    if (creative_.deferredStart()) {
+        setReadStatus(creative_.deferredStart()->action +
                       " is already waiting for the selected Library preset to finish loading.");
         return true;
     }
@@ -117,8 +105,7 @@ bool EditorSession::deferCreativeStartUntilLibraryLoad(CreativeRandomKind kind, 
             self->startCreativeRandom(kind, fadeDuration, onLoaded, true, false);
     };
     const UUID id = start.id;
-    c.pendingCreativeRandomStart = std::move(start);
-    c.isCreativeRandomBusyStorage.setIfChanged(true);
+    creative_.deferStart(std::move(start));
     setErrorText(std::nullopt);
     setReadStatus(title + " is waiting for " +
                   (loading ? PCMLibraryPreset::locationLabel(loading->bank, loading->program)
@@ -134,7 +121,7 @@ bool EditorSession::deferCreativeStartUntilLibraryLoad(CreativeRandomKind kind, 
 
 void EditorSession::creativeStartWaitExpired(const UUID& startID)
 {
-    const auto& start = creative.pendingCreativeRandomStart;
+    const auto& start = creative_.deferredStart();
     if (start && start->id == startID)
         cancelDeferredCreativeStart("the selected Library preset did not finish loading before the wait expired");
 }
@@ -142,7 +129,7 @@ void EditorSession::creativeStartWaitExpired(const UUID& startID)
 void EditorSession::resumeCreativeStartAfterLibraryLoad(std::optional<uint64_t> generation,
                                                         const std::optional<PCMLibraryPreset>& preset)
 {
-    const auto& start = creative.pendingCreativeRandomStart;
+    const auto& start = creative_.deferredStart();
     if (!start || !generation || *generation != start->expectedLoadGeneration)
         return;
     if (start->expectedPresetID && (!preset || preset->id() != *start->expectedPresetID))
@@ -152,14 +139,12 @@ void EditorSession::resumeCreativeStartAfterLibraryLoad(std::optional<uint64_t> 
                           : std::string("the Library preset")) +
                   " finished loading…");
     asyncOnMain([id = start->id](EditorSession& session) {
-        auto& c = session.creative;
-        if (!c.pendingCreativeRandomStart || c.pendingCreativeRandomStart->id != id)
+        auto& c = session.creative_;
+        if (!c.deferredStart() || c.deferredStart()->id != id)
             return;
-        if (c.pendingCreativeRandomTransaction)
+        if (c.transaction())
             return session.cancelDeferredCreativeStart("another Creative Random action took ownership first");
-        const auto resume = std::move(c.pendingCreativeRandomStart->resume);
-        c.pendingCreativeRandomStart.reset();
-        c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeProductProbe.has_value());
+        const auto resume = c.takeDeferredStart()->resume;
         session.updateUndoRedoState();
         if (resume)
             resume();
@@ -168,11 +153,10 @@ void EditorSession::resumeCreativeStartAfterLibraryLoad(std::optional<uint64_t> 
 
 void EditorSession::cancelDeferredCreativeActions(const std::string& reason, bool showsError)
 {
-    auto& c = creative;
     auto& r = reading;
-    if (!c.pendingStartupCreativeRandomAction)
+    if (!creative_.startupAction())
         return;
-    const auto action = *c.pendingStartupCreativeRandomAction;
+    const auto action = *creative_.startupAction();
     const bool readMatches = action.expectedReadToken && action.expectedReadToken == r.activeReadToken;
     const auto& quiescence = r.pendingPresetReadQuiescence;
     if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupCreativeRead &&
@@ -187,10 +171,8 @@ void EditorSession::cancelDeferredCreativeActions(const std::string& reason, boo
         setActiveReadToken(std::nullopt);
         setIsReadingCurrentBuffer(false);
     }
-    c.pendingStartupCreativeRandomAction.reset();
-    c.pendingStartupCreativeRandomDecision = std::nullopt;
-    c.isCreativeRandomBusyStorage.setIfChanged(c.pendingCreativeRandomTransaction || c.pendingCreativeProductProbe ||
-                                               c.pendingCreativeRandomStart);
+    creative_.withdrawStartupQuestion();
+    creative_.takeStartupAction();
     const std::string& title = action.decision.actionTitle;
     setReadStatus(title + " was not started because " + reason + ".");
     if (showsError)

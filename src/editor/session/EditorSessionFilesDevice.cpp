@@ -45,7 +45,7 @@ void EditorSession::revertToLoadedPreset()
 {
     if (!canStartOperation("Revert") || !canEditParameters())
         return;
-    if (creative.pendingCreativeRandomTransaction || creative.pendingCreativeRandomStart || restore_.programRecall()) {
+    if (creative_.transaction() || creative_.deferredStart() || restore_.programRecall()) {
         setReadStatus("Wait for the pending PCM state read or Creative action to finish before using Revert.");
         return;
     }

@@ -210,14 +210,13 @@ bool EditorSession::canEditParameters()
         refusal = "Finish the saved-effect Fade before editing another value.";
     else if (snapshots.pendingNativePresetRecallID)
         refusal = "Finish loading the Native Preset before editing another value.";
-    else if (creative.pendingStartupCreativeRandomAction)
+    else if (creative_.startupAction())
         refusal = "Choose how the pending Creative action should handle startup Read PCM before editing parameters.";
-    else if (creative.pendingStartupRandomParametersAction)
+    else if (creative_.startupRandomParameters())
         refusal = "Wait for Random Parameters to receive the current PCM state before editing parameters.";
-    else if (creative.pendingCreativeRandomStart)
+    else if (creative_.deferredStart())
         refusal = "Wait for the selected Library preset before editing parameters for the pending Creative action.";
-    else if (creative.pendingCreativeProductProbe || creative.pendingCreativeRandomTransaction ||
-             hasPendingHardwareSynchronization())
+    else if (creative_.probe() || creative_.transaction() || hasPendingHardwareSynchronization())
         refusal = "Finish loading Creative Random before editing parameters.";
     if (!refusal)
         return true;

@@ -291,7 +291,7 @@ void EditorSession::failLibraryPresetLoad(const UUID& token, const std::string& 
     exchangeOperationToken(std::nullopt, l.libraryLoadToken,
                            [this](const std::optional<UUID>& old) { endLibraryPresetLoad(old); });
     dropPendingLibraryLoad();
-    if (creative.pendingStartupRandomParametersAction) {
+    if (creative_.startupRandomParameters()) {
         cancelStartupRandomParameters(reason, false);
         setReadStatus("Random Parameters was not started because " + reason + ".");
         setErrorText(detail + " Random Parameters did not change the editor or PCM.");

@@ -115,9 +115,9 @@ std::optional<PresetFileDocument> EditorSession::registerPresetFileDocument(uint
 
 void EditorSession::setControlsMixRandomizationLocked(bool locked)
 {
-    if (!canEditParameters() || creative.controlsMixRandomizationLocked == locked)
+    if (!canEditParameters() || creative_.isControlsMixLocked() == locked)
         return;
-    creative.controlsMixRandomizationLocked = locked;
+    creative_.setControlsMixLocked(locked);
     if (locked) {
         setReadStatus("Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
         log("Locked Controls Mix across saved and randomized recalls");

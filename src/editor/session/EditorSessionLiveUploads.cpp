@@ -85,8 +85,8 @@ void EditorSession::uploadCurrentEditBuffer()
 bool EditorSession::sendCurrentEditBufferForRoute(const PCMEffect& effect, const std::string& label,
                                                   std::function<void(bool)> completion)
 {
-    const auto& proof = creative.confirmedLiveProductForCreativeRandom;
-    const bool confirmed = proof && creative.creativeRandomProductProofRouteKey == selectedRouteKey();
+    const auto& proof = routeProof.confirmedLiveProductForCreativeRandom;
+    const bool confirmed = proof && routeProof.creativeRandomProductProofRouteKey == selectedRouteKey();
     std::vector<PCMProductID> products;
     if (effect.algorithmID <= 4) {
         if (confirmed) {

@@ -21,8 +21,8 @@ std::optional<LiveParameterMetadataContext> EditorSession::metadataContextForRep
     // over the reply's product byte.
     if (current->algorithmID >= 5)
         product = PCMProductID::pcm91;
-    else if (const auto& proven = creative.confirmedLiveProductForCreativeRandom;
-             proven && selectedRouteKey() == creative.creativeRandomProductProofRouteKey)
+    else if (const auto& proven = routeProof.confirmedLiveProductForCreativeRandom;
+             proven && selectedRouteKey() == routeProof.creativeRandomProductProofRouteKey)
         product = *proven;
     return LiveParameterMetadataContext{current->algorithmID, product, configured, transport->selectedSourceID(),
                                         transport->selectedDestinationID()};

@@ -31,7 +31,7 @@ PersistedEditorSession EditorSession::persistedSession(TimePoint savedAt) const
     record.savedAt = savedAt;
 
     // While a Creative action is pending, the sound worth keeping is the one from before it.
-    const auto& transaction = creative.pendingCreativeRandomTransaction;
+    const auto& transaction = creative_.transaction();
     const bool fromCapturedState = transaction && transaction->before;
     std::optional<PCMLibraryPreset> loaded;
     std::optional<PCMLibraryPreset> returnLocation;
@@ -66,7 +66,7 @@ PersistedEditorSession EditorSession::persistedSession(TimePoint savedAt) const
     record.adjustFeedbackCC = adjustFeedbackCC();
     record.onlineEditing = onlineEditing();
     record.followHardwareChanges = followHardwareChanges();
-    record.controlsMixRandomizationLocked = creative.controlsMixRandomizationLocked.get();
+    record.controlsMixRandomizationLocked = creative_.isControlsMixLocked();
     record.comparisonSnapshotSetName = snapshots.comparisonSnapshotSetName;
     for (const auto& slot : snapshots.comparisonSnapshots.get())
         if (slot)
@@ -168,7 +168,7 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
     edit.onlineEditing = record.onlineEditing;
     edit.followHardwareChanges = record.followHardwareChanges;
     handleFollowPCMTurnedOff();
-    creative.controlsMixRandomizationLocked = record.controlsMixRandomizationLocked.value_or(false);
+    creative_.setControlsMixLocked(record.controlsMixRandomizationLocked.value_or(false));
 
     const auto returnLocation = restoredCreativeReturnLocation(record);
     identity.addressableCreativeRestorePreset = returnLocation;
@@ -177,11 +177,11 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
     reading.pendingDeviceOnlyProgramSelection.reset();
     identity.confirmedRegisterSnapshotPreset.reset();
     reading.externalProgramSelectionAwaitingReadback = false;
-    creative.confirmedLiveProductForCreativeRandom.reset();
-    creative.creativeRandomProductProofRouteKey.reset();
-    creative.creativeRandomProductProofRouteClass.reset();
-    creative.creativeRandomProductProofSourceID.reset();
-    creative.creativeRandomProductProofDestinationID.reset();
+    routeProof.confirmedLiveProductForCreativeRandom.reset();
+    routeProof.creativeRandomProductProofRouteKey.reset();
+    routeProof.creativeRandomProductProofRouteClass.reset();
+    routeProof.creativeRandomProductProofSourceID.reset();
+    routeProof.creativeRandomProductProofDestinationID.reset();
     updateActiveFactoryBase(returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 
     offline_.restore(record.offlineMode.value_or(false));

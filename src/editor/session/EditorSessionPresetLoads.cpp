@@ -71,8 +71,8 @@ void EditorSession::handleStalePreTokenCurrentEditBuffer()
     // The read started before this reply left the device: it starts over once the lane is quiet.
     const UUID token = *r.activeReadToken;
     PendingPresetReadQuiescence request;
-    const auto& creativeAction = creative.pendingStartupCreativeRandomAction;
-    const auto& randomAction = creative.pendingStartupRandomParametersAction;
+    const auto& creativeAction = creative_.startupAction();
+    const auto& randomAction = creative_.startupRandomParameters();
     if (r.inFlightPresetLoadGeneration && library.pendingLibraryPreset) {
         request.owner = PresetReadQuiescenceOwner::generatedLoad;
         request.loadGeneration = *r.inFlightPresetLoadGeneration;
@@ -162,9 +162,8 @@ void EditorSession::readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::
                   " Current Edit Buffer…");
     r.activePresetReadGeneration = generation;
     const UUID token = armCurrentEditBufferRead(product, deviceIDOverride, retriesQualifiedFollowOnce);
-    auto& transaction = creative.pendingCreativeRandomTransaction;
-    if (generation && transaction && transaction->expectedLoadGeneration == generation)
-        transaction->expectedReadToken = token;
+    if (generation)
+        creative_.expectRead(generation, token);
 }
 
 bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
@@ -192,9 +191,7 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
     setActiveReadToken(token);
     r.activeReadRetriesQualifiedFollowOnce = false;
     r.activeReadRequestEnqueuedCount = 0;
-    auto& transaction = creative.pendingCreativeRandomTransaction;
-    if (transaction && transaction->expectedLoadGeneration == generation)
-        transaction->expectedReadToken = token;
+    creative_.expectRead(generation, token);
     log(PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name +
         " is a factory preset; its Current Edit Buffer comes from the device map");
 

@@ -30,7 +30,7 @@ const MIDIEndpointDescriptor* onlineEndpoint(const std::vector<MIDIEndpointDescr
 
 CreativeProductProofRouteClass EditorSession::currentProductProofRouteClass() const
 {
-    if (const auto& forced = creative.creativeProductProofRouteClassOverride)
+    if (const auto& forced = routeProof.creativeProductProofRouteClassOverride)
         return *forced;
     const auto sourceID = transport->selectedSourceID();
     const auto destinationID = transport->selectedDestinationID();
@@ -53,7 +53,7 @@ PCMProductID EditorSession::wireProduct() const
 {
     if (const auto& current = effect(); current && current->algorithmID > 4)
         return PCMProductID::pcm91; // an algorithm only a VOR 91 has
-    const auto& c = creative;
+    const auto& c = routeProof;
     if (c.creativeRandomProductProofRouteKey == selectedRouteKey() && c.confirmedLiveProductForCreativeRandom)
         return *c.confirmedLiveProductForCreativeRandom;
     return sourceProduct();
@@ -76,7 +76,7 @@ std::optional<PCMSysExHeader> EditorSession::productProofHeader(std::span<const 
     if (!isProofMessageID(messageID) || (*product == PCMProductID::pcm90 && messageID != 0x02))
         return std::nullopt;
     // The editor's own message coming back through a MIDI loop proves nothing.
-    const auto& c = creative;
+    const auto& c = routeProof;
     if (c.productProofOutboundRoute == selectedRouteKey()) {
         const auto sent = c.recentProductProofOutbound.find(std::vector<uint8_t>(bytes.begin(), bytes.end()));
         if (sent != c.recentProductProofOutbound.end() && sent->second > mainQueue().now())
@@ -97,7 +97,7 @@ std::optional<PCMSysExHeader> EditorSession::productProofHeader(std::span<const 
 
 void EditorSession::recordProductProof(PCMProductID product)
 {
-    auto& c = creative;
+    auto& c = routeProof;
     const auto source = transport->selectedSourceID();
     const auto destination = transport->selectedDestinationID();
     if (!source || !destination)
@@ -159,7 +159,7 @@ void EditorSession::recordOutgoingSysEx(const std::vector<uint8_t>& bytes)
     const uint8_t messageID = bytes[4];
     if ((product != 0x11 && messageID != 0x02) || !isProofMessageID(messageID))
         return;
-    auto& c = creative;
+    auto& c = routeProof;
     const auto route = selectedRouteKey();
     if (c.productProofOutboundRoute != route) {
         c.recentProductProofOutbound.clear();

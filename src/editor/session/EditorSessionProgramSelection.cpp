@@ -24,9 +24,9 @@ std::optional<uint8_t> EditorSession::wireBankForProgramChange(uint8_t logicalBa
         log("Blocked unsafe " + slot + " Program Change without live PCM91 route proof");
         return std::nullopt;
     }
-    const auto& proof = creative.confirmedLiveProductForCreativeRandom;
+    const auto& proof = routeProof.confirmedLiveProductForCreativeRandom;
     if ((logicalBank == 9 || logicalBank == 10) && proof &&
-        creative.creativeRandomProductProofRouteKey == selectedRouteKey())
+        routeProof.creativeRandomProductProofRouteKey == selectedRouteKey())
         return *proof == PCMProductID::pcm91 ? logicalBank : uint8_t(logicalBank - 4);
     setReadStatus(label + " was not sent. Read PCM must first identify this route before addressing " + slot + ".");
     setErrorText("R0/R1 use different MIDI bank numbers on PCM 90 and VOR 91. Press Read PCM to identify the connected "

@@ -43,9 +43,7 @@ void EditorSession::beginPresetReadQuiescence(PendingPresetReadQuiescence record
     if (record.owner == Owner::generatedLoad) {
         if (r.presetLoadGenerationRequiringReadQuiescence == record.loadGeneration)
             r.presetLoadGenerationRequiringReadQuiescence.reset();
-        auto& transaction = creative.pendingCreativeRandomTransaction;
-        if (transaction && transaction->expectedLoadGeneration == record.loadGeneration)
-            transaction->expectedReadToken.reset();
+        creative_.expectRead(record.loadGeneration, std::nullopt);
     }
     const bool loadsPreset = record.owner == Owner::generatedLoad || record.owner == Owner::followSelection ||
                              record.owner == Owner::selectedProgramRead;
@@ -135,13 +133,13 @@ void EditorSession::advancePresetReadQuiescence(const UUID& token)
             stale = "Stopped a retired startup Read PCM quiet lane.";
         break;
     case Owner::startupCreativeRead: {
-        const auto& action = creative.pendingStartupCreativeRandomAction;
+        const auto& action = creative_.startupAction();
         if (!action || action->decision.id != record->ownerID)
             stale = "Stopped a superseded Creative startup read.";
         break;
     }
     case Owner::startupRandomParametersRead: {
-        const auto& action = creative.pendingStartupRandomParametersAction;
+        const auto& action = creative_.startupRandomParameters();
         if (!action || action->id != record->ownerID)
             stale = "Stopped a superseded Random Parameters startup read.";
         break;
@@ -273,8 +271,8 @@ void EditorSession::readAfterQuiescence(const UUID& token)
         qualifiedFollow = true;
     } else if (record.preset && record.preset->bank >= 5 && record.preset->bank <= 8) {
         product = PCMProductID::pcm91; // only a VOR 91 has P5-P8
-    } else if (creative.creativeRandomProductProofRouteKey == selectedRouteKey()) {
-        product = creative.confirmedLiveProductForCreativeRandom;
+    } else if (routeProof.creativeRandomProductProofRouteKey == selectedRouteKey()) {
+        product = routeProof.confirmedLiveProductForCreativeRandom;
     }
     r.retiredStartupReadRequiresQuiescence = false;
     setReadStatus("MIDI is quiet · reading one fresh Current Edit Buffer…");
@@ -290,22 +288,16 @@ void EditorSession::readAfterQuiescence(const UUID& token)
     const UUID readToken = armCurrentEditBufferRead(product, deviceIDOverride, qualifiedFollow);
     switch (record.owner) {
     case Owner::startupRead: r.startupReadActiveToken = readToken; break;
-    case Owner::startupCreativeRead:
-        if (auto& action = creative.pendingStartupCreativeRandomAction)
-            action->expectedReadToken = readToken;
-        break;
-    case Owner::startupRandomParametersRead:
-        if (auto& action = creative.pendingStartupRandomParametersAction)
-            action->expectedReadToken = readToken;
-        break;
+    case Owner::startupCreativeRead: creative_.expectStartupRead(readToken); break;
+    case Owner::startupRandomParametersRead: creative_.expectRandomParametersRead(readToken); break;
     default: break;
     }
     const bool randomParametersMayWait = record.owner == Owner::followSelection || record.owner == Owner::startupRead ||
                                          record.owner == Owner::selectedProgramRead ||
                                          record.owner == Owner::manualRead;
-    auto& waiting = creative.pendingStartupRandomParametersAction;
-    if (randomParametersMayWait && waiting && !waiting->expectedReadToken)
-        waiting->expectedReadToken = readToken;
+    if (const auto& waiting = creative_.startupRandomParameters();
+        randomParametersMayWait && waiting && !waiting->expectedReadToken)
+        creative_.expectRandomParametersRead(readToken);
 }
 
 bool EditorSession::extendPresetReadQuiescence(const std::string& replyLabel)
@@ -368,7 +360,7 @@ void EditorSession::presetReadQuiescenceExpired(const UUID& token)
             r.startupReadOperationID.reset();
             r.startupReadActiveToken.reset();
         }
-        if (creative.pendingStartupRandomParametersAction) {
+        if (creative_.startupRandomParameters()) {
             cancelStartupRandomParameters("startup Read PCM could not obtain a quiet MIDI lane", false);
             setReadStatus("Random Parameters was not started because startup Read PCM could not obtain a quiet MIDI "
                           "lane.");

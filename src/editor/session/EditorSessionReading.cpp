@@ -71,8 +71,8 @@ std::vector<CurrentBufferReadAttempt> EditorSession::currentBufferReadAttempts(s
         return attempts;
     }
     // A route proven to be a PCM 90 is asked in its own format first.
-    const bool provenPCM90 = creative.creativeRandomProductProofRouteKey == selectedRouteKey() &&
-                             creative.confirmedLiveProductForCreativeRandom == PCMProductID::pcm90;
+    const bool provenPCM90 = routeProof.creativeRandomProductProofRouteKey == selectedRouteKey() &&
+                             routeProof.confirmedLiveProductForCreativeRandom == PCMProductID::pcm90;
     const PCMProductID probe = provenPCM90 ? PCMProductID::pcm90 : PCMProductID::pcm91;
     const PCMProductID alternate = provenPCM90 ? PCMProductID::pcm91 : PCMProductID::pcm90;
     return {{probe, configured, "route-probe format, configured ID"},

@@ -34,7 +34,7 @@ EditorSession::startupCreativeActionForRead(const std::optional<PendingStartupCr
 void EditorSession::finishCreativeMetadataDiscovery(bool succeeded, const UUID& transactionID,
                                                     const std::function<void()>& continuation)
 {
-    const auto& transaction = creative.pendingCreativeRandomTransaction;
+    const auto& transaction = creative_.transaction();
     if (!transaction || transaction->id != transactionID)
         return;
     if (!succeeded) {
@@ -52,13 +52,11 @@ void EditorSession::finishCreativeMetadataDiscovery(bool succeeded, const UUID& 
 
 void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>& readToken)
 {
-    const auto& pending = creative.pendingStartupCreativeRandomAction;
+    const auto& pending = creative_.startupAction();
     const std::optional<UUID> expected = pending ? pending->expectedReadToken : std::nullopt;
     if (expected != readToken)
         return;
-    const auto action = pending;
-    creative.pendingStartupCreativeRandomAction.reset();
-    creative.isCreativeRandomBusyStorage.setIfChanged(false);
+    const auto action = creative_.takeStartupAction();
     updateUndoRedoState();
     if (!action)
         return;

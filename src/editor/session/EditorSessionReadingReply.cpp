@@ -28,7 +28,7 @@ std::optional<uint8_t> resolvedLogicalBank(PCMProductID product, std::optional<u
 bool EditorSession::passesCreativeRandomGate(const PCMSingleEffectDump& dump,
                                              const std::optional<UUID>& readTokenAtArrival)
 {
-    const auto& transaction = creative.pendingCreativeRandomTransaction;
+    const auto& transaction = creative_.transaction();
     if (!transaction)
         return true;
     const auto& r = reading;
@@ -79,10 +79,10 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     f.loadReply = l.isLoadingLibraryPreset;
     f.vor91Reply = dump.header.product == PCMProductID::pcm91;
 
-    auto& transaction = creative.pendingCreativeRandomTransaction;
+    const auto& transaction = creative_.transaction();
     const bool creativeLoading = transaction && transaction->phase == CreativeRandomPhase::loadingPreset;
     if (creativeLoading && f.isCurrentBuffer)
-        transaction->loadedPCMEffect = f.raw;
+        creative_.takeLoadedSound(f.raw);
 
     // A locked Controls Mix survives the load instead of taking the preset's value.
     f.editorSoundBefore = effect();
@@ -119,9 +119,8 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     f.readGeneration = r.activePresetReadGeneration;
     f.startupReadReply = r.activeReadToken && r.activeReadToken == r.startupReadActiveToken;
-    f.startupCreativeAction =
-        startupCreativeActionForRead(creative.pendingStartupCreativeRandomAction, r.activeReadToken);
-    if (const auto& action = creative.pendingStartupRandomParametersAction) {
+    f.startupCreativeAction = startupCreativeActionForRead(creative_.startupAction(), r.activeReadToken);
+    if (const auto& action = creative_.startupRandomParameters()) {
         if (action->expectedReadToken ? action->expectedReadToken == r.activeReadToken
                                       : (f.readGeneration.has_value() || f.loadReply))
             f.startupRandomParametersAction = action;
@@ -219,7 +218,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     }
     refreshSnapshotStatus();
 
-    if (f.presetLoadHistory && !creative.pendingCreativeRandomTransaction && !f.unchangedManualRead)
+    if (f.presetLoadHistory && !creative_.transaction() && !f.unchangedManualRead)
         pushHistoryEntry(f.presetLoadHistory->state, currentHistoryState(), HistoryScope::fullContext,
                          f.presetLoadHistory->label, "preset-load:" + makeToken().uuidString());
 

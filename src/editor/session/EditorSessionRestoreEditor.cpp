@@ -28,9 +28,7 @@ const EditorSessionTimings& EditorSessionRestoreEditor::timings() const
 
 bool EditorSessionRestoreEditor::creativeActionPending() const
 {
-    const auto& c = session_.creative;
-    return c.pendingCreativeRandomTransaction || c.pendingStartupCreativeRandomAction ||
-           c.pendingStartupRandomParametersAction || c.pendingCreativeRandomStart || c.pendingCreativeProductProbe;
+    return session_.creativeActions().holdsUndo();
 }
 
 bool EditorSessionRestoreEditor::canEditParameters()

@@ -314,7 +314,7 @@ EditorSession::scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& t
 
 std::vector<PCMProductID> EditorSession::refuseAlgorithmOnPCM90Route(const PCMEffect& sound, const std::string& label)
 {
-    const auto& c = creative;
+    const auto& c = routeProof;
     const bool proven =
         c.confirmedLiveProductForCreativeRandom && c.creativeRandomProductProofRouteKey == selectedRouteKey();
     if (sound.algorithmID >= 5) {

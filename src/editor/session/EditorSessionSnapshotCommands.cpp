@@ -42,7 +42,7 @@ bool isRegisterBase(const PCM91ComparisonSnapshot& snapshot)
 bool EditorSession::canCaptureComparisonSnapshot() const
 {
     return effect() && !reading.activeReadToken && snapshotProvenancePreset().first &&
-           !snapshots.pendingComparisonSnapshotRecall && !creative.pendingCreativeRandomTransaction &&
+           !snapshots.pendingComparisonSnapshotRecall && !creative_.transaction() &&
            !library.pendingRegisterWriteToken && !library.pendingRegisterCopy && !presetSelectionIsUnsettled() &&
            !hasPendingHardwareSynchronization();
 }
@@ -51,7 +51,7 @@ void EditorSession::captureComparisonSnapshot(int slot)
 {
     if (!canStartOperation("capturing another Snapshot"))
         return;
-    if (creative.pendingCreativeRandomTransaction) {
+    if (creative_.transaction()) {
         setReadStatus("Creative Random is still loading and confirming its final PCM state · wait before capturing "
                       "the Snapshot.");
         log("Blocked Snapshot capture during Creative Random confirmation");

@@ -141,9 +141,9 @@ void EditorSession::morphToComparisonSnapshot(const UUID& id, std::optional<uint
         product = PCMProductID::pcm91;
     else if (recall.wireProduct)
         product = *recall.wireProduct;
-    else if (creative.confirmedLiveProductForCreativeRandom &&
-             creative.creativeRandomProductProofRouteKey == selectedRouteKey())
-        product = *creative.confirmedLiveProductForCreativeRandom;
+    else if (routeProof.confirmedLiveProductForCreativeRandom &&
+             routeProof.creativeRandomProductProofRouteKey == selectedRouteKey())
+        product = *routeProof.confirmedLiveProductForCreativeRandom;
     recall.wireProduct = product;
     if (recall.wireProducts.empty())
         recall.wireProducts = {product};

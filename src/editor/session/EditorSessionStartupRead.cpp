@@ -32,7 +32,7 @@ void EditorSession::handleRouteReadinessChange()
             transport->beginRouteRoundTripVerification(uint8_t(std::clamp(deviceID(), 0, 255)));
         return;
     }
-    if (creative.creativeRandomProductProofRouteKey != selectedRouteKey())
+    if (routeProof.creativeRandomProductProofRouteKey != selectedRouteKey())
         handOffProductProofToSelectedRoute();
     if (r.automaticReadStartedForConnection)
         return;
@@ -48,7 +48,7 @@ void EditorSession::handleRouteReadinessChange()
 
 void EditorSession::handOffProductProofToSelectedRoute()
 {
-    auto& c = creative;
+    auto& c = routeProof;
     const auto source = transport->selectedSourceID();
     const auto destination = transport->selectedDestinationID();
     const bool kept = c.confirmedLiveProductForCreativeRandom && c.creativeRandomProductProofSourceID &&
@@ -74,15 +74,14 @@ void EditorSession::handOffProductProofToSelectedRoute()
 
 void EditorSession::handleRouteChange()
 {
-    auto& c = creative;
     auto& m = metadata;
-    if (const auto& probe = c.pendingCreativeProductProbe) {
+    if (const auto& probe = creative_.probe()) {
         const auto route = selectedRouteKey();
         const bool stays = route && *route == probe->route && probe->deviceID == deviceID();
         if (!stays && !continueProductProbeAcrossHandoff(*probe))
             cancelCreativeProductProbe("the MIDI route changed");
     }
-    if (c.pendingCreativeRandomStart && !selectedRouteKey())
+    if (creative_.deferredStart() && !selectedRouteKey())
         cancelDeferredCreativeStart("the MIDI route disconnected");
     if (const auto& context = m.liveParameterMetadataContext) {
         if (context->sourceID != transport->selectedSourceID() ||
@@ -182,9 +181,9 @@ void EditorSession::runAutomaticRead(const UUID& operationID)
         }
     }
     if (isReadingCurrentBuffer()) {
-        auto& waiting = creative.pendingStartupRandomParametersAction;
-        if (waiting && !waiting->expectedReadToken && r.activeReadToken)
-            waiting->expectedReadToken = r.activeReadToken;
+        if (const auto& waiting = creative_.startupRandomParameters();
+            waiting && !waiting->expectedReadToken && r.activeReadToken)
+            creative_.expectRandomParametersRead(r.activeReadToken);
         r.startupReadOperationID.reset();
         r.startupReadActiveToken.reset();
         log("Retired the scheduled startup Read PCM because another read already owns the route");
@@ -217,9 +216,8 @@ void EditorSession::beginStartupRead(const UUID& operationID)
     }
     const UUID token = armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
     r.startupReadActiveToken = token;
-    auto& waiting = creative.pendingStartupRandomParametersAction;
-    if (waiting && !waiting->expectedReadToken)
-        waiting->expectedReadToken = token;
+    if (const auto& waiting = creative_.startupRandomParameters(); waiting && !waiting->expectedReadToken)
+        creative_.expectRandomParametersRead(token);
 }
 
 } // namespace ostrel

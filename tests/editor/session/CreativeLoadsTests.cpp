@@ -84,16 +84,16 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         PendingCreativeProductProbe probe;
         probe.id = s.makeToken();
         probe.action = "Wild FX";
-        s.creative.pendingCreativeProductProbe = probe;
-        s.creative.pendingCreativeRandomStart = PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}};
-        s.creative.pendingStartupCreativeRandomAction =
-            PendingStartupCreativeRandomAction{{s.makeToken(), "Random FX"}, CreativeRandomKind::randomFX, 0, {}, {}};
+        s.creativeActions().startProbe(probe);
+        s.creativeActions().deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});
+        s.creativeActions().askAtStartup(
+            PendingStartupCreativeRandomAction{{s.makeToken(), "Random FX"}, CreativeRandomKind::randomFX, 0, {}, {}});
 
         s.beginLibraryPresetLoad(factorySlot(1, 0), creativeLoad, {});
-        EXPECT_FALSE(s.creative.pendingStartupCreativeRandomAction);
-        EXPECT_EQ(s.creative.pendingCreativeRandomTransaction.has_value(), creativeLoad);
-        EXPECT_EQ(s.creative.pendingCreativeProductProbe.has_value(), creativeLoad);
-        EXPECT_EQ(s.creative.pendingCreativeRandomStart.has_value(), creativeLoad);
+        EXPECT_FALSE(s.creativeActions().startupAction());
+        EXPECT_EQ(s.creativeActions().transaction().has_value(), creativeLoad);
+        EXPECT_EQ(s.creativeActions().probe().has_value(), creativeLoad);
+        EXPECT_EQ(s.creativeActions().deferredStart().has_value(), creativeLoad);
         EXPECT_EQ(s.editHistory().beforeLoad().has_value(), !creativeLoad)
             << "the Creative action records the one step";
     }

@@ -30,8 +30,8 @@ TEST(CreativeProbe, OnlyAStartInTheProtectedBanksOnAnUnprovenRouteIsIdentifiedFi
             h.proveVOR91();
         s.startRandomFX(0);
         EXPECT_EQ(h.vor91IdentificationRequests(), c.probes ? 1 : 0);
-        EXPECT_EQ(s.creative.pendingCreativeProductProbe.has_value(), c.probes);
-        EXPECT_EQ(s.creative.pendingCreativeRandomTransaction.has_value(), !c.probes);
+        EXPECT_EQ(s.creativeActions().probe().has_value(), c.probes);
+        EXPECT_EQ(s.creativeActions().transaction().has_value(), !c.probes);
         EXPECT_TRUE(s.isCreativeRandomBusy());
     }
 
@@ -41,7 +41,7 @@ TEST(CreativeProbe, OnlyAStartInTheProtectedBanksOnAnUnprovenRouteIsIdentifiedFi
     s.setEffect(effectNamed("Based on P6"));
     EditorSession::assignIfChanged(s.identity.activeFactoryBaseBankStorage, 6);
     s.startRandomFX(0);
-    EXPECT_TRUE(s.creative.pendingCreativeProductProbe);
+    EXPECT_TRUE(s.creativeActions().probe());
 }
 
 TEST(CreativeProbe, AVOR91AnswerStartsTheWaitingActionAgain)
@@ -63,9 +63,9 @@ TEST(CreativeProbe, AVOR91AnswerStartsTheWaitingActionAgain)
 
     h.advance(0.1);
     EXPECT_TRUE(s.isLivePCM91Proven());
-    EXPECT_FALSE(s.creative.pendingCreativeProductProbe);
-    ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction) << s.readStatus().value_or("");
-    EXPECT_TRUE(s.creative.pendingCreativeRandomTransaction->recordsHistory);
+    EXPECT_FALSE(s.creativeActions().probe());
+    ASSERT_TRUE(s.creativeActions().transaction()) << s.readStatus().value_or("");
+    EXPECT_TRUE(s.creativeActions().transaction()->recordsHistory);
     EXPECT_EQ(h.programChanges().size(), 1u);
     EXPECT_FALSE(s.errorText());
 }
@@ -105,7 +105,7 @@ TEST(CreativeProbe, NoProofInTimeOrAFailedSendLeavesTheBanksProtected)
         s.startRandomFX(0);
         h.advance(1.49);
         h.advance(0.02);
-        EXPECT_FALSE(s.creative.pendingCreativeProductProbe);
+        EXPECT_FALSE(s.creativeActions().probe());
         EXPECT_FALSE(s.isCreativeRandomBusy());
         EXPECT_EQ(s.readStatus(), "Random FX was not started because " + c.reason + ".");
         EXPECT_EQ(s.errorText(), c.error);
@@ -129,7 +129,7 @@ TEST(CreativeProbe, ASecondStartWhileWaitingIsDropped)
     EXPECT_EQ(s.errorText(),
               "Wait for Random FX to finish identifying the connected PCM before starting Wild FX.");
     EXPECT_EQ(h.vor91IdentificationRequests(), 1);
-    EXPECT_EQ(s.creative.pendingCreativeProductProbe->action, "Random FX");
+    EXPECT_EQ(s.creativeActions().probe()->action, "Random FX");
 }
 
 TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
@@ -138,7 +138,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         SCOPED_TRACE(handoff ? "direct to system ports" : "another interface");
         CreativeHarness h;
         auto& s = h.s();
-        auto& forced = s.creative.creativeProductProofRouteClassOverride;
+        auto& forced = s.routeProof.creativeProductProofRouteClassOverride;
         forced = RouteClass::directMDBT01;
         s.transport->selectSource("bt-in");
         s.transport->selectDestination("bt-out");
@@ -153,18 +153,18 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         s.transport->selectDestination(handoff ? "core-out" : "usb-out");
         h.advance(0);
         if (!handoff) {
-            EXPECT_FALSE(s.creative.pendingCreativeProductProbe);
+            EXPECT_FALSE(s.creativeActions().probe());
             EXPECT_EQ(s.readStatus(), "Random FX was not started because the MIDI route changed.");
             continue;
         }
-        ASSERT_TRUE(s.creative.pendingCreativeProductProbe);
+        ASSERT_TRUE(s.creativeActions().probe());
         EXPECT_EQ(s.readStatus(), "Random FX is waiting for VOR 91 identification after the MD-BT01 MIDI handoff…");
         EXPECT_TRUE(logContains(s, "Continued Random FX PCM91 product probe across the MD-BT01 direct/ALSA handoff"));
         EXPECT_EQ(h.vor91IdentificationRequests(), 2);
         h.advance(0.45);
-        EXPECT_TRUE(s.creative.pendingCreativeProductProbe);
+        EXPECT_TRUE(s.creativeActions().probe());
         h.advance(0.1);
-        EXPECT_FALSE(s.creative.pendingCreativeProductProbe);
+        EXPECT_FALSE(s.creativeActions().probe());
         EXPECT_EQ(s.readStatus(),
                   "Random FX was not started because no matching product 0x11 response arrived before the timeout.");
     }
@@ -179,8 +179,8 @@ TEST(CreativeProbe, AProofAfterTheEditorMovedOnDoesNotStartTheAction)
     s.setEffect(effectNamed("Read Meanwhile"));
     h.advance(0.1);
     EXPECT_TRUE(s.isLivePCM91Proven());
-    EXPECT_FALSE(s.creative.pendingCreativeProductProbe);
-    EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction);
+    EXPECT_FALSE(s.creativeActions().probe());
+    EXPECT_FALSE(s.creativeActions().transaction());
     EXPECT_EQ(s.readStatus(), "Random FX was not started because Read PCM was still establishing the current preset "
                               "while identification was pending.");
     EXPECT_TRUE(h.programChanges().empty());
@@ -195,7 +195,7 @@ TEST(CreativeProbe, AProgramChosenOnTheFrontPanelEndsTheWait)
     s.startRandomFX(0);
     h.device.selectFromFrontPanel(3, 4);
     h.advance(0.1);
-    EXPECT_FALSE(s.creative.pendingCreativeProductProbe);
+    EXPECT_FALSE(s.creativeActions().probe());
     EXPECT_TRUE(logContains(s, "Cancelled Creative PCM91 product probe: the PCM selected another program"));
     EXPECT_EQ(s.errorText(), "Random FX stopped while identifying VOR 91 because the PCM selected another program. Wait "
                              "for the MIDI route and current preset to settle, then try again.");

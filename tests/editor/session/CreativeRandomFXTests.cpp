@@ -27,7 +27,7 @@ struct RandomFXStage {
     {
         h.hold(start, startEffect);
         h.device.programs[{pick.bank, pick.program}] = picked;
-        s.creative.creativeRandomPresetSelectionOverride = pick;
+        s.creativeActions().choosePreset(pick);
     }
 };
 
@@ -45,8 +45,8 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     });
     ASSERT_EQ(chosen, stage.pick);
     EXPECT_EQ(stage.h.programChanges(), (std::vector<std::pair<int, int>>{{1, 3}}));
-    ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction);
-    const auto transaction = *s.creative.pendingCreativeRandomTransaction;
+    ASSERT_TRUE(s.creativeActions().transaction());
+    const auto transaction = *s.creativeActions().transaction();
     EXPECT_EQ(transaction.expectedPresetID, "1:3");
     EXPECT_EQ(transaction.selectedWireBank, 1);
     EXPECT_EQ(transaction.expectedLoadGeneration, s.reading.inFlightPresetLoadGeneration);
@@ -60,7 +60,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     EXPECT_EQ(s.effect(), stage.picked);
     EXPECT_EQ(s.loadedLibraryPreset(), stage.pick);
     EXPECT_EQ(s.readStatus(), "Random FX loaded. Sent 0 changed values.");
-    EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction);
+    EXPECT_FALSE(s.creativeActions().transaction());
     EXPECT_FALSE(s.isCreativeRandomBusy());
     ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
     EXPECT_EQ(s.snapshots.undoHistory.back().name, "Random FX");
@@ -111,7 +111,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         EXPECT_FALSE(stage.s.startRandomFX(0));
         ASSERT_TRUE(stage.s.errorText());
         EXPECT_EQ(stage.s.errorText()->rfind("Random FX was not started because ", 0), 0u);
-        EXPECT_FALSE(stage.s.creative.pendingCreativeRandomTransaction);
+        EXPECT_FALSE(stage.s.creativeActions().transaction());
     }
     {
         SCOPED_TRACE("a start Undo could not return to");
@@ -133,7 +133,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         EXPECT_TRUE(s.snapshots.undoHistory.empty());
         EXPECT_TRUE(s.snapshots.redoHistory.empty());
         EXPECT_EQ(s.undoUnavailableReason(), "Wild FX started before the PCM state was read");
-        EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction->recordsHistory);
+        EXPECT_FALSE(s.creativeActions().transaction()->recordsHistory);
     }
 }
 
@@ -164,7 +164,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
 
     // The slot the editor is on is never picked, even when a developer asks for it.
     RandomFXStage stage;
-    stage.s.creative.creativeRandomPresetSelectionOverride = stage.start;
+    stage.s.creativeActions().choosePreset(stage.start);
     std::set<std::string> picks;
     for (int i = 0; i < 20; ++i) {
         stage.h.hold(stage.start, effectNamed("Start"));
@@ -175,21 +175,6 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
         picks.insert(chosen->id());
     }
     EXPECT_GT(picks.size(), 1u) << "the pick is random";
-}
-
-TEST(CreativeRandomFX, BindingTakesOnlyItsOwnTransaction)
-{
-    CreativeHarness h;
-    auto& s = h.s();
-    s.bindCreativeTransaction(s.makeToken(), 1, 2, 3); // nothing pending: nothing happens
-    const UUID id = s.beginCreativeTransaction(CreativeRandomKind::randomFX, s.currentHistoryState(), true);
-    s.bindCreativeTransaction(s.makeToken(), 1, 2, 3);
-    EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction->expectedPresetID);
-    s.bindCreativeTransaction(id, 4, 17, 9);
-    const auto& t = *s.creative.pendingCreativeRandomTransaction;
-    EXPECT_EQ(t.expectedPresetID, "4:17");
-    EXPECT_EQ(t.selectedWireBank, 4);
-    EXPECT_EQ(t.expectedLoadGeneration, 9u);
 }
 
 TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
@@ -212,7 +197,7 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         }, 0);
         if (!ranges) {
             EXPECT_EQ(s.readStatus(), "Wild FX found no active parameters to change.");
-            EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction);
+            EXPECT_FALSE(s.creativeActions().transaction());
             EXPECT_EQ(loaded, 1);
             EXPECT_EQ(h.device.currentEditBuffer, picked) << "the device keeps the plain preset";
             continue;

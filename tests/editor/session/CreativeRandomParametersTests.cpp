@@ -161,13 +161,13 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     EXPECT_EQ(s.readStatus(), "Random Parameters is waiting for startup Read PCM to receive the current state; no "
                               "Program Change will be sent.");
     EXPECT_FALSE(s.snapshots.canUndo.get());
-    const auto parked = s.creative.pendingStartupRandomParametersAction;
+    const auto parked = s.creativeActions().startupRandomParameters();
     ASSERT_TRUE(parked);
     s.runRandomParametersCommand(Intensity::wild, 0);
     EXPECT_EQ(s.readStatus(), "Wait for Random Parameters to receive the current PCM state before editing parameters.");
     EXPECT_TRUE(s.deferRandomParametersUntilPCMState(Intensity::wild, 0));
     EXPECT_EQ(s.readStatus(), "Random Parameters is already waiting for the current PCM state.");
-    EXPECT_EQ(s.creative.pendingStartupRandomParametersAction, parked);
+    EXPECT_EQ(s.creativeActions().startupRandomParameters(), parked);
 
     // The sound read holds no range the editor can vouch for: the range read that follows it asks
     // the device, which describes two parameters.
@@ -179,9 +179,9 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
         range.maximumValue = 100;
         h.device.parameterSpecifications[{PCMParameterType::patchable, offset}] = range;
     }
-    for (Seconds waited = 0; s.creative.pendingStartupRandomParametersAction && waited < 120; waited += 0.1)
+    for (Seconds waited = 0; s.creativeActions().startupRandomParameters() && waited < 120; waited += 0.1)
         h.advance(0.1);
-    EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+    EXPECT_FALSE(s.creativeActions().startupRandomParameters());
     ASSERT_TRUE(s.effect());
     EXPECT_NE(s.effect()->type1Parameters, effectNamed("Device Sound").type1Parameters);
     EXPECT_EQ(s.snapshots.undoHistory.back().before.effect, effectNamed("Device Sound")) << "Undo returns to it";
@@ -204,7 +204,7 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
             EXPECT_EQ(s.readStatus(), "No PCM state is loaded · reading the Current Edit Buffer before Random "
                                       "Parameters; no Program Change will be sent.");
         }
-        const auto& action = s.creative.pendingStartupRandomParametersAction;
+        const auto& action = s.creativeActions().startupRandomParameters();
         ASSERT_TRUE(action);
         if (busy) {
             EXPECT_TRUE(h.bufferRequests().empty());
@@ -221,9 +221,9 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
     CreativeHarness h;
     auto& s = h.s();
     s.runRandomParametersCommand(Intensity::medium, 0);
-    for (Seconds waited = 0; s.creative.pendingStartupRandomParametersAction && waited < 120; waited += 0.1)
+    for (Seconds waited = 0; s.creativeActions().startupRandomParameters() && waited < 120; waited += 0.1)
         h.advance(0.1);
-    EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+    EXPECT_FALSE(s.creativeActions().startupRandomParameters());
     EXPECT_TRUE(std::any_of(h.wire->sentSysEx().begin(), h.wire->sentSysEx().end(), [](const auto& m) {
         return m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID &&
                m[5] == PCM91SysEx::parameterSpecificationMessageID;
@@ -237,7 +237,7 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
     EXPECT_EQ(offline.s().runRandomParametersCommand(Intensity::medium, 0), 0);
     EXPECT_EQ(offline.s().readStatus(), "Random Parameters was not started because no PCM state is loaded and the MIDI "
                                         "route is unavailable.");
-    EXPECT_FALSE(offline.s().creative.pendingStartupRandomParametersAction);
+    EXPECT_FALSE(offline.s().creativeActions().startupRandomParameters());
 }
 
 TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoadingPreset)
@@ -272,7 +272,7 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
         CreativeHarness h;
         auto& s = h.s();
         const UUID id = s.makeToken();
-        s.creative.pendingStartupRandomParametersAction = PendingStartupRandomParametersAction{id, Intensity::wild, 0, {}};
+        s.creativeActions().parkRandomParameters(PendingStartupRandomParametersAction{id, Intensity::wild, 0, {}});
         s.reading.pendingFollowPresetRead = h.queue.asyncAfter(0.45, [] {});
         if (!routed)
             s.transport->selectDestination(std::nullopt);
@@ -285,7 +285,7 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
             EXPECT_EQ(s.readStatus(), "Follow PCM was turned off · Random Parameters is waiting for one quiet Current "
                                       "Edit Buffer read; no Program Change will be sent.");
         } else {
-            EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+            EXPECT_FALSE(s.creativeActions().startupRandomParameters());
             EXPECT_EQ(s.readStatus(), "Random Parameters was not started because Follow PCM was turned off and the MIDI "
                                       "route is unavailable.");
             EXPECT_EQ(s.errorText(), "Random Parameters still needs one Current Edit Buffer, but the MIDI route is "

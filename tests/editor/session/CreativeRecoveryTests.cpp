@@ -4,7 +4,8 @@ namespace ostrel {
 namespace {
 using namespace sessiontest;
 
-// A Random FX action that started on P0 1.2 and has put the picked sound into the editor.
+// A Random FX action that started on P0 1.2 (or, without `exactStart`, from a sound the device
+// cannot be put back into) and has put the picked sound into the editor.
 struct FailingAction {
     CreativeHarness h;
     EditorSession& s = h.s();
@@ -13,12 +14,17 @@ struct FailingAction {
     EditorHistoryState before;
     UUID id;
 
-    FailingAction(bool recordsHistory, CreativeRandomPhase phase)
+    FailingAction(bool recordsHistory, CreativeRandomPhase phase, bool exactStart = true)
     {
         h.hold(factorySlot(0, 12), start);
         before = s.currentHistoryState();
+        if (!exactStart) {
+            before.loadedLibraryPreset.reset();
+            before.currentDevicePreset.reset();
+        }
         id = s.beginCreativeTransaction(CreativeRandomKind::randomFX, before, recordsHistory);
-        s.creative.pendingCreativeRandomTransaction->phase = phase;
+        if (phase == CreativeRandomPhase::applyingFinalScalars)
+            s.creativeActions().beginFinalState(id);
         s.setEffect(picked);
     }
 };
@@ -30,7 +36,7 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
         FailingAction a(records, CreativeRandomPhase::applyingFinalScalars);
         a.s.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{a.s.makeToken()};
         a.s.failCreativeFinalState(a.id, "PCM returned Failure for one of the scalar values");
-        EXPECT_FALSE(a.s.creative.pendingCreativeRandomTransaction);
+        EXPECT_FALSE(a.s.creativeActions().transaction());
         EXPECT_FALSE(a.s.snapshots.pendingKnownScalarTransition);
         EXPECT_FALSE(a.s.isCreativeRandomBusy());
         const std::string head =
@@ -50,17 +56,17 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
     // A report for another or an earlier action, or before the final state, changes nothing.
     FailingAction late(true, CreativeRandomPhase::applyingFinalScalars);
     late.s.failCreativeFinalState(late.s.makeToken(), "late");
-    EXPECT_TRUE(late.s.creative.pendingCreativeRandomTransaction);
+    EXPECT_TRUE(late.s.creativeActions().transaction());
     FailingAction loading(true, CreativeRandomPhase::loadingPreset);
     loading.s.failCreativeFinalState(loading.id, "early");
-    EXPECT_TRUE(loading.s.creative.pendingCreativeRandomTransaction);
+    EXPECT_TRUE(loading.s.creativeActions().transaction());
     EXPECT_FALSE(loading.s.errorText());
 
     // With its output gone the final state cannot go out: the action ends instead of hanging.
     FailingAction unplugged(true, CreativeRandomPhase::loadingPreset);
     unplugged.s.transport->selectDestination(std::nullopt);
     unplugged.s.randomFXPresetLoaded(false, unplugged.id, {}, 0);
-    EXPECT_FALSE(unplugged.s.creative.pendingCreativeRandomTransaction);
+    EXPECT_FALSE(unplugged.s.creativeActions().transaction());
     EXPECT_EQ(unplugged.s.errorText(), "Random FX final scalar state was not accepted (MIDI Output disconnected before "
                                        "the final scalar values could be sent). The editor is restoring the exact state "
                                        "from before the action.");
@@ -74,9 +80,8 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         r.committedProgramRecallGeneration = 12;
         r.activePresetReadGeneration = 12;
         a.s.setActiveReadToken(a.s.makeToken());
-        auto& t = *a.s.creative.pendingCreativeRandomTransaction;
-        t.expectedLoadGeneration = 12;
-        t.expectedReadToken = r.activeReadToken;
+        a.s.creativeActions().bindTransaction(a.id, factorySlot(1, 3), 1, 12);
+        a.s.creativeActions().expectRead(12, r.activeReadToken);
         return *r.activeReadToken;
     };
     {
@@ -85,7 +90,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(token, 11, "timed out"));
         EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(a.s.makeToken(), 12, "timed out"));
         EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(token, std::nullopt, "timed out"));
-        EXPECT_TRUE(a.s.creative.pendingCreativeRandomTransaction);
+        EXPECT_TRUE(a.s.creativeActions().transaction());
 
         EXPECT_TRUE(a.s.recoverCreativeAfterReadFailure(token, 12, "timed out"));
         EXPECT_EQ(a.s.effect(), a.start);
@@ -94,9 +99,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
     }
     {
         // Started with Undo, but its start can no longer be put back exactly.
-        FailingAction a(true, CreativeRandomPhase::loadingPreset);
-        a.s.creative.pendingCreativeRandomTransaction->before->loadedLibraryPreset.reset();
-        a.s.creative.pendingCreativeRandomTransaction->before->currentDevicePreset.reset();
+        FailingAction a(true, CreativeRandomPhase::loadingPreset, false);
         const UUID token = arrange(a);
         EXPECT_TRUE(a.s.recoverCreativeAfterReadFailure(token, 12, "timed out"));
         EXPECT_EQ(a.s.effect(), a.picked);
@@ -114,9 +117,9 @@ TEST(CreativeRecovery, MissingRangesEndTheActionWhileItLoads)
         SCOPED_TRACE(records ? "with Undo" : "without Undo");
         FailingAction a(records, CreativeRandomPhase::loadingPreset);
         a.s.recoverCreativeAfterMetadataFailure(a.s.makeToken(), "other");
-        ASSERT_TRUE(a.s.creative.pendingCreativeRandomTransaction);
+        ASSERT_TRUE(a.s.creativeActions().transaction());
         a.s.recoverCreativeAfterMetadataFailure(a.id, "the PCM did not provide live 0x16 ranges for the selected algorithm");
-        EXPECT_FALSE(a.s.creative.pendingCreativeRandomTransaction);
+        EXPECT_FALSE(a.s.creativeActions().transaction());
         EXPECT_EQ(a.s.effect(), records ? a.start : a.picked);
         ASSERT_TRUE(a.s.errorText());
         EXPECT_EQ(a.s.errorText()->rfind("Random FX could not read authoritative parameter ranges (the PCM did not "
@@ -131,7 +134,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
 {
     FailingAction noUndo(false, CreativeRandomPhase::applyingFinalScalars);
     noUndo.s.cancelCreativeFinalStateForExternalProgramChange();
-    EXPECT_FALSE(noUndo.s.creative.pendingCreativeRandomTransaction);
+    EXPECT_FALSE(noUndo.s.creativeActions().transaction());
     EXPECT_EQ(noUndo.s.effect(), noUndo.picked);
     EXPECT_TRUE(logContains(noUndo.s, "Cancelled no-Undo Creative final state for an external Program Change"));
 
@@ -147,8 +150,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     s.snapshots.comparisonSnapshots = slots;
     s.setActiveComparisonSnapshotSlot(3);
     const EditorHistoryState before = s.currentHistoryState();
-    s.beginCreativeTransaction(CreativeRandomKind::wildFX, before, true);
-    s.creative.pendingCreativeRandomTransaction->phase = CreativeRandomPhase::applyingFinalScalars;
+    s.creativeActions().beginFinalState(s.beginCreativeTransaction(CreativeRandomKind::wildFX, before, true));
     // The action moved on: another preset and sound, no snapshot.
     s.setEffect(effectNamed("Picked", 2));
     s.setLoadedLibraryPreset(factorySlot(4, 4));
@@ -162,7 +164,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     EXPECT_EQ(s.identity.confirmedRegisterSnapshotPreset, r0);
     EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";
     EXPECT_TRUE(h.programChanges().empty());
-    EXPECT_TRUE(s.creative.pendingCreativeRandomTransaction) << "the supersession that follows retires it";
+    EXPECT_TRUE(s.creativeActions().transaction()) << "the supersession that follows retires it";
     EXPECT_TRUE(logContains(s, "Cancelled Creative final-state confirmation and restored its pre-state locally for an "
                                "external Program Change"));
 }
@@ -175,10 +177,10 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
         const UUID token = s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
         EXPECT_FALSE(s.failStartupDeferredActions(token, "no reply")) << "nobody waits for it";
         const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
-        s.creative.pendingStartupCreativeRandomAction =
-            PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token};
+        s.creativeActions().askAtStartup(
+            PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
         EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));
-        EXPECT_FALSE(s.creative.pendingStartupCreativeRandomAction);
+        EXPECT_FALSE(s.creativeActions().startupAction());
         EXPECT_FALSE(s.reading.activeReadToken);
         EXPECT_TRUE(s.reading.retiredStartupReadRequiresQuiescence);
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
@@ -188,10 +190,10 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
         CreativeHarness h;
         auto& s = h.s();
         const UUID token = s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
-        s.creative.pendingStartupRandomParametersAction =
-            PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token};
+        s.creativeActions().parkRandomParameters(
+            PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token});
         EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));
-        EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+        EXPECT_FALSE(s.creativeActions().startupRandomParameters());
         EXPECT_EQ(s.readStatus(), "Random Parameters was not started because no current PCM state could be read.");
         EXPECT_EQ(s.errorText(), "Random Parameters could not capture a starting Current Edit Buffer: no reply");
     }

@@ -23,8 +23,8 @@ TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
     StartupStage stage;
     auto& s = stage.s;
     const UUID parkedRandom = s.makeToken();
-    s.creative.pendingStartupRandomParametersAction =
-        PendingStartupRandomParametersAction{parkedRandom, ParameterRandomizationIntensity::wild, 0, {}};
+    s.creativeActions().parkRandomParameters(
+        PendingStartupRandomParametersAction{parkedRandom, ParameterRandomizationIntensity::wild, 0, {}});
     int loaded = 0;
 
     EXPECT_FALSE(s.startRandomFX(1.5, [&] { ++loaded; }));
@@ -35,7 +35,7 @@ TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
                               "Undo or start immediately.");
     EXPECT_TRUE(s.isCreativeRandomBusy());
     EXPECT_FALSE(s.reading.startupReadOperationID) << "the start-up read is stopped";
-    EXPECT_FALSE(s.creative.pendingStartupRandomParametersAction);
+    EXPECT_FALSE(s.creativeActions().startupRandomParameters());
     EXPECT_TRUE(logContains(s, "Cancelled startup-deferred Random Parameters: Random FX superseded it"));
     EXPECT_TRUE(logContains(s, "Random FX is waiting for the user's startup-state decision"));
     EXPECT_FALSE(s.canEditParameters());
@@ -51,13 +51,13 @@ TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
     // An answer to a question that is no longer asked does nothing.
     s.creative.pendingStartupCreativeRandomDecision = StartupCreativeRandomDecision{s.makeToken(), "Random FX"};
     s.resolveStartupCreativeRandomDecision(Choice::cancel);
-    EXPECT_TRUE(s.creative.pendingStartupCreativeRandomAction);
+    EXPECT_TRUE(s.creativeActions().startupAction());
     s.creative.pendingStartupCreativeRandomDecision = decision;
 
     // Another Creative action still runs: cancelling this one leaves the session busy.
-    s.creative.pendingCreativeRandomStart = PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}};
+    s.creativeActions().deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});
     s.resolveStartupCreativeRandomDecision(Choice::cancel);
-    EXPECT_FALSE(s.creative.pendingStartupCreativeRandomAction);
+    EXPECT_FALSE(s.creativeActions().startupAction());
     EXPECT_FALSE(s.pendingStartupCreativeRandomDecision());
     EXPECT_EQ(s.readStatus(), "Random FX was cancelled; startup Read PCM remains stopped.");
     EXPECT_TRUE(logContains(s, "Cancelled Random FX at the startup-state decision"));
@@ -73,15 +73,14 @@ TEST(CreativeStartup, ReadingTheStateFirstGivesTheActionItsUndo)
     auto& s = stage.s;
     s.startRandomFX(0);
     s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
-    ASSERT_TRUE(s.creative.pendingStartupCreativeRandomAction);
+    ASSERT_TRUE(s.creativeActions().startupAction());
     EXPECT_TRUE(s.reading.activeReadToken);
-    EXPECT_EQ(s.creative.pendingStartupCreativeRandomAction->expectedReadToken, s.reading.activeReadToken);
+    EXPECT_EQ(s.creativeActions().startupAction()->expectedReadToken, s.reading.activeReadToken);
     EXPECT_TRUE(s.isCreativeRandomBusy());
 
     stage.h.advance(0.1);
-    EXPECT_FALSE(s.creative.pendingStartupCreativeRandomAction);
-    EXPECT_EQ(s.creative.pendingCreativeRandomTransaction ? s.creative.pendingCreativeRandomTransaction->before->effect
-                                                           : std::nullopt,
+    EXPECT_FALSE(s.creativeActions().startupAction());
+    EXPECT_EQ(s.creativeActions().transaction() ? s.creativeActions().transaction()->before->effect : std::nullopt,
               effectNamed("Device Sound"))
         << s.readStatus().value_or("") << " / " << s.errorText().value_or("");
 }
@@ -101,8 +100,7 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         EXPECT_TRUE(stage.h.bufferRequests().empty());
         ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
         EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::startupCreativeRead);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID,
-                  s.creative.pendingStartupCreativeRandomAction->decision.id);
+        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, s.creativeActions().startupAction()->decision.id);
     }
 }
 
@@ -114,9 +112,9 @@ TEST(CreativeStartup, StartingNowGivesUpTheFirstUndo)
     seedHistoryStep(s, "Parameter");
     s.startWildFX(2.5);
     s.resolveStartupCreativeRandomDecision(Choice::startNowWithoutUndo);
-    ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction) << s.readStatus().value_or("");
-    EXPECT_EQ(s.creative.pendingCreativeRandomTransaction->kind, CreativeRandomKind::wildFX);
-    EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction->recordsHistory);
+    ASSERT_TRUE(s.creativeActions().transaction()) << s.readStatus().value_or("");
+    EXPECT_EQ(s.creativeActions().transaction()->kind, CreativeRandomKind::wildFX);
+    EXPECT_FALSE(s.creativeActions().transaction()->recordsHistory);
     EXPECT_TRUE(s.snapshots.undoHistory.empty());
     EXPECT_EQ(s.undoUnavailableReason(), "Wild FX started before the PCM state was read");
     EXPECT_EQ(stage.h.programChanges().size(), 1u);
@@ -132,19 +130,19 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     s.beginLibraryPresetLoad(target, false, {});
 
     EXPECT_FALSE(s.startRandomFX(0, {}, false));
-    ASSERT_TRUE(s.creative.pendingCreativeRandomStart);
+    ASSERT_TRUE(s.creativeActions().deferredStart());
     EXPECT_EQ(s.readStatus(), "Random FX is waiting for the selected Library preset to finish loading…");
     EXPECT_TRUE(s.isCreativeRandomBusy());
     s.startWildFX(0);
     EXPECT_EQ(s.readStatus(), "Random FX is already waiting for the selected Library preset to finish loading.");
 
     // The load's request waits for the stopped discovery's replies to fall quiet.
-    for (int step = 0; step < 300 && s.creative.pendingCreativeRandomStart; ++step)
+    for (int step = 0; step < 300 && s.creativeActions().deferredStart(); ++step)
         h.advance(0.01);
-    EXPECT_FALSE(s.creative.pendingCreativeRandomStart);
-    ASSERT_TRUE(s.creative.pendingCreativeRandomTransaction) << s.readStatus().value_or("");
-    EXPECT_TRUE(s.creative.pendingCreativeRandomTransaction->recordsHistory) << "resumed as an undoable action";
-    EXPECT_EQ(s.creative.pendingCreativeRandomTransaction->before->loadedLibraryPreset, target);
+    EXPECT_FALSE(s.creativeActions().deferredStart());
+    ASSERT_TRUE(s.creativeActions().transaction()) << s.readStatus().value_or("");
+    EXPECT_TRUE(s.creativeActions().transaction()->recordsHistory) << "resumed as an undoable action";
+    EXPECT_EQ(s.creativeActions().transaction()->before->loadedLibraryPreset, target);
     EXPECT_EQ(h.programChanges().size(), 2u);
 }
 
@@ -157,9 +155,9 @@ TEST(CreativeStartup, AParkedStartEndsWhenItsLoadDoesNotComeOrIsAnother)
         s.reading.inFlightPresetLoadGeneration = 7; // its Program Change never completes
         s.startRandomFX(0);
         h.advance(9.9);
-        EXPECT_TRUE(s.creative.pendingCreativeRandomStart);
+        EXPECT_TRUE(s.creativeActions().deferredStart());
         h.advance(0.2);
-        EXPECT_FALSE(s.creative.pendingCreativeRandomStart);
+        EXPECT_FALSE(s.creativeActions().deferredStart());
         EXPECT_EQ(s.readStatus(), "Random FX was not started because the selected Library preset did not finish loading "
                                   "before the wait expired.");
         EXPECT_EQ(s.errorText(), "Random FX stopped while waiting for the selected preset because the selected Library "
@@ -174,12 +172,12 @@ TEST(CreativeStartup, AParkedStartEndsWhenItsLoadDoesNotComeOrIsAnother)
         s.reading.inFlightPresetLoadGeneration = 7;
         s.library.pendingLibraryPreset = factorySlot(2, 5);
         s.startWildFX(0);
-        ASSERT_TRUE(s.creative.pendingCreativeRandomStart);
-        EXPECT_EQ(s.creative.pendingCreativeRandomStart->expectedPresetID, "2:5");
+        ASSERT_TRUE(s.creativeActions().deferredStart());
+        EXPECT_EQ(s.creativeActions().deferredStart()->expectedPresetID, "2:5");
         s.resumeCreativeStartAfterLibraryLoad(6, factorySlot(3, 1));
-        EXPECT_TRUE(s.creative.pendingCreativeRandomStart) << "another generation is not this load";
+        EXPECT_TRUE(s.creativeActions().deferredStart()) << "another generation is not this load";
         s.resumeCreativeStartAfterLibraryLoad(7, factorySlot(3, 1));
-        EXPECT_FALSE(s.creative.pendingCreativeRandomStart);
+        EXPECT_FALSE(s.creativeActions().deferredStart());
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because a different Library preset completed the pending load.");
         EXPECT_TRUE(logContains(s, "Cancelled deferred Wild FX: a different Library preset completed the pending load"));
     }

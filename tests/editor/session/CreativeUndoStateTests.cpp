@@ -40,12 +40,16 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
 
     const std::vector<std::function<void(EditorSession&)>> blockers = {
         [](EditorSession& e) {
-            e.creative.pendingStartupRandomParametersAction =
-                PendingStartupRandomParametersAction{e.makeToken(), ParameterRandomizationIntensity::wild, 0, {}};
+            e.creativeActions().parkRandomParameters(
+                PendingStartupRandomParametersAction{e.makeToken(), ParameterRandomizationIntensity::wild, 0, {}});
         },
         [](EditorSession& e) { e.beginCreativeTransaction(CreativeRandomKind::wildFX, e.currentHistoryState(), true); },
-        [](EditorSession& e) { e.creative.pendingCreativeRandomStart = PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}}; },
-        [](EditorSession& e) { e.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{e.makeToken()}; },
+        [](EditorSession& e) {
+            e.creativeActions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
+        },
+        [](EditorSession& e) {
+            e.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{e.makeToken()};
+        },
     };
     for (const auto& block : blockers) {
         block(s);
@@ -53,9 +57,9 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
         EXPECT_FALSE(s.snapshots.canUndo.get());
         EXPECT_FALSE(s.snapshots.canRedo.get());
         EXPECT_EQ(s.snapshots.undoActionName.get(), "");
-        s.creative.pendingStartupRandomParametersAction.reset();
-        s.creative.pendingCreativeRandomTransaction.reset();
-        s.creative.pendingCreativeRandomStart.reset();
+        s.creativeActions().takeRandomParameters();
+        s.creativeActions().endTransaction();
+        s.creativeActions().takeDeferredStart();
         s.snapshots.pendingKnownScalarTransition.reset();
         s.updateUndoRedoState();
         EXPECT_EQ(s.snapshots.undoActionName.get(), "Parameter");

@@ -40,18 +40,15 @@ struct CreativeLoad {
 };
 
 // A Random FX transaction that loaded R0 0.3 (or `pending`) and waits for its read.
-CreativeLoad pendCreativeLoad(EditorSession& s, std::optional<uint8_t> wireBank, uint8_t expectedDeviceID = 127,
+CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expectedDeviceID = 127,
                               PCMLibraryPreset pending = {9, 3, "Mine", "User register"})
 {
     CreativeLoad load{s.makeToken()};
-    PendingCreativeRandomTransaction t;
-    t.id = s.makeToken();
-    t.expectedPresetID = pending.id();
-    t.expectedLoadGeneration = load.generation;
-    t.expectedReadToken = load.token;
-    t.selectedWireBank = wireBank;
-    t.expectedDeviceID = expectedDeviceID;
-    s.creative.pendingCreativeRandomTransaction = t;
+    auto& creative = s.creativeActions();
+    const UUID id =
+        creative.beginTransaction(CreativeRandomKind::randomFX, s.currentHistoryState(), false, expectedDeviceID);
+    creative.bindTransaction(id, pending, wireBank, load.generation);
+    creative.expectRead(load.generation, load.token);
     s.library.isLoadingLibraryPreset = true;
     s.library.pendingLibraryPreset = pending;
     s.setActiveReadToken(load.token);
@@ -65,7 +62,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
 {
     struct Case {
         const char* name;
-        std::optional<uint8_t> wireBank;
+        uint8_t wireBank;
         PCMProductID product;
         uint8_t expectedDeviceID;
         uint8_t replyDeviceID;
@@ -95,15 +92,15 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
         EXPECT_EQ(s.effect().has_value(), c.adopted);
         if (c.adopted) {
             EXPECT_EQ(s.loadedLibraryPreset(), c.pending);
-            EXPECT_EQ(s.creative.pendingCreativeRandomTransaction->loadedPCMEffect, answer);
+            EXPECT_EQ(s.creativeActions().transaction()->loadedPCMEffect, answer);
             continue;
         }
         if (c.text.rfind("Ignored", 0) == 0) {
             EXPECT_EQ(newestLog(s), c.text);
-            EXPECT_TRUE(s.creative.pendingCreativeRandomTransaction);
+            EXPECT_TRUE(s.creativeActions().transaction());
         } else {
             // The wrong preset ends the Creative action with its own texts.
-            EXPECT_FALSE(s.creative.pendingCreativeRandomTransaction);
+            EXPECT_FALSE(s.creativeActions().transaction());
             ASSERT_TRUE(s.errorText());
             EXPECT_NE(s.errorText()->find("Random FX could not read its selected preset " + c.text), std::string::npos)
                 << *s.errorText();

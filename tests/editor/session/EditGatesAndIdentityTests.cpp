@@ -24,7 +24,8 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
          "Finish the Random Parameters Fade before editing another value.",
          "Random Parameters Fade is in progress · wait before "},
         {[](EditorSession& s) { s.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{}; },
-         "Finish the saved-effect Fade before editing another value.", "A saved-effect Fade is in progress · wait before "},
+         "Finish the saved-effect Fade before editing another value.",
+         "A saved-effect Fade is in progress · wait before "},
         {[](EditorSession& s) { s.snapshots.pendingNativePresetRecallID = UUID{}; },
          "Finish loading the Native Preset before editing another value.",
          "Native Preset synchronization is in progress · wait before "},
@@ -39,14 +40,17 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
          creative, "Undo/Redo hardware synchronization is in progress · wait before "},
         {[](EditorSession& s) { s.reading.supersededAppProgramSelectionSendTokens.insert(UUID{}); }, creative,
          "Undo/Redo hardware synchronization is in progress · wait before "},
-        {[](EditorSession& s) { s.creative.pendingStartupCreativeRandomAction = PendingStartupCreativeRandomAction{}; },
+        {[](EditorSession& s) { s.creativeActions().askAtStartup(PendingStartupCreativeRandomAction{}); },
          "Choose how the pending Creative action should handle startup Read PCM before editing parameters.", ""},
-        {[](EditorSession& s) { s.creative.pendingStartupRandomParametersAction = PendingStartupRandomParametersAction{}; },
+        {[](EditorSession& s) { s.creativeActions().parkRandomParameters(PendingStartupRandomParametersAction{}); },
          "Wait for Random Parameters to receive the current PCM state before editing parameters.", ""},
-        {[](EditorSession& s) { s.creative.pendingCreativeRandomStart = PendingCreativeRandomStart{}; },
+        {[](EditorSession& s) { s.creativeActions().deferStart(PendingCreativeRandomStart{}); },
          "Wait for the selected Library preset before editing parameters for the pending Creative action.", ""},
-        {[](EditorSession& s) { s.creative.pendingCreativeProductProbe = PendingCreativeProductProbe{}; }, creative, ""},
-        {[](EditorSession& s) { s.creative.pendingCreativeRandomTransaction = PendingCreativeRandomTransaction{}; },
+        {[](EditorSession& s) { s.creativeActions().startProbe(PendingCreativeProductProbe{}); }, creative, ""},
+        {[](EditorSession& s) {
+             s.creativeActions().beginTransaction(CreativeRandomKind::randomFX, s.currentHistoryState(), true,
+                                                  s.deviceID());
+         },
          creative, ""},
     };
     for (const auto& c : cases) {

@@ -24,12 +24,12 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     s->metadata.parameterDisplayValueCorrelationIsSafe = true;
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
-    s->creative.pendingCreativeProductProbe = probe;
+    s->creativeActions().startProbe(probe);
 
     s->setDeviceID(s->deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
     EXPECT_EQ(s->metadata.metadataToken, pass);
-    EXPECT_TRUE(s->creative.pendingCreativeProductProbe);
+    EXPECT_TRUE(s->creativeActions().probe());
 
     // Settings that do not address the device reset nothing either.
     s->setMidiChannel(4);
@@ -44,7 +44,7 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
     EXPECT_FALSE(s->metadata.metadataToken);
     EXPECT_FALSE(s->metadata.parameterDisplayValueCorrelationIsSafe);
-    EXPECT_FALSE(s->creative.pendingCreativeProductProbe);
+    EXPECT_FALSE(s->creativeActions().probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);
 }
@@ -99,14 +99,14 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     edited.type2Parameters[1] += 3;
     s->setEffect(edited);
     s->setActiveComparisonSnapshotSlot(4);
-    s->creative.pendingCreativeRandomStart = PendingCreativeRandomStart{s->makeToken(), "Random FX"};
+    s->creativeActions().deferStart(PendingCreativeRandomStart{s->makeToken(), "Random FX"});
     s->setReadStatus(std::nullopt);
     s->revertToLoadedPreset();
     EXPECT_TRUE(s->readStatus()); // refused, and says why
     EXPECT_EQ(s->effect(), edited);
     EXPECT_TRUE(s->snapshots.undoHistory.empty());
 
-    s->creative.pendingCreativeRandomStart.reset();
+    s->creativeActions().takeDeferredStart();
     ASSERT_TRUE(s->canRevertToLoadedPreset());
     s->revertToLoadedPreset();
     EXPECT_EQ(s->effect(), loaded);

@@ -8,9 +8,9 @@ using namespace sessiontest;
 
 void prove(EditorSession& s, PCMProductID product, std::optional<std::string> routeKey, int deviceID)
 {
-    s.creative.confirmedLiveProductForCreativeRandom = product;
-    s.creative.creativeRandomProductProofRouteKey = std::move(routeKey);
-    s.creative.creativeRandomProductProofDeviceID = deviceID;
+    s.routeProof.confirmedLiveProductForCreativeRandom = product;
+    s.routeProof.creativeRandomProductProofRouteKey = std::move(routeKey);
+    s.routeProof.creativeRandomProductProofDeviceID = deviceID;
 }
 
 TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)

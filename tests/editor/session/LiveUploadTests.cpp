@@ -20,9 +20,9 @@ struct UploadHarness : LiveHarness {
     }
     void proveRoute(PCMProductID product)
     {
-        s().creative.confirmedLiveProductForCreativeRandom = product;
-        s().creative.creativeRandomProductProofRouteKey = s().selectedRouteKey();
-        s().creative.creativeRandomProductProofDeviceID = s().deviceID();
+        s().routeProof.confirmedLiveProductForCreativeRandom = product;
+        s().routeProof.creativeRandomProductProofRouteKey = s().selectedRouteKey();
+        s().routeProof.creativeRandomProductProofDeviceID = s().deviceID();
     }
 };
 

@@ -96,8 +96,8 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
         ReadingHarness h;
         h.s().setDeviceID(5);
         if (c.proof) {
-            h.s().creative.confirmedLiveProductForCreativeRandom = c.proof;
-            h.s().creative.creativeRandomProductProofRouteKey =
+            h.s().routeProof.confirmedLiveProductForCreativeRandom = c.proof;
+            h.s().routeProof.creativeRandomProductProofRouteKey =
                 c.proofOnOtherRoute ? std::string("elsewhere") : *h.s().selectedRouteKey();
         }
         EXPECT_EQ(h.s().currentBufferReadAttempts(c.product, c.deviceID, c.followRetry), c.expected);

@@ -1,0 +1,150 @@
+#include "editor/session/creative/CreativeActions.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+CreativeActions::CreativeActions(SessionContext& context, ObservableObject& owner)
+    : context_(context), controlsMixLocked_(owner, false), busy_(owner, false), startupQuestion_(owner, std::nullopt)
+{
+}
+
+bool CreativeActions::holdsUndo() const
+{
+    return transaction_ || startupAction_ || startupRandomParameters_ || deferredStart_ || probe_;
+}
+
+void CreativeActions::refreshBusy()
+{
+    busy_.setIfChanged(transaction_ || startupAction_ || deferredStart_ || probe_);
+}
+
+bool CreativeActions::isTransaction(const UUID& id, std::optional<CreativeRandomPhase> phase) const
+{
+    return transaction_ && transaction_->id == id && (!phase || transaction_->phase == *phase);
+}
+
+UUID CreativeActions::beginTransaction(CreativeRandomKind kind, const EditorHistoryState& before, bool recordsHistory,
+                                       int deviceID)
+{
+    PendingCreativeRandomTransaction transaction;
+    transaction.id = context_.makeToken();
+    transaction.kind = kind;
+    transaction.before = before;
+    transaction.expectedDeviceID = uint8_t(std::clamp(deviceID, 0, 255));
+    transaction.recordsHistory = recordsHistory;
+    transaction.phase = CreativeRandomPhase::loadingPreset;
+    transaction_ = std::move(transaction);
+    refreshBusy();
+    return transaction_->id;
+}
+
+void CreativeActions::bindTransaction(const UUID& id, const PCMLibraryPreset& preset, uint8_t wireBank,
+                                      uint64_t loadGeneration)
+{
+    if (!isTransaction(id))
+        return;
+    transaction_->expectedPresetID = preset.id();
+    transaction_->expectedLoadGeneration = loadGeneration;
+    transaction_->selectedWireBank = wireBank;
+}
+
+void CreativeActions::expectRead(std::optional<uint64_t> generation, const std::optional<UUID>& token)
+{
+    if (transaction_ && transaction_->expectedLoadGeneration == generation)
+        transaction_->expectedReadToken = token;
+}
+
+void CreativeActions::takeLoadedSound(const PCMEffect& sound)
+{
+    if (transaction_ && transaction_->phase == CreativeRandomPhase::loadingPreset)
+        transaction_->loadedPCMEffect = sound;
+}
+
+bool CreativeActions::beginFinalState(const UUID& id)
+{
+    if (!isTransaction(id, CreativeRandomPhase::loadingPreset))
+        return false;
+    transaction_->phase = CreativeRandomPhase::applyingFinalScalars;
+    return true;
+}
+
+std::optional<PendingCreativeRandomTransaction> CreativeActions::endTransaction(const std::optional<UUID>& id)
+{
+    if (!transaction_ || (id && transaction_->id != *id))
+        return std::nullopt;
+    auto ended = std::move(transaction_);
+    transaction_.reset();
+    refreshBusy();
+    return ended;
+}
+
+void CreativeActions::askAtStartup(PendingStartupCreativeRandomAction action)
+{
+    const StartupCreativeRandomDecision question = action.decision;
+    startupAction_ = std::move(action);
+    startupQuestion_ = question;
+    refreshBusy();
+}
+
+void CreativeActions::expectStartupRead(const UUID& token)
+{
+    if (startupAction_)
+        startupAction_->expectedReadToken = token;
+}
+
+std::optional<PendingStartupCreativeRandomAction> CreativeActions::takeStartupAction()
+{
+    auto action = std::move(startupAction_);
+    startupAction_.reset();
+    refreshBusy();
+    return action;
+}
+
+void CreativeActions::parkRandomParameters(PendingStartupRandomParametersAction action)
+{
+    startupRandomParameters_ = std::move(action);
+}
+
+void CreativeActions::expectRandomParametersRead(const std::optional<UUID>& token)
+{
+    if (startupRandomParameters_)
+        startupRandomParameters_->expectedReadToken = token;
+}
+
+std::optional<PendingStartupRandomParametersAction> CreativeActions::takeRandomParameters()
+{
+    auto action = std::move(startupRandomParameters_);
+    startupRandomParameters_.reset();
+    return action;
+}
+
+void CreativeActions::deferStart(PendingCreativeRandomStart start)
+{
+    deferredStart_ = std::move(start);
+    refreshBusy();
+}
+
+std::optional<PendingCreativeRandomStart> CreativeActions::takeDeferredStart()
+{
+    auto start = std::move(deferredStart_);
+    deferredStart_.reset();
+    refreshBusy();
+    return start;
+}
+
+void CreativeActions::startProbe(PendingCreativeProductProbe probe)
+{
+    probe_ = std::move(probe);
+    refreshBusy();
+}
+
+std::optional<PendingCreativeProductProbe> CreativeActions::takeProbe()
+{
+    auto probe = std::move(probe_);
+    probe_.reset();
+    refreshBusy();
+    return probe;
+}
+
+} // namespace ostrel
