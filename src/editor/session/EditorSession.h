@@ -12,6 +12,7 @@
 #include "editor/session/EditorParameterDisplayState.h"
 #include "editor/session/EditorSessionCommandState.h"
 #include "editor/session/EditorSessionContext.h"
+#include "editor/session/EditorSessionCreativeEditor.h"
 #include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
@@ -127,7 +128,8 @@ private:
     SoundOpenings openings_{context_, openingsEditor_};
     EditorSessionOfflineEditor offlineEditor_{*this};
     OfflineMode offline_{context_, offlineEditor_, *this};
-    CreativeActions creative_{context_, *this};
+    EditorSessionCreativeEditor creativeEditor_{*this};
+    CreativeActions creative_{context_, creativeEditor_, *this};
 
 public:
     EditorSessionTimings timings;
@@ -570,20 +572,19 @@ public:
     void cancelStartupRandomParameters(const std::string& reason, bool setsStatus);
     void cancelCreativeProductProbe(const std::string& reason);
     void cancelDeferredCreativeStart(const std::string& reason);
-    void cancelCreativeFinalStateForExternalProgramChange();
     bool continueProductProbeAcrossHandoff(const PendingCreativeProductProbe& probe);
     void resumeProductProbeAfterProof();
     bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
-    bool recoverCreativeAfterReadFailure(const std::optional<UUID>& readToken, std::optional<uint64_t> generation,
-                                         const std::string& reason);
-    void recoverCreativeAfterMetadataFailure(const UUID& transactionID, const std::string& reason);
     void cancelPresetReadLane(std::optional<uint64_t> generation, bool force);
     void resumeCreativeStartAfterLibraryLoad(std::optional<uint64_t> generation,
                                              const std::optional<PCMLibraryPreset>& preset);
     void resumeRandomParametersAfterStateRead(const PendingStartupRandomParametersAction& action);
-    bool canRestoreExactly(const EditorHistoryState& state) const;
-    std::optional<PCMParameterValue> lockedControlsMixValue() const;
-    static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value);
+    bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
+    std::optional<PCMParameterValue> lockedControlsMixValue() const { return creative_.lockedControlsMix(); }
+    static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)
+    {
+        return CreativeActions::withControlsMix(effect, value);
+    }
 
     // ---- Library and register banks (EditorSessionRegisterBanks.cpp)
     void writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt);
@@ -1293,36 +1294,22 @@ public:
     std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {});
     // An unbiased draw from 0 to count - 1 of the session's random source; count must be above 0.
     size_t randomIndex(size_t count);
-    // Random FX and Wild FX (EditorSessionCreativeActions.cpp)
+    // Random FX and Wild FX (the Creative actions)
     std::optional<PCMLibraryPreset> startRandomFX(double fadeDuration, std::function<void()> onLoaded = {},
-                                                  bool recordsHistory = true, bool defersToStartupDecision = true);
+                                                  bool recordsHistory = true, bool defersToStartupDecision = true)
+    {
+        return creative_.start(CreativeRandomKind::randomFX, fadeDuration, std::move(onLoaded), recordsHistory,
+                               defersToStartupDecision);
+    }
     std::optional<PCMLibraryPreset> startWildFX(double fadeDuration, std::function<void()> onLoaded = {},
-                                                bool recordsHistory = true, bool defersToStartupDecision = true);
-    std::optional<PCMLibraryPreset> startCreativeRandom(CreativeRandomKind kind, double fadeDuration,
-                                                        std::function<void()> onLoaded, bool recordsHistory,
-                                                        bool defersToStartupDecision);
-    static std::string creativeTitle(CreativeRandomKind kind);
-    UUID beginCreativeTransaction(CreativeRandomKind kind, const EditorHistoryState& before, bool recordsHistory);
-    std::optional<PCMLibraryPreset> loadRandomFactoryPresetForCreative(std::optional<PCMParameterValue> locked,
-                                                                       std::function<void(bool)> completion);
-    bool preserveLockedControlsMixAfterCreativeLoad(const std::optional<PCMParameterValue>& locked);
-    void randomFXPresetLoaded(bool lockApplied, const UUID& id, const std::function<void()>& onLoaded,
-                              double fadeDuration);
-    void wildFXPresetLoaded(bool lockApplied, const UUID& id, const std::function<void()>& onLoaded,
-                            double fadeDuration);
-    void applyCreativeFinalScalars(const UUID& id, const std::string& status, std::function<void()> onLoaded,
-                                   double fadeDuration);
-    void creativeFinalStateAccepted(const ScalarFadeTiming& timing, int count, const UUID& id,
-                                    const std::optional<PCMEffect>& loadedPCMEffect, const std::string& status,
-                                    const std::function<void()>& onLoaded);
-    void completeCreativeTransaction(const UUID& id);
-    void markCreativeStartedWithoutUndo(CreativeRandomKind kind);
+                                                bool recordsHistory = true, bool defersToStartupDecision = true)
+    {
+        return creative_.start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), recordsHistory,
+                               defersToStartupDecision);
+    }
+    // The factory presets a Creative action may load, less `excluding`; P5-P8 only when asked.
     std::vector<PCMLibraryPreset> factoryPresetCandidates(bool includingProtectedBanks,
                                                           const std::optional<std::string>& excluding) const;
-    static std::optional<PCMLibraryPreset> libraryPresetMatching(uint8_t bank, uint8_t program,
-                                                                 const std::vector<PCMLibraryPreset>& presets);
-    static std::optional<PCMLibraryPreset> resolveCreativeCandidate(const std::optional<PCMLibraryPreset>& location,
-                                                                    const std::vector<PCMLibraryPreset>& presets);
     // The startup-state question and Creative starts parked behind a loading preset
     // (EditorSessionCreativeStartup.cpp)
     bool deferCreativeStartForStartupDecision(CreativeRandomKind kind, std::function<void()> onLoaded,
@@ -1339,8 +1326,6 @@ public:
     // Loading a Library slot into the device for editing (EditorSessionCreativeLoads.cpp)
     void beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool isCreative, std::function<void()> completion);
     std::pair<uint64_t, bool> allocatePresetLoadGeneration(bool isCreative);
-    // Ends of a Creative action that failed (EditorSessionCreativeRecovery.cpp)
-    void failCreativeFinalState(const UUID& transactionID, const std::string& reason);
 
 private:
     void installTransportCallbacks();

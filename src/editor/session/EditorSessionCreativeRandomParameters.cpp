@@ -277,22 +277,6 @@ void EditorSession::cancelDeferredCreativeStart(const std::string& reason)
     updateUndoRedoState();
 }
 
-std::optional<PCMParameterValue> EditorSession::lockedControlsMixValue() const
-{
-    if (!creative_.isControlsMixLocked() || !effect() || effect()->type1Parameters.empty())
-        return std::nullopt;
-    return effect()->type1Parameters.front();
-}
-
-PCMEffect EditorSession::applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)
-{
-    // The caller passes a value only while the lock is on (lockedControlsMixValue).
-    PCMEffect locked = effect;
-    if (value && !locked.type1Parameters.empty())
-        locked.type1Parameters.front() = *value;
-    return locked;
-}
-
 uint16_t EditorSession::randomizedParameterValue(uint16_t current, uint16_t maximum,
                                                  ParameterRandomizationIntensity intensity)
 {

@@ -9,7 +9,7 @@ namespace ostrel {
 bool EditorSession::deferCreativeStartForStartupDecision(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                          double fadeDuration)
 {
-    const std::string title = creativeTitle(kind);
+    const std::string title = CreativeActions::title(kind);
     if (const auto& parked = creative_.startupAction()) {
         setReadStatus(parked->decision.actionTitle + " is waiting for the startup-state choice; " + title +
                       " has not started.");
@@ -58,7 +58,7 @@ void EditorSession::resolveStartupCreativeRandomDecision(StartupCreativeRandomCh
         const auto action = *creative_.takeStartupAction();
         setReadStatus(title + " is starting immediately without a pre-state read; its first Undo will be unavailable.");
         updateUndoRedoState();
-        startCreativeRandom(action.kind, action.fadeDuration, action.onLoaded, false, false);
+        creative_.start(action.kind, action.fadeDuration, action.onLoaded, false, false);
         return;
     }
     case StartupCreativeRandomChoice::cancel:
@@ -91,7 +91,7 @@ bool EditorSession::deferCreativeStartUntilLibraryLoad(CreativeRandomKind kind, 
                       " is already waiting for the selected Library preset to finish loading.");
         return true;
     }
-    const std::string title = creativeTitle(kind);
+    const std::string title = CreativeActions::title(kind);
     const auto& loading = library.pendingLibraryPreset;
     PendingCreativeRandomStart start;
     start.id = makeToken();
@@ -102,7 +102,7 @@ bool EditorSession::deferCreativeStartUntilLibraryLoad(CreativeRandomKind kind, 
     // Resumed as an undoable action: by then the loaded preset is a known starting point.
     start.resume = [weak = weak_from_this(), kind, fadeDuration, onLoaded = std::move(onLoaded)] {
         if (auto self = weak.lock())
-            self->startCreativeRandom(kind, fadeDuration, onLoaded, true, false);
+            self->creative_.start(kind, fadeDuration, onLoaded, true, false);
     };
     const UUID id = start.id;
     creative_.deferStart(std::move(start));

@@ -122,7 +122,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         const UUID token = *r.activeReadToken;
         if (failStartupDeferredActions(token, "PCM returned Failure"))
             return;
-        if (recoverCreativeAfterReadFailure(token, r.activePresetReadGeneration, "PCM returned Failure"))
+        if (creative_.recoverAfterReadFailure(token, r.activePresetReadGeneration, "PCM returned Failure"))
             return;
         endFailedRead(r.activePresetReadGeneration, false);
         setReadStatus("VOR 91 returned Failure for the Current Edit Buffer request.");

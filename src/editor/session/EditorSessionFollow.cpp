@@ -79,7 +79,7 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
 
     const bool snapshotWasSending =
         snapshots.pendingComparisonSnapshotRecall && cancelSnapshotRecallForExternalSelection(logicalBank, program);
-    cancelCreativeFinalStateForExternalProgramChange();
+    creative_.cancelFinalStateForExternalProgramChange();
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
 

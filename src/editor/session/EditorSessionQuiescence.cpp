@@ -212,7 +212,7 @@ void EditorSession::generatedLoadReselectCompleted(const MIDISendResult& result,
     }
     const std::string reason = "the target Program Change could not be confirmed: " + result.errorDescription();
     reading.pendingPresetReadQuiescence.reset();
-    if (recoverCreativeAfterReadFailure(std::nullopt, generation, reason))
+    if (creative_.recoverAfterReadFailure(std::nullopt, generation, reason))
         return;
     cancelPresetReadLane(generation, true);
     disarmPresetIdentityAfterFailedRead();
@@ -341,7 +341,7 @@ void EditorSession::presetReadQuiescenceExpired(const UUID& token)
                                            wait);
     switch (record.owner) {
     case Owner::generatedLoad:
-        if (recoverCreativeAfterReadFailure(std::nullopt, record.loadGeneration, reason)) {
+        if (creative_.recoverAfterReadFailure(std::nullopt, record.loadGeneration, reason)) {
             setReadStatus("Creative Random stopped after an incomplete MIDI message; its previous state is being "
                           "restored.");
             log("Expired Creative preset-read quiescence and released its read/busy owners");

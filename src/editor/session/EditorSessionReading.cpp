@@ -330,7 +330,7 @@ void EditorSession::readTimedOut(const UUID& token)
         log("Startup-dependent read timed out: " + reason);
         return;
     }
-    if (recoverCreativeAfterReadFailure(token, generation, reason))
+    if (creative_.recoverAfterReadFailure(token, generation, reason))
         return;
     endFailedRead(generation, true);
 
@@ -386,7 +386,7 @@ void EditorSession::readStartFailed(const UUID& token, const std::string& logRea
         log("Startup-dependent read failed: " + detail);
         return;
     }
-    if (recoverCreativeAfterReadFailure(token, generation, detail))
+    if (creative_.recoverAfterReadFailure(token, generation, detail))
         return;
     endFailedRead(generation, false);
     setReadStatus(userMessage);

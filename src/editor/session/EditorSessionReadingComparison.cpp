@@ -38,8 +38,8 @@ void EditorSession::finishCreativeMetadataDiscovery(bool succeeded, const UUID& 
     if (!transaction || transaction->id != transactionID)
         return;
     if (!succeeded) {
-        recoverCreativeAfterMetadataFailure(transactionID,
-                                            "the PCM did not provide live 0x16 ranges for the selected algorithm");
+        creative_.recoverAfterMetadataFailure(transactionID,
+                                              "the PCM did not provide live 0x16 ranges for the selected algorithm");
         return;
     }
     metadata.parameterDisplayValueCorrelationIsSafe = false;
@@ -60,7 +60,7 @@ void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>&
     updateUndoRedoState();
     if (!action)
         return;
-    startCreativeRandom(action->kind, action->fadeDuration, action->onLoaded, true, false);
+    creative_.start(action->kind, action->fadeDuration, action->onLoaded, true, false);
 }
 
 void EditorSession::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)

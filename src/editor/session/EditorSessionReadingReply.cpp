@@ -57,7 +57,7 @@ bool EditorSession::passesCreativeRandomGate(const PCMSingleEffectDump& dump,
     const std::string reason = fmt::format("the selected wire bank resolves to {} under product 0x{:02X}, not {}",
                                            logical ? std::to_string(*logical) : std::string("an unsupported bank"),
                                            rawValue(dump.header.product), target);
-    recoverCreativeAfterReadFailure(r.activeReadToken, r.activePresetReadGeneration, reason);
+    creative_.recoverAfterReadFailure(r.activeReadToken, r.activePresetReadGeneration, reason);
     return false;
 }
 

@@ -227,7 +227,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         log("Rejected startup-dependent Current Edit Buffer: " + desc);
         return;
     }
-    if (recoverCreativeAfterReadFailure(token, r.activePresetReadGeneration, reason)) {
+    if (creative_.recoverAfterReadFailure(token, r.activePresetReadGeneration, reason)) {
         log("Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: " + desc);
         return;
     }

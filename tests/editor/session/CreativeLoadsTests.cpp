@@ -80,7 +80,7 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         CreativeHarness h;
         auto& s = h.s();
         h.hold(factorySlot(0, 12), effectNamed("Start"));
-        s.beginCreativeTransaction(CreativeRandomKind::randomFX, s.currentHistoryState(), true);
+        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.currentHistoryState(), true);
         PendingCreativeProductProbe probe;
         probe.id = s.makeToken();
         probe.action = "Wild FX";

@@ -99,7 +99,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
     {
         SCOPED_TRACE("a transaction is pending");
         RandomFXStage stage;
-        stage.s.beginCreativeTransaction(CreativeRandomKind::randomFX, stage.s.currentHistoryState(), true);
+        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.currentHistoryState(), true);
         EXPECT_FALSE(stage.s.startWildFX(0));
         EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
         EXPECT_TRUE(stage.h.programChanges().empty());
@@ -158,9 +158,8 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
         }
     }
     const auto list = s.factoryPresetCandidates(true, std::nullopt);
-    EXPECT_EQ(EditorSession::libraryPresetMatching(3, 17, list)->id(), "3:17");
-    EXPECT_FALSE(EditorSession::libraryPresetMatching(9, 0, list));
-    EXPECT_FALSE(EditorSession::resolveCreativeCandidate(std::nullopt, list));
+    EXPECT_EQ(CreativeActions::matchingPreset(3, 17, list)->id(), "3:17");
+    EXPECT_FALSE(CreativeActions::matchingPreset(9, 0, list));
 
     // The slot the editor is on is never picked, even when a developer asks for it.
     RandomFXStage stage;
@@ -168,7 +167,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     std::set<std::string> picks;
     for (int i = 0; i < 20; ++i) {
         stage.h.hold(stage.start, effectNamed("Start"));
-        const auto chosen = stage.s.loadRandomFactoryPresetForCreative(std::nullopt, {});
+        const auto chosen = stage.s.creativeActions().loadRandomPreset(std::nullopt, {});
         ASSERT_TRUE(chosen);
         EXPECT_NE(chosen->id(), stage.start.id());
         EXPECT_LT(chosen->bank, 5) << "P5-P8 only on a proven VOR 91";
@@ -190,11 +189,14 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
             h.publishRanges({mapRange(1, 1, 100), mapRange(1, 2, 100), mapRange(2, 4, 50, "Delay", "Time")});
         int loaded = 0;
         std::string statusWhenLoaded;
-        const UUID id = s.beginCreativeTransaction(CreativeRandomKind::wildFX, s.currentHistoryState(), true);
-        s.wildFXPresetLoaded(false, id, [&] {
-            ++loaded;
-            statusWhenLoaded = s.readStatus().value_or("");
-        }, 0);
+        const UUID id = beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.currentHistoryState(), true);
+        s.creativeActions().presetLoaded(
+            id, false,
+            [&] {
+                ++loaded;
+                statusWhenLoaded = s.readStatus().value_or("");
+            },
+            0);
         if (!ranges) {
             EXPECT_EQ(s.readStatus(), "Wild FX found no active parameters to change.");
             EXPECT_FALSE(s.creativeActions().transaction());

@@ -120,7 +120,7 @@ TEST(CreativeRandomParameters, TheLockedControlsMixKeepsItsExactValue)
     }
     PCMEffect bare = effectNamed("Bare");
     bare.type1Parameters.clear();
-    EXPECT_EQ(EditorSession::applyingControlsMixLock(bare, PCMParameterValue::fromAbsoluteValue(40)), bare);
+    EXPECT_EQ(CreativeActions::withControlsMix(bare, PCMParameterValue::fromAbsoluteValue(40)), bare);
 }
 
 TEST(CreativeRandomParameters, WithoutRangesOrWithAnUnsentSoundNothingReachesTheDevice)

@@ -22,7 +22,7 @@ struct FailingAction {
             before.loadedLibraryPreset.reset();
             before.currentDevicePreset.reset();
         }
-        id = s.beginCreativeTransaction(CreativeRandomKind::randomFX, before, recordsHistory);
+        id = beginCreativeTransaction(s, CreativeRandomKind::randomFX, before, recordsHistory);
         if (phase == CreativeRandomPhase::applyingFinalScalars)
             s.creativeActions().beginFinalState(id);
         s.setEffect(picked);
@@ -35,7 +35,7 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
         SCOPED_TRACE(records ? "with Undo" : "without Undo");
         FailingAction a(records, CreativeRandomPhase::applyingFinalScalars);
         a.s.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{a.s.makeToken()};
-        a.s.failCreativeFinalState(a.id, "PCM returned Failure for one of the scalar values");
+        a.s.creativeActions().failFinalState(a.id, "PCM returned Failure for one of the scalar values");
         EXPECT_FALSE(a.s.creativeActions().transaction());
         EXPECT_FALSE(a.s.snapshots.pendingKnownScalarTransition);
         EXPECT_FALSE(a.s.isCreativeRandomBusy());
@@ -55,17 +55,17 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
 
     // A report for another or an earlier action, or before the final state, changes nothing.
     FailingAction late(true, CreativeRandomPhase::applyingFinalScalars);
-    late.s.failCreativeFinalState(late.s.makeToken(), "late");
+    late.s.creativeActions().failFinalState(late.s.makeToken(), "late");
     EXPECT_TRUE(late.s.creativeActions().transaction());
     FailingAction loading(true, CreativeRandomPhase::loadingPreset);
-    loading.s.failCreativeFinalState(loading.id, "early");
+    loading.s.creativeActions().failFinalState(loading.id, "early");
     EXPECT_TRUE(loading.s.creativeActions().transaction());
     EXPECT_FALSE(loading.s.errorText());
 
     // With its output gone the final state cannot go out: the action ends instead of hanging.
     FailingAction unplugged(true, CreativeRandomPhase::loadingPreset);
     unplugged.s.transport->selectDestination(std::nullopt);
-    unplugged.s.randomFXPresetLoaded(false, unplugged.id, {}, 0);
+    unplugged.s.creativeActions().presetLoaded(unplugged.id, false, {}, 0);
     EXPECT_FALSE(unplugged.s.creativeActions().transaction());
     EXPECT_EQ(unplugged.s.errorText(), "Random FX final scalar state was not accepted (MIDI Output disconnected before "
                                        "the final scalar values could be sent). The editor is restoring the exact state "
@@ -87,12 +87,12 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
     {
         FailingAction a(true, CreativeRandomPhase::loadingPreset);
         const UUID token = arrange(a);
-        EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(token, 11, "timed out"));
-        EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(a.s.makeToken(), 12, "timed out"));
-        EXPECT_FALSE(a.s.recoverCreativeAfterReadFailure(token, std::nullopt, "timed out"));
+        EXPECT_FALSE(a.s.creativeActions().recoverAfterReadFailure(token, 11, "timed out"));
+        EXPECT_FALSE(a.s.creativeActions().recoverAfterReadFailure(a.s.makeToken(), 12, "timed out"));
+        EXPECT_FALSE(a.s.creativeActions().recoverAfterReadFailure(token, std::nullopt, "timed out"));
         EXPECT_TRUE(a.s.creativeActions().transaction());
 
-        EXPECT_TRUE(a.s.recoverCreativeAfterReadFailure(token, 12, "timed out"));
+        EXPECT_TRUE(a.s.creativeActions().recoverAfterReadFailure(token, 12, "timed out"));
         EXPECT_EQ(a.s.effect(), a.start);
         EXPECT_EQ(a.s.errorText(), "Random FX could not read its selected preset (timed out). The editor is restoring the "
                                    "exact state from before the action.");
@@ -101,7 +101,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         // Started with Undo, but its start can no longer be put back exactly.
         FailingAction a(true, CreativeRandomPhase::loadingPreset, false);
         const UUID token = arrange(a);
-        EXPECT_TRUE(a.s.recoverCreativeAfterReadFailure(token, 12, "timed out"));
+        EXPECT_TRUE(a.s.creativeActions().recoverAfterReadFailure(token, 12, "timed out"));
         EXPECT_EQ(a.s.effect(), a.picked);
         EXPECT_EQ(a.s.readStatus(), "Random FX stopped because its selected preset could not be read.");
         ASSERT_TRUE(a.s.errorText());
@@ -116,9 +116,10 @@ TEST(CreativeRecovery, MissingRangesEndTheActionWhileItLoads)
     for (const bool records : {true, false}) {
         SCOPED_TRACE(records ? "with Undo" : "without Undo");
         FailingAction a(records, CreativeRandomPhase::loadingPreset);
-        a.s.recoverCreativeAfterMetadataFailure(a.s.makeToken(), "other");
+        a.s.creativeActions().recoverAfterMetadataFailure(a.s.makeToken(), "other");
         ASSERT_TRUE(a.s.creativeActions().transaction());
-        a.s.recoverCreativeAfterMetadataFailure(a.id, "the PCM did not provide live 0x16 ranges for the selected algorithm");
+        a.s.creativeActions().recoverAfterMetadataFailure(
+            a.id, "the PCM did not provide live 0x16 ranges for the selected algorithm");
         EXPECT_FALSE(a.s.creativeActions().transaction());
         EXPECT_EQ(a.s.effect(), records ? a.start : a.picked);
         ASSERT_TRUE(a.s.errorText());
@@ -133,7 +134,7 @@ TEST(CreativeRecovery, MissingRangesEndTheActionWhileItLoads)
 TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
 {
     FailingAction noUndo(false, CreativeRandomPhase::applyingFinalScalars);
-    noUndo.s.cancelCreativeFinalStateForExternalProgramChange();
+    noUndo.s.creativeActions().cancelFinalStateForExternalProgramChange();
     EXPECT_FALSE(noUndo.s.creativeActions().transaction());
     EXPECT_EQ(noUndo.s.effect(), noUndo.picked);
     EXPECT_TRUE(logContains(noUndo.s, "Cancelled no-Undo Creative final state for an external Program Change"));
@@ -150,7 +151,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     s.snapshots.comparisonSnapshots = slots;
     s.setActiveComparisonSnapshotSlot(3);
     const EditorHistoryState before = s.currentHistoryState();
-    s.creativeActions().beginFinalState(s.beginCreativeTransaction(CreativeRandomKind::wildFX, before, true));
+    s.creativeActions().beginFinalState(beginCreativeTransaction(s, CreativeRandomKind::wildFX, before, true));
     // The action moved on: another preset and sound, no snapshot.
     s.setEffect(effectNamed("Picked", 2));
     s.setLoadedLibraryPreset(factorySlot(4, 4));
@@ -159,7 +160,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     const size_t sent = h.wire->sentSysEx().size();
 
-    s.cancelCreativeFinalStateForExternalProgramChange();
+    s.creativeActions().cancelFinalStateForExternalProgramChange();
     EXPECT_EQ(s.currentHistoryState(), before);
     EXPECT_EQ(s.identity.confirmedRegisterSnapshotPreset, r0);
     EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";

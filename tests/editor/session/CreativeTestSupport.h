@@ -21,6 +21,15 @@ inline void seedHistoryStep(EditorSession& s, const std::string& name, bool onRe
         history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
 }
 
+// Begins a Creative transaction from `before` as a start would, without loading a preset.
+inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, const EditorHistoryState& before,
+                                     bool recordsHistory)
+{
+    const UUID id = s.creativeActions().beginTransaction(kind, before, recordsHistory, s.deviceID());
+    s.updateUndoRedoState();
+    return id;
+}
+
 // A session on the VOR 91 emulator whose editor may hold a preset the device holds too.
 struct CreativeHarness : ReadingHarness {
     explicit CreativeHarness(bool steppedDecode = false, std::shared_ptr<const DeviceMap> map = nullptr)

@@ -43,7 +43,9 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
             e.creativeActions().parkRandomParameters(
                 PendingStartupRandomParametersAction{e.makeToken(), ParameterRandomizationIntensity::wild, 0, {}});
         },
-        [](EditorSession& e) { e.beginCreativeTransaction(CreativeRandomKind::wildFX, e.currentHistoryState(), true); },
+        [](EditorSession& e) {
+            beginCreativeTransaction(e, CreativeRandomKind::wildFX, e.currentHistoryState(), true);
+        },
         [](EditorSession& e) {
             e.creativeActions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },

@@ -4,8 +4,9 @@
 
 namespace ostrel {
 
-CreativeActions::CreativeActions(SessionContext& context, ObservableObject& owner)
-    : context_(context), controlsMixLocked_(owner, false), busy_(owner, false), startupQuestion_(owner, std::nullopt)
+CreativeActions::CreativeActions(SessionContext& context, Editor& editor, ObservableObject& owner)
+    : context_(context), editor_(editor), controlsMixLocked_(owner, false), busy_(owner, false),
+      startupQuestion_(owner, std::nullopt)
 {
 }
 

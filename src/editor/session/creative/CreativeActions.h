@@ -1,11 +1,17 @@
 #pragma once
 
+#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/creative/CreativePendingActions.h"
 #include "platform/Published.h"
+#include "protocol/PCMParameterValue.h"
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -26,8 +32,79 @@ namespace ostrel {
 // read's end), by supersession and by the Undo availability; main thread only.
 class CreativeActions {
 public:
-    // `owner` announces the published changes; both outlive the actions (the session owns all three).
-    CreativeActions(SessionContext& context, ObservableObject& owner);
+    // What the actions ask of the editor and the device link around them. The root implements it
+    // over the other concerns; every completion it is handed runs only while the session exists.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        virtual int deviceID() const = 0;
+        virtual void publishUndoRedoState() = 0;
+
+        // ---- Before a start
+        // Parks the start behind the start-up read's question or a loading Library preset; true
+        // when it waits (or another start already does), with the status saying so.
+        virtual bool deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                             double fadeDuration) = 0;
+        virtual bool deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                           double fadeDuration) = 0;
+        // False, with the reason shown, while the device's selected preset is still arriving.
+        virtual bool presetSelectionSettled(const std::string& title) = 0;
+        virtual std::optional<uint64_t> presetLoadInFlight() const = 0;
+        // Why the MIDI route cannot carry the action; none when both ends are chosen.
+        virtual std::optional<std::string> routeUnavailableReason() const = 0;
+        // Asks the device to prove it is a VOR 91 when the start needs it; true when the start now
+        // waits for the proof (`resume` starts it again).
+        virtual bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
+                                         std::function<void()> resume) = 0;
+        virtual EditorHistoryState currentState() const = 0;
+        virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
+        // Undo steps kept so far can no longer be trusted: `reason` says why Undo is unavailable.
+        virtual void forgetUndoSteps(const std::string& reason) = 0;
+
+        // ---- The random preset
+        // The factory presets a start may load on this device, less `excluding`.
+        virtual std::vector<PCMLibraryPreset> presetCandidates(const std::optional<std::string>& excluding) const = 0;
+        // An unbiased draw from 0 to count - 1; count is above 0.
+        virtual size_t randomIndex(size_t count) = 0;
+        // Selects `preset` on the device and reads it back; `loaded` runs once it is in the editor.
+        virtual void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) = 0;
+        virtual std::optional<PCMLibraryPreset> loadedPreset() const = 0;
+        // The editor's sound becomes `sound`, whose Controls Mix is not the loaded preset's.
+        virtual void keepControlsMix(const PCMEffect& sound) = 0;
+        // Wild values for the active parameters, in the editor only; how many changed.
+        virtual int randomizeWildly() = 0;
+
+        // ---- The final sound
+        virtual bool hasDestination() const = 0;
+        // Sends `target` after `start` as scalar values over `fadeDuration` (every value unless
+        // `startIsExact`); false when it could not start. `isCurrent` tells whether the caller
+        // still waits; `leftValues` ends the action once the status told what did not go.
+        virtual bool sendFinalSound(const std::string& title, const PCMEffect& start, const PCMEffect& target,
+                                    bool startIsExact, double fadeDuration, std::function<bool()> isCurrent,
+                                    std::function<void(const ScalarFadeTiming&, int sent)> finished,
+                                    std::function<void()> leftValues,
+                                    std::function<void(const std::string&)> failed) = 0;
+        // The transition is over; its completions must not run into what follows.
+        virtual void abandonFinalSound() = 0;
+
+        // ---- The ends
+        // Late single-effect replies meanwhile belong to the action's reads.
+        virtual void ignoreUnsolicitedEffectsFor(Seconds duration) = 0;
+        virtual void recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
+                                const std::string& label, const std::string& key) = 0;
+        // Puts the editor and the device back to `state`.
+        virtual void restore(const EditorHistoryState& state, const std::string& label) = 0;
+        // Puts the editor back to `state` and leaves the device where the front panel took it.
+        virtual void restoreEditorOnly(const EditorHistoryState& state) = 0;
+        // The read `readToken` is the one running for the committed load `generation`.
+        virtual bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const = 0;
+        virtual void cancelLoadRead(uint64_t generation) = 0;
+    };
+
+    // `owner` announces the published changes; all three outlive the actions (the session owns them).
+    CreativeActions(SessionContext& context, Editor& editor, ObservableObject& owner);
     CreativeActions(const CreativeActions&) = delete;
     CreativeActions& operator=(const CreativeActions&) = delete;
 
@@ -38,6 +115,36 @@ public:
     Published<std::optional<StartupCreativeRandomDecision>>& startupQuestion() { return startupQuestion_; }
     // Undo and Redo wait while a Creative action, its question, its wait or its probe is pending.
     bool holdsUndo() const;
+
+    // ---- Random FX and Wild FX
+    static std::string title(CreativeRandomKind kind);
+    // Starts `kind`; with `recordsHistory` it becomes one undo step and needs a start the device
+    // can be put back into; with `asksAtStartup` a start during the start-up read asks first.
+    // The preset it selected; none when it waits, was refused or found no candidate.
+    std::optional<PCMLibraryPreset> start(CreativeRandomKind kind, double fadeDuration, std::function<void()> onLoaded,
+                                          bool recordsHistory, bool asksAtStartup);
+    // Selects a random factory preset (the developer's choice when it is a candidate) and loads it;
+    // `completion` learns whether the locked Controls Mix was kept.
+    std::optional<PCMLibraryPreset> loadRandomPreset(std::optional<PCMParameterValue> locked,
+                                                     std::function<void(bool lockApplied)> completion);
+    // The preset of `id` is in the editor: Random FX sends it, Wild FX varies it first.
+    void presetLoaded(const UUID& id, bool lockApplied, const std::function<void()>& onLoaded, double fadeDuration);
+    // The device can be put back into `state` exactly.
+    bool canRestoreExactly(const EditorHistoryState& state) const;
+    // The Controls Mix a load keeps while the lock is on, and a sound with it.
+    std::optional<PCMParameterValue> lockedControlsMix() const;
+    static PCMEffect withControlsMix(const PCMEffect& effect, const std::optional<PCMParameterValue>& value);
+    static std::optional<PCMLibraryPreset> matchingPreset(uint8_t bank, uint8_t program,
+                                                          const std::vector<PCMLibraryPreset>& presets);
+
+    // ---- Ends of an action that failed or was overtaken
+    void failFinalState(const UUID& id, const std::string& reason);
+    // The read of the action's preset failed; false when it was not the action's read.
+    bool recoverAfterReadFailure(const std::optional<UUID>& readToken, std::optional<uint64_t> generation,
+                                 const std::string& reason);
+    void recoverAfterMetadataFailure(const UUID& id, const std::string& reason);
+    // The front panel selected another program while the final sound went out.
+    void cancelFinalStateForExternalProgramChange();
 
     // ---- The transaction: a random preset loaded, then the final sound sent
     const std::optional<PendingCreativeRandomTransaction>& transaction() const { return transaction_; }
@@ -91,10 +198,21 @@ public:
     void choosePreset(std::optional<PCMLibraryPreset> preset) { presetChoice_ = std::move(preset); }
 
 private:
+    struct Failure;
+
     // The row is busy exactly while one of the Creative starts or actions is pending.
     void refreshBusy();
+    bool keepLockedControlsMix(const std::optional<PCMParameterValue>& locked);
+    void sendFinalSound(const UUID& id, const std::string& status, std::function<void()> onLoaded, double fadeDuration);
+    // Ends the action with one undo step when it records one.
+    void complete(const UUID& id);
+    // Ends the pending transaction; when `recovers`, puts the editor and the device back to its
+    // start. `beforeTexts` runs before the texts when there is nothing to go back to.
+    void endFailed(const Failure& failure, const std::string& reason, bool recovers,
+                   const std::function<void(const std::string& title)>& beforeTexts = {});
 
     SessionContext& context_;
+    Editor& editor_;
     Published<bool> controlsMixLocked_;
     Published<bool> busy_;
     Published<std::optional<StartupCreativeRandomDecision>> startupQuestion_;

@@ -1,6 +1,7 @@
 #include "editor/session/creative/CreativeActions.h"
 
 #include "../FakeSessionContext.h"
+#include "FakeCreativeEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,9 @@ namespace {
 
 struct Fixture {
     FakeSessionContext context;
+    FakeCreativeEditor editor;
     ObservableObject owner;
-    CreativeActions actions{context, owner};
+    CreativeActions actions{context, editor, owner};
 };
 
 // The row is busy while a Creative start or action is pending; Undo is held also while Random
@@ -130,6 +132,92 @@ TEST(CreativeActions, TheStartupQuestionIsWithdrawnApartFromTheActionItAsksAbout
     EXPECT_EQ(action->expectedReadToken, read);
     EXPECT_EQ(action->fadeDuration, 1.5);
     EXPECT_FALSE(a.takeStartupAction());
+}
+
+// Random FX loads a random factory preset, then sends the final sound: it ends in one undo step,
+// or, when the device refuses the sound, puts back the start it can return to exactly.
+TEST(CreativeActions, RandomFXEndsInOneUndoStepOrPutsTheStartBack)
+{
+    enum class Outcome { sent, refused, notStarted };
+    struct Case {
+        const char* name;
+        bool recordsHistory;
+        Outcome outcome;
+        std::string error; // the start of the error text, empty for none
+    };
+    const Case cases[] = {
+        {"sent", true, Outcome::sent, ""},
+        {"refused", true, Outcome::refused,
+         "Random FX final scalar state was not accepted (refused). The editor is restoring the exact state"},
+        {"the send could not start", true, Outcome::notStarted,
+         "Random FX final scalar state was not accepted (the scalar transition could not be started). The editor"},
+        {"refused without Undo", false, Outcome::refused,
+         "Random FX final scalar state was not accepted (refused). It started without a pre-state read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        PCMEffect start;
+        start.algorithmID = 1;
+        f.context.sound = start;
+        f.editor.state.effect = start;
+        f.editor.state.loadedLibraryPreset = PCMLibraryPreset{0, 12, "Start", ""};
+        f.editor.restorable = f.editor.state.loadedLibraryPreset;
+        f.editor.candidates = {PCMLibraryPreset{0, 12, "Start", ""}, PCMLibraryPreset{1, 3, "Picked", ""}};
+        f.editor.sendStarts = c.outcome != Outcome::notStarted;
+        const EditorHistoryState before = f.editor.state;
+        int loaded = 0;
+
+        const auto picked = f.actions.start(
+            CreativeRandomKind::randomFX, 0, [&] { ++loaded; }, c.recordsHistory, false);
+        ASSERT_EQ(picked, (PCMLibraryPreset{1, 3, "Picked", ""})) << "never the preset it starts from";
+        EXPECT_EQ(f.actions.transaction()->expectedPresetID, "1:3");
+        EXPECT_EQ(f.actions.transaction()->expectedLoadGeneration, 7u);
+        EXPECT_TRUE(f.actions.isBusy());
+        EXPECT_EQ(f.editor.undoUnavailable,
+                  c.recordsHistory ? std::nullopt
+                                   : std::optional<std::string>("Random FX started before the PCM state was read"));
+
+        PCMEffect random;
+        random.algorithmID = 2;
+        f.context.sound = random;
+        f.editor.state.effect = random;
+        f.editor.loaded();
+        if (c.outcome == Outcome::sent) {
+            ASSERT_TRUE(f.editor.send);
+            EXPECT_EQ(f.editor.send->start, start) << "no read of the picked preset: every value goes";
+            EXPECT_FALSE(f.editor.send->startIsExact);
+            ASSERT_TRUE(f.editor.send->isCurrent());
+            f.editor.send->finished(ScalarFadeTiming{}, 118);
+            EXPECT_EQ(f.context.statuses.back(), "Random FX loaded. Sent all 118 scalar values.");
+            EXPECT_FALSE(f.editor.send->isCurrent()) << "its late completions change nothing";
+        } else if (c.outcome == Outcome::refused) {
+            ASSERT_TRUE(f.editor.send);
+            f.editor.send->failed("refused");
+            EXPECT_TRUE(f.editor.abandoned);
+        }
+        EXPECT_FALSE(f.actions.transaction());
+        EXPECT_FALSE(f.actions.isBusy());
+        const bool restores = c.outcome != Outcome::sent && c.recordsHistory;
+        EXPECT_EQ(f.editor.restores.size(), restores ? 1u : 0u);
+        if (restores) {
+            EXPECT_EQ(f.editor.restores.front().first, before);
+        }
+        ASSERT_EQ(f.editor.steps.size(), c.outcome == Outcome::sent ? 1u : 0u);
+        if (!f.editor.steps.empty()) {
+            EXPECT_EQ(f.editor.steps.front().before, before);
+            EXPECT_EQ(f.editor.steps.front().after.effect, random);
+            EXPECT_EQ(f.editor.steps.front().label, "Random FX");
+            EXPECT_EQ(loaded, 1);
+            EXPECT_GT(f.editor.ignoredFor, 0) << "the device's late answers to its reads are no new sound";
+        }
+        if (c.error.empty()) {
+            EXPECT_TRUE(f.context.errors.empty());
+            continue;
+        }
+        ASSERT_FALSE(f.context.errors.empty());
+        EXPECT_EQ(f.context.errors.back().rfind(c.error, 0), 0u) << f.context.errors.back();
+    }
 }
 
 } // namespace

@@ -1,0 +1,205 @@
+#include "editor/session/EditorSessionCreativeEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+// The actions' completions run only while the session exists: a reply after it is gone is dropped.
+template <class... Args>
+std::function<void(Args...)> whileAlive(EditorSession& session, std::function<void(Args...)> work)
+{
+    return [weak = session.weak_from_this(), task = std::move(work)](Args... args) {
+        if (auto alive = weak.lock(); alive && task)
+            task(args...);
+    };
+}
+
+} // namespace
+
+const EditorSessionTimings& EditorSessionCreativeEditor::timings() const
+{
+    return session_.timings;
+}
+
+int EditorSessionCreativeEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+void EditorSessionCreativeEditor::publishUndoRedoState()
+{
+    session_.updateUndoRedoState();
+}
+
+bool EditorSessionCreativeEditor::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                                          double fadeDuration)
+{
+    return session_.deferCreativeStartForStartupDecision(kind, std::move(onLoaded), fadeDuration);
+}
+
+bool EditorSessionCreativeEditor::deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
+                                                        double fadeDuration)
+{
+    return session_.deferCreativeStartUntilLibraryLoad(kind, std::move(onLoaded), fadeDuration);
+}
+
+bool EditorSessionCreativeEditor::presetSelectionSettled(const std::string& title)
+{
+    return session_.checkPresetSelectionSettled(title);
+}
+
+std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
+{
+    return session_.reading.inFlightPresetLoadGeneration;
+}
+
+std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason() const
+{
+    if (session_.transport->selectedSourceID() && session_.transport->selectedDestinationID())
+        return std::nullopt;
+    return session_.routeUnavailableReason(true, true);
+}
+
+bool EditorSessionCreativeEditor::identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
+                                                      std::function<void()> resume)
+{
+    return session_.beginProductProbeIfNeeded(before, title, whileAlive(session_, std::move(resume)));
+}
+
+EditorHistoryState EditorSessionCreativeEditor::currentState() const
+{
+    return session_.currentHistoryState();
+}
+
+std::optional<PCMLibraryPreset>
+EditorSessionCreativeEditor::restorablePresetLocation(const EditorHistoryState& state) const
+{
+    return session_.restorablePresetLocation(state);
+}
+
+void EditorSessionCreativeEditor::forgetUndoSteps(const std::string& reason)
+{
+    session_.editHistory().forgetSteps();
+    session_.setUndoUnavailableReason(reason);
+}
+
+std::vector<PCMLibraryPreset>
+EditorSessionCreativeEditor::presetCandidates(const std::optional<std::string>& excluding) const
+{
+    // P5-P8 only once the device proved it is a VOR 91: a PCM 90 has no such banks.
+    return session_.factoryPresetCandidates(session_.isLivePCM91Proven(), excluding);
+}
+
+size_t EditorSessionCreativeEditor::randomIndex(size_t count)
+{
+    return session_.randomIndex(count);
+}
+
+void EditorSessionCreativeEditor::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
+{
+    session_.beginLibraryPresetLoad(preset, true, whileAlive(session_, std::move(loaded)));
+}
+
+std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() const
+{
+    return session_.loadedLibraryPreset();
+}
+
+void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+    session_.metadata.parameterDisplays.erase(PCMParameterKey{1, 0});
+    session_.refreshDirtyState();
+}
+
+int EditorSessionCreativeEditor::randomizeWildly()
+{
+    return session_.randomizeParameters(ParameterRandomizationIntensity::wild, 0, false, true);
+}
+
+bool EditorSessionCreativeEditor::hasDestination() const
+{
+    return session_.transport->selectedDestinationID().has_value();
+}
+
+bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const PCMEffect& start,
+                                                 const PCMEffect& target, bool startIsExact, double fadeDuration,
+                                                 std::function<bool()> isCurrent,
+                                                 std::function<void(const ScalarFadeTiming&, int sent)> finished,
+                                                 std::function<void()> leftValues,
+                                                 std::function<void(const std::string&)> failed)
+{
+    EditorSession::WholeScalarSend send;
+    send.subject = title;
+    send.inEditor = title + " is in the editor";
+    if (const auto& preset = session_.loadedLibraryPreset())
+        send.location = PCMLibraryPreset::locationLabel(preset->bank, preset->program);
+    send.isCurrent = [weak = session_.weak_from_this(), isCurrent = std::move(isCurrent)] {
+        return weak.lock() && isCurrent && isCurrent();
+    };
+    send.finished = whileAlive(session_, std::move(finished));
+    send.leftValues = whileAlive(session_, std::move(leftValues));
+    send.failed = whileAlive(session_, std::move(failed));
+    return session_.startWholeKnownScalarTransition(title, start, target, {session_.wireProduct()}, !startIsExact,
+                                                    startIsExact, fadeDuration, std::move(send));
+}
+
+void EditorSessionCreativeEditor::abandonFinalSound()
+{
+    session_.snapshots.pendingKnownScalarTransition.reset();
+    session_.snapshots.knownScalarMessageWatchdog.reset();
+}
+
+void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
+{
+    auto& until = session_.reading.ignoreUnsolicitedSingleEffectUntil;
+    until = std::max(until, session_.mainQueue().now() + duration);
+}
+
+void EditorSessionCreativeEditor::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
+                                             const std::string& label, const std::string& key)
+{
+    session_.pushHistoryEntry(before, after, HistoryScope::fullContext, label, key);
+}
+
+void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const std::string& label)
+{
+    session_.historyRestore().apply(state, HistoryScope::fullContext, label);
+}
+
+void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& state)
+{
+    auto& s = session_;
+    s.metadata.parameterDisplayValueCorrelationIsSafe = false;
+    s.restoreHistoryContext(state);
+    if (state.confirmedRegisterPresetID) {
+        for (const auto* preset : {&state.loadedLibraryPreset, &state.currentDevicePreset}) {
+            if (*preset && (*preset)->id() == *state.confirmedRegisterPresetID) {
+                s.setConfirmedRegisterSnapshotPreset(*preset);
+                break;
+            }
+        }
+    }
+    s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
+    s.refreshDirtyState();
+    s.setActiveComparisonSnapshotSlot(s.restoredComparisonSnapshotSlot(state));
+    s.refreshSnapshotStatus();
+}
+
+bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
+{
+    const auto& r = session_.reading;
+    return r.committedProgramRecallGeneration == generation && readToken == r.activeReadToken;
+}
+
+void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
+{
+    session_.cancelPresetReadLane(generation, true);
+}
+
+} // namespace ostrel

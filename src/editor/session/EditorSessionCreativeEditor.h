@@ -1,0 +1,56 @@
+#pragma once
+
+#include "editor/session/creative/CreativeActions.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The editor and the device link as the Creative actions see them: the root owns one and hands it
+// to the actions. Completions it is handed run only while the session exists.
+class EditorSessionCreativeEditor final : public CreativeActions::Editor {
+public:
+    explicit EditorSessionCreativeEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    int deviceID() const override;
+    void publishUndoRedoState() override;
+
+    bool deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration) override;
+    bool deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration) override;
+    bool presetSelectionSettled(const std::string& title) override;
+    std::optional<uint64_t> presetLoadInFlight() const override;
+    std::optional<std::string> routeUnavailableReason() const override;
+    bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
+                             std::function<void()> resume) override;
+    EditorHistoryState currentState() const override;
+    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
+    void forgetUndoSteps(const std::string& reason) override;
+
+    std::vector<PCMLibraryPreset> presetCandidates(const std::optional<std::string>& excluding) const override;
+    size_t randomIndex(size_t count) override;
+    void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) override;
+    std::optional<PCMLibraryPreset> loadedPreset() const override;
+    void keepControlsMix(const PCMEffect& sound) override;
+    int randomizeWildly() override;
+
+    bool hasDestination() const override;
+    bool sendFinalSound(const std::string& title, const PCMEffect& start, const PCMEffect& target, bool startIsExact,
+                        double fadeDuration, std::function<bool()> isCurrent,
+                        std::function<void(const ScalarFadeTiming&, int sent)> finished,
+                        std::function<void()> leftValues, std::function<void(const std::string&)> failed) override;
+    void abandonFinalSound() override;
+
+    void ignoreUnsolicitedEffectsFor(Seconds duration) override;
+    void recordStep(const EditorHistoryState& before, const EditorHistoryState& after, const std::string& label,
+                    const std::string& key) override;
+    void restore(const EditorHistoryState& state, const std::string& label) override;
+    void restoreEditorOnly(const EditorHistoryState& state) override;
+    bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const override;
+    void cancelLoadRead(uint64_t generation) override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel
