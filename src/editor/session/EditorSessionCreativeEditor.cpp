@@ -1,25 +1,12 @@
 #include "editor/session/EditorSessionCreativeEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace ostrel {
-
-namespace {
-
-// The actions' completions run only while the session exists: a reply after it is gone is dropped.
-template <class... Args>
-std::function<void(Args...)> whileAlive(EditorSession& session, std::function<void(Args...)> work)
-{
-    return [weak = session.weak_from_this(), task = std::move(work)](Args... args) {
-        if (auto alive = weak.lock(); alive && task)
-            task(args...);
-    };
-}
-
-} // namespace
 
 const EditorSessionTimings& EditorSessionCreativeEditor::timings() const
 {

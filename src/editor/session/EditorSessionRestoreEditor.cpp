@@ -2,24 +2,11 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
 
 #include <utility>
 
 namespace ostrel {
-
-namespace {
-
-// The restores' completions run only while the session exists: a reply after it is gone is dropped.
-template <class... Args>
-std::function<void(Args...)> whileAlive(EditorSession& session, std::function<void(Args...)> work)
-{
-    return [weak = session.weak_from_this(), task = std::move(work)](Args... args) {
-        if (auto alive = weak.lock(); alive && task)
-            task(args...);
-    };
-}
-
-} // namespace
 
 const EditorSessionTimings& EditorSessionRestoreEditor::timings() const
 {
