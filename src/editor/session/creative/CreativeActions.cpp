@@ -1,6 +1,7 @@
 #include "editor/session/creative/CreativeActions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ostrel {
 
@@ -74,8 +75,7 @@ std::optional<PendingCreativeRandomTransaction> CreativeActions::endTransaction(
 {
     if (!transaction_ || (id && transaction_->id != *id))
         return std::nullopt;
-    auto ended = std::move(transaction_);
-    transaction_.reset();
+    auto ended = std::exchange(transaction_, std::nullopt);
     refreshBusy();
     return ended;
 }
@@ -96,8 +96,7 @@ void CreativeActions::expectStartupRead(const UUID& token)
 
 std::optional<PendingStartupCreativeRandomAction> CreativeActions::takeStartupAction()
 {
-    auto action = std::move(startupAction_);
-    startupAction_.reset();
+    auto action = std::exchange(startupAction_, std::nullopt);
     refreshBusy();
     return action;
 }
@@ -115,8 +114,7 @@ void CreativeActions::expectRandomParametersRead(const std::optional<UUID>& toke
 
 std::optional<PendingStartupRandomParametersAction> CreativeActions::takeRandomParameters()
 {
-    auto action = std::move(startupRandomParameters_);
-    startupRandomParameters_.reset();
+    auto action = std::exchange(startupRandomParameters_, std::nullopt);
     return action;
 }
 
@@ -128,8 +126,7 @@ void CreativeActions::deferStart(PendingCreativeRandomStart start)
 
 std::optional<PendingCreativeRandomStart> CreativeActions::takeDeferredStart()
 {
-    auto start = std::move(deferredStart_);
-    deferredStart_.reset();
+    auto start = std::exchange(deferredStart_, std::nullopt);
     refreshBusy();
     return start;
 }
@@ -142,8 +139,7 @@ void CreativeActions::startProbe(PendingCreativeProductProbe probe)
 
 std::optional<PendingCreativeProductProbe> CreativeActions::takeProbe()
 {
-    auto probe = std::move(probe_);
-    probe_.reset();
+    auto probe = std::exchange(probe_, std::nullopt);
     refreshBusy();
     return probe;
 }
