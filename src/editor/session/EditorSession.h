@@ -18,7 +18,7 @@
 #include "editor/session/EditorSessionEnvironment.h"
 #include "editor/session/EditorSessionIdentityState.h"
 #include "editor/session/EditorSessionLibraryState.h"
-#include "editor/session/EditorSessionLiveState.h"
+#include "editor/session/EditorSessionLiveEditor.h"
 #include "editor/session/EditorSessionLogState.h"
 #include "editor/session/EditorSessionMetadataReadsState.h"
 #include "editor/session/EditorSessionMetadataState.h"
@@ -43,6 +43,7 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/live/LiveEdits.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -130,6 +131,8 @@ private:
     OfflineMode offline_{context_, offlineEditor_, *this};
     EditorSessionCreativeEditor creativeEditor_{*this};
     CreativeActions creative_{context_, creativeEditor_, *this};
+    EditorSessionLiveEditor liveEditor_{*this};
+    LiveEdits live_{context_, liveEditor_};
 
 public:
     EditorSessionTimings timings;
@@ -628,7 +631,9 @@ public:
     const PresetLibraryFolders& libraryFolders() const { return *folders_; }
 
     // ---- Live writes, controls, patches, custom-control names and uploads (EditorSessionLive*.cpp)
-    EditorSessionLiveState live;
+    // The live lanes, read-only for views and tests; the session's edits go through liveEdits().
+    const LiveEditsState& live{live_.state()};
+    LiveEdits& liveEdits() { return live_; }
 
     // Parameter edits and their live writes (EditorSessionLiveWrites.cpp)
     void setType1Value(int offset, const PCMParameterValue& value);
@@ -644,8 +649,6 @@ public:
     // The common send of commands and edits: refused in Offline mode, every send logged.
     void sendSysEx(std::vector<uint8_t> message, const std::string& label, std::function<void()> completion = {},
                    std::function<void(const MIDISendResult&)> failure = {});
-    // Spacing of paced single-value sends on the selected destination's link.
-    double liveMessageSpacing() const;
     bool parameterDiffersFromBaseline(PCMParameterType type, int offset) const;
     bool canRevertParameterToBaseline(PCMParameterType type, int offset) const;
     void revertParameterToBaseline(PCMParameterType type, int offset);
@@ -660,7 +663,6 @@ public:
     void cancelExpertParameterPreview(PCMParameterType type, int offset);
     bool isCurrentExpertGesture(const UUID& gesture, PCMParameterType type, int offset) const;
     bool hasCurrentExpertGesture(PCMParameterType type, int offset) const;
-    void scheduleDependentDisplaySettle(const std::vector<PCMParameterKey>& keys);
 
     // Whole-buffer uploads, Send to PCM and the output test (EditorSessionLiveUploads.cpp)
     void sendToPCM();
@@ -712,34 +714,12 @@ public:
     void setControlValue(int index, uint8_t value);
     void sendControlValueLive(int index, uint8_t value);
     bool controlDiffersFromBaseline(int index) const;
-    void sendPendingControlValues(int index);
-    void trySendControlValue(int index, uint8_t value, const std::string& label, std::function<void()> completion);
-    void sendControlValueMessage(int index, uint8_t value, std::function<void()> completion);
-    static bool customControlTextsDiffer(const PCMEffect& from, const PCMEffect& to, int index);
     void setControlText(int index, std::string PCMCustomControl::*field, const std::string& text);
-    void scheduleCustomControlNameUpload(int index);
-    void uploadCustomControlName(int index);
-    static std::optional<PCMCustomControl> customControlRecord(const PCMEffect& effect, int index);
-    void trySendCustomControlName(int index, const PCMCustomControl& control, const std::string& label);
-    void sendCustomControlNameMessage(int index, const PCMCustomControl& control);
 
     // Patch edits and uploads (EditorSessionLivePatches.cpp)
     void editPatch(int index, std::optional<UUID> gestureID, const std::function<void(PCMPatch&)>& mutation);
     // Nothing when the patch is acceptable, else why not.
     static std::optional<std::string> validatePivotSources(const PCMPatch& patch);
-    void schedulePatchUpload(int index);
-    void uploadPatch(int index, const UUID& token);
-    void sendLiveTempoPatchBuffer(const PCMEffect& effect, int patchIndex);
-    void sendLivePatchAssignment(const PCMPatch& patch, int destinationOffset, int patchIndex);
-    void trySendLiveTempoPatchBuffer(const PCMEffect& effect, int patchIndex, const std::string& label);
-    void trySendLivePatchAssignment(const PCMPatch& patch, int destinationOffset, int patchIndex,
-                                    const std::string& label);
-    void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label);
-    void sendPatchMatrixBuffer(const PCMEffect& effect, const std::string& label);
-    void trySendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label);
-    void trySendPatchMatrixBuffer(const PCMEffect& effect, const std::string& label);
-    void schedulePatchReadback(int patchNumber);
-    void requestPatchAssignmentReadback(int patchNumber);
 
     // Where the edited sound comes from, its names and the Controls Mix lock (EditorSessionLiveIdentity.cpp)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const;
@@ -758,10 +738,6 @@ public:
                                                  const PCMParameterValue& value) const;
     static std::vector<std::string> softRowAssignmentChangeTexts(const std::vector<uint8_t>& stored,
                                                                  const std::vector<std::optional<uint8_t>>& reported);
-
-    // A display request that was blocked asks again through the cards, 0.4 s later, at most 25
-    // times in a row.
-    void scheduleBlockedParameterDisplayRetry();
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
     // Offline mode (EditorSessionFilesOffline.cpp)
@@ -937,9 +913,7 @@ public:
 
     // Display refresh after value changes, priority batches and the display pass of a discovery
     void scheduleParameterDisplayRefresh(const PCMParameterKey& key);
-    double remainingPostWriteSettle(const PCMParameterKey& key);
     void deferParameterDisplayRefreshDuringRead(const PCMParameterKey& key, const UUID& token);
-    void finishDependentParameterDisplaySettle(const UUID& token);
     void sendPriorityParameterDisplayRequest(std::vector<PCMParameterKey> keys, size_t index, const UUID& token,
                                              const ParameterDisplayTarget& target);
     void requestPostScalarParameterDisplays(const UUID& token, std::optional<uint8_t> expectedAlgorithm,

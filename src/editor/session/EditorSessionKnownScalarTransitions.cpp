@@ -340,11 +340,11 @@ void EditorSession::sendChangedPatches(const PCMEffect& from, const PCMEffect& t
         const PCMPatch& patch = to.patches[i];
         const bool connected = patch.isConnected && patch.pointCount > 0;
         if (patch.tempoMode) // a tempo patch goes only with the whole buffer
-            return trySendPatchMatrixBuffer(to, label);
+            return live_.trySendPatchMatrix(to, label);
         if (connected) {
             const auto entry = destinationOf(patch);
             if (!entry || entry->key.offset > 126)
-                return trySendPatchMatrixBuffer(to, label);
+                return live_.trySendPatchMatrix(to, label);
         }
     }
     for (const size_t i : candidates) {
@@ -353,7 +353,7 @@ void EditorSession::sendChangedPatches(const PCMEffect& from, const PCMEffect& t
         const int destination = connected ? destinationOf(patch)->key.offset : 127;
         const std::string patchLabel = fmt::format("{} · Patch {}", label, i + 1);
         try {
-            sendPatchAssignment(patch, destination, patchLabel);
+            live_.sendPatchAssignment(patch, destination, patchLabel);
         } catch (const std::exception& error) {
             setErrorText(label + ": " + error.what());
             log(label + " failed: " + error.what());

@@ -127,7 +127,7 @@ void EditorSession::sendExpertParameterPreview(PCMParameterType type, int offset
     }
     if (const auto& current = effect()) {
         metadata.parameterDisplayMemory.noteValueChange(current->algorithmID, key);
-        scheduleDependentDisplaySettle({key});
+        live_.settleDependentDisplays({key});
         metadata.parameterDisplays.clear();
         scheduleOnce(0.075, metadata.parameterDisplayPublishScheduled,
                      [](EditorSession& session) { session.publishParameterDisplayRevision(); });
@@ -218,24 +218,6 @@ void EditorSession::endExpertParameterGesture(const UUID& gesture, bool commit)
     writeLiveParameter(type, context.key.offset, *value);
     metadata.displayRefreshPendingValues[context.key] = *value;
     scheduleParameterDisplayRefresh(context.key);
-}
-
-void EditorSession::scheduleDependentDisplaySettle(const std::vector<PCMParameterKey>& keys)
-{
-    if (keys.empty())
-        return;
-    const Seconds now = mainQueue().now();
-    for (const auto& key : keys) {
-        live.parameterValueChangedAt[key] = now;
-        live.dependentParameterDisplayChangedKeys.insert(key);
-    }
-    const UUID token = makeToken();
-    live.dependentParameterDisplaySettleToken = token;
-    mainQueue().asyncAfter(std::max(timings.dependentParameterDisplaySettleInterval, 0.0),
-                           [weak = weak_from_this(), token] {
-                               if (auto self = weak.lock())
-                                   self->finishDependentParameterDisplaySettle(token);
-                           });
 }
 
 } // namespace ostrel

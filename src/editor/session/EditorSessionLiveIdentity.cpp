@@ -2,7 +2,6 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
-#include "editor/catalog/ParameterDisplayDependencyCatalog.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -141,14 +140,12 @@ std::string EditorSession::parameterDisplayText(const PCMParameterKey& key, cons
     if (!isLiveEditingEnabled())
         return "—";
     // While dependent displays settle, only the parameters that moved ask for their text.
-    const bool settling = live.dependentParameterDisplaySettleToken.has_value();
-    if (settling && !live.dependentParameterDisplayChangedKeys.count(key) &&
-        ParameterDisplayDependencyCatalog::isDependentDisplay(current->algorithmID, key).value_or(false))
+    if (live_.displayWaitsForSettle(key))
         return "—";
     if (refreshParameterDisplay(key.type, key.offset, value) == true)
-        scheduleBlockedParameterDisplayRetry();
+        live_.retryBlockedDisplay();
     else
-        live.blockedParameterDisplayRetryCount = 0;
+        live_.displayRequestWentOut();
     return "—";
 }
 

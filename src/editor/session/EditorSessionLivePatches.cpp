@@ -1,7 +1,5 @@
 #include "editor/session/EditorSession.h"
 
-#include "protocol/PCM91SysEx.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,11 +7,6 @@
 namespace ostrel {
 namespace {
 
-// Dragging a breakpoint edits a patch many times a second; the device gets the patch this long
-// after the last edit of a burst.
-constexpr double patchUploadQuietDelay = 0.16;
-// The device has stored the patch by then; its answer confirms what it took.
-constexpr double patchReadbackDelay = 0.22;
 constexpr int noDestinationOffset = 127;
 
 } // namespace
@@ -38,7 +31,7 @@ void EditorSession::editPatch(int index, std::optional<UUID> gestureID, const st
     const std::string key = gestureID ? "gesture:" + gestureID->uuidString() : fmt::format("patch:{}", index);
     recordEdit(*old, changed, fmt::format("Patch {}", index + 1), key, HistoryScope::effectOnly);
     refreshDirtyState();
-    schedulePatchUpload(index);
+    live_.schedulePatchUpload(index);
 }
 
 std::optional<std::string> EditorSession::validatePivotSources(const PCMPatch& patch)
@@ -56,129 +49,6 @@ std::optional<std::string> EditorSession::validatePivotSources(const PCMPatch& p
     if (rising)
         return std::nullopt;
     return fmt::format("pivot Sources must rise from Pivot 1 to Pivot {} (would be {})", count, positions);
-}
-
-void EditorSession::schedulePatchUpload(int index)
-{
-    if (!isLiveEditingEnabled() || !transport->selectedDestinationID())
-        return;
-    auto& l = live;
-    const UUID token = makeToken();
-    const Seconds now = mainQueue().now();
-    if (!l.patchUploadTokens.count(index))
-        l.patchUploadFirstPending[index] = now;
-    const auto first = l.patchUploadFirstPending.find(index);
-    const double waited = first == l.patchUploadFirstPending.end() ? 0.0 : now - first->second;
-    const double delay = std::min(timings.patchUploadMaximumWait - waited, patchUploadQuietDelay);
-    l.patchUploadTokens[index] = token;
-    mainQueue().asyncAfter(std::max(delay, 0.0), [weak = weak_from_this(), index, token] {
-        if (auto self = weak.lock())
-            self->uploadPatch(index, token);
-    });
-}
-
-void EditorSession::uploadPatch(int index, const UUID& token)
-{
-    auto& tokens = live.patchUploadTokens;
-    if (const auto stored = tokens.find(index); stored == tokens.end() || stored->second != token)
-        return;
-    const auto& current = effect();
-    if (!current || index < 0 || size_t(index) >= current->patches.size())
-        return;
-    tokens.erase(index);
-    const PCMPatch patch = current->patches[size_t(index)];
-    if (patch.tempoMode) {
-        trySendLiveTempoPatchBuffer(*current, index, fmt::format("Live tempo Patch {}", index + 1));
-        return;
-    }
-    int destination = noDestinationOffset;
-    if (patch.isConnected && patch.pointCount != 0) {
-        const auto entry =
-            EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex, editorMetadata());
-        if (!entry || entry->key.offset < 0 || entry->key.offset >= noDestinationOffset) {
-            setErrorText(fmt::format("Patch {}: the selected destination has no valid PCM Type-1 offset.", index + 1));
-            log(fmt::format("Patch {} destination could not be resolved", index + 1));
-            return;
-        }
-        destination = entry->key.offset;
-    }
-    trySendLivePatchAssignment(patch, destination, index, fmt::format("Live Patch {}", index + 1));
-}
-
-void EditorSession::sendLiveTempoPatchBuffer(const PCMEffect& effect, int patchIndex)
-{
-    auto message = PCM91SysEx::singleEffectDump(effect, deviceID(), wireProduct(), 127, 127);
-    sendSysEx(std::move(message), fmt::format("Live tempo Patch {}", patchIndex + 1),
-              [weak = weak_from_this(), patchIndex] {
-                  if (auto self = weak.lock())
-                      self->schedulePatchReadback(patchIndex);
-              });
-}
-
-void EditorSession::sendLivePatchAssignment(const PCMPatch& patch, int destinationOffset, int patchIndex)
-{
-    auto message = PCM91SysEx::patchAssignment(deviceID(), wireProduct(), patch, destinationOffset);
-    sendSysEx(std::move(message), fmt::format("Patch {} assignment", patchIndex + 1),
-              [weak = weak_from_this(), patchIndex] {
-                  if (auto self = weak.lock())
-                      self->schedulePatchReadback(patchIndex);
-              });
-}
-
-void EditorSession::trySendLiveTempoPatchBuffer(const PCMEffect& effect, int patchIndex, const std::string& label)
-{
-    performReportingFailure(label, [&] { sendLiveTempoPatchBuffer(effect, patchIndex); });
-}
-
-void EditorSession::trySendLivePatchAssignment(const PCMPatch& patch, int destinationOffset, int patchIndex,
-                                               const std::string& label)
-{
-    performReportingFailure(label, [&] { sendLivePatchAssignment(patch, destinationOffset, patchIndex); });
-}
-
-void EditorSession::sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
-{
-    auto message = PCM91SysEx::patchAssignment(deviceID(), wireProduct(), patch, destinationOffset);
-    sendSysEx(std::move(message), label, [weak = weak_from_this(), id = patch.id] {
-        if (auto self = weak.lock())
-            self->schedulePatchReadback(id);
-    });
-}
-
-void EditorSession::sendPatchMatrixBuffer(const PCMEffect& effect, const std::string& label)
-{
-    auto message = PCM91SysEx::singleEffectDump(effect, deviceID(), wireProduct(), 127, 127);
-    sendSysEx(std::move(message), label + " · whole Current Edit Buffer for the Patch Matrix");
-}
-
-void EditorSession::trySendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
-{
-    performReportingFailure(label, [&] { sendPatchAssignment(patch, destinationOffset, label); });
-}
-
-void EditorSession::trySendPatchMatrixBuffer(const PCMEffect& effect, const std::string& label)
-{
-    performReportingFailure(label, [&] { sendPatchMatrixBuffer(effect, label); });
-}
-
-void EditorSession::schedulePatchReadback(int patchNumber)
-{
-    if (patchNumber < 0 || patchNumber > 9 || !transport->selectedDestinationID())
-        return;
-    mainQueue().asyncAfter(patchReadbackDelay, [weak = weak_from_this(), patchNumber] {
-        if (auto self = weak.lock())
-            self->requestPatchAssignmentReadback(patchNumber);
-    });
-}
-
-void EditorSession::requestPatchAssignmentReadback(int patchNumber)
-{
-    try {
-        transport->send(PCM91SysEx::requestPatchAssignment(deviceID(), wireProduct(), patchNumber),
-                        [](const MIDISendResult&) {});
-    } catch (const std::exception&) {
-        // A request that cannot be built leaves the patch as edited; nothing to tell the user.
-    }
 }
 
 void EditorSession::applyPatchDestinationConfirmation(const PCMPatchAssignment& assignment)

@@ -185,7 +185,7 @@ void EditorSession::writeLiveParameter(PCMParameterType type, int offset, const 
         return;
     c.lastLiveParameterWrites[key] = {*validated, now};
     // The device's display of this value settles before its text is asked for.
-    live.parameterValueChangedAt[key] = now;
+    live_.noteValueWritten(key);
     sendLiveParameterValue("Live parameter", type, offset, *validated);
 }
 
@@ -228,14 +228,7 @@ void EditorSession::flushDeferredParameterWrites(uint64_t generation)
     if (isLiveEditingEnabled())
         writeLiveParameter(PCMParameterType(key.type), key.offset, value);
     if (!c.deferredParameterWrites.empty())
-        again(liveMessageSpacing());
-}
-
-double EditorSession::liveMessageSpacing() const
-{
-    if (const auto& override_ = live.comparisonSnapshotMorphMessageIntervalOverride)
-        return std::max(*override_, 0.001);
-    return transport->selectedDestinationLinkKind() == MIDIOutputLinkKind::wiredOrUSB ? 0.004 : 0.012;
+        again(live_.messageSpacing());
 }
 
 void EditorSession::sendLiveParameterValue(const std::string& label, PCMParameterType type, int offset,

@@ -200,14 +200,11 @@ void EditorSession::resetParameterDisplayState()
 {
     auto& m = metadata;
     auto& r = metadataReads;
-    auto& l = live;
     m.parameterDisplays.clear();
     const auto expectations = m.parameterDisplayMemory.expectations();
     for (const auto& expectation : expectations)
         m.parameterDisplayMemory.dropExpectation(expectation.displayKey);
-    l.dependentParameterDisplaySettleToken.reset();
-    l.dependentParameterDisplayChangedKeys.clear();
-    l.parameterValueChangedAt.clear();
+    live_.forgetDisplaySettles();
     m.postScalarDisplayRefreshToken.reset();
     m.displayRefreshTokens.clear();
     m.displayRefreshPendingValues.clear();

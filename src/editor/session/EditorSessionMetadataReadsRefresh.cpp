@@ -51,7 +51,7 @@ std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int off
     if (m.metadataToken || reading.activeReadToken || library.libraryLoadToken || unkeyedRequestOwnsTheWire() ||
         library.libraryToken || m.parameterDisplayResponseDrains.count(key))
         return true;
-    if (remainingPostWriteSettle(key) > 0) {
+    if (live_.remainingPostWriteSettle(key) > 0) {
         m.displayRefreshPendingValues[key] = value;
         scheduleParameterDisplayRefresh(key);
         return true;
@@ -87,24 +87,6 @@ std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int off
     return false;
 }
 
-void EditorSession::scheduleBlockedParameterDisplayRetry()
-{
-    auto& l = live;
-    if (l.blockedParameterDisplayRetryIsScheduled || l.blockedParameterDisplayRetryCount >= 25)
-        return;
-    ++l.blockedParameterDisplayRetryCount;
-    l.blockedParameterDisplayRetryIsScheduled = true;
-    // The cards ask again when the display revision moves; each asks anew whether it may.
-    mainQueue().asyncAfter(0.4, [weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->live.blockedParameterDisplayRetryIsScheduled = false;
-        self->scheduleOnce(0.075, self->metadata.parameterDisplayPublishScheduled,
-                           [](EditorSession& session) { session.publishParameterDisplayRevision(); });
-    });
-}
-
 void EditorSession::scheduleParameterDisplayRefresh(const PCMParameterKey& key)
 {
     auto& m = metadata;
@@ -116,26 +98,11 @@ void EditorSession::scheduleParameterDisplayRefresh(const PCMParameterKey& key)
         delay = std::max(0.0, throttle - (mainQueue().now() - last->second));
     const UUID token = makeToken();
     m.displayRefreshTokens[key] = token;
-    delay = std::max(delay, remainingPostWriteSettle(key));
+    delay = std::max(delay, live_.remainingPostWriteSettle(key));
     mainQueue().asyncAfter(delay, [weak = weak_from_this(), key, token] {
         if (auto self = weak.lock())
             self->deferParameterDisplayRefreshDuringRead(key, token);
     });
-}
-
-double EditorSession::remainingPostWriteSettle(const PCMParameterKey& key)
-{
-    auto& changedAt = live.parameterValueChangedAt;
-    const auto it = changedAt.find(key);
-    if (it == changedAt.end())
-        return 0;
-    const double remaining =
-        std::max(0.0, timings.parameterDisplayPostWriteSettleDelay) - (mainQueue().now() - it->second);
-    if (remaining <= 0) {
-        changedAt.erase(it);
-        return 0;
-    }
-    return remaining;
 }
 
 void EditorSession::deferParameterDisplayRefreshDuringRead(const PCMParameterKey& key, const UUID& token)
@@ -160,16 +127,6 @@ void EditorSession::deferParameterDisplayRefreshDuringRead(const PCMParameterKey
         scheduleParameterDisplayRefresh(key);
     else
         m.displayRefreshPendingValues.erase(key);
-}
-
-void EditorSession::finishDependentParameterDisplaySettle(const UUID& token)
-{
-    auto& r = live;
-    if (r.dependentParameterDisplaySettleToken != token)
-        return;
-    r.dependentParameterDisplaySettleToken.reset();
-    r.dependentParameterDisplayChangedKeys.clear();
-    scheduleParameterDisplayPublication();
 }
 
 void EditorSession::requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route)

@@ -192,9 +192,9 @@ void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& 
         if (index < adjust &&
             (size_t(index) >= from.customControls.size() || size_t(index) >= to.customControls.size()))
             continue;
-        if (EditorSession::customControlTextsDiffer(from, to, index))
-            if (const auto control = EditorSession::customControlRecord(to, index))
-                session_.trySendCustomControlName(index, *control, label);
+        if (LiveEdits::customControlTextsDiffer(from, to, index))
+            if (const auto control = LiveEdits::customControlRecord(to, index))
+                session_.liveEdits().sendControlName(index, *control, label);
     }
 }
 
@@ -206,13 +206,13 @@ bool EditorSessionRestoreEditor::patchesMayGo() const
 
 void EditorSessionRestoreEditor::forgetPatchUpload(int index)
 {
-    session_.live.patchUploadTokens.erase(index);
+    session_.liveEdits().forgetPatchUpload(index);
 }
 
 void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int destinationOffset,
                                                      const std::string& label)
 {
-    session_.trySendPatchAssignment(patch, destinationOffset, label);
+    session_.liveEdits().trySendPatchAssignment(patch, destinationOffset, label);
 }
 
 bool EditorSessionRestoreEditor::startParameterFade(const PCMEffect& from, const PCMEffect& to,

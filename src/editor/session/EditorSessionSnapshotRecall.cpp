@@ -65,7 +65,7 @@ void EditorSession::cancelActivityForSnapshotRecall()
     metadata.displayRefreshTokens.clear();
     metadata.displayRefreshPendingValues.clear();
     metadata.displayRefreshLastAttemptAt.clear();
-    live.patchUploadTokens.clear();
+    live_.forgetPatchUploads();
     metadata.ignoreMetadataResponsesUntil = mainQueue().now() + 0.55;
 }
 

@@ -173,7 +173,7 @@ TEST(ControlNames, TypingUploadsOnceAfterAPause)
     EXPECT_FALSE(s.snapshots.undoHistory.empty());
 
     s.setControlText(4, &PCMCustomControl::lowLabel, "Dry");
-    s.uploadCustomControlName(4); // undo and redo send at once, and the pending upload is gone
+    s.liveEdits().uploadControlName(4); // undo and redo send at once, and the pending upload is gone
     h.queue.advance(1.0);
     const auto adjust = h.sent(PCM91SysEx::customControlNameMessageID);
     ASSERT_EQ(adjust.size(), 2u);
@@ -198,20 +198,6 @@ TEST(ControlNames, UnchangedMissingAndOfflineTextsSendNothing)
     EXPECT_TRUE(s.live.customControlNameUploads.empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
-}
-
-TEST(ControlTexts, DifferencesOfTheTextsOnly)
-{
-    const PCMEffect a = effectNamed("A");
-    PCMEffect b = a;
-    b.customControls[1].lastValue = 9;
-    EXPECT_FALSE(EditorSession::customControlTextsDiffer(a, b, 1));
-    b.customControls[1].midLabel = "Mid";
-    EXPECT_TRUE(EditorSession::customControlTextsDiffer(a, b, 1));
-    b.adjust.name = "Depth";
-    EXPECT_TRUE(EditorSession::customControlTextsDiffer(a, b, 4));
-    EXPECT_FALSE(EditorSession::customControlTextsDiffer(a, b, 5));
-    EXPECT_FALSE(EditorSession::customControlTextsDiffer(a, b, -1));
 }
 
 } // namespace

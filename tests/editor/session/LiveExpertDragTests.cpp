@@ -120,23 +120,5 @@ TEST(ExpertDrag, EndingWithCommitWritesTheEffectsValueOnce)
     EXPECT_EQ(sentNumbers(h).size(), 1u);
 }
 
-TEST(ExpertDrag, DependentDisplaysWaitForTheLastSettle)
-{
-    LiveHarness h;
-    auto& s = h.s();
-    h.queue.advance(1); // the reply quarantine that follows the new algorithm is over
-    s.scheduleDependentDisplaySettle({{1, 12}});
-    h.queue.advance(0.3);
-    s.scheduleDependentDisplaySettle({{1, 20}});
-    h.queue.advance(0.3); // the first settle's time: replaced, it does nothing
-    EXPECT_EQ(s.live.dependentParameterDisplayChangedKeys.size(), 2u);
-    h.queue.advance(0.25);
-    EXPECT_TRUE(s.live.dependentParameterDisplayChangedKeys.empty());
-    EXPECT_FALSE(s.live.dependentParameterDisplaySettleToken);
-    EXPECT_EQ(s.live.parameterValueChangedAt.size(), 2u);
-    s.scheduleDependentDisplaySettle({});
-    EXPECT_FALSE(s.live.dependentParameterDisplaySettleToken);
-}
-
 } // namespace
 } // namespace ostrel

@@ -22,8 +22,9 @@ struct ExpectedAdjustEcho {
 };
 
 // What the live write path keeps between edits: the per-control send lanes, the coalesced patch
-// and control-name uploads, and the settle of displays that depend on a moved parameter.
-struct EditorSessionLiveState {
+// and control-name uploads, and the settle of displays that depend on a moved parameter. Only
+// `LiveEdits` writes it; the session shows it read-only.
+struct LiveEditsState {
     // Control values (0-3 the custom controls, 4 ADJUST): one lane each.
     std::map<int, uint8_t> pendingControlSends;
     std::map<int, Seconds> controlSendsInFlight;
@@ -35,8 +36,9 @@ struct EditorSessionLiveState {
     std::map<int, UUID> patchUploadTokens;
     std::map<int, Seconds> patchUploadFirstPending;
 
-    // Control-name uploads, one pending per control.
-    std::map<int, WorkItem> customControlNameUploads;
+    // Control-name uploads, one armed per control; a later edit re-arms it with a new number.
+    std::map<int, uint64_t> customControlNameUploads;
+    uint64_t customControlNameUploadsArmed = 0;
 
     // Displays that depend on a moved parameter wait for the values to settle.
     std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> parameterValueChangedAt;
@@ -46,9 +48,6 @@ struct EditorSessionLiveState {
     // Retries of a display request that was blocked.
     int blockedParameterDisplayRetryCount = 0;
     bool blockedParameterDisplayRetryIsScheduled = false;
-
-    // When set, replaces the per-link spacing of paced single-value sends.
-    std::optional<double> comparisonSnapshotMorphMessageIntervalOverride;
 };
 
 } // namespace ostrel

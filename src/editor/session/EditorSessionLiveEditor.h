@@ -1,0 +1,30 @@
+#pragma once
+
+#include "editor/session/live/LiveEdits.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The session as the live lanes see it: the root owns one and hands it to them. Completions it is
+// handed run only while the session exists.
+class EditorSessionLiveEditor final : public LiveEdits::Editor {
+public:
+    explicit EditorSessionLiveEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    bool liveEditingEnabled() const override;
+    bool hasDestination() const override;
+    int deviceID() const override;
+    PCMProductID wireProduct() const override;
+    bool linkIsWired() const override;
+    void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
+              std::function<void()> failed) override;
+    void request(std::vector<uint8_t> message) override;
+    void republishParameterDisplays() override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

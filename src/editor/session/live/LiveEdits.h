@@ -1,0 +1,120 @@
+#pragma once
+
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/live/LiveEditsState.h"
+#include "protocol/PCMCustomControl.h"
+#include "protocol/PCMEffect.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The live write path of the editor to the device, per lane:
+//   control values (0-3 the custom controls, 4 ADJUST): pending -> on the wire -> next pending,
+//     one message per control at a time and at most one per send interval; every ADJUST value
+//     sent is expected back as a feedback echo for a while;
+//   control names: an edit arms the upload, a later edit re-arms it, the quiet delay sends it;
+//   patches: an edit arms the upload, edits of a burst coalesce up to the maximum wait, the
+//     device's answer to a readback request confirms what it took;
+//   displays: a written value settles before its text is asked for, and while a drag settles
+//     only the moved parameters' dependent displays ask; a blocked display request is retried
+//     a bounded number of times.
+// Called by the session's edit commands, Undo/Redo restores, Snapshot recalls, ingress (ADJUST
+// echoes) and the parameter display lanes; main thread only.
+class LiveEdits {
+public:
+    // What the live lanes ask of the session around them. The root implements it; every
+    // completion it is handed runs only while the session exists.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        // Edits go to the device as they happen: online editing, not Offline, no sound waiting for Send.
+        virtual bool liveEditingEnabled() const = 0;
+        virtual bool hasDestination() const = 0;
+        virtual int deviceID() const = 0;
+        // The product byte the device answers to on this route.
+        virtual PCMProductID wireProduct() const = 0;
+        // A cable or USB carries messages faster than a wireless link.
+        virtual bool linkIsWired() const = 0;
+        // The session's common send: refused in Offline mode, every send logged, a failure shown.
+        // `sent` runs once the message has left, `failed` when it could not.
+        virtual void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
+                          std::function<void()> failed) = 0;
+        // A question whose answer arrives through ingress; nothing logged, a failure ignored.
+        virtual void request(std::vector<uint8_t> message) = 0;
+        // The cards ask again for the texts they show.
+        virtual void republishParameterDisplays() = 0;
+    };
+
+    LiveEdits(SessionContext& context, Editor& editor);
+    LiveEdits(const LiveEdits&) = delete;
+    LiveEdits& operator=(const LiveEdits&) = delete;
+
+    // Read-only, for the session's views and tests.
+    const LiveEditsState& state() const { return state_; }
+
+    // ---- Control values
+    // Queues `value` on the control's lane; the newest value waiting wins.
+    void sendControlValue(int index, uint8_t value);
+    // True when `value` is the echo of an ADJUST value the editor sent; older values waiting for
+    // their echo were overtaken and are forgotten.
+    bool consumeAdjustEcho(uint8_t value);
+
+    // ---- Control names
+    static std::optional<PCMCustomControl> customControlRecord(const PCMEffect& effect, int index);
+    static bool customControlTextsDiffer(const PCMEffect& from, const PCMEffect& to, int index);
+    void scheduleControlNameUpload(int index);
+    // Sends the control's texts now; an armed upload of it is dropped.
+    void uploadControlName(int index);
+    void sendControlName(int index, const PCMCustomControl& control, const std::string& label);
+
+    // ---- Patches
+    void schedulePatchUpload(int index);
+    void forgetPatchUpload(int index);
+    void forgetPatchUploads();
+    // Throws when the message cannot be built; the try form shows that as an error.
+    void sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label);
+    void trySendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label);
+    // The whole Current Edit Buffer, the only way a tempo patch reaches the device.
+    void trySendPatchMatrix(const PCMEffect& effect, const std::string& label);
+
+    // ---- Parameter displays
+    // A value of `key` was written to the device now.
+    void noteValueWritten(const PCMParameterKey& key);
+    // The displays that depend on `keys` wait for them to settle before they ask again.
+    void settleDependentDisplays(const std::vector<PCMParameterKey>& keys);
+    // While a settle runs, a dependent display of a parameter that did not move waits.
+    bool displayWaitsForSettle(const PCMParameterKey& key) const;
+    // How long the display of `key` still waits after its last write; 0 once settled.
+    double remainingPostWriteSettle(const PCMParameterKey& key);
+    void forgetDisplaySettles();
+    // A display request was blocked: the cards ask again 0.4 s later, at most 25 times in a row.
+    void retryBlockedDisplay();
+    void displayRequestWentOut() { state_.blockedParameterDisplayRetryCount = 0; }
+
+    // Spacing of paced single-value sends on the selected destination's link.
+    double messageSpacing() const;
+
+private:
+    void sendPendingControlValue(int index);
+    void sendControlValueMessage(int index, uint8_t value, std::function<void()> done);
+    void sendNameNow(int index, const PCMCustomControl& control);
+    void uploadPatch(int index, const UUID& token);
+    void sendLivePatch(const PCMEffect& effect, int index);
+    void scheduleReadback(int patchNumber);
+    void finishDisplaySettle(const UUID& token);
+    // Runs `operation`; a message that cannot be built is shown as an error under `label`.
+    void reportingFailure(const std::string& label, const std::function<void()>& operation);
+
+    SessionContext& context_;
+    Editor& editor_;
+    LiveEditsState state_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,122 @@
+#include "editor/session/live/LiveEdits.h"
+
+#include "protocol/PCM91SysEx.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+// Dragging a breakpoint edits a patch many times a second; the device gets the patch this long
+// after the last edit of a burst.
+constexpr double patchUploadQuietDelay = 0.16;
+// The device has stored the patch by then; its answer confirms what it took.
+constexpr double patchReadbackDelay = 0.22;
+constexpr int noDestinationOffset = 127;
+// Bank and program 127 address the Current Edit Buffer.
+constexpr int editBuffer = 127;
+
+} // namespace
+
+void LiveEdits::schedulePatchUpload(int index)
+{
+    if (!editor_.liveEditingEnabled() || !editor_.hasDestination())
+        return;
+    auto& l = state_;
+    const UUID token = context_.makeToken();
+    const Seconds now = context_.now();
+    if (!l.patchUploadTokens.count(index))
+        l.patchUploadFirstPending[index] = now;
+    const auto first = l.patchUploadFirstPending.find(index);
+    const double waited = first == l.patchUploadFirstPending.end() ? 0.0 : now - first->second;
+    const double delay = std::min(editor_.timings().patchUploadMaximumWait - waited, patchUploadQuietDelay);
+    l.patchUploadTokens[index] = token;
+    context_.after(std::max(delay, 0.0), [this, index, token] { uploadPatch(index, token); });
+}
+
+void LiveEdits::forgetPatchUpload(int index)
+{
+    state_.patchUploadTokens.erase(index);
+}
+
+void LiveEdits::forgetPatchUploads()
+{
+    state_.patchUploadTokens.clear();
+}
+
+void LiveEdits::uploadPatch(int index, const UUID& token)
+{
+    auto& tokens = state_.patchUploadTokens;
+    if (const auto stored = tokens.find(index); stored == tokens.end() || stored->second != token)
+        return;
+    const auto& current = context_.effect();
+    if (!current || index < 0 || size_t(index) >= current->patches.size())
+        return;
+    tokens.erase(index);
+    const PCMPatch patch = current->patches[size_t(index)];
+    if (patch.tempoMode) {
+        reportingFailure(fmt::format("Live tempo Patch {}", index + 1), [&] { sendLivePatch(*current, index); });
+        return;
+    }
+    int destination = noDestinationOffset;
+    if (patch.isConnected && patch.pointCount != 0) {
+        const auto entry = EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex,
+                                                          context_.parameterMetadata());
+        if (!entry || entry->key.offset < 0 || entry->key.offset >= noDestinationOffset) {
+            context_.showError(
+                fmt::format("Patch {}: the selected destination has no valid PCM Type-1 offset.", index + 1));
+            context_.log(fmt::format("Patch {} destination could not be resolved", index + 1));
+            return;
+        }
+        destination = entry->key.offset;
+    }
+    reportingFailure(fmt::format("Live Patch {}", index + 1), [&] {
+        auto message = PCM91SysEx::patchAssignment(editor_.deviceID(), editor_.wireProduct(), patch, destination);
+        editor_.send(std::move(message), fmt::format("Patch {} assignment", index + 1),
+                     [this, index] { scheduleReadback(index); }, {});
+    });
+}
+
+void LiveEdits::sendLivePatch(const PCMEffect& effect, int index)
+{
+    auto message = PCM91SysEx::singleEffectDump(effect, editor_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+    editor_.send(std::move(message), fmt::format("Live tempo Patch {}", index + 1),
+                 [this, index] { scheduleReadback(index); }, {});
+}
+
+void LiveEdits::sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
+{
+    auto message = PCM91SysEx::patchAssignment(editor_.deviceID(), editor_.wireProduct(), patch, destinationOffset);
+    editor_.send(std::move(message), label, [this, id = int(patch.id)] { scheduleReadback(id); }, {});
+}
+
+void LiveEdits::trySendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
+{
+    reportingFailure(label, [&] { sendPatchAssignment(patch, destinationOffset, label); });
+}
+
+void LiveEdits::trySendPatchMatrix(const PCMEffect& effect, const std::string& label)
+{
+    reportingFailure(label, [&] {
+        auto message =
+            PCM91SysEx::singleEffectDump(effect, editor_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+        editor_.send(std::move(message), label + " · whole Current Edit Buffer for the Patch Matrix", {}, {});
+    });
+}
+
+void LiveEdits::scheduleReadback(int patchNumber)
+{
+    if (patchNumber < 0 || patchNumber > 9 || !editor_.hasDestination())
+        return;
+    context_.after(patchReadbackDelay, [this, patchNumber] {
+        try {
+            editor_.request(PCM91SysEx::requestPatchAssignment(editor_.deviceID(), editor_.wireProduct(), patchNumber));
+        } catch (const std::exception&) {
+            // A request that cannot be built leaves the patch as edited; nothing to tell the user.
+        }
+    });
+}
+
+} // namespace ostrel

@@ -1,0 +1,226 @@
+#include "editor/session/live/LiveEdits.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeLiveEditor.h"
+
+#include "protocol/PCM91SysEx.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel {
+namespace {
+
+struct Fixture {
+    FakeSessionContext context;
+    FakeLiveEditor editor;
+    LiveEdits live{context, editor};
+
+    Fixture() { context.sound = PCMEffect::emptyRegister(); }
+};
+
+// Sent or failed, the control's lane moves on to its newest waiting value once the message has
+// left, no sooner than the send interval; other controls never wait for it.
+TEST(LiveControlValues, EachLaneSendsOneValueAtATimeAndThenTheNewestWaiting)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeLiveEditor::Send&)> end; // what happens to the first message
+    };
+    const Case cases[] = {
+        {"sent", [](FakeLiveEditor::Send& s) { s.sent(); }},
+        {"failed", [](FakeLiveEditor::Send& s) { s.failed(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.confirms = false;
+        f.live.sendControlValue(0, 10);
+        f.live.sendControlValue(0, 11);
+        f.live.sendControlValue(0, 12);
+        f.live.sendControlValue(4, 64); // ADJUST is a lane of its own
+        EXPECT_EQ(f.editor.labels(), (std::vector<std::string>{"Custom 1 10", "ADJUST 64"}));
+        f.context.advance(0.02);
+        EXPECT_EQ(f.editor.sends.size(), 2u); // still on its way
+        c.end(f.editor.sends[0]);
+        f.context.advance(0.019); // 0.04 s after the first value went
+
+        EXPECT_EQ(f.editor.sends.size(), 2u);
+        f.context.advance(0.002);
+        EXPECT_EQ(f.editor.labels(), (std::vector<std::string>{"Custom 1 10", "ADJUST 64", "Custom 1 12"}));
+    }
+}
+
+// A message whose end never comes holds its control's lane for a second at most.
+TEST(LiveControlValues, AValueTheMessageCannotCarryIsShownAndHoldsItsLane)
+{
+    Fixture f;
+    f.live.sendControlValue(2, 200);
+    EXPECT_TRUE(f.editor.sends.empty());
+    ASSERT_EQ(f.context.errors.size(), 1u);
+    EXPECT_EQ(f.context.errors[0].rfind("Control: ", 0), 0u);
+    f.live.sendControlValue(2, 30);
+    EXPECT_TRUE(f.editor.sends.empty());
+    f.context.advance(1.0);
+    f.live.sendControlValue(2, 31);
+    EXPECT_EQ(f.editor.labels(), std::vector<std::string>{"Custom 3 31"});
+}
+
+TEST(LiveControlNames, ALaterEditReArmsTheUploadAndAnUploadNowDropsIt)
+{
+    Fixture f;
+    f.context.sound->customControls[0].name = "Wash";
+    f.live.scheduleControlNameUpload(0);
+    f.context.advance(0.3);
+    f.live.scheduleControlNameUpload(0);
+    f.context.advance(0.49);
+    EXPECT_TRUE(f.editor.sends.empty());
+    f.context.advance(0.02);
+    ASSERT_EQ(f.editor.labels(), std::vector<std::string>{"Custom 1 name"});
+    const auto sent = std::get<PCMCustomControlName>(PCM91SysEx::decode(f.editor.sends[0].message));
+    EXPECT_EQ(sent.name, "Wash");
+
+    f.live.scheduleControlNameUpload(4);
+    f.live.uploadControlName(4); // Undo and Redo send at once
+    f.context.advance(1.0);
+    EXPECT_EQ(f.editor.labels(), (std::vector<std::string>{"Custom 1 name", "ADJUST name"}));
+
+    f.editor.live = false;
+    f.live.scheduleControlNameUpload(1);
+    EXPECT_TRUE(f.live.state().customControlNameUploads.empty());
+    f.context.advance(1.0);
+    EXPECT_EQ(f.editor.sends.size(), 2u);
+}
+
+TEST(LiveControlNames, DifferencesOfTheTextsOnly)
+{
+    const PCMEffect a = PCMEffect::emptyRegister();
+    PCMEffect b = a;
+    b.customControls[1].lastValue = 9;
+    EXPECT_FALSE(LiveEdits::customControlTextsDiffer(a, b, 1));
+    b.customControls[1].midLabel = "Mid";
+    EXPECT_TRUE(LiveEdits::customControlTextsDiffer(a, b, 1));
+    b.adjust.name = "Depth";
+    EXPECT_TRUE(LiveEdits::customControlTextsDiffer(a, b, 4));
+    EXPECT_FALSE(LiveEdits::customControlTextsDiffer(a, b, 5));
+    EXPECT_FALSE(LiveEdits::customControlTextsDiffer(a, b, -1));
+}
+
+struct PatchFixture : Fixture {
+    PatchFixture()
+    {
+        EditorParameterMetadata level;
+        level.key = {1, 12};
+        level.destinationListID = 3;
+        level.destinationListIndex = 7;
+        context.metadata = {level};
+        for (int index : {2, 3}) {
+            auto& patch = context.sound->patches[size_t(index)];
+            patch.isConnected = true;
+            patch.pointCount = 2;
+            patch.points[1].position = 100;
+            patch.destinationListID = 3;
+            patch.destinationListIndex = index == 2 ? 7 : 9; // patch 4's destination is unknown
+        }
+    }
+};
+
+TEST(LivePatchUploads, ABurstOfEditsGoesOnceNoLaterThanTheMaximumWaitAndIsReadBack)
+{
+    PatchFixture f;
+    for (int i = 0; i < 3; ++i) {
+        f.live.schedulePatchUpload(2);
+        f.context.advance(0.1);
+    }
+    EXPECT_TRUE(f.editor.sends.empty()); // 0.3 s after the first edit, not 0.16 s after the last
+    f.context.advance(0.001);
+    ASSERT_EQ(f.editor.labels(), std::vector<std::string>{"Patch 3 assignment"});
+    const auto sent = std::get<PCMPatchAssignment>(PCM91SysEx::decode(f.editor.sends[0].message));
+    EXPECT_EQ(sent.patchID, 2);
+    EXPECT_EQ(sent.destinationOffset, 12);
+    EXPECT_TRUE(f.live.state().patchUploadTokens.empty());
+    f.context.advance(0.21);
+    EXPECT_TRUE(f.editor.requests.empty());
+    f.context.advance(0.02);
+    ASSERT_EQ(f.editor.requests.size(), 1u);
+    EXPECT_EQ(f.editor.requests[0], PCM91SysEx::requestPatchAssignment(0, PCMProductID::pcm91, 2));
+}
+
+TEST(LivePatchUploads, AnUnknownDestinationIsShownAndAForgottenUploadNeverGoes)
+{
+    PatchFixture f;
+    f.live.schedulePatchUpload(3);
+    f.live.schedulePatchUpload(2);
+    f.live.forgetPatchUpload(2);
+    f.context.advance(1.0);
+    EXPECT_TRUE(f.editor.sends.empty());
+    EXPECT_EQ(f.context.errors, std::vector<std::string>{"Patch 4: the selected destination has no valid PCM Type-1 offset."});
+
+    f.live.schedulePatchUpload(2);
+    f.live.forgetPatchUploads(); // a Snapshot recall sends the whole sound instead
+    f.editor.destination = false;
+    f.live.schedulePatchUpload(2);
+    f.context.advance(1.0);
+    EXPECT_TRUE(f.editor.sends.empty());
+}
+
+TEST(LiveDisplays, DependentDisplaysWaitForTheLastSettle)
+{
+    Fixture f;
+    f.live.settleDependentDisplays({{1, 12}});
+    f.context.advance(0.3);
+    f.live.settleDependentDisplays({{1, 20}});
+    f.context.advance(0.3); // the first settle's time: replaced, it does nothing
+    EXPECT_EQ(f.live.state().dependentParameterDisplayChangedKeys.size(), 2u);
+    EXPECT_EQ(f.editor.republishes, 0);
+    f.context.advance(0.25);
+    EXPECT_TRUE(f.live.state().dependentParameterDisplayChangedKeys.empty());
+    EXPECT_FALSE(f.live.state().dependentParameterDisplaySettleToken);
+    EXPECT_EQ(f.editor.republishes, 1);
+    f.live.settleDependentDisplays({});
+    EXPECT_FALSE(f.live.state().dependentParameterDisplaySettleToken);
+
+    // The written values' displays count their own settle from the last write.
+    EXPECT_DOUBLE_EQ(f.live.remainingPostWriteSettle({1, 12}), 0.0);
+    f.live.noteValueWritten({1, 12});
+    f.context.advance(0.2);
+    EXPECT_NEAR(f.live.remainingPostWriteSettle({1, 12}), 0.3, 1e-9);
+    f.context.advance(0.3);
+    EXPECT_DOUBLE_EQ(f.live.remainingPostWriteSettle({1, 12}), 0.0);
+    EXPECT_FALSE(f.live.state().parameterValueChangedAt.count({1, 12}));
+}
+
+TEST(LiveDisplays, ABlockedRequestAsksAgainAtMostTwentyFiveTimesInARow)
+{
+    Fixture f;
+    for (int i = 0; i < 30; ++i) {
+        f.live.retryBlockedDisplay();
+        f.live.retryBlockedDisplay(); // one retry at a time
+        f.context.advance(0.4);
+    }
+    EXPECT_EQ(f.editor.republishes, 25);
+    f.live.displayRequestWentOut();
+    f.live.retryBlockedDisplay();
+    f.context.advance(0.4);
+    EXPECT_EQ(f.editor.republishes, 26);
+}
+
+TEST(LiveEdits, MessageSpacingFollowsTheLinkUnlessTheTestTimingReplacesIt)
+{
+    struct Case {
+        bool wired;
+        std::optional<double> override_;
+        double spacing;
+    };
+    const Case cases[] = {{true, {}, 0.004}, {false, {}, 0.012}, {true, 0.02, 0.02}, {false, 0.0, 0.001}};
+    for (const auto& c : cases) {
+        Fixture f;
+        f.editor.wired = c.wired;
+        f.editor.sessionTimings.comparisonSnapshotMorphMessageIntervalOverride = c.override_;
+        EXPECT_DOUBLE_EQ(f.live.messageSpacing(), c.spacing);
+    }
+}
+
+} // namespace
+} // namespace ostrel
