@@ -1,4 +1,5 @@
 #include "../FakeSessionContext.h"
+#include "SoundNamed.h"
 
 #include "editor/session/files/OfflineMode.h"
 
@@ -9,13 +10,6 @@
 
 namespace ostrel {
 namespace {
-
-PCMEffect soundNamed(const std::string& name)
-{
-    PCMEffect effect;
-    effect.name = name;
-    return effect;
-}
 
 // An editor that counts what offline mode asked of it; sounds are the same when their names are.
 class FakeEditor final : public OfflineMode::Editor {

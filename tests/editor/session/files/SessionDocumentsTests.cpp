@@ -1,4 +1,5 @@
 #include "../FakeSessionContext.h"
+#include "SoundNamed.h"
 
 #include "editor/session/files/SessionDocuments.h"
 
@@ -40,13 +41,6 @@ public:
     void openPCMBackup(const PCM91Snapshot&) override {}
     void loadComparisonSnapshotSet(const PCM91SnapshotSet&) override {}
 };
-
-PCMEffect soundNamed(const std::string& name)
-{
-    PCMEffect effect;
-    effect.name = name;
-    return effect;
-}
 
 TEST(SessionDocuments, ANativePresetNeedsAFactoryStartingPointAndSaysWhatToDoInstead)
 {

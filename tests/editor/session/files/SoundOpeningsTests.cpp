@@ -1,4 +1,5 @@
 #include "../FakeSessionContext.h"
+#include "SoundNamed.h"
 
 #include "editor/session/files/SoundOpenings.h"
 
@@ -9,13 +10,6 @@
 
 namespace ostrel {
 namespace {
-
-PCMEffect soundNamed(const std::string& name)
-{
-    PCMEffect effect;
-    effect.name = name;
-    return effect;
-}
 
 // An editor that keeps what it was asked to adopt and show. Its Controls Mix lock marks the name,
 // so a test sees which sound carries it.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "protocol/PCMEffect.h"
+
+#include <string>
+
+namespace ostrel {
+
+// A sound told apart from others by its name alone, as the fakes of these tests compare them.
+inline PCMEffect soundNamed(const std::string& name)
+{
+    PCMEffect effect;
+    effect.name = name;
+    return effect;
+}
+
+} // namespace ostrel
