@@ -83,27 +83,28 @@ TEST_F(DeviceWindowFixture, TheConnectionBarFollowsTheReadAndItsControlsAct)
         auto& theme = bar.readButton().getLookAndFeel();
         ASSERT_NE(dynamic_cast<PCM91Theme*>(&theme), nullptr);
         juce::LookAndFeel_V4 stock;
-        LeadingSymbolButton glass{{}, Symbol::magnifyingGlass};
-        LeadingSymbolButton info{{}, Symbol::info};
-        const std::vector<std::pair<LeadingSymbolButton*, Symbol>> rows{{&bar.readButton(), Symbol::arrowDownToLine},
-                                                                       {&bar.sendButton(), Symbol::arrowUpToLine},
-                                                                       {&glass, Symbol::magnifyingGlass},
-                                                                       {&info, Symbol::info}};
+        std::vector<std::unique_ptr<LeadingSymbolButton>> alone;
+        for (const auto symbol : {Symbol::magnifyingGlass, Symbol::info, Symbol::clockWithArrow, Symbol::powerPlug}) {
+            alone.push_back(std::make_unique<LeadingSymbolButton>(juce::String(), symbol));
+            alone.back()->setSize(32, 26);
+        }
+        std::vector<std::pair<LeadingSymbolButton*, Symbol>> rows{{&bar.readButton(), Symbol::arrowDownToLine},
+                                                                  {&bar.sendButton(), Symbol::arrowUpToLine}};
+        for (const auto& button : alone)
+            rows.emplace_back(button.get(), PCM91Theme::leadingSymbol(*button));
         for (auto* look : {&theme, static_cast<juce::LookAndFeel*>(&stock)}) {
             SCOPED_TRACE(look == &theme ? "theme" : "toolkit");
             bar.setLookAndFeel(look == &theme ? nullptr : look);
+            for (const auto& button : alone)
+                button->setLookAndFeel(look);
             for (const auto& [button, symbol] : rows) {
                 SCOPED_TRACE(static_cast<int>(symbol));
-                if (button == &glass || button == &info) {
-                    button->setLookAndFeel(look);
-                    button->setSize(32, 26);
-                }
                 EXPECT_TRUE(test::drawsSymbol(*button, button->symbolBounds(), symbol));
             }
         }
         bar.setLookAndFeel(nullptr);
-        glass.setLookAndFeel(nullptr);
-        info.setLookAndFeel(nullptr);
+        for (const auto& button : alone)
+            button->setLookAndFeel(nullptr);
     }
 
     // Read asks the device again.

@@ -21,6 +21,8 @@
 #include "ui/edit/PCM91MetadataStatusStrip.h"
 #include "ui/edit/SimpleSoftRowView.h"
 #include "ui/edit/SoftRowControlCard.h"
+#include "ui/library/LibraryView.h"
+#include "ui/library/QuickLibraryPopover.h"
 #include "ui/parameters/NamedParameterCard.h"
 #include "ui/parameters/ProPagesView.h"
 #include "ui/main/ContentView.h"
@@ -327,6 +329,23 @@ TEST_F(EditPageWindow, TheSymbolsTheFontLacksDrawAsShapes)
             EXPECT_TRUE(test::drawsSymbol(quick, quick.symbolBounds(), Symbol::magnifyingGlass));
         }
     }
+
+    // Search history is a clock whose rim runs back as an arrow, in the Quick Library and on the
+    // library page, named by its title.
+    shell->content().showQuickLibrary();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return shell->content().quickLibrary() && shell->content().quickLibrary()->isShowing(); }, 5.0));
+    const auto drawsHistory = [&](LeadingSymbolButton& button) {
+        ASSERT_TRUE(runMessageLoopUntil([&] { return button.isShowing(); }, 5.0));
+        EXPECT_TRUE(test::drawsSymbol(button, button.symbolBounds(), Symbol::clockWithArrow));
+        EXPECT_EQ(button.getTitle(), "Search history");
+        EXPECT_EQ(button.getButtonText(), "");
+    };
+    drawsHistory(shell->content().quickLibrary()->searchHistoryButton());
+    shell->content().closeQuickLibrary();
+    shell->content().state().select(AppSection::library);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().libraryView() != nullptr; }, 10.0));
+    drawsHistory(shell->content().libraryView()->searchHistoryButton());
 }
 
 TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetTheTempoMemoryOnEdit)

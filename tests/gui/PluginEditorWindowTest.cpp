@@ -1,4 +1,5 @@
 #include "MessageLoop.h"
+#include "SymbolInk.h"
 #include "X11Display.h"
 
 #include "devicemap/ScratchFolder.h"
@@ -119,6 +120,23 @@ TEST_F(PluginEditorFixture, WhileTheApplicationRunsTheEditorIsDimmedUnderTheBann
     EXPECT_TRUE(root.content().isEnabled());
     EXPECT_FLOAT_EQ(root.content().getAlpha(), 1.0f);
     EXPECT_FALSE(instance().session().offlineMode());
+}
+
+TEST_F(PluginEditorFixture, TheBannersIconIsTheWindowWhileTheApplicationRunsAndThenAPlug)
+{
+    applicationRuns = true;
+    openEditor(980, 680);
+    auto& root = view->root();
+    auto& banner = root.banner();
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return instance().control().state() == State::appRunning && root.isBannerShown(); }));
+    EXPECT_TRUE(banner.plugSymbolBounds().isEmpty()) << "the font has the window's glyph";
+
+    // The font has no plug: it is drawn as its shape.
+    applicationRuns = false;
+    ASSERT_TRUE(runMessageLoopUntil([&] { return instance().control().state() == State::appQuit; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return banner.title() == "The Ostrel 91 app has quit"; }));
+    EXPECT_TRUE(test::drawsSymbol(banner, banner.plugSymbolBounds(), PCM91Theme::LeadingSymbol::powerPlug));
 }
 
 TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)

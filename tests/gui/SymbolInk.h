@@ -57,6 +57,26 @@ inline ::testing::AssertionResult drawsSymbol(juce::Component& component, juce::
                    {0.00f, 0.00f, 0.10f, 0.10f, 0.0f, "the top left corner"},
                    {0.90f, 0.90f, 1.00f, 1.00f, 0.0f, "the bottom right corner"}};
         break;
+    case Symbol::clockWithArrow:
+        // The face stands right of the middle, the arrow's head at its left.
+        regions = {{0.52f, 0.12f, 0.66f, 0.18f, 0.5f, "the rim's top"},
+                   {0.91f, 0.44f, 0.98f, 0.56f, 0.5f, "the rim's right"},
+                   {0.52f, 0.82f, 0.66f, 0.89f, 0.5f, "the rim's bottom"},
+                   {0.56f, 0.32f, 0.62f, 0.46f, 0.9f, "the hand to twelve"},
+                   {0.20f, 0.44f, 0.28f, 0.52f, 0.5f, "the arrow's tip"},
+                   {0.38f, 0.55f, 0.50f, 0.66f, 0.0f, "inside the face"},
+                   {0.00f, 0.00f, 0.12f, 0.12f, 0.0f, "the top left corner"},
+                   {0.88f, 0.90f, 1.00f, 1.00f, 0.0f, "the bottom right corner"}};
+        break;
+    case Symbol::powerPlug:
+        regions = {{0.32f, 0.08f, 0.40f, 0.26f, 0.9f, "the left prong"},
+                   {0.60f, 0.08f, 0.68f, 0.26f, 0.9f, "the right prong"},
+                   {0.25f, 0.38f, 0.75f, 0.58f, 0.9f, "the body"},
+                   {0.45f, 0.74f, 0.55f, 0.92f, 0.9f, "the cable"},
+                   {0.45f, 0.00f, 0.55f, 0.22f, 0.0f, "between the prongs"},
+                   {0.00f, 0.75f, 0.30f, 1.00f, 0.0f, "beside the cable, left"},
+                   {0.70f, 0.75f, 1.00f, 1.00f, 0.0f, "beside the cable, right"}};
+        break;
     }
     constexpr float scale = 2.0f;
     const auto picture = component.createComponentSnapshot(component.getLocalBounds(), true, scale);

@@ -38,9 +38,14 @@ bool Ostrel91ControlBanner::update()
     const auto banner = ostrel91ControlBannerText(state);
     if (!banner)
         return false;
-    // A window for the application, a plug for the other cases.
-    icon_.setText(juce::String::fromUTF8(state == Ostrel91InstanceControl::State::appRunning ? "\xe2\x96\xa3" : "\xe2\x8f\xbb"),
-                  juce::dontSendNotification);
+    // A window for the application, a plug for the other cases. The font has the window's glyph;
+    // the plug is drawn under the empty label.
+    const bool plug = state != Ostrel91InstanceControl::State::appRunning;
+    if (plug != showsPlug_) {
+        showsPlug_ = plug;
+        repaint();
+    }
+    icon_.setText(plug ? juce::String() : juce::String::fromUTF8("\xe2\x96\xa3"), juce::dontSendNotification);
     if (title_.getText() != text(banner->title))
         title_.setText(text(banner->title), juce::dontSendNotification);
     if (detail_.getText() != text(banner->detail))
@@ -53,6 +58,20 @@ void Ostrel91ControlBanner::paint(juce::Graphics& g)
     g.fillAll(juce::Colour::fromFloatRGBA(0.06f, 0.09f, 0.14f, 1.0f));
     g.setColour(juce::Colour::fromFloatRGBA(0.09f, 0.415f, 0.76f, 0.6f));
     g.fillRect(0, getHeight() - 1, getWidth(), 1);
+    if (showsPlug_) {
+        g.setColour(icon_.findColour(juce::Label::textColourId));
+        PCM91Theme::drawSymbolLabel(g, icon_.getFont(), {}, PCM91Theme::LeadingSymbol::powerPlug,
+                                    icon_.getBounds().toFloat());
+    }
+}
+
+juce::Rectangle<float> Ostrel91ControlBanner::plugSymbolBounds() const
+{
+    if (!showsPlug_)
+        return {};
+    return PCM91Theme::layOutSymbolLabel(icon_.getFont(), {}, PCM91Theme::LeadingSymbol::powerPlug,
+                                         icon_.getBounds().toFloat())
+        .symbol;
 }
 
 void Ostrel91ControlBanner::resized()

@@ -23,6 +23,8 @@ public:
 
     std::string title() const { return title_.getText().toStdString(); }
     juce::Button& connectButton() { return connect_; }
+    // Where the plug is drawn, in the banner's coordinates; empty while the icon is the window.
+    juce::Rectangle<float> plugSymbolBounds() const;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -30,6 +32,7 @@ public:
 private:
     std::shared_ptr<Ostrel91InstanceControl> control_;
     juce::Label icon_;
+    bool showsPlug_ = false;
     juce::Label title_;
     juce::Label detail_;
     juce::TextButton connect_{"Connect"};

@@ -51,12 +51,13 @@ float leadingSymbolSide(const juce::Font& font)
 }
 
 // The editor's small symbols, drawn as lines with round ends: an arrow to a bar, a magnifying glass,
-// a circled i.
+// a circled i, a clock whose rim runs back as an arrow (history), a plug.
 juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<float> box)
 {
     using Symbol = PCM91Theme::LeadingSymbol;
     const float side = box.getWidth();
-    const float stroke = std::max(1.2f, side * (symbol == Symbol::info ? 0.11f : 0.15f));
+    const bool detailed = symbol == Symbol::info || symbol == Symbol::clockWithArrow;
+    const float stroke = std::max(1.2f, side * (detailed ? 0.11f : 0.15f));
     const auto inner = box.reduced(stroke / 2.0f);
     juce::Path lines;
     juce::Path dots;
@@ -96,6 +97,40 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
         lines.lineTo(x, box.getY() + side * 0.74f);
         const float dot = stroke * 0.8f;
         dots.addEllipse(x - dot, box.getY() + side * 0.27f - dot, 2.0f * dot, 2.0f * dot);
+        break;
+    }
+    case Symbol::clockWithArrow: {
+        // The rim runs clockwise from nine o'clock round to the lower left, where it stops short;
+        // its start at nine o'clock is the head of an arrow pointing down, back against the clock.
+        // The head reaches out to the left, so the face stands right of the middle.
+        const float head = side * 0.26f;
+        const float reach = head * 0.7071f;
+        const float radius = (inner.getWidth() - reach) / 2.0f;
+        const juce::Point<float> centre{inner.getRight() - radius, box.getCentreY()};
+        constexpr float pi = juce::MathConstants<float>::pi;
+        lines.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, 1.5f * pi, 3.14f * pi, true);
+        const juce::Point<float> tip{centre.x - radius, centre.y};
+        lines.startNewSubPath(tip.x - reach, tip.y - reach);
+        lines.lineTo(tip);
+        lines.lineTo(tip.x + reach, tip.y - reach);
+        // The hands: one up to twelve, one down to the right.
+        lines.startNewSubPath(centre.x, centre.y - radius * 0.62f);
+        lines.lineTo(centre);
+        lines.lineTo(centre.x + radius * 0.42f, centre.y + radius * 0.42f);
+        break;
+    }
+    case Symbol::powerPlug: {
+        // Two prongs up from a solid body, the cable down from it.
+        const float x = box.getCentreX();
+        const float bodyTop = box.getY() + side * 0.30f;
+        const float bodyBottom = box.getY() + side * 0.66f;
+        for (const float prong : {0.36f, 0.64f}) {
+            lines.startNewSubPath(box.getX() + side * prong, inner.getY());
+            lines.lineTo(box.getX() + side * prong, bodyTop);
+        }
+        lines.startNewSubPath(x, bodyBottom);
+        lines.lineTo(x, inner.getBottom());
+        dots.addRoundedRectangle(box.getX() + side * 0.14f, bodyTop, side * 0.72f, bodyBottom - bodyTop, side * 0.1f);
         break;
     }
     }

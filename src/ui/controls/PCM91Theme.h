@@ -32,7 +32,7 @@ public:
     // A symbol drawn before a button's label, as a path in the label's colour and about as tall as
     // its capitals: the window's fonts have no glyph for these. A button with the symbol and no
     // text shows just the symbol, centred; its title stays its accessible name.
-    enum class LeadingSymbol { none, arrowDownToLine, arrowUpToLine, magnifyingGlass, info };
+    enum class LeadingSymbol { none, arrowDownToLine, arrowUpToLine, magnifyingGlass, info, clockWithArrow, powerPlug };
     static void setLeadingSymbol(juce::Button& button, LeadingSymbol symbol);
     static LeadingSymbol leadingSymbol(const juce::Button& button);
     // A label led by its symbol, centred in `area`: the symbol a space before the text, standing on

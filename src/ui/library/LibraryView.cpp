@@ -357,7 +357,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
         refresh();
     };
     addChildComponent(clearSearchButton_);
-    historyButton_.setButtonText(juce::String::fromUTF8("\xe2\x8f\xb2"));
+    historyButton_.setTitle("Search history");
     historyButton_.setTooltip(text("Search history \u00B7 press Return in the search field to remember a query"));
     historyButton_.onClick = [this] { showHistoryMenu(); };
     addAndMakeVisible(historyButton_);

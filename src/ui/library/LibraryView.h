@@ -7,6 +7,7 @@
 #include "platform/UUID.h"
 #include "ui/CoalescedRefresh.h"
 #include "ui/controls/LayoutRegion.h"
+#include "ui/device/LeadingSymbolButton.h"
 #include "ui/library/LibraryViewCommon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -61,6 +62,7 @@ public:
     LibraryScope scope() const;
     void setScope(LibraryScope scope);
     QuickLibrarySearchField& searchField() { return *searchField_; }
+    LeadingSymbolButton& searchHistoryButton() { return historyButton_; }
     juce::TextButton& readButton() { return readButton_; }
     juce::ToggleButton& rangeToggle() { return rangeToggle_; }
     juce::TextButton& rangeStoreButton() { return rangeStoreButton_; }
@@ -155,7 +157,7 @@ private:
     std::unique_ptr<ScopePicker> scopePicker_;
     std::unique_ptr<QuickLibrarySearchField> searchField_;
     juce::TextButton clearSearchButton_;
-    juce::TextButton historyButton_;
+    LeadingSymbolButton historyButton_{{}, PCM91Theme::LeadingSymbol::clockWithArrow};
     juce::TextButton favoriteSearchesButton_;
     juce::ToggleButton fullTextToggle_{"Full text"};
     juce::Label countLabel_;

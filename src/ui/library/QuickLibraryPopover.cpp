@@ -186,7 +186,7 @@ QuickLibraryPopover::QuickLibraryPopover(std::shared_ptr<EditorSessionView> sess
         refresh();
     };
     addChildComponent(clear_);
-    history_.setButtonText(juce::String::fromUTF8("\xe2\x8f\xb2"));
+    history_.setTitle("Search history");
     history_.setTooltip(text("Search history \u00B7 a query is kept when it loads a preset"));
     history_.setWantsKeyboardFocus(false);
     history_.onClick = [this] { showHistoryMenu(); };

@@ -4,6 +4,7 @@
 #include "editor/presentation/QuickLibraryModel.h"
 #include "platform/UUID.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/device/LeadingSymbolButton.h"
 #include "ui/library/LibraryViewCommon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,6 +50,7 @@ public:
     const std::optional<std::string>& highlightedID() const { return highlightedID_; }
     const std::optional<PCMLibraryPreset>& aboutPreset() const { return aboutPreset_; }
     QuickLibrarySearchField& searchField() { return *searchField_; }
+    LeadingSymbolButton& searchHistoryButton() { return history_; }
     std::string countText() const;
     std::string readStatusText() const;
     juce::ToggleButton& rangeToggle() { return rangeToggle_; }
@@ -114,7 +116,8 @@ private:
     juce::Label count_;
     std::vector<std::unique_ptr<juce::TextButton>> scopeButtons_;
     std::unique_ptr<QuickLibrarySearchField> searchField_;
-    juce::TextButton clear_, history_;
+    juce::TextButton clear_;
+    LeadingSymbolButton history_{{}, PCM91Theme::LeadingSymbol::clockWithArrow};
     juce::ToggleButton rangeToggle_{"Range"};
     juce::Label rangeText_;
     juce::TextButton rangeStore_;
