@@ -1,3 +1,4 @@
+#include "DesktopWindow.h"
 #include "EmulatorWindow.h"
 #include "ScriptedPanels.h"
 
@@ -449,26 +450,13 @@ TEST_F(DocumentWindowFixture, HelpShowsAboutWithTheVersionAndTheDeviceMapStatus)
 
     about();
     juce::AlertWindow* shown = nullptr;
-    ASSERT_TRUE(runMessageLoopUntil(
-        [&] {
-            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-                if (auto* window = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
-                    shown = window;
-            return shown != nullptr;
-        },
-        5.0));
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return (shown = test::desktopWindow<juce::AlertWindow>()) != nullptr; }, 5.0));
     EXPECT_TRUE(shown->getDescription().contains(AppInfo::shortVersion)) << shown->getDescription();
     EXPECT_TRUE(shown->getDescription().contains("Independent editor/librarian for Lexicon VOR 91"));
     shown->exitModalState(0);
     // The message box goes on a later turn; it must not outlive the test's window.
-    ASSERT_TRUE(runMessageLoopUntil(
-        [&] {
-            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-                if (dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
-                    return false;
-            return true;
-        },
-        5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return test::desktopWindow<juce::AlertWindow>() == nullptr; }, 5.0));
 }
 
 } // namespace

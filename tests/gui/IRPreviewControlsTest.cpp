@@ -1,3 +1,4 @@
+#include "DesktopWindow.h"
 #include "MessageLoop.h"
 
 #include "devicemap/ScratchFolder.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -161,6 +164,55 @@ TEST(IRPreviewControlsView, DrawsBothFormsInTheEditorsLook)
     EXPECT_GT(pixel.getRed(), 200) << pixel.toDisplayString(true);
     EXPECT_LT(pixel.getBlue(), 80) << pixel.toDisplayString(true);
     panel.setLookAndFeel(nullptr);
+}
+
+// A file that is no sound is refused in an alert, made and drawn in the look of the window the
+// controls are in.
+TEST(IRPreviewControlsView, ARefusedSampleIsSaidInTheLookOfTheControlsWindow)
+{
+    ManualMainQueue queue;
+    ScratchDefaults scratch;
+    auto player = playerWithoutLibrary(queue, scratch.defaults);
+    player->setEnabled(true);
+    const auto notSound = scratch.folder / "notes.wav";
+    std::ofstream(notSound) << "not a sound";
+
+    PCM91Theme theme;
+    IRPreviewControls controls(player, false, {});
+    controls.setLookAndFeel(&theme);
+    controls.setSize(controls.preferredWidth(), IRPreviewControls::rowHeight);
+    int choose = 0;
+    const auto menu = controls.sampleMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().text == juce::String::fromUTF8("Choose Preview Sample\xe2\x80\xa6"))
+            choose = it.getItem().itemID;
+    ASSERT_NE(choose, 0);
+    controls.chooseMenuItem(choose);
+    juce::FileChooserDialogBox* panel = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return (panel = test::desktopWindow<juce::FileChooserDialogBox>()) != nullptr; }, 5.0));
+    juce::FileBrowserComponent* browser = nullptr;
+    std::function<void(juce::Component&)> find = [&](juce::Component& c) {
+        for (auto* child : c.getChildren()) {
+            if (auto* b = dynamic_cast<juce::FileBrowserComponent*>(child))
+                browser = b;
+            find(*child);
+        }
+    };
+    find(*panel);
+    ASSERT_NE(browser, nullptr);
+    browser->setRoot(juce::File(scratch.folder.path().string()));
+    browser->setFileName("notes.wav");
+    panel->exitModalState(1);
+
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return (alert = test::desktopWindow<juce::AlertWindow>()) != nullptr; }, 5.0));
+    EXPECT_EQ(alert->getName(), IRPreviewControlsModel::refusedSampleMessage);
+    EXPECT_EQ(&alert->getLookAndFeel(), &theme);
+    alert->exitModalState(0);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return test::desktopWindow<juce::AlertWindow>() == nullptr; }, 5.0));
+    controls.setLookAndFeel(nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "DesktopWindow.h"
 #include "MessageLoop.h"
 
 #include "devicemap/ScratchFolder.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -230,6 +232,36 @@ TEST_F(MainWindowFixture, ACreativeActionWaitingForTheStartupReadAsksWhileItWait
     pending = std::nullopt;
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content.decisionAlertTitle(); }, 5.0));
     EXPECT_TRUE(content.state().acceptsCommands());
+}
+
+// An alert is a window of its own; it is made and drawn in the theme of the window it belongs to.
+TEST_F(MainWindowFixture, TheAlertsOfTheHelpMenuTakeTheWindowsTheme)
+{
+    auto shell = makeShell();
+    auto& content = shell->content();
+    auto* theme = dynamic_cast<PCM91Theme*>(&content.getLookAndFeel());
+    ASSERT_NE(theme, nullptr);
+    const auto help = content.menuBarComponent()->getModel()->getMenuForIndex(4, "Help");
+    // About, and the feed's newer release.
+    for (const char* item : {"About Ostrel 91", "Check for Updates\xe2\x80\xa6"}) {
+        SCOPED_TRACE(item);
+        std::function<void()> action;
+        for (juce::PopupMenu::MenuItemIterator it(help); it.next();)
+            if (it.getItem().text == juce::String::fromUTF8(item))
+                action = it.getItem().action;
+        ASSERT_TRUE(action);
+        action();
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE(
+            runMessageLoopUntil([&] { return (alert = test::desktopWindow<juce::AlertWindow>()) != nullptr; }, 5.0));
+        EXPECT_EQ(&alert->getLookAndFeel(), theme);
+        // Above the title, the alert's ground is the theme's.
+        const auto picture = alert->createComponentSnapshot(alert->getLocalBounds());
+        EXPECT_EQ(picture.getPixelAt(alert->getWidth() / 2, 5),
+                  theme->findColour(juce::AlertWindow::backgroundColourId));
+        alert->exitModalState(0);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return test::desktopWindow<juce::AlertWindow>() == nullptr; }, 5.0));
+    }
 }
 
 TEST_F(MainWindowFixture, ANewerReleaseOnTheFeedPutsTheBadgeIntoTheTopStrip)

@@ -432,4 +432,24 @@ void PCM91Theme::drawCallOutBoxBackground(juce::CallOutBox&, juce::Graphics& g, 
     strokePath(g, path, {!liveResizing_, P::borderBlue.withOpacity(0.52), 1.0});
 }
 
+juce::AlertWindow* PCM91Theme::createAlertWindow(const juce::String& title, const juce::String& message,
+                                                 const juce::String& button1, const juce::String& button2,
+                                                 const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                 int numButtons, juce::Component* associatedComponent)
+{
+    auto* alert = juce::LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, iconType,
+                                                          numButtons, associatedComponent);
+    // The buttons were sized in the toolkit's default look; they take this look's sizes, and the
+    // alert lays itself out again when its look changes.
+    juce::Array<juce::TextButton*> buttons;
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child))
+            buttons.add(button);
+    const auto widths = getWidthsForTextButtons(*alert, buttons);
+    for (int i = 0; i < buttons.size(); ++i)
+        buttons[i]->setSize(widths[i], getAlertWindowButtonHeight());
+    alert->setLookAndFeel(this);
+    return alert;
+}
+
 } // namespace ostrel

@@ -82,6 +82,13 @@ public:
 
     void drawCallOutBoxBackground(juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
 
+    // An alert shown for a component of the window is a window of its own: the toolkit asks the
+    // component's look to make it, and this look then draws it too.
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType, int numButtons,
+                                         juce::Component* associatedComponent) override;
+
 private:
     bool liveResizing_ = false;
 };

@@ -234,8 +234,11 @@ void IRPreviewControls::finishFilePanel(bool confirmed)
             safe->audioFiles_.reset();
         }
     });
-    model_.finishChoosingFile(file, [](const std::string& reason, std::function<void()> done) {
+    // The alert takes the look of the window these controls are in.
+    model_.finishChoosingFile(file, [owner = juce::Component::SafePointer<juce::Component>(this)](
+                                        const std::string& reason, std::function<void()> done) {
         juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                         .withAssociatedComponent(owner.getComponent())
                                          .withIconType(juce::MessageBoxIconType::WarningIcon)
                                          .withTitle(IRPreviewControlsModel::refusedSampleMessage)
                                          .withMessage(reason)

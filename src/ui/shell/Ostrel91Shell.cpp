@@ -81,7 +81,10 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     update.currentVersion = [version = services_.shortVersion] { return version; };
     update.feedURL = PCM91UpdateCheck::feedURL(services_.developerEnvironment,
                                                PCM91UpdateCheck::builtInDownloadSiteName());
-    update.presentAlert = &PCM91UpdateAlertPresenter::present;
+    // The alert belongs to the window, whose content carries its theme.
+    update.presentAlert = [this](const PCM91UpdateAlert& alert, std::function<void(bool download)> choose) {
+        PCM91UpdateAlertPresenter::present(content_, alert, std::move(choose));
+    };
     update.openURL = &PCM91UpdateAlertPresenter::openInBrowser;
     updateCheck_ = PCM91UpdateCheck::create(std::move(update));
 
@@ -199,7 +202,7 @@ void Ostrel91Shell::showAbout()
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "About Ostrel 91",
                                            "Ostrel 91\nVersion " + juce::String(services_.shortVersion) +
                                                "\n\nCantorel\n\nIndependent editor/librarian for Lexicon VOR 91",
-                                           "OK", window_.get());
+                                           "OK", content_);
 }
 
 } // namespace ostrel

@@ -7,9 +7,11 @@
 
 namespace ostrel {
 
-void PCM91UpdateAlertPresenter::present(const PCM91UpdateAlert& alert, std::function<void(bool download)> choose)
+void PCM91UpdateAlertPresenter::present(juce::Component* owner, const PCM91UpdateAlert& alert,
+                                        std::function<void(bool download)> choose)
 {
     auto options = juce::MessageBoxOptions()
+                       .withAssociatedComponent(owner)
                        .withIconType(juce::MessageBoxIconType::InfoIcon)
                        .withTitle(juce::String::fromUTF8(alert.messageText.c_str()))
                        .withMessage(juce::String::fromUTF8(alert.informativeText.c_str()));

@@ -5,13 +5,19 @@
 #include <functional>
 #include <string>
 
+namespace juce {
+class Component;
+}
+
 namespace ostrel {
 
 // Shows the manual update check's answer and opens downloads in the user's browser.
 class PCM91UpdateAlertPresenter {
 public:
-    // An application-modal alert; `choose` gets whether the first button ("Download") was clicked.
-    static void present(const PCM91UpdateAlert& alert, std::function<void(bool download)> choose);
+    // An application-modal alert in the look of `owner`'s window (the default look without one);
+    // `choose` gets whether the first button ("Download") was clicked.
+    static void present(juce::Component* owner, const PCM91UpdateAlert& alert,
+                        std::function<void(bool download)> choose);
     // Hands an https address to the desktop's default browser; anything else is ignored.
     static void openInBrowser(const std::string& url);
 };
