@@ -3,6 +3,7 @@
 #include "devicemap/ScratchFolder.h"
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "protocol/PCM91PresetDocument.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -664,6 +665,43 @@ struct MappedDevice {
         return result;
     }
 };
+
+// An Offline Preset of the algorithm whose discovery still runs brings its own Soft Row and
+// Custom Control names. The discovery asks about the preset the device holds, so nothing it learns
+// may replace them; in offline mode the device hears no more questions.
+TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
+{
+    auto opened = VOR91Emulator::makeEffect("Offline Room", MappedDevice::algorithm);
+    opened.softRowAssignments[1] = 0xE1;
+    opened.customControls[1].name = "Glow";
+    const std::map<uint8_t, std::string> openedNames{{1, "Glow"}};
+    for (const bool offlineMode : {true, false}) {
+        SCOPED_TRACE(offlineMode ? "offline mode" : "online");
+        MappedDevice d;
+        auto& h = d.h;
+        h.device.currentEditBuffer.softRowAssignments[0] = 0xE0;
+        h.device.currentEditBuffer.customControls[0].name = "Swell";
+        openAndRead(h);
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.requestsFor(softRowDisplayID).empty(); }, 10));
+        ASSERT_TRUE(h.s().metadata.metadataToken) << "the device's preset is being asked about";
+        if (offlineMode)
+            h.s().setOfflineMode(true);
+
+        h.s().openOfflinePreset(PCM91PresetDocument{1, h.wallClock, h.wallClock, PCMProductID::pcm91, opened});
+        ASSERT_EQ(h.s().effect()->name, "Offline Room");
+        const auto assignments = h.s().softRowPresentation.presetAssignments.get();
+        ASSERT_EQ(assignments.at(1), uint8_t(0xE1));
+        ASSERT_EQ(h.s().softRowPresentation.customControlNames.get(), openedNames);
+        const size_t heard = h.heard().size();
+        h.advance(60);
+        EXPECT_FALSE(h.s().metadata.metadataToken);
+        EXPECT_EQ(h.s().softRowPresentation.presetAssignments.get(), assignments);
+        EXPECT_EQ(h.s().softRowPresentation.customControlNames.get(), openedNames);
+        if (offlineMode) {
+            EXPECT_EQ(h.heard().size(), heard) << "a question reached the device in offline mode";
+        }
+    }
+}
 
 TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
 {
