@@ -641,11 +641,6 @@ public:
     // The value that may be written (clamped or snapped), or none when the write is refused.
     std::optional<PCMParameterValue> validateScalarWrite(PCMParameterType type, int offset,
                                                          const PCMParameterValue& value);
-    void deferLiveParameterWrite(PCMParameterType type, int offset, const PCMParameterValue& value, double delay);
-    void flushDeferredParameterWrites(uint64_t generation);
-    void sendLiveParameterValue(const std::string& label, PCMParameterType type, int offset,
-                                const PCMParameterValue& value);
-    void sendParameterValueMessage(PCMParameterType type, int offset, const PCMParameterValue& value);
     // The common send of commands and edits: refused in Offline mode, every send logged.
     void sendSysEx(std::vector<uint8_t> message, const std::string& label, std::function<void()> completion = {},
                    std::function<void(const MIDISendResult&)> failure = {});

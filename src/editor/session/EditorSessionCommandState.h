@@ -21,13 +21,6 @@ struct ExpertParameterGestureContext {
     friend bool operator==(const ExpertParameterGestureContext&, const ExpertParameterGestureContext&) = default;
 };
 
-// The last live write of one parameter, for the repeat filter.
-struct LiveParameterWrite {
-    PCMParameterValue value;
-    Seconds sentAt = 0;
-    friend bool operator==(const LiveParameterWrite&, const LiveParameterWrite&) = default;
-};
-
 // The user's commands on the session and the live writes of edits.
 struct EditorSessionCommandState {
     explicit EditorSessionCommandState(const OfflineMode& offline)
@@ -51,12 +44,6 @@ struct EditorSessionCommandState {
     uint64_t expertParameterEffectGeneration = 0;
 
     std::optional<WorkItem> nativePresetDownloadRescan;
-
-    // Live writes wait while the device settles after a Program Change.
-    Seconds programChangeWritesAllowedAt = 0;
-    uint64_t programChangeWriteGeneration = 0;
-    std::vector<std::pair<PCMParameterKey, PCMParameterValue>> deferredParameterWrites;
-    std::unordered_map<PCMParameterKey, LiveParameterWrite, PCMParameterKeyHash> lastLiveParameterWrites;
 };
 
 } // namespace ostrel

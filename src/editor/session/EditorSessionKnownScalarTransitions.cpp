@@ -44,9 +44,7 @@ std::optional<UUID> EditorSession::startKnownScalarTransition(
         return id;
     }
     const Seconds now = mainQueue().now();
-    double wait = 0;
-    if (commands.programChangeWritesAllowedAt > now)
-        wait = commands.programChangeWritesAllowedAt - now;
+    const double wait = live_.writesWaitFor();
     if (wait > 0)
         log(fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
     s.pendingKnownScalarTransition =

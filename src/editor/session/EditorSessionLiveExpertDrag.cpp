@@ -133,7 +133,7 @@ void EditorSession::sendExpertParameterPreview(PCMParameterType type, int offset
                      [](EditorSession& session) { session.publishParameterDisplayRevision(); });
     }
     // A final write of this same value right after the drag is a repeat.
-    c.lastLiveParameterWrites[key] = {*validated, now};
+    live_.notePreviewSent(key, *validated);
     transport->send(std::move(message), [weak = weak_from_this(), type, offset, key,
                                          value = *validated](const MIDISendResult& result) {
         auto self = weak.lock();

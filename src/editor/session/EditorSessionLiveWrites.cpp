@@ -1,7 +1,5 @@
 #include "editor/session/EditorSession.h"
 
-#include "protocol/PCM91SysEx.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -52,16 +50,6 @@ std::optional<PCMParameterValue> storedValue(const PCMEffect& effect, PCMParamet
     if (type == PCMParameterType::nonPatchable && size_t(offset) < effect.type2Parameters.size())
         return PCMParameterValue::fromAbsoluteValue(effect.type2Parameters[size_t(offset)]);
     return std::nullopt;
-}
-
-const char* typeCaseName(PCMParameterType type)
-{
-    switch (type) {
-    case PCMParameterType::system: return "system";
-    case PCMParameterType::patchable: return "patchable";
-    case PCMParameterType::nonPatchable: return "nonPatchable";
-    }
-    return "system";
 }
 
 } // namespace
@@ -168,80 +156,7 @@ std::optional<PCMParameterValue> EditorSession::validateScalarWrite(PCMParameter
 
 void EditorSession::writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
-    if (offset >= 128)
-        return;
-    const auto validated = validateScalarWrite(type, offset, value);
-    if (!validated)
-        return;
-    auto& c = commands;
-    const Seconds now = mainQueue().now();
-    if (c.programChangeWritesAllowedAt > now) {
-        deferLiveParameterWrite(type, offset, *validated, c.programChangeWritesAllowedAt - now);
-        return;
-    }
-    const PCMParameterKey key = keyOf(type, offset);
-    if (const auto last = c.lastLiveParameterWrites.find(key);
-        last != c.lastLiveParameterWrites.end() && last->second.value == *validated && now - last->second.sentAt < 0.25)
-        return;
-    c.lastLiveParameterWrites[key] = {*validated, now};
-    // The device's display of this value settles before its text is asked for.
-    live_.noteValueWritten(key);
-    sendLiveParameterValue("Live parameter", type, offset, *validated);
-}
-
-void EditorSession::deferLiveParameterWrite(PCMParameterType type, int offset, const PCMParameterValue& value,
-                                            double delay)
-{
-    auto& queue = commands.deferredParameterWrites;
-    const bool wasEmpty = queue.empty();
-    const PCMParameterKey key = keyOf(type, offset);
-    std::erase_if(queue, [&](const auto& record) { return record.first == key; });
-    queue.emplace_back(key, value);
-    if (!wasEmpty)
-        return;
-    log(fmt::format("Deferred live edits for {:.2f} s until the PCM accepts writes after the Program Change", delay));
-    const uint64_t generation = commands.programChangeWriteGeneration;
-    mainQueue().asyncAfter(delay, [weak = weak_from_this(), generation] {
-        if (auto self = weak.lock())
-            self->flushDeferredParameterWrites(generation);
-    });
-}
-
-void EditorSession::flushDeferredParameterWrites(uint64_t generation)
-{
-    auto& c = commands;
-    if (generation != c.programChangeWriteGeneration || c.deferredParameterWrites.empty())
-        return;
-    auto again = [this, generation](double delay) {
-        mainQueue().asyncAfter(delay, [weak = weak_from_this(), generation] {
-            if (auto self = weak.lock())
-                self->flushDeferredParameterWrites(generation);
-        });
-    };
-    const Seconds now = mainQueue().now();
-    if (c.programChangeWritesAllowedAt > now) {
-        again(c.programChangeWritesAllowedAt - now);
-        return;
-    }
-    const auto [key, value] = c.deferredParameterWrites.front();
-    c.deferredParameterWrites.erase(c.deferredParameterWrites.begin());
-    if (isLiveEditingEnabled())
-        writeLiveParameter(PCMParameterType(key.type), key.offset, value);
-    if (!c.deferredParameterWrites.empty())
-        again(live_.messageSpacing());
-}
-
-void EditorSession::sendLiveParameterValue(const std::string& label, PCMParameterType type, int offset,
-                                           const PCMParameterValue& value)
-{
-    performReportingFailure(label, [&] { sendParameterValueMessage(type, offset, value); });
-}
-
-void EditorSession::sendParameterValueMessage(PCMParameterType type, int offset, const PCMParameterValue& value)
-{
-    auto message = PCM91SysEx::parameterValueMessage(deviceID(), wireProduct(), type, offset, value.tempoMode,
-                                                     value.messageValue());
-    sendSysEx(std::move(message), fmt::format("Live {} #{}", typeCaseName(type), offset));
+    live_.writeParameter(type, offset, value);
 }
 
 void EditorSession::sendSysEx(std::vector<uint8_t> message, const std::string& label, std::function<void()> completion,
@@ -314,7 +229,7 @@ void EditorSession::revertParameterToBaseline(PCMParameterType type, int offset)
 void EditorSession::applyEchoedParameterValue(const PCMParameterValueMessage& message)
 {
     // The device reports a value of its own: the next live write of any key must go out.
-    commands.lastLiveParameterWrites.clear();
+    live_.forgetLastWrites();
     const auto& current = effect();
     if (!current)
         return;

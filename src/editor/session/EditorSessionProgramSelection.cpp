@@ -38,21 +38,13 @@ std::optional<uint8_t> EditorSession::wireBankForProgramChange(uint8_t logicalBa
 void EditorSession::sendProgramSelection(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion)
 {
     auto& r = reading;
-    auto& c = commands;
     if (r.pendingFollowPresetRead) {
         r.pendingFollowPresetRead->cancel();
         r.pendingFollowPresetRead.reset();
     }
     r.incomingBankSelectLSB = bank;
     const Seconds now = mainQueue().now();
-    c.programChangeWritesAllowedAt = now + std::max(timings.programChangeWriteSettle, 0.0);
-    ++c.programChangeWriteGeneration;
-    c.lastLiveParameterWrites.clear();
-    if (!c.deferredParameterWrites.empty()) {
-        log(fmt::format("Dropped {} deferred live edit(s): another program was selected",
-                        c.deferredParameterWrites.size()));
-        c.deferredParameterWrites.clear();
-    }
+    live_.programSelected();
     // The device echoes the selection; for a while that echo is not a front-panel change.
     std::erase_if(r.recentAppProgramSelections, [&](const RecentAppProgramSelection& s) { return s.expiresAt < now; });
     r.recentAppProgramSelections.push_back(

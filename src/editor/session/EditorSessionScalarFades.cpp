@@ -254,7 +254,7 @@ EditorSession::scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& t
                                        const ParameterKeySet& allowed, bool forceAllTypeValues)
 {
     // Live writes after a transition compare with what the device holds now, not before it.
-    commands.lastLiveParameterWrites.clear();
+    live_.forgetLastWrites();
     std::vector<ComparisonSnapshotMorphMessage> messages;
     const int device = deviceID();
     const auto writable = [&](PCMParameterType type, int offset) -> std::optional<ScalarWriteMetadata> {

@@ -177,9 +177,8 @@ void EditorSession::morphToComparisonSnapshot(const UUID& id, std::optional<uint
         sourceProductDidChange();
     metadata.parameterDisplays.clear();
     setIsDirty(false);
-    double wait = 0;
-    if (commands.programChangeWritesAllowedAt > now) {
-        wait = commands.programChangeWritesAllowedAt - now;
+    const double wait = live_.writesWaitFor();
+    if (wait > 0) {
         log(fmt::format("Snapshot {} · waiting {:.2f} s until the PCM accepts writes after the Program Change",
                         snapshot.slot + 1, wait));
     }

@@ -5,6 +5,7 @@
 #include "editor/session/live/LiveEditsState.h"
 #include "protocol/PCMCustomControl.h"
 #include "protocol/PCMEffect.h"
+#include "protocol/PCMParameterType.h"
 
 #include <functional>
 #include <optional>
@@ -14,6 +15,8 @@
 namespace ostrel {
 
 // The live write path of the editor to the device, per lane:
+//   parameter values: written at once, or held while the device settles after a Program Change
+//     (a later Program Change drops what was held); a repeat of the value just written is dropped;
 //   control values (0-3 the custom controls, 4 ADJUST): pending -> on the wire -> next pending,
 //     one message per control at a time and at most one per send interval; every ADJUST value
 //     sent is expected back as a feedback echo for a while;
@@ -40,6 +43,10 @@ public:
         virtual int deviceID() const = 0;
         // The product byte the device answers to on this route.
         virtual PCMProductID wireProduct() const = 0;
+        // The value that may be written (clamped or snapped), or none when the write is refused;
+        // the status says why.
+        virtual std::optional<PCMParameterValue> writableValue(PCMParameterType type, int offset,
+                                                               const PCMParameterValue& value) = 0;
         // A cable or USB carries messages faster than a wireless link.
         virtual bool linkIsWired() const = 0;
         // The session's common send: refused in Offline mode, every send logged, a failure shown.
@@ -58,6 +65,17 @@ public:
 
     // Read-only, for the session's views and tests.
     const LiveEditsState& state() const { return state_; }
+
+    // ---- Parameter values
+    void writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
+    // A Program Change went out: writes wait for the device to settle, held writes are dropped.
+    void programSelected();
+    // How long writes still wait after the last Program Change.
+    double writesWaitFor() const;
+    // The device holds values the editor did not write: the next write of any value goes out.
+    void forgetLastWrites() { state_.lastLiveParameterWrites.clear(); }
+    // A drag's preview of `value` went out; the final write of the same value is a repeat.
+    void notePreviewSent(const PCMParameterKey& key, const PCMParameterValue& value);
 
     // ---- Control values
     // Queues `value` on the control's lane; the newest value waiting wins.
@@ -102,6 +120,9 @@ public:
     double messageSpacing() const;
 
 private:
+    void deferWrite(const PCMParameterKey& key, const PCMParameterValue& value, double delay);
+    void flushDeferredWrites(uint64_t generation);
+    void sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value);
     void sendPendingControlValue(int index);
     void sendControlValueMessage(int index, uint8_t value, std::function<void()> done);
     void sendNameNow(int index, const PCMCustomControl& control);

@@ -3,6 +3,7 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
+#include "protocol/PCMParameterValue.h"
 
 #include <cstdint>
 #include <map>
@@ -10,6 +11,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -21,10 +23,23 @@ struct ExpectedAdjustEcho {
     friend bool operator==(const ExpectedAdjustEcho&, const ExpectedAdjustEcho&) = default;
 };
 
+// The last live write of one parameter, for the repeat filter.
+struct LiveParameterWrite {
+    PCMParameterValue value;
+    Seconds sentAt = 0;
+    friend bool operator==(const LiveParameterWrite&, const LiveParameterWrite&) = default;
+};
+
 // What the live write path keeps between edits: the per-control send lanes, the coalesced patch
 // and control-name uploads, and the settle of displays that depend on a moved parameter. Only
 // `LiveEdits` writes it; the session shows it read-only.
 struct LiveEditsState {
+    // Parameter writes wait while the device settles after a Program Change.
+    Seconds programChangeWritesAllowedAt = 0;
+    uint64_t programChangeWriteGeneration = 0;
+    std::vector<std::pair<PCMParameterKey, PCMParameterValue>> deferredParameterWrites;
+    std::unordered_map<PCMParameterKey, LiveParameterWrite, PCMParameterKeyHash> lastLiveParameterWrites;
+
     // Control values (0-3 the custom controls, 4 ADJUST): one lane each.
     std::map<int, uint8_t> pendingControlSends;
     std::map<int, Seconds> controlSendsInFlight;

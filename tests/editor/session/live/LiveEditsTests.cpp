@@ -20,6 +20,53 @@ struct Fixture {
     Fixture() { context.sound = PCMEffect::emptyRegister(); }
 };
 
+// Writes go at once, a repeat of the value just written is dropped; after a Program Change they
+// wait for the device to settle and then go one by one, the newest value of each; the next
+// Program Change drops what still waits.
+TEST(LiveParameterValues, WritesWaitAfterAProgramChangeAndRepeatsAreDropped)
+{
+    Fixture f;
+    const auto value = [](uint16_t v) { return PCMParameterValue::fromAbsoluteValue(v); };
+    const auto patchable = PCMParameterType::patchable;
+    f.editor.writable = [](PCMParameterType, int offset, const PCMParameterValue& v) {
+        return offset == 30 ? std::nullopt : std::optional(v);
+    };
+    f.live.writeParameter(patchable, 12, value(40));
+    f.context.advance(0.1);
+    f.live.writeParameter(patchable, 12, value(40)); // a repeat
+    f.live.writeParameter(patchable, 12, value(41));
+    f.live.writeParameter(patchable, 30, value(1)); // refused
+    f.live.forgetLastWrites();                      // the device reported a value of its own
+    f.live.writeParameter(patchable, 12, value(41));
+    EXPECT_EQ(f.editor.labels(), std::vector<std::string>(3, "Live patchable #12"));
+
+    f.live.programSelected();
+    EXPECT_DOUBLE_EQ(f.live.writesWaitFor(), 2.5);
+    f.live.writeParameter(patchable, 12, value(10));
+    f.live.writeParameter(PCMParameterType::nonPatchable, 20, value(21));
+    f.live.writeParameter(patchable, 12, value(11));
+    f.context.advance(2.499);
+    EXPECT_EQ(f.editor.sends.size(), 3u);
+    EXPECT_EQ(f.context.logLines,
+              std::vector<std::string>{"Deferred live edits for 2.50 s until the PCM accepts writes after the Program Change"});
+    f.context.advance(0.0015);
+    EXPECT_EQ(f.editor.sends.back().label, "Live nonPatchable #20");
+    f.context.advance(0.002);
+    EXPECT_EQ(f.editor.sends.size(), 4u);
+    f.context.advance(0.002); // the wired link's spacing is 4 ms
+    ASSERT_EQ(f.editor.sends.size(), 5u);
+    const auto last = std::get<PCMParameterValueMessage>(PCM91SysEx::decode(f.editor.sends.back().message));
+    EXPECT_EQ(last.offset, 12);
+    EXPECT_EQ(last.value, value(11));
+
+    f.live.programSelected();
+    f.live.writeParameter(patchable, 12, value(12));
+    f.live.programSelected();
+    EXPECT_EQ(f.context.logLines.back(), "Dropped 1 deferred live edit(s): another program was selected");
+    f.context.advance(5.0);
+    EXPECT_EQ(f.editor.sends.size(), 5u);
+}
+
 // Sent or failed, the control's lane moves on to its newest waiting value once the message has
 // left, no sooner than the send interval; other controls never wait for it.
 TEST(LiveControlValues, EachLaneSendsOneValueAtATimeAndThenTheNewestWaiting)

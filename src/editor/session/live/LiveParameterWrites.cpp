@@ -1,0 +1,121 @@
+#include "editor/session/live/LiveEdits.h"
+
+#include "protocol/PCM91SysEx.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+// The same value again this soon is a repeat the device does not need.
+constexpr double repeatWindow = 0.25;
+
+PCMParameterKey keyOf(PCMParameterType type, int offset)
+{
+    return {rawValue(type), offset};
+}
+
+const char* typeCaseName(PCMParameterType type)
+{
+    switch (type) {
+    case PCMParameterType::system: return "system";
+    case PCMParameterType::patchable: return "patchable";
+    case PCMParameterType::nonPatchable: return "nonPatchable";
+    }
+    return "system";
+}
+
+} // namespace
+
+void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
+{
+    if (offset >= 128)
+        return;
+    const auto validated = editor_.writableValue(type, offset, value);
+    if (!validated)
+        return;
+    auto& l = state_;
+    const Seconds now = context_.now();
+    if (l.programChangeWritesAllowedAt > now) {
+        deferWrite(keyOf(type, offset), *validated, l.programChangeWritesAllowedAt - now);
+        return;
+    }
+    const PCMParameterKey key = keyOf(type, offset);
+    if (const auto last = l.lastLiveParameterWrites.find(key); last != l.lastLiveParameterWrites.end() &&
+                                                                last->second.value == *validated &&
+                                                                now - last->second.sentAt < repeatWindow)
+        return;
+    l.lastLiveParameterWrites[key] = {*validated, now};
+    // The device's display of this value settles before its text is asked for.
+    noteValueWritten(key);
+    reportingFailure("Live parameter", [&] { sendParameterValue(type, offset, *validated); });
+}
+
+void LiveEdits::sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value)
+{
+    auto message = PCM91SysEx::parameterValueMessage(editor_.deviceID(), editor_.wireProduct(), type, offset,
+                                                     value.tempoMode, value.messageValue());
+    editor_.send(std::move(message), fmt::format("Live {} #{}", typeCaseName(type), offset), {}, {});
+}
+
+void LiveEdits::deferWrite(const PCMParameterKey& key, const PCMParameterValue& value, double delay)
+{
+    auto& queue = state_.deferredParameterWrites;
+    const bool wasEmpty = queue.empty();
+    std::erase_if(queue, [&](const auto& record) { return record.first == key; });
+    queue.emplace_back(key, value);
+    if (!wasEmpty)
+        return;
+    context_.log(
+        fmt::format("Deferred live edits for {:.2f} s until the PCM accepts writes after the Program Change", delay));
+    const uint64_t generation = state_.programChangeWriteGeneration;
+    context_.after(delay, [this, generation] { flushDeferredWrites(generation); });
+}
+
+void LiveEdits::flushDeferredWrites(uint64_t generation)
+{
+    auto& l = state_;
+    if (generation != l.programChangeWriteGeneration || l.deferredParameterWrites.empty())
+        return;
+    auto again = [this, generation](double delay) {
+        context_.after(delay, [this, generation] { flushDeferredWrites(generation); });
+    };
+    const Seconds now = context_.now();
+    if (l.programChangeWritesAllowedAt > now) {
+        again(l.programChangeWritesAllowedAt - now);
+        return;
+    }
+    const auto [key, value] = l.deferredParameterWrites.front();
+    l.deferredParameterWrites.erase(l.deferredParameterWrites.begin());
+    if (editor_.liveEditingEnabled())
+        writeParameter(PCMParameterType(key.type), key.offset, value);
+    if (!l.deferredParameterWrites.empty())
+        again(messageSpacing());
+}
+
+void LiveEdits::programSelected()
+{
+    auto& l = state_;
+    l.programChangeWritesAllowedAt = context_.now() + std::max(editor_.timings().programChangeWriteSettle, 0.0);
+    ++l.programChangeWriteGeneration;
+    l.lastLiveParameterWrites.clear();
+    if (!l.deferredParameterWrites.empty()) {
+        context_.log(fmt::format("Dropped {} deferred live edit(s): another program was selected",
+                                 l.deferredParameterWrites.size()));
+        l.deferredParameterWrites.clear();
+    }
+}
+
+double LiveEdits::writesWaitFor() const
+{
+    return std::max(0.0, state_.programChangeWritesAllowedAt - context_.now());
+}
+
+void LiveEdits::notePreviewSent(const PCMParameterKey& key, const PCMParameterValue& value)
+{
+    state_.lastLiveParameterWrites[key] = {value, context_.now()};
+}
+
+} // namespace ostrel
