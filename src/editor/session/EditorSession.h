@@ -203,7 +203,6 @@ public:
     // The first ten Soft Row slots with the empty-slot code 255 read as 127.
     static std::vector<uint8_t> comparableSoftRowAssignments(const std::vector<uint8_t>& assignments);
     void recordChangedParameterValues(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now);
-    void cancelExpertParameterPreviews();
     void recordFoundFactoryOrigin(const PCMEffect& effect, bool searching);
     std::optional<FoundFactoryOrigin> currentFoundFactoryOrigin() const;
     void refreshActiveFactoryBaseFromFoundOrigin(bool enabled);
@@ -654,10 +653,8 @@ public:
     void commitExpertParameterDrag(PCMParameterType type, int offset, const PCMParameterValue& value,
                                    const UUID& gesture);
     void endExpertParameterGesture(const UUID& gesture, bool commit);
-    void sendExpertParameterPreview(PCMParameterType type, int offset);
-    void cancelExpertParameterPreview(PCMParameterType type, int offset);
-    bool isCurrentExpertGesture(const UUID& gesture, PCMParameterType type, int offset) const;
-    bool hasCurrentExpertGesture(PCMParameterType type, int offset) const;
+    // Sends a drag's preview; false when the editor does not take it now.
+    bool sendExpertParameterPreview(const PCMParameterKey& key, const PCMParameterValue& value);
 
     // Whole-buffer uploads, Send to PCM and the output test (EditorSessionLiveUploads.cpp)
     void sendToPCM();

@@ -14,14 +14,7 @@
 
 namespace ostrel {
 
-// One expert drag of a parameter in progress.
-struct ExpertParameterGestureContext {
-    PCMParameterKey key;
-    uint64_t effectGeneration = 0; // the effect's generation when the drag began
-    friend bool operator==(const ExpertParameterGestureContext&, const ExpertParameterGestureContext&) = default;
-};
-
-// The user's commands on the session and the live writes of edits.
+// The user's commands on the session: offline mode as they see it, and the native preset rescan.
 struct EditorSessionCommandState {
     explicit EditorSessionCommandState(const OfflineMode& offline)
         : offlineMode(offline.mode()), offlineSoundUsesMap(offline.soundUsesMap()),
@@ -36,12 +29,6 @@ struct EditorSessionCommandState {
     const bool& offlineSoundAwaitsSend;
     const bool& offlineChangesAwaitCompare;
     const std::optional<PCMEffect>& soundPCMHeldWhenGoingOffline;
-
-    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> expertParameterPreviewValues;
-    std::unordered_map<PCMParameterKey, WorkItem, PCMParameterKeyHash> expertParameterPreviewWorkItems;
-    std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> expertParameterPreviewLastSentAt;
-    std::map<UUID, ExpertParameterGestureContext> expertParameterGestures;
-    uint64_t expertParameterEffectGeneration = 0;
 
     std::optional<WorkItem> nativePresetDownloadRescan;
 };

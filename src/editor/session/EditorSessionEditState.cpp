@@ -10,8 +10,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     if (old != newEffect)
         edit.effectStorage = newEffect;
     recordChangedParameterValues(old, newEffect);
-    ++commands.expertParameterEffectGeneration;
-    cancelExpertParameterPreviews();
+    live_.soundChanged();
     const bool algorithmChanged =
         old.has_value() != newEffect.has_value() || (old && newEffect && old->algorithmID != newEffect->algorithmID);
     if (!algorithmChanged)
@@ -83,16 +82,6 @@ void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>&
     if (now)
         memory.noteValueChange(now->algorithmID, first);
     metadata.parameterDisplays.clear();
-}
-
-void EditorSession::cancelExpertParameterPreviews()
-{
-    for (auto& [key, work] : commands.expertParameterPreviewWorkItems)
-        work.cancel();
-    commands.expertParameterPreviewWorkItems.clear();
-    commands.expertParameterPreviewValues.clear();
-    commands.expertParameterPreviewLastSentAt.clear();
-    commands.expertParameterGestures.clear();
 }
 
 void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)

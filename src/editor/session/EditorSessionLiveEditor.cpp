@@ -63,4 +63,9 @@ void EditorSessionLiveEditor::republishParameterDisplays()
     session_.scheduleParameterDisplayPublication();
 }
 
+bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
+{
+    return session_.sendExpertParameterPreview(key, value);
+}
+
 } // namespace ostrel

@@ -24,6 +24,7 @@ public:
               std::function<void()> failed) override;
     void request(std::vector<uint8_t> message) override;
     void republishParameterDisplays() override;
+    bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) override;
 
 private:
     EditorSession& session_;

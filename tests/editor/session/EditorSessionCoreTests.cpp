@@ -308,10 +308,10 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
     session->metadata.parameterDisplays[{1, 7}] = "1.2 s";
-    session->commands.expertParameterPreviewValues[{1, 7}] = {};
+    session->liveEdits().beginGesture({1, 7});
     session->setEffect(effect);
     EXPECT_EQ(session->metadata.parameterDisplays.size(), 1u); // nothing changed: texts kept
-    EXPECT_TRUE(session->commands.expertParameterPreviewValues.empty());
+    EXPECT_TRUE(session->live.expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
     EXPECT_TRUE(session->metadata.parameterDisplays.empty());

@@ -234,12 +234,12 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     auto& s = h.s();
     int announcements = 0;
     auto watch = s.edit.effectStorage.sink([&](const auto&) { ++announcements; });
-    const uint64_t generation = s.commands.expertParameterEffectGeneration;
-    s.commands.expertParameterGestures[s.makeToken()] = {{1, 12}, generation};
+    const uint64_t generation = s.live.expertParameterEffectGeneration;
+    s.liveEdits().beginGesture({1, 12});
     s.setEffect(s.effect());
     EXPECT_EQ(announcements, 0);
-    EXPECT_EQ(s.commands.expertParameterEffectGeneration, generation + 1);
-    EXPECT_TRUE(s.commands.expertParameterGestures.empty());
+    EXPECT_EQ(s.live.expertParameterEffectGeneration, generation + 1);
+    EXPECT_TRUE(s.live.expertParameterGestures.empty());
 
     s.metadata.metadataToken = s.makeToken();
     s.metadata.parameterDisplayValueCorrelationIsSafe = true;

@@ -17,6 +17,8 @@ namespace ostrel {
 // The live write path of the editor to the device, per lane:
 //   parameter values: written at once, or held while the device settles after a Program Change
 //     (a later Program Change drops what was held); a repeat of the value just written is dropped;
+//   expert drags: begun -> previewing (at most one preview per interval, the newest value) ->
+//     committed or ended; a new sound in the editor ends every drag;
 //   control values (0-3 the custom controls, 4 ADJUST): pending -> on the wire -> next pending,
 //     one message per control at a time and at most one per send interval; every ADJUST value
 //     sent is expected back as a feedback echo for a while;
@@ -57,6 +59,8 @@ public:
         virtual void request(std::vector<uint8_t> message) = 0;
         // The cards ask again for the texts they show.
         virtual void republishParameterDisplays() = 0;
+        // Sends a drag's preview of `value`; false when the editor does not take it now.
+        virtual bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
     };
 
     LiveEdits(SessionContext& context, Editor& editor);
@@ -76,6 +80,20 @@ public:
     void forgetLastWrites() { state_.lastLiveParameterWrites.clear(); }
     // A drag's preview of `value` went out; the final write of the same value is a repeat.
     void notePreviewSent(const PCMParameterKey& key, const PCMParameterValue& value);
+
+    // ---- Expert drags
+    // A drag of `key` begins on the sound in the editor; an earlier drag of it ends.
+    UUID beginGesture(const PCMParameterKey& key);
+    // The drag is known, of `key`, and began on the sound still in the editor.
+    bool isCurrentGesture(const UUID& gesture, const PCMParameterKey& key) const;
+    bool hasCurrentGesture(const PCMParameterKey& key) const;
+    bool isOfCurrentSound(const ExpertParameterGestureContext& gesture) const;
+    // Ends the drag and its preview; what the drag was, when it was known.
+    std::optional<ExpertParameterGestureContext> endGesture(const UUID& gesture);
+    // A new sound in the editor: every drag and preview ends.
+    void soundChanged();
+    // The drag's newest value: it goes now, or once the preview interval since the last has passed.
+    void previewValue(const PCMParameterKey& key, const PCMParameterValue& value);
 
     // ---- Control values
     // Queues `value` on the control's lane; the newest value waiting wins.
@@ -120,6 +138,8 @@ public:
     double messageSpacing() const;
 
 private:
+    void sendPreviewNow(const PCMParameterKey& key);
+    void cancelPreview(const PCMParameterKey& key);
     void deferWrite(const PCMParameterKey& key, const PCMParameterValue& value, double delay);
     void flushDeferredWrites(uint64_t generation);
     void sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value);

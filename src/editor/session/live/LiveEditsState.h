@@ -23,6 +23,13 @@ struct ExpectedAdjustEcho {
     friend bool operator==(const ExpectedAdjustEcho&, const ExpectedAdjustEcho&) = default;
 };
 
+// One expert drag of a parameter in progress.
+struct ExpertParameterGestureContext {
+    PCMParameterKey key;
+    uint64_t effectGeneration = 0; // the effect's generation when the drag began
+    friend bool operator==(const ExpertParameterGestureContext&, const ExpertParameterGestureContext&) = default;
+};
+
 // The last live write of one parameter, for the repeat filter.
 struct LiveParameterWrite {
     PCMParameterValue value;
@@ -39,6 +46,15 @@ struct LiveEditsState {
     uint64_t programChangeWriteGeneration = 0;
     std::vector<std::pair<PCMParameterKey, PCMParameterValue>> deferredParameterWrites;
     std::unordered_map<PCMParameterKey, LiveParameterWrite, PCMParameterKeyHash> lastLiveParameterWrites;
+
+    // Expert drags, one per parameter, each on the sound it began on; their previews are paced
+    // per parameter, a later value replacing one that waits.
+    std::map<UUID, ExpertParameterGestureContext> expertParameterGestures;
+    uint64_t expertParameterEffectGeneration = 0;
+    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> expertParameterPreviewValues;
+    std::unordered_map<PCMParameterKey, uint64_t, PCMParameterKeyHash> expertParameterPreviewsScheduled;
+    uint64_t expertParameterPreviewsArmed = 0;
+    std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> expertParameterPreviewLastSentAt;
 
     // Control values (0-3 the custom controls, 4 ADJUST): one lane each.
     std::map<int, uint8_t> pendingControlSends;

@@ -30,6 +30,8 @@ public:
     std::vector<Send> sends;
     std::vector<std::vector<uint8_t>> requests;
     int republishes = 0;
+    bool previewsGo = true;
+    std::vector<std::pair<PCMParameterKey, PCMParameterValue>> previews;
 
     std::vector<std::string> labels() const
     {
@@ -59,6 +61,11 @@ public:
     }
     void request(std::vector<uint8_t> message) override { requests.push_back(std::move(message)); }
     void republishParameterDisplays() override { ++republishes; }
+    bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) override
+    {
+        previews.emplace_back(key, value);
+        return previewsGo;
+    }
 };
 
 } // namespace ostrel

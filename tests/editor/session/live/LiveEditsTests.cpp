@@ -67,6 +67,61 @@ TEST(LiveParameterValues, WritesWaitAfterAProgramChangeAndRepeatsAreDropped)
     EXPECT_EQ(f.editor.sends.size(), 5u);
 }
 
+// A drag's previews go at most once per interval, the newest value of those that came meanwhile;
+// a value the editor does not take leaves the next one free to go at once.
+TEST(LiveExpertDrags, PreviewsArePacedAndTheNewestValueWins)
+{
+    Fixture f;
+    const PCMParameterKey level{1, 12};
+    const auto value = [](uint16_t v) { return PCMParameterValue::fromAbsoluteValue(v); };
+    using Previews = std::vector<std::pair<PCMParameterKey, PCMParameterValue>>;
+    f.live.previewValue(level, value(1));
+    f.live.previewValue(level, value(2));
+    f.live.previewValue(level, value(3));
+    f.live.previewValue({1, 20}, value(9)); // another parameter does not wait
+    EXPECT_EQ(f.editor.previews, (Previews{{level, value(1)}, {{1, 20}, value(9)}}));
+    f.context.advance(0.039);
+    EXPECT_EQ(f.editor.previews.size(), 2u);
+    f.context.advance(0.002);
+    EXPECT_EQ(f.editor.previews.back(), (std::pair{level, value(3)}));
+
+    f.editor.previewsGo = false;
+    f.context.advance(0.05);
+    f.live.previewValue(level, value(4)); // refused
+    f.editor.previewsGo = true;
+    f.live.previewValue(level, value(5));
+    EXPECT_EQ(f.editor.previews.size(), 5u);
+    f.live.previewValue(level, value(6)); // waits for the interval
+    f.live.endGesture(f.live.beginGesture(level)); // a new drag of it drops the waiting value
+    f.context.advance(1.0);
+    EXPECT_EQ(f.editor.previews.back(), (std::pair{level, value(5)}));
+}
+
+TEST(LiveExpertDrags, ADragIsCurrentForItsParameterAndSoundOnly)
+{
+    Fixture f;
+    const PCMParameterKey level{1, 12};
+    const UUID first = f.live.beginGesture(level);
+    EXPECT_TRUE(f.live.isCurrentGesture(first, level));
+    EXPECT_FALSE(f.live.isCurrentGesture(first, {1, 20}));
+    const UUID second = f.live.beginGesture(level); // replaces the first
+    EXPECT_FALSE(f.live.isCurrentGesture(first, level));
+    EXPECT_FALSE(f.live.endGesture(first));
+    const UUID other = f.live.beginGesture({2, 3});
+    EXPECT_TRUE(f.live.hasCurrentGesture(level));
+
+    const auto ended = f.live.endGesture(second);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->key, level);
+    EXPECT_TRUE(f.live.isOfCurrentSound(*ended));
+    EXPECT_FALSE(f.live.hasCurrentGesture(level));
+
+    f.live.soundChanged();
+    EXPECT_FALSE(f.live.hasCurrentGesture({2, 3}));
+    EXPECT_FALSE(f.live.endGesture(other));
+    EXPECT_FALSE(f.live.isOfCurrentSound(*ended));
+}
+
 // Sent or failed, the control's lane moves on to its newest waiting value once the message has
 // left, no sooner than the send interval; other controls never wait for it.
 TEST(LiveControlValues, EachLaneSendsOneValueAtATimeAndThenTheNewestWaiting)
