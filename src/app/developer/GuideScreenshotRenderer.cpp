@@ -85,8 +85,8 @@ void nameSnapshots(EditorSession& session)
     for (auto& slot : snapshots)
         if (slot && next < std::size(sampleSnapshotNames))
             slot->name = sampleSnapshotNames[next++];
-    session.snapshots.comparisonSnapshots = snapshots;
-    session.snapshots.comparisonSnapshotSetName = std::string("Vocal Session");
+    // Just restored: no slot is active yet.
+    session.comparisonSnapshots().restore("Vocal Session", std::move(snapshots));
 }
 
 // Offline, the sound of factory program 0.1 edited and stored into R0 program 10 as "Show Intro":

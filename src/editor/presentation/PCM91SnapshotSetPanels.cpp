@@ -61,7 +61,7 @@ bool PCM91SnapshotSetPanels::save(EditorSession& session, const PCM91SnapshotSet
         session.setErrorText(error.what());
         return false;
     }
-    session.snapshots.comparisonSnapshotSetName = file.stem().string();
+    session.comparisonSnapshots().renameSet(file.stem().string());
     session.setReadStatus("Saved " + std::to_string(session.capturedComparisonSnapshotCount()) +
                           " comparison Snapshots to " + file.filename().string() + ".");
     return true;

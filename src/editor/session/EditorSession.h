@@ -11,6 +11,7 @@
 #include "editor/session/EditorMetadataPresentationState.h"
 #include "editor/session/EditorParameterDisplayState.h"
 #include "editor/session/EditorSessionCommandState.h"
+#include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/EditorSessionContext.h"
 #include "editor/session/EditorSessionCreativeEditor.h"
 #include "editor/session/EditorSessionCreativeState.h"
@@ -133,6 +134,8 @@ private:
     CreativeActions creative_{context_, creativeEditor_, *this};
     EditorSessionLiveEditor liveEditor_{*this};
     LiveEdits live_{context_, liveEditor_};
+    EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor_{*this};
+    ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
 
 public:
     EditorSessionTimings timings;
@@ -141,7 +144,7 @@ public:
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
     EditorSessionLibraryState library{*this};
-    EditorSessionSnapshotState snapshots{*this, history_, restore_, recovery_, undoRedo_};
+    EditorSessionSnapshotState snapshots{comparisonSnapshots_, history_, restore_, recovery_, undoRedo_};
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
@@ -193,11 +196,8 @@ public:
     void setReadStatus(std::optional<std::string> status) { edit.readStatus = std::move(status); }
     bool restoredLastSession() const { return edit.restoredLastSession; }
     bool isCreativeRandomBusy() const { return creative_.isBusy(); }
-    const std::optional<int>& activeComparisonSnapshotSlot() const
-    {
-        return snapshots.activeComparisonSnapshotSlotStorage.get();
-    }
-    void setActiveComparisonSnapshotSlot(std::optional<int> slot);
+    const std::optional<int>& activeComparisonSnapshotSlot() const { return comparisonSnapshots_.active(); }
+    void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
     const std::optional<std::string>& undoUnavailableReason() const { return snapshots.undoUnavailableReasonStorage.get(); }
     void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
     // The first ten Soft Row slots with the empty-slot code 255 read as 127.
@@ -592,7 +592,6 @@ public:
     void writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt);
     void restoreRegisterBankCache();
     void installRegisterBankInLibrary(uint8_t logicalBank, std::span<const PCMEffect> effects);
-    void refreshSnapshotStatus();
     std::string lastMIDIDumpText() const;
     bool offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const;
     std::vector<uint8_t> offlineSlotsAwaitingSend(const std::vector<uint8_t>& programs, uint8_t bank) const;
@@ -1182,11 +1181,16 @@ public:
     void dismissPCMStateRecovery(const UUID& id);
     void reofferPCMStateRecovery(const PCMStateRecovery& recovery);
     void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file);
-    // Comparison snapshot slots and the recall command (EditorSessionSnapshotCommands.cpp)
-    bool canCaptureComparisonSnapshot() const;
-    void captureComparisonSnapshot(int slot);
-    void renameComparisonSnapshot(int slot, const std::string& name);
-    void clearComparisonSnapshot(int slot);
+    // Comparison snapshot slots and their set (snapshots/ComparisonSnapshots)
+    ComparisonSnapshots& comparisonSnapshots() { return comparisonSnapshots_; }
+    const ComparisonSnapshots& comparisonSnapshots() const { return comparisonSnapshots_; }
+    bool canCaptureComparisonSnapshot() const { return comparisonSnapshots_.canCapture(); }
+    void captureComparisonSnapshot(int slot) { comparisonSnapshots_.capture(slot); }
+    void renameComparisonSnapshot(int slot, const std::string& name) { comparisonSnapshots_.rename(slot, name); }
+    void clearComparisonSnapshot(int slot) { comparisonSnapshots_.clear(slot); }
+    void loadComparisonSnapshotSet(const PCM91SnapshotSet& set) { comparisonSnapshots_.loadSet(set); }
+    void refreshSnapshotStatus() { comparisonSnapshots_.refreshStatus(); }
+    // The recall command (EditorSessionSnapshotCommands.cpp)
     static PCMLibraryPreset comparisonSnapshotBase(const PCM91ComparisonSnapshot& snapshot);
     bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const;
     void recallComparisonSnapshot(int slot, double fadeDuration);
@@ -1213,11 +1217,6 @@ public:
     void failComparisonSnapshotRecall(const UUID& id, const std::string& message);
     void supersedeComparisonSnapshotRecall(const PCMEffect& lastFrame);
     void extendAppProgramSelectionEchoGuard(uint8_t wireBank, uint8_t program, Seconds until);
-    // Snapshot sets (EditorSessionSnapshotSets.cpp)
-    void loadComparisonSnapshotSet(const PCM91SnapshotSet& set);
-    std::optional<UUID> comparisonSnapshotID(int slot) const;
-    // The active slot a recorded state names, while that slot still holds the same snapshot.
-    std::optional<int> restoredComparisonSnapshotSlot(const EditorHistoryState& state) const;
     // The Random Parameters Fade (EditorSessionRandomParameterFade.cpp)
     bool startRandomParameterFade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                   int changedCount, double fadeDuration);

@@ -64,6 +64,11 @@ void EditorSessionContext::showError(const std::string& text)
     session_.setErrorText(text);
 }
 
+void EditorSessionContext::clearError()
+{
+    session_.setErrorText(std::nullopt);
+}
+
 void EditorSessionContext::log(const std::string& line)
 {
     session_.log(line);

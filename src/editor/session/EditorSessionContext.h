@@ -22,6 +22,7 @@ public:
     UUID makeToken() override;
     void showStatus(const std::string& text) override;
     void showError(const std::string& text) override;
+    void clearError() override;
     void log(const std::string& line) override;
 
 private:

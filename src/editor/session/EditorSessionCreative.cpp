@@ -35,7 +35,7 @@ EditorHistoryState EditorSession::currentHistoryState() const
     state.sourceProduct = sourceProduct();
     state.activeComparisonSnapshotSlot = activeComparisonSnapshotSlot();
     if (const auto slot = activeComparisonSnapshotSlot())
-        state.activeComparisonSnapshotID = comparisonSnapshotID(*slot);
+        state.activeComparisonSnapshotID = comparisonSnapshots_.snapshotID(*slot);
     return state;
 }
 

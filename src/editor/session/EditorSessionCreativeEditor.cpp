@@ -174,7 +174,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
     }
     s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
     s.refreshDirtyState();
-    s.setActiveComparisonSnapshotSlot(s.restoredComparisonSnapshotSlot(state));
+    s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
     s.refreshSnapshotStatus();
 }
 

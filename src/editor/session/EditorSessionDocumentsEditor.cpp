@@ -55,12 +55,12 @@ const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::offlin
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionDocumentsEditor::comparisonSnapshots() const
 {
-    return session_.snapshots.comparisonSnapshots.get();
+    return session_.comparisonSnapshots().snapshots();
 }
 
 const std::string& EditorSessionDocumentsEditor::comparisonSnapshotSetName() const
 {
-    return session_.snapshots.comparisonSnapshotSetName.get();
+    return session_.comparisonSnapshots().setName().get();
 }
 
 void EditorSessionDocumentsEditor::clearError()

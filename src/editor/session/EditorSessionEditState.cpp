@@ -42,11 +42,6 @@ void EditorSession::setErrorText(std::optional<std::string> text)
         log("Error shown: " + *text);
 }
 
-void EditorSession::setActiveComparisonSnapshotSlot(std::optional<int> slot)
-{
-    snapshots.activeComparisonSnapshotSlotStorage.setIfChanged(slot);
-}
-
 std::vector<uint8_t> EditorSession::comparableSoftRowAssignments(const std::vector<uint8_t>& assignments)
 {
     std::vector<uint8_t> result;

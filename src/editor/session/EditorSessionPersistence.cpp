@@ -189,10 +189,8 @@ void EditorSession::applyRestoredRecord(const PersistedEditorSession& record)
         restoredOfflineRegisterBanks(record.offlineRegisterBanks.value_or(std::vector<PCM91SnapshotBank>{}));
     refreshOfflineSlotsAwaitingSend();
 
-    snapshots.comparisonSnapshotSetName = record.comparisonSnapshotSetName;
-    snapshots.comparisonSnapshots =
-        restoredComparisonSnapshots(record.comparisonSnapshots, EditorSessionSnapshotState::slotCount);
-    setActiveComparisonSnapshotSlot(std::nullopt);
+    comparisonSnapshots_.restore(record.comparisonSnapshotSetName,
+                                 restoredComparisonSnapshots(record.comparisonSnapshots, ComparisonSnapshots::slotCount));
     setIsDirty(record.isDirty);
     resetEditHistory(true);
 

@@ -129,25 +129,6 @@ void EditorSession::installRegisterBankInLibrary(uint8_t logicalBank, std::span<
     library.libraryPresets = std::move(presets);
 }
 
-void EditorSession::refreshSnapshotStatus()
-{
-    std::vector<std::string> items;
-    if (effect())
-        items.push_back("Current Edit Buffer");
-    if (library.receivedRegisterBanks.count(9))
-        items.push_back("R0");
-    if (library.receivedRegisterBanks.count(10))
-        items.push_back("R1");
-    if (items.empty()) {
-        snapshots.snapshotStatus = "Snapshot: no PCM data captured yet";
-        return;
-    }
-    std::string text = "Snapshot contains: ";
-    for (size_t i = 0; i < items.size(); ++i)
-        text += (i ? " + " : "") + items[i];
-    snapshots.snapshotStatus = text;
-}
-
 std::string EditorSession::lastMIDIDumpText() const
 {
     return "Last successful MIDI dump — " + registerBankDumpDateText(9, dumpDateText) + " · " +

@@ -74,7 +74,7 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
     s.parameterDisplayPresentation.raiseRevision();
     s.refreshDirtyState();
-    s.setActiveComparisonSnapshotSlot(s.restoredComparisonSnapshotSlot(state));
+    s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
 }
 
 void EditorSessionRestoreEditor::setEffect(const std::optional<PCMEffect>& effect)

@@ -8,27 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-// The 24 comparison snapshot slots: capture, rename and clear, the recall command that decides
-// whether the device must first select the snapshot's base, and putting a recalled snapshot into
-// the editor.
+// The recall command of a comparison snapshot, which decides whether the device must first select
+// the snapshot's base, and putting a recalled snapshot into the editor.
 
 namespace ostrel {
 
 namespace {
-
-std::string defaultSnapshotName(int slot)
-{
-    return fmt::format("Snapshot {:02}", slot + 1);
-}
-
-std::string trimmed(const std::string& text)
-{
-    const char* space = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
 
 bool isRegisterBase(const PCM91ComparisonSnapshot& snapshot)
 {
@@ -38,95 +23,6 @@ bool isRegisterBase(const PCM91ComparisonSnapshot& snapshot)
 }
 
 } // namespace
-
-bool EditorSession::canCaptureComparisonSnapshot() const
-{
-    return effect() && !reading.activeReadToken && snapshotProvenancePreset().first &&
-           !snapshots.pendingComparisonSnapshotRecall && !creative_.transaction() &&
-           !library.pendingRegisterWriteToken && !library.pendingRegisterCopy && !presetSelectionIsUnsettled() &&
-           !hasPendingHardwareSynchronization();
-}
-
-void EditorSession::captureComparisonSnapshot(int slot)
-{
-    if (!canStartOperation("capturing another Snapshot"))
-        return;
-    if (creative_.transaction()) {
-        setReadStatus("Creative Random is still loading and confirming its final PCM state · wait before capturing "
-                      "the Snapshot.");
-        log("Blocked Snapshot capture during Creative Random confirmation");
-        return;
-    }
-    if (library.pendingRegisterWriteToken || library.pendingRegisterCopy) {
-        setReadStatus("Store/Copy is still pending · wait before capturing the Snapshot.");
-        log("Blocked Snapshot capture during Store/Copy confirmation");
-        return;
-    }
-    auto slots = snapshots.comparisonSnapshots.get();
-    if (slot < 0 || size_t(slot) >= slots.size() || !effect())
-        return;
-    const auto base = snapshotProvenancePreset().first;
-    if (reading.activeReadToken || !base) {
-        setErrorText("A comparison Snapshot needs a known starting preset. Open a factory or Native Preset, or load an "
-                     "R0/R1 preset from the PCM and let Read PCM finish, then capture the Snapshot.");
-        return;
-    }
-    const TimePoint now = environment().wallClock ? environment().wallClock() : TimePoint{};
-    PCM91ComparisonSnapshot snapshot;
-    if (const auto& old = slots[size_t(slot)]) {
-        snapshot.id = old->id;
-        snapshot.createdAt = old->createdAt;
-        snapshot.name = old->name;
-    } else {
-        snapshot.id = makeToken();
-        snapshot.createdAt = now;
-        snapshot.name = defaultSnapshotName(slot);
-    }
-    snapshot.modifiedAt = now;
-    snapshot.slot = slot;
-    snapshot.baseFactoryBank = base->bank;
-    snapshot.baseFactoryProgram = base->program;
-    snapshot.baseFactoryName = base->name;
-    snapshot.baseKind = isRegisterBank(base->bank) ? PCM91ComparisonSnapshotBaseKind::register_
-                                                            : PCM91ComparisonSnapshotBaseKind::factory;
-    snapshot.sourceProduct = sourceProduct();
-    snapshot.effect = *effect();
-    slots[size_t(slot)] = snapshot;
-    snapshots.comparisonSnapshots.setIfChanged(std::move(slots));
-    setActiveComparisonSnapshotSlot(slot);
-    setErrorText(std::nullopt);
-    setReadStatus("Captured " + snapshot.name + " from starting preset " +
-                  PCMLibraryPreset::locationLabel(base->bank, base->program) + " " + base->name + ".");
-    log(fmt::format("Captured comparison Snapshot {}: {}", slot + 1, snapshot.name));
-}
-
-void EditorSession::renameComparisonSnapshot(int slot, const std::string& name)
-{
-    if (!canStartOperation("renaming a Snapshot"))
-        return;
-    auto slots = snapshots.comparisonSnapshots.get();
-    if (slot < 0 || size_t(slot) >= slots.size() || !slots[size_t(slot)])
-        return;
-    const std::string given = trimmed(name);
-    auto& snapshot = *slots[size_t(slot)];
-    snapshot.name = given.empty() ? defaultSnapshotName(slot) : given;
-    snapshot.modifiedAt = environment().wallClock ? environment().wallClock() : TimePoint{};
-    snapshots.comparisonSnapshots.setIfChanged(std::move(slots));
-}
-
-void EditorSession::clearComparisonSnapshot(int slot)
-{
-    if (!canStartOperation("clearing a Snapshot"))
-        return;
-    auto slots = snapshots.comparisonSnapshots.get();
-    if (slot < 0 || size_t(slot) >= slots.size())
-        return;
-    slots[size_t(slot)].reset();
-    snapshots.comparisonSnapshots.setIfChanged(std::move(slots));
-    if (activeComparisonSnapshotSlot() == slot)
-        setActiveComparisonSnapshotSlot(std::nullopt);
-    setReadStatus(fmt::format("Cleared comparison Snapshot {}.", slot + 1));
-}
 
 PCMLibraryPreset EditorSession::comparisonSnapshotBase(const PCM91ComparisonSnapshot& snapshot)
 {
@@ -155,10 +51,10 @@ bool EditorSession::snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapsh
 void EditorSession::recallComparisonSnapshot(int slot, double fadeDuration)
 {
     auto& s = snapshots;
-    const auto& slots = s.comparisonSnapshots.get();
-    if (slot < 0 || size_t(slot) >= slots.size() || !slots[size_t(slot)])
+    const auto held = comparisonSnapshots_.snapshot(slot);
+    if (!held)
         return;
-    const PCM91ComparisonSnapshot snapshot = *slots[size_t(slot)];
+    const PCM91ComparisonSnapshot& snapshot = *held;
     if (!snapshot.hasValidBase()) {
         setErrorText("Snapshot " + snapshot.name + " has an invalid starting bank/program and cannot be recalled.");
         return;

@@ -12,6 +12,7 @@
 #include "editor/session/history/EffectHistoryEntry.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -96,17 +97,15 @@ struct ComparisonSnapshotSuccessor {
 
 // Comparison snapshots, fades and the edit history.
 struct EditorSessionSnapshotState {
-    static constexpr size_t slotCount = 24;
-
-    EditorSessionSnapshotState(ObservableObject& owner, const EditHistory& history, const HistoryRestore& restore,
-                               EditedSoundRecovery& recovery, UndoRedoAvailability& undoRedo)
+    EditorSessionSnapshotState(ComparisonSnapshots& comparison, const EditHistory& history,
+                               const HistoryRestore& restore, EditedSoundRecovery& recovery,
+                               UndoRedoAvailability& undoRedo)
         : undoHistory(history.undoEntries()), redoHistory(history.redoEntries()),
           queuedHistorySteps(history.queuedSteps()), pendingPCMStateRecovery(recovery.pending()),
           pendingHistoryHardwareRestore(restore.programRecall()), historyEffectUploadID(restore.uploadID()),
-          comparisonSnapshots(owner, std::vector<std::optional<PCM91ComparisonSnapshot>>(slotCount)),
-          comparisonSnapshotSetName(owner, "Untitled Snapshots"),
-          activeComparisonSnapshotSlotStorage(owner, std::nullopt),
-          snapshotStatus(owner, "Snapshot: no PCM data captured yet"), canUndo(undoRedo.canUndo()),
+          comparisonSnapshots(comparison.slots()), comparisonSnapshotSetName(comparison.setName()),
+          activeComparisonSnapshotSlotStorage(comparison.activeSlot()), snapshotStatus(comparison.status()),
+          canUndo(undoRedo.canUndo()),
           canRedo(undoRedo.canRedo()), undoActionName(undoRedo.undoActionName()),
           redoActionName(undoRedo.redoActionName()), undoUnavailableReasonStorage(undoRedo.unavailableReason())
     {
@@ -122,10 +121,11 @@ struct EditorSessionSnapshotState {
     const std::optional<PendingHistoryHardwareRestore>& pendingHistoryHardwareRestore;
     const std::optional<UUID>& historyEffectUploadID;
 
-    Published<std::vector<std::optional<PCM91ComparisonSnapshot>>> comparisonSnapshots;
-    Published<std::string> comparisonSnapshotSetName;
-    Published<std::optional<int>> activeComparisonSnapshotSlotStorage;
-    Published<std::string> snapshotStatus;
+    // The slots, their set's name, the active slot and the status line, owned by the slots.
+    Published<std::vector<std::optional<PCM91ComparisonSnapshot>>>& comparisonSnapshots;
+    Published<std::string>& comparisonSnapshotSetName;
+    Published<std::optional<int>>& activeComparisonSnapshotSlotStorage;
+    Published<std::string>& snapshotStatus;
     // What Undo and Redo offer, owned by the history's availability.
     Published<bool>& canUndo;
     Published<bool>& canRedo;

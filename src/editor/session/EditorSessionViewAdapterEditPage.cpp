@@ -102,7 +102,7 @@ const std::string& EditorSessionViewAdapter::comparisonSnapshotSetName() const
 void EditorSessionViewAdapter::setComparisonSnapshotSetName(const std::string& name)
 {
     if (session_->snapshots.comparisonSnapshotSetName.get() != name)
-        session_->snapshots.comparisonSnapshotSetName = name;
+        session_->comparisonSnapshots().renameSet(name);
 }
 
 bool EditorSessionViewAdapter::canCaptureComparisonSnapshot() const

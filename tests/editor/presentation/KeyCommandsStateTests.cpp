@@ -24,9 +24,9 @@ TEST(CantorelKeyCommandsState, ReadsTheSessionTheWindowAndTheStoredEditMode)
 
     auto& session = *harness.session;
     session.setEffect(VOR91Emulator::makeEffect("Hall", 1));
-    auto slots = session.snapshots.comparisonSnapshots.get();
+    auto slots = session.comparisonSnapshots().snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
-    session.snapshots.comparisonSnapshots = slots;
+    session.comparisonSnapshots().restore("Set", slots);
     session.offline().restore(true);
     session.library.receivedRegisterBanks[9] = {};
     defaults.set(cantorelDetailModeKey, "expert");

@@ -41,7 +41,7 @@ struct PanelFixture : ::testing::Test {
 
     void capture(int count)
     {
-        auto slots = session.snapshots.comparisonSnapshots.get();
+        auto slots = session.comparisonSnapshots().snapshots();
         for (int i = 0; i < count; ++i) {
             PCM91ComparisonSnapshot snapshot;
             snapshot.id = UUID::random();
@@ -53,7 +53,7 @@ struct PanelFixture : ::testing::Test {
             snapshot.effect = VOR91Emulator::makeEffect("Hall " + std::to_string(i), 1);
             slots[size_t(i * 2)] = snapshot;
         }
-        session.snapshots.comparisonSnapshots = slots;
+        session.comparisonSnapshots().restore(session.comparisonSnapshots().setName(), slots);
     }
     std::filesystem::path write(const std::string& name, std::string_view text)
     {
@@ -72,7 +72,7 @@ TEST_F(PanelFixture, NothingCapturedNothingToSave)
 TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
 {
     capture(5);
-    session.snapshots.comparisonSnapshotSetName = "Mix: A/B";
+    session.comparisonSnapshots().renameSet("Mix: A/B");
     const auto request = Panels::prepareSave(session);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->folder, session.libraryFolders().snapshots());
@@ -99,7 +99,7 @@ TEST_F(PanelFixture, OpensASetOrABackupAndRefusesAnythingElse)
     const auto request = Panels::prepareSave(session);
     ASSERT_TRUE(request);
     ASSERT_TRUE(Panels::save(session, request->set, harness.root.path() / "Two"));
-    session.snapshots.comparisonSnapshots = std::vector<std::optional<PCM91ComparisonSnapshot>>(24);
+    session.comparisonSnapshots().restore("Two", ComparisonSnapshots::Slots(ComparisonSnapshots::slotCount));
     EXPECT_FALSE(Panels::openChosen(session, harness.root.path() / "Two.pcm91snapshots"));
     EXPECT_EQ(session.capturedComparisonSnapshotCount(), 2);
 

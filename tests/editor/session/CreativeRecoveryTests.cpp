@@ -145,10 +145,10 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     const auto r0 = PCMLibraryPreset{9, 4, "Mine", "User register"};
     h.hold(r0, start);
     s.identity.confirmedRegisterSnapshotPreset = r0;
-    auto slots = s.snapshots.comparisonSnapshots.get();
+    auto slots = s.comparisonSnapshots().snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
     slots[3]->id = s.makeToken();
-    s.snapshots.comparisonSnapshots = slots;
+    s.comparisonSnapshots().restore("Set", slots);
     s.setActiveComparisonSnapshotSlot(3);
     const EditorHistoryState before = s.currentHistoryState();
     s.creativeActions().beginFinalState(beginCreativeTransaction(s, CreativeRandomKind::wildFX, before, true));

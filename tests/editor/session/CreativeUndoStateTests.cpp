@@ -18,10 +18,11 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     EXPECT_EQ(state.activeComparisonSnapshotSlot, 3);
     EXPECT_FALSE(state.activeComparisonSnapshotID);
 
-    auto slots = s.snapshots.comparisonSnapshots.get();
+    auto slots = s.comparisonSnapshots().snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
     slots[3]->id = s.makeToken();
-    s.snapshots.comparisonSnapshots = slots;
+    s.comparisonSnapshots().restore("Set", slots);
+    s.setActiveComparisonSnapshotSlot(3);
     EXPECT_EQ(s.currentHistoryState().activeComparisonSnapshotID, slots[3]->id);
     EXPECT_NE(s.currentHistoryState(), state);
 }

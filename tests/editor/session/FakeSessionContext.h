@@ -23,6 +23,7 @@ public:
     std::multimap<Seconds, std::function<void()>> pending;
     std::vector<std::string> statuses;
     std::vector<std::string> errors;
+    std::optional<std::string> alert; // the error shown now
     std::vector<std::string> logLines;
     uint64_t tokens = 0;
 
@@ -43,7 +44,12 @@ public:
         return UUID{bytes};
     }
     void showStatus(const std::string& text) override { statuses.push_back(text); }
-    void showError(const std::string& text) override { errors.push_back(text); }
+    void showError(const std::string& text) override
+    {
+        errors.push_back(text);
+        alert = text;
+    }
+    void clearError() override { alert.reset(); }
     void log(const std::string& line) override { logLines.push_back(line); }
 
     void advance(Seconds seconds)

@@ -222,17 +222,17 @@ TEST(FilesBackups, ASnapshotSetIsSavedInSlotOrderAndNeverEmpty)
     EXPECT_FALSE(s->snapshotSetDocumentForSaving());
     EXPECT_EQ(s->errorText(), "Capture at least one comparison Snapshot before saving a set.");
 
-    s->snapshots.comparisonSnapshots.modify([](auto& slots) {
-        slots[5] = snapshotIn(5, "Five");
-        slots[2] = snapshotIn(2, "Two");
-    });
+    auto slots = s->comparisonSnapshots().snapshots();
+    slots[5] = snapshotIn(5, "Five");
+    slots[2] = snapshotIn(2, "Two");
+    s->comparisonSnapshots().restore("Set", slots);
     const auto document = s->snapshotSetDocumentForSaving();
     ASSERT_TRUE(document);
     EXPECT_FALSE(s->errorText());
     ASSERT_EQ(document->set.snapshots.size(), 2u);
     EXPECT_EQ(document->set.snapshots[0].slot, 2);
     EXPECT_EQ(document->set.snapshots[1].slot, 5);
-    EXPECT_EQ(document->set.name, s->snapshots.comparisonSnapshotSetName.get());
+    EXPECT_EQ(document->set.name, "Set");
 }
 
 // ---- SysEx export and dump import

@@ -1,0 +1,42 @@
+#include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+std::optional<PCMLibraryPreset> EditorSessionComparisonSnapshotsEditor::startingPreset() const
+{
+    return session_.snapshotProvenancePreset().first;
+}
+
+bool EditorSessionComparisonSnapshotsEditor::isReading() const
+{
+    return session_.reading.activeReadToken.has_value();
+}
+
+bool EditorSessionComparisonSnapshotsEditor::creativeActionPending() const
+{
+    return session_.creativeActions().transaction().has_value();
+}
+
+bool EditorSessionComparisonSnapshotsEditor::registerWritePending() const
+{
+    return session_.library.pendingRegisterWriteToken || session_.library.pendingRegisterCopy;
+}
+
+bool EditorSessionComparisonSnapshotsEditor::deviceIsSettling() const
+{
+    return session_.presetSelectionIsUnsettled() || session_.hasPendingHardwareSynchronization();
+}
+
+bool EditorSessionComparisonSnapshotsEditor::recallPending() const
+{
+    return session_.snapshots.pendingComparisonSnapshotRecall.has_value();
+}
+
+bool EditorSessionComparisonSnapshotsEditor::hasRegisterBank(uint8_t bank) const
+{
+    return session_.library.receivedRegisterBanks.count(bank) > 0;
+}
+
+} // namespace ostrel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "editor/documents/PCM91ComparisonSnapshot.h"
+#include "editor/documents/PCM91SnapshotSet.h"
+#include "editor/session/EditorHistoryState.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "platform/Published.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The 24 comparison snapshot slots, the name of the set they form, the slot whose snapshot the
+// editor holds, and the line that says what a backup of the device would contain.
+//
+// A slot is empty or holds a snapshot: capture fills it (keeping the identity, creation date and
+// name of the snapshot it replaces), rename renames it, clear empties it; loading a set or
+// restoring the last session replaces all of them. A slot is active from its capture or recall
+// until the sound moves away from it. Capturing needs a sound with a known starting preset and
+// a device that nothing else holds.
+//
+// Called by the session's snapshot commands, by the recall on the device (which makes a slot
+// active), by the history (the active slot of a recorded state) and by the documents; main
+// thread only.
+class ComparisonSnapshots {
+public:
+    static constexpr size_t slotCount = 24;
+    using Slots = std::vector<std::optional<PCM91ComparisonSnapshot>>;
+
+    // What a capture asks of the rest of the session. The root implements it.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        // The preset the edited sound started from, when it is known.
+        virtual std::optional<PCMLibraryPreset> startingPreset() const = 0;
+        // The device's Current Edit Buffer is being read into the editor.
+        virtual bool isReading() const = 0;
+        virtual bool creativeActionPending() const = 0;
+        // A Store or Copy into a register waits for the device's confirmation.
+        virtual bool registerWritePending() const = 0;
+        // A program selection or a send has not yet settled on the device.
+        virtual bool deviceIsSettling() const = 0;
+        // A snapshot recall owns the device.
+        virtual bool recallPending() const = 0;
+        // The register bank `bank` (9 is R0, 10 is R1) was received from the device.
+        virtual bool hasRegisterBank(uint8_t bank) const = 0;
+    };
+
+    // `owner` announces the published changes; all three outlive the slots (the session owns them).
+    ComparisonSnapshots(SessionContext& context, Editor& editor, ObservableObject& owner);
+    ComparisonSnapshots(const ComparisonSnapshots&) = delete;
+    ComparisonSnapshots& operator=(const ComparisonSnapshots&) = delete;
+
+    // ---- What the views read
+    Published<Slots>& slots() { return slots_; }
+    Published<std::string>& setName() { return setName_; }
+    Published<std::optional<int>>& activeSlot() { return activeSlot_; }
+    Published<std::string>& status() { return status_; }
+    const Slots& snapshots() const { return slots_.get(); }
+    const std::optional<int>& active() const { return activeSlot_.get(); }
+    // The snapshot in `slot`; none for an empty slot or one out of range.
+    std::optional<PCM91ComparisonSnapshot> snapshot(int slot) const;
+    std::optional<UUID> snapshotID(int slot) const;
+
+    // ---- The slot commands
+    bool canCapture() const;
+    // Captures the edited sound and its starting preset into `slot`, which becomes active.
+    void capture(int slot);
+    // An empty or blank name gives the slot's default name back.
+    void rename(int slot, const std::string& name);
+    void clear(int slot);
+    void renameSet(const std::string& name);
+
+    // ---- Sets
+    // The set's snapshots replace every slot; none is active.
+    void loadSet(const PCM91SnapshotSet& set);
+    // The slots and set name of the last session, as restored; none is active.
+    void restore(const std::string& setName, Slots slots);
+
+    // ---- The active slot and the status line
+    void setActiveSlot(std::optional<int> slot);
+    // The slot a recorded state names, while that slot still holds the snapshot active then.
+    std::optional<int> restoredSlot(const EditorHistoryState& state) const;
+    // Says what a backup would hold now: the Current Edit Buffer, R0, R1.
+    void refreshStatus();
+
+private:
+    bool holds(int slot) const;
+
+    SessionContext& context_;
+    Editor& editor_;
+    Published<Slots> slots_;
+    Published<std::string> setName_;
+    Published<std::optional<int>> activeSlot_;
+    Published<std::string> status_;
+};
+
+} // namespace ostrel
