@@ -31,6 +31,7 @@
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRouteProofState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
+#include "editor/session/EditorSessionScalarFadesEditor.h"
 #include "editor/session/EditorSessionSnapshotState.h"
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/EditorSessionView.h"
@@ -136,6 +137,8 @@ private:
     LiveEdits live_{context_, liveEditor_};
     EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor_{*this};
     ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
+    EditorSessionScalarFadesEditor scalarFadesEditor_{*this};
+    ScalarFades fades_{context_, scalarFadesEditor_};
 
 public:
     EditorSessionTimings timings;
@@ -1060,24 +1063,22 @@ public:
     std::filesystem::path writeBackupBeforeSend(uint8_t bank);
 
     // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery
-    // Fade timing, frame plans and frame messages (EditorSessionScalarFades.cpp)
-    ScalarFadeTiming scalarFadeTiming(int messageCount, double duration) const;
-    // When frame `frame` of a plan starts, in seconds after the plan's start.
-    static double scalarFadeSlotStart(const ScalarFadeTiming& timing, int frame);
-    int nextScalarFadeFrame(int after, const ScalarFadeTiming& timing, Seconds startedAt, double frameWireTime);
-    // How long after now the frame `next` of a plan that started at `startedAt` goes out.
-    double scalarFadeNextFrameDelay(const ScalarFadeTiming& timing, Seconds startedAt, int next) const;
+    // The pacing, frames, tallies and watchdogs of every scalar transition (snapshots/ScalarFades)
+    ScalarFades& scalarFades() { return fades_; }
+    const ScalarFades& scalarFades() const { return fades_; }
+    ScalarFadeTiming scalarFadeTiming(int messageCount, double duration) const
+    {
+        return fades_.timing(messageCount, duration);
+    }
+    // Frame plans and frame messages (EditorSessionScalarFades.cpp)
     // Records a frame the device took and shows it; schedules the plan's next frame through
     // `sendNext` and answers true, or answers false after the last frame.
     bool advanceScalarFadeFrame(const UUID& transitionID, int frame, const PCMEffect& frameEffect, Seconds frameStart,
                                 const std::vector<ComparisonSnapshotMorphMessage>& messages,
                                 ScalarFadeTiming timing, Seconds startedAt,
                                 std::function<void(EditorSession&, int next)> sendNext);
-    bool isContinuousScalarParameter(uint8_t type, int offset) const;
     std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, uint8_t type, int offset) const;
     ParameterKeySet scalarTransitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
-    PCMEffect scalarFadeFrameEffect(double fraction, const PCMEffect& from, const PCMEffect& to,
-                                    const ParameterKeySet& allowed) const;
     // Throws the message builder's error.
     std::vector<ComparisonSnapshotMorphMessage> scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& to,
                                                                         PCMProductID product,
@@ -1088,23 +1089,20 @@ public:
     scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& to, const std::vector<PCMProductID>& products,
                             const ParameterKeySet& allowed, bool forceAllTypeValues);
     std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
-    // Paced scalar sending and its tallies (EditorSessionPacedScalarSend.cpp)
+    // Paced scalar sending (EditorSessionPacedScalarSend.cpp)
     using PacedScalarMessageCompleted = std::function<bool(const ComparisonSnapshotMorphMessage& message,
                                                            const std::optional<std::string>& error, bool isFailure)>;
     void startPacedScalarSend(std::vector<ComparisonSnapshotMorphMessage> messages, int startIndex, double interval,
                               bool immediate, std::function<bool()> isCurrent,
                               std::function<void(const ComparisonSnapshotMorphMessage&)> willSend,
                               PacedScalarMessageCompleted messageCompleted, std::function<void()> finished);
-    void recordScalarSendFrame(const UUID& transitionID, const std::vector<ComparisonSnapshotMorphMessage>& messages);
-    void logScalarSendTally(const UUID& transitionID, const std::string& label);
-    void armScalarMessageWatchdog(std::optional<Seconds>& watchdog);
     // What a scalar fade (known-scalar transition, Random Parameters fade, snapshot morph) does
     // around one of its frames.
     struct ScalarFadeFrameHandlers {
         // The fade is still the one running; asked before each message and after each completion.
         std::function<bool(const EditorSession&)> isCurrent;
-        // The fade's per-message watchdog, armed as each message goes; none when it keeps none.
-        std::optional<Seconds> EditorSessionSnapshotState::*messageWatchdog = nullptr;
+        // Whose watchdog runs while each message goes; none when the fade keeps none.
+        std::optional<ScalarFades::Sender> sender;
         std::function<void(EditorSession&, const std::string& error)> unencodable;
         // A message completed (or failed); true lets the frame go on.
         std::function<bool(EditorSession&, const ComparisonSnapshotMorphMessage&,

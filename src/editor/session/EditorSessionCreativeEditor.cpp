@@ -139,7 +139,7 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
 void EditorSessionCreativeEditor::abandonFinalSound()
 {
     session_.snapshots.pendingKnownScalarTransition.reset();
-    session_.snapshots.knownScalarMessageWatchdog.reset();
+    session_.scalarFades().endWatchdog(ScalarFades::Sender::knownScalar);
 }
 
 void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)

@@ -209,8 +209,7 @@ bool EditorSession::selectionHasLiveProductProof(const ProductQualifiedExternalS
 
 bool EditorSession::isComparisonSnapshotMorphWatchdogActive() const
 {
-    const auto& watchdog = snapshots.comparisonSnapshotMorphMessageWatchdog;
-    return watchdog && mainQueue().now() < *watchdog;
+    return fades_.mayBeSending(ScalarFades::Sender::snapshotMorph);
 }
 
 void EditorSession::armExternalSelectionScalarWatchdog(const UUID& token)
@@ -222,11 +221,8 @@ void EditorSession::armExternalSelectionScalarWatchdog(const UUID& token)
         const auto& pending = self->reading.pendingExternalProgramSelectionRecovery;
         if (!pending || pending->token != token)
             return;
-        const Seconds now = self->mainQueue().now();
-        const auto& morph = self->snapshots.comparisonSnapshotMorphMessageWatchdog;
-        const auto& scalar = self->snapshots.knownScalarMessageWatchdog;
         // The scalar write's own completion reasserts the selection while it may still be sending.
-        if ((morph && *morph > now) || (scalar && *scalar > now))
+        if (self->fades_.anyMayBeSending())
             return;
         self->log("Scalar send completion watchdog released the latest external selection");
         self->reselectExternalProgramAfterSupersededSend();
@@ -236,10 +232,7 @@ void EditorSession::armExternalSelectionScalarWatchdog(const UUID& token)
 void EditorSession::reselectExternalProgramAfterSupersededSend()
 {
     auto& r = reading;
-    const Seconds now = mainQueue().now();
-    const auto& morph = snapshots.comparisonSnapshotMorphMessageWatchdog;
-    const auto& scalar = snapshots.knownScalarMessageWatchdog;
-    if (!r.activeAppProgramSelectionSendTokens.empty() || (morph && *morph > now) || (scalar && *scalar > now) ||
+    if (!r.activeAppProgramSelectionSendTokens.empty() || fades_.anyMayBeSending() ||
         r.activeExternalProgramSelectionRecoveryToken || !r.pendingExternalProgramSelectionRecovery)
         return;
     const PendingExternalProgramSelection selection = *r.pendingExternalProgramSelectionRecovery;

@@ -31,7 +31,7 @@ std::optional<UUID> EditorSession::startKnownScalarTransition(
     const ParameterKeySet allowed = scalarTransitionAllowedKeys(startingEffect, targetEffect);
     const int n = transitionScalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues);
     const int total = n * int(wireProducts.size());
-    const ScalarFadeTiming timing = scalarFadeTiming(std::max(total, 1), fadeDuration);
+    const ScalarFadeTiming timing = fades_.timing(std::max(total, 1), fadeDuration);
     const UUID id = makeToken();
     const bool exact = leavesPCMExact || forceAllTypeValues;
     if (total < 1) {
@@ -58,7 +58,7 @@ std::optional<UUID> EditorSession::startKnownScalarTransition(
     reading.ignoreHardwareFeedbackUntil =
         std::max(reading.ignoreHardwareFeedbackUntil, now + wait + timing.effectiveDuration + 1.25);
     updateUndoRedoState();
-    const double delay = wait + scalarFadeSlotStart(timing, 1);
+    const double delay = wait + ScalarFades::slotStart(timing, 1);
     if (delay <= 0) {
         sendKnownScalarFrame(id, startingEffect, 1);
     } else {
@@ -227,7 +227,7 @@ void EditorSession::sendKnownScalarFrame(const UUID& id, const PCMEffect& previo
                                            .startedAt = t.startedAt};
     ScalarFadeFrameHandlers on;
     on.isCurrent = [id](const EditorSession& session) { return session.isCurrentKnownScalarTransition(id); };
-    on.messageWatchdog = &EditorSessionSnapshotState::knownScalarMessageWatchdog;
+    on.sender = ScalarFades::Sender::knownScalar;
     on.unencodable = [](EditorSession& session, const std::string& error) { session.failKnownScalarTransition(error); };
     on.messageCompleted = [id](EditorSession& session, const ComparisonSnapshotMorphMessage&,
                                const std::optional<std::string>& error, bool failed) {
@@ -262,7 +262,7 @@ void EditorSession::knownScalarFrameDidFinish(const UUID& id, int frame, const P
         return;
     PendingKnownScalarTransition done = std::move(*snapshots.pendingKnownScalarTransition);
     snapshots.pendingKnownScalarTransition.reset();
-    logScalarSendTally(id, done.label);
+    fades_.logTally(id, done.label);
     sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
     if (done.leavesPCMExact)
         metadata.parameterDisplayValueCorrelationIsSafe = true;
@@ -294,7 +294,7 @@ bool EditorSession::cancelKnownScalarTransition()
     auto& s = snapshots;
     if (!s.pendingKnownScalarTransition)
         return false;
-    const bool active = s.knownScalarMessageWatchdog && mainQueue().now() < *s.knownScalarMessageWatchdog;
+    const bool active = fades_.mayBeSending(ScalarFades::Sender::knownScalar);
     auto cancelled = std::move(*s.pendingKnownScalarTransition);
     s.pendingKnownScalarTransition.reset();
     if (cancelled.cancellation)
@@ -306,8 +306,7 @@ bool EditorSession::cancelKnownScalarTransition()
 bool EditorSession::handleScalarTransitionFailureReply(const PCMSysExHeader& header)
 {
     auto& s = snapshots;
-    if (!s.pendingKnownScalarTransition || !s.knownScalarMessageWatchdog ||
-        mainQueue().now() >= *s.knownScalarMessageWatchdog)
+    if (!s.pendingKnownScalarTransition || !fades_.mayBeSending(ScalarFades::Sender::knownScalar))
         return false;
     const auto& products = s.pendingKnownScalarTransition->wireProducts;
     if (std::find(products.begin(), products.end(), header.product) == products.end() ||
@@ -315,7 +314,7 @@ bool EditorSession::handleScalarTransitionFailureReply(const PCMSysExHeader& hea
         log("Ignored PCM Failure for another product/device during a scalar transition");
         return true;
     }
-    s.knownScalarMessageWatchdog.reset();
+    fades_.endWatchdog(ScalarFades::Sender::knownScalar);
     failKnownScalarTransition("PCM returned Failure for one of the scalar values");
     return true;
 }

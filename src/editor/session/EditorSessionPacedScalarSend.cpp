@@ -201,7 +201,7 @@ void EditorSession::sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan,
     if (!handlers.isCurrent(*this))
         return;
     const int rounds = plan.timing.rounds;
-    const PCMEffect frameEffect = scalarFadeFrameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0), plan.start,
+    const PCMEffect frameEffect = fades_.frameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0), plan.start,
                                                         plan.target, plan.allowed);
     const PCMEffect& base = frame >= rounds ? plan.start : previous;
     std::vector<ComparisonSnapshotMorphMessage> messages;
@@ -214,10 +214,10 @@ void EditorSession::sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan,
     const std::weak_ptr<EditorSession> weak = weak_from_this();
     auto shared = std::make_shared<const ScalarFadeFrameHandlers>(std::move(handlers));
     std::function<void(const ComparisonSnapshotMorphMessage&)> willSend;
-    if (shared->messageWatchdog)
+    if (shared->sender)
         willSend = [weak, shared](const ComparisonSnapshotMorphMessage&) {
             if (auto self = weak.lock())
-                self->armScalarMessageWatchdog(self->snapshots.*(shared->messageWatchdog));
+                self->fades_.armWatchdog(*shared->sender);
         };
     startPacedScalarSend(
         messages, 0, plan.timing.messageInterval, false,
@@ -231,49 +231,14 @@ void EditorSession::sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan,
             auto self = weak.lock();
             if (!self)
                 return false;
-            if (shared->messageWatchdog)
-                (self->snapshots.*(shared->messageWatchdog)).reset();
+            if (shared->sender)
+                self->fades_.endWatchdog(*shared->sender);
             return shared->messageCompleted(*self, message, error, failed);
         },
         [weak, shared, frameEffect, frameStart, messages] {
             if (auto self = weak.lock())
                 shared->frameSent(*self, frameEffect, frameStart, messages);
         });
-}
-
-void EditorSession::recordScalarSendFrame(const UUID& transitionID,
-                                          const std::vector<ComparisonSnapshotMorphMessage>& messages)
-{
-    auto& tallies = snapshots.scalarSendTallies;
-    if (!tallies.count(transitionID) && tallies.size() >= 16)
-        tallies.clear();
-    auto& tally = tallies[transitionID];
-    tally.messages += int(messages.size());
-    if (messages.empty())
-        return;
-    for (const auto& message : messages)
-        tally.bytes += int(message.data.size());
-    tally.frames += 1;
-}
-
-void EditorSession::logScalarSendTally(const UUID& transitionID, const std::string& label)
-{
-    auto& tallies = snapshots.scalarSendTallies;
-    const auto found = tallies.find(transitionID);
-    if (found == tallies.end())
-        return;
-    const ScalarSendTally tally = found->second;
-    tallies.erase(found);
-    std::string line = fmt::format("{} · sent {} scalar message{} ({} bytes)", label, tally.messages,
-                                   tally.messages == 1 ? "" : "s", tally.bytes);
-    if (tally.frames >= 2)
-        line += fmt::format(" in {} Fade frames", tally.frames);
-    log(line);
-}
-
-void EditorSession::armScalarMessageWatchdog(std::optional<Seconds>& watchdog)
-{
-    watchdog = mainQueue().now() + timings.scalarMessageCompletionTimeout;
 }
 
 } // namespace ostrel

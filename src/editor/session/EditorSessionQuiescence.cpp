@@ -97,12 +97,11 @@ void EditorSession::advancePresetReadQuiescence(const UUID& token)
         presetReadQuiescenceExpired(token);
         return;
     }
-    const auto& morph = snapshots.comparisonSnapshotMorphMessageWatchdog;
     const auto restartQuietPeriod = [&] {
         record->quietUntil = now + readDrainInterval();
         schedulePresetReadQuiescenceCheck(token);
     };
-    if (inboundLaneIsBusy() || (morph && *morph > now)) {
+    if (inboundLaneIsBusy() || fades_.mayBeSending(ScalarFades::Sender::snapshotMorph)) {
         restartQuietPeriod();
         return;
     }

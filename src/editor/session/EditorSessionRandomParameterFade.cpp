@@ -24,7 +24,7 @@ bool EditorSession::startRandomParameterFade(const PCMEffect& start, const PCMEf
     const int n = scalarDifferenceCount(start, target, allowed);
     if (n < 1)
         return false;
-    const ScalarFadeTiming timing = scalarFadeTiming(n * int(products.size()), fadeDuration);
+    const ScalarFadeTiming timing = fades_.timing(n * int(products.size()), fadeDuration);
     const Seconds now = mainQueue().now();
     const UUID id = makeToken();
     snapshots.pendingRandomParameterTransition = PendingRandomParameterTransition{
@@ -45,7 +45,7 @@ bool EditorSession::startRandomParameterFade(const PCMEffect& start, const PCMEf
     else
         setReadStatus(fmt::format("{} · fading {} parameter values over {:.2f} s…", label, n, timing.requestedDuration));
     updateUndoRedoState();
-    const double delay = scalarFadeSlotStart(timing, 1);
+    const double delay = ScalarFades::slotStart(timing, 1);
     if (delay <= 0) {
         sendRandomParameterFadeFrame(id, start, start, 1);
     } else {
@@ -115,7 +115,7 @@ void EditorSession::randomParameterFadeFrameDidFinish(const UUID& id, const PCME
         return;
     const PendingRandomParameterTransition done = std::move(*snapshots.pendingRandomParameterTransition);
     snapshots.pendingRandomParameterTransition.reset();
-    logScalarSendTally(id, done.label);
+    fades_.logTally(id, done.label);
     auto keys = changedType1Keys(0, int(done.target.type1Parameters.size()), done.allowedParameterKeys, start,
                                  done.target);
     const auto more =

@@ -8,120 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-// The arithmetic and the frames of every scalar transition: how fast one message may go on the
-// link, how many frames a Fade gets and when each is due, what each frame sounds like and which
-// single-value messages take the device from one frame to the next.
+// The frames of every scalar transition on the device: which parameters a transition may write,
+// which single-value messages take the device from one frame to the next, and the editor showing
+// each frame the device took. The pacing and the frames' sounds are the scalar fades'.
 
 namespace ostrel {
-
-namespace {
-
-constexpr double intervalFloor = 0.001;
-constexpr double longestFade = 30.0;
-constexpr double fitTolerance = 1e-7;
-
-std::pair<double, std::string> linkPacing(MIDIOutputLinkKind kind)
-{
-    switch (kind) {
-    case MIDIOutputLinkKind::wiredOrUSB: return {0.004, "DIN/USB MIDI link"};
-    case MIDIOutputLinkKind::bluetooth: return {0.012, "Bluetooth MIDI link"};
-    case MIDIOutputLinkKind::unknown: break;
-    }
-    return {0.012, "selected MIDI link"};
-}
-
-// Halves round away from zero, as std::round does; the result stays a 16-bit value.
-uint16_t interpolated(uint16_t from, uint16_t to, double fraction)
-{
-    const double value = std::round(double(from) + (double(to) - double(from)) * fraction);
-    return uint16_t(std::clamp(value, 0.0, 65535.0));
-}
-
-uint8_t interpolatedControl(uint8_t from, uint8_t to, double fraction)
-{
-    const double value = std::round(double(from) + (double(to) - double(from)) * fraction);
-    return uint8_t(std::clamp(value, 0.0, 255.0));
-}
-
-} // namespace
-
-ScalarFadeTiming EditorSession::scalarFadeTiming(int messageCount, double duration) const
-{
-    double d = std::isfinite(duration) ? duration : 0.0;
-    d = std::min(std::max(d, 0.0), longestFade);
-    const int n = std::max(messageCount, 1);
-    const auto [linkInterval, description] = linkPacing(transport->selectedDestinationLinkKind());
-    const double interval =
-        std::max(timings.comparisonSnapshotMorphMessageIntervalOverride.value_or(linkInterval), intervalFloor);
-
-    ScalarFadeTiming timing;
-    timing.messageInterval = interval;
-    timing.linkDescription = description;
-    if (d <= 0) {
-        timing.rounds = 1;
-        timing.maximumFrameWireDuration = interval * double(n - 1);
-        return timing;
-    }
-    const double slot = interval + 0.001 <= interval * 1.1 ? interval * 1.1 : interval + 0.001;
-    const double asked = std::ceil(d / std::max(timings.comparisonSnapshotMorphFrameInterval, intervalFloor));
-    int rounds = int(std::min(std::max(asked, 2.0), double(timings.comparisonSnapshotMaximumMorphRounds)));
-    rounds = std::max(rounds, 1);
-    const double maxFrameWire = slot * double(n - 1);
-    const double frameWire = slot * double(n);
-    const double minSmooth = frameWire + maxFrameWire;
-    const double effective = std::max(d, minSmooth);
-    const double room = std::max(effective - maxFrameWire, 0.0);
-    const int fit = std::max(int(std::floor((room + fitTolerance) / frameWire)) + 1, 1);
-
-    timing.rounds = fit < rounds ? fit : rounds;
-    timing.requestedDuration = d;
-    timing.effectiveDuration = effective;
-    timing.maximumFrameWireDuration = maxFrameWire;
-    timing.minimumSmoothDuration = minSmooth;
-    timing.wireLimited = d < effective || fit < rounds;
-    return timing;
-}
-
-double EditorSession::scalarFadeSlotStart(const ScalarFadeTiming& timing, int frame)
-{
-    if (timing.effectiveDuration <= 0)
-        return 0;
-    const double span = std::max(timing.effectiveDuration - timing.maximumFrameWireDuration, 0.0);
-    if (timing.rounds < 2)
-        return span;
-    return span * double(std::max(frame - 1, 0)) / double(timing.rounds - 1);
-}
-
-int EditorSession::nextScalarFadeFrame(int after, const ScalarFadeTiming& timing, Seconds startedAt,
-                                       double frameWireTime)
-{
-    const int rounds = timing.rounds;
-    if (after + 1 >= rounds)
-        return rounds;
-    const double elapsed = std::max(mainQueue().now() - startedAt, 0.0);
-    const double lastStart = scalarFadeSlotStart(timing, rounds);
-    const double cost = std::max(timing.maximumFrameWireDuration, frameWireTime);
-    int next = std::max(rounds, after + 2);
-    for (int k = after + 1; k <= rounds - 1; ++k) {
-        const double start = scalarFadeSlotStart(timing, k);
-        if (start + timing.messageInterval < elapsed)
-            continue; // its moment has passed
-        if (std::max(elapsed + timing.messageInterval, start) + cost <= lastStart) {
-            next = k;
-            break;
-        }
-    }
-    if (next > after + 1)
-        log(fmt::format("Fade skipped {} stale intermediate frame slot(s) to preserve its terminal wire deadline",
-                        next - after - 1));
-    return next;
-}
-
-double EditorSession::scalarFadeNextFrameDelay(const ScalarFadeTiming& timing, Seconds startedAt, int next) const
-{
-    const double due = startedAt + scalarFadeSlotStart(timing, next);
-    return std::max(due - mainQueue().now(), timing.messageInterval);
-}
 
 bool EditorSession::advanceScalarFadeFrame(const UUID& transitionID, int frame, const PCMEffect& frameEffect,
                                            Seconds frameStart,
@@ -130,36 +21,19 @@ bool EditorSession::advanceScalarFadeFrame(const UUID& transitionID, int frame, 
                                            std::function<void(EditorSession&, int next)> sendNext)
 {
     // The device holds this frame now: the editor shows it, and its old display texts are gone.
-    recordScalarSendFrame(transitionID, messages);
+    fades_.recordFrame(transitionID, messages);
     setEffect(frameEffect);
     metadata.parameterDisplays.clear();
     parameterDisplayPresentation.raiseRevision();
     refreshDirtyState();
     if (frame >= timing.rounds)
         return false;
-    const int next = nextScalarFadeFrame(frame, timing, startedAt, mainQueue().now() - frameStart);
-    mainQueue().asyncAfter(scalarFadeNextFrameDelay(timing, startedAt, next),
+    const int next = fades_.nextFrame(frame, timing, startedAt, mainQueue().now() - frameStart);
+    mainQueue().asyncAfter(fades_.nextFrameDelay(timing, startedAt, next),
                            [weak = weak_from_this(), next, sendNext = std::move(sendNext)] {
                                if (auto self = weak.lock())
                                    sendNext(*self, next);
                            });
-    return true;
-}
-
-bool EditorSession::isContinuousScalarParameter(uint8_t type, int offset) const
-{
-    const auto& list = editorMetadata();
-    const auto entry = std::find_if(list.begin(), list.end(), [&](const EditorParameterMetadata& m) {
-        return m.key.type == type && m.key.offset == offset;
-    });
-    if (entry == list.end())
-        return true;
-    std::string words = entry->sectionTitle() + " " + entry->parameterName;
-    std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* discrete : {" mode", "shape", "source", "trigger", "beat value", "tap duration", "tap average",
-                                 " link", "switch", "polarity"})
-        if (words.find(discrete) != std::string::npos)
-            return false;
     return true;
 }
 
@@ -208,45 +82,6 @@ EditorSession::ParameterKeySet EditorSession::scalarTransitionAllowedKeys(const 
             allowed.insert(key);
     }
     return allowed;
-}
-
-PCMEffect EditorSession::scalarFadeFrameEffect(double fraction, const PCMEffect& from, const PCMEffect& to,
-                                               const ParameterKeySet& allowed) const
-{
-    if (fraction >= 1.0)
-        return to;
-    PCMEffect frame = to;
-    const auto moves = [&](PCMParameterType type, int offset) {
-        return !allowed.empty() && allowed.count({rawValue(type), offset}) &&
-               isContinuousScalarParameter(rawValue(type), offset);
-    };
-    const size_t type1 = std::min(from.type1Parameters.size(), to.type1Parameters.size());
-    for (size_t i = 0; i < type1; ++i) {
-        const auto& s = from.type1Parameters[i];
-        const auto& t = to.type1Parameters[i];
-        if (s == t)
-            continue;
-        if (!s.tempoMode && !t.tempoMode && moves(PCMParameterType::patchable, int(i)))
-            frame.type1Parameters[i] =
-                PCMParameterValue::fromAbsoluteValue(interpolated(s.absoluteValue(), t.absoluteValue(), fraction));
-        else
-            frame.type1Parameters[i] = s;
-    }
-    const size_t type2 = std::min(from.type2Parameters.size(), to.type2Parameters.size());
-    for (size_t i = 0; i < type2; ++i) {
-        const uint16_t s = from.type2Parameters[i];
-        const uint16_t t = to.type2Parameters[i];
-        if (s == t)
-            continue;
-        frame.type2Parameters[i] =
-            moves(PCMParameterType::nonPatchable, int(i)) ? interpolated(s, t, fraction) : s;
-    }
-    const size_t controls = std::min(from.customControls.size(), to.customControls.size());
-    for (size_t i = 0; i < controls; ++i)
-        frame.customControls[i].lastValue =
-            interpolatedControl(from.customControls[i].lastValue, to.customControls[i].lastValue, fraction);
-    frame.adjust.lastValue = interpolatedControl(from.adjust.lastValue, to.adjust.lastValue, fraction);
-    return frame;
 }
 
 std::vector<ComparisonSnapshotMorphMessage>

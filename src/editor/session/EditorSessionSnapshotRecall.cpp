@@ -157,7 +157,7 @@ void EditorSession::morphToComparisonSnapshot(const UUID& id, std::optional<uint
                                         recall.hardwareBaseIsConfirmed, product, target);
         return completeComparisonSnapshotRecall(id);
     }
-    const ScalarFadeTiming timing = scalarFadeTiming(n * int(recall.wireProducts.size()), recall.fadeDuration);
+    const ScalarFadeTiming timing = fades_.timing(n * int(recall.wireProducts.size()), recall.fadeDuration);
     const Seconds now = mainQueue().now();
     if (wireBank)
         extendAppProgramSelectionEchoGuard(*wireBank, recall.base.program,
@@ -216,7 +216,7 @@ void EditorSession::sendComparisonSnapshotMorphFrame(const UUID& id, const Compa
 {
     ScalarFadeFrameHandlers on;
     on.isCurrent = [id](const EditorSession& session) { return session.isCurrentComparisonSnapshotMorph(id); };
-    on.messageWatchdog = &EditorSessionSnapshotState::comparisonSnapshotMorphMessageWatchdog;
+    on.sender = ScalarFades::Sender::snapshotMorph;
     on.unencodable = [id](EditorSession& session, const std::string& error) {
         session.failComparisonSnapshotRecall(id, error);
     };
@@ -235,7 +235,7 @@ bool EditorSession::comparisonSnapshotMorphMessageDidComplete(const UUID& id,
                                                               const ComparisonSnapshotMorphMessage& message,
                                                               const std::optional<std::string>& error, bool failed)
 {
-    snapshots.comparisonSnapshotMorphMessageWatchdog.reset();
+    fades_.endWatchdog(ScalarFades::Sender::snapshotMorph);
     if (isCurrentComparisonSnapshotMorph(id)) {
         if (!failed)
             return true;
@@ -260,7 +260,7 @@ void EditorSession::comparisonSnapshotMorphFrameDidFinish(const UUID& id, const 
     auto& s = snapshots;
     if (!isCurrentComparisonSnapshotMorph(id))
         return;
-    recordScalarSendFrame(id, messages);
+    fades_.recordFrame(id, messages);
     setEffect(frameEffect);
     metadata.parameterDisplays.clear();
     parameterDisplayPresentation.raiseRevision();
@@ -268,8 +268,8 @@ void EditorSession::comparisonSnapshotMorphFrameDidFinish(const UUID& id, const 
     if (s.pendingComparisonSnapshotSuccessor)
         return supersedeComparisonSnapshotRecall(frameEffect);
     if (frame < plan.timing.rounds) {
-        const int next = nextScalarFadeFrame(frame, plan.timing, plan.startedAt, mainQueue().now() - frameStart);
-        mainQueue().asyncAfter(scalarFadeNextFrameDelay(plan.timing, plan.startedAt, next),
+        const int next = fades_.nextFrame(frame, plan.timing, plan.startedAt, mainQueue().now() - frameStart);
+        mainQueue().asyncAfter(fades_.nextFrameDelay(plan.timing, plan.startedAt, next),
                                [weak = weak_from_this(), id, plan, frameEffect, next] {
                                    if (auto self = weak.lock())
                                        self->sendComparisonSnapshotMorphFrame(id, plan, frameEffect, next);
@@ -277,7 +277,7 @@ void EditorSession::comparisonSnapshotMorphFrameDidFinish(const UUID& id, const 
         return;
     }
     const auto& recall = *s.pendingComparisonSnapshotRecall;
-    logScalarSendTally(id, fmt::format("Snapshot {}", recallSlot(recall) + 1));
+    fades_.logTally(id, fmt::format("Snapshot {}", recallSlot(recall) + 1));
     applyComparisonSnapshotToEditor(*recall.snapshot, recall.base, recallSlot(recall), !recall.requiresBaseChange,
                                     recall.hardwareBaseIsConfirmed, recall.wireProduct, plan.target);
     completeComparisonSnapshotRecall(id);
@@ -398,7 +398,7 @@ void EditorSession::supersedeComparisonSnapshotRecall(const PCMEffect& lastFrame
     s.pendingComparisonSnapshotSuccessor.reset();
     const PendingComparisonSnapshotRecall superseded = std::move(*s.pendingComparisonSnapshotRecall);
     s.pendingComparisonSnapshotRecall.reset();
-    logScalarSendTally(superseded.id, fmt::format("Snapshot {} (superseded)", recallSlot(superseded) + 1));
+    fades_.logTally(superseded.id, fmt::format("Snapshot {} (superseded)", recallSlot(superseded) + 1));
     if (superseded.requiresBaseChange) {
         auto& id = identity;
         id.addressableCreativeRestorePreset = superseded.base;

@@ -13,6 +13,7 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/ScalarFades.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -27,8 +28,6 @@
 #include <vector>
 
 namespace ostrel {
-
-using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
 
 // Transitions that own the device while they run; the edit gates refuse new work meanwhile.
 struct PendingComparisonSnapshotRecall {
@@ -137,11 +136,7 @@ struct EditorSessionSnapshotState {
     std::optional<PendingComparisonSnapshotRecall> pendingComparisonSnapshotRecall;
     std::optional<PendingRandomParameterTransition> pendingRandomParameterTransition;
     std::optional<PendingKnownScalarTransition> pendingKnownScalarTransition;
-    // Until these moments a snapshot morph or a known-scalar transition may still be sending.
-    std::optional<Seconds> comparisonSnapshotMorphMessageWatchdog;
-    std::optional<Seconds> knownScalarMessageWatchdog;
     std::optional<ComparisonSnapshotSuccessor> pendingComparisonSnapshotSuccessor;
-    std::map<UUID, ScalarSendTally> scalarSendTallies;
 };
 
 } // namespace ostrel

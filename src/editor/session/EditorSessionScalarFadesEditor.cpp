@@ -1,0 +1,17 @@
+#include "editor/session/EditorSessionScalarFadesEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+MIDIOutputLinkKind EditorSessionScalarFadesEditor::linkKind() const
+{
+    return session_.transport->selectedDestinationLinkKind();
+}
+
+const EditorSessionTimings& EditorSessionScalarFadesEditor::timings() const
+{
+    return session_.timings;
+}
+
+} // namespace ostrel

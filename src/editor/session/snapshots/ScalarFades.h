@@ -1,0 +1,92 @@
+#pragma once
+
+#include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/ScalarFadeTiming.h"
+#include "editor/session/SessionContext.h"
+#include "midi/MIDIOutputLinkKind.h"
+#include "platform/UUID.h"
+#include "protocol/PCMEffect.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace ostrel {
+
+using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
+
+// The pacing of every scalar transition (a known-scalar transition, the Random Parameters Fade, a
+// snapshot morph): how fast one message may go on the link, how many frames a Fade gets and when
+// each is due, what each frame sounds like, what each transition has put on the wire, and until
+// when one of its messages may still be on the wire.
+//
+// A Fade plans its frames once, from its start; each frame's messages go paced, and the next frame
+// is the first whose moment has not passed and that still leaves the last frame its wire time
+// (stale frames are skipped and logged). While a message is out its sender's watchdog runs, from
+// the message's start to the scalar send window's end; the front panel's selections and the
+// preset reads wait for it.
+//
+// Called by the transitions, the snapshot recall, the front-panel follow and the preset reads;
+// main thread only.
+class ScalarFades {
+public:
+    // What the pacing asks of the session: the link the messages go on and the session's timings.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual MIDIOutputLinkKind linkKind() const = 0;
+        virtual const EditorSessionTimings& timings() const = 0;
+    };
+
+    // The transitions whose messages are watched while they go out.
+    enum class Sender { snapshotMorph, knownScalar };
+
+    // Both outlive the fades (the session owns them).
+    ScalarFades(SessionContext& context, Editor& editor);
+    ScalarFades(const ScalarFades&) = delete;
+    ScalarFades& operator=(const ScalarFades&) = delete;
+
+    // ---- Frames and their moments
+    // The plan of a Fade of `duration` seconds whose frames hold `messageCount` messages each.
+    ScalarFadeTiming timing(int messageCount, double duration) const;
+    // When frame `frame` starts, in seconds after the plan's start.
+    static double slotStart(const ScalarFadeTiming& timing, int frame);
+    // The frame to send after frame `after`, whose messages took `frameWireTime` on the wire.
+    int nextFrame(int after, const ScalarFadeTiming& timing, Seconds startedAt, double frameWireTime);
+    // How long after now frame `next` goes out.
+    double nextFrameDelay(const ScalarFadeTiming& timing, Seconds startedAt, int next) const;
+    // A parameter that moves smoothly; a mode, a shape, a switch and the like jump at the end.
+    bool isContinuous(uint8_t type, int offset) const;
+    // The sound `fraction` of the way from `from` to `to`: continuous `allowed` values move, the
+    // rest keep their start until the last frame, which is `to`.
+    PCMEffect frameEffect(double fraction, const PCMEffect& from, const PCMEffect& to,
+                          const ParameterKeySet& allowed) const;
+
+    // ---- What a transition put on the wire
+    void recordFrame(const UUID& transition, const std::vector<ComparisonSnapshotMorphMessage>& messages);
+    // Logs the transition's messages and bytes under `label`, then forgets them.
+    void logTally(const UUID& transition, const std::string& label);
+
+    // ---- Messages still on the wire
+    void armWatchdog(Sender sender);
+    void endWatchdog(Sender sender);
+    // One of the sender's messages may still be on the wire.
+    bool mayBeSending(Sender sender) const;
+    bool anyMayBeSending() const { return mayBeSending(Sender::snapshotMorph) || mayBeSending(Sender::knownScalar); }
+
+private:
+    std::optional<Seconds>& watchdog(Sender sender);
+    const std::optional<Seconds>& watchdog(Sender sender) const;
+
+    SessionContext& context_;
+    Editor& editor_;
+    std::map<UUID, ScalarSendTally> tallies_;
+    std::optional<Seconds> morphWatchdog_;
+    std::optional<Seconds> knownScalarWatchdog_;
+};
+
+} // namespace ostrel
