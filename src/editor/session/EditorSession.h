@@ -14,6 +14,7 @@
 #include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/EditorSessionContext.h"
 #include "editor/session/EditorSessionCreativeEditor.h"
+#include "editor/session/EditorSessionCustomControlNameEditor.h"
 #include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
@@ -46,6 +47,7 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/metadata/CustomControlNameReads.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -139,6 +141,8 @@ private:
     ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
     EditorSessionScalarFadesEditor scalarFadesEditor_{*this};
     ScalarFades fades_{context_, scalarFadesEditor_};
+    EditorSessionCustomControlNameEditor customNamesEditor_{*this};
+    CustomControlNameReads customNames_{context_, customNamesEditor_, mainQueue()};
 
 public:
     EditorSessionTimings timings;
@@ -500,7 +504,6 @@ public:
     void resetLiveParameterMetadata();
     void resetParameterDisplayState();
     void resetSoftRowAssignmentPass(bool ignoresLateReplies);
-    void resetCustomControlNamePass(bool ignoresLateReplies);
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const;
     bool metadataContextIsCurrent(const LiveParameterMetadataContext& context) const;
     std::optional<UnsupportedOptionalMetadataContext> unsupportedOptionalMetadataContextForRoute() const;
@@ -521,9 +524,7 @@ public:
     void completeInitialParameterDisplaySend(const ParameterDisplayKey& displayKey);
     void closeInitialParameterDisplaySend(const PCMParameterKey& key);
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
-    void handleCustomControlNameReply(const PCMCustomControlName& reply);
     void softRowAssignmentRequestFailed(const UUID& token, int slot);
-    void customControlNameRequestFailed(const UUID& token, int index);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message);
     void refreshParameterCatalogStatus();
     void publishParameterDisplayRevision();
@@ -825,7 +826,6 @@ public:
     DeviceRequestLane::Send metadataRequestSend();
     DeviceRequestLane parameterSpecificationLane{mainQueue(), metadataRequestSend()};
     DeviceRequestLane softRowAssignmentLane{mainQueue(), metadataRequestSend()};
-    DeviceRequestLane customControlNameLane{mainQueue(), metadataRequestSend()};
     DeviceRequestLane softRowDisplayLane{mainQueue(), metadataRequestSend()};
 
     // Discovery start, the gate before its first request and its end
@@ -934,16 +934,7 @@ public:
     // A late record is still good for the preset, the context and the reply's Device ID.
     bool lateSoftRowRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const;
 
-    // Custom Control Name (0x1C) pass and the end of the Soft Row stage
-    void beginCustomControlNamePass(const UUID& token, std::vector<PCMParameterKey> keys);
-    void requestCustomControlName(const UUID& token, int index);
-    bool customControlNameRequestIsCurrent(const UUID& token, int index);
-    void advanceCustomControlName(const UUID& token, int index);
-    void requestNextCustomControlName(const UUID& token, int index);
-    void customControlNameSendUnconfirmed(const UUID& token, int index);
-    std::optional<std::pair<UUID, int>> activeCustomControlNameOwner(const PCMCustomControlName& reply) const;
-    void applyCustomControlNameReply(const PCMCustomControlName& reply);
-    void finishCustomControlNamePass(const UUID& token);
+    // The end of the Soft Row stage, after the Custom Control Name pass (metadata/CustomControlNameReads)
     void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);
 
     // What the lanes share with the discovery around them.
@@ -1162,6 +1153,8 @@ public:
     // The Creative actions while they own the editor, for the concerns of this session and their tests.
     CreativeActions& creativeActions() { return creative_; }
     const CreativeActions& creativeActions() const { return creative_; }
+    CustomControlNameReads& customControlNameReads() { return customNames_; }
+    const CustomControlNameReads& customControlNameReads() const { return customNames_; }
     // Undo and Redo, and the history list's moves (EditorSessionEditHistory.cpp)
     void enqueueHistoryStep(bool isUndo);
     void moveToHistoryPosition(int position);

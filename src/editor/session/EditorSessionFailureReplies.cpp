@@ -192,19 +192,8 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
         return false;
     }
 
-    if (m.customControlNameToken && m.customControlNameExpectedDeviceID &&
-        deviceIDsAgree(*m.customControlNameExpectedDeviceID, header.deviceID) && routeUsable() &&
-        m.customControlNameExpectedIndex && *m.customControlNameExpectedIndex >= 0 &&
-        size_t(*m.customControlNameExpectedIndex) < m.customControlNameIDs.size()) {
-        adoptProductForRemainingMetadataRequests(header);
-        const int index = *m.customControlNameExpectedIndex;
-        const uint8_t id = m.customControlNameIDs[size_t(index)];
-        m.lateCustomControlNameRequests.erase(id);
-        customControlNameLane.answered();
-        log(fmt::format("PCM declined Custom Control Name 0x1C {}; retaining the 0x24 name", id));
-        customControlNameRequestFailed(*m.customControlNameToken, index);
+    if (routeUsable() && customNames_.takeRefusal(header))
         return false;
-    }
 
     if (m.metadataSpecificationPassIsActive && routeUsable() &&
         deviceIDsAgree(m.metadataReadRoute->deviceID, header.deviceID)) {

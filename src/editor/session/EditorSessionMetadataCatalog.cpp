@@ -33,9 +33,9 @@ void forgetPresetOwnedSoftRowMetadata(EditorSession& session, bool ignoresLateRe
         std::vector<std::optional<uint8_t>>(size_t(EditorSoftRowPresentationState::slotCount)));
     m.unconfirmedSoftRowAssignmentSlots.clear();
     m.lateSoftRowAssignmentRequests.clear();
-    m.lateCustomControlNameRequests.clear();
+    session.customControlNameReads().forgetLateRequests();
     session.resetSoftRowAssignmentPass(ignoresLateReplies);
-    session.resetCustomControlNamePass(ignoresLateReplies);
+    session.customControlNameReads().reset(ignoresLateReplies);
 }
 
 } // namespace
@@ -189,9 +189,9 @@ void EditorSession::invalidatePresetOwnedSoftRowMetadata()
 {
     auto& m = metadata;
     // A 0x12 or 0x1C request of the old preset may still be answered: that answer is discarded.
-    if (m.softRowAssignmentToken || m.customControlNameToken || softRowAssignmentLane.isOpen() ||
-        customControlNameLane.isOpen() || !m.lateSoftRowAssignmentRequests.empty() ||
-        !m.lateCustomControlNameRequests.empty())
+    if (m.softRowAssignmentToken || customNames_.isRunning() || softRowAssignmentLane.isOpen() ||
+        customNames_.laneIsOpen() || !m.lateSoftRowAssignmentRequests.empty() ||
+        !customNames_.lateRequests().empty())
         armMetadataReplyQuarantine(true);
     forgetPresetOwnedSoftRowMetadata(*this, true);
 }

@@ -98,8 +98,7 @@ bool EditorSession::adoptProductForRemainingMetadataRequests(const PCMSysExHeade
     route->product = product;
     if (m.softRowAssignmentToken)
         metadataReads.softRowAssignmentExpectedProduct = product;
-    if (m.customControlNameToken)
-        metadataReads.customControlNameExpectedProduct = product;
+    customNames_.adoptProduct(product);
     log(fmt::format("Remaining metadata requests will use product 0x{:02X}", rawValue(product)));
     return true;
 }

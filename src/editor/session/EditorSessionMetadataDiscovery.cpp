@@ -61,7 +61,7 @@ void EditorSession::refreshParameterMetadata(std::function<void(bool liveMetadat
     if (loadedFactoryPresetForCurrentAlgorithm()) {
         if (const auto summary = metadataCatalogSummary()) {
             resetSoftRowAssignmentPass(true);
-            resetCustomControlNamePass(true);
+            customNames_.reset(true);
             const auto old = std::exchange(m.metadataToken, std::nullopt);
             endMetadataDiscovery(old);
             rebuildEditorMetadata();
@@ -99,7 +99,7 @@ void EditorSession::startLiveMetadataPass(std::function<void(bool liveMetadata)>
                               containsAllKeys(allParameterKeys(), m.metadataResolvedSpecificationKeys);
     const UUID token = makeToken();
     resetSoftRowAssignmentPass(false);
-    resetCustomControlNamePass(false);
+    customNames_.reset(false);
     softRowPresentation.customControlNames.setIfChanged({});
     m.priorityDisplayToken.reset();
     const auto old = std::exchange(m.metadataToken, token);
@@ -187,8 +187,8 @@ void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
     releaseVerboseSuppression(token, m.metadataToken);
     if (token == m.metadataToken)
         return; // the lanes belong to a pass that is still current
-    if (token && m.customControlNameToken == token)
-        resetCustomControlNamePass(false);
+    if (token && customNames_.belongsTo(*token))
+        customNames_.reset(false);
     m.metadataReadRoute.reset();
     m.metadataExpectedAlgorithmID.reset();
     m.metadataRefreshesPresetSoftRowsOnly = false;

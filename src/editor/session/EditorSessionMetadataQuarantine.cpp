@@ -29,8 +29,7 @@ bool EditorSession::metadataReplyLanesAreBusy() const
            m.metadataFailureDrain || !m.metadataWireSendsInFlight.empty() || !m.retiredMetadataWireSendIDs.empty() ||
            m.softRowAssignmentToken || softRowAssignmentLane.phase() == DeviceRequestLane::Phase::sending ||
            !m.lateSoftRowAssignmentRequests.empty() || now < m.ignoreLateSoftRowAssignmentsUntil ||
-           m.customControlNameToken || customControlNameLane.phase() == DeviceRequestLane::Phase::sending ||
-           !m.lateCustomControlNameRequests.empty() || now < metadataReads.ignoreLateCustomControlNamesUntil;
+           customNames_.mayStillBeAnswered(now);
 }
 
 void EditorSession::retireMetadataWireSendsInFlight()
@@ -200,10 +199,9 @@ void EditorSession::releaseOwnerlessMetadataQuarantine(const UUID& cleanupToken)
         m.lateParameterSpecificationContext.reset();
         m.lateParameterSpecificationKeys.clear();
         m.lateSoftRowAssignmentRequests.clear();
-        m.lateCustomControlNameRequests.clear();
         m.metadataFailureDrain.reset();
         m.ignoreLateSoftRowAssignmentsUntil = distantPast;
-        metadataReads.ignoreLateCustomControlNamesUntil = distantPast;
+        customNames_.releaseLateReplies();
         resetParameterDisplayState();
         refreshParameterCatalogStatus();
         log("Released ownerless metadata reply quarantine after the lane became quiet");

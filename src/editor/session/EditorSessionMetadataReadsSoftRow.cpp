@@ -384,7 +384,7 @@ void EditorSession::finishSoftRowAssignmentPass(const UUID& token)
     }
     auto keys = r.softRowAssignmentSpecificationKeys;
     resetSoftRowAssignmentPass(!m.lateSoftRowAssignmentRequests.empty());
-    beginCustomControlNamePass(token, std::move(keys));
+    customNames_.begin(token, std::move(keys));
 }
 
 void EditorSession::resetSoftRowAssignmentPass(bool ignoresLateReplies)
@@ -405,6 +405,32 @@ void EditorSession::resetSoftRowAssignmentPass(bool ignoresLateReplies)
     if (ignoresLateReplies)
         m.ignoreLateSoftRowAssignmentsUntil =
             mainQueue().now() + timings.softRowAssignmentRequestTimeout + timings.softRowAssignmentRequestInterval;
+}
+
+// The end of the Soft Row stage, after the custom-control names.
+void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys)
+{
+    auto& m = metadata;
+    if (m.metadataToken != token)
+        return;
+    if (!m.metadataRefreshesPresetSoftRowsOnly) {
+        scheduleParameterSpecificationPass(token, std::move(keys));
+        return;
+    }
+    // A refresh of the preset's Soft Rows only: the ranges read earlier stay in use.
+    m.completedParameterMetadataContext = m.liveParameterMetadataContext;
+    bool ready = liveMetadataContextIsCurrent() && m.metadataSpecificationFailures.empty();
+    for (const auto& key : allParameterKeys())
+        ready = ready && m.metadataResolvedSpecificationKeys.count(key);
+    resolveMetadataSpecificationReadyWaiter(token, ready);
+    const auto& assignments = softRowPresentation.presetAssignments.get();
+    const auto occupied =
+        std::count_if(assignments.begin(), assignments.end(), [](const auto& byte) { return byte && *byte != 0xFF; });
+    setMetadataProgress(1.0);
+    publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(
+        fmt::format("PCM ranges retained · {} confirmed occupied Soft Row slot(s) refreshed", occupied)));
+    m.metadataToken.reset();
+    endMetadataDiscovery(token);
 }
 
 } // namespace ostrel

@@ -56,9 +56,9 @@ struct ParameterDisplayRequest {
     std::function<void(const MIDISendResult&)> firstSendSettled; // called once
 };
 
-// The request lanes that read parameter specifications (0x16), display texts (0x17), Soft Row
-// assignments (0x12) and custom-control names (0x1C): what each lane has in flight and what its
-// late replies are still matched against. Main thread only.
+// The request lanes that read parameter specifications (0x16), display texts (0x17) and Soft Row
+// assignments (0x12): what each lane has in flight and what its late replies are still matched
+// against. Main thread only.
 struct EditorSessionMetadataReadsState {
     using DisplayKey = ParameterDisplayMemory::DisplayKey;
     using DisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
@@ -86,13 +86,6 @@ struct EditorSessionMetadataReadsState {
     // Raised whenever the Soft Row metadata owned by the edited preset is forgotten; late 0x12 and
     // 0x1C replies of an older generation are no longer taken.
     uint64_t presetOwnedSoftRowMetadataGeneration = 0;
-
-    // Custom Control Name pass.
-    std::optional<PCMProductID> customControlNameExpectedProduct;
-    std::optional<uint8_t> customControlNameExpectedAlgorithm;
-    std::optional<uint64_t> customControlNameExpectedPresetGeneration;
-    std::vector<PCMParameterKey> customControlNameSpecificationKeys;
-    Seconds ignoreLateCustomControlNamesUntil = -std::numeric_limits<Seconds>::infinity();
 
     // Forgets every Parameter Display request in flight and every refresh mark.
     void clearParameterDisplayRequests()

@@ -107,7 +107,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
 void EditorSession::handleCustomControlNameRouting(const PCMCustomControlName& reply)
 {
     if (!discardQuarantinedMetadataReply(reply.header, "Custom Control Name 0x1C"))
-        handleCustomControlNameReply(reply);
+        customNames_.handleReply(reply);
 }
 
 void EditorSession::handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& reply)

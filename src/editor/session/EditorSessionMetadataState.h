@@ -168,13 +168,6 @@ struct EditorSessionMetadataState {
     std::set<int> unconfirmedSoftRowAssignmentSlots;
     Seconds ignoreLateSoftRowAssignmentsUntil = -std::numeric_limits<Seconds>::infinity();
 
-    // Custom control names.
-    std::optional<UUID> customControlNameToken;
-    std::optional<int> customControlNameExpectedIndex;
-    std::optional<uint8_t> customControlNameExpectedDeviceID;
-    std::vector<uint8_t> customControlNameIDs;
-    LateReplies<uint8_t, LateCustomControlNameRequest> lateCustomControlNameRequests;
-
 
     std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash> parameterSpecifications;
     ParameterDisplayMemory parameterDisplayMemory;

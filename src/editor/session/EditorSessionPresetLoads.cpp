@@ -222,7 +222,7 @@ void EditorSession::pauseCompetingRequestsForRead()
     if (discovering)
         armMetadataReplyQuarantine(false);
     resetSoftRowAssignmentPass(true);
-    resetCustomControlNamePass(true);
+    customNames_.reset(true);
     m.priorityDisplayToken.reset();
     m.postScalarDisplayRefreshToken.reset();
     m.displayRefreshTokens.clear();

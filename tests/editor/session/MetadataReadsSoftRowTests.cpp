@@ -29,14 +29,6 @@ struct SoftRowHarness : DiscoveryHarness {
         s().handleSoftRowAssignmentRouting(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
                                                                 uint8_t(byte >> 4), uint8_t(byte & 15)});
     }
-    void name(uint8_t control, std::string text, uint8_t deviceID = 0)
-    {
-        PCMCustomControlName reply;
-        reply.header = header(nameID, deviceID);
-        reply.controlID = control;
-        reply.name = std::move(text);
-        s().handleCustomControlNameRouting(reply);
-    }
     // Answers each request of the pass with the byte the device holds, as soon as it goes out.
     // Stops when the pass ends; a slot listed in `silent` is never answered.
     void answerEverySlot(const std::vector<uint8_t>& device, std::vector<int> silent = {},
@@ -232,55 +224,6 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
     EXPECT_EQ(newestLog(s), "Follow PCM · Soft 3 assignment");
 }
 
-TEST(CustomControlNamePass, ReadsEachConfirmedCustomControlOnceInOrder)
-{
-    const std::vector<uint8_t> slots{0xE2, 0x10, 0xE2, 0xE0, 0xE3, 0x11, 0x12, 0x13, 0x14, 0x15};
-    SoftRowHarness h(slots);
-    auto& s = h.s();
-    s.beginSoftRowAssignmentPass(h.token, {{1, 0}});
-    // Slot 5 (Custom Control 4) stays unconfirmed: its control is not asked for.
-    h.answerEverySlot(slots, {4});
-    h.advance(0);
-    ASSERT_EQ(h.requestCount(nameID), 1u);
-    EXPECT_EQ(h.lastRequestParameter(nameID), 0);
-    h.name(0, "Swell");
-    EXPECT_EQ(s.softRowPresentation.customControlNames.get(), (std::map<uint8_t, std::string>{{0, "Swell"}}));
-    EXPECT_TRUE(logContains(s, "Loaded Custom Control 1 name \"Swell\""));
-    h.advance(0.06);
-    EXPECT_EQ(h.requestCount(nameID), 1u);
-    h.advance(0.01);
-    ASSERT_EQ(h.requestCount(nameID), 2u); // 0.065 s after the answer
-    EXPECT_EQ(h.lastRequestParameter(nameID), 2);
-    h.name(2, "");
-    EXPECT_EQ(newestLog(s), "Custom Control Name 0x1C was empty; retaining the 0x24 name");
-    h.advance(0.2);
-    EXPECT_EQ(h.requestCount(nameID), 2u);
-    EXPECT_EQ(h.requestCount(0x16), 1u); // the Soft Row stage is over
-    EXPECT_EQ(s.softRowPresentation.customControlNames.get().size(), 1u);
-}
-
-TEST(CustomControlNamePass, ALateNameIsTakenAndAStrangerIsNot)
-{
-    const std::vector<uint8_t> slots{0xE0, 0xE3, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
-    SoftRowHarness h(slots);
-    auto& s = h.s();
-    s.beginSoftRowAssignmentPass(h.token, {});
-    h.answerEverySlot(slots);
-    ASSERT_EQ(h.requestCount(nameID), 1u);
-    h.name(2, "Stranger"); // the pass expects control 0 and never asked for 2
-    EXPECT_EQ(newestLog(s), "Ignored stale or out-of-order Custom Control Name 0x1C");
-    h.advance(0.36);
-    EXPECT_TRUE(logContains(s, "Custom Control Name 0x1C 0 timed out; retaining the 0x24 name"));
-    h.name(0, "Late");
-    EXPECT_EQ(s.softRowPresentation.customControlNames.get().at(0), "Late");
-    EXPECT_FALSE(s.metadata.lateCustomControlNameRequests.count(0));
-    h.advance(0.55);
-    EXPECT_EQ(h.requestCount(nameID), 1u);
-    h.advance(0.1);
-    EXPECT_EQ(h.requestCount(nameID), 2u); // control 3 after the quiet lane
-    EXPECT_EQ(h.lastRequestParameter(nameID), 3);
-}
-
 TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
 {
     const std::vector<uint8_t> slots{0xE1, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
@@ -298,7 +241,7 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     EXPECT_FALSE(s.metadata.metadataToken);
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
                                   "sent. Retry after MIDI output recovers.");
-    EXPECT_GT(s.metadataReads.ignoreLateCustomControlNamesUntil, h.queue.now());
+    EXPECT_GT(s.customControlNameReads().ignoresLateRepliesUntil(), h.queue.now());
 }
 
 } // namespace

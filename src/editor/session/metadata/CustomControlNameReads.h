@@ -1,0 +1,133 @@
+#pragma once
+
+#include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/DeviceRequestLane.h"
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionRouteRecords.h"
+#include "platform/MainQueue.h"
+#include "platform/UUID.h"
+#include "protocol/PCM91Message.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// The Custom Control Name (0x1C) pass of a metadata discovery: the name of every custom control a
+// confirmed Soft Row slot shows, one request at a time on one lane. Whatever goes wrong, the
+// catalogue's name stays in use; nothing here makes a parameter read-only. It ends the Soft Row
+// stage of the discovery.
+//
+// Phases: idle -> requesting control i (sending, awaiting the answer) -> the request interval, or
+// the metadata quiet lane after a time-out or a refusal -> control i + 1 ... -> the Soft Row stage
+// ends. An unconfirmed send stops the discovery. Late answers of requests the pass gave up are
+// taken while their preset and context hold; after an ended pass, for a short while, none are.
+//
+// Called by the discovery (start, reset, the product its replies proved), by the reply routing
+// (names and refusals) and by the reply quarantine; main thread only.
+class CustomControlNameReads {
+public:
+    // What the pass asks of the discovery and the device link around it. The root implements it;
+    // every completion it is handed runs only while the session exists.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        // Sends a metadata request, tracked from its hand-off until the output confirms it.
+        virtual DeviceRequestLane::Send requestSend() = 0;
+
+        // ---- The discovery the pass belongs to
+        virtual std::optional<UUID> discoveryToken() const = 0;
+        virtual std::optional<VerboseSuppressionRoute> readRoute() const = 0;
+        virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
+        // The preset's Soft Row slots as the device confirmed them.
+        virtual std::vector<std::optional<uint8_t>> presetSoftRowAssignments() const = 0;
+        // Raised whenever the preset's Soft Row metadata is forgotten.
+        virtual uint64_t presetGeneration() const = 0;
+        // The context an answer from `product` and `deviceID` would belong to; none without one.
+        virtual std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product,
+                                                                            uint8_t deviceID) const = 0;
+        // A late record is still good for the preset, the context and the reply's Device ID.
+        virtual bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const = 0;
+        // The reply's product becomes the one the remaining requests use; false without an effect.
+        virtual bool adoptProductForRemainingRequests(const PCMSysExHeader& header) = 0;
+        // A late reply's product is taken for the metadata; false when its context is gone.
+        virtual bool adoptLateReplyProduct(const PCMSysExHeader& header) = 0;
+        // A late reply restarts the metadata quiet lane's wait; true when one was waiting.
+        virtual bool extendQuietWait(const PCMSysExHeader& header) = 0;
+        // Runs `then` once no metadata reply arrived for `delay`, while the discovery `owner` lasts.
+        virtual void waitForQuietReplies(const UUID& owner, Seconds delay, std::function<void()> then) = 0;
+        // The discovery stops: the output never confirmed a send.
+        virtual void stopForUnconfirmedSend(const UUID& token, const std::string& status, const std::string& line) = 0;
+        virtual void showName(uint8_t controlID, const std::string& name) = 0;
+        // The pass is over: the Soft Row stage ends with the keys it was handed.
+        virtual void finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
+    };
+
+    // All four outlive the pass (the session owns them).
+    CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    CustomControlNameReads(const CustomControlNameReads&) = delete;
+    CustomControlNameReads& operator=(const CustomControlNameReads&) = delete;
+
+    // Reads the names of the custom controls the preset's Soft Row shows for the discovery
+    // `token`; with none, the Soft Row stage ends at once.
+    void begin(const UUID& token, std::vector<PCMParameterKey> keys);
+    // Ends the pass; with `ignoresLateReplies` its late answers are refused for a short while.
+    void reset(bool ignoresLateReplies);
+    // A name arrived, for the request in flight or a late one.
+    void handleReply(const PCMCustomControlName& reply);
+    // The device refused a request: true when it was the one in flight (the pass moves on).
+    bool takeRefusal(const PCMSysExHeader& header);
+    // The pass's product as a reply or a proof established it.
+    void adoptProduct(PCMProductID product);
+    // Late answers are not taken any more (the preset's metadata or the quarantine is gone).
+    void forgetLateRequests() { lateRequests_.clear(); }
+    void releaseLateReplies();
+
+    // The pass runs for the discovery `token`.
+    bool belongsTo(const UUID& token) const { return token_ == token; }
+    bool isRunning() const { return token_.has_value(); }
+    // A request is in flight or a late answer may still come.
+    bool mayStillBeAnswered(Seconds now) const;
+    // A request of the pass is on its way to the output.
+    bool isSending() const { return lane_.phase() == DeviceRequestLane::Phase::sending; }
+    bool laneIsOpen() const { return lane_.isOpen(); }
+    const LateReplies<uint8_t, LateCustomControlNameRequest>& lateRequests() const { return lateRequests_; }
+    Seconds ignoresLateRepliesUntil() const { return ignoreLateUntil_; }
+
+private:
+    bool requestIsCurrent(const UUID& token, int index);
+    void request(const UUID& token, int index);
+    void advance(const UUID& token, int index);
+    void requestFailed(const UUID& token, int index);
+    void requestNext(const UUID& token, int index);
+    void sendUnconfirmed(const UUID& token, int index);
+    std::optional<std::pair<UUID, int>> activeOwner(const PCMCustomControlName& reply) const;
+    void apply(const PCMCustomControlName& reply);
+    void finish(const UUID& token);
+    // The edited effect's algorithm is the one the pass started with (no effect: none expected).
+    bool algorithmHolds() const;
+
+    SessionContext& context_;
+    Editor& editor_;
+    DeviceRequestLane lane_;
+    std::optional<UUID> token_;
+    std::vector<uint8_t> controlIDs_;
+    std::optional<int> expectedIndex_;
+    std::optional<PCMProductID> expectedProduct_;
+    std::optional<uint8_t> expectedDeviceID_;
+    std::optional<uint8_t> expectedAlgorithm_;
+    std::optional<uint64_t> expectedPresetGeneration_;
+    std::vector<PCMParameterKey> specificationKeys_;
+    LateReplies<uint8_t, LateCustomControlNameRequest> lateRequests_;
+    Seconds ignoreLateUntil_ = -std::numeric_limits<Seconds>::infinity();
+};
+
+} // namespace ostrel
