@@ -14,7 +14,6 @@
 #include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/EditorSessionContext.h"
 #include "editor/session/EditorSessionCreativeEditor.h"
-#include "editor/session/EditorSessionCustomControlNameEditor.h"
 #include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
@@ -34,6 +33,7 @@
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionScalarFadesEditor.h"
 #include "editor/session/EditorSessionSnapshotState.h"
+#include "editor/session/EditorSessionSoftRowStageEditor.h"
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSoftRowPresentationState.h"
@@ -48,6 +48,7 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -141,8 +142,9 @@ private:
     ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
     EditorSessionScalarFadesEditor scalarFadesEditor_{*this};
     ScalarFades fades_{context_, scalarFadesEditor_};
-    EditorSessionCustomControlNameEditor customNamesEditor_{*this};
-    CustomControlNameReads customNames_{context_, customNamesEditor_, mainQueue()};
+    EditorSessionSoftRowStageEditor softRowStageEditor_{*this};
+    SoftRowAssignmentReads softRows_{context_, softRowStageEditor_, mainQueue()};
+    CustomControlNameReads customNames_{context_, softRowStageEditor_, mainQueue()};
 
 public:
     EditorSessionTimings timings;
@@ -503,7 +505,6 @@ public:
     void endMetadataDiscovery(const std::optional<UUID>& token);
     void resetLiveParameterMetadata();
     void resetParameterDisplayState();
-    void resetSoftRowAssignmentPass(bool ignoresLateReplies);
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const;
     bool metadataContextIsCurrent(const LiveParameterMetadataContext& context) const;
     std::optional<UnsupportedOptionalMetadataContext> unsupportedOptionalMetadataContextForRoute() const;
@@ -524,7 +525,6 @@ public:
     void completeInitialParameterDisplaySend(const ParameterDisplayKey& displayKey);
     void closeInitialParameterDisplaySend(const PCMParameterKey& key);
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
-    void softRowAssignmentRequestFailed(const UUID& token, int slot);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message);
     void refreshParameterCatalogStatus();
     void publishParameterDisplayRevision();
@@ -825,7 +825,6 @@ public:
     // Sends a metadata request, tracked from its hand-off until the output confirms it.
     DeviceRequestLane::Send metadataRequestSend();
     DeviceRequestLane parameterSpecificationLane{mainQueue(), metadataRequestSend()};
-    DeviceRequestLane softRowAssignmentLane{mainQueue(), metadataRequestSend()};
     DeviceRequestLane softRowDisplayLane{mainQueue(), metadataRequestSend()};
 
     // Discovery start, the gate before its first request and its end
@@ -919,28 +918,12 @@ public:
                                           const MIDISendResult& result);
     void closeParameterDisplayPass(const UUID& token);
 
-    // Soft Row Assignment (0x12) pass
-    void requestSoftRowAssignment(const UUID& token, int slot);
-    bool softRowAssignmentRequestIsCurrent(const UUID& token, int slot);
-    void softRowAssignmentAttemptFailed(const UUID& token, int slot, int attempt, bool retries,
-                                        DeviceRequestLane::Failure failure, const std::string& detail);
-    void continueSoftRowAssignmentAfterDrain(const UUID& token, int slot);
-    void advanceSoftRowAssignment(const UUID& token, int slot);
-    void softRowAssignmentSendUnconfirmed(const UUID& token, int slot);
-    std::optional<UUID> activeSoftRowAssignmentOwner(const PCMSysExHeader& header, int slot) const;
-    void finishSoftRowAssignmentPass(const UUID& token);
-    // The edited effect's algorithm is the one the pass started with (no effect: none expected).
-    bool softRowPassAlgorithmHolds(const std::optional<uint8_t>& expected) const;
-    // A late record is still good for the preset, the context and the reply's Device ID.
-    bool lateSoftRowRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const;
-
-    // The end of the Soft Row stage, after the Custom Control Name pass (metadata/CustomControlNameReads)
+    // The end of the Soft Row stage (metadata/SoftRowAssignmentReads, metadata/CustomControlNameReads)
     void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);
 
     // What the lanes share with the discovery around them.
     // Every parameter key of the edited algorithm's catalogue.
     std::vector<PCMParameterKey> allParameterKeys() const;
-    void beginSoftRowAssignmentPass(const UUID& token, std::vector<PCMParameterKey> keys);
     bool adoptReplyProductForMetadata(const PCMSysExHeader& header);
     bool liveMetadataContextIsCurrent() const;
     void startMetadataFailureDrain(const UUID& owner, double delay, std::function<void(EditorSession&)> continuation);
@@ -959,7 +942,6 @@ public:
     // Blocked: true = not now, false = done, nothing = impossible.
     std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value);
     std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const;
-    std::vector<int> unresolvedSoftRowSlots(int lower, int upper) const;
 
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
     using LibrarySlots = std::vector<std::pair<uint8_t, uint8_t>>; // (logical bank, program) in walk order
@@ -1155,6 +1137,8 @@ public:
     const CreativeActions& creativeActions() const { return creative_; }
     CustomControlNameReads& customControlNameReads() { return customNames_; }
     const CustomControlNameReads& customControlNameReads() const { return customNames_; }
+    SoftRowAssignmentReads& softRowAssignmentReads() { return softRows_; }
+    const SoftRowAssignmentReads& softRowAssignmentReads() const { return softRows_; }
     // Undo and Redo, and the history list's moves (EditorSessionEditHistory.cpp)
     void enqueueHistoryStep(bool isUndo);
     void moveToHistoryPosition(int position);

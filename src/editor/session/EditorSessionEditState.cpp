@@ -17,7 +17,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
         return;
     // Metadata, Soft Row and display knowledge belong to one algorithm.
     endMetadataDiscovery(std::exchange(metadata.metadataToken, std::nullopt));
-    resetSoftRowAssignmentPass(true);
+    softRows_.reset(true);
     resetLiveParameterMetadata();
     publishSoftRowDescriptors({});
     metadata.parameterDisplayValueCorrelationIsSafe = false;

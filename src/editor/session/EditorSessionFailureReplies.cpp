@@ -178,19 +178,8 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
         return false;
     }
 
-    if (m.softRowAssignmentToken && m.softRowAssignmentExpectedDeviceID &&
-        deviceIDsAgree(*m.softRowAssignmentExpectedDeviceID, header.deviceID) && routeUsable() &&
-        m.softRowAssignmentExpectedSlot) {
-        adoptProductForRemainingMetadataRequests(header);
-        const int slot = *m.softRowAssignmentExpectedSlot;
-        softRowAssignmentLane.answered(); // refused: no retry
-        m.lateSoftRowAssignmentRequests.erase(slot);
-        m.unconfirmedSoftRowAssignmentSlots.insert(slot);
-        log(fmt::format("PCM declined Soft Row Assignment 0x12 slot {}; the unconfirmed row is hidden in Simple",
-                        slot + 1));
-        softRowAssignmentRequestFailed(*m.softRowAssignmentToken, slot);
+    if (routeUsable() && softRows_.takeRefusal(header))
         return false;
-    }
 
     if (routeUsable() && customNames_.takeRefusal(header))
         return false;

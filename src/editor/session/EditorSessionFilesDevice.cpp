@@ -21,7 +21,7 @@ void EditorSession::setDeviceID(int newDeviceID)
     cancelDeferredCreativeStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
     endMetadataDiscovery(std::exchange(metadata.metadataToken, std::nullopt));
-    resetSoftRowAssignmentPass(true);
+    softRows_.reset(true);
     resetLiveParameterMetadata();
     publishSoftRowDescriptors({});
     metadata.parameterDisplayValueCorrelationIsSafe = false;

@@ -26,15 +26,11 @@ specificationsOf(const std::unordered_map<PCMParameterKey, PCMParameterSpecifica
 // refuses the late answers of the old one, and both passes start afresh.
 void forgetPresetOwnedSoftRowMetadata(EditorSession& session, bool ignoresLateReplies)
 {
-    auto& m = session.metadata;
-    ++session.metadataReads.presetOwnedSoftRowMetadataGeneration;
     session.softRowPresentation.customControlNames.setIfChanged({});
     session.softRowPresentation.presetAssignments.setIfChanged(
         std::vector<std::optional<uint8_t>>(size_t(EditorSoftRowPresentationState::slotCount)));
-    m.unconfirmedSoftRowAssignmentSlots.clear();
-    m.lateSoftRowAssignmentRequests.clear();
+    session.softRowAssignmentReads().forgetPreset(ignoresLateReplies);
     session.customControlNameReads().forgetLateRequests();
-    session.resetSoftRowAssignmentPass(ignoresLateReplies);
     session.customControlNameReads().reset(ignoresLateReplies);
 }
 
@@ -162,7 +158,7 @@ void EditorSession::sourceProductDidChange()
     m.parameterDisplayValueCorrelationIsSafe = false;
     const auto old = std::exchange(m.metadataToken, std::nullopt);
     endMetadataDiscovery(old);
-    resetSoftRowAssignmentPass(true);
+    softRows_.reset(true);
     applyParameterCatalogStatus("Using offline parameter catalog", true);
 }
 
@@ -187,11 +183,9 @@ void EditorSession::resetLiveParameterMetadata()
 
 void EditorSession::invalidatePresetOwnedSoftRowMetadata()
 {
-    auto& m = metadata;
     // A 0x12 or 0x1C request of the old preset may still be answered: that answer is discarded.
-    if (m.softRowAssignmentToken || customNames_.isRunning() || softRowAssignmentLane.isOpen() ||
-        customNames_.laneIsOpen() || !m.lateSoftRowAssignmentRequests.empty() ||
-        !customNames_.lateRequests().empty())
+    if (softRows_.isRunning() || customNames_.isRunning() || softRows_.lane().isOpen() ||
+        customNames_.laneIsOpen() || !softRows_.lateRequests().empty() || !customNames_.lateRequests().empty())
         armMetadataReplyQuarantine(true);
     forgetPresetOwnedSoftRowMetadata(*this, true);
 }

@@ -96,8 +96,7 @@ bool EditorSession::adoptProductForRemainingMetadataRequests(const PCMSysExHeade
     if (route->product == product)
         return true;
     route->product = product;
-    if (m.softRowAssignmentToken)
-        metadataReads.softRowAssignmentExpectedProduct = product;
+    softRows_.adoptProduct(product);
     customNames_.adoptProduct(product);
     log(fmt::format("Remaining metadata requests will use product 0x{:02X}", rawValue(product)));
     return true;

@@ -60,7 +60,7 @@ void EditorSession::refreshParameterMetadata(std::function<void(bool liveMetadat
     }
     if (loadedFactoryPresetForCurrentAlgorithm()) {
         if (const auto summary = metadataCatalogSummary()) {
-            resetSoftRowAssignmentPass(true);
+            softRows_.reset(true);
             customNames_.reset(true);
             const auto old = std::exchange(m.metadataToken, std::nullopt);
             endMetadataDiscovery(old);
@@ -98,7 +98,7 @@ void EditorSession::startLiveMetadataPass(std::function<void(bool liveMetadata)>
                               m.metadataSpecificationFailures.empty() &&
                               containsAllKeys(allParameterKeys(), m.metadataResolvedSpecificationKeys);
     const UUID token = makeToken();
-    resetSoftRowAssignmentPass(false);
+    softRows_.reset(false);
     customNames_.reset(false);
     softRowPresentation.customControlNames.setIfChanged({});
     m.priorityDisplayToken.reset();

@@ -27,9 +27,7 @@ bool EditorSession::metadataReplyLanesAreBusy() const
     return m.lateSoftRowDisplayContext || !m.lateParameterSpecificationKeys.empty() ||
            !m.parameterDisplayMemory.expectations().empty() || !m.parameterDisplayResponseDrains.empty() ||
            m.metadataFailureDrain || !m.metadataWireSendsInFlight.empty() || !m.retiredMetadataWireSendIDs.empty() ||
-           m.softRowAssignmentToken || softRowAssignmentLane.phase() == DeviceRequestLane::Phase::sending ||
-           !m.lateSoftRowAssignmentRequests.empty() || now < m.ignoreLateSoftRowAssignmentsUntil ||
-           customNames_.mayStillBeAnswered(now);
+           softRows_.mayStillBeAnswered(now) || customNames_.mayStillBeAnswered(now);
 }
 
 void EditorSession::retireMetadataWireSendsInFlight()
@@ -55,7 +53,7 @@ void EditorSession::armMetadataReplyQuarantine(bool invalidatedContext)
     m.metadataContextReplyQuarantineIsArmed = true;
     m.metadataContextReplyQuarantineUntil =
         std::max({m.metadataContextReplyQuarantineUntil, m.retiredMetadataReplyLaneUntil,
-                  m.ignoreLateSoftRowAssignmentsUntil, now + metadataReplyQuietInterval()});
+                  softRows_.ignoresRepliesUntil(), now + metadataReplyQuietInterval()});
     scheduleMetadataReplyQuarantineCleanup();
 }
 
@@ -198,9 +196,8 @@ void EditorSession::releaseOwnerlessMetadataQuarantine(const UUID& cleanupToken)
         m.lateSoftRowDisplayContext.reset();
         m.lateParameterSpecificationContext.reset();
         m.lateParameterSpecificationKeys.clear();
-        m.lateSoftRowAssignmentRequests.clear();
         m.metadataFailureDrain.reset();
-        m.ignoreLateSoftRowAssignmentsUntil = distantPast;
+        softRows_.releaseLateReplies();
         customNames_.releaseLateReplies();
         resetParameterDisplayState();
         refreshParameterCatalogStatus();

@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/metadata/MetadataRequestPolicy.h"
 
 // What the metadata request lanes share: how a request reaches the device, how long the output and
 // the device are given, and how a discovery ends when the output stops confirming its sends.
@@ -35,11 +36,7 @@ DeviceRequestLane::Send EditorSession::metadataRequestSend()
 DeviceRequestLane::Policy EditorSession::metadataRequestPolicy(Seconds responseTimeout, int attempts,
                                                                std::optional<UUID> retriesWaitForPass)
 {
-    DeviceRequestLane::Policy policy{.sendConfirmationTimeout = timings.verboseModeCommandTimeout,
-                                     .responseTimeout = responseTimeout,
-                                     .attempts = attempts,
-                                     .quietBeforeRetry = timings.parameterSpecificationResponseDrainDelay,
-                                     .retriesFailedSends = true};
+    auto policy = ostrel::metadataRequestPolicy(timings, responseTimeout, attempts);
     if (retriesWaitForPass)
         policy.waitForQuiet = [weak = weak_from_this(), owner = *retriesWaitForPass](Seconds quiet,
                                                                                      std::function<void()> due) {

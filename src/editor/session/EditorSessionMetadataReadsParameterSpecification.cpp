@@ -420,7 +420,7 @@ std::optional<std::string> EditorSession::parameterSpecificationFailureSummary()
 std::string EditorSession::incompleteSoftRowAssignmentSummary(const std::string& text) const
 {
     std::vector<std::string> parts{text};
-    const auto& unconfirmed = metadata.unconfirmedSoftRowAssignmentSlots;
+    const auto& unconfirmed = softRows_.unconfirmedSlots();
     if (!unconfirmed.empty()) {
         std::vector<int> numbers;
         for (int slot : unconfirmed)

@@ -56,9 +56,8 @@ struct ParameterDisplayRequest {
     std::function<void(const MIDISendResult&)> firstSendSettled; // called once
 };
 
-// The request lanes that read parameter specifications (0x16), display texts (0x17) and Soft Row
-// assignments (0x12): what each lane has in flight and what its late replies are still matched
-// against. Main thread only.
+// The request lanes that read parameter specifications (0x16) and display texts (0x17): what each
+// lane has in flight and what its late replies are still matched against. Main thread only.
 struct EditorSessionMetadataReadsState {
     using DisplayKey = ParameterDisplayMemory::DisplayKey;
     using DisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
@@ -74,18 +73,6 @@ struct EditorSessionMetadataReadsState {
     DisplayKeySet parameterDisplayInitialSendsAwaitingLateCompletion;
     DisplayKeyMap<ParameterDisplayRequest> parameterDisplayRequests;
     DisplayKeySet parameterDisplayRetriesDeferredForMetadata;
-
-
-    // Soft Row Assignment pass.
-    std::vector<std::optional<uint8_t>> softRowAssignmentWorking;
-    std::set<int> softRowAssignmentReceivedSlots;
-    std::optional<PCMProductID> softRowAssignmentExpectedProduct;
-    std::optional<uint8_t> softRowAssignmentExpectedAlgorithm;
-    std::optional<uint64_t> softRowAssignmentExpectedPresetGeneration;
-    std::vector<PCMParameterKey> softRowAssignmentSpecificationKeys;
-    // Raised whenever the Soft Row metadata owned by the edited preset is forgotten; late 0x12 and
-    // 0x1C replies of an older generation are no longer taken.
-    uint64_t presetOwnedSoftRowMetadataGeneration = 0;
 
     // Forgets every Parameter Display request in flight and every refresh mark.
     void clearParameterDisplayRequests()

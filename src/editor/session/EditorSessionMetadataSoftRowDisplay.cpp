@@ -129,7 +129,7 @@ void EditorSession::beginSoftRowDisplayPhase(const UUID& token)
     if (m.metadataToken != token || !m.metadataReadRoute || !routeIsStillSelected(*m.metadataReadRoute))
         return;
     if (m.metadataRefreshesPresetSoftRowsOnly) {
-        beginSoftRowAssignmentPass(token, {}); // a soft-rows-only refresh asks for no specifications
+        softRows_.begin(token, {}); // a soft-rows-only refresh asks for no specifications
         return;
     }
     m.softRowDisplayRequestToken = token;
@@ -254,7 +254,7 @@ void EditorSession::scheduleSoftRowAssignmentDiscovery(const UUID& token, std::v
         return;
     startMetadataFailureDrain(token, timings.softRowAssignmentDiscoveryDelay,
                               [token, keys = std::move(keys)](EditorSession& session) {
-                                  session.beginSoftRowAssignmentPass(token, keys);
+                                  session.softRowAssignmentReads().begin(token, keys);
                               });
 }
 

@@ -157,16 +157,10 @@ struct EditorSessionMetadataState {
     std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> displayRefreshPendingValues;
     std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> displayRefreshLastAttemptAt;
 
-    // Soft Row catalogue and assignments.
+    // Soft Row catalogue.
     std::optional<UUID> softRowDisplayRequestToken;
     std::optional<UUID> softRowDisplayPhaseAdvancedToken;
     std::optional<std::string> softRowDisplayUnavailableStatus;
-    std::optional<UUID> softRowAssignmentToken;
-    std::optional<int> softRowAssignmentExpectedSlot;
-    std::optional<uint8_t> softRowAssignmentExpectedDeviceID;
-    LateReplies<int, LateSoftRowAssignmentRequest> lateSoftRowAssignmentRequests;
-    std::set<int> unconfirmedSoftRowAssignmentSlots;
-    Seconds ignoreLateSoftRowAssignmentsUntil = -std::numeric_limits<Seconds>::infinity();
 
 
     std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash> parameterSpecifications;

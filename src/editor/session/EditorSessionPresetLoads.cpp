@@ -221,7 +221,7 @@ void EditorSession::pauseCompetingRequestsForRead()
     // The stopped pass's requests may still be answered: the read's request waits for the quiet.
     if (discovering)
         armMetadataReplyQuarantine(false);
-    resetSoftRowAssignmentPass(true);
+    softRows_.reset(true);
     customNames_.reset(true);
     m.priorityDisplayToken.reset();
     m.postScalarDisplayRefreshToken.reset();

@@ -143,8 +143,7 @@ void EditorSession::canonicalizeLiveMetadataProduct()
         route->sourceID == old.sourceID && route->destinationID == old.destinationID) {
         route->product = PCMProductID::pcm91;
         // The Soft Row passes in flight expect their answers in the proven product too.
-        if (m.softRowAssignmentToken)
-            metadataReads.softRowAssignmentExpectedProduct = PCMProductID::pcm91;
+        softRows_.adoptProduct(PCMProductID::pcm91);
         customNames_.adoptProduct(PCMProductID::pcm91);
     }
     log("Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11");

@@ -89,7 +89,7 @@ void EditorSession::handleRouteChange()
             const auto token = m.metadataToken;
             m.metadataToken.reset();
             endMetadataDiscovery(token);
-            resetSoftRowAssignmentPass(true);
+            softRows_.reset(true);
             resetLiveParameterMetadata();
             publishSoftRowDescriptors({});
             m.parameterDisplayValueCorrelationIsSafe = false;

@@ -372,15 +372,14 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              // Loading an algorithm resets its assignment pass, so the pass starts after it.
              s.setEffect(effectNamed("Rows"));
              h.advance(1);
-             m.softRowAssignmentToken = s.makeToken();
-             m.softRowAssignmentExpectedDeviceID = 0;
-             m.softRowAssignmentExpectedSlot = 0;
+             m.metadataToken = s.makeToken();
              m.metadataReadRoute = selectedRoute(s, pcm91, 0);
+             s.softRowAssignmentReads().begin(*m.metadataToken, {});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
          {"PCM declined Soft Row Assignment 0x12 slot 1; the unconfirmed row is hidden in Simple", closing},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().metadata.unconfirmedSoftRowAssignmentSlots, std::set<int>{0}); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().softRowAssignmentReads().unconfirmedSlots(), std::set<int>{0}); }},
     };
     for (const auto& c : cases)
         runFailureCase(c);

@@ -203,9 +203,14 @@ TEST(ParameterSpecificationFailureSummary, ListsKeysAndReasonsInTheirFixedOrder)
             s.metadata.metadataSpecificationFailures[key] = failure;
         EXPECT_EQ(s.parameterSpecificationFailureSummary(), c.summary);
         // The Soft Row summary comes before it.
-        s.metadata.unconfirmedSoftRowAssignmentSlots = {2, 7};
+        // The device refuses the first two Soft Row slots.
+        auto& rows = s.softRowAssignmentReads();
+        rows.begin(h.token, {});
+        ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
+        h.advance(0.61); // the quiet lane before the next slot
+        ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
         EXPECT_EQ(s.incompleteSoftRowAssignmentSummary("Text"),
-                  "Text · 0x12 incomplete · unconfirmed Simple slot(s) 3, 8 hidden · " + c.summary);
+                  "Text · 0x12 incomplete · unconfirmed Simple slot(s) 1, 2 hidden · " + c.summary);
     }
     DiscoveryHarness h;
     EXPECT_FALSE(h.s().parameterSpecificationFailureSummary());

@@ -15,12 +15,6 @@ namespace {
 constexpr uint8_t firstCustomControlCode = 0xE0;
 constexpr uint8_t lastCustomControlCode = 0xE3;
 
-// 127 addresses every device: it agrees with any Device ID.
-bool deviceIDsAgree(int a, int b)
-{
-    return a == 127 || b == 127 || a == b;
-}
-
 } // namespace
 
 CustomControlNameReads::CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue)
@@ -35,7 +29,7 @@ void CustomControlNameReads::begin(const UUID& token, std::vector<PCMParameterKe
     if (editor_.discoveryToken() != token || !effect || !route || !editor_.routeIsStillSelected(*route))
         return;
     std::set<uint8_t> ids;
-    const auto assignments = editor_.presetSoftRowAssignments();
+    const auto& assignments = editor_.presetAssignments();
     for (size_t slot = 0; slot < assignments.size() && slot < size_t(EditorSoftRowPresentationState::slotCount); ++slot)
         if (const auto& byte = assignments[slot];
             byte && *byte >= firstCustomControlCode && *byte <= lastCustomControlCode)

@@ -5,6 +5,7 @@
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/metadata/MetadataPassEditor.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
@@ -33,42 +34,14 @@ namespace ostrel {
 // (names and refusals) and by the reply quarantine; main thread only.
 class CustomControlNameReads {
 public:
-    // What the pass asks of the discovery and the device link around it. The root implements it;
-    // every completion it is handed runs only while the session exists.
-    class Editor {
+    // What only this pass asks beyond the Soft Row stage's editor.
+    class Editor : public virtual MetadataPassEditor {
     public:
-        virtual ~Editor() = default;
-
-        virtual const EditorSessionTimings& timings() const = 0;
-        // Sends a metadata request, tracked from its hand-off until the output confirms it.
-        virtual DeviceRequestLane::Send requestSend() = 0;
-
-        // ---- The discovery the pass belongs to
-        virtual std::optional<UUID> discoveryToken() const = 0;
-        virtual std::optional<VerboseSuppressionRoute> readRoute() const = 0;
-        virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
-        // The preset's Soft Row slots as the device confirmed them.
-        virtual std::vector<std::optional<uint8_t>> presetSoftRowAssignments() const = 0;
         // Raised whenever the preset's Soft Row metadata is forgotten.
         virtual uint64_t presetGeneration() const = 0;
-        // The context an answer from `product` and `deviceID` would belong to; none without one.
-        virtual std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product,
-                                                                            uint8_t deviceID) const = 0;
         // A late record is still good for the preset, the context and the reply's Device ID.
         virtual bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const = 0;
-        // The reply's product becomes the one the remaining requests use; false without an effect.
-        virtual bool adoptProductForRemainingRequests(const PCMSysExHeader& header) = 0;
-        // A late reply's product is taken for the metadata; false when its context is gone.
-        virtual bool adoptLateReplyProduct(const PCMSysExHeader& header) = 0;
-        // A late reply restarts the metadata quiet lane's wait; true when one was waiting.
-        virtual bool extendQuietWait(const PCMSysExHeader& header) = 0;
-        // Runs `then` once no metadata reply arrived for `delay`, while the discovery `owner` lasts.
-        virtual void waitForQuietReplies(const UUID& owner, Seconds delay, std::function<void()> then) = 0;
-        // The discovery stops: the output never confirmed a send.
-        virtual void stopForUnconfirmedSend(const UUID& token, const std::string& status, const std::string& line) = 0;
         virtual void showName(uint8_t controlID, const std::string& name) = 0;
-        // The pass is over: the Soft Row stage ends with the keys it was handed.
-        virtual void finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
     };
 
     // All four outlive the pass (the session owns them).

@@ -2,7 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeCustomControlNameEditor.h"
-#include "platform/ManualMainQueue.h"
+#include "QueueContext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,6 @@
 
 namespace ostrel {
 namespace {
-
-// The pass on one virtual clock: the context's delays and the lane's timers run on the same queue.
-struct QueueContext : FakeSessionContext {
-    explicit QueueContext(ManualMainQueue& q) : queue(q) {}
-    ManualMainQueue& queue;
-    Seconds now() const override { return queue.now(); }
-    void after(Seconds delay, std::function<void()> work) override { queue.asyncAfter(delay, std::move(work)); }
-};
 
 struct Fixture {
     explicit Fixture(std::vector<uint8_t> slots)
@@ -53,7 +45,7 @@ TEST(CustomControlNameReads, AsksForEachShownCustomControlOnceInOrderThenEndsThe
     Fixture f({0xE2, 0x10, 0xE2, 0xE0, 0xE3, 0x11, 0x12, 0x13, 0x14, 0x15});
     const std::vector<PCMParameterKey> keys{{1, 0}};
     f.reads.begin(f.token, keys);
-    ASSERT_EQ(f.editor.requestedControls(), (std::vector<int>{0}));
+    ASSERT_EQ(f.editor.requested(), (std::vector<int>{0}));
     f.editor.confirm();
     f.name(0, "Swell");
     EXPECT_EQ(f.editor.names, (std::map<uint8_t, std::string>{{0, "Swell"}}));
@@ -61,12 +53,12 @@ TEST(CustomControlNameReads, AsksForEachShownCustomControlOnceInOrderThenEndsThe
     f.queue.advance(0.06);
     EXPECT_EQ(f.editor.sends.size(), 1u);
     f.queue.advance(0.01); // the request interval after the answer
-    ASSERT_EQ(f.editor.requestedControls(), (std::vector<int>{0, 2}));
+    ASSERT_EQ(f.editor.requested(), (std::vector<int>{0, 2}));
     f.editor.confirm();
     f.name(2, "");
     EXPECT_EQ(f.context.logLines.back(), "Custom Control Name 0x1C was empty; retaining the 0x24 name");
     f.queue.advance(0.07);
-    ASSERT_EQ(f.editor.requestedControls(), (std::vector<int>{0, 2, 3}));
+    ASSERT_EQ(f.editor.requested(), (std::vector<int>{0, 2, 3}));
     f.editor.confirm();
     EXPECT_FALSE(f.editor.finished);
     f.name(3, "Tail");
@@ -120,14 +112,14 @@ TEST(CustomControlNameReads, AMissingNameWaitsForTheQuietLaneAndALateOneIsStillT
     EXPECT_EQ(f.context.logLines.back(), "Accepted late Custom Control Name 0x1C for the current preset");
     EXPECT_EQ(f.editor.sends.size(), 1u);
     f.editor.quietWaits[0].then();
-    ASSERT_EQ(f.editor.requestedControls(), (std::vector<int>{0, 1}));
+    ASSERT_EQ(f.editor.requested(), (std::vector<int>{0, 1}));
     f.editor.confirm();
     EXPECT_FALSE(f.reads.takeRefusal({PCMProductID::pcm91, 5, 0x1C})); // another device
     EXPECT_TRUE(f.reads.takeRefusal({PCMProductID::pcm91, 0, 0x1C}));
     EXPECT_TRUE(f.logged("PCM declined Custom Control Name 0x1C 1; retaining the 0x24 name"));
     ASSERT_EQ(f.editor.quietWaits.size(), 2u);
     f.editor.quietWaits[1].then();
-    EXPECT_EQ(f.editor.requestedControls(), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(f.editor.requested(), (std::vector<int>{0, 1, 3}));
 }
 
 TEST(CustomControlNameReads, AnUnconfirmedSendStopsTheDiscoveryAndRefusesLateNamesForAWhile)

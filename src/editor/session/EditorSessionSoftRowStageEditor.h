@@ -1,0 +1,49 @@
+#pragma once
+
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The discovery, the edited sound and the device link as the Soft Row stage's passes see them:
+// the root owns one and hands it to both. Completions it is handed run only while the session
+// exists.
+class EditorSessionSoftRowStageEditor final : public SoftRowAssignmentReads::Editor,
+                                              public CustomControlNameReads::Editor {
+public:
+    explicit EditorSessionSoftRowStageEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    DeviceRequestLane::Send requestSend() override;
+    std::optional<UUID> discoveryToken() const override;
+    std::optional<VerboseSuppressionRoute> readRoute() const override;
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
+    const std::vector<std::optional<uint8_t>>& presetAssignments() const override;
+    std::optional<LiveParameterMetadataContext> contextForReply(PCMProductID product, uint8_t deviceID) const override;
+    bool contextIsCurrent(const LiveParameterMetadataContext& context) const override;
+    bool adoptProductForRemainingRequests(const PCMSysExHeader& header) override;
+    bool adoptLateReplyProduct(const PCMSysExHeader& header) override;
+    bool extendQuietWait(const PCMSysExHeader& header) override;
+    void waitForQuietReplies(const UUID& owner, Seconds delay, std::function<void()> then) override;
+    void stopForUnconfirmedSend(const UUID& token, const std::string& status, const std::string& line) override;
+    void finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys) override;
+
+    PCMProductID wireProduct() const override;
+    uint8_t deviceID() const override;
+    void clearCustomControlNames() override;
+    void confirmLateSlot(int slot, uint8_t byte) override;
+    std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override;
+    void showStatus(const std::string& text) override;
+    void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) override;
+
+    uint64_t presetGeneration() const override;
+    bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const override;
+    void showName(uint8_t controlID, const std::string& name) override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

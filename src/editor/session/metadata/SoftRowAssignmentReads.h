@@ -1,0 +1,117 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/metadata/MetadataPassEditor.h"
+#include "platform/MainQueue.h"
+#include "protocol/PCM91Message.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The Soft Row Assignment (0x12) pass of a metadata discovery: the device is asked what each of
+// the ten Soft Row slots really shows, one slot at a time with up to four attempts. Its answers
+// correct the edited effect and its baseline; a slot it never confirms stays unconfirmed and its
+// row is hidden in Simple. It owns the preset's generation of Soft Row metadata: late answers of
+// an older generation are refused.
+//
+// Phases: idle -> slot i (sending, awaiting the answer, waiting for the quiet lane before a
+// retry) -> the request interval, or the metadata quiet lane after a missing answer, a refusal or
+// an answer to a retry -> slot i + 1 ... -> the slots are applied -> the custom-control names.
+// An unconfirmed send stops the discovery. After an ended pass, for a short while, answers are
+// taken neither as late ones nor as front-panel changes.
+//
+// Called by the discovery (start, reset, the product its replies proved), by the reply routing
+// (answers and refusals), by the preset's changes and by the reply quarantine; main thread only.
+class SoftRowAssignmentReads {
+public:
+    static constexpr int slotCount = 10;
+
+    class Editor : public virtual MetadataPassEditor {
+    public:
+        // The product and Device ID of the edited sound's device, when no route was captured.
+        virtual PCMProductID wireProduct() const = 0;
+        virtual uint8_t deviceID() const = 0;
+        virtual void clearCustomControlNames() = 0;
+        // A late answer confirmed `slot` as `byte`: the published slots, the edited effect and its
+        // baseline take it.
+        virtual void confirmLateSlot(int slot, uint8_t byte) = 0;
+        // The pass is over: the edited effect and its baseline take the confirmed slots, which are
+        // published. The changes as the log names them.
+        virtual std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) = 0;
+        // The status with what is still incomplete after it.
+        virtual void showStatus(const std::string& text) = 0;
+        // The slots are known: the custom-control names they show are read next.
+        virtual void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
+    };
+
+    SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    SoftRowAssignmentReads(const SoftRowAssignmentReads&) = delete;
+    SoftRowAssignmentReads& operator=(const SoftRowAssignmentReads&) = delete;
+
+    // Asks for the ten slots of the edited effect for the discovery `token`; without ten slots the
+    // Soft Row stage ends at once.
+    void begin(const UUID& token, std::vector<PCMParameterKey> keys);
+    // Ends the pass; with `ignoresLateReplies` no answer is taken for a short while. Late records
+    // and unconfirmed slots outlive it.
+    void reset(bool ignoresLateReplies);
+    // An answer for the slot in flight or a late one; false when it is neither.
+    bool handleReply(const PCMSoftRowAssignment& reply);
+    // The device refused a request: true when it was the one in flight (the slot stays unconfirmed).
+    bool takeRefusal(const PCMSysExHeader& header);
+    void adoptProduct(PCMProductID product);
+    // The preset's Soft Row metadata is forgotten: a new generation, no late answers, no
+    // unconfirmed slots, no pass.
+    void forgetPreset(bool ignoresLateReplies);
+    void releaseLateReplies();
+
+    uint64_t presetGeneration() const { return presetGeneration_; }
+    // A late record is still good for the preset, the context and the reply's Device ID.
+    bool lateRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const;
+    bool isRunning() const { return token_.has_value(); }
+    bool mayStillBeAnswered(Seconds now) const;
+    const DeviceRequestLane& lane() const { return lane_; }
+    const std::vector<std::optional<uint8_t>>& slots() const { return working_; }
+    const std::set<int>& unconfirmedSlots() const { return unconfirmed_; }
+    const LateReplies<int, LateSoftRowAssignmentRequest>& lateRequests() const { return lateRequests_; }
+    Seconds ignoresRepliesUntil() const { return ignoreUntil_; }
+    // The slots from `lower` to below `upper` not answered yet; only slots the pass holds count.
+    std::vector<int> unresolvedSlots(int lower, int upper) const;
+
+private:
+    bool requestIsCurrent(const UUID& token, int slot);
+    void request(const UUID& token, int slot);
+    void attemptFailed(const UUID& token, int slot, int attempt, bool retries, DeviceRequestLane::Failure failure,
+                       const std::string& detail);
+    void requestFailed(const UUID& token, int slot);
+    void continueAfterQuiet(const UUID& token, int slot);
+    void advance(const UUID& token, int slot);
+    void sendUnconfirmed(const UUID& token, int slot);
+    std::optional<UUID> activeOwner(const PCMSysExHeader& header, int slot) const;
+    void finish(const UUID& token);
+    bool algorithmHolds() const;
+
+    SessionContext& context_;
+    Editor& editor_;
+    DeviceRequestLane lane_;
+    std::optional<UUID> token_;
+    std::optional<int> expectedSlot_;
+    std::optional<PCMProductID> expectedProduct_;
+    std::optional<uint8_t> expectedDeviceID_;
+    std::optional<uint8_t> expectedAlgorithm_;
+    std::optional<uint64_t> expectedPresetGeneration_;
+    std::vector<std::optional<uint8_t>> working_;
+    std::set<int> received_;
+    std::vector<PCMParameterKey> specificationKeys_;
+    LateReplies<int, LateSoftRowAssignmentRequest> lateRequests_;
+    std::set<int> unconfirmed_;
+    uint64_t presetGeneration_ = 0;
+    Seconds ignoreUntil_ = -std::numeric_limits<Seconds>::infinity();
+};
+
+} // namespace ostrel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "FakeMetadataPassEditor.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// The Soft Row stage's editor as the Soft Row Assignment pass sees it: the slots it confirmed,
+// late or at its end, the statuses it showed and the name pass it handed over to.
+class FakeSoftRowAssignmentEditor : public SoftRowAssignmentReads::Editor, public FakeMetadataPassEditor {
+public:
+    std::vector<std::pair<int, uint8_t>> lateSlots;
+    std::optional<std::vector<std::optional<uint8_t>>> applied;
+    std::vector<std::string> changes; // what applying the slots reports as changed
+    std::vector<std::string> statuses;
+    std::optional<std::pair<UUID, std::vector<PCMParameterKey>>> namesRead;
+    int namesCleared = 0;
+
+    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
+    uint8_t deviceID() const override { return 0; }
+    void clearCustomControlNames() override { ++namesCleared; }
+    void confirmLateSlot(int slot, uint8_t byte) override { lateSlots.emplace_back(slot, byte); }
+    std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override
+    {
+        applied = slots;
+        return changes;
+    }
+    void showStatus(const std::string& text) override { statuses.push_back(text); }
+    void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) override
+    {
+        namesRead = std::pair{token, std::move(keys)};
+    }
+};
+
+} // namespace ostrel
