@@ -219,7 +219,8 @@ TEST_F(ProPagesFixture, ADisplayValueTypedWithItsUnitIsSentEscRestoresAndTabMove
     again->setText("90 ms");
     press(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(runMessageLoopUntil([&] { return !card(mix).displayField().isEditorOpen(); }, 5.0));
-    EXPECT_EQ(card(mix).displayField().displayValue(), "40 ms");
+    EXPECT_TRUE(runMessageLoopUntil([&] { return card(mix).displayField().displayValue() == "40 ms"; }, 5.0))
+        << card(mix).displayField().displayValue();
     EXPECT_EQ(onDevice(0), 40);
 
     // Tab commits this field and opens the next one of the page's Tab order.
