@@ -272,7 +272,7 @@ TEST_F(EditCardsFixture, SwitchingOnAnEmptyPatchAndDraggingItsPivotUploadsEachCh
     EXPECT_EQ(card.shownPivotEditors(), 2);
 
     // Wait for every upload of what came before, so each move below stands alone.
-    const auto settled = [&] { return session().live.patchUploadTokens.empty(); };
+    const auto settled = [&] { return session().liveEdits().state().patchUploadTokens.empty(); };
     ASSERT_TRUE(runMessageLoopUntil(settled, 5.0));
     const size_t before = patchUploads().size();
 

@@ -32,6 +32,7 @@
 #include "editor/session/EditorSessionRouteProofState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionScalarFadesEditor.h"
+#include "editor/session/ScalarDifferences.h"
 #include "editor/session/EditorSessionSnapshotState.h"
 #include "editor/session/EditorSessionSoftRowStageEditor.h"
 #include "editor/session/EditorSessionTimings.h"
@@ -138,6 +139,7 @@ private:
     CreativeActions creative_{context_, creativeEditor_, *this};
     EditorSessionLiveEditor liveEditor_{*this};
     LiveEdits live_{context_, liveEditor_};
+    SoundEdits soundEdits_{context_, liveEditor_, live_};
     EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor_{*this};
     ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
     EditorSessionScalarFadesEditor scalarFadesEditor_{*this};
@@ -497,10 +499,13 @@ public:
     //      Creative random (defined in those concerns' files)
     bool isLiveEditingEnabled() const;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
-    void applyControlValueFromPCM(uint8_t controlID, uint8_t value);
-    void applyPatchDestinationConfirmation(const PCMPatchAssignment& assignment);
-    bool consumeAdjustEcho(uint8_t value);
-    void refreshControlDisplays(uint8_t control, uint8_t value);
+    void applyControlValueFromPCM(uint8_t controlID, uint8_t value) { soundEdits_.applyControlValue(controlID, value); }
+    void applyPatchDestinationConfirmation(const PCMPatchAssignment& assignment)
+    {
+        soundEdits_.applyPatchAssignment(assignment);
+    }
+    bool consumeAdjustEcho(uint8_t value) { return live_.consumeAdjustEcho(value); }
+    void refreshControlDisplays(uint8_t control, uint8_t) { soundEdits_.refreshControlDisplays(control); }
     void refreshParameterMetadata(std::function<void(bool liveMetadata)> completion = {});
     void endMetadataDiscovery(const std::optional<UUID>& token);
     void resetLiveParameterMetadata();
@@ -525,7 +530,10 @@ public:
     void completeInitialParameterDisplaySend(const ParameterDisplayKey& displayKey);
     void closeInitialParameterDisplaySend(const PCMParameterKey& key);
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
-    void applyEchoedParameterValue(const PCMParameterValueMessage& message);
+    void applyEchoedParameterValue(const PCMParameterValueMessage& message)
+    {
+        soundEdits_.applyEchoedValue(message.type, message.offset, message.value);
+    }
     void refreshParameterCatalogStatus();
     void publishParameterDisplayRevision();
     std::optional<bool> acceptsLateParameterSpecification(const PCMParameterKey& key,
@@ -633,22 +641,40 @@ public:
     const PresetLibraryFolders& libraryFolders() const { return *folders_; }
 
     // ---- Live writes, controls, patches, custom-control names and uploads (EditorSessionLive*.cpp)
-    // The live lanes, read-only for views and tests; the session's edits go through liveEdits().
-    const LiveEditsState& live{live_.state()};
+    // The live lanes; the session's edits go through them.
     LiveEdits& liveEdits() { return live_; }
+    const LiveEdits& liveEdits() const { return live_; }
 
-    // Parameter edits and their live writes (EditorSessionLiveWrites.cpp)
-    void setType1Value(int offset, const PCMParameterValue& value);
-    void setType2Value(int offset, const PCMParameterValue& value);
+    // Parameter edits and their live writes (live/SoundEdits; the send: EditorSessionLiveWrites.cpp)
+    void setType1Value(int offset, const PCMParameterValue& value)
+    {
+        soundEdits_.setParameter(PCMParameterType::patchable, offset, value);
+    }
+    void setType2Value(int offset, const PCMParameterValue& value)
+    {
+        soundEdits_.setParameter(PCMParameterType::nonPatchable, offset, value);
+    }
     // The value that may be written (clamped or snapped), or none when the write is refused.
     std::optional<PCMParameterValue> validateScalarWrite(PCMParameterType type, int offset,
-                                                         const PCMParameterValue& value);
+                                                         const PCMParameterValue& value)
+    {
+        return soundEdits_.writableValue(type, offset, value);
+    }
     // The common send of commands and edits: refused in Offline mode, every send logged.
     void sendSysEx(std::vector<uint8_t> message, const std::string& label, std::function<void()> completion = {},
                    std::function<void(const MIDISendResult&)> failure = {});
-    bool parameterDiffersFromBaseline(PCMParameterType type, int offset) const;
-    bool canRevertParameterToBaseline(PCMParameterType type, int offset) const;
-    void revertParameterToBaseline(PCMParameterType type, int offset);
+    bool parameterDiffersFromBaseline(PCMParameterType type, int offset) const
+    {
+        return soundEdits_.parameterDiffersFromBaseline(type, offset);
+    }
+    bool canRevertParameterToBaseline(PCMParameterType type, int offset) const
+    {
+        return soundEdits_.canRevertParameterToBaseline(type, offset);
+    }
+    void revertParameterToBaseline(PCMParameterType type, int offset)
+    {
+        soundEdits_.revertParameterToBaseline(type, offset);
+    }
 
     // Expert drags (EditorSessionLiveExpertDrag.cpp)
     std::optional<UUID> beginExpertParameterGesture(PCMParameterType type, int offset);
@@ -684,37 +710,21 @@ public:
     static std::string parameterAddressText(uint8_t type, int offset);
     bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const;
 
-    // Scalar differences between two effects (EditorSessionLiveScalarDifferences.cpp); ranges are
-    // half-open, [begin, end).
-    static std::vector<EditorParameterMetadata> activeParameterMetadata(const std::vector<EditorParameterMetadata>& list);
-    static std::vector<int> changedType1Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
-                                                const ParameterKeySet& allowed);
-    static std::vector<int> changedType2Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
-                                                const ParameterKeySet& allowed);
-    static std::vector<PCMParameterKey> changedType1Keys(int begin, int end, const ParameterKeySet& allowed,
-                                                         const PCMEffect& from, const PCMEffect& to);
-    static std::vector<PCMParameterKey> changedType2Keys(int begin, int end, const ParameterKeySet& allowed,
-                                                         const PCMEffect& from, const PCMEffect& to);
-    static std::vector<int> allowedType1Offsets(int begin, int end, const ParameterKeySet& allowed);
-    static std::vector<int> allowedType2Offsets(int begin, int end, const ParameterKeySet& allowed);
-    static std::vector<int> changedCustomControlIndexes(int begin, int end, const PCMEffect& from, const PCMEffect& to);
-    static int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed);
-    static int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
-                                     bool forceAll);
-    std::vector<int> changedPatches(int begin, int end, const PCMEffect& from, const PCMEffect& to) const;
-    static uint16_t interpolatedScalarValue(uint16_t from, uint16_t to, double fraction);
+    // ADJUST and custom control values and texts (live/SoundEdits); control index 0-3 names a custom
+    // control, 4 ADJUST.
+    void setControlValue(int index, uint8_t value) { soundEdits_.setControlValue(index, value); }
+    void sendControlValueLive(int index, uint8_t value) { soundEdits_.sendControlValue(index, value); }
+    bool controlDiffersFromBaseline(int index) const { return soundEdits_.controlDiffersFromBaseline(index); }
+    void setControlText(int index, std::string PCMCustomControl::*field, const std::string& text)
+    {
+        soundEdits_.setControlText(index, field, text);
+    }
 
-    // ADJUST and custom control values and texts (EditorSessionLiveControls.cpp); control index 0-3
-    // names a custom control, 4 ADJUST.
-    void setControlValue(int index, uint8_t value);
-    void sendControlValueLive(int index, uint8_t value);
-    bool controlDiffersFromBaseline(int index) const;
-    void setControlText(int index, std::string PCMCustomControl::*field, const std::string& text);
-
-    // Patch edits and uploads (EditorSessionLivePatches.cpp)
-    void editPatch(int index, std::optional<UUID> gestureID, const std::function<void(PCMPatch&)>& mutation);
-    // Nothing when the patch is acceptable, else why not.
-    static std::optional<std::string> validatePivotSources(const PCMPatch& patch);
+    // Patch edits (live/SoundEdits)
+    void editPatch(int index, std::optional<UUID> gestureID, const std::function<void(PCMPatch&)>& mutation)
+    {
+        soundEdits_.editPatch(index, gestureID, mutation);
+    }
 
     // Where the edited sound comes from, its names and the Controls Mix lock (EditorSessionLiveIdentity.cpp)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const;

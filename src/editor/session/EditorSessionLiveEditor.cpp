@@ -68,4 +68,48 @@ bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMP
     return session_.sendExpertParameterPreview(key, value);
 }
 
+bool EditorSessionLiveEditor::canEdit()
+{
+    return session_.canEditParameters();
+}
+
+void EditorSessionLiveEditor::setSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+}
+
+void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                                         const std::string& mergeKey)
+{
+    session_.recordEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
+}
+
+void EditorSessionLiveEditor::refreshDirtyState()
+{
+    session_.refreshDirtyState();
+}
+
+const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
+{
+    return session_.identity.loadedEffectBaseline;
+}
+
+std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
+{
+    if (const auto origin = session_.currentFoundFactoryOrigin())
+        return origin->factory;
+    return std::nullopt;
+}
+
+void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
+{
+    session_.metadata.displayRefreshPendingValues[key] = value;
+    session_.scheduleParameterDisplayRefresh(key);
+}
+
+void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
+{
+    session_.metadata.parameterDisplayMemory.advanceValueGeneration(algorithm, key);
+}
+
 } // namespace ostrel

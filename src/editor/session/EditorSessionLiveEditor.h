@@ -1,14 +1,15 @@
 #pragma once
 
 #include "editor/session/live/LiveEdits.h"
+#include "editor/session/live/SoundEdits.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The session as the live lanes see it: the root owns one and hands it to them. Completions it is
-// handed run only while the session exists.
-class EditorSessionLiveEditor final : public LiveEdits::Editor {
+// The session as the live lanes and the sound's edits see it: the root owns one and hands it to
+// them. Completions it is handed run only while the session exists.
+class EditorSessionLiveEditor final : public LiveEdits::Editor, public SoundEdits::Editor {
 public:
     explicit EditorSessionLiveEditor(EditorSession& session) : session_(session) {}
 
@@ -25,6 +26,16 @@ public:
     void request(std::vector<uint8_t> message) override;
     void republishParameterDisplays() override;
     bool sendPreview(const PCMParameterKey& key, const PCMParameterValue& value) override;
+
+    bool canEdit() override;
+    void setSound(const PCMEffect& sound) override;
+    void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                    const std::string& mergeKey) override;
+    void refreshDirtyState() override;
+    const std::optional<PCMEffect>& baseline() const override;
+    std::optional<PCMEffect> factorySound() const override;
+    void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) override;
+    void displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key) override;
 
 private:
     EditorSession& session_;

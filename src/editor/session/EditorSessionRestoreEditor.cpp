@@ -163,7 +163,7 @@ std::optional<PCMEffect> EditorSessionRestoreEditor::factoryEffect(uint8_t bank,
 
 int EditorSessionRestoreEditor::scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const
 {
-    return EditorSession::scalarDifferenceCount(from, to, session_.scalarTransitionAllowedKeys(from, to));
+    return ostrel::scalarDifferenceCount(from, to, session_.scalarTransitionAllowedKeys(from, to));
 }
 
 bool EditorSessionRestoreEditor::transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,

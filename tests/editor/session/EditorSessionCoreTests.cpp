@@ -311,7 +311,7 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     session->liveEdits().beginGesture({1, 7});
     session->setEffect(effect);
     EXPECT_EQ(session->metadata.parameterDisplays.size(), 1u); // nothing changed: texts kept
-    EXPECT_TRUE(session->live.expertParameterGestures.empty()); // the drag ended with it
+    EXPECT_TRUE(session->liveEdits().state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
     EXPECT_TRUE(session->metadata.parameterDisplays.empty());

@@ -93,7 +93,7 @@ TEST(ControlValues, LocalEditsAndValuesFromTheDevice)
     s.offline().restore(true);
     s.setControlValue(0, 3);
     s.sendControlValueLive(0, 3);
-    EXPECT_TRUE(s.live.pendingControlSends.empty());
+    EXPECT_TRUE(s.liveEdits().state().pendingControlSends.empty());
 }
 
 TEST(ControlValues, AdjustEchoesAreConsumedInOrderWithinTheirWindow)
@@ -119,7 +119,7 @@ TEST(ControlValues, AdjustEchoesAreConsumedInOrderWithinTheirWindow)
     s.sendControlValueLive(4, 90);
     h.queue.advance(4.5);
     EXPECT_FALSE(s.consumeAdjustEcho(90));
-    EXPECT_TRUE(s.live.expectedAdjustEchoes.empty());
+    EXPECT_TRUE(s.liveEdits().state().expectedAdjustEchoes.empty());
 }
 
 TEST(ControlValues, AMovedControlRefreshesTheParametersItsPatchesDrive)
@@ -195,7 +195,7 @@ TEST(ControlNames, UnchangedMissingAndOfflineTextsSendNothing)
     s.setControlText(2, &PCMCustomControl::highLabel, "Far");
     EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
     EXPECT_EQ(s.effect()->customControls[2].highLabel, "Far");
-    EXPECT_TRUE(s.live.customControlNameUploads.empty());
+    EXPECT_TRUE(s.liveEdits().state().customControlNameUploads.empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }

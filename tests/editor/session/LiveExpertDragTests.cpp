@@ -51,7 +51,7 @@ TEST(ExpertDrag, ACommitRightAfterTheLastPreviewIsNotSentTwice)
         EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
         EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
         EXPECT_EQ(sentNumbers(h).size(), wait < 0.25 ? 1u : 2u) << wait;
-        EXPECT_FALSE(s.live.expertParameterGestures.count(*gesture));
+        EXPECT_FALSE(s.liveEdits().state().expertParameterGestures.count(*gesture));
     }
 }
 

@@ -149,12 +149,12 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
         s.parameterDisplayText(key, plain(40));
         h.queue.advance(0.5);
     }
-    EXPECT_EQ(s.live.blockedParameterDisplayRetryCount, 25);
+    EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
     s.library.libraryToken.reset();
     s.parameterDisplayText(key, plain(40));
-    EXPECT_EQ(s.live.blockedParameterDisplayRetryCount, 0);
+    EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 0);
 }
 
 TEST(SoftRowTexts, AssignmentChangesAndCachedLookups)

@@ -11,55 +11,6 @@ using namespace sessiontest;
 const std::string readOnlyText =
     "This parameter is read-only until the measured device map or PCM 0x16 provides its range and active flags.";
 
-TEST(LiveParameterWrite, ValidationClampsSnapsAndRefuses)
-{
-    const std::string selector = parameter_catalog_tables::sourceSelectorNames().front();
-    EditorParameterMetadata generic = measured(1, 30, 100);
-    generic.cameFromDeviceMap = false;
-    EditorParameterMetadata inactive = measured(1, 31, 100, "Level", EditorParameterMetadata::inactiveFlag);
-    struct Case {
-        PCMParameterType type;
-        int offset;
-        PCMParameterValue value;
-        std::optional<PCMParameterValue> expected;
-        std::optional<std::string> status;
-    };
-    const PCMParameterValue tempo = PCMParameterValue::fromTempo(3, 4);
-    const Case cases[] = {
-        {PCMParameterType::patchable, 12, plain(50), plain(50), {}},
-        {PCMParameterType::patchable, 12, plain(900), plain(100), {}}, // clamped to the maximum
-        {PCMParameterType::patchable, 13, tempo, tempo, {}},           // tempo-linkable: unclamped
-        {PCMParameterType::patchable, 12, tempo, {},
-         "The authoritative parameter specification does not permit tempo mode for this parameter."},
-        {PCMParameterType::nonPatchable, 3, tempo, {},
-         "This tempo-capable parameter cannot be written as a plain scalar value."},
-        {PCMParameterType::patchable, 30, plain(5), {}, readOnlyText}, // generic metadata only
-        {PCMParameterType::patchable, 31, plain(5), {}, readOnlyText}, // inactive
-        {PCMParameterType::patchable, 40, plain(5), {}, readOnlyText}, // no metadata at all
-        {PCMParameterType::patchable, 128, plain(5), {}, {}},
-        {PCMParameterType::system, 12, plain(5), {}, {}}, // measured, but never written live
-        // Source selectors keep only the device's own codes above 162.
-        {PCMParameterType::nonPatchable, 5, plain(170), plain(254), {}},
-        {PCMParameterType::nonPatchable, 5, plain(171), plain(162), {}},
-        {PCMParameterType::nonPatchable, 5, plain(163), plain(254), {}},
-        {PCMParameterType::nonPatchable, 5, plain(164), plain(255), {}},
-        {PCMParameterType::nonPatchable, 5, plain(253), plain(162), {}},
-        {PCMParameterType::nonPatchable, 5, plain(254), plain(254), {}},
-        {PCMParameterType::nonPatchable, 5, plain(255), plain(255), {}},
-        {PCMParameterType::nonPatchable, 3, plain(170), plain(170), {}}, // not a selector
-    };
-    for (const auto& c : cases) {
-        LiveHarness h({measured(1, 12, 100), measured(1, 13, 100, "Time", EditorParameterMetadata::tempoLinkableFlag),
-                       measured(2, 3, 200), measured(2, 5, 255, selector), measured(0, 12, 100), generic, inactive});
-        h.s().setReadStatus(std::nullopt);
-        EXPECT_EQ(h.s().validateScalarWrite(c.type, c.offset, c.value), c.expected) << c.offset;
-        EXPECT_EQ(h.s().readStatus(), c.status) << c.offset;
-    }
-    LiveHarness h;
-    h.s().setEffect(std::nullopt);
-    EXPECT_EQ(h.s().validateScalarWrite(PCMParameterType::patchable, 12, plain(5)), std::nullopt);
-}
-
 TEST(LiveParameterWrite, AnEditIsStoredRecordedAndWrittenOnce)
 {
     LiveHarness h;
@@ -234,12 +185,12 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     auto& s = h.s();
     int announcements = 0;
     auto watch = s.edit.effectStorage.sink([&](const auto&) { ++announcements; });
-    const uint64_t generation = s.live.expertParameterEffectGeneration;
+    const uint64_t generation = s.liveEdits().state().expertParameterEffectGeneration;
     s.liveEdits().beginGesture({1, 12});
     s.setEffect(s.effect());
     EXPECT_EQ(announcements, 0);
-    EXPECT_EQ(s.live.expertParameterEffectGeneration, generation + 1);
-    EXPECT_TRUE(s.live.expertParameterGestures.empty());
+    EXPECT_EQ(s.liveEdits().state().expertParameterEffectGeneration, generation + 1);
+    EXPECT_TRUE(s.liveEdits().state().expertParameterGestures.empty());
 
     s.metadata.metadataToken = s.makeToken();
     s.metadata.parameterDisplayValueCorrelationIsSafe = true;

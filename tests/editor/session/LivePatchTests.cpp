@@ -69,28 +69,8 @@ TEST(PatchEdits, ABurstUploadsOnceAtTheLatestAfterThreeTenths)
     EXPECT_EQ(h.assignments()[1].patchID, 4);
 }
 
-TEST(PatchEdits, PivotSourcesMustRise)
+TEST(PatchEdits, AnEditWithFallingPivotSourcesIsRefused)
 {
-    struct Case {
-        std::vector<uint8_t> positions;
-        bool connected;
-        std::optional<std::string> reason;
-    };
-    const Case cases[] = {
-        {{10, 5, 20}, true, "pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20)"},
-        {{10, 5, 20}, false, std::nullopt},
-        {{10, 10}, true, "pivot Sources must rise from Pivot 1 to Pivot 2 (would be 10 · 10)"},
-        {{10, 20, 30}, true, std::nullopt},
-        {{30}, true, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        PCMPatch patch;
-        patch.points.assign(PCMPatch::storedPointCount, {});
-        connect(patch, c.positions);
-        patch.isConnected = c.connected;
-        EXPECT_EQ(EditorSession::validatePivotSources(patch), c.reason);
-    }
-
     PatchHarness h;
     auto& s = h.s();
     const PCMEffect before = *s.effect();
@@ -146,53 +126,9 @@ TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
     s.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
     ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
     EXPECT_EQ(s.snapshots.undoHistory[0].name, "Patch 1");
-    EXPECT_TRUE(s.live.patchUploadTokens.empty());
+    EXPECT_TRUE(s.liveEdits().state().patchUploadTokens.empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
-}
-
-TEST(PatchEdits, TheDevicesAnswerBecomesThePatch)
-{
-    PatchHarness h;
-    auto& s = h.s();
-    PCMEffect e = *s.effect();
-    e.type1Parameters[12].tempoMode = true;
-    s.setEffect(e);
-    PCMPatchAssignment answer;
-    answer.patchID = 2;
-    answer.sourceIndex = 157;
-    answer.destinationOffset = 12;
-    answer.pointCount = 2;
-    answer.points.assign(8, {});
-    answer.points[1] = {127, 1024, 1, 1};
-    s.applyPatchDestinationConfirmation(answer);
-    const PCMPatch& confirmed = s.effect()->patches[2];
-    EXPECT_TRUE(confirmed.isConnected);
-    EXPECT_TRUE(confirmed.tempoMode);
-    EXPECT_EQ(confirmed.destinationListID, 3);
-    EXPECT_EQ(confirmed.destinationListIndex, 7);
-    EXPECT_EQ(confirmed.pointCount, 2);
-    EXPECT_EQ(confirmed.points[1], (PCMStoredPatchPoint{127, 1024}));
-    EXPECT_EQ(s.readStatus(), "PCM confirmed Patch 3 destination.");
-
-    answer.destinationOffset = 40; // a parameter the metadata does not know
-    s.applyPatchDestinationConfirmation(answer);
-    EXPECT_EQ(s.effect()->patches[2].destinationListID, 127);
-    EXPECT_EQ(s.effect()->patches[2].destinationListIndex, 40);
-    EXPECT_FALSE(s.effect()->patches[2].tempoMode);
-
-    answer.destinationOffset = 127;
-    s.applyPatchDestinationConfirmation(answer);
-    EXPECT_FALSE(s.effect()->patches[2].isConnected);
-    EXPECT_EQ(s.effect()->patches[2].pointCount, 0);
-    EXPECT_EQ(s.effect()->patches[2].destinationListIndex, 40); // kept
-    EXPECT_EQ(s.readStatus(), "PCM confirmed Patch 3 is disconnected.");
-    EXPECT_TRUE(s.snapshots.undoHistory.empty());
-
-    answer.patchID = 12;
-    const PCMEffect before = *s.effect();
-    s.applyPatchDestinationConfirmation(answer);
-    EXPECT_EQ(s.effect(), before);
 }
 
 } // namespace

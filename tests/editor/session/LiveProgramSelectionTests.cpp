@@ -88,10 +88,10 @@ TEST(ProgramSelectionSend, TheDevicesEchoIsRecognisedForFiveSeconds)
     h.queue.advance(0.2);
     EXPECT_FALSE(s.wasRecentlySelectedByApp(0, 12));
     // Every selection opens the write-settle window and a new generation.
-    const uint64_t generation = s.live.programChangeWriteGeneration;
+    const uint64_t generation = s.liveEdits().state().programChangeWriteGeneration;
     s.sendProgramSelection(0, 14, 1, {});
-    EXPECT_EQ(s.live.programChangeWriteGeneration, generation + 1);
-    EXPECT_DOUBLE_EQ(s.live.programChangeWritesAllowedAt, h.queue.now() + 2.5);
+    EXPECT_EQ(s.liveEdits().state().programChangeWriteGeneration, generation + 1);
+    EXPECT_DOUBLE_EQ(s.liveEdits().state().programChangeWritesAllowedAt, h.queue.now() + 2.5);
 }
 
 } // namespace

@@ -69,6 +69,9 @@ public:
 
     // Read-only, for the session's views and tests.
     const LiveEditsState& state() const { return state_; }
+    // Edits go to the device as they happen; control values only with an output selected.
+    bool writesGoLive() const { return editor_.liveEditingEnabled(); }
+    bool controlsGoLive() const { return editor_.liveEditingEnabled() && editor_.hasDestination(); }
 
     // ---- Parameter values
     void writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value);

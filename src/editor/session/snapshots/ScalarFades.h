@@ -2,6 +2,7 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/EditorSessionTimings.h"
+#include "editor/session/ScalarDifferences.h"
 #include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionContext.h"
 #include "midi/MIDIOutputLinkKind.h"
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace ostrel {
-
-using ParameterKeySet = std::unordered_set<PCMParameterKey, PCMParameterKeyHash>;
 
 // The pacing of every scalar transition (a known-scalar transition, the Random Parameters Fade, a
 // snapshot morph): how fast one message may go on the link, how many frames a Fade gets and when

@@ -1,4 +1,6 @@
-#include "editor/session/EditorSession.h"
+#include "editor/session/ScalarDifferences.h"
+
+#include "protocol/PCMParameterType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,7 @@ namespace {
 // start effect's array every value counts as different.
 template <class Values>
 std::vector<int> changedOffsets(int begin, int end, PCMParameterType type, const Values& from, const Values& to,
-                                const EditorSession::ParameterKeySet& allowed)
+                                const ParameterKeySet& allowed)
 {
     std::vector<int> result;
     end = std::min(end, int(to.size()));
@@ -23,7 +25,7 @@ std::vector<int> changedOffsets(int begin, int end, PCMParameterType type, const
     return result;
 }
 
-std::vector<int> allowedOffsets(int begin, int end, PCMParameterType type, const EditorSession::ParameterKeySet& allowed)
+std::vector<int> allowedOffsets(int begin, int end, PCMParameterType type, const ParameterKeySet& allowed)
 {
     std::vector<int> result;
     for (int offset = std::max(begin, 0); offset < end; ++offset)
@@ -42,50 +44,42 @@ std::vector<PCMParameterKey> keysOf(PCMParameterType type, const std::vector<int
 
 } // namespace
 
-std::vector<EditorParameterMetadata> EditorSession::activeParameterMetadata(const std::vector<EditorParameterMetadata>& list)
-{
-    std::vector<EditorParameterMetadata> result;
-    std::copy_if(list.begin(), list.end(), std::back_inserter(result),
-                 [](const EditorParameterMetadata& m) { return m.isActive(); });
-    return result;
-}
-
-std::vector<int> EditorSession::changedType1Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
+std::vector<int> changedType1Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
                                                     const ParameterKeySet& allowed)
 {
     return changedOffsets(begin, end, PCMParameterType::patchable, from.type1Parameters, to.type1Parameters, allowed);
 }
 
-std::vector<int> EditorSession::changedType2Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
+std::vector<int> changedType2Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
                                                     const ParameterKeySet& allowed)
 {
     return changedOffsets(begin, end, PCMParameterType::nonPatchable, from.type2Parameters, to.type2Parameters,
                           allowed);
 }
 
-std::vector<PCMParameterKey> EditorSession::changedType1Keys(int begin, int end, const ParameterKeySet& allowed,
+std::vector<PCMParameterKey> changedType1Keys(int begin, int end, const ParameterKeySet& allowed,
                                                              const PCMEffect& from, const PCMEffect& to)
 {
     return keysOf(PCMParameterType::patchable, changedType1Offsets(begin, end, from, to, allowed));
 }
 
-std::vector<PCMParameterKey> EditorSession::changedType2Keys(int begin, int end, const ParameterKeySet& allowed,
+std::vector<PCMParameterKey> changedType2Keys(int begin, int end, const ParameterKeySet& allowed,
                                                              const PCMEffect& from, const PCMEffect& to)
 {
     return keysOf(PCMParameterType::nonPatchable, changedType2Offsets(begin, end, from, to, allowed));
 }
 
-std::vector<int> EditorSession::allowedType1Offsets(int begin, int end, const ParameterKeySet& allowed)
+std::vector<int> allowedType1Offsets(int begin, int end, const ParameterKeySet& allowed)
 {
     return allowedOffsets(begin, end, PCMParameterType::patchable, allowed);
 }
 
-std::vector<int> EditorSession::allowedType2Offsets(int begin, int end, const ParameterKeySet& allowed)
+std::vector<int> allowedType2Offsets(int begin, int end, const ParameterKeySet& allowed)
 {
     return allowedOffsets(begin, end, PCMParameterType::nonPatchable, allowed);
 }
 
-std::vector<int> EditorSession::changedCustomControlIndexes(int begin, int end, const PCMEffect& from,
+std::vector<int> changedCustomControlIndexes(int begin, int end, const PCMEffect& from,
                                                             const PCMEffect& to)
 {
     std::vector<int> result;
@@ -97,12 +91,12 @@ std::vector<int> EditorSession::changedCustomControlIndexes(int begin, int end, 
     return result;
 }
 
-int EditorSession::scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed)
+int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed)
 {
     return transitionScalarCount(from, to, allowed, false);
 }
 
-int EditorSession::transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
+int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
                                          bool forceAll)
 {
     const int type1 = int(to.type1Parameters.size());
@@ -115,7 +109,8 @@ int EditorSession::transitionScalarCount(const PCMEffect& from, const PCMEffect&
     return int(values + controls) + (from.adjust.lastValue != to.adjust.lastValue ? 1 : 0);
 }
 
-std::vector<int> EditorSession::changedPatches(int begin, int end, const PCMEffect& from, const PCMEffect& to) const
+std::vector<int> changedPatches(int begin, int end, const PCMEffect& from, const PCMEffect& to,
+                                const std::vector<EditorParameterMetadata>& metadata)
 {
     std::vector<int> result;
     end = std::min(end, int(to.patches.size()));
@@ -130,15 +125,14 @@ std::vector<int> EditorSession::changedPatches(int begin, int end, const PCMEffe
         }
         if (!target.isConnected || target.pointCount == 0)
             continue;
-        const auto entry =
-            EditorParameterMetadata::entry(target.destinationListID, target.destinationListIndex, editorMetadata());
+        const auto entry = EditorParameterMetadata::entry(target.destinationListID, target.destinationListIndex, metadata);
         if (!entry || entry->key.offset > 126)
             result.push_back(i);
     }
     return result;
 }
 
-uint16_t EditorSession::interpolatedScalarValue(uint16_t from, uint16_t to, double fraction)
+uint16_t interpolatedScalarValue(uint16_t from, uint16_t to, double fraction)
 {
     const double value = std::round(double(from) + (double(to) - double(from)) * fraction);
     if (!std::isfinite(value))

@@ -1,0 +1,383 @@
+#include "editor/session/live/SoundEdits.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+constexpr int adjustIndex = PCMCustomControl::adjustID;
+// A patch answer with this destination is disconnected.
+constexpr int noDestinationOffset = 127;
+
+PCMParameterKey keyOf(PCMParameterType type, int offset)
+{
+    return {rawValue(type), offset};
+}
+
+// A selector above 162 names the same few sources in several codes; the device keeps two of them.
+uint16_t snappedSourceCode(uint16_t value)
+{
+    if (value < 163 || value > 253)
+        return value;
+    if (value == 163)
+        return 254;
+    if (value == 164)
+        return 255;
+    return value % 2 == 1 ? 162 : 254;
+}
+
+// The effect with one parameter replaced, or none when the effect has no such parameter.
+std::optional<PCMEffect> withParameter(const PCMEffect& effect, PCMParameterType type, int offset,
+                                       const PCMParameterValue& value)
+{
+    if (offset < 0)
+        return std::nullopt;
+    PCMEffect changed = effect;
+    if (type == PCMParameterType::patchable && size_t(offset) < changed.type1Parameters.size())
+        changed.type1Parameters[size_t(offset)] = value;
+    else if (type == PCMParameterType::nonPatchable && size_t(offset) < changed.type2Parameters.size())
+        changed.type2Parameters[size_t(offset)] = uint16_t(value.lowByte + 256 * value.highByte);
+    else
+        return std::nullopt;
+    return changed;
+}
+
+// The stored value of one parameter of an effect, Type 2 as a plain number.
+std::optional<PCMParameterValue> storedValue(const PCMEffect& effect, PCMParameterType type, int offset)
+{
+    if (offset < 0)
+        return std::nullopt;
+    if (type == PCMParameterType::patchable && size_t(offset) < effect.type1Parameters.size())
+        return effect.type1Parameters[size_t(offset)];
+    if (type == PCMParameterType::nonPatchable && size_t(offset) < effect.type2Parameters.size())
+        return PCMParameterValue::fromAbsoluteValue(effect.type2Parameters[size_t(offset)]);
+    return std::nullopt;
+}
+
+// The control's record inside an effect, or none for an index the effect does not have.
+PCMCustomControl* controlIn(PCMEffect& effect, int index)
+{
+    if (index == adjustIndex)
+        return &effect.adjust;
+    if (index < 0 || size_t(index) >= effect.customControls.size())
+        return nullptr;
+    return &effect.customControls[size_t(index)];
+}
+
+std::string controlEditLabel(int index)
+{
+    return index == adjustIndex ? std::string("ADJUST") : fmt::format("Custom Control {}", index + 1);
+}
+
+// The patch source code by which patches name a control.
+uint8_t patchSourceCode(int index)
+{
+    return index == adjustIndex ? 157 : uint8_t(index + 158);
+}
+
+} // namespace
+
+SoundEdits::SoundEdits(SessionContext& context, Editor& editor, LiveEdits& live)
+    : context_(context), editor_(editor), live_(live)
+{
+}
+
+bool SoundEdits::applyEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                           const std::string& mergeKey)
+{
+    if (after == before)
+        return false;
+    editor_.setSound(after);
+    editor_.recordEdit(before, after, label, mergeKey);
+    editor_.refreshDirtyState();
+    return true;
+}
+
+std::optional<PCMParameterValue> SoundEdits::writableValue(PCMParameterType type, int offset,
+                                                           const PCMParameterValue& value)
+{
+    if (offset < 0 || offset >= 128)
+        return std::nullopt;
+    const auto& current = context_.effect();
+    if (!current)
+        return std::nullopt;
+    const PCMParameterKey key = keyOf(type, offset);
+    const auto& list = context_.parameterMetadata();
+    const auto entry = std::find_if(list.begin(), list.end(), [&](const EditorParameterMetadata& m) {
+        return m.key == key && (m.cameFromDevice || m.cameFromDeviceMap) && m.isActive();
+    });
+    if (entry == list.end()) {
+        context_.showStatus("This parameter is read-only until the measured device map or PCM 0x16 provides its range "
+                            "and active flags.");
+        return std::nullopt;
+    }
+    switch (type) {
+    case PCMParameterType::system: return std::nullopt;
+    case PCMParameterType::patchable: {
+        if (size_t(offset) >= current->type1Parameters.size())
+            return std::nullopt;
+        if (value.tempoMode) {
+            if (entry->flags & EditorParameterMetadata::tempoLinkableFlag)
+                return value;
+            context_.showStatus("The authoritative parameter specification does not permit tempo mode for this "
+                                "parameter.");
+            return std::nullopt;
+        }
+        return PCMParameterValue::fromAbsoluteValue(std::min(value.absoluteValue(), entry->maximumValue));
+    }
+    case PCMParameterType::nonPatchable: {
+        if (size_t(offset) >= current->type2Parameters.size())
+            return std::nullopt;
+        if (value.tempoMode) {
+            context_.showStatus("This tempo-capable parameter cannot be written as a plain scalar value.");
+            return std::nullopt;
+        }
+        uint16_t number = std::min(value.absoluteValue(), entry->maximumValue);
+        if (entry->isControlSourceSelector())
+            number = snappedSourceCode(number);
+        return PCMParameterValue::fromAbsoluteValue(number);
+    }
+    }
+    return std::nullopt;
+}
+
+void SoundEdits::setParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
+{
+    if (type == PCMParameterType::system || !editor_.canEdit())
+        return;
+    const auto validated = writableValue(type, offset, value);
+    const auto old = context_.effect();
+    if (!validated || !old)
+        return;
+    const auto changed = withParameter(*old, type, offset, *validated);
+    const std::string mergeKey = fmt::format("{}:{}", type == PCMParameterType::patchable ? "type1" : "type2", offset);
+    if (!changed || !applyEdit(*old, *changed, "Parameter", mergeKey))
+        return;
+    if (!live_.writesGoLive())
+        return;
+    live_.writeParameter(type, offset, *validated);
+    if (const auto& now = context_.effect())
+        if (const auto stored = storedValue(*now, type, offset))
+            editor_.refreshDisplay(keyOf(type, offset), *stored);
+}
+
+void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMParameterValue& value)
+{
+    // The device reports a value of its own: the next live write of any key must go out.
+    live_.forgetLastWrites();
+    const auto& current = context_.effect();
+    if (!current)
+        return;
+    const auto changed = withParameter(*current, type, offset, value);
+    if (!changed)
+        return;
+    editor_.setSound(*changed);
+    editor_.refreshDirtyState();
+}
+
+bool SoundEdits::parameterDiffersFromBaseline(PCMParameterType type, int offset) const
+{
+    const auto& current = context_.effect();
+    const auto& baseline = editor_.baseline();
+    if (!current || !baseline || type == PCMParameterType::system)
+        return false;
+    const auto a = storedValue(*current, type, offset);
+    const auto b = storedValue(*baseline, type, offset);
+    return a && b && *a != *b;
+}
+
+bool SoundEdits::canRevertParameterToBaseline(PCMParameterType type, int offset) const
+{
+    const auto factory = editor_.factorySound();
+    const auto& current = context_.effect();
+    const auto& baseline = editor_.baseline();
+    if (!factory || !current || !baseline || type == PCMParameterType::system ||
+        parameterDiffersFromBaseline(type, offset))
+        return false;
+    const auto mine = storedValue(*current, type, offset);
+    const auto factoryValue = storedValue(*factory, type, offset);
+    return storedValue(*baseline, type, offset) && mine && factoryValue && *mine != *factoryValue;
+}
+
+void SoundEdits::revertParameterToBaseline(PCMParameterType type, int offset)
+{
+    if (!editor_.canEdit())
+        return;
+    std::optional<PCMParameterValue> target;
+    if (canRevertParameterToBaseline(type, offset))
+        target = storedValue(*editor_.factorySound(), type, offset);
+    else if (const auto& baseline = editor_.baseline(); baseline && type != PCMParameterType::system)
+        target = storedValue(*baseline, type, offset);
+    if (target)
+        setParameter(type, offset, *target);
+}
+
+void SoundEdits::setControlValue(int index, uint8_t value)
+{
+    if (!editor_.canEdit())
+        return;
+    const auto old = context_.effect();
+    if (!old)
+        return;
+    PCMEffect changed = *old;
+    PCMCustomControl* control = controlIn(changed, index);
+    if (!control)
+        return;
+    control->lastValue = value;
+    applyEdit(*old, changed, controlEditLabel(index), fmt::format("control:{}", index));
+}
+
+void SoundEdits::sendControlValue(int index, uint8_t value)
+{
+    if (!editor_.canEdit() || !live_.controlsGoLive())
+        return;
+    live_.sendControlValue(index, value);
+    refreshControlDisplays(uint8_t(index));
+}
+
+bool SoundEdits::controlDiffersFromBaseline(int index) const
+{
+    const auto& current = context_.effect();
+    const auto& baseline = editor_.baseline();
+    if (!current || !baseline)
+        return false;
+    const auto a = LiveEdits::customControlRecord(*current, index);
+    const auto b = LiveEdits::customControlRecord(*baseline, index);
+    return a && b && a->lastValue != b->lastValue;
+}
+
+void SoundEdits::setControlText(int index, std::string PCMCustomControl::*field, const std::string& text)
+{
+    if (!editor_.canEdit())
+        return;
+    const auto old = context_.effect();
+    if (!old || !field)
+        return;
+    PCMEffect changed = *old;
+    PCMCustomControl* control = controlIn(changed, index);
+    if (!control)
+        return;
+    // Fitting the text to the device's field is the message's work; the editor keeps it as typed.
+    control->*field = text;
+    if (applyEdit(*old, changed, controlEditLabel(index), fmt::format("control:{}", index)) &&
+        LiveEdits::customControlTextsDiffer(*old, changed, index))
+        live_.scheduleControlNameUpload(index);
+}
+
+void SoundEdits::applyControlValue(uint8_t index, uint8_t value)
+{
+    const auto& current = context_.effect();
+    if (!current)
+        return;
+    PCMEffect changed = *current;
+    PCMCustomControl* control = controlIn(changed, index);
+    if (!control)
+        return;
+    control->lastValue = value;
+    editor_.setSound(changed);
+    editor_.refreshDirtyState();
+    refreshControlDisplays(index);
+}
+
+void SoundEdits::refreshControlDisplays(uint8_t index)
+{
+    const auto& current = context_.effect();
+    if (!current)
+        return;
+    const uint8_t source = patchSourceCode(index);
+    const uint8_t algorithm = current->algorithmID;
+    const std::vector<PCMPatch> patches = current->patches;
+    for (const auto& patch : patches) {
+        if (!patch.isConnected || patch.sourceIndex != source)
+            continue;
+        const auto entry = EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex,
+                                                          context_.parameterMetadata());
+        if (!entry)
+            continue;
+        editor_.displayedValueMoved(algorithm, entry->key);
+        const auto& now = context_.effect();
+        const auto value = now ? storedValue(*now, PCMParameterType(entry->key.type), entry->key.offset) : std::nullopt;
+        if (value)
+            editor_.refreshDisplay(entry->key, *value);
+    }
+}
+
+void SoundEdits::editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation)
+{
+    if (!editor_.canEdit())
+        return;
+    const auto old = context_.effect();
+    if (!old || index < 0 || size_t(index) >= old->patches.size())
+        return;
+    PCMEffect changed = *old;
+    mutation(changed.patches[size_t(index)]);
+    if (changed == *old)
+        return;
+    if (const auto reason = pivotSourcesProblem(changed.patches[size_t(index)])) {
+        context_.showStatus(fmt::format("Patch {}: {}; the edit was not applied.", index + 1, *reason));
+        context_.log(fmt::format("Patch {} edit rejected: {}", index + 1, *reason));
+        return;
+    }
+    const std::string mergeKey = gesture ? "gesture:" + gesture->uuidString() : fmt::format("patch:{}", index);
+    applyEdit(*old, changed, fmt::format("Patch {}", index + 1), mergeKey);
+    live_.schedulePatchUpload(index);
+}
+
+std::optional<std::string> SoundEdits::pivotSourcesProblem(const PCMPatch& patch)
+{
+    if (!patch.isConnected || patch.pointCount < 2)
+        return std::nullopt;
+    const size_t count = std::min<size_t>(patch.pointCount, patch.points.size());
+    bool rising = true;
+    std::string positions;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && patch.points[i].position <= patch.points[i - 1].position)
+            rising = false;
+        positions += (i ? " · " : "") + std::to_string(patch.points[i].position);
+    }
+    if (rising)
+        return std::nullopt;
+    return fmt::format("pivot Sources must rise from Pivot 1 to Pivot {} (would be {})", count, positions);
+}
+
+void SoundEdits::applyPatchAssignment(const PCMPatchAssignment& assignment)
+{
+    const auto& current = context_.effect();
+    if (!current || assignment.patchID >= current->patches.size())
+        return;
+    PCMEffect changed = *current;
+    PCMPatch& patch = changed.patches[assignment.patchID];
+    const bool connected = assignment.destinationOffset != noDestinationOffset && assignment.pointCount != 0;
+    std::vector<PCMStoredPatchPoint> points;
+    for (const auto& point : assignment.points)
+        points.push_back({point.position, point.value});
+    bool tempoMode = false;
+    if (connected) {
+        const auto& list = context_.parameterMetadata();
+        const auto entry = std::find_if(list.begin(), list.end(), [&](const EditorParameterMetadata& m) {
+            return m.key.type == rawValue(PCMParameterType::patchable) && m.key.offset == assignment.destinationOffset;
+        });
+        if (entry != list.end()) {
+            patch.destinationListID = entry->destinationListID;
+            patch.destinationListIndex = entry->destinationListIndex;
+            tempoMode = assignment.destinationOffset < changed.type1Parameters.size() &&
+                        changed.type1Parameters[assignment.destinationOffset].tempoMode;
+        } else {
+            patch.destinationListID = 127;
+            patch.destinationListIndex = assignment.destinationOffset;
+        }
+    }
+    patch.isConnected = connected;
+    patch.tempoMode = tempoMode;
+    patch.sourceIndex = assignment.sourceIndex;
+    patch.pointCount = connected ? assignment.pointCount : 0;
+    patch.points = std::move(points);
+    editor_.setSound(changed);
+    editor_.refreshDirtyState();
+    context_.showStatus(connected ? fmt::format("PCM confirmed Patch {} destination.", assignment.patchID + 1)
+                                  : fmt::format("PCM confirmed Patch {} is disconnected.", assignment.patchID + 1));
+}
+
+} // namespace ostrel

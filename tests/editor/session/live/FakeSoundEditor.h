@@ -1,0 +1,47 @@
+#pragma once
+
+#include "editor/session/live/SoundEdits.h"
+
+#include "../FakeSessionContext.h"
+
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The session around the sound's edits as a test sets it up: an editor that is busy when the test
+// says so, the sound kept in the context, every undo step and every display asked for kept.
+class FakeSoundEditor : public SoundEdits::Editor {
+public:
+    explicit FakeSoundEditor(FakeSessionContext& context) : context_(context) {}
+
+    bool editable = true;
+    std::optional<PCMEffect> loaded;
+    std::optional<PCMEffect> factory;
+    struct Step {
+        std::string label;
+        std::string mergeKey;
+    };
+    std::vector<Step> steps;
+    std::vector<std::pair<PCMParameterKey, PCMParameterValue>> displays;
+
+    bool canEdit() override { return editable; }
+    void setSound(const PCMEffect& sound) override { context_.sound = sound; }
+    void recordEdit(const PCMEffect&, const PCMEffect&, const std::string& label, const std::string& mergeKey) override
+    {
+        steps.push_back({label, mergeKey});
+    }
+    void refreshDirtyState() override {}
+    const std::optional<PCMEffect>& baseline() const override { return loaded; }
+    std::optional<PCMEffect> factorySound() const override { return factory; }
+    void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) override
+    {
+        displays.emplace_back(key, value);
+    }
+    void displayedValueMoved(uint8_t, const PCMParameterKey&) override {}
+
+private:
+    FakeSessionContext& context_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,210 @@
+#include "editor/session/live/SoundEdits.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeLiveEditor.h"
+#include "FakeSoundEditor.h"
+
+#include "editor/catalog/EditorParameterMetadata.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+const std::string readOnlyText =
+    "This parameter is read-only until the measured device map or PCM 0x16 provides its range and active flags.";
+
+PCMParameterValue plain(uint16_t value)
+{
+    return PCMParameterValue::fromAbsoluteValue(value);
+}
+
+// A parameter whose range the device map measured.
+EditorParameterMetadata measured(uint8_t type, int offset, uint16_t maximum, std::string name = "Level",
+                                 uint8_t flags = 0, uint8_t listID = 0, uint16_t listIndex = 0)
+{
+    EditorParameterMetadata m;
+    m.key = {type, offset};
+    m.rowName = "Row";
+    m.parameterName = std::move(name);
+    m.maximumValue = maximum;
+    m.flags = flags;
+    m.destinationListID = listID;
+    m.destinationListIndex = listIndex;
+    m.cameFromDeviceMap = true;
+    return m;
+}
+
+struct Fixture {
+    FakeSessionContext context;
+    FakeLiveEditor liveEditor;
+    LiveEdits live{context, liveEditor};
+    FakeSoundEditor editor{context};
+    SoundEdits edits{context, editor, live};
+
+    explicit Fixture(std::vector<EditorParameterMetadata> metadata = {})
+    {
+        context.sound = PCMEffect::emptyRegister();
+        context.metadata = std::move(metadata);
+    }
+};
+
+TEST(SoundEditValues, ValidationClampsSnapsAndRefuses)
+{
+    const std::string selector = parameter_catalog_tables::sourceSelectorNames().front();
+    EditorParameterMetadata generic = measured(1, 30, 100);
+    generic.cameFromDeviceMap = false;
+    EditorParameterMetadata inactive = measured(1, 31, 100, "Level", EditorParameterMetadata::inactiveFlag);
+    struct Case {
+        PCMParameterType type;
+        int offset;
+        PCMParameterValue value;
+        std::optional<PCMParameterValue> expected;
+        std::optional<std::string> status;
+    };
+    const PCMParameterValue tempo = PCMParameterValue::fromTempo(3, 4);
+    const Case cases[] = {
+        {PCMParameterType::patchable, 12, plain(50), plain(50), {}},
+        {PCMParameterType::patchable, 12, plain(900), plain(100), {}}, // clamped to the maximum
+        {PCMParameterType::patchable, 13, tempo, tempo, {}},           // tempo-linkable: unclamped
+        {PCMParameterType::patchable, 12, tempo, {},
+         "The authoritative parameter specification does not permit tempo mode for this parameter."},
+        {PCMParameterType::nonPatchable, 3, tempo, {},
+         "This tempo-capable parameter cannot be written as a plain scalar value."},
+        {PCMParameterType::patchable, 30, plain(5), {}, readOnlyText}, // generic metadata only
+        {PCMParameterType::patchable, 31, plain(5), {}, readOnlyText}, // inactive
+        {PCMParameterType::patchable, 40, plain(5), {}, readOnlyText}, // no metadata at all
+        {PCMParameterType::patchable, 128, plain(5), {}, {}},
+        {PCMParameterType::system, 12, plain(5), {}, {}}, // measured, but never written live
+        // Source selectors keep only the device's own codes above 162.
+        {PCMParameterType::nonPatchable, 5, plain(170), plain(254), {}},
+        {PCMParameterType::nonPatchable, 5, plain(171), plain(162), {}},
+        {PCMParameterType::nonPatchable, 5, plain(163), plain(254), {}},
+        {PCMParameterType::nonPatchable, 5, plain(164), plain(255), {}},
+        {PCMParameterType::nonPatchable, 5, plain(253), plain(162), {}},
+        {PCMParameterType::nonPatchable, 5, plain(254), plain(254), {}},
+        {PCMParameterType::nonPatchable, 5, plain(255), plain(255), {}},
+        {PCMParameterType::nonPatchable, 3, plain(170), plain(170), {}}, // not a selector
+    };
+    for (const auto& c : cases) {
+        Fixture f({measured(1, 12, 100), measured(1, 13, 100, "Time", EditorParameterMetadata::tempoLinkableFlag),
+                   measured(2, 3, 200), measured(2, 5, 255, selector), measured(0, 12, 100), generic, inactive});
+        EXPECT_EQ(f.edits.writableValue(c.type, c.offset, c.value), c.expected) << c.offset;
+        EXPECT_EQ(f.context.statuses.empty() ? std::nullopt : std::optional(f.context.statuses.back()), c.status)
+            << c.offset;
+    }
+    Fixture f({measured(1, 12, 100)});
+    f.context.sound.reset();
+    EXPECT_EQ(f.edits.writableValue(PCMParameterType::patchable, 12, plain(5)), std::nullopt);
+}
+
+// Custom control 1 driving the parameter at Type 1 offset 12 through list 3, index 7.
+void connect(PCMPatch& patch, std::vector<uint8_t> positions = {0, 127})
+{
+    patch.isConnected = true;
+    patch.sourceIndex = 158;
+    patch.destinationListID = 3;
+    patch.destinationListIndex = 7;
+    patch.pointCount = uint8_t(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        patch.points[i] = {positions[i], uint16_t(100 * i)};
+}
+
+TEST(SoundEditPatches, PivotSourcesMustRise)
+{
+    struct Case {
+        std::vector<uint8_t> positions;
+        bool connected;
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {{10, 5, 20}, true, "pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20)"},
+        {{10, 5, 20}, false, std::nullopt},
+        {{10, 10}, true, "pivot Sources must rise from Pivot 1 to Pivot 2 (would be 10 · 10)"},
+        {{10, 20, 30}, true, std::nullopt},
+        {{30}, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        PCMPatch patch;
+        patch.points.assign(PCMPatch::storedPointCount, {});
+        connect(patch, c.positions);
+        patch.isConnected = c.connected;
+        EXPECT_EQ(SoundEdits::pivotSourcesProblem(patch), c.reason);
+    }
+}
+
+TEST(SoundEditPatches, TheDevicesAnswerBecomesThePatch)
+{
+    Fixture f({measured(1, 12, 100, "Level", 0, 3, 7)});
+    f.context.sound->type1Parameters[12].tempoMode = true;
+    PCMPatchAssignment answer;
+    answer.patchID = 2;
+    answer.sourceIndex = 157;
+    answer.destinationOffset = 12;
+    answer.pointCount = 2;
+    answer.points.assign(8, {});
+    answer.points[1] = {127, 1024, 1, 1};
+    f.edits.applyPatchAssignment(answer);
+    const PCMPatch& confirmed = f.context.sound->patches[2];
+    EXPECT_TRUE(confirmed.isConnected);
+    EXPECT_TRUE(confirmed.tempoMode);
+    EXPECT_EQ(confirmed.destinationListID, 3);
+    EXPECT_EQ(confirmed.destinationListIndex, 7);
+    EXPECT_EQ(confirmed.pointCount, 2);
+    EXPECT_EQ(confirmed.points[1], (PCMStoredPatchPoint{127, 1024}));
+    EXPECT_EQ(f.context.statuses.back(), "PCM confirmed Patch 3 destination.");
+
+    answer.destinationOffset = 40; // a parameter the metadata does not know
+    f.edits.applyPatchAssignment(answer);
+    EXPECT_EQ(f.context.sound->patches[2].destinationListID, 127);
+    EXPECT_EQ(f.context.sound->patches[2].destinationListIndex, 40);
+    EXPECT_FALSE(f.context.sound->patches[2].tempoMode);
+
+    answer.destinationOffset = 127;
+    f.edits.applyPatchAssignment(answer);
+    EXPECT_FALSE(f.context.sound->patches[2].isConnected);
+    EXPECT_EQ(f.context.sound->patches[2].pointCount, 0);
+    EXPECT_EQ(f.context.sound->patches[2].destinationListIndex, 40); // kept
+    EXPECT_EQ(f.context.statuses.back(), "PCM confirmed Patch 3 is disconnected.");
+    EXPECT_TRUE(f.editor.steps.empty());
+
+    answer.patchID = 12;
+    const PCMEffect before = *f.context.sound;
+    f.edits.applyPatchAssignment(answer);
+    EXPECT_EQ(f.context.sound, before);
+}
+
+// Every edit of the sound is one undo step under its own label and merge key, and only while the
+// editor takes edits; an edit that changes nothing records nothing.
+TEST(SoundEditSteps, EachEditIsRecordedUnderItsLabelAndKey)
+{
+    Fixture f({measured(1, 12, 100), measured(2, 3, 200)});
+    f.edits.setParameter(PCMParameterType::patchable, 12, plain(7));
+    f.edits.setParameter(PCMParameterType::patchable, 12, plain(7)); // no change
+    f.edits.setParameter(PCMParameterType::nonPatchable, 3, plain(150));
+    f.edits.setControlValue(PCMCustomControl::adjustID, 9);
+    f.edits.setControlText(1, &PCMCustomControl::name, "Swell");
+    f.edits.editPatch(4, std::nullopt, [](PCMPatch& p) { p.sourceIndex = 160; });
+    f.editor.editable = false;
+    f.edits.setParameter(PCMParameterType::patchable, 12, plain(8));
+    f.edits.setControlValue(0, 3);
+
+    std::vector<std::pair<std::string, std::string>> steps;
+    for (const auto& step : f.editor.steps)
+        steps.emplace_back(step.label, step.mergeKey);
+    const std::vector<std::pair<std::string, std::string>> expected{{"Parameter", "type1:12"},
+                                                                    {"Parameter", "type2:3"},
+                                                                    {"ADJUST", "control:4"},
+                                                                    {"Custom Control 2", "control:1"},
+                                                                    {"Patch 5", "patch:4"}};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(f.context.sound->type1Parameters[12], plain(7));
+    EXPECT_EQ(f.context.sound->type2Parameters[3], 150);
+    EXPECT_EQ(f.context.sound->customControls[1].name, "Swell");
+    // Live, each value went out once and its card asks again for its text.
+    EXPECT_EQ(f.liveEditor.labels(), (std::vector<std::string>{"Live patchable #12", "Live nonPatchable #3"}));
+    EXPECT_EQ(f.editor.displays.size(), 2u);
+}
+
+} // namespace
+} // namespace ostrel
