@@ -140,6 +140,7 @@ private:
     EditorSessionLiveEditor liveEditor_{*this};
     LiveEdits live_{context_, liveEditor_};
     SoundEdits soundEdits_{context_, liveEditor_, live_};
+    SoundUploads uploads_{context_, liveEditor_};
     EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor_{*this};
     ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
     EditorSessionScalarFadesEditor scalarFadesEditor_{*this};
@@ -645,7 +646,7 @@ public:
     LiveEdits& liveEdits() { return live_; }
     const LiveEdits& liveEdits() const { return live_; }
 
-    // Parameter edits and their live writes (live/SoundEdits; the send: EditorSessionLiveWrites.cpp)
+    // Parameter edits and their live writes (live/SoundEdits)
     void setType1Value(int offset, const PCMParameterValue& value)
     {
         soundEdits_.setParameter(PCMParameterType::patchable, offset, value);
@@ -660,9 +661,6 @@ public:
     {
         return soundEdits_.writableValue(type, offset, value);
     }
-    // The common send of commands and edits: refused in Offline mode, every send logged.
-    void sendSysEx(std::vector<uint8_t> message, const std::string& label, std::function<void()> completion = {},
-                   std::function<void(const MIDISendResult&)> failure = {});
     bool parameterDiffersFromBaseline(PCMParameterType type, int offset) const
     {
         return soundEdits_.parameterDiffersFromBaseline(type, offset);
@@ -685,25 +683,16 @@ public:
     // Sends a drag's preview; false when the editor does not take it now.
     bool sendExpertParameterPreview(const PCMParameterKey& key, const PCMParameterValue& value);
 
-    // Whole-buffer uploads, Send to PCM and the output test (EditorSessionLiveUploads.cpp)
-    void sendToPCM();
-    void sendToPCMAfterProgramSelection(const MIDISendResult& result, const PCMLibraryPreset& base);
-    void uploadCurrentEditBuffer();
-    void performReportingFailure(const std::string& label, const std::function<void()>& operation);
-    using CurrentEditBufferMessages = std::vector<std::pair<std::vector<uint8_t>, PCMProductID>>;
+    // Whole-buffer uploads, Send to PCM and the output test (live/SoundUploads)
+    void sendToPCM() { uploads_.sendToDevice(); }
     bool sendCurrentEditBufferForRoute(const PCMEffect& effect, const std::string& label,
-                                       std::function<void(bool anySent)> completion = {});
-    CurrentEditBufferMessages currentEditBufferMessages(const std::vector<PCMProductID>& products,
-                                                        const PCMEffect& effect) const;
-    void sendCurrentEditBufferFormat(size_t index, bool anySent, std::shared_ptr<const CurrentEditBufferMessages> messages,
-                                     std::function<void(bool)> completion, const std::string& label);
-    void currentEditBufferFormatDidComplete(const MIDISendResult& result, size_t index, bool anySent,
-                                            std::shared_ptr<const CurrentEditBufferMessages> messages,
-                                            std::function<void(bool)> completion, const std::string& label);
-    void sendMIDIOutputTest();
-    void sendDisplayTest(PCMProductID product);
+                                       std::function<void(bool anySent)> completion = {})
+    {
+        return uploads_.sendEditBufferForRoute(effect, label, std::move(completion));
+    }
+    void sendMIDIOutputTest() { uploads_.sendOutputTest(); }
 
-    // Load in PCM and the reading lanes' small questions (EditorSessionLiveCommands.cpp)
+    // Load in PCM and the reading lanes' small questions (EditorSessionReadingCommands.cpp)
     void loadPresetInPCM(const PCMLibraryPreset& preset);
     // None without a first effect, else whether both share algorithm, name and keywords.
     static std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b);
@@ -726,7 +715,8 @@ public:
         soundEdits_.editPatch(index, gestureID, mutation);
     }
 
-    // Where the edited sound comes from, its names and the Controls Mix lock (EditorSessionLiveIdentity.cpp)
+    // Where the edited sound comes from and its names (EditorSessionIdentityNames.cpp), the Controls Mix
+    // lock (EditorSessionCreative.cpp), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const;
     bool isEditingRegisterPreset() const;
     PCM91PresetModificationState presetModificationState() const;
@@ -1286,6 +1276,7 @@ private:
     friend class EditorSessionLastSessionEditor;
     friend class EditorSessionOpeningsEditor;
     friend class EditorSessionOfflineEditor;
+    friend class EditorSessionLiveEditor;
 };
 
 } // namespace ostrel

@@ -62,4 +62,18 @@ void EditorSession::handleFollowPCMTurnedOff()
         readQuietBufferForRandomParameters(action->id);
 }
 
+void EditorSession::setControlsMixRandomizationLocked(bool locked)
+{
+    if (!canEditParameters() || creative_.isControlsMixLocked() == locked)
+        return;
+    creative_.setControlsMixLocked(locked);
+    if (locked) {
+        setReadStatus("Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
+        log("Locked Controls Mix across saved and randomized recalls");
+    } else {
+        setReadStatus("Controls Mix can follow saved and randomized targets again.");
+        log("Unlocked Controls Mix for Creative Random");
+    }
+}
+
 } // namespace ostrel

@@ -46,11 +46,10 @@ bool EditorSessionLiveEditor::linkIsWired() const
 void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
                                    std::function<void()> failed)
 {
-    std::function<void(const MIDISendResult&)> failure;
+    std::function<void(const std::string&)> failure;
     if (failed)
-        failure = [done = whileAlive(session_, std::move(failed))](const MIDISendResult&) { done(); };
-    session_.sendSysEx(std::move(message), label, sent ? whileAlive(session_, std::move(sent)) : nullptr,
-                       std::move(failure));
+        failure = [done = std::move(failed)](const std::string&) { done(); };
+    session_.uploads_.send(std::move(message), label, std::move(sent), std::move(failure));
 }
 
 void EditorSessionLiveEditor::request(std::vector<uint8_t> message)
@@ -110,6 +109,87 @@ void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const P
 void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
 {
     session_.metadata.parameterDisplayMemory.advanceValueGeneration(algorithm, key);
+}
+
+bool EditorSessionLiveEditor::offline() const
+{
+    return session_.commands.offlineMode;
+}
+
+std::optional<PCMProductID> EditorSessionLiveEditor::provenProduct() const
+{
+    const auto& proof = session_.routeProof;
+    if (proof.creativeRandomProductProofRouteKey != session_.selectedRouteKey())
+        return std::nullopt;
+    return proof.confirmedLiveProductForCreativeRandom;
+}
+
+namespace {
+
+// The output's answer as the uploads read it: none when it took the message, else its error.
+std::function<void(const MIDISendResult&)> outputAnswer(EditorSession& session,
+                                                        std::function<void(const std::optional<std::string>&)> done)
+{
+    return whileAlive(
+        session, std::function<void(const MIDISendResult&)>([done = std::move(done)](const MIDISendResult& result) {
+            done(result.succeeded() ? std::nullopt : std::optional(result.errorDescription()));
+        }));
+}
+
+} // namespace
+
+void EditorSessionLiveEditor::transmit(std::vector<uint8_t> message,
+                                       std::function<void(const std::optional<std::string>& error)> done)
+{
+    session_.transport->send(std::move(message), outputAnswer(session_, std::move(done)));
+}
+
+std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
+{
+    const auto& loaded = session_.loadedLibraryPreset();
+    return loaded ? loaded : session_.activeFactoryBasePreset();
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionLiveEditor::devicePreset() const
+{
+    return session_.identity.currentDevicePreset;
+}
+
+void EditorSessionLiveEditor::setDevicePreset(const PCMLibraryPreset& preset)
+{
+    session_.identity.currentDevicePreset = preset;
+}
+
+bool EditorSessionLiveEditor::soundAwaitsSend() const
+{
+    return session_.commands.offlineSoundAwaitsSend;
+}
+
+void EditorSessionLiveEditor::setSoundAwaitsSend(bool awaits)
+{
+    session_.offline_.setSoundAwaitsSend(awaits);
+}
+
+void EditorSessionLiveEditor::soundReachedDevice()
+{
+    session_.setIsDirty(false);
+    session_.offline_.soundReachedDevice();
+}
+
+std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
+{
+    return session_.wireBankForProgramChange(bank, program, label);
+}
+
+void EditorSessionLiveEditor::selectProgram(uint8_t wireBank, uint8_t program,
+                                            std::function<void(const std::optional<std::string>& error)> done)
+{
+    session_.sendProgramSelection(wireBank, program, session_.midiChannel(), outputAnswer(session_, std::move(done)));
+}
+
+void EditorSessionLiveEditor::ignoreHardwareFeedbackUntil(Seconds moment)
+{
+    session_.reading.ignoreHardwareFeedbackUntil = moment;
 }
 
 } // namespace ostrel

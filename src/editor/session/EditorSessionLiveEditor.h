@@ -2,14 +2,15 @@
 
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/live/SoundEdits.h"
+#include "editor/session/live/SoundUploads.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The session as the live lanes and the sound's edits see it: the root owns one and hands it to
-// them. Completions it is handed run only while the session exists.
-class EditorSessionLiveEditor final : public LiveEdits::Editor, public SoundEdits::Editor {
+// The session as the live lanes, the sound's edits and the uploads see it: the root owns one and
+// hands it to them. Completions it is handed run only while the session exists.
+class EditorSessionLiveEditor final : public LiveEdits::Editor, public SoundEdits::Editor, public SoundUploads::Editor {
 public:
     explicit EditorSessionLiveEditor(EditorSession& session) : session_(session) {}
 
@@ -36,6 +37,21 @@ public:
     std::optional<PCMEffect> factorySound() const override;
     void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) override;
     void displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key) override;
+
+    bool offline() const override;
+    std::optional<PCMProductID> provenProduct() const override;
+    void transmit(std::vector<uint8_t> message,
+                  std::function<void(const std::optional<std::string>& error)> done) override;
+    std::optional<PCMLibraryPreset> soundPreset() const override;
+    const std::optional<PCMLibraryPreset>& devicePreset() const override;
+    void setDevicePreset(const PCMLibraryPreset& preset) override;
+    bool soundAwaitsSend() const override;
+    void setSoundAwaitsSend(bool awaits) override;
+    void soundReachedDevice() override;
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
+    void selectProgram(uint8_t wireBank, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> done) override;
+    void ignoreHardwareFeedbackUntil(Seconds moment) override;
 
 private:
     EditorSession& session_;

@@ -45,26 +45,26 @@ std::vector<PCMParameterKey> keysOf(PCMParameterType type, const std::vector<int
 } // namespace
 
 std::vector<int> changedType1Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
-                                                    const ParameterKeySet& allowed)
+                                     const ParameterKeySet& allowed)
 {
     return changedOffsets(begin, end, PCMParameterType::patchable, from.type1Parameters, to.type1Parameters, allowed);
 }
 
 std::vector<int> changedType2Offsets(int begin, int end, const PCMEffect& from, const PCMEffect& to,
-                                                    const ParameterKeySet& allowed)
+                                     const ParameterKeySet& allowed)
 {
     return changedOffsets(begin, end, PCMParameterType::nonPatchable, from.type2Parameters, to.type2Parameters,
                           allowed);
 }
 
-std::vector<PCMParameterKey> changedType1Keys(int begin, int end, const ParameterKeySet& allowed,
-                                                             const PCMEffect& from, const PCMEffect& to)
+std::vector<PCMParameterKey> changedType1Keys(int begin, int end, const ParameterKeySet& allowed, const PCMEffect& from,
+                                              const PCMEffect& to)
 {
     return keysOf(PCMParameterType::patchable, changedType1Offsets(begin, end, from, to, allowed));
 }
 
-std::vector<PCMParameterKey> changedType2Keys(int begin, int end, const ParameterKeySet& allowed,
-                                                             const PCMEffect& from, const PCMEffect& to)
+std::vector<PCMParameterKey> changedType2Keys(int begin, int end, const ParameterKeySet& allowed, const PCMEffect& from,
+                                              const PCMEffect& to)
 {
     return keysOf(PCMParameterType::nonPatchable, changedType2Offsets(begin, end, from, to, allowed));
 }
@@ -79,8 +79,7 @@ std::vector<int> allowedType2Offsets(int begin, int end, const ParameterKeySet& 
     return allowedOffsets(begin, end, PCMParameterType::nonPatchable, allowed);
 }
 
-std::vector<int> changedCustomControlIndexes(int begin, int end, const PCMEffect& from,
-                                                            const PCMEffect& to)
+std::vector<int> changedCustomControlIndexes(int begin, int end, const PCMEffect& from, const PCMEffect& to)
 {
     std::vector<int> result;
     end = std::min(end, int(to.customControls.size()));
@@ -96,8 +95,7 @@ int scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to, const Para
     return transitionScalarCount(from, to, allowed, false);
 }
 
-int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
-                                         bool forceAll)
+int transitionScalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed, bool forceAll)
 {
     const int type1 = int(to.type1Parameters.size());
     const int type2 = int(to.type2Parameters.size());
@@ -125,7 +123,8 @@ std::vector<int> changedPatches(int begin, int end, const PCMEffect& from, const
         }
         if (!target.isConnected || target.pointCount == 0)
             continue;
-        const auto entry = EditorParameterMetadata::entry(target.destinationListID, target.destinationListIndex, metadata);
+        const auto entry =
+            EditorParameterMetadata::entry(target.destinationListID, target.destinationListIndex, metadata);
         if (!entry || entry->key.offset > 126)
             result.push_back(i);
     }

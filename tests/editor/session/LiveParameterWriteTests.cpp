@@ -48,15 +48,8 @@ TEST(LiveParameterWrite, OfflineEditsStayLocalAndTheSendRefusesSilently)
     s.setType1Value(12, plain(60));
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
     EXPECT_EQ(h.undoCount(), 1u);
-    bool completed = false;
-    bool failed = false;
-    s.sendSysEx({0xF0, 0x06, 0x11, 0x00, 0x08, 0xF7}, "Probe", [&] { completed = true; },
-                [&](const MIDISendResult&) { failed = true; });
     h.queue.runUntilIdle();
     EXPECT_TRUE(h.fake->sentSysEx().empty());
-    EXPECT_FALSE(completed);
-    EXPECT_FALSE(failed);
-    EXPECT_TRUE(logContains(s, "Offline mode: Probe was not sent"));
 
     // An offline sound waiting to be sent holds live writes off too.
     s.offline().restore(false);
@@ -70,16 +63,12 @@ TEST(LiveParameterWrite, AFailedSendShowsTheTransportError)
     LiveHarness h;
     auto& s = h.s();
     h.fake->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotFound());
-    bool failed = false;
-    s.sendSysEx({0xF0, 0x06, 0x11, 0x00, 0x08, 0xF7}, "Probe", [] { FAIL() << "no completion after a failure"; },
-                [&](const MIDISendResult& result) { failed = result.failed(); });
+    s.setType1Value(12, plain(9));
     h.queue.runUntilIdle();
-    EXPECT_TRUE(failed);
     const std::string text = MIDITransportError::destinationNotFound().what();
     EXPECT_EQ(s.errorText(), text);
     EXPECT_TRUE(logContains(s, "Send failed: " + text));
     // The edit itself stays.
-    s.setType1Value(12, plain(9));
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(9));
 }
 

@@ -94,52 +94,20 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     EXPECT_TRUE(o.fake->sentSysEx().empty());
 }
 
-TEST(CurrentEditBufferUpload, EachRouteGetsTheFormatsItMayNeed)
+// The route's proof decides the formats; hardware feedback is not taken while the buffer lands.
+TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
 {
-    struct Case {
-        uint8_t algorithm;
-        std::optional<PCMProductID> proof;
-        std::vector<int> products;
-        bool result;
-    };
-    const Case cases[] = {
-        {2, std::nullopt, {0x11, 0x08}, true},
-        {2, PCMProductID::pcm90, {0x08}, true},
-        {7, std::nullopt, {0x11}, true},
-        {7, PCMProductID::pcm91, {0x11}, true},
-        {7, PCMProductID::pcm90, {}, false},
-    };
-    for (const auto& c : cases) {
-        UploadHarness h;
-        auto& s = h.s();
-        if (c.proof)
-            h.proveRoute(*c.proof);
-        std::optional<bool> anySent;
-        const bool started =
-            s.sendCurrentEditBufferForRoute(effectNamed("Undone", c.algorithm), "Undo", [&](bool sent) { anySent = sent; });
-        h.queue.runUntilIdle();
-        EXPECT_EQ(started, c.result);
-        EXPECT_EQ(anySent, c.result);
-        EXPECT_EQ(h.dumps(), c.products);
-        if (c.result) {
-            EXPECT_TRUE(logContains(s, fmt::format("Sent Undo · product 0x{:02X} (2345 bytes)", c.products[0])));
-        }
-    }
-
     UploadHarness h;
     auto& s = h.s();
+    h.queue.advance(10.0);
     h.proveRoute(PCMProductID::pcm90);
-    s.sendCurrentEditBufferForRoute(effectNamed("Undone", 7), "Undo");
-    EXPECT_EQ(s.readStatus(), "Undo restored locally; the proven PCM 90 route cannot accept this PCM91-only algorithm.");
-    EXPECT_EQ(s.errorText(), "The connected route answered as PCM 90, so the editor did not claim that its PCM91-only "
-                             "Current Edit Buffer was restored in hardware.");
-
-    // Hardware feedback is not taken for a front-panel move while the buffer lands.
-    UploadHarness f;
-    f.queue.advance(10.0);
-    f.s().sendCurrentEditBufferForRoute(effectNamed("Undone", 2), "Redo");
-    EXPECT_EQ(f.s().readStatus(), "Redo · sending both safe Current Edit Buffer formats for the unconfirmed route.");
-    EXPECT_DOUBLE_EQ(f.s().reading.ignoreHardwareFeedbackUntil, 11.0);
+    std::optional<bool> anySent;
+    EXPECT_TRUE(s.sendCurrentEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; }));
+    h.queue.runUntilIdle();
+    EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
+    EXPECT_EQ(anySent, true);
+    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 11.0);
+    EXPECT_TRUE(logContains(s, "Sent Undo · product 0x08 (2345 bytes)"));
 }
 
 TEST(CurrentEditBufferUpload, AFailedFormatDoesNotStopTheNext)

@@ -1,6 +1,7 @@
 #include "editor/session/live/LiveEdits.h"
 
 #include "editor/catalog/ParameterDisplayDependencyCatalog.h"
+#include "editor/session/live/ReportingFailure.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -20,16 +21,6 @@ std::string controlName(int index)
 } // namespace
 
 LiveEdits::LiveEdits(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
-
-void LiveEdits::reportingFailure(const std::string& label, const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const std::exception& error) {
-        context_.showError(label + ": " + error.what());
-        context_.log(label + " failed: " + error.what());
-    }
-}
 
 void LiveEdits::sendControlValue(int index, uint8_t value)
 {
@@ -69,7 +60,7 @@ void LiveEdits::sendPendingControlValue(int index)
                       [&](const ExpectedAdjustEcho& e) { return now - e.sentAt > timings.adjustEchoWindow; });
         l.expectedAdjustEchoes.push_back({value, now});
     }
-    reportingFailure("Control", [&] {
+    reportingFailure(context_, "Control", [&] {
         sendControlValueMessage(index, value, [this, index] {
             state_.controlSendsInFlight.erase(index);
             sendPendingControlValue(index);
@@ -145,7 +136,7 @@ void LiveEdits::uploadControlName(int index)
 
 void LiveEdits::sendControlName(int index, const PCMCustomControl& control, const std::string& label)
 {
-    reportingFailure(label, [&] { sendNameNow(index, control); });
+    reportingFailure(context_, label, [&] { sendNameNow(index, control); });
 }
 
 void LiveEdits::sendNameNow(int index, const PCMCustomControl& control)

@@ -153,8 +153,6 @@ private:
     void sendLivePatch(const PCMEffect& effect, int index);
     void scheduleReadback(int patchNumber);
     void finishDisplaySettle(const UUID& token);
-    // Runs `operation`; a message that cannot be built is shown as an error under `label`.
-    void reportingFailure(const std::string& label, const std::function<void()>& operation);
 
     SessionContext& context_;
     Editor& editor_;

@@ -1,5 +1,6 @@
 #include "editor/session/live/LiveEdits.h"
 
+#include "editor/session/live/ReportingFailure.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -44,13 +45,13 @@ void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParam
     }
     const PCMParameterKey key = keyOf(type, offset);
     if (const auto last = l.lastLiveParameterWrites.find(key); last != l.lastLiveParameterWrites.end() &&
-                                                                last->second.value == *validated &&
-                                                                now - last->second.sentAt < repeatWindow)
+                                                               last->second.value == *validated &&
+                                                               now - last->second.sentAt < repeatWindow)
         return;
     l.lastLiveParameterWrites[key] = {*validated, now};
     // The device's display of this value settles before its text is asked for.
     noteValueWritten(key);
-    reportingFailure("Live parameter", [&] { sendParameterValue(type, offset, *validated); });
+    reportingFailure(context_, "Live parameter", [&] { sendParameterValue(type, offset, *validated); });
 }
 
 void LiveEdits::sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value)

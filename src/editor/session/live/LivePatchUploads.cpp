@@ -1,5 +1,6 @@
 #include "editor/session/live/LiveEdits.h"
 
+#include "editor/session/live/ReportingFailure.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -57,7 +58,8 @@ void LiveEdits::uploadPatch(int index, const UUID& token)
     tokens.erase(index);
     const PCMPatch patch = current->patches[size_t(index)];
     if (patch.tempoMode) {
-        reportingFailure(fmt::format("Live tempo Patch {}", index + 1), [&] { sendLivePatch(*current, index); });
+        reportingFailure(context_, fmt::format("Live tempo Patch {}", index + 1),
+                         [&] { sendLivePatch(*current, index); });
         return;
     }
     int destination = noDestinationOffset;
@@ -72,7 +74,7 @@ void LiveEdits::uploadPatch(int index, const UUID& token)
         }
         destination = entry->key.offset;
     }
-    reportingFailure(fmt::format("Live Patch {}", index + 1), [&] {
+    reportingFailure(context_, fmt::format("Live Patch {}", index + 1), [&] {
         auto message = PCM91SysEx::patchAssignment(editor_.deviceID(), editor_.wireProduct(), patch, destination);
         editor_.send(std::move(message), fmt::format("Patch {} assignment", index + 1),
                      [this, index] { scheduleReadback(index); }, {});
@@ -81,7 +83,8 @@ void LiveEdits::uploadPatch(int index, const UUID& token)
 
 void LiveEdits::sendLivePatch(const PCMEffect& effect, int index)
 {
-    auto message = PCM91SysEx::singleEffectDump(effect, editor_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+    auto message =
+        PCM91SysEx::singleEffectDump(effect, editor_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
     editor_.send(std::move(message), fmt::format("Live tempo Patch {}", index + 1),
                  [this, index] { scheduleReadback(index); }, {});
 }
@@ -94,12 +97,12 @@ void LiveEdits::sendPatchAssignment(const PCMPatch& patch, int destinationOffset
 
 void LiveEdits::trySendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
 {
-    reportingFailure(label, [&] { sendPatchAssignment(patch, destinationOffset, label); });
+    reportingFailure(context_, label, [&] { sendPatchAssignment(patch, destinationOffset, label); });
 }
 
 void LiveEdits::trySendPatchMatrix(const PCMEffect& effect, const std::string& label)
 {
-    reportingFailure(label, [&] {
+    reportingFailure(context_, label, [&] {
         auto message =
             PCM91SysEx::singleEffectDump(effect, editor_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
         editor_.send(std::move(message), label + " · whole Current Edit Buffer for the Patch Matrix", {}, {});

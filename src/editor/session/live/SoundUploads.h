@@ -1,0 +1,94 @@
+#pragma once
+
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "protocol/PCMEffect.h"
+#include "protocol/PCMProductID.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// What goes to the device as a whole message: the session's common send, the whole sound in the
+// Current Edit Buffer, Send to PCM and the output test.
+//   send: refused in Offline mode -> on the wire -> sent (logged) or failed (shown and logged);
+//   Send to PCM: refused (Offline, another operation) -> the sound's program recalled first when
+//     the device shows another -> the settle after the Program Change -> the whole buffer -> the
+//     sound no longer modified;
+//   a restored sound: each Current Edit Buffer format the route may need, one after the other.
+// Called by the live lanes, Send, Undo/Redo restores and the device page; main thread only.
+class SoundUploads {
+public:
+    // What the uploads ask of the session around them. The root implements it; every completion
+    // it is handed runs only while the session exists.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        virtual bool offline() const = 0;
+        virtual int deviceID() const = 0;
+        // The product byte the device answers to on this route.
+        virtual PCMProductID wireProduct() const = 0;
+        // The product the selected route answered as, once proven.
+        virtual std::optional<PCMProductID> provenProduct() const = 0;
+        // Puts `message` on the wire; `done` gets the output's error when it did not take it.
+        virtual void transmit(std::vector<uint8_t> message,
+                              std::function<void(const std::optional<std::string>& error)> done) = 0;
+
+        // The Library preset the sound in the editor stands for, and the one the device shows.
+        virtual std::optional<PCMLibraryPreset> soundPreset() const = 0;
+        virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
+        virtual void setDevicePreset(const PCMLibraryPreset& preset) = 0;
+        // An offline sound the device has not received: live edits wait until it is sent.
+        virtual bool soundAwaitsSend() const = 0;
+        virtual void setSoundAwaitsSend(bool awaits) = 0;
+        // The whole sound reached the device: it is no longer modified nor waiting for Send.
+        virtual void soundReachedDevice() = 0;
+        // The bank byte of a Program Change to the slot, or none when the route may not take it
+        // (the status says why).
+        virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
+        // Bank Select and Program Change; `done` gets the output's error when it did not take them.
+        virtual void selectProgram(uint8_t wireBank, uint8_t program,
+                                   std::function<void(const std::optional<std::string>& error)> done) = 0;
+        // A front-panel move reported until then is the buffer landing, not the user.
+        virtual void ignoreHardwareFeedbackUntil(Seconds moment) = 0;
+    };
+
+    SoundUploads(SessionContext& context, Editor& editor);
+    SoundUploads(const SoundUploads&) = delete;
+    SoundUploads& operator=(const SoundUploads&) = delete;
+
+    // The common send of commands and edits: refused in Offline mode, every send logged.
+    void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent = {},
+              std::function<void(const std::string& error)> failed = {});
+    // Send to PCM: the sound in the editor becomes the device's.
+    void sendToDevice();
+    void uploadEditBuffer();
+    // The sound in the Current Edit Buffer in every format the route may need; false, with the
+    // reason shown, when none may go. `completion` learns whether any format went out.
+    bool sendEditBufferForRoute(const PCMEffect& sound, const std::string& label,
+                                std::function<void(bool anySent)> completion = {});
+    // A display text in the connected model's format, then half a second later in the other's.
+    void sendOutputTest();
+
+private:
+    using Formats = std::vector<std::pair<std::vector<uint8_t>, PCMProductID>>;
+
+    void afterProgramSelection(const std::optional<std::string>& error, const PCMLibraryPreset& base);
+    void sendFormat(size_t index, bool anySent, std::shared_ptr<const Formats> formats,
+                    std::function<void(bool)> completion, const std::string& label);
+    void sendDisplayTest(PCMProductID product);
+
+    SessionContext& context_;
+    Editor& editor_;
+};
+
+} // namespace ostrel

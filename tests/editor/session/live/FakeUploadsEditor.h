@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/session/live/SoundUploads.h"
+
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The session around the uploads as a test sets it up: Offline and the route's proof switched by
+// the test, every message put on the wire kept with its completion, which the test runs (with the
+// output's error or none) or lets run at once while `confirms` is set.
+class FakeUploadsEditor : public SoundUploads::Editor {
+public:
+    EditorSessionTimings sessionTimings;
+    bool offlineMode = false;
+    bool confirms = true;
+    std::optional<PCMProductID> proof;
+    std::optional<std::string> transportError;
+    std::optional<PCMLibraryPreset> preset;
+    std::optional<PCMLibraryPreset> device;
+    bool awaitsSend = false;
+    int reachedDevice = 0;
+    std::optional<Seconds> feedbackIgnoredUntil;
+
+    using Done = std::function<void(const std::optional<std::string>&)>;
+    struct Transmission {
+        std::vector<uint8_t> message;
+        Done done;
+    };
+    std::vector<Transmission> wire;
+    std::vector<std::pair<uint8_t, uint8_t>> programs;
+
+    const EditorSessionTimings& timings() const override { return sessionTimings; }
+    bool offline() const override { return offlineMode; }
+    int deviceID() const override { return 0; }
+    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
+    std::optional<PCMProductID> provenProduct() const override { return proof; }
+    void transmit(std::vector<uint8_t> message, Done done) override
+    {
+        wire.push_back({std::move(message), done});
+        if (confirms)
+            done(transportError);
+    }
+    std::optional<PCMLibraryPreset> soundPreset() const override { return preset; }
+    const std::optional<PCMLibraryPreset>& devicePreset() const override { return device; }
+    void setDevicePreset(const PCMLibraryPreset& p) override { device = p; }
+    bool soundAwaitsSend() const override { return awaitsSend; }
+    void setSoundAwaitsSend(bool awaits) override { awaitsSend = awaits; }
+    void soundReachedDevice() override
+    {
+        ++reachedDevice;
+        awaitsSend = false;
+    }
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return bank; }
+    void selectProgram(uint8_t bank, uint8_t program, Done done) override
+    {
+        programs.emplace_back(bank, program);
+        if (confirms)
+            done(transportError);
+    }
+    void ignoreHardwareFeedbackUntil(Seconds moment) override { feedbackIgnoredUntil = moment; }
+
+    // Product bytes of the messages on the wire, in order.
+    std::vector<int> products() const
+    {
+        std::vector<int> result;
+        for (const auto& t : wire)
+            result.push_back(t.message.size() > 2 ? t.message[2] : -1);
+        return result;
+    }
+};
+
+} // namespace ostrel
