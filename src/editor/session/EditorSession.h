@@ -498,8 +498,15 @@ public:
 
     // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and
     //      Creative random (defined in those concerns' files)
-    bool isLiveEditingEnabled() const;
-    void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
+    // Edits go to the device as they happen: online editing, not Offline, no sound waiting for Send.
+    bool isLiveEditingEnabled() const
+    {
+        return onlineEditing() && !commands.offlineSoundAwaitsSend && !commands.offlineMode;
+    }
+    void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
+    {
+        live_.writeParameter(type, offset, value);
+    }
     void applyControlValueFromPCM(uint8_t controlID, uint8_t value) { soundEdits_.applyControlValue(controlID, value); }
     void applyPatchDestinationConfirmation(const PCMPatchAssignment& assignment)
     {
@@ -674,14 +681,21 @@ public:
         soundEdits_.revertParameterToBaseline(type, offset);
     }
 
-    // Expert drags (EditorSessionLiveExpertDrag.cpp)
-    std::optional<UUID> beginExpertParameterGesture(PCMParameterType type, int offset);
-    void previewExpertParameter(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture);
+    // Expert drags (live/SoundEdits)
+    std::optional<UUID> beginExpertParameterGesture(PCMParameterType type, int offset)
+    {
+        return soundEdits_.beginDrag(type, offset);
+    }
+    void previewExpertParameter(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture)
+    {
+        soundEdits_.previewDrag(type, offset, value, gesture);
+    }
     void commitExpertParameterDrag(PCMParameterType type, int offset, const PCMParameterValue& value,
-                                   const UUID& gesture);
-    void endExpertParameterGesture(const UUID& gesture, bool commit);
-    // Sends a drag's preview; false when the editor does not take it now.
-    bool sendExpertParameterPreview(const PCMParameterKey& key, const PCMParameterValue& value);
+                                   const UUID& gesture)
+    {
+        soundEdits_.commitDrag(type, offset, value, gesture);
+    }
+    void endExpertParameterGesture(const UUID& gesture, bool commit) { soundEdits_.endDrag(gesture, commit); }
 
     // Whole-buffer uploads, Send to PCM and the output test (live/SoundUploads)
     void sendToPCM() { uploads_.sendToDevice(); }

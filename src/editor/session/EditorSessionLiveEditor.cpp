@@ -64,7 +64,7 @@ void EditorSessionLiveEditor::republishParameterDisplays()
 
 bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    return session_.sendExpertParameterPreview(key, value);
+    return session_.soundEdits_.sendDragPreview(key, value);
 }
 
 bool EditorSessionLiveEditor::canEdit()
@@ -109,6 +109,38 @@ void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const P
 void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
 {
     session_.metadata.parameterDisplayMemory.advanceValueGeneration(algorithm, key);
+}
+
+bool EditorSessionLiveEditor::soundIsBeingReplaced() const
+{
+    return session_.reading.activeReadToken || session_.library.isLoadingLibraryPreset;
+}
+
+void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)
+{
+    auto& feedback = session_.reading.ignoreHardwareFeedbackUntil;
+    feedback = std::max(feedback, moment);
+}
+
+void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
+{
+    session_.metadata.parameterDisplayMemory.noteValueChange(algorithm, key);
+    session_.metadata.parameterDisplays.clear();
+    session_.scheduleOnce(0.075, session_.metadata.parameterDisplayPublishScheduled,
+                          [](EditorSession& session) { session.publishParameterDisplayRevision(); });
+}
+
+void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
+                                                 std::function<void(const std::optional<std::string>& error)> done)
+{
+    // The answer is taken on a later turn of the main queue, as the output may answer at once.
+    session_.transport->send(
+        std::move(message), [weak = session_.weak_from_this(), done = std::move(done)](const MIDISendResult& result) {
+            if (auto self = weak.lock())
+                self->asyncOnMain([done, result](EditorSession&) {
+                    done(result.succeeded() ? std::nullopt : std::optional(result.errorDescription()));
+                });
+        });
 }
 
 bool EditorSessionLiveEditor::offline() const

@@ -1,5 +1,7 @@
 #include "editor/session/live/SoundEdits.h"
 
+#include "protocol/PCM91SysEx.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,6 +12,10 @@ namespace {
 constexpr int adjustIndex = PCMCustomControl::adjustID;
 // A patch answer with this destination is disconnected.
 constexpr int noDestinationOffset = 127;
+// The device's own feedback must not fight a drag: after a preview, and for longer after the
+// final write, incoming values are not taken for front-panel moves.
+constexpr double previewFeedbackGuard = 0.18;
+constexpr double finalWriteFeedbackGuard = 0.35;
 
 PCMParameterKey keyOf(PCMParameterType type, int offset)
 {
@@ -302,6 +308,103 @@ void SoundEdits::refreshControlDisplays(uint8_t index)
         if (value)
             editor_.refreshDisplay(entry->key, *value);
     }
+}
+
+std::optional<UUID> SoundEdits::beginDrag(PCMParameterType type, int offset)
+{
+    if (!editor_.canEdit() || editor_.soundIsBeingReplaced() || !writableValue(type, offset, PCMParameterValue{}))
+        return std::nullopt;
+    return live_.beginGesture(keyOf(type, offset));
+}
+
+void SoundEdits::previewDrag(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture)
+{
+    if (!live_.isCurrentGesture(gesture, keyOf(type, offset))) {
+        live_.endGesture(gesture);
+        return;
+    }
+    if (!editor_.canEdit() || editor_.soundIsBeingReplaced())
+        return;
+    const auto validated = writableValue(type, offset, value);
+    if (!validated || !live_.controlsGoLive())
+        return;
+    live_.previewValue(keyOf(type, offset), *validated);
+}
+
+bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterValue& value)
+{
+    const auto type = PCMParameterType(key.type);
+    if (!editor_.canEdit() || editor_.soundIsBeingReplaced() || !live_.hasCurrentGesture(key))
+        return false;
+    const auto validated = writableValue(type, key.offset, value);
+    if (!validated || !live_.controlsGoLive())
+        return false;
+    editor_.holdOffFeedbackUntil(context_.now() +
+                                 std::max(3 * editor_.timings().expertParameterPreviewInterval, previewFeedbackGuard));
+    std::vector<uint8_t> message;
+    try {
+        message = PCM91SysEx::parameterValueMessage(editor_.deviceID(), editor_.wireProduct(), type, key.offset,
+                                                    validated->tempoMode, validated->messageValue());
+    } catch (const std::exception& error) {
+        context_.showError(std::string("Live parameter preview: ") + error.what());
+        return true;
+    }
+    if (const auto& current = context_.effect()) {
+        editor_.previewMovedDisplay(current->algorithmID, key);
+        live_.settleDependentDisplays({key});
+    }
+    // A final write of this same value right after the drag is a repeat.
+    live_.notePreviewSent(key, *validated);
+    editor_.sendPreviewMessage(std::move(message),
+                               [this, key, sent = *validated](const std::optional<std::string>& error) {
+                                   if (error) {
+                                       context_.showError("Live parameter preview: " + *error);
+                                       return;
+                                   }
+                                   if (live_.hasCurrentGesture(key))
+                                       editor_.refreshDisplay(key, sent);
+                               });
+    return true;
+}
+
+void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture)
+{
+    const bool current = live_.isCurrentGesture(gesture, keyOf(type, offset)) && !editor_.soundIsBeingReplaced();
+    live_.endGesture(gesture);
+    if (!current || !editor_.canEdit())
+        return;
+    const auto validated = writableValue(type, offset, value);
+    const auto old = context_.effect();
+    if (!validated || !old)
+        return;
+    const auto changed = withParameter(*old, type, offset, *validated);
+    if (!changed)
+        return;
+    // Each drag is its own undo step.
+    applyEdit(*old, *changed, "Parameter",
+              fmt::format("expert-drag:{}:{}:{}", rawValue(type), offset, gesture.uuidString()));
+    if (!live_.controlsGoLive())
+        return;
+    editor_.holdOffFeedbackUntil(context_.now() + finalWriteFeedbackGuard);
+    live_.writeParameter(type, offset, *validated);
+    if (const auto& now = context_.effect())
+        if (const auto stored = storedValue(*now, type, offset))
+            editor_.refreshDisplay(keyOf(type, offset), *stored);
+}
+
+void SoundEdits::endDrag(const UUID& gesture, bool commit)
+{
+    const auto drag = live_.endGesture(gesture);
+    if (!drag || !commit || !live_.isOfCurrentSound(*drag))
+        return;
+    const auto type = PCMParameterType(drag->key.type);
+    const auto& current = context_.effect();
+    const auto value = current ? storedValue(*current, type, drag->key.offset) : std::nullopt;
+    if (!value || !live_.controlsGoLive())
+        return;
+    editor_.holdOffFeedbackUntil(context_.now() + finalWriteFeedbackGuard);
+    live_.writeParameter(type, drag->key.offset, *value);
+    editor_.refreshDisplay(drag->key, *value);
 }
 
 void SoundEdits::editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation)

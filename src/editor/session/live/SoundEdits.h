@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/live/LiveEdits.h"
 #include "protocol/PCM91Message.h"
@@ -10,14 +11,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
 // The user's edits of the sound in the editor, value by value, and what the device reports of
 // them. Each edit runs: refused (the editor is busy, the value is not writable, nothing changes) or
-// applied -> recorded as an undo step -> sent on its live lane when edits go live. The device's
-// own values and patch answers replace the sound's without an undo step. Baseline queries compare
-// the sound with the one loaded and with its factory preset.
+// applied -> recorded as an undo step -> sent on its live lane when edits go live. An expert drag
+// runs: begun on a writable parameter -> paced previews, sent without an edit -> committed as one
+// undo step of its own, or ended. The device's own values and patch answers replace the sound's
+// without an undo step. Baseline queries compare the sound with the one loaded and with its
+// factory preset.
 // Called by the session's edit commands, the cards, ingress and the plug-in host; main thread only.
 class SoundEdits {
 public:
@@ -26,6 +30,10 @@ public:
     public:
         virtual ~Editor() = default;
 
+        virtual const EditorSessionTimings& timings() const = 0;
+        virtual int deviceID() const = 0;
+        // The product byte the device answers to on this route.
+        virtual PCMProductID wireProduct() const = 0;
         // False, with the reason shown, while another operation keeps the sound from being edited.
         virtual bool canEdit() = 0;
         virtual void setSound(const PCMEffect& sound) = 0;
@@ -41,6 +49,16 @@ public:
         virtual void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
         // The value behind the card of `key` moved without an edit: texts asked for before are stale.
         virtual void displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key) = 0;
+
+        // A read or a Library load is putting another sound in the editor: drags wait.
+        virtual bool soundIsBeingReplaced() const = 0;
+        // Values the device reports until then are its echo of a drag, not front-panel moves.
+        virtual void holdOffFeedbackUntil(Seconds moment) = 0;
+        // A drag's preview moved the value behind the card of `key`: the cards show it anew.
+        virtual void previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key) = 0;
+        // Puts a drag's preview on the wire; `done` gets the output's error, or none, on a later turn.
+        virtual void sendPreviewMessage(std::vector<uint8_t> message,
+                                        std::function<void(const std::optional<std::string>& error)> done) = 0;
     };
 
     SoundEdits(SessionContext& context, Editor& editor, LiveEdits& live);
@@ -69,6 +87,17 @@ public:
     void applyControlValue(uint8_t index, uint8_t value);
     // The displays of the parameters the control drives through a patch ask again.
     void refreshControlDisplays(uint8_t index);
+
+    // ---- Expert drags
+    // A drag of a writable parameter begins, unless the editor is busy.
+    std::optional<UUID> beginDrag(PCMParameterType type, int offset);
+    void previewDrag(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture);
+    // Sends a drag's preview now; false when the editor does not take it now.
+    bool sendDragPreview(const PCMParameterKey& key, const PCMParameterValue& value);
+    // The drag's final value becomes an undo step of its own and goes live.
+    void commitDrag(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture);
+    // Ends the drag; with `commit` the sound's value of it goes live once more.
+    void endDrag(const UUID& gesture, bool commit);
 
     // ---- Patches
     void editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation);

@@ -4,6 +4,7 @@
 
 #include "../FakeSessionContext.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ public:
     std::vector<Step> steps;
     std::vector<std::pair<PCMParameterKey, PCMParameterValue>> displays;
 
+    EditorSessionTimings sessionTimings;
+    bool replacing = false;
+    Seconds feedbackHeldOffUntil = 0;
+    std::vector<std::vector<uint8_t>> previewMessages;
+
+    const EditorSessionTimings& timings() const override { return sessionTimings; }
+    int deviceID() const override { return 0; }
+    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     bool canEdit() override { return editable; }
     void setSound(const PCMEffect& sound) override { context_.sound = sound; }
     void recordEdit(const PCMEffect&, const PCMEffect&, const std::string& label, const std::string& mergeKey) override
@@ -39,6 +48,18 @@ public:
         displays.emplace_back(key, value);
     }
     void displayedValueMoved(uint8_t, const PCMParameterKey&) override {}
+    bool soundIsBeingReplaced() const override { return replacing; }
+    void holdOffFeedbackUntil(Seconds moment) override
+    {
+        feedbackHeldOffUntil = std::max(feedbackHeldOffUntil, moment);
+    }
+    void previewMovedDisplay(uint8_t, const PCMParameterKey&) override {}
+    void sendPreviewMessage(std::vector<uint8_t> message,
+                            std::function<void(const std::optional<std::string>&)> done) override
+    {
+        previewMessages.push_back(std::move(message));
+        done(std::nullopt);
+    }
 
 private:
     FakeSessionContext& context_;

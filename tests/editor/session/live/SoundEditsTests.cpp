@@ -206,5 +206,30 @@ TEST(SoundEditSteps, EachEditIsRecordedUnderItsLabelAndKey)
     EXPECT_EQ(f.editor.displays.size(), 2u);
 }
 
+// A drag begins only on a writable parameter while no other sound is coming in; its commit is one
+// undo step of its own, goes live once and holds the device's echo off for a while.
+TEST(SoundEditDrags, ACommitIsAnUndoStepOfItsOwn)
+{
+    Fixture f({measured(1, 12, 100)});
+    EXPECT_FALSE(f.edits.beginDrag(PCMParameterType::patchable, 40));
+    EXPECT_EQ(f.context.statuses.back(), readOnlyText);
+    f.editor.replacing = true;
+    EXPECT_FALSE(f.edits.beginDrag(PCMParameterType::patchable, 12));
+    f.editor.replacing = false;
+
+    const auto gesture = f.edits.beginDrag(PCMParameterType::patchable, 12);
+    ASSERT_TRUE(gesture);
+    f.edits.commitDrag(PCMParameterType::patchable, 12, plain(300), *gesture);
+    ASSERT_EQ(f.editor.steps.size(), 1u);
+    EXPECT_EQ(f.editor.steps[0].mergeKey, "expert-drag:1:12:" + gesture->uuidString());
+    EXPECT_EQ(f.context.sound->type1Parameters[12], plain(100)); // clamped
+    EXPECT_EQ(f.liveEditor.labels(), std::vector<std::string>{"Live patchable #12"});
+    EXPECT_DOUBLE_EQ(f.editor.feedbackHeldOffUntil, f.context.clock + 0.35);
+
+    // The drag is over: a late commit of it changes nothing.
+    f.edits.commitDrag(PCMParameterType::patchable, 12, plain(5), *gesture);
+    EXPECT_EQ(f.editor.steps.size(), 1u);
+}
+
 } // namespace
 } // namespace ostrel
