@@ -18,7 +18,13 @@ constexpr uint8_t lastCustomControlCode = 0xE3;
 } // namespace
 
 CustomControlNameReads::CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue)
-    : context_(context), editor_(editor), lane_(queue, editor.requestSend())
+    : context_(context), editor_(editor),
+      pass_(context, editor, queue,
+            {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
+             .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
+            {.request = [this](const UUID& token, int index) { request(token, index); },
+             .finish = [this](const UUID& token) { finish(token); },
+             .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
 {
 }
 
@@ -38,41 +44,22 @@ void CustomControlNameReads::begin(const UUID& token, std::vector<PCMParameterKe
         editor_.finishSoftRowStage(token, std::move(keys));
         return;
     }
-    token_ = token;
     controlIDs_.assign(ids.begin(), ids.end());
-    expectedIndex_ = 0;
-    expectedProduct_ = route->product;
-    expectedDeviceID_ = route->deviceID;
-    expectedAlgorithm_ = effect->algorithmID;
-    expectedPresetGeneration_ = editor_.presetGeneration();
-    specificationKeys_ = std::move(keys);
-    request(token, 0);
-}
-
-bool CustomControlNameReads::algorithmHolds() const
-{
-    const auto& current = context_.effect();
-    return current ? expectedAlgorithm_ == current->algorithmID : !expectedAlgorithm_;
-}
-
-bool CustomControlNameReads::requestIsCurrent(const UUID& token, int index)
-{
-    const auto discovery = editor_.discoveryToken();
-    const bool current = token_ == token && discovery == token && expectedIndex_ == index && index >= 0 &&
-                         size_t(index) < controlIDs_.size() && expectedProduct_ && expectedDeviceID_ &&
-                         expectedPresetGeneration_ == editor_.presetGeneration() && algorithmHolds();
-    if (!current && token_ == token && discovery != token)
-        reset(false);
-    return current;
+    pass_.open(token,
+               {.product = route->product,
+                .deviceID = route->deviceID,
+                .algorithm = effect->algorithmID,
+                .presetGeneration = editor_.presetGeneration()},
+               int(controlIDs_.size()), std::move(keys));
 }
 
 void CustomControlNameReads::request(const UUID& token, int index)
 {
-    if (!requestIsCurrent(token, index))
+    if (!pass_.requestIsCurrent(token, index, editor_.presetGeneration()))
         return;
     const uint8_t controlID = controlIDs_[size_t(index)];
-    const PCMProductID product = *expectedProduct_;
-    const uint8_t device = *expectedDeviceID_;
+    const PCMProductID product = pass_.target().product;
+    const uint8_t device = pass_.target().deviceID;
     std::vector<uint8_t> bytes;
     try {
         bytes = PCM91SysEx::requestCustomControlName(device, product, controlID);
@@ -80,19 +67,19 @@ void CustomControlNameReads::request(const UUID& token, int index)
         lateRequests_.erase(controlID);
         context_.log(fmt::format("Could not encode Custom Control Name 0x1C {}; retaining the 0x24 name: {}",
                                  controlID, error.what()));
-        advance(token, index);
+        pass_.moveOn(token, index);
         return;
     }
     if (const auto context = editor_.contextForReply(product, device))
         lateRequests_.remember(controlID, LateCustomControlNameRequest{*context, editor_.presetGeneration()});
     DeviceRequestLane::Handlers on;
     on.failed = [this, token, index, controlID](int, DeviceRequestLane::Failure failure, const std::string& detail) {
-        if (token_ != token || editor_.discoveryToken() != token || expectedIndex_ != index)
+        if (!pass_.awaits(token, index))
             return;
         if (failure == DeviceRequestLane::Failure::responseTimedOut) {
             // The late record stays: a late answer still names the control.
             context_.log(fmt::format("Custom Control Name 0x1C {} timed out; retaining the 0x24 name", controlID));
-            requestFailed(token, index);
+            pass_.moveOn(token, index, true);
             return;
         }
         if (const auto* late = lateRequests_.find(controlID);
@@ -100,89 +87,35 @@ void CustomControlNameReads::request(const UUID& token, int index)
             lateRequests_.erase(controlID);
         context_.log(
             fmt::format("Custom Control Name 0x1C {} send failed; retaining the 0x24 name: {}", controlID, detail));
-        advance(token, index);
+        pass_.moveOn(token, index);
     };
-    on.unconfirmed = [this, token, index](int) { sendUnconfirmed(token, index); };
+    on.unconfirmed = [this, token, index](int) {
+        pass_.stopUnconfirmed(token, index,
+                              "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
+                              "sent. Retry after MIDI output recovers.",
+                              "Custom Control Name 0x1C send completion timed out; stopped before the next metadata "
+                              "lane");
+    };
     const auto& timings = editor_.timings();
-    lane_.start(std::move(bytes), metadataRequestPolicy(timings, timings.parameterMetadataResponseTimeout, 1),
-                std::move(on));
-}
-
-void CustomControlNameReads::advance(const UUID& token, int index)
-{
-    if (token_ != token || expectedIndex_ != index)
-        return;
-    lane_.close();
-    context_.after(editor_.timings().softRowAssignmentRequestInterval,
-                   [this, token, index] { requestNext(token, index); });
-}
-
-void CustomControlNameReads::requestFailed(const UUID& token, int index)
-{
-    if (token_ != token || expectedIndex_ != index)
-        return;
-    lane_.close();
-    expectedIndex_.reset();
-    // The metadata quiet lane: a late answer or Failure restarts the wait before the next control.
-    editor_.waitForQuietReplies(token, editor_.timings().parameterSpecificationResponseDrainDelay,
-                                [this, token, index] {
-                                    if (token_ == token)
-                                        requestNext(token, index);
-                                });
-}
-
-void CustomControlNameReads::requestNext(const UUID& token, int index)
-{
-    // A duplicate answer inside the request interval schedules this twice; the second finds the
-    // expected index moved on and sends nothing.
-    if (token_ != token || (expectedIndex_ && *expectedIndex_ != index))
-        return;
-    const int next = index + 1;
-    if (next >= 0 && size_t(next) < controlIDs_.size()) {
-        expectedIndex_ = next;
-        request(token, next);
-    } else {
-        finish(token);
-    }
-}
-
-void CustomControlNameReads::sendUnconfirmed(const UUID& token, int index)
-{
-    if (token_ != token || editor_.discoveryToken() != token || expectedIndex_ != index)
-        return;
-    reset(true);
-    editor_.stopForUnconfirmedSend(
-        token,
-        "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was sent. Retry after MIDI "
-        "output recovers.",
-        "Custom Control Name 0x1C send completion timed out; stopped before the next metadata lane");
-}
-
-std::optional<std::pair<UUID, int>> CustomControlNameReads::activeOwner(const PCMCustomControlName& reply) const
-{
-    if (!token_ || editor_.discoveryToken() != token_ || !expectedIndex_)
-        return std::nullopt;
-    const int index = *expectedIndex_;
-    const auto route = editor_.readRoute();
-    if (index < 0 || size_t(index) >= controlIDs_.size() || controlIDs_[size_t(index)] != reply.controlID ||
-        !expectedDeviceID_ || !deviceIDsAgree(*expectedDeviceID_, reply.header.deviceID) ||
-        expectedPresetGeneration_ != editor_.presetGeneration() || !route || !editor_.routeIsStillSelected(*route) ||
-        !algorithmHolds())
-        return std::nullopt;
-    return std::pair{*token_, index};
+    pass_.send(std::move(bytes), metadataRequestPolicy(timings, timings.parameterMetadataResponseTimeout, 1),
+               std::move(on));
 }
 
 void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
 {
-    if (const auto owner = activeOwner(reply)) {
+    const auto& index = pass_.expected();
+    if (index && size_t(*index) < controlIDs_.size() && controlIDs_[size_t(*index)] == reply.controlID &&
+        pass_.answerIsAwaited(reply.header.deviceID, *index, editor_.presetGeneration())) {
+        const UUID token = *pass_.token();
+        const int answered = *index;
         if (!editor_.adoptProductForRemainingRequests(reply.header)) {
             context_.log("Ignored Custom Control Name without an active effect context");
             return;
         }
-        lane_.answered();
+        pass_.lane().answered();
         lateRequests_.erase(reply.controlID);
         apply(reply);
-        advance(owner->first, owner->second);
+        pass_.moveOn(token, answered);
         return;
     }
     const auto* late = lateRequests_.find(reply.controlID);
@@ -204,16 +137,17 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
 
 bool CustomControlNameReads::takeRefusal(const PCMSysExHeader& header)
 {
-    if (!token_ || !expectedDeviceID_ || !deviceIDsAgree(*expectedDeviceID_, header.deviceID) || !expectedIndex_ ||
-        *expectedIndex_ < 0 || size_t(*expectedIndex_) >= controlIDs_.size())
+    const auto& expected = pass_.expected();
+    if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !expected ||
+        *expected < 0 || size_t(*expected) >= controlIDs_.size())
         return false;
     editor_.adoptProductForRemainingRequests(header);
-    const int index = *expectedIndex_;
+    const int index = *expected;
     const uint8_t id = controlIDs_[size_t(index)];
     lateRequests_.erase(id);
-    lane_.answered();
+    pass_.lane().answered();
     context_.log(fmt::format("PCM declined Custom Control Name 0x1C {}; retaining the 0x24 name", id));
-    requestFailed(*token_, index);
+    pass_.moveOn(*pass_.token(), index, true);
     return true;
 }
 
@@ -229,11 +163,11 @@ void CustomControlNameReads::apply(const PCMCustomControlName& reply)
 
 void CustomControlNameReads::finish(const UUID& token)
 {
-    if (token_ != token || editor_.discoveryToken() != token) {
+    if (!pass_.belongsTo(token) || editor_.discoveryToken() != token) {
         reset(false);
         return;
     }
-    auto keys = specificationKeys_;
+    auto keys = pass_.keys();
     bool lateStillPossible = false;
     for (uint8_t id : controlIDs_)
         if (const auto* late = lateRequests_.find(id); late && late->presetGeneration == editor_.presetGeneration())
@@ -244,38 +178,20 @@ void CustomControlNameReads::finish(const UUID& token)
 
 void CustomControlNameReads::reset(bool ignoresLateReplies)
 {
-    token_.reset();
-    lane_.close();
+    pass_.close(ignoresLateReplies);
     controlIDs_.clear();
-    expectedIndex_.reset();
-    expectedProduct_.reset();
-    expectedDeviceID_.reset();
-    expectedAlgorithm_.reset();
-    expectedPresetGeneration_.reset();
-    specificationKeys_.clear();
     // Late records outlive the pass.
-    if (ignoresLateReplies) {
-        const auto& timings = editor_.timings();
-        ignoreLateUntil_ =
-            context_.now() + timings.parameterMetadataResponseTimeout + timings.softRowAssignmentRequestInterval;
-    }
 }
 
 void CustomControlNameReads::adoptProduct(PCMProductID product)
 {
-    if (token_)
-        expectedProduct_ = product;
+    pass_.adoptProduct(product);
 }
 
 void CustomControlNameReads::releaseLateReplies()
 {
     lateRequests_.clear();
-    ignoreLateUntil_ = -std::numeric_limits<Seconds>::infinity();
-}
-
-bool CustomControlNameReads::mayStillBeAnswered(Seconds now) const
-{
-    return token_ || isSending() || !lateRequests_.empty() || now < ignoreLateUntil_;
+    pass_.releaseLateReplies();
 }
 
 } // namespace ostrel

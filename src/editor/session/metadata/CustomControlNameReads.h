@@ -5,6 +5,7 @@
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/metadata/MetadataPass.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -12,10 +13,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -65,42 +64,26 @@ public:
     void releaseLateReplies();
 
     // The pass runs for the discovery `token`.
-    bool belongsTo(const UUID& token) const { return token_ == token; }
-    bool isRunning() const { return token_.has_value(); }
+    bool belongsTo(const UUID& token) const { return pass_.belongsTo(token); }
+    bool isRunning() const { return pass_.isOpen(); }
     // A request is in flight or a late answer may still come.
-    bool mayStillBeAnswered(Seconds now) const;
+    bool mayStillBeAnswered(Seconds now) const { return pass_.mayStillBeAnswered(now, !lateRequests_.empty()); }
     // A request of the pass is on its way to the output.
-    bool isSending() const { return lane_.phase() == DeviceRequestLane::Phase::sending; }
-    bool laneIsOpen() const { return lane_.isOpen(); }
+    bool isSending() const { return pass_.lane().phase() == DeviceRequestLane::Phase::sending; }
+    bool laneIsOpen() const { return pass_.lane().isOpen(); }
     const LateReplies<uint8_t, LateCustomControlNameRequest>& lateRequests() const { return lateRequests_; }
-    Seconds ignoresLateRepliesUntil() const { return ignoreLateUntil_; }
+    Seconds ignoresLateRepliesUntil() const { return pass_.ignoresLateRepliesUntil(); }
 
 private:
-    bool requestIsCurrent(const UUID& token, int index);
     void request(const UUID& token, int index);
-    void advance(const UUID& token, int index);
-    void requestFailed(const UUID& token, int index);
-    void requestNext(const UUID& token, int index);
-    void sendUnconfirmed(const UUID& token, int index);
-    std::optional<std::pair<UUID, int>> activeOwner(const PCMCustomControlName& reply) const;
     void apply(const PCMCustomControlName& reply);
     void finish(const UUID& token);
-    // The edited effect's algorithm is the one the pass started with (no effect: none expected).
-    bool algorithmHolds() const;
 
     SessionContext& context_;
     Editor& editor_;
-    DeviceRequestLane lane_;
-    std::optional<UUID> token_;
+    MetadataPass pass_;
     std::vector<uint8_t> controlIDs_;
-    std::optional<int> expectedIndex_;
-    std::optional<PCMProductID> expectedProduct_;
-    std::optional<uint8_t> expectedDeviceID_;
-    std::optional<uint8_t> expectedAlgorithm_;
-    std::optional<uint64_t> expectedPresetGeneration_;
-    std::vector<PCMParameterKey> specificationKeys_;
     LateReplies<uint8_t, LateCustomControlNameRequest> lateRequests_;
-    Seconds ignoreLateUntil_ = -std::numeric_limits<Seconds>::infinity();
 };
 
 } // namespace ostrel

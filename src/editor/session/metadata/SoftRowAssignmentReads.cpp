@@ -17,7 +17,14 @@ constexpr int attempts = 4;
 } // namespace
 
 SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue)
-    : context_(context), editor_(editor), lane_(queue, editor.requestSend())
+    : context_(context), editor_(editor),
+      pass_(context, editor, queue,
+            {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
+             .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
+             .finishesAtLastAnswer = true},
+            {.request = [this](const UUID& token, int slot) { request(token, slot); },
+             .finish = [this](const UUID& token) { finish(token); },
+             .reset = [this](bool ignoresLateReplies) { reset(ignoresLateReplies); }})
 {
 }
 
@@ -31,18 +38,16 @@ void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKe
         editor_.finishSoftRowStage(token, std::move(keys));
         return;
     }
-    token_ = token;
-    expectedSlot_ = 0;
     working_.assign(size_t(slotCount), std::nullopt);
     received_.clear();
     unconfirmed_.clear();
     const auto route = editor_.readRoute();
-    expectedProduct_ = route ? route->product : editor_.wireProduct();
-    expectedDeviceID_ = route ? route->deviceID : editor_.deviceID();
-    expectedAlgorithm_ = current->algorithmID;
-    expectedPresetGeneration_ = presetGeneration_;
-    specificationKeys_ = std::move(keys);
-    request(token, 0);
+    pass_.open(token,
+               {.product = route ? route->product : editor_.wireProduct(),
+                .deviceID = route ? route->deviceID : editor_.deviceID(),
+                .algorithm = current->algorithmID,
+                .presetGeneration = presetGeneration_},
+               slotCount, std::move(keys));
 }
 
 std::vector<int> SoftRowAssignmentReads::unresolvedSlots(int lower, int upper) const
@@ -54,35 +59,18 @@ std::vector<int> SoftRowAssignmentReads::unresolvedSlots(int lower, int upper) c
     return slots;
 }
 
-bool SoftRowAssignmentReads::algorithmHolds() const
-{
-    const auto& current = context_.effect();
-    return current ? expectedAlgorithm_ == current->algorithmID : !expectedAlgorithm_;
-}
-
 bool SoftRowAssignmentReads::lateRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const
 {
     return record.presetGeneration == presetGeneration_ && editor_.contextIsCurrent(record.context) &&
            deviceIDsAgree(record.context.deviceID, replyDeviceID);
 }
 
-bool SoftRowAssignmentReads::requestIsCurrent(const UUID& token, int slot)
-{
-    const auto discovery = editor_.discoveryToken();
-    const bool current = token_ == token && discovery == token && expectedSlot_ == slot && expectedProduct_ &&
-                         expectedDeviceID_ && expectedPresetGeneration_ == presetGeneration_ && algorithmHolds() &&
-                         slot >= 0 && slot < slotCount;
-    if (!current && token_ == token && discovery != token)
-        reset(false);
-    return current;
-}
-
 void SoftRowAssignmentReads::request(const UUID& token, int slot)
 {
-    if (!requestIsCurrent(token, slot))
+    if (!pass_.requestIsCurrent(token, slot, presetGeneration_))
         return;
-    const PCMProductID product = *expectedProduct_;
-    const uint8_t device = *expectedDeviceID_;
+    const PCMProductID product = pass_.target().product;
+    const uint8_t device = pass_.target().deviceID;
     std::vector<uint8_t> bytes;
     try {
         bytes = PCM91SysEx::requestSoftRowAssignment(device, product, slot);
@@ -91,7 +79,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
         unconfirmed_.insert(slot);
         context_.log(fmt::format(
             "Could not encode Soft Row Assignment 0x12 slot {}; the unconfirmed slot is hidden in Simple", slot + 1));
-        advance(token, slot);
+        pass_.moveOn(token, slot);
         return;
     }
     if (const auto context = editor_.contextForReply(product, device))
@@ -106,10 +94,18 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
     on.failed = [this, token, slot](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
         attemptFailed(token, slot, attempt, false, failure, detail);
     };
-    on.unconfirmed = [this, token, slot](int) { sendUnconfirmed(token, slot); };
+    on.unconfirmed = [this, token, slot](int) {
+        pass_.stopUnconfirmed(token, slot,
+                              fmt::format("MIDI output did not confirm Soft Row Assignment 0x12 slot {} within {:.2f} "
+                                          "s; no later metadata request was sent, and parameters remain read-only. "
+                                          "Retry after MIDI output recovers.",
+                                          slot + 1, editor_.timings().verboseModeCommandTimeout),
+                              "Soft Row Assignment send completion timed out; stopped before the next ambiguous "
+                              "metadata lane");
+    };
     on.stillWanted = [this, token, slot] {
         const auto route = editor_.readRoute();
-        return route && editor_.routeIsStillSelected(*route) && requestIsCurrent(token, slot);
+        return route && editor_.routeIsStillSelected(*route) && pass_.requestIsCurrent(token, slot, presetGeneration_);
     };
     const auto& timings = editor_.timings();
     auto policy = metadataRequestPolicy(timings, timings.softRowAssignmentRequestTimeout, attempts);
@@ -117,14 +113,14 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
     policy.waitForQuiet = [this, token](Seconds quiet, std::function<void()> due) {
         editor_.waitForQuietReplies(token, quiet, std::move(due));
     };
-    lane_.start(std::move(bytes), std::move(policy), std::move(on));
+    pass_.send(std::move(bytes), std::move(policy), std::move(on));
 }
 
 void SoftRowAssignmentReads::attemptFailed(const UUID& token, int slot, int attempt, bool retries,
                                            DeviceRequestLane::Failure failure, const std::string& detail)
 {
-    if (token_ != token || editor_.discoveryToken() != token || expectedSlot_ != slot) {
-        lane_.close(); // the pass moved on while this attempt was out
+    if (!pass_.awaits(token, slot)) {
+        pass_.lane().close(); // the pass moved on while this attempt was out
         return;
     }
     std::string reason = detail;
@@ -144,93 +140,29 @@ void SoftRowAssignmentReads::attemptFailed(const UUID& token, int slot, int atte
     context_.log(fmt::format("Soft Row Assignment 0x12 slot {} remained unanswered after {} attempts ({}); the "
                              "unconfirmed slot is hidden in Simple",
                              slot + 1, attempts, reason));
-    requestFailed(token, slot);
-}
-
-void SoftRowAssignmentReads::requestFailed(const UUID& token, int slot)
-{
-    if (token_ != token || expectedSlot_ != slot)
-        return;
-    lane_.close();
-    expectedSlot_.reset();
-    // The metadata quiet lane: a late answer or Failure of this slot restarts the wait.
-    editor_.waitForQuietReplies(token, editor_.timings().parameterSpecificationResponseDrainDelay,
-                                [this, token, slot] { continueAfterQuiet(token, slot); });
-}
-
-void SoftRowAssignmentReads::continueAfterQuiet(const UUID& token, int slot)
-{
-    if (token_ != token)
-        return;
-    const int next = slot + 1;
-    if (next < slotCount) {
-        expectedSlot_ = next;
-        request(token, next);
-    } else {
-        finish(token);
-    }
-}
-
-void SoftRowAssignmentReads::advance(const UUID& token, int slot)
-{
-    if (token_ != token || expectedSlot_ != slot)
-        return;
-    lane_.close();
-    const int next = slot + 1;
-    if (next >= slotCount) {
-        finish(token);
-        return;
-    }
-    expectedSlot_ = next;
-    context_.after(editor_.timings().softRowAssignmentRequestInterval, [this, token, next] { request(token, next); });
-}
-
-void SoftRowAssignmentReads::sendUnconfirmed(const UUID& token, int slot)
-{
-    if (token_ != token || editor_.discoveryToken() != token || expectedSlot_ != slot)
-        return;
-    reset(true);
-    editor_.stopForUnconfirmedSend(
-        token,
-        fmt::format("MIDI output did not confirm Soft Row Assignment 0x12 slot {} within {:.2f} s; no later metadata "
-                    "request was sent, and parameters remain read-only. Retry after MIDI output recovers.",
-                    slot + 1, editor_.timings().verboseModeCommandTimeout),
-        "Soft Row Assignment send completion timed out; stopped before the next ambiguous metadata lane");
-}
-
-std::optional<UUID> SoftRowAssignmentReads::activeOwner(const PCMSysExHeader& header, int slot) const
-{
-    const auto route = editor_.readRoute();
-    if (!token_ || editor_.discoveryToken() != token_ || !expectedDeviceID_ ||
-        !deviceIDsAgree(*expectedDeviceID_, header.deviceID) || expectedPresetGeneration_ != presetGeneration_ ||
-        !route || !editor_.routeIsStillSelected(*route) || !algorithmHolds() || expectedSlot_ != slot || slot < 0 ||
-        size_t(slot) >= working_.size())
-        return std::nullopt;
-    return token_;
+    pass_.moveOn(token, slot, true);
 }
 
 bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
 {
     const int slot = reply.slot;
     const uint8_t byte = reply.packed();
-    if (const auto owner = activeOwner(reply.header, slot)) {
-        const UUID token = *owner;
+    if (pass_.answerIsAwaited(reply.header.deviceID, slot, presetGeneration_)) {
+        const UUID token = *pass_.token();
         if (!editor_.adoptProductForRemainingRequests(reply.header)) {
             context_.log("Ignored Soft Row assignment without an active effect context");
             return true;
         }
         // An answer while a retry waits drops the retry.
-        const bool afterRetry = lane_.attempt() > 1 || lane_.phase() == DeviceRequestLane::Phase::waitingToRetry;
-        lane_.answered();
+        auto& lane = pass_.lane();
+        const bool afterRetry = lane.attempt() > 1 || lane.phase() == DeviceRequestLane::Phase::waitingToRetry;
+        lane.answered();
         lateRequests_.erase(slot);
         working_[size_t(slot)] = byte;
         received_.insert(slot);
         unconfirmed_.erase(slot);
         // Answers of earlier attempts may still be on their way: the next slot waits for quiet.
-        if (afterRetry)
-            requestFailed(token, slot);
-        else
-            advance(token, slot);
+        pass_.moveOn(token, slot, afterRetry);
         return true;
     }
     const auto* late = lateRequests_.find(slot);
@@ -256,24 +188,24 @@ bool SoftRowAssignmentReads::handleReply(const PCMSoftRowAssignment& reply)
 
 bool SoftRowAssignmentReads::takeRefusal(const PCMSysExHeader& header)
 {
-    if (!token_ || !expectedDeviceID_ || !deviceIDsAgree(*expectedDeviceID_, header.deviceID) || !expectedSlot_)
+    if (!pass_.isOpen() || !deviceIDsAgree(pass_.target().deviceID, header.deviceID) || !pass_.expected())
         return false;
     editor_.adoptProductForRemainingRequests(header);
-    const int slot = *expectedSlot_;
-    lane_.answered(); // refused: no retry
+    const int slot = *pass_.expected();
+    pass_.lane().answered(); // refused: no retry
     lateRequests_.erase(slot);
     unconfirmed_.insert(slot);
     context_.log(fmt::format("PCM declined Soft Row Assignment 0x12 slot {}; the unconfirmed row is hidden in Simple",
                              slot + 1));
-    requestFailed(*token_, slot);
+    pass_.moveOn(*pass_.token(), slot, true);
     return true;
 }
 
 void SoftRowAssignmentReads::finish(const UUID& token)
 {
     const auto& current = context_.effect();
-    if (token_ != token || editor_.discoveryToken() != token || !current ||
-        expectedAlgorithm_ != current->algorithmID || working_.size() != size_t(slotCount)) {
+    if (!pass_.belongsTo(token) || editor_.discoveryToken() != token || !current ||
+        pass_.target().algorithm != current->algorithmID || working_.size() != size_t(slotCount)) {
         reset(false);
         return;
     }
@@ -295,34 +227,22 @@ void SoftRowAssignmentReads::finish(const UUID& token)
     } else {
         context_.log(fmt::format("Corrected Soft Row from PCM 0x12: {}", fmt::join(changes, ", ")));
     }
-    auto keys = specificationKeys_;
+    auto keys = pass_.keys();
     reset(!lateRequests_.empty());
     editor_.readCustomControlNames(token, std::move(keys));
 }
 
 void SoftRowAssignmentReads::reset(bool ignoresLateReplies)
 {
-    token_.reset();
-    lane_.close();
-    expectedSlot_.reset();
-    expectedProduct_.reset();
-    expectedDeviceID_.reset();
-    expectedAlgorithm_.reset();
-    expectedPresetGeneration_.reset();
+    pass_.close(ignoresLateReplies);
     working_.clear();
     received_.clear();
-    specificationKeys_.clear();
     // Late records and unconfirmed slots outlive the pass.
-    if (ignoresLateReplies) {
-        const auto& timings = editor_.timings();
-        ignoreUntil_ = context_.now() + timings.softRowAssignmentRequestTimeout + timings.softRowAssignmentRequestInterval;
-    }
 }
 
 void SoftRowAssignmentReads::adoptProduct(PCMProductID product)
 {
-    if (token_)
-        expectedProduct_ = product;
+    pass_.adoptProduct(product);
 }
 
 void SoftRowAssignmentReads::forgetPreset(bool ignoresLateReplies)
@@ -336,12 +256,7 @@ void SoftRowAssignmentReads::forgetPreset(bool ignoresLateReplies)
 void SoftRowAssignmentReads::releaseLateReplies()
 {
     lateRequests_.clear();
-    ignoreUntil_ = -std::numeric_limits<Seconds>::infinity();
-}
-
-bool SoftRowAssignmentReads::mayStillBeAnswered(Seconds now) const
-{
-    return token_ || lane_.phase() == DeviceRequestLane::Phase::sending || !lateRequests_.empty() || now < ignoreUntil_;
+    pass_.releaseLateReplies();
 }
 
 } // namespace ostrel

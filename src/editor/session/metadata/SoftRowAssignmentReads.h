@@ -1,12 +1,12 @@
 #pragma once
 
 #include "editor/session/SessionContext.h"
+#include "editor/session/metadata/MetadataPass.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
 #include "platform/MainQueue.h"
 #include "protocol/PCM91Message.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,45 +73,30 @@ public:
     uint64_t presetGeneration() const { return presetGeneration_; }
     // A late record is still good for the preset, the context and the reply's Device ID.
     bool lateRecordHolds(const LateSoftRowAssignmentRequest& record, uint8_t replyDeviceID) const;
-    bool isRunning() const { return token_.has_value(); }
-    bool mayStillBeAnswered(Seconds now) const;
-    const DeviceRequestLane& lane() const { return lane_; }
+    bool isRunning() const { return pass_.isOpen(); }
+    bool mayStillBeAnswered(Seconds now) const { return pass_.mayStillBeAnswered(now, !lateRequests_.empty()); }
+    const DeviceRequestLane& lane() const { return pass_.lane(); }
     const std::vector<std::optional<uint8_t>>& slots() const { return working_; }
     const std::set<int>& unconfirmedSlots() const { return unconfirmed_; }
     const LateReplies<int, LateSoftRowAssignmentRequest>& lateRequests() const { return lateRequests_; }
-    Seconds ignoresRepliesUntil() const { return ignoreUntil_; }
+    Seconds ignoresRepliesUntil() const { return pass_.ignoresLateRepliesUntil(); }
     // The slots from `lower` to below `upper` not answered yet; only slots the pass holds count.
     std::vector<int> unresolvedSlots(int lower, int upper) const;
 
 private:
-    bool requestIsCurrent(const UUID& token, int slot);
     void request(const UUID& token, int slot);
     void attemptFailed(const UUID& token, int slot, int attempt, bool retries, DeviceRequestLane::Failure failure,
                        const std::string& detail);
-    void requestFailed(const UUID& token, int slot);
-    void continueAfterQuiet(const UUID& token, int slot);
-    void advance(const UUID& token, int slot);
-    void sendUnconfirmed(const UUID& token, int slot);
-    std::optional<UUID> activeOwner(const PCMSysExHeader& header, int slot) const;
     void finish(const UUID& token);
-    bool algorithmHolds() const;
 
     SessionContext& context_;
     Editor& editor_;
-    DeviceRequestLane lane_;
-    std::optional<UUID> token_;
-    std::optional<int> expectedSlot_;
-    std::optional<PCMProductID> expectedProduct_;
-    std::optional<uint8_t> expectedDeviceID_;
-    std::optional<uint8_t> expectedAlgorithm_;
-    std::optional<uint64_t> expectedPresetGeneration_;
+    MetadataPass pass_;
     std::vector<std::optional<uint8_t>> working_;
     std::set<int> received_;
-    std::vector<PCMParameterKey> specificationKeys_;
     LateReplies<int, LateSoftRowAssignmentRequest> lateRequests_;
     std::set<int> unconfirmed_;
     uint64_t presetGeneration_ = 0;
-    Seconds ignoreUntil_ = -std::numeric_limits<Seconds>::infinity();
 };
 
 } // namespace ostrel
