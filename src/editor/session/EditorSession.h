@@ -34,7 +34,7 @@
 #include "editor/session/EditorSessionScalarFadesEditor.h"
 #include "editor/session/ScalarDifferences.h"
 #include "editor/session/EditorSessionSnapshotState.h"
-#include "editor/session/EditorSessionSoftRowStageEditor.h"
+#include "editor/session/EditorSessionMetadataPassEditor.h"
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSoftRowPresentationState.h"
@@ -49,6 +49,7 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
@@ -145,9 +146,10 @@ private:
     ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
     EditorSessionScalarFadesEditor scalarFadesEditor_{*this};
     ScalarFades fades_{context_, scalarFadesEditor_};
-    EditorSessionSoftRowStageEditor softRowStageEditor_{*this};
-    SoftRowAssignmentReads softRows_{context_, softRowStageEditor_, mainQueue()};
-    CustomControlNameReads customNames_{context_, softRowStageEditor_, mainQueue()};
+    EditorSessionMetadataPassEditor metadataPassEditor_{*this};
+    SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
+    CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
+    ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
 
 public:
     EditorSessionTimings timings;
@@ -523,9 +525,6 @@ public:
     std::optional<UnsupportedOptionalMetadataContext> unsupportedOptionalMetadataContextForRoute() const;
     bool adoptProductForRemainingMetadataRequests(const PCMSysExHeader& header);
     void applyParameterSpecification(const PCMParameterSpecification& specification);
-    bool resolveParameterSpecificationRequest(const std::optional<PCMParameterKey>& key, bool failed);
-    void parameterSpecificationRequestFailed(const MetadataSpecificationPendingRequest& request,
-                                             const MetadataSpecificationRequestFailure& failure);
     std::string incompleteSoftRowAssignmentSummary(const std::string& text) const;
     bool acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const;
     bool discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName);
@@ -544,8 +543,6 @@ public:
     }
     void refreshParameterCatalogStatus();
     void publishParameterDisplayRevision();
-    std::optional<bool> acceptsLateParameterSpecification(const PCMParameterKey& key,
-                                                          const PCMSysExHeader& header) const;
     std::optional<bool> matchesMetadataDeviceID(uint8_t deviceID) const;
     void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt);
     void endLibraryScan(const std::optional<UUID>& token);
@@ -838,15 +835,12 @@ public:
                                                  const std::string& line);
     // Sends a metadata request, tracked from its hand-off until the output confirms it.
     DeviceRequestLane::Send metadataRequestSend();
-    DeviceRequestLane parameterSpecificationLane{mainQueue(), metadataRequestSend()};
     DeviceRequestLane softRowDisplayLane{mainQueue(), metadataRequestSend()};
 
     // Discovery start, the gate before its first request and its end
     void startLiveMetadataPass(std::function<void(bool liveMetadata)> completion);
     void startMetadataRead(const VerboseSuppressionOutcome& outcome, const UUID& token);
     void waitForQuietMetadataLanes(const UUID& token);
-    static bool containsAllKeys(const std::vector<PCMParameterKey>& keys,
-                                const std::unordered_set<PCMParameterKey, PCMParameterKeyHash>& set);
     void resumeDeferredParameterDisplayRetries();
     void retireMetadataWireSendsInFlight();
     void finishMetadataFailureDrain(const UUID& drainToken, const UUID& owner);
@@ -883,11 +877,6 @@ public:
     // Parameter Specification (0x16) pass and its replies
     void scheduleParameterSpecificationPass(const UUID& token, std::vector<PCMParameterKey> keys);
     void beginParameterSpecificationPass(const UUID& token, const std::vector<PCMParameterKey>& keys);
-    void sendNextParameterSpecificationRequest(const UUID& token, int index);
-    void parameterSpecificationRequestFailed(const UUID& token, const MetadataSpecificationPendingRequest& request,
-                                             const MetadataSpecificationRequestFailure& failure);
-    void parameterSpecificationSendUnconfirmed(const UUID& token, const MetadataSpecificationPendingRequest& request);
-    void continueParameterSpecificationPassAfterDrain(const UUID& token, int settledIndex);
     void verifyMetadataContextAfterSpecificationPass(const UUID& token);
     void finishParameterSpecificationPass(const UUID& token);
     // "0x16 incomplete · …" while parameters stay read-only; nothing when no request failed.
@@ -943,14 +932,6 @@ public:
     void startMetadataFailureDrain(const UUID& owner, double delay, std::function<void(EditorSession&)> continuation);
     void resolveMetadataSpecificationReadyWaiter(const UUID& token, bool ready);
     void recheckParameterDisplayPreflight();
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> rememberedUnsupportedOptionalKeys();
-    std::vector<PCMParameterKey>
-    unresolvedMetadataSpecificationKeys(const std::vector<PCMParameterKey>& keys,
-                                        const std::unordered_set<PCMParameterKey, PCMParameterKeyHash>& excluded) const;
-    void logSkippedOptionalSpecifications();
-    std::string parameterSpecificationFailureText(uint8_t type, int offset, size_t unresolvedCount,
-                                                  bool discoveryContinues,
-                                                  const MetadataSpecificationRequestFailure& failure) const;
     std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
     std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.
@@ -1153,6 +1134,8 @@ public:
     const CustomControlNameReads& customControlNameReads() const { return customNames_; }
     SoftRowAssignmentReads& softRowAssignmentReads() { return softRows_; }
     const SoftRowAssignmentReads& softRowAssignmentReads() const { return softRows_; }
+    ParameterSpecificationReads& parameterSpecificationReads() { return specifications_; }
+    const ParameterSpecificationReads& parameterSpecificationReads() const { return specifications_; }
     // Undo and Redo, and the history list's moves (EditorSessionEditHistory.cpp)
     void enqueueHistoryStep(bool isUndo);
     void moveToHistoryPosition(int position);

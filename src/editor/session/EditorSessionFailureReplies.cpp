@@ -184,10 +184,9 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
     if (routeUsable() && customNames_.takeRefusal(header))
         return false;
 
-    if (m.metadataSpecificationPassIsActive && routeUsable() &&
-        deviceIDsAgree(m.metadataReadRoute->deviceID, header.deviceID)) {
+    if (specifications_.isActive() && routeUsable() && deviceIDsAgree(m.metadataReadRoute->deviceID, header.deviceID)) {
         adoptProductForRemainingMetadataRequests(header);
-        return resolveParameterSpecificationRequest(std::nullopt, true);
+        return specifications_.takeRefusal();
     }
 
     if (!m.metadataToken) {

@@ -169,13 +169,10 @@ void EditorSession::resetLiveParameterMetadata()
     armMetadataReplyQuarantine(true);
     m.liveParameterMetadataContext.reset();
     m.completedParameterMetadataContext.reset();
-    m.lateParameterSpecificationContext.reset();
     m.lateSoftRowDisplayContext.reset();
-    m.lateParameterSpecificationKeys.clear();
     m.parameterDisplayValueCorrelationIsSafe = false;
     m.parameterSpecifications.clear();
-    m.metadataSpecificationFailures.clear();
-    m.metadataResolvedSpecificationKeys.clear();
+    specifications_.forgetResults();
     setSoftRowCatalogState(SoftRowCatalogState::idle());
     forgetPresetOwnedSoftRowMetadata(*this, false);
     resetParameterDisplayState();

@@ -95,8 +95,7 @@ void EditorSession::startLiveMetadataPass(std::function<void(bool liveMetadata)>
     const bool softRowsOnly = liveMetadataContextIsCurrent() &&
                               m.completedParameterMetadataContext == m.liveParameterMetadataContext &&
                               !m.parameterSpecifications.empty() && !softRowPresentation.catalog.get().empty() &&
-                              m.metadataSpecificationFailures.empty() &&
-                              containsAllKeys(allParameterKeys(), m.metadataResolvedSpecificationKeys);
+                              specifications_.hasRead(allParameterKeys());
     const UUID token = makeToken();
     softRows_.reset(false);
     customNames_.reset(false);
@@ -162,20 +161,9 @@ void EditorSession::waitForQuietMetadataLanes(const UUID& token)
     waitForPreviousAlgorithmMetadataLane(token);
 }
 
-bool EditorSession::containsAllKeys(const std::vector<PCMParameterKey>& keys,
-                                    const std::unordered_set<PCMParameterKey, PCMParameterKeyHash>& set)
-{
-    if (keys.empty())
-        return true;
-    if (set.empty())
-        return false;
-    return std::all_of(keys.begin(), keys.end(), [&](const auto& key) { return set.count(key) > 0; });
-}
-
 void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
 {
     auto& m = metadata;
-    auto& r = metadataReads;
     if (token && m.metadataSpecificationReadyWaiter && m.metadataSpecificationReadyWaiter->token == *token) {
         auto completion = std::move(m.metadataSpecificationReadyWaiter->completion);
         m.metadataSpecificationReadyWaiter.reset();
@@ -196,12 +184,7 @@ void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
     m.softRowDisplayPhaseAdvancedToken.reset();
     m.softRowDisplayUnavailableStatus.reset();
     softRowDisplayLane.close();
-    r.metadataSpecificationSendIndex.reset();
-    m.metadataSpecificationPendingRequest.reset();
-    parameterSpecificationLane.close();
-    m.metadataSpecificationPassIsActive = false;
-    r.metadataSpecificationKeys.clear();
-    m.metadataSpecificationTimedOutKeys.clear();
+    specifications_.reset();
     m.metadataFailureDrain.reset();
     m.metadataParameterDisplayPreflightOwner.reset();
     m.metadataParameterDisplayPreflightIsDraining = false;

@@ -24,7 +24,7 @@ bool EditorSession::metadataReplyLanesAreBusy() const
 {
     const auto& m = metadata;
     const Seconds now = mainQueue().now();
-    return m.lateSoftRowDisplayContext || !m.lateParameterSpecificationKeys.empty() ||
+    return m.lateSoftRowDisplayContext || specifications_.awaitsLateReplies() ||
            !m.parameterDisplayMemory.expectations().empty() || !m.parameterDisplayResponseDrains.empty() ||
            m.metadataFailureDrain || !m.metadataWireSendsInFlight.empty() || !m.retiredMetadataWireSendIDs.empty() ||
            softRows_.mayStillBeAnswered(now) || customNames_.mayStillBeAnswered(now);
@@ -194,8 +194,7 @@ void EditorSession::releaseOwnerlessMetadataQuarantine(const UUID& cleanupToken)
         m.metadataContextReplyQuarantineIsArmed = false;
         m.metadataContextReplyQuarantineIncludesInvalidatedContext = false;
         m.lateSoftRowDisplayContext.reset();
-        m.lateParameterSpecificationContext.reset();
-        m.lateParameterSpecificationKeys.clear();
+        specifications_.forgetLateReplies();
         m.metadataFailureDrain.reset();
         softRows_.releaseLateReplies();
         customNames_.releaseLateReplies();

@@ -71,9 +71,7 @@ void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMPara
     }
     // A refresh of the preset's Soft Rows only: the ranges read earlier stay in use.
     m.completedParameterMetadataContext = m.liveParameterMetadataContext;
-    bool ready = liveMetadataContextIsCurrent() && m.metadataSpecificationFailures.empty();
-    for (const auto& key : allParameterKeys())
-        ready = ready && m.metadataResolvedSpecificationKeys.count(key);
+    const bool ready = liveMetadataContextIsCurrent() && specifications_.hasRead(allParameterKeys());
     resolveMetadataSpecificationReadyWaiter(token, ready);
     const auto& assignments = softRowPresentation.presetAssignments.get();
     const auto occupied =

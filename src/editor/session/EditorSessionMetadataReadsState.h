@@ -56,17 +56,13 @@ struct ParameterDisplayRequest {
     std::function<void(const MIDISendResult&)> firstSendSettled; // called once
 };
 
-// The request lanes that read parameter specifications (0x16) and display texts (0x17): what each
-// lane has in flight and what its late replies are still matched against. Main thread only.
+// The request lanes that read display texts (0x17): what each has in flight and what its late
+// replies are still matched against. Main thread only.
 struct EditorSessionMetadataReadsState {
     using DisplayKey = ParameterDisplayMemory::DisplayKey;
     using DisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
     template <class T> using DisplayKeyMap = std::unordered_map<DisplayKey, T, DisplayKeyHash>;
     using DisplayKeySet = std::unordered_set<DisplayKey, DisplayKeyHash>;
-
-    // Parameter Specification pass.
-    std::vector<PCMParameterKey> metadataSpecificationKeys;
-    std::optional<int> metadataSpecificationSendIndex;
 
     // Parameter Display requests, per value asked for.
     DisplayKeySet parameterDisplayInitialSendsInFlight;

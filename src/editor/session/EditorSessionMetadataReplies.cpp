@@ -15,45 +15,13 @@ bool EditorSession::metadataPassExpectsCurrentAlgorithm() const
 
 void EditorSession::handleParameterSpecificationReply(const PCMParameterSpecification& reply)
 {
-    auto& m = metadata;
-    const PCMParameterKey key{rawValue(reply.type), reply.offset};
     if (discardQuarantinedMetadataReply(reply.header, "Parameter Specification 0x16"))
         return;
-    if (mainQueue().now() < m.ignoreMetadataResponsesUntil) {
+    if (mainQueue().now() < metadata.ignoreMetadataResponsesUntil) {
         log("Ignored stale parameter specification after context Undo/Redo");
         return;
     }
-    const auto& route = m.metadataReadRoute;
-    const bool inContext = m.metadataToken && metadataPassExpectsCurrentAlgorithm() && route &&
-                           routeIsStillSelected(*route) && m.metadataSpecificationPendingRequest &&
-                           m.metadataSpecificationPendingRequest->key == key &&
-                           deviceIDsAgree(route->deviceID, reply.header.deviceID);
-    if (!inContext && acceptsLateParameterSpecification(key, reply.header) != true) {
-        log("Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
-        return;
-    }
-    if (!adoptProductForRemainingMetadataRequests(reply.header)) {
-        log("Ignored parameter specification without an active effect context");
-        return;
-    }
-    m.parameterSpecifications[key] = reply;
-    m.metadataResolvedSpecificationKeys.insert(key);
-    m.metadataSpecificationTimedOutKeys.erase(key);
-    m.metadataSpecificationFailures.erase(key);
-    if (unsupportedOptionalMetadataContextForRoute() == m.unsupportedOptionalMetadataContext) {
-        m.unsupportedOptionalMetadataKeys.erase(key);
-        m.metadataPassRememberedOptionalKeys.erase(key);
-        m.metadataPassNewOptionalRejectionKeys.erase(key);
-    }
-    m.lateParameterSpecificationKeys.erase(key);
-    applyParameterSpecification(reply);
-    if (inContext) {
-        resolveParameterSpecificationRequest(key, false);
-        return;
-    }
-    publishMetadataDiscoveryStatus(
-        incompleteSoftRowAssignmentSummary("Accepted a late Parameter Specification 0x16 · live range updated"));
-    log(fmt::format("Accepted late Parameter Specification 0x16 for {}:{}", key.type, key.offset));
+    specifications_.handleReply(reply);
 }
 
 void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply)

@@ -5,6 +5,7 @@
 #include "editor/catalog/ParameterDisplayMemory.h"
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
@@ -27,42 +28,6 @@ namespace ostrel {
 struct SoftRowMetadataCacheValue {
     std::optional<EditorParameterMetadata> metadata;
     friend bool operator==(const SoftRowMetadataCacheValue&, const SoftRowMetadataCacheValue&) = default;
-};
-
-// The Parameter Specification (0x16) request in flight.
-struct MetadataSpecificationPendingRequest {
-    PCMParameterKey key;
-    int index = 0;
-    friend bool operator==(const MetadataSpecificationPendingRequest&, const MetadataSpecificationPendingRequest&) = default;
-};
-
-// Why a Parameter Specification request ended without a usable answer.
-struct MetadataSpecificationRequestFailure {
-    enum class Kind { responseTimedOut, sendFailed, sendConfirmationTimedOut, encodingFailed, invalidResponse };
-    Kind kind = Kind::responseTimedOut;
-    double wait = 0;     // seconds, for the two time-outs
-    std::string message; // the error's description or the detail, for the others
-
-    static MetadataSpecificationRequestFailure responseTimedOut(double wait) { return {Kind::responseTimedOut, wait, {}}; }
-    static MetadataSpecificationRequestFailure sendFailed(std::string message)
-    {
-        return {Kind::sendFailed, 0, std::move(message)};
-    }
-    static MetadataSpecificationRequestFailure sendConfirmationTimedOut(double wait)
-    {
-        return {Kind::sendConfirmationTimedOut, wait, {}};
-    }
-    static MetadataSpecificationRequestFailure encodingFailed(std::string message)
-    {
-        return {Kind::encodingFailed, 0, std::move(message)};
-    }
-    static MetadataSpecificationRequestFailure invalidResponse(std::string message)
-    {
-        return {Kind::invalidResponse, 0, std::move(message)};
-    }
-    // The short reason, for log lines.
-    std::string reasonText() const;
-    friend bool operator==(const MetadataSpecificationRequestFailure&, const MetadataSpecificationRequestFailure&) = default;
 };
 
 class EditorSession;
@@ -99,7 +64,6 @@ struct EditorSessionMetadataState {
     // Contexts the live metadata belongs to, and the discovery pass.
     std::optional<LiveParameterMetadataContext> liveParameterMetadataContext;
     std::optional<LiveParameterMetadataContext> completedParameterMetadataContext;
-    std::optional<LiveParameterMetadataContext> lateParameterSpecificationContext;
     std::optional<LiveParameterMetadataContext> lateSoftRowDisplayContext;
     std::optional<UUID> metadataToken;
     std::optional<VerboseSuppressionRoute> metadataReadRoute;
@@ -113,19 +77,6 @@ struct EditorSessionMetadataState {
     bool metadataParameterDisplayPreflightIsDraining = false;
     // The algorithm the published catalogue was built for.
     std::optional<uint8_t> editorMetadataAlgorithmID;
-
-    // The 0x16 pass.
-    bool metadataSpecificationPassIsActive = false;
-    std::optional<MetadataSpecificationPendingRequest> metadataSpecificationPendingRequest;
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataResolvedSpecificationKeys;
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataSpecificationTimedOutKeys;
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> unsupportedOptionalMetadataKeys;
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataPassRememberedOptionalKeys;
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> metadataPassNewOptionalRejectionKeys;
-    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> lateParameterSpecificationKeys;
-    std::unordered_map<PCMParameterKey, MetadataSpecificationRequestFailure, PCMParameterKeyHash>
-        metadataSpecificationFailures;
-    std::optional<UnsupportedOptionalMetadataContext> unsupportedOptionalMetadataContext;
 
     // Metadata requests handed to the output and not yet confirmed by it, whichever lane sent them,
     // with the message each asks for.

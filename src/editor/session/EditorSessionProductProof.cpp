@@ -134,10 +134,10 @@ void EditorSession::canonicalizeLiveMetadataProduct()
     LiveParameterMetadataContext renamed = old;
     renamed.product = PCMProductID::pcm91;
     m.liveParameterMetadataContext = renamed;
-    for (auto* other :
-         {&m.completedParameterMetadataContext, &m.lateParameterSpecificationContext, &m.lateSoftRowDisplayContext})
+    for (auto* other : {&m.completedParameterMetadataContext, &m.lateSoftRowDisplayContext})
         if (*other == old)
             *other = renamed;
+    specifications_.renameLateContext(old, renamed);
     auto& route = m.metadataReadRoute;
     if (route && route->product == PCMProductID::pcm90 && route->deviceID == old.deviceID &&
         route->sourceID == old.sourceID && route->destinationID == old.destinationID) {

@@ -151,16 +151,13 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         return;
     }
 
-    const auto& pending = m.metadataSpecificationPendingRequest;
     if (isParameterReply(bytes, PCM91SysEx::parameterSpecificationMessageID) && bytes[5] <= 2 &&
-        m.metadataSpecificationPassIsActive && m.metadataToken && pending && pending->key.type == bytes[5] &&
-        pending->key.offset == bytes[6] && m.metadataReadRoute && routeIsStillSelected(*m.metadataReadRoute) &&
-        deviceIDsAgree(m.metadataReadRoute->deviceID, bytes[3])) {
+        specifications_.awaits({bytes[5], bytes[6]}, bytes[3])) {
         const PCMSysExHeader header{productOf(bytes[2]), bytes[3], PCM91SysEx::parameterSpecificationMessageID};
         recordProductProof(header.product);
         if (!adoptProductForRemainingMetadataRequests(header))
             return;
-        parameterSpecificationRequestFailed(*pending, MetadataSpecificationRequestFailure::invalidResponse(desc));
+        specifications_.awaitedRequestFailed(MetadataSpecificationRequestFailure::invalidResponse(desc));
         return;
     }
 

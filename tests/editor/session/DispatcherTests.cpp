@@ -459,18 +459,19 @@ PCMParameterSpecification specification(uint8_t type, uint8_t offset)
     return spec;
 }
 
-// An effect on the selected route with a metadata pass waiting for the 0x16 of type 1, offset 5.
+// An effect on the selected route with a metadata pass over type 1, offsets 5 and 6, waiting for
+// the first; the test answers for the device.
 void startSpecificationPass(ReadingHarness& h)
 {
     auto& s = h.s();
     auto& m = s.metadata;
+    h.device.dropNextReplies(1 << 30);
     s.setEffect(effectNamed("Metadata", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
     m.metadataToken = s.makeToken();
     m.metadataExpectedAlgorithmID = 1;
     m.metadataReadRoute = selectedRoute(s, pcm91, 0);
-    m.metadataSpecificationPassIsActive = true;
-    m.metadataSpecificationPendingRequest = MetadataSpecificationPendingRequest{{1, 5}, 0};
+    s.beginParameterSpecificationPass(*m.metadataToken, {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
@@ -490,17 +491,22 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
 
     m.ignoreMetadataResponsesUntil = distantPast;
     s.dispatchMessage(specification(1, 5), 40, {});
+    const auto& reads = s.parameterSpecificationReads();
     EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
-    EXPECT_TRUE(m.metadataResolvedSpecificationKeys.count({1, 5}));
-    EXPECT_FALSE(m.metadataSpecificationPendingRequest);
+    EXPECT_TRUE(reads.resolvedKeys().count({1, 5}));
+    EXPECT_FALSE(reads.awaits({1, 5}, 0));
 
     // After its time-out a key may still be answered while its late context holds.
-    m.lateParameterSpecificationContext = s.metadataContextForReply(pcm91, 0);
-    m.lateParameterSpecificationKeys.insert({1, 6});
+    h.advance(0.05);
+    ASSERT_TRUE(reads.awaits({1, 6}, 0));
+    h.advance(0.4);
+    ASSERT_TRUE(reads.failures().count({1, 6}));
     s.dispatchMessage(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
-    EXPECT_FALSE(m.lateParameterSpecificationKeys.count({1, 6}));
+    EXPECT_TRUE(m.parameterSpecifications.count({1, 6}));
+    s.dispatchMessage(specification(1, 6), 40, {});
+    EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
 
 TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)

@@ -40,11 +40,11 @@ TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynch
     }
     EXPECT_EQ(s.metadata.parameterSpecifications.size(), 10u);
     EXPECT_EQ(progress, (std::vector<double>{8.0 / 10 * 0.58, 0.58}));
-    EXPECT_TRUE(s.metadata.metadataSpecificationPassIsActive); // draining before the end-of-pass check
+    EXPECT_TRUE(s.parameterSpecificationReads().isActive()); // draining before the end-of-pass check
 
     h.advance(0.6);
     EXPECT_FALSE(s.metadata.metadataToken);
-    EXPECT_FALSE(s.metadata.metadataSpecificationPassIsActive);
+    EXPECT_FALSE(s.parameterSpecificationReads().isActive());
     EXPECT_EQ(s.metadataProgress(), 1.0);
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
     EXPECT_TRUE(logContains(s, "Loaded 0x16/0x24 metadata without querying value-dependent 0x17 labels"));
@@ -71,13 +71,13 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     for (int step = 0; step < 200 && s.metadata.metadataToken; ++step)
         h.advance(0.01);
     EXPECT_FALSE(s.metadata.metadataToken);
-    EXPECT_EQ(s.metadata.metadataSpecificationFailures.size(), 1u);
+    EXPECT_EQ(s.parameterSpecificationReads().failures().size(), 1u);
 
     // Right after the discovery, the first key's answer arrives: still taken while its context holds
     // and its reply lane has not yet gone quiet.
     s.handleParameterSpecificationReply(specification(h.header(specID), 1, 0));
     EXPECT_TRUE(s.metadata.parameterSpecifications.count({1, 0}));
-    EXPECT_TRUE(s.metadata.metadataSpecificationFailures.empty());
+    EXPECT_TRUE(s.parameterSpecificationReads().failures().empty());
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
     EXPECT_TRUE(logContains(s, "Accepted late Parameter Specification 0x16 for 1:0"));
 
@@ -93,7 +93,7 @@ TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
     auto& s = h.s();
     s.beginParameterSpecificationPass(h.token, type1Keys(1));
     h.advance(5);
-    ASSERT_EQ(s.metadata.metadataSpecificationFailures.size(), 1u);
+    ASSERT_EQ(s.parameterSpecificationReads().failures().size(), 1u);
     s.setDeviceID(5);
     s.handleParameterSpecificationReply(specification(h.header(specID, 127), 1, 0));
     EXPECT_FALSE(s.metadata.parameterSpecifications.count({1, 0}));
@@ -138,8 +138,8 @@ TEST(ParameterSpecificationPass, SendErrorsAndUnencodableKeysAreCountedAsReadOnl
     h.advance(0.05);
     EXPECT_EQ(h.lastRequestParameter(specID, 1), 2); // 0.045 s after the encoding failure
     using Kind = MetadataSpecificationRequestFailure::Kind;
-    EXPECT_EQ(s.metadata.metadataSpecificationFailures.at({1, 0}).kind, Kind::sendFailed);
-    EXPECT_EQ(s.metadata.metadataSpecificationFailures.at({1, 300}).kind, Kind::encodingFailed);
+    EXPECT_EQ(s.parameterSpecificationReads().failures().at({1, 0}).kind, Kind::sendFailed);
+    EXPECT_EQ(s.parameterSpecificationReads().failures().at({1, 300}).kind, Kind::encodingFailed);
 }
 
 TEST(ParameterSpecificationPass, ADeclinedRequiredSlotStaysReadOnlyAndTheNextKeyWaitsForQuiet)
@@ -150,7 +150,7 @@ TEST(ParameterSpecificationPass, ADeclinedRequiredSlotStaysReadOnlyAndTheNextKey
     h.advance(0);
     EXPECT_TRUE(s.routeFailureToMetadata(h.header(0x7C)) == false);
     EXPECT_TRUE(logContains(s, "PCM declined required Parameter Specification 0x16 1:0; it was not cached or skipped"));
-    EXPECT_EQ(s.metadata.metadataSpecificationFailures.at({1, 0}).message,
+    EXPECT_EQ(s.parameterSpecificationReads().failures().at({1, 0}).message,
               "PCM declined a required mapped parameter slot");
     h.advance(0.59);
     EXPECT_EQ(h.requestCount(specID), 1u);
@@ -162,59 +162,38 @@ TEST(ParameterSpecificationPass, KeysAnsweredBeforeAreNotAskedAgainButFailedOnes
 {
     DiscoveryHarness h;
     auto& s = h.s();
-    auto& m = s.metadata;
-    m.metadataResolvedSpecificationKeys = {{1, 0}, {1, 1}};
-    m.metadataSpecificationFailures[{1, 1}] = MetadataSpecificationRequestFailure::responseTimedOut(0.35);
+    const auto& reads = s.parameterSpecificationReads();
+    s.beginParameterSpecificationPass(h.token, type1Keys(2));
+    h.advance(0);
+    s.handleParameterSpecificationReply(specification(h.header(specID), 1, 0));
+    h.advance(0.05);
+    ASSERT_EQ(h.lastRequestParameter(specID, 1), 1);
+    h.advance(0.4); // offset 1 is not answered
+    ASSERT_EQ(reads.failures().size(), 1u);
     s.beginParameterSpecificationPass(h.token, type1Keys(3));
-    EXPECT_EQ(s.metadataReads.metadataSpecificationKeys, (std::vector<PCMParameterKey>{{1, 1}, {1, 2}}));
+    EXPECT_EQ(reads.keys(), (std::vector<PCMParameterKey>{{1, 1}, {1, 2}}));
 }
 
-TEST(ParameterSpecificationFailureSummary, ListsKeysAndReasonsInTheirFixedOrder)
+// The Soft Row summary comes before what the 0x16 pass left read-only.
+TEST(ParameterSpecificationFailureSummary, FollowsTheUnconfirmedSoftRowSlots)
 {
-    using F = MetadataSpecificationRequestFailure;
-    struct Case {
-        std::vector<std::pair<PCMParameterKey, F>> failures;
-        std::string summary;
-    };
-    const Case cases[] = {
-        {{{{1, 3}, F::responseTimedOut(0.35)},
-          {{1, 4}, F::responseTimedOut(0.35)},
-          {{1, 9}, F::responseTimedOut(0.35)},
-          {{1, 12}, F::responseTimedOut(0.35)},
-          {{2, 0}, F::responseTimedOut(0.35)}},
-         "0x16 incomplete · 5 read-only parameter(s): Type 1:3, Type 1:4, Type 1:9, Type 1:12, +1 more · PCM response "
-         "wait 0.35 s · metadata discovery continued; late replies remain accepted"},
-        {{{{2, 1}, F::encodingFailed("x")},
-          {{1, 7}, F::sendFailed("y")},
-          {{1, 2}, F::sendConfirmationTimedOut(3.0)},
-          {{1, 5}, F::responseTimedOut(0.2)},
-          {{1, 6}, F::responseTimedOut(0.35)}},
-         "0x16 incomplete · 5 read-only parameter(s): Type 1:2, Type 1:5, Type 1:6, Type 1:7, +1 more · PCM response "
-         "wait 0.35 s, MIDI confirmation wait 3.00 s, MIDI output rejection, request encoding failure · metadata "
-         "discovery continued; late replies remain accepted"},
-        {{{{1, 0}, F::invalidResponse("PCM declined a required mapped parameter slot")}},
-         "0x16 incomplete · 1 read-only parameter(s): Type 1:0 · request unavailable · metadata discovery continued; "
-         "late replies remain accepted"},
-    };
-    for (const auto& c : cases) {
-        DiscoveryHarness h;
-        auto& s = h.s();
-        for (const auto& [key, failure] : c.failures)
-            s.metadata.metadataSpecificationFailures[key] = failure;
-        EXPECT_EQ(s.parameterSpecificationFailureSummary(), c.summary);
-        // The Soft Row summary comes before it.
-        // The device refuses the first two Soft Row slots.
-        auto& rows = s.softRowAssignmentReads();
-        rows.begin(h.token, {});
-        ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
-        h.advance(0.61); // the quiet lane before the next slot
-        ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
-        EXPECT_EQ(s.incompleteSoftRowAssignmentSummary("Text"),
-                  "Text · 0x12 incomplete · unconfirmed Simple slot(s) 1, 2 hidden · " + c.summary);
-    }
     DiscoveryHarness h;
-    EXPECT_FALSE(h.s().parameterSpecificationFailureSummary());
-    EXPECT_EQ(h.s().incompleteSoftRowAssignmentSummary("Text"), "Text");
+    auto& s = h.s();
+    EXPECT_FALSE(s.parameterSpecificationFailureSummary());
+    EXPECT_EQ(s.incompleteSoftRowAssignmentSummary("Text"), "Text");
+    s.beginParameterSpecificationPass(h.token, {{1, 3}});
+    h.advance(0.4); // no answer
+    const std::string summary = "0x16 incomplete · 1 read-only parameter(s): Type 1:3 · PCM response wait 0.35 s · "
+                                "metadata discovery continued; late replies remain accepted";
+    EXPECT_EQ(s.parameterSpecificationFailureSummary(), summary);
+    // The device refuses the first two Soft Row slots.
+    auto& rows = s.softRowAssignmentReads();
+    rows.begin(h.token, {});
+    ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
+    h.advance(0.61); // the quiet lane before the next slot
+    ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
+    EXPECT_EQ(s.incompleteSoftRowAssignmentSummary("Text"),
+              "Text · 0x12 incomplete · unconfirmed Simple slot(s) 1, 2 hidden · " + summary);
 }
 
 TEST(ParameterSpecificationReplies, ADeviceSpecificationPatchesOneEntryInPlace)

@@ -187,7 +187,7 @@ TEST(SoftRowAssignmentPass, AnEffectWithoutTenSlotsSkipsTheSoftRowStage)
     EXPECT_EQ(h.requestCount(assignmentID), 0u);
     EXPECT_EQ(h.requestCount(nameID), 0u);
     EXPECT_EQ(h.requestCount(0x16), 0u); // no keys to ask for
-    EXPECT_TRUE(h.s().metadata.metadataSpecificationPassIsActive);
+    EXPECT_TRUE(h.s().parameterSpecificationReads().isActive());
 }
 
 TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)

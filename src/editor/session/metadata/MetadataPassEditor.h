@@ -15,9 +15,9 @@
 
 namespace ostrel {
 
-// What the Soft Row stage's passes (assignments, then custom-control names) ask of the metadata
-// discovery and the device link around them. Each pass's own Editor adds what only it needs; the
-// root implements both in one. Every completion it is handed runs only while the session exists.
+// What every metadata pass (Soft Row assignments, custom-control names, parameter specifications)
+// asks of the metadata discovery and the device link around it. Each pass's own Editor adds what
+// only it needs; the root implements them all in one. Every completion it is handed runs only while the session exists.
 class MetadataPassEditor {
 public:
     virtual ~MetadataPassEditor() = default;

@@ -9,7 +9,7 @@
 
 namespace ostrel {
 
-// The discovery around a Soft Row stage pass as a test sets it up: a discovery token, a selected
+// The discovery around a metadata pass as a test sets it up: a discovery token, a selected
 // route, the preset's published slots and a context that holds until the test says otherwise.
 // Sends wait until the test confirms them; every call the pass makes is kept.
 class FakeMetadataPassEditor : public virtual MetadataPassEditor {

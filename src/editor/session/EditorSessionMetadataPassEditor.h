@@ -1,19 +1,21 @@
 #pragma once
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The discovery, the edited sound and the device link as the Soft Row stage's passes see them:
-// the root owns one and hands it to both. Completions it is handed run only while the session
-// exists.
-class EditorSessionSoftRowStageEditor final : public SoftRowAssignmentReads::Editor,
-                                              public CustomControlNameReads::Editor {
+// The discovery, the edited sound, the catalogue and the device link as the metadata passes see
+// them: the root owns one and hands it to every pass. Completions it is handed run only while the
+// session exists.
+class EditorSessionMetadataPassEditor final : public SoftRowAssignmentReads::Editor,
+                                              public CustomControlNameReads::Editor,
+                                              public ParameterSpecificationReads::Editor {
 public:
-    explicit EditorSessionSoftRowStageEditor(EditorSession& session) : session_(session) {}
+    explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
     const EditorSessionTimings& timings() const override;
     DeviceRequestLane::Send requestSend() override;
@@ -41,6 +43,17 @@ public:
     uint64_t presetGeneration() const override;
     bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const override;
     void showName(uint8_t controlID, const std::string& name) override;
+
+    std::optional<uint8_t> expectedAlgorithm() const override;
+    bool expectsCurrentAlgorithm() const override;
+    std::optional<UnsupportedOptionalMetadataContext> optionalSlotContext() const override;
+    bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const override;
+    void publishStatus(const std::string& text) override;
+    void setProgress(double progress) override;
+    void applySpecification(const PCMParameterSpecification& specification) override;
+    void rebuildCatalog() override;
+    void routeChanged(const UUID& token) override;
+    void specificationsRead(const UUID& token) override;
 
 private:
     EditorSession& session_;

@@ -1,0 +1,138 @@
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeParameterSpecificationEditor.h"
+#include "QueueContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+struct Fixture {
+    Fixture()
+    {
+        context.sound = PCMEffect{};
+        context.sound->algorithmID = 1;
+        editor.discovery = token;
+    }
+    void answer(int offset)
+    {
+        PCMParameterSpecification reply;
+        reply.header = {PCMProductID::pcm91, 0, 0x16};
+        reply.type = PCMParameterType(1);
+        reply.offset = uint8_t(offset);
+        reads.handleReply(reply);
+    }
+    // The offset each request asked for, in order.
+    std::vector<int> offsets() const
+    {
+        std::vector<int> asked;
+        for (const auto& send : editor.sends)
+            asked.push_back(send.bytes.at(7));
+        return asked;
+    }
+
+    ManualMainQueue queue{100};
+    QueueContext context{queue};
+    FakeParameterSpecificationEditor editor;
+    ParameterSpecificationReads reads{context, editor, queue};
+    UUID token = context.makeToken();
+};
+
+// An answer is followed by the next key after the request interval; a refused required slot stays
+// read-only and the next key waits for the quiet lane; once the lane drained after the last key,
+// the discovery goes on.
+TEST(ParameterSpecificationReads, AsksKeyByKeyAndHandsTheDiscoveryOnOnceTheLaneDrained)
+{
+    Fixture f;
+    f.reads.begin(f.token, {{1, 0}, {1, 1}, {1, 2}});
+    EXPECT_TRUE(f.reads.isActive());
+    ASSERT_EQ(f.offsets(), (std::vector<int>{0}));
+    f.editor.confirm();
+    f.answer(0);
+    f.queue.advance(0.04);
+    EXPECT_EQ(f.editor.sends.size(), 1u);
+    f.queue.advance(0.01);
+    ASSERT_EQ(f.offsets(), (std::vector<int>{0, 1}));
+    f.editor.confirm();
+    EXPECT_FALSE(f.reads.takeRefusal()) << "a required slot is not remembered";
+    EXPECT_EQ(f.reads.failures().at({1, 1}).kind, MetadataSpecificationRequestFailure::Kind::invalidResponse);
+    ASSERT_EQ(f.editor.quietWaits.size(), 1u);
+    f.queue.advance(1);
+    EXPECT_EQ(f.editor.sends.size(), 2u) << "the next key waits for the quiet lane";
+    std::exchange(f.editor.quietWaits.back().then, nullptr)();
+    ASSERT_EQ(f.offsets(), (std::vector<int>{0, 1, 2}));
+    f.editor.confirm();
+    f.answer(2);
+    EXPECT_EQ(f.editor.applied, (std::vector<PCMParameterKey>{{1, 0}, {1, 2}}));
+    EXPECT_EQ(f.editor.progress, (std::vector<double>{0.58}));
+    f.queue.advance(0.05);
+    EXPECT_EQ(f.editor.rebuilds, 1);
+    f.queue.advance(0.55);
+    EXPECT_FALSE(f.editor.read);
+    f.queue.advance(0.06);
+    EXPECT_EQ(f.editor.read, f.token);
+    EXPECT_FALSE(f.reads.isActive());
+    EXPECT_FALSE(f.reads.hasRead({{1, 0}, {1, 2}})) << "a failure leaves the ranges incomplete";
+    EXPECT_TRUE(f.reads.resolvedKeys().count({1, 2}));
+}
+
+// A declined slot the device map lists as unused is remembered for the route: the next pass
+// skips it and says so.
+TEST(ParameterSpecificationReads, ADeclinedUnusedSlotIsSkippedOnTheNextPass)
+{
+    Fixture f;
+    f.editor.placeholders = {{1, 0}};
+    f.reads.begin(f.token, {{1, 0}, {1, 1}});
+    f.editor.confirm();
+    EXPECT_TRUE(f.reads.takeRefusal());
+    EXPECT_TRUE(f.reads.failures().empty());
+    f.reads.reset();
+    f.reads.begin(f.token, {{1, 0}, {1, 1}});
+    EXPECT_EQ(f.reads.keys(), (std::vector<PCMParameterKey>{{1, 1}}));
+    f.editor.confirm();
+    f.answer(1);
+    f.queue.advance(0.05);
+    EXPECT_NE(std::find(f.context.logLines.begin(), f.context.logLines.end(),
+                        "Skipped 1 remembered unsupported optional Parameter Specification slot(s) for algorithm 1"),
+              f.context.logLines.end());
+    EXPECT_TRUE(f.reads.hasRead({{1, 0}, {1, 1}}));
+}
+
+TEST(ParameterSpecificationReads, TheFailureSummaryListsKeysAndReasonsInTheirFixedOrder)
+{
+    using F = MetadataSpecificationRequestFailure;
+    struct Case {
+        ParameterSpecificationReads::Failures failures;
+        std::optional<std::string> summary;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{{{1, 3}, F::responseTimedOut(0.35)},
+          {{1, 4}, F::responseTimedOut(0.35)},
+          {{1, 9}, F::responseTimedOut(0.35)},
+          {{1, 12}, F::responseTimedOut(0.35)},
+          {{2, 0}, F::responseTimedOut(0.35)}},
+         "0x16 incomplete · 5 read-only parameter(s): Type 1:3, Type 1:4, Type 1:9, Type 1:12, +1 more · PCM response "
+         "wait 0.35 s · metadata discovery continued; late replies remain accepted"},
+        {{{{2, 1}, F::encodingFailed("x")},
+          {{1, 7}, F::sendFailed("y")},
+          {{1, 2}, F::sendConfirmationTimedOut(3.0)},
+          {{1, 5}, F::responseTimedOut(0.2)},
+          {{1, 6}, F::responseTimedOut(0.35)}},
+         "0x16 incomplete · 5 read-only parameter(s): Type 1:2, Type 1:5, Type 1:6, Type 1:7, +1 more · PCM response "
+         "wait 0.35 s, MIDI confirmation wait 3.00 s, MIDI output rejection, request encoding failure · metadata "
+         "discovery continued; late replies remain accepted"},
+        {{{{1, 0}, F::invalidResponse("PCM declined a required mapped parameter slot")}},
+         "0x16 incomplete · 1 read-only parameter(s): Type 1:0 · request unavailable · metadata discovery continued; "
+         "late replies remain accepted"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParameterSpecificationReads::summarize(c.failures), c.summary);
+}
+
+} // namespace
+} // namespace ostrel
