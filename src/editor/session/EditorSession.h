@@ -33,6 +33,7 @@
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionScalarFadesEditor.h"
 #include "editor/session/ScalarDifferences.h"
+#include "editor/session/EditorSessionSnapshotRecallEditor.h"
 #include "editor/session/EditorSessionSnapshotState.h"
 #include "editor/session/EditorSessionMetadataPassEditor.h"
 #include "editor/session/EditorSessionTimings.h"
@@ -146,6 +147,8 @@ private:
     ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
     EditorSessionScalarFadesEditor scalarFadesEditor_{*this};
     ScalarFades fades_{context_, scalarFadesEditor_};
+    EditorSessionSnapshotRecallEditor snapshotRecallEditor_{*this};
+    SnapshotRecall snapshotRecall_{context_, snapshotRecallEditor_, comparisonSnapshots_, fades_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
@@ -158,7 +161,8 @@ public:
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
     EditorSessionLibraryState library{*this};
-    EditorSessionSnapshotState snapshots{comparisonSnapshots_, history_, restore_, recovery_, undoRedo_};
+    EditorSessionSnapshotState snapshots{
+        comparisonSnapshots_, snapshotRecall_, history_, restore_, recovery_, undoRedo_};
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
@@ -445,7 +449,6 @@ public:
         return selectionHasLiveProductProof(selection);
     }
     void reselectExternalProgramAfterSupersededSend();
-    bool isComparisonSnapshotMorphWatchdogActive() const;
 
     // ---- Messages the device sends back broken, refused or for other lanes
     //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp, EditorSessionMetadataReplies.cpp,
@@ -583,9 +586,10 @@ public:
     void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
                             const std::string& name);
     bool cancelKnownScalarTransition();
-    bool cancelSnapshotRecallForExternalSelection(uint8_t logicalBank, uint8_t program);
-    // The running recall, whichever it is, fails with `reason`.
-    void failComparisonSnapshotRecall(const std::string& reason);
+    bool cancelSnapshotRecallForExternalSelection(uint8_t wireBank, uint8_t program)
+    {
+        return snapshotRecall_.cancelForExternalSelection(wireBank, program);
+    }
     bool handleScalarTransitionFailureReply(const PCMSysExHeader& header);
     void cancelDeferredCreativeActions(const std::string& reason, bool showsError);
     void cancelStartupRandomParameters(const std::string& reason, bool setsStatus);
@@ -1064,22 +1068,6 @@ public:
                               bool immediate, std::function<bool()> isCurrent,
                               std::function<void(const ComparisonSnapshotMorphMessage&)> willSend,
                               PacedScalarMessageCompleted messageCompleted, std::function<void()> finished);
-    // What a scalar fade (known-scalar transition, Random Parameters fade, snapshot morph) does
-    // around one of its frames.
-    struct ScalarFadeFrameHandlers {
-        // The fade is still the one running; asked before each message and after each completion.
-        std::function<bool(const EditorSession&)> isCurrent;
-        // Whose watchdog runs while each message goes; none when the fade keeps none.
-        std::optional<ScalarFades::Sender> sender;
-        std::function<void(EditorSession&, const std::string& error)> unencodable;
-        // A message completed (or failed); true lets the frame go on.
-        std::function<bool(EditorSession&, const ComparisonSnapshotMorphMessage&,
-                           const std::optional<std::string>& error, bool failed)>
-            messageCompleted;
-        std::function<void(EditorSession&, const PCMEffect& frameEffect, Seconds frameStart,
-                           const std::vector<ComparisonSnapshotMorphMessage>& messages)>
-            frameSent;
-    };
     // Sends frame `frame` of `plan` paced on the link: the values that far between the plan's start
     // and target, as changes from `previous` (from the start for the last frame).
     void sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
@@ -1162,33 +1150,14 @@ public:
     void clearComparisonSnapshot(int slot) { comparisonSnapshots_.clear(slot); }
     void loadComparisonSnapshotSet(const PCM91SnapshotSet& set) { comparisonSnapshots_.loadSet(set); }
     void refreshSnapshotStatus() { comparisonSnapshots_.refreshStatus(); }
-    // The recall command (EditorSessionSnapshotCommands.cpp)
-    static PCMLibraryPreset comparisonSnapshotBase(const PCM91ComparisonSnapshot& snapshot);
-    bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const;
-    void recallComparisonSnapshot(int slot, double fadeDuration);
-    void applyComparisonSnapshotToEditor(const PCM91ComparisonSnapshot& snapshot, const PCMLibraryPreset& base,
-                                         int slot, bool keepsPresetSoftRowMetadata, bool hardwareConfirmed,
-                                         std::optional<PCMProductID> product, std::optional<PCMEffect> applied);
-    // The recall on the device (EditorSessionSnapshotRecall.cpp)
-    bool isCurrentComparisonSnapshotRecall(const UUID& id) const;
-    bool isCurrentComparisonSnapshotMorph(const UUID& id) const;
-    void cancelActivityForSnapshotRecall();
-    void selectComparisonSnapshotBase(const UUID& id);
-    void comparisonSnapshotBaseDidSelect(const UUID& id, uint8_t wireBank, const MIDISendResult& result);
-    void morphToComparisonSnapshot(const UUID& id, std::optional<uint8_t> wireBank);
-    void sendComparisonSnapshotMorphFrame(const UUID& id, const ComparisonSnapshotMorphPlan& plan,
-                                          const PCMEffect& previous, int frame);
-    bool comparisonSnapshotMorphMessageDidComplete(const UUID& id, const ComparisonSnapshotMorphMessage& message,
-                                                   const std::optional<std::string>& error, bool failed);
-    void comparisonSnapshotMorphFrameDidFinish(const UUID& id, const ComparisonSnapshotMorphPlan& plan, int frame,
-                                               const PCMEffect& frameEffect, Seconds frameStart,
-                                               const std::vector<ComparisonSnapshotMorphMessage>& messages);
-    void completeComparisonSnapshotRecall(const UUID& id);
-    void refreshMetadataAfterComparisonSnapshotRecall(const PendingComparisonSnapshotRecall& done);
-    void forgetComparisonSnapshotBeliefs();
-    void failComparisonSnapshotRecall(const UUID& id, const std::string& message);
-    void supersedeComparisonSnapshotRecall(const PCMEffect& lastFrame);
-    void extendAppProgramSelectionEchoGuard(uint8_t wireBank, uint8_t program, Seconds until);
+    // Recalling a snapshot, in the editor or on the device (snapshots/SnapshotRecall)
+    SnapshotRecall& snapshotRecall() { return snapshotRecall_; }
+    const SnapshotRecall& snapshotRecall() const { return snapshotRecall_; }
+    bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const
+    {
+        return snapshotRecall_.requiresBaseChange(snapshot);
+    }
+    void recallComparisonSnapshot(int slot, double fadeDuration) { snapshotRecall_.recall(slot, fadeDuration); }
     // The Random Parameters Fade (EditorSessionRandomParameterFade.cpp)
     bool startRandomParameterFade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                   int changedCount, double fadeDuration);

@@ -31,7 +31,7 @@ bool EditorSessionComparisonSnapshotsEditor::deviceIsSettling() const
 
 bool EditorSessionComparisonSnapshotsEditor::recallPending() const
 {
-    return session_.snapshots.pendingComparisonSnapshotRecall.has_value();
+    return session_.snapshotRecall().isRunning();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::hasRegisterBank(uint8_t bank) const

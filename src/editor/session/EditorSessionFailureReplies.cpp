@@ -63,24 +63,8 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     }
 
-    if (const auto& recall = snapshots.pendingComparisonSnapshotRecall) {
-        if (recall->phase != ComparisonSnapshotRecallPhase::morphingParameters) {
-            log("Ignored stale PCM Failure while preparing Snapshot recall");
-        } else {
-            PCMProductID expected = recall->snapshot ? recall->snapshot->sourceProduct : sourceProduct();
-            if (recall->snapshot && recall->snapshot->effect.algorithmID > 4)
-                expected = PCMProductID::pcm91;
-            else if (recall->wireProduct)
-                expected = *recall->wireProduct;
-            const std::vector<PCMProductID> accepted =
-                recall->wireProducts.empty() ? std::vector<PCMProductID>{expected} : recall->wireProducts;
-            if (isComparisonSnapshotMorphWatchdogActive() &&
-                std::find(accepted.begin(), accepted.end(), header.product) != accepted.end() &&
-                (header.deviceID == 127 || header.deviceID == deviceID()))
-                failComparisonSnapshotRecall("one of the parameter changes was not accepted");
-            else
-                log("Ignored stale PCM Failure outside an active Snapshot scalar write");
-        }
+    if (snapshotRecall_.isRunning()) {
+        snapshotRecall_.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == deviceID());
         closingLine();
         return;
     }

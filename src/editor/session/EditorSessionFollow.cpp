@@ -78,7 +78,7 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
         strict = mainQueue().now() < r.ignoreUnsolicitedSingleEffectUntil;
 
     const bool snapshotWasSending =
-        snapshots.pendingComparisonSnapshotRecall && cancelSnapshotRecallForExternalSelection(logicalBank, program);
+        snapshotRecall_.isRunning() && cancelSnapshotRecallForExternalSelection(logicalBank, program);
     creative_.cancelFinalStateForExternalProgramChange();
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
@@ -205,11 +205,6 @@ void EditorSession::performFollowRead(int generation, std::optional<std::pair<ui
 bool EditorSession::selectionHasLiveProductProof(const ProductQualifiedExternalSelection& selection) const
 {
     return selectionIsPCM91(selection);
-}
-
-bool EditorSession::isComparisonSnapshotMorphWatchdogActive() const
-{
-    return fades_.mayBeSending(ScalarFades::Sender::snapshotMorph);
 }
 
 void EditorSession::armExternalSelectionScalarWatchdog(const UUID& token)

@@ -202,7 +202,7 @@ bool EditorSession::hasPendingHardwareSynchronization() const
 bool EditorSession::canEditParameters()
 {
     const char* refusal = nullptr;
-    if (snapshots.pendingComparisonSnapshotRecall)
+    if (snapshotRecall_.isRunning())
         refusal = "Finish recalling the comparison Snapshot before editing parameters.";
     else if (snapshots.pendingRandomParameterTransition)
         refusal = "Finish the Random Parameters Fade before editing another value.";
@@ -227,7 +227,7 @@ bool EditorSession::canEditParameters()
 bool EditorSession::canStartOperation(const std::string& operation)
 {
     const char* cause = nullptr;
-    if (snapshots.pendingComparisonSnapshotRecall)
+    if (snapshotRecall_.isRunning())
         cause = "Snapshot recall is in progress · wait before ";
     else if (snapshots.pendingRandomParameterTransition)
         cause = "Random Parameters Fade is in progress · wait before ";
@@ -240,7 +240,7 @@ bool EditorSession::canStartOperation(const std::string& operation)
     if (!cause)
         return true;
     setReadStatus(cause + operation + ".");
-    if (snapshots.pendingComparisonSnapshotRecall)
+    if (snapshotRecall_.isRunning())
         log("Blocked " + operation + " during serialized Snapshot recall");
     return false;
 }

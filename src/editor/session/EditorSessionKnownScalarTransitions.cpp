@@ -226,24 +226,25 @@ void EditorSession::sendKnownScalarFrame(const UUID& id, const PCMEffect& previo
                                            .timing = t.timing,
                                            .startedAt = t.startedAt};
     ScalarFadeFrameHandlers on;
-    on.isCurrent = [id](const EditorSession& session) { return session.isCurrentKnownScalarTransition(id); };
+    // The frame's sender runs these only while the session exists.
+    on.isCurrent = [this, id] { return isCurrentKnownScalarTransition(id); };
     on.sender = ScalarFades::Sender::knownScalar;
-    on.unencodable = [](EditorSession& session, const std::string& error) { session.failKnownScalarTransition(error); };
-    on.messageCompleted = [id](EditorSession& session, const ComparisonSnapshotMorphMessage&,
-                               const std::optional<std::string>& error, bool failed) {
-        if (!session.isCurrentKnownScalarTransition(id)) {
-            session.reselectExternalProgramAfterSupersededSend();
+    on.unencodable = [this](const std::string& error) { failKnownScalarTransition(error); };
+    on.messageCompleted = [this, id](const ComparisonSnapshotMorphMessage&, const std::optional<std::string>& error,
+                                     bool failed) {
+        if (!isCurrentKnownScalarTransition(id)) {
+            reselectExternalProgramAfterSupersededSend();
             return false;
         }
         if (failed) {
-            session.failKnownScalarTransition(error.value_or("MIDI send failed"));
+            failKnownScalarTransition(error.value_or("MIDI send failed"));
             return false;
         }
         return true;
     };
-    on.frameSent = [id, frame](EditorSession& session, const PCMEffect& frameEffect, Seconds frameStart,
-                               const std::vector<ComparisonSnapshotMorphMessage>& messages) {
-        session.knownScalarFrameDidFinish(id, frame, frameEffect, frameStart, messages);
+    on.frameSent = [this, id, frame](const PCMEffect& frameEffect, Seconds frameStart,
+                                     const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        knownScalarFrameDidFinish(id, frame, frameEffect, frameStart, messages);
     };
     sendScalarFadeFrame(plan, previous, frame, std::move(on));
 }

@@ -198,7 +198,7 @@ void EditorSession::startPacedScalarSend(std::vector<ComparisonSnapshotMorphMess
 void EditorSession::sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
                                         ScalarFadeFrameHandlers handlers)
 {
-    if (!handlers.isCurrent(*this))
+    if (!handlers.isCurrent())
         return;
     const int rounds = plan.timing.rounds;
     const PCMEffect frameEffect = fades_.frameEffect(std::min(double(frame) / std::max(rounds, 1), 1.0), plan.start,
@@ -208,7 +208,7 @@ void EditorSession::sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan,
     try {
         messages = scalarFadeFrameMessages(base, frameEffect, plan.products, plan.allowed, plan.forceAll);
     } catch (const std::exception& error) {
-        return handlers.unencodable(*this, error.what());
+        return handlers.unencodable(error.what());
     }
     const Seconds frameStart = mainQueue().now();
     const std::weak_ptr<EditorSession> weak = weak_from_this();
@@ -223,7 +223,7 @@ void EditorSession::sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan,
         messages, 0, plan.timing.messageInterval, false,
         [weak, shared] {
             auto self = weak.lock();
-            return self && shared->isCurrent(*self);
+            return self && shared->isCurrent();
         },
         std::move(willSend),
         [weak, shared](const ComparisonSnapshotMorphMessage& message, const std::optional<std::string>& error,
@@ -233,11 +233,11 @@ void EditorSession::sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan,
                 return false;
             if (shared->sender)
                 self->fades_.endWatchdog(*shared->sender);
-            return shared->messageCompleted(*self, message, error, failed);
+            return shared->messageCompleted(message, error, failed);
         },
         [weak, shared, frameEffect, frameStart, messages] {
             if (auto self = weak.lock())
-                shared->frameSent(*self, frameEffect, frameStart, messages);
+                shared->frameSent(frameEffect, frameStart, messages);
         });
 }
 

@@ -75,28 +75,28 @@ void EditorSession::sendRandomParameterFadeFrame(const UUID& id, const PCMEffect
                                            .timing = t.timing,
                                            .startedAt = t.startedAt};
     ScalarFadeFrameHandlers on;
-    on.isCurrent = [id](const EditorSession& session) { return session.isCurrentRandomParameterFade(id); };
-    on.unencodable = [](EditorSession& session, const std::string& error) {
-        const std::string label = session.snapshots.pendingRandomParameterTransition->label;
-        session.snapshots.pendingRandomParameterTransition.reset();
-        session.setErrorText(label + ": " + error);
-        session.updateUndoRedoState();
+    // The frame's sender runs these only while the session exists.
+    on.isCurrent = [this, id] { return isCurrentRandomParameterFade(id); };
+    on.unencodable = [this](const std::string& error) {
+        const std::string label = snapshots.pendingRandomParameterTransition->label;
+        snapshots.pendingRandomParameterTransition.reset();
+        setErrorText(label + ": " + error);
+        updateUndoRedoState();
     };
-    on.messageCompleted = [id](EditorSession& session, const ComparisonSnapshotMorphMessage& message,
-                               const std::optional<std::string>& error, bool failed) {
-        if (!session.isCurrentRandomParameterFade(id))
+    on.messageCompleted = [this, id](const ComparisonSnapshotMorphMessage& message,
+                                     const std::optional<std::string>& error, bool failed) {
+        if (!isCurrentRandomParameterFade(id))
             return false;
         if (!failed)
             return true;
-        session.snapshots.pendingRandomParameterTransition.reset();
-        session.setErrorText("Random Parameters could not send " + message.label + ": " +
-                             error.value_or("MIDI send failed"));
-        session.updateUndoRedoState();
+        snapshots.pendingRandomParameterTransition.reset();
+        setErrorText("Random Parameters could not send " + message.label + ": " + error.value_or("MIDI send failed"));
+        updateUndoRedoState();
         return false;
     };
-    on.frameSent = [id, start, frame](EditorSession& session, const PCMEffect& frameEffect, Seconds frameStart,
-                                      const std::vector<ComparisonSnapshotMorphMessage>& messages) {
-        session.randomParameterFadeFrameDidFinish(id, start, frame, frameEffect, frameStart, messages);
+    on.frameSent = [this, id, start, frame](const PCMEffect& frameEffect, Seconds frameStart,
+                                            const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        randomParameterFadeFrameDidFinish(id, start, frame, frameEffect, frameStart, messages);
     };
     sendScalarFadeFrame(plan, previous, frame, std::move(on));
 }

@@ -14,6 +14,7 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -30,27 +31,6 @@
 namespace ostrel {
 
 // Transitions that own the device while they run; the edit gates refuse new work meanwhile.
-struct PendingComparisonSnapshotRecall {
-    UUID id;
-    ComparisonSnapshotRecallPhase phase = ComparisonSnapshotRecallPhase::selectingFactoryBase;
-    std::optional<PCM91ComparisonSnapshot> snapshot;
-    std::optional<PCMProductID> wireProduct;
-    std::vector<PCMProductID> wireProducts;
-    PCMLibraryPreset base;
-    PCMEffect startingEffect;
-    bool requiresBaseChange = false;
-    bool preservesMetadataContext = false;
-    double fadeDuration = 0;
-    bool hardwareBaseIsConfirmed = false;
-    std::optional<PCMEffect> appliedEffect;
-    ParameterKeySet allowedParameterKeys;
-    int morphedValueCount = 0;
-    double effectiveFadeDuration = 0;
-    bool fadeIsWireLimited = false;
-    double fadeMinimumSmoothDuration = 0;
-    std::string fadeLinkDescription = "selected MIDI link";
-    int fadeRoundCount = 0;
-};
 struct PendingRandomParameterTransition {
     UUID id;
     PCMEffect target;
@@ -77,36 +57,19 @@ struct PendingKnownScalarTransition {
     std::function<void(const std::string&)> failure;
     std::function<void()> cancellation;
 };
-// What every frame of one snapshot morph shares: where it starts and ends, the products and
-// parameters it writes, whether every value goes, and its plan from its start.
-struct ComparisonSnapshotMorphPlan {
-    PCMEffect start;
-    PCMEffect target;
-    std::vector<PCMProductID> products;
-    ParameterKeySet allowed;
-    bool forceAll = false;
-    ScalarFadeTiming timing;
-    Seconds startedAt = 0;
-};
-// The latest recall asked for while a morph message was on the wire.
-struct ComparisonSnapshotSuccessor {
-    int slot = 0;
-    double fadeDuration = 0;
-};
-
 // Comparison snapshots, fades and the edit history.
 struct EditorSessionSnapshotState {
-    EditorSessionSnapshotState(ComparisonSnapshots& comparison, const EditHistory& history,
-                               const HistoryRestore& restore, EditedSoundRecovery& recovery,
+    EditorSessionSnapshotState(ComparisonSnapshots& comparison, const SnapshotRecall& recall,
+                               const EditHistory& history, const HistoryRestore& restore, EditedSoundRecovery& recovery,
                                UndoRedoAvailability& undoRedo)
         : undoHistory(history.undoEntries()), redoHistory(history.redoEntries()),
           queuedHistorySteps(history.queuedSteps()), pendingPCMStateRecovery(recovery.pending()),
           pendingHistoryHardwareRestore(restore.programRecall()), historyEffectUploadID(restore.uploadID()),
           comparisonSnapshots(comparison.slots()), comparisonSnapshotSetName(comparison.setName()),
           activeComparisonSnapshotSlotStorage(comparison.activeSlot()), snapshotStatus(comparison.status()),
-          canUndo(undoRedo.canUndo()),
-          canRedo(undoRedo.canRedo()), undoActionName(undoRedo.undoActionName()),
-          redoActionName(undoRedo.redoActionName()), undoUnavailableReasonStorage(undoRedo.unavailableReason())
+          canUndo(undoRedo.canUndo()), canRedo(undoRedo.canRedo()), undoActionName(undoRedo.undoActionName()),
+          redoActionName(undoRedo.redoActionName()), undoUnavailableReasonStorage(undoRedo.unavailableReason()),
+          pendingComparisonSnapshotRecall(recall.pending())
     {
     }
 
@@ -132,11 +95,12 @@ struct EditorSessionSnapshotState {
     Published<std::string>& redoActionName;
     Published<std::optional<std::string>>& undoUnavailableReasonStorage;
 
+    // The recall on the device, owned by the recall.
+    const std::optional<PendingComparisonSnapshotRecall>& pendingComparisonSnapshotRecall;
+
     std::optional<UUID> pendingNativePresetRecallID;
-    std::optional<PendingComparisonSnapshotRecall> pendingComparisonSnapshotRecall;
     std::optional<PendingRandomParameterTransition> pendingRandomParameterTransition;
     std::optional<PendingKnownScalarTransition> pendingKnownScalarTransition;
-    std::optional<ComparisonSnapshotSuccessor> pendingComparisonSnapshotSuccessor;
 };
 
 } // namespace ostrel

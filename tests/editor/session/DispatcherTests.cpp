@@ -347,7 +347,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          {}},
         {"a Snapshot recall still selecting its base",
          [](ReadingHarness& h) {
-             h.s().snapshots.pendingComparisonSnapshotRecall = PendingComparisonSnapshotRecall{};
+             h.s().snapshotRecall().own(PendingComparisonSnapshotRecall{});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),

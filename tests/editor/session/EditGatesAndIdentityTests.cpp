@@ -17,7 +17,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
     };
     const std::string creative = "Finish loading Creative Random before editing parameters.";
     const Case cases[] = {
-        {[](EditorSession& s) { s.snapshots.pendingComparisonSnapshotRecall = PendingComparisonSnapshotRecall{}; },
+        {[](EditorSession& s) { s.snapshotRecall().own(PendingComparisonSnapshotRecall{}); },
          "Finish recalling the comparison Snapshot before editing parameters.",
          "Snapshot recall is in progress · wait before "},
         {[](EditorSession& s) { s.snapshots.pendingRandomParameterTransition = PendingRandomParameterTransition{}; },
@@ -73,7 +73,7 @@ TEST(EditGates, ASnapshotRecallRefusesReadPCMAndLogsIt)
 {
     SessionHarness h;
     auto session = h.injected();
-    session->snapshots.pendingComparisonSnapshotRecall = PendingComparisonSnapshotRecall{};
+    session->snapshotRecall().own(PendingComparisonSnapshotRecall{});
     int announcements = 0;
     auto watch = session->edit.readStatus.sink([&](const auto&) { ++announcements; });
     EXPECT_FALSE(session->canStartOperation("Read PCM"));

@@ -113,7 +113,7 @@ TEST(FilesNativePresets, ASerializedTransitionKeepsTheEditorAsItWas)
     SessionHarness h;
     auto s = h.injected();
     s->setEffect(effectNamed("Busy"));
-    s->snapshots.pendingComparisonSnapshotRecall = PendingComparisonSnapshotRecall{s->makeToken()};
+    s->snapshotRecall().own(PendingComparisonSnapshotRecall{s->makeToken()});
     s->openNativePreset(nativePreset("Warm", 0, 3));
     EXPECT_EQ(s->effect()->name, "Busy");
     EXPECT_EQ(s->readStatus(), "Snapshot recall is in progress · wait before opening a Native Preset.");

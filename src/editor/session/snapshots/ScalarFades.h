@@ -9,6 +9,7 @@
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,18 @@
 #include <vector>
 
 namespace ostrel {
+
+// What every frame of one scalar transition shares: where it starts and ends, the products and
+// parameters it writes, whether every value goes, and its plan from its start.
+struct ComparisonSnapshotMorphPlan {
+    PCMEffect start;
+    PCMEffect target;
+    std::vector<PCMProductID> products;
+    ParameterKeySet allowed;
+    bool forceAll = false;
+    ScalarFadeTiming timing;
+    Seconds startedAt = 0;
+};
 
 // The pacing of every scalar transition (a known-scalar transition, the Random Parameters Fade, a
 // snapshot morph): how fast one message may go on the link, how many frames a Fade gets and when
@@ -86,6 +99,22 @@ private:
     std::map<UUID, ScalarSendTally> tallies_;
     std::optional<Seconds> morphWatchdog_;
     std::optional<Seconds> knownScalarWatchdog_;
+};
+
+// What a scalar transition (known-scalar transition, Random Parameters Fade, snapshot morph) does
+// around one of its frames. None of them runs once the session is gone.
+struct ScalarFadeFrameHandlers {
+    // The transition is still the one running; asked before each message and after each completion.
+    std::function<bool()> isCurrent;
+    // Whose watchdog runs while each message goes; none when the transition keeps none.
+    std::optional<ScalarFades::Sender> sender;
+    std::function<void(const std::string& error)> unencodable;
+    // A message completed (or failed); true lets the frame go on.
+    std::function<bool(const ComparisonSnapshotMorphMessage&, const std::optional<std::string>& error, bool failed)>
+        messageCompleted;
+    std::function<void(const PCMEffect& frameEffect, Seconds frameStart,
+                       const std::vector<ComparisonSnapshotMorphMessage>& messages)>
+        frameSent;
 };
 
 } // namespace ostrel

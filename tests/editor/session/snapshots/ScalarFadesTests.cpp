@@ -3,24 +3,16 @@
 #include "editor/catalog/EditorParameterMetadata.h"
 
 #include "../FakeSessionContext.h"
+#include "FakeScalarFadesEditor.h"
 
 #include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
 
-class FakeLink : public ScalarFades::Editor {
-public:
-    MIDIOutputLinkKind kind = MIDIOutputLinkKind::wiredOrUSB;
-    EditorSessionTimings sessionTimings;
-
-    MIDIOutputLinkKind linkKind() const override { return kind; }
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
-};
-
 struct Fixture {
     FakeSessionContext context;
-    FakeLink link;
+    FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
 };
 

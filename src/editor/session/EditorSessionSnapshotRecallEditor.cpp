@@ -1,0 +1,303 @@
+#include "editor/session/EditorSessionSnapshotRecallEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel {
+
+const EditorSessionTimings& EditorSessionSnapshotRecallEditor::timings() const
+{
+    return session_.timings;
+}
+
+std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotRecallEditor::startingPreset() const
+{
+    return session_.snapshotProvenancePreset();
+}
+
+bool EditorSessionSnapshotRecallEditor::registerWritePending() const
+{
+    return session_.library.pendingRegisterWriteToken || session_.library.pendingRegisterCopy;
+}
+
+bool EditorSessionSnapshotRecallEditor::isOnline() const
+{
+    return session_.transport->selectedDestinationID() && !session_.offlineMode();
+}
+
+bool EditorSessionSnapshotRecallEditor::isOffline() const
+{
+    return session_.offlineMode();
+}
+
+std::string EditorSessionSnapshotRecallEditor::routeUnavailableReason() const
+{
+    return session_.routeUnavailableReason(false, true);
+}
+
+std::optional<uint8_t> EditorSessionSnapshotRecallEditor::wireBank(uint8_t bank, uint8_t program,
+                                                                   const std::string& label)
+{
+    return session_.wireBankForProgramChange(bank, program, label);
+}
+
+std::vector<PCMProductID> EditorSessionSnapshotRecallEditor::wireProducts(const PCMEffect& sound,
+                                                                          const std::string& label)
+{
+    return session_.refuseAlgorithmOnPCM90Route(sound, label);
+}
+
+PCMProductID EditorSessionSnapshotRecallEditor::wireProduct() const
+{
+    return session_.wireProduct();
+}
+
+std::optional<PCMProductID> EditorSessionSnapshotRecallEditor::provenProduct() const
+{
+    const auto& proof = session_.routeProof;
+    if (proof.confirmedLiveProductForCreativeRandom &&
+        proof.creativeRandomProductProofRouteKey == session_.selectedRouteKey())
+        return proof.confirmedLiveProductForCreativeRandom;
+    return std::nullopt;
+}
+
+bool EditorSessionSnapshotRecallEditor::metadataContextIsCurrent() const
+{
+    return session_.liveMetadataContextIsCurrent();
+}
+
+std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+bool EditorSessionSnapshotRecallEditor::trustsFactorySounds() const
+{
+    return session_.metadata.usesFactoryContentFromDeviceMap && session_.isLivePCM91Proven();
+}
+
+PCMEffect EditorSessionSnapshotRecallEditor::withControlsMixLock(const PCMEffect& sound) const
+{
+    return EditorSession::applyingControlsMixLock(sound, session_.lockedControlsMixValue());
+}
+
+ParameterKeySet EditorSessionSnapshotRecallEditor::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
+{
+    return session_.scalarTransitionAllowedKeys(from, to);
+}
+
+int EditorSessionSnapshotRecallEditor::scalarCount(const PCMEffect& from, const PCMEffect& to,
+                                                   const ParameterKeySet& allowed, bool forceAll) const
+{
+    return ostrel::transitionScalarCount(from, to, allowed, forceAll);
+}
+
+double EditorSessionSnapshotRecallEditor::writesWaitFor() const
+{
+    return session_.liveEdits().writesWaitFor();
+}
+
+void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
+{
+    auto& s = session_;
+    auto& r = s.reading;
+    auto& l = s.library;
+    if (s.retireStartupRead("the user recalled a comparison Snapshot", false, false))
+        s.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
+    if (r.pendingFollowPresetRead) {
+        r.pendingFollowPresetRead->cancel();
+        r.pendingFollowPresetRead.reset();
+    }
+    ++r.followSelectionGeneration;
+    s.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    l.pendingRegisterCopy.reset();
+    const bool wasReading = l.libraryToken || l.registerBankRequestToken;
+    s.endLibraryScan(std::exchange(l.libraryToken, std::nullopt));
+    l.libraryScanStartedToken.reset();
+    l.isScanningLibrary.setIfChanged(false);
+    l.libraryProgress.setIfChanged(0.0);
+    s.endRegisterBankRequest(std::exchange(l.registerBankRequestToken, std::nullopt));
+    if (wasReading)
+        l.libraryStatus.setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
+    auto& m = s.metadata;
+    s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
+    m.priorityDisplayToken.reset();
+    m.displayRefreshTokens.clear();
+    m.displayRefreshPendingValues.clear();
+    m.displayRefreshLastAttemptAt.clear();
+    s.liveEdits().forgetPatchUploads();
+    m.ignoreMetadataResponsesUntil = s.mainQueue().now() + 0.55;
+}
+
+void EditorSessionSnapshotRecallEditor::forgetEditHistory()
+{
+    session_.resetEditHistory(false);
+}
+
+void EditorSessionSnapshotRecallEditor::forgetDevicePreset()
+{
+    session_.identity.currentDevicePreset.reset();
+    session_.identity.confirmedRegisterSnapshotPreset.reset();
+}
+
+void EditorSessionSnapshotRecallEditor::selectProgram(
+    uint8_t wireBank, uint8_t program, std::function<void(const std::optional<std::string>& error)> selected)
+{
+    MIDISendCompletion completion = [selected = std::move(selected)](const MIDISendResult& result) {
+        selected(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
+    };
+    session_.sendProgramSelection(wireBank, program, session_.midiChannel(),
+                                  whileAlive(session_, std::move(completion)));
+}
+
+void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
+{
+    for (auto& selection : session_.reading.recentAppProgramSelections)
+        if (selection.bank == wireBank && selection.program == program && selection.expiresAt < until)
+            selection.expiresAt = until;
+}
+
+void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds until)
+{
+    session_.reading.ignoreHardwareFeedbackUntil = until;
+}
+
+void EditorSessionSnapshotRecallEditor::sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous,
+                                                  int frame, ScalarFadeFrameHandlers handlers)
+{
+    session_.sendScalarFadeFrame(plan, previous, frame, std::move(handlers));
+}
+
+void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
+{
+    auto& s = session_;
+    if (auto& quiescence = s.reading.pendingPresetReadQuiescence;
+        quiescence && quiescence->phase == PresetReadQuiescencePhase::draining) {
+        quiescence->quietUntil =
+            std::max(quiescence->quietUntil, s.mainQueue().now() + std::max(s.timings.readTimeoutDelay, 0.05));
+        s.schedulePresetReadQuiescenceCheck(quiescence->token);
+    }
+    s.reselectExternalProgramAfterSupersededSend();
+}
+
+void EditorSessionSnapshotRecallEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
+                                                           const std::string& label, bool forceAll)
+{
+    session_.sendChangedPatches(from, to, label, forceAll);
+}
+
+bool EditorSessionSnapshotRecallEditor::hasSource() const
+{
+    return session_.transport->selectedSourceID().has_value();
+}
+
+void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()
+{
+    session_.requestPriorityParameterDisplays();
+}
+
+Seconds EditorSessionSnapshotRecallEditor::metadataQuietAt() const
+{
+    return session_.metadata.ignoreMetadataResponsesUntil;
+}
+
+std::optional<PCMLibraryPreset> EditorSessionSnapshotRecallEditor::devicePreset() const
+{
+    return session_.identity.currentDevicePreset;
+}
+
+void EditorSessionSnapshotRecallEditor::refreshParameterMetadata()
+{
+    session_.refreshParameterMetadata();
+}
+
+void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMProductID product)
+{
+    auto& s = session_;
+    s.setEffect(sound);
+    if (s.edit.sourceProduct.setIfChanged(product))
+        s.sourceProductDidChange();
+    s.metadata.parameterDisplays.clear();
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotRecallEditor::showFrame(const PCMEffect& sound)
+{
+    auto& s = session_;
+    s.setEffect(sound);
+    s.metadata.parameterDisplays.clear();
+    s.parameterDisplayPresentation.raiseRevision();
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base,
+                                                           PCMProductID product, bool keepsSoftRowMetadata,
+                                                           bool hardwareConfirmed)
+{
+    auto& s = session_;
+    auto& id = s.identity;
+    id.snapshotRecallProvenanceInvalidated = false;
+    const bool addressable = !isRegisterBank(base.bank) || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset &&
+                                                            id.confirmedRegisterSnapshotPreset->id() == base.id());
+    s.setEffect(sound);
+    id.addressableCreativeRestorePreset = base;
+    if (s.edit.sourceProduct.setIfChanged(product))
+        s.sourceProductDidChange();
+    s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
+    s.updateActiveFactoryBase(base);
+    id.currentDevicePreset = hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
+    s.reading.externalProgramSelectionAwaitingReadback = false;
+    s.reading.pendingDeviceOnlyProgramSelection.reset();
+    if (!addressable)
+        id.confirmedRegisterSnapshotPreset.reset();
+    id.loadedEffectBaseline = sound;
+    s.metadata.parameterDisplayValueCorrelationIsSafe = hardwareConfirmed;
+    if (!keepsSoftRowMetadata)
+        s.clearSoftRowMetadataCaches();
+    s.publishMetadataDiscoveryStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
+                                                       : "Using offline parameter catalog");
+    s.setIsDirty(false);
+}
+
+void EditorSessionSnapshotRecallEditor::showOfflineRecall()
+{
+    session_.offline().setSoundIsEditorOnly(true);
+    session_.rebuildEditorMetadata();
+    if (!session_.loadedFactoryPresetForCurrentAlgorithm())
+        session_.loadSoftRowPresentationFromDeviceMap();
+}
+
+void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()
+{
+    auto& s = session_;
+    auto& id = s.identity;
+    id.currentDevicePreset.reset();
+    id.confirmedRegisterSnapshotPreset.reset();
+    if (s.loadedLibraryPreset())
+        s.setLoadedLibraryPreset(std::nullopt);
+    id.addressableCreativeRestorePreset.reset();
+    s.updateActiveFactoryBase(std::nullopt);
+    id.snapshotRecallProvenanceInvalidated = true;
+}
+
+void EditorSessionSnapshotRecallEditor::keepSupersededBase(const PCMLibraryPreset& base, bool confirmed)
+{
+    auto& s = session_;
+    s.identity.addressableCreativeRestorePreset = base;
+    s.updateActiveFactoryBase(base);
+    const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
+    s.identity.currentDevicePreset = believed;
+    s.setLoadedLibraryPreset(believed);
+}
+
+void EditorSessionSnapshotRecallEditor::setBaseline(const PCMEffect& sound)
+{
+    session_.identity.loadedEffectBaseline = sound;
+}
+
+} // namespace ostrel

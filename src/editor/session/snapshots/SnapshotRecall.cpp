@@ -1,0 +1,477 @@
+#include "editor/session/snapshots/SnapshotRecall.h"
+
+#include "editor/catalog/ParameterCatalog.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+bool isRegisterBase(const PCM91ComparisonSnapshot& snapshot)
+{
+    if (snapshot.baseKind)
+        return *snapshot.baseKind == PCM91ComparisonSnapshotBaseKind::register_;
+    return isRegisterBank(snapshot.baseFactoryBank);
+}
+
+std::string recallName(const PendingComparisonSnapshotRecall& recall)
+{
+    return recall.snapshot ? recall.snapshot->name : std::string();
+}
+
+int recallSlot(const PendingComparisonSnapshotRecall& recall)
+{
+    return recall.snapshot ? int(recall.snapshot->slot) : 0;
+}
+
+} // namespace
+
+SnapshotRecall::SnapshotRecall(SessionContext& context, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades)
+    : context_(context), editor_(editor), slots_(slots), fades_(fades)
+{
+}
+
+PCMLibraryPreset SnapshotRecall::base(const PCM91ComparisonSnapshot& snapshot)
+{
+    PCMLibraryPreset base;
+    base.bank = snapshot.baseFactoryBank;
+    base.program = snapshot.baseFactoryProgram;
+    base.name = snapshot.baseFactoryName;
+    base.algorithmName = ParameterCatalog::algorithmName(snapshot.effect.algorithmID);
+    return base;
+}
+
+bool SnapshotRecall::requiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const
+{
+    if (snapshot.baseFactoryProgram > 49)
+        return true;
+    const bool registerBase = isRegisterBase(snapshot);
+    if ((!registerBase && snapshot.baseFactoryBank >= 9) || (registerBase && !isRegisterBank(snapshot.baseFactoryBank)))
+        return true;
+    const auto current = editor_.startingPreset().first;
+    if (!current || current->bank != snapshot.baseFactoryBank)
+        return true;
+    return current->program != snapshot.baseFactoryProgram;
+}
+
+bool SnapshotRecall::isCurrent(const UUID& id) const
+{
+    return pending_ && pending_->id == id;
+}
+
+bool SnapshotRecall::isMorphing(const UUID& id) const
+{
+    return isCurrent(id) && pending_->phase == ComparisonSnapshotRecallPhase::morphingParameters;
+}
+
+void SnapshotRecall::own(PendingComparisonSnapshotRecall recall)
+{
+    pending_ = std::move(recall);
+}
+
+void SnapshotRecall::recall(int slot, double fadeDuration)
+{
+    const auto held = slots_.snapshot(slot);
+    if (!held)
+        return;
+    const PCM91ComparisonSnapshot& snapshot = *held;
+    if (!snapshot.hasValidBase()) {
+        context_.showError("Snapshot " + snapshot.name +
+                           " has an invalid starting bank/program and cannot be recalled.");
+        return;
+    }
+    if (editor_.registerWritePending()) {
+        context_.showError("Finish the current Store/Copy operation before recalling a comparison Snapshot.");
+        context_.showStatus("Snapshot recall was not started while a register write is pending.");
+        return;
+    }
+    const auto& sound = context_.effect();
+    if (!sound) {
+        context_.showError("Read the PCM or open a preset before recalling a comparison Snapshot.");
+        return;
+    }
+    const bool baseChange = requiresBaseChange(snapshot);
+    const bool online = editor_.isOnline();
+    const auto provenance = editor_.startingPreset();
+    const bool hardwareBaseIsConfirmed = !baseChange && provenance.first && provenance.second;
+    double fade = std::isfinite(fadeDuration) && fadeDuration > 0 ? fadeDuration : 0.0;
+    fade = std::min(fade, 30.0);
+    if (pending_ && fades_.mayBeSending(ScalarFades::Sender::snapshotMorph)) {
+        successor_ = Successor{slot, fade};
+        context_.showStatus("Snapshot " + snapshot.name +
+                            " is queued behind the scalar frame already on the MIDI wire.");
+        context_.log(
+            fmt::format("Queued latest comparison Snapshot {} until the active scalar frame drains", slot + 1));
+        return;
+    }
+    successor_.reset();
+    const PCMEffect target = editor_.withControlsMixLock(snapshot.effect);
+    const PCMLibraryPreset start = base(snapshot);
+    const std::string label = "Snapshot " + snapshot.name;
+    if (online && baseChange && !editor_.wireBank(start.bank, start.program, label))
+        return;
+    PCMProductID product = snapshot.effect.algorithmID > 4 ? PCMProductID::pcm91 : snapshot.sourceProduct;
+    const bool preservesMetadata = !baseChange && sound->algorithmID == snapshot.effect.algorithmID &&
+                                   editor_.wireProduct() == product && editor_.metadataContextIsCurrent();
+    std::vector<PCMProductID> products;
+    if (online) {
+        products = editor_.wireProducts(target, label);
+        if (products.empty())
+            return;
+        if (products.size() == 1)
+            product = products.front();
+    }
+    const UUID id = context_.makeToken();
+    editor_.cancelOtherActivity();
+    editor_.forgetEditHistory();
+    PendingComparisonSnapshotRecall recall;
+    recall.id = id;
+    recall.phase = baseChange ? ComparisonSnapshotRecallPhase::selectingFactoryBase
+                              : ComparisonSnapshotRecallPhase::morphingParameters;
+    recall.snapshot = snapshot;
+    recall.wireProduct = product;
+    recall.wireProducts = products;
+    recall.base = start;
+    recall.startingEffect = *context_.effect();
+    recall.requiresBaseChange = baseChange;
+    recall.preservesMetadataContext = preservesMetadata;
+    recall.fadeDuration = fade;
+    recall.hardwareBaseIsConfirmed = hardwareBaseIsConfirmed;
+    recall.appliedEffect = target;
+    own(std::move(recall));
+    const std::string location = PCMLibraryPreset::locationLabel(start.bank, start.program);
+    if (online && baseChange) {
+        context_.showStatus(label + " needs " + location + " " + start.name +
+                            " · selecting it, then applying the saved values without Read PCM…");
+        return selectBase(id);
+    }
+    if (online) {
+        context_.showStatus("Applying " + snapshot.name + " to the confirmed " + location +
+                            " starting preset · no preset reload…");
+        return morph(id, std::nullopt);
+    }
+    apply(*pending_, slot, std::nullopt, target);
+    pending_.reset();
+    if (editor_.isOffline()) {
+        context_.showStatus("Offline · recalled " + snapshot.name + " in the editor.");
+        editor_.showOfflineRecall();
+    } else {
+        context_.showStatus("Recalled " + snapshot.name + " offline because " + editor_.routeUnavailableReason() + ".");
+    }
+}
+
+void SnapshotRecall::apply(const PendingComparisonSnapshotRecall& recall, int slot, std::optional<PCMProductID> product,
+                           const PCMEffect& sound)
+{
+    editor_.adoptRecalledSound(sound, recall.base, product.value_or(recall.snapshot->sourceProduct),
+                               !recall.requiresBaseChange, recall.hardwareBaseIsConfirmed);
+    slots_.setActiveSlot(slot);
+    editor_.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
+    slots_.refreshStatus();
+}
+
+void SnapshotRecall::selectBase(const UUID& id)
+{
+    if (!isCurrent(id) || pending_->phase != ComparisonSnapshotRecallPhase::selectingFactoryBase)
+        return;
+    editor_.forgetDevicePreset();
+    slots_.setActiveSlot(std::nullopt);
+    const PCMLibraryPreset start = pending_->base;
+    const auto wireBank = editor_.wireBank(start.bank, start.program, "Snapshot " + recallName(*pending_));
+    if (!wireBank) {
+        pending_.reset();
+        return;
+    }
+    editor_.selectProgram(
+        *wireBank, start.program,
+        [this, id, bank = *wireBank](const std::optional<std::string>& error) { baseSelected(id, bank, error); });
+}
+
+void SnapshotRecall::baseSelected(const UUID& id, uint8_t wireBank, const std::optional<std::string>& error)
+{
+    if (!isCurrent(id)) {
+        context_.log("Ignored stale Snapshot factory-recall completion");
+        return;
+    }
+    if (error)
+        return fail(id, "starting preset could not be selected: " + *error);
+    auto& recall = *pending_;
+    recall.hardwareBaseIsConfirmed = !isRegisterBank(recall.base.bank);
+    context_.showStatus("PCM selected " + PCMLibraryPreset::locationLabel(recall.base.bank, recall.base.program) + " " +
+                        recall.base.name + " · applying all saved scalar values without Read PCM…");
+    context_.after(editor_.timings().comparisonSnapshotBaseSettleDelay, [this, id, wireBank] { morph(id, wireBank); });
+}
+
+void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
+{
+    if (!isCurrent(id))
+        return;
+    auto& recall = *pending_;
+    const PCM91ComparisonSnapshot snapshot = *recall.snapshot;
+    PCMEffect target = recall.appliedEffect ? *recall.appliedEffect : snapshot.effect;
+    std::optional<PCMEffect> known;
+    const bool factoryBase = !isRegisterBank(recall.base.bank);
+    const auto factory = recall.requiresBaseChange && factoryBase
+                             ? editor_.factorySound(recall.base.bank, recall.base.program)
+                             : std::nullopt;
+    if (!recall.requiresBaseChange) {
+        // The Soft Row is not a scalar value: the device keeps the one it has.
+        target.softRowAssignments = recall.startingEffect.softRowAssignments;
+    } else {
+        if (factory && factory->algorithmID == target.algorithmID && editor_.trustsFactorySounds())
+            known = factory;
+        if (factory && factory->algorithmID == target.algorithmID)
+            target.softRowAssignments = factory->softRowAssignments;
+    }
+    const PCMEffect start = known ? *known : recall.startingEffect;
+    PCMProductID product = snapshot.sourceProduct;
+    if (target.algorithmID > 4)
+        product = PCMProductID::pcm91;
+    else if (recall.wireProduct)
+        product = *recall.wireProduct;
+    else if (const auto proven = editor_.provenProduct())
+        product = *proven;
+    recall.wireProduct = product;
+    if (recall.wireProducts.empty())
+        recall.wireProducts = {product};
+    recall.allowedParameterKeys = editor_.allowedKeys(start, target);
+    recall.appliedEffect = target;
+    const bool forceAll = recall.requiresBaseChange && !known;
+    const int n = editor_.scalarCount(start, target, recall.allowedParameterKeys, forceAll);
+    if (n < 1) {
+        recall.morphedValueCount = 0;
+        apply(recall, recallSlot(recall), product, target);
+        return complete(id);
+    }
+    const ScalarFadeTiming timing = fades_.timing(n * int(recall.wireProducts.size()), recall.fadeDuration);
+    const Seconds now = context_.now();
+    if (wireBank)
+        editor_.extendEchoGuard(*wireBank, recall.base.program,
+                                now + timing.effectiveDuration + editor_.timings().scalarMessageCompletionTimeout +
+                                    1.0);
+    recall.phase = ComparisonSnapshotRecallPhase::morphingParameters;
+    recall.morphedValueCount = n;
+    recall.effectiveFadeDuration = timing.effectiveDuration;
+    recall.fadeIsWireLimited = timing.wireLimited;
+    recall.fadeMinimumSmoothDuration = timing.minimumSmoothDuration;
+    recall.fadeLinkDescription = timing.linkDescription;
+    recall.fadeRoundCount = timing.rounds;
+    editor_.showTarget(target, product);
+    const double wait = editor_.writesWaitFor();
+    const ComparisonSnapshotMorphPlan plan{start,    target, recall.wireProducts, recall.allowedParameterKeys,
+                                           forceAll, timing, now + wait};
+    if (wait > 0) {
+        context_.log(fmt::format("Snapshot {} · waiting {:.2f} s until the PCM accepts writes after the Program Change",
+                                 snapshot.slot + 1, wait));
+    }
+    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + wait + 1.25);
+    showMorphStatus(timing,
+                    forceAll ? fmt::format("all {} addressable scalar values", n) : fmt::format("{} changed values", n),
+                    snapshot.name);
+    if (wait > 0)
+        context_.after(wait, [this, id, plan] { sendFrame(id, plan, plan.start, 1); });
+    else
+        sendFrame(id, plan, start, 1);
+}
+
+void SnapshotRecall::showMorphStatus(const ScalarFadeTiming& timing, const std::string& values, const std::string& name)
+{
+    if (timing.requestedDuration <= 0)
+        context_.showStatus("Applying " + values + " for " + name + " without Read PCM…");
+    else if (timing.requestedDuration < timing.effectiveDuration)
+        context_.showStatus(fmt::format("Morphing {} to {} · requested Fade {:.2f} s cannot fit two complete frames "
+                                        "on the {}; shortest achievable smooth Fade is {:.2f} s, using that "
+                                        "duration…",
+                                        values, name, timing.requestedDuration, timing.linkDescription,
+                                        timing.minimumSmoothDuration));
+    else if (!timing.wireLimited)
+        context_.showStatus(fmt::format("Morphing {} to {} · Fade {:.2f} s…", values, name, timing.requestedDuration));
+    else
+        context_.showStatus(fmt::format("Morphing {} to {} · Fade {:.2f} s using up to {} complete frame slots at "
+                                        "the {} rate…",
+                                        values, name, timing.requestedDuration, timing.rounds, timing.linkDescription));
+}
+
+void SnapshotRecall::sendFrame(const UUID& id, const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous,
+                               int frame)
+{
+    ScalarFadeFrameHandlers on;
+    on.isCurrent = [this, id] { return isMorphing(id); };
+    on.sender = ScalarFades::Sender::snapshotMorph;
+    on.unencodable = [this, id](const std::string& error) { fail(id, error); };
+    on.messageCompleted = [this, id](const ComparisonSnapshotMorphMessage& message,
+                                     const std::optional<std::string>& error,
+                                     bool failed) { return messageCompleted(id, message, error, failed); };
+    on.frameSent = [this, id, plan, frame](const PCMEffect& frameEffect, Seconds frameStart,
+                                           const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        frameSent(id, plan, frame, frameEffect, frameStart, messages);
+    };
+    editor_.sendFrame(plan, previous, frame, std::move(on));
+}
+
+bool SnapshotRecall::messageCompleted(const UUID& id, const ComparisonSnapshotMorphMessage& message,
+                                      const std::optional<std::string>& error, bool failed)
+{
+    fades_.endWatchdog(ScalarFades::Sender::snapshotMorph);
+    if (isMorphing(id)) {
+        if (!failed)
+            return true;
+        fail(id, message.label + ": " + error.value_or("MIDI send failed"));
+        return false;
+    }
+    // The recall ended while this message was on the wire.
+    editor_.endedRecallLeftTheWire();
+    return false;
+}
+
+void SnapshotRecall::frameSent(const UUID& id, const ComparisonSnapshotMorphPlan& plan, int frame,
+                               const PCMEffect& frameEffect, Seconds frameStart,
+                               const std::vector<ComparisonSnapshotMorphMessage>& messages)
+{
+    if (!isMorphing(id))
+        return;
+    fades_.recordFrame(id, messages);
+    editor_.showFrame(frameEffect);
+    if (successor_)
+        return supersede(frameEffect);
+    if (frame < plan.timing.rounds) {
+        const int next = fades_.nextFrame(frame, plan.timing, plan.startedAt, context_.now() - frameStart);
+        context_.after(fades_.nextFrameDelay(plan.timing, plan.startedAt, next),
+                       [this, id, plan, frameEffect, next] { sendFrame(id, plan, frameEffect, next); });
+        return;
+    }
+    const auto& recall = *pending_;
+    fades_.logTally(id, fmt::format("Snapshot {}", recallSlot(recall) + 1));
+    apply(recall, recallSlot(recall), recall.wireProduct, plan.target);
+    complete(id);
+}
+
+void SnapshotRecall::complete(const UUID& id)
+{
+    if (!isCurrent(id))
+        return;
+    const PendingComparisonSnapshotRecall done = *std::exchange(pending_, std::nullopt);
+    const std::string name = recallName(done);
+    const std::string location = PCMLibraryPreset::locationLabel(done.base.bank, done.base.program);
+    const int n = done.morphedValueCount;
+    const std::string kept = "Recalled " + name + " without reloading " + location;
+    if (n == 0)
+        context_.showStatus("Recalled " + name + " · its parameter values already matched the current sound.");
+    else if (done.requiresBaseChange)
+        context_.showStatus(fmt::format("Recalled {} · selected {}, skipped redundant Read PCM and applied all {} "
+                                        "scalar values.",
+                                        name, location, n));
+    else if (done.fadeDuration < done.effectiveFadeDuration)
+        context_.showStatus(fmt::format("{} · requested Fade {:.2f} s was below the {} capacity; shortest achievable "
+                                        "smooth Fade was {:.2f} s.",
+                                        kept, done.fadeDuration, done.fadeLinkDescription,
+                                        done.fadeMinimumSmoothDuration));
+    else if (done.fadeIsWireLimited)
+        context_.showStatus(fmt::format("{} · morphed {} values over {:.2f} s using up to {} complete frame slots at "
+                                        "the {} rate; stale intermediate slots were skipped if the host fell behind.",
+                                        kept, n, done.effectiveFadeDuration, done.fadeRoundCount,
+                                        done.fadeLinkDescription));
+    else if (done.effectiveFadeDuration > 0)
+        context_.showStatus(fmt::format("{} · morphed {} values over {:.2f} s.", kept, n, done.effectiveFadeDuration));
+    else
+        context_.showStatus(fmt::format("{} · changed {} parameters only.", kept, n));
+    const PCMEffect applied = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
+    editor_.sendChangedPatches(done.startingEffect, applied, fmt::format("Snapshot {}", recallSlot(done) + 1),
+                               done.requiresBaseChange);
+    context_.log(fmt::format("Recalled comparison Snapshot {}: {}", recallSlot(done) + 1, name));
+    if (!editor_.hasSource())
+        return;
+    if (done.preservesMetadataContext)
+        return editor_.requestPriorityDisplays();
+    const double untilQuiet = editor_.metadataQuietAt() + 0.02 - context_.now();
+    context_.after(untilQuiet >= 0 ? untilQuiet : 0.02, [this, done] { refreshMetadataAfter(done); });
+}
+
+void SnapshotRecall::refreshMetadataAfter(const PendingComparisonSnapshotRecall& done)
+{
+    if (pending_)
+        return;
+    const PCMEffect applied = done.appliedEffect ? *done.appliedEffect : done.snapshot->effect;
+    const auto device = editor_.devicePreset();
+    if (context_.effect() == applied && device && device->bank == done.base.bank &&
+        device->program == done.base.program)
+        editor_.refreshParameterMetadata();
+}
+
+void SnapshotRecall::forgetBeliefs()
+{
+    editor_.forgetRecallBeliefs();
+    slots_.setActiveSlot(std::nullopt);
+}
+
+void SnapshotRecall::fail(const UUID& id, const std::string& message)
+{
+    if (!isCurrent(id))
+        return;
+    const PendingComparisonSnapshotRecall failed = *std::exchange(pending_, std::nullopt);
+    successor_.reset();
+    forgetBeliefs();
+    editor_.ignoreHardwareFeedbackUntil(context_.now() + 0.75);
+    const std::string name = recallName(failed);
+    context_.showStatus("Snapshot " + name +
+                        " stopped at the last scalar frame which completed; its starting-preset authority was "
+                        "cleared for safety.");
+    context_.showError("Snapshot " + name + " could not be sent: " + message);
+    context_.log(fmt::format("Failed while applying comparison Snapshot {}", recallSlot(failed) + 1));
+}
+
+void SnapshotRecall::failureReplyArrived(PCMProductID product, bool addressesUs)
+{
+    if (!pending_)
+        return;
+    if (pending_->phase != ComparisonSnapshotRecallPhase::morphingParameters) {
+        context_.log("Ignored stale PCM Failure while preparing Snapshot recall");
+        return;
+    }
+    PCMProductID expected = pending_->snapshot ? pending_->snapshot->sourceProduct : context_.sourceProduct();
+    if (pending_->snapshot && pending_->snapshot->effect.algorithmID > 4)
+        expected = PCMProductID::pcm91;
+    else if (pending_->wireProduct)
+        expected = *pending_->wireProduct;
+    const std::vector<PCMProductID> accepted =
+        pending_->wireProducts.empty() ? std::vector<PCMProductID>{expected} : pending_->wireProducts;
+    if (fades_.mayBeSending(ScalarFades::Sender::snapshotMorph) &&
+        std::find(accepted.begin(), accepted.end(), product) != accepted.end() && addressesUs)
+        fail(pending_->id, "one of the parameter changes was not accepted");
+    else
+        context_.log("Ignored stale PCM Failure outside an active Snapshot scalar write");
+}
+
+bool SnapshotRecall::cancelForExternalSelection(uint8_t wireBank, uint8_t program)
+{
+    if (!pending_)
+        return false;
+    const bool onWire = pending_->phase == ComparisonSnapshotRecallPhase::morphingParameters &&
+                        fades_.mayBeSending(ScalarFades::Sender::snapshotMorph);
+    const std::string name = recallName(*pending_);
+    pending_.reset();
+    successor_.reset();
+    forgetBeliefs();
+    context_.log(fmt::format("Cancelled Snapshot {} because PCM externally selected bank {}, program {}", name,
+                             wireBank, program));
+    return onWire;
+}
+
+void SnapshotRecall::supersede(const PCMEffect& lastFrame)
+{
+    const Successor next = *std::exchange(successor_, std::nullopt);
+    const PendingComparisonSnapshotRecall superseded = *std::exchange(pending_, std::nullopt);
+    fades_.logTally(superseded.id, fmt::format("Snapshot {} (superseded)", recallSlot(superseded) + 1));
+    if (superseded.requiresBaseChange)
+        editor_.keepSupersededBase(superseded.base, superseded.hardwareBaseIsConfirmed);
+    editor_.setBaseline(lastFrame);
+    slots_.setActiveSlot(std::nullopt);
+    recall(next.slot, next.fadeDuration);
+}
+
+} // namespace ostrel

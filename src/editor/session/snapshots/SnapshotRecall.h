@@ -1,0 +1,195 @@
+#pragma once
+
+#include "editor/documents/PCM91ComparisonSnapshot.h"
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionPhases.h"
+#include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/ScalarFades.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// A recall that owns the device while it runs; the edit gates refuse new work meanwhile.
+struct PendingComparisonSnapshotRecall {
+    UUID id;
+    ComparisonSnapshotRecallPhase phase = ComparisonSnapshotRecallPhase::selectingFactoryBase;
+    std::optional<PCM91ComparisonSnapshot> snapshot;
+    std::optional<PCMProductID> wireProduct;
+    std::vector<PCMProductID> wireProducts;
+    PCMLibraryPreset base;
+    PCMEffect startingEffect;
+    bool requiresBaseChange = false;
+    bool preservesMetadataContext = false;
+    double fadeDuration = 0;
+    bool hardwareBaseIsConfirmed = false;
+    std::optional<PCMEffect> appliedEffect;
+    ParameterKeySet allowedParameterKeys;
+    int morphedValueCount = 0;
+    double effectiveFadeDuration = 0;
+    bool fadeIsWireLimited = false;
+    double fadeMinimumSmoothDuration = 0;
+    std::string fadeLinkDescription = "selected MIDI link";
+    int fadeRoundCount = 0;
+};
+
+// Recalling a comparison snapshot: in the editor alone when offline, otherwise on the device.
+//
+// Phases of one recall on the device, one at a time:
+//   selecting the base (its Program Change, then a settle delay) -> morphing
+//   morphing (the differing scalar values frame by frame, the editor showing each frame) -> idle
+// A recall asked for while a morph message is on the wire waits as the successor and takes over
+// after the frame; a newer one replaces it. A recall ends completed (its patches follow and the
+// metadata is refreshed), failed (the editor forgets which preset the device holds), cancelled by a
+// front-panel selection, or superseded.
+//
+// Called by the session's recall command, the front-panel follow and the Failure replies; main
+// thread only.
+class SnapshotRecall {
+public:
+    // What a recall asks of the editor and the device link around it. The root implements it over
+    // the other concerns; the completions it is handed run only while the session exists.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+
+        // ---- Where the editor and the device stand
+        // The preset the edited sound started from, and whether the device is known to hold it.
+        virtual std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const = 0;
+        virtual bool registerWritePending() const = 0;
+        // A destination is chosen and the editor is online.
+        virtual bool isOnline() const = 0;
+        virtual bool isOffline() const = 0;
+        // Why the route cannot carry the recall, in the user's words.
+        virtual std::string routeUnavailableReason() const = 0;
+        // The bank byte of the Program Change to `bank`; none, with the error shown, when `label`
+        // cannot go there.
+        virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
+        // The products `sound` goes to on this route; none, with the error shown, when it must stay
+        // in the editor.
+        virtual std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) = 0;
+        virtual PCMProductID wireProduct() const = 0;
+        // The product the selected route has proven to be.
+        virtual std::optional<PCMProductID> provenProduct() const = 0;
+        virtual bool metadataContextIsCurrent() const = 0;
+        // The device map's factory sound at `bank`/`program`, and whether the device is known to
+        // hold exactly that.
+        virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
+        virtual bool trustsFactorySounds() const = 0;
+        virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
+        virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
+        // How many scalar messages take the device from `from` to `to`.
+        virtual int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
+                                bool forceAll) const = 0;
+        // How long until the device accepts writes after a Program Change.
+        virtual double writesWaitFor() const = 0;
+
+        // ---- The device
+        // Ends every other read, scan, discovery and upload: the recall alone talks to the device.
+        virtual void cancelOtherActivity() = 0;
+        virtual void forgetEditHistory() = 0;
+        // The device's preset is unknown until the recall's base is selected.
+        virtual void forgetDevicePreset() = 0;
+        // Sends the Program Change; `selected` gets the send's error, none when it went.
+        virtual void selectProgram(uint8_t wireBank, uint8_t program,
+                                   std::function<void(const std::optional<std::string>& error)> selected) = 0;
+        // The device's echo of this Program Change is the editor's own until `until`.
+        virtual void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) = 0;
+        virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
+        virtual void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
+                               ScalarFadeFrameHandlers handlers) = 0;
+        // A message of a recall that has ended completed: what waited for the wire goes on.
+        virtual void endedRecallLeftTheWire() = 0;
+        virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                                        bool forceAll) = 0;
+        virtual bool hasSource() const = 0;
+        virtual void requestPriorityDisplays() = 0;
+        // When the metadata replies of the cancelled discovery stop counting.
+        virtual Seconds metadataQuietAt() const = 0;
+        virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
+        virtual void refreshParameterMetadata() = 0;
+
+        // ---- The editor
+        // The morph's target is in the editor, for `product`, with no display texts yet.
+        virtual void showTarget(const PCMEffect& sound, PCMProductID product) = 0;
+        // A frame the device took is in the editor, with no display texts yet.
+        virtual void showFrame(const PCMEffect& sound) = 0;
+        // The recalled sound is the editor's, started from `base`.
+        virtual void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
+                                        bool keepsSoftRowMetadata, bool hardwareConfirmed) = 0;
+        // A recall offline: the sound is the editor's alone and the metadata its algorithm's.
+        virtual void showOfflineRecall() = 0;
+        // After a failure or a cancel nothing is known of the preset the device holds.
+        virtual void forgetRecallBeliefs() = 0;
+        // A superseded recall that selected `base` leaves it as the sound's start.
+        virtual void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) = 0;
+        virtual void setBaseline(const PCMEffect& sound) = 0;
+    };
+
+    // All four outlive the recall (the session owns them).
+    SnapshotRecall(SessionContext& context, Editor& editor, ComparisonSnapshots& slots, ScalarFades& fades);
+    SnapshotRecall(const SnapshotRecall&) = delete;
+    SnapshotRecall& operator=(const SnapshotRecall&) = delete;
+
+    static PCMLibraryPreset base(const PCM91ComparisonSnapshot& snapshot);
+    // The device must select the snapshot's base first: it holds another preset, or none known.
+    bool requiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const;
+
+    // Recalls the snapshot in `slot`, fading over `fadeDuration` seconds (at most 30).
+    void recall(int slot, double fadeDuration);
+    // `recall` owns the device from now on.
+    void own(PendingComparisonSnapshotRecall recall);
+    const std::optional<PendingComparisonSnapshotRecall>& pending() const { return pending_; }
+    bool isRunning() const { return pending_.has_value(); }
+
+    // ---- Its ends from outside
+    // The front panel selected another program; true when one of the recall's messages may still
+    // be on the wire.
+    bool cancelForExternalSelection(uint8_t wireBank, uint8_t program);
+    // The device refused a message from `product`; `addressesUs` when its Device ID is ours.
+    void failureReplyArrived(PCMProductID product, bool addressesUs);
+
+private:
+    bool isCurrent(const UUID& id) const;
+    bool isMorphing(const UUID& id) const;
+    void selectBase(const UUID& id);
+    void baseSelected(const UUID& id, uint8_t wireBank, const std::optional<std::string>& error);
+    void morph(const UUID& id, std::optional<uint8_t> wireBank);
+    void showMorphStatus(const ScalarFadeTiming& timing, const std::string& values, const std::string& name);
+    void sendFrame(const UUID& id, const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame);
+    bool messageCompleted(const UUID& id, const ComparisonSnapshotMorphMessage& message,
+                          const std::optional<std::string>& error, bool failed);
+    void frameSent(const UUID& id, const ComparisonSnapshotMorphPlan& plan, int frame, const PCMEffect& frameEffect,
+                   Seconds frameStart, const std::vector<ComparisonSnapshotMorphMessage>& messages);
+    void apply(const PendingComparisonSnapshotRecall& recall, int slot, std::optional<PCMProductID> product,
+               const PCMEffect& sound);
+    void complete(const UUID& id);
+    void refreshMetadataAfter(const PendingComparisonSnapshotRecall& done);
+    void fail(const UUID& id, const std::string& message);
+    void forgetBeliefs();
+    void supersede(const PCMEffect& lastFrame);
+
+    // The latest recall asked for while a morph message was on the wire.
+    struct Successor {
+        int slot = 0;
+        double fadeDuration = 0;
+    };
+
+    SessionContext& context_;
+    Editor& editor_;
+    ComparisonSnapshots& slots_;
+    ScalarFades& fades_;
+    std::optional<PendingComparisonSnapshotRecall> pending_;
+    std::optional<Successor> successor_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "editor/session/snapshots/SnapshotRecall.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The editor and the device around a snapshot recall as a test sets them up: where the device
+// stands, and a record of what the recall did to the editor and sent to the device. Program
+// Changes and frames wait until the test completes them.
+class FakeSnapshotRecallEditor : public SnapshotRecall::Editor {
+public:
+    struct Adopted {
+        PCMEffect sound;
+        PCMLibraryPreset base;
+        PCMProductID product;
+        bool keepsSoftRowMetadata;
+        bool hardwareConfirmed;
+    };
+    struct Frame {
+        ComparisonSnapshotMorphPlan plan;
+        int frame;
+        ScalarFadeFrameHandlers on;
+    };
+    struct Selection {
+        uint8_t wireBank;
+        uint8_t program;
+        std::function<void(const std::optional<std::string>&)> selected;
+    };
+
+    EditorSessionTimings sessionTimings;
+    std::optional<PCMLibraryPreset> starting;
+    bool startingIsOnDevice = false;
+    bool online = true;
+    bool offline = false;
+    bool registerWrite = false;
+    bool source = false;
+    int scalars = 3;
+    std::optional<PCMLibraryPreset> device;
+    Seconds metadataQuiet = 0;
+
+    std::vector<Selection> selections;
+    std::vector<Frame> frames;
+    std::vector<Adopted> adopted;
+    std::vector<PCMEffect> shown;
+    std::vector<std::string> patchLabels;
+    std::vector<PCMEffect> baselines;
+    std::optional<Seconds> feedbackIgnoredUntil;
+    int cancelledActivities = 0;
+    int forgottenHistories = 0;
+    int offlineRecalls = 0;
+    int forgottenBeliefs = 0;
+    int wireLeftByEndedRecall = 0;
+    int metadataRefreshes = 0;
+
+    const EditorSessionTimings& timings() const override { return sessionTimings; }
+    std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override
+    {
+        return {starting, startingIsOnDevice};
+    }
+    bool registerWritePending() const override { return registerWrite; }
+    bool isOnline() const override { return online; }
+    bool isOffline() const override { return offline; }
+    std::string routeUnavailableReason() const override { return "no MIDI output is selected"; }
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return uint8_t(bank + 100); }
+    std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override
+    {
+        return {PCMProductID::pcm91};
+    }
+    PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
+    std::optional<PCMProductID> provenProduct() const override { return std::nullopt; }
+    bool metadataContextIsCurrent() const override { return true; }
+    std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
+    bool trustsFactorySounds() const override { return false; }
+    PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
+    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {}; }
+    int scalarCount(const PCMEffect&, const PCMEffect&, const ParameterKeySet&, bool) const override { return scalars; }
+    double writesWaitFor() const override { return 0; }
+
+    void cancelOtherActivity() override { ++cancelledActivities; }
+    void forgetEditHistory() override { ++forgottenHistories; }
+    void forgetDevicePreset() override { device.reset(); }
+    void selectProgram(uint8_t wireBank, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> selected) override
+    {
+        selections.push_back({wireBank, program, std::move(selected)});
+    }
+    void extendEchoGuard(uint8_t, uint8_t, Seconds) override {}
+    void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
+    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
+                   ScalarFadeFrameHandlers on) override
+    {
+        frames.push_back({plan, frame, std::move(on)});
+    }
+    void endedRecallLeftTheWire() override { ++wireLeftByEndedRecall; }
+    void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
+    {
+        patchLabels.push_back(label);
+    }
+    bool hasSource() const override { return source; }
+    void requestPriorityDisplays() override {}
+    Seconds metadataQuietAt() const override { return metadataQuiet; }
+    std::optional<PCMLibraryPreset> devicePreset() const override { return device; }
+    void refreshParameterMetadata() override { ++metadataRefreshes; }
+
+    void showTarget(const PCMEffect& sound, PCMProductID) override { shown.push_back(sound); }
+    void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
+    void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
+                            bool keepsSoftRowMetadata, bool hardwareConfirmed) override
+    {
+        adopted.push_back({sound, base, product, keepsSoftRowMetadata, hardwareConfirmed});
+    }
+    void showOfflineRecall() override { ++offlineRecalls; }
+    void forgetRecallBeliefs() override { ++forgottenBeliefs; }
+    void keepSupersededBase(const PCMLibraryPreset& base, bool) override { device = base; }
+    void setBaseline(const PCMEffect& sound) override { baselines.push_back(sound); }
+
+    // The last frame sent goes out whole: every message completes and the device holds it.
+    void finishFrame(Seconds now)
+    {
+        Frame frame = frames.back();
+        const ComparisonSnapshotMorphMessage message{{0xF0, 0xF7}, "Type 2 #0"};
+        if (frame.on.messageCompleted(message, std::nullopt, false))
+            frame.on.frameSent(frame.plan.target, now, {message});
+    }
+};
+
+} // namespace ostrel

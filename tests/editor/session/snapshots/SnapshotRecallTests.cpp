@@ -1,0 +1,306 @@
+#include "editor/session/snapshots/SnapshotRecall.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeComparisonSnapshotsEditor.h"
+#include "FakeScalarFadesEditor.h"
+#include "FakeSnapshotRecallEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace ostrel {
+namespace {
+
+using Sender = ScalarFades::Sender;
+
+PCMEffect sound(const std::string& name, uint16_t value = 0)
+{
+    PCMEffect effect;
+    effect.name = name;
+    effect.algorithmID = 1;
+    effect.type2Parameters = {value};
+    return effect;
+}
+
+const PCMLibraryPreset brightHall{2, 15, "Bright Hall", "Halls"};
+const PCMLibraryPreset smallRoom{3, 4, "Small Room", "Rooms"};
+
+struct Fixture {
+    Fixture() { context.sound = sound("Now"); }
+
+    // Captures `name`, started from `base`, into `slot`; the editor goes back to the sound "Now".
+    void hold(int slot, const std::string& name, const PCMLibraryPreset& base)
+    {
+        slotsEditor.starting = base;
+        context.sound = sound(name, uint16_t(slot + 1));
+        slots.capture(slot);
+        slots.rename(slot, name);
+        context.sound = sound("Now");
+        slots.setActiveSlot(std::nullopt);
+    }
+    const PendingComparisonSnapshotRecall& running() const { return *recall.pending(); }
+
+    FakeSessionContext context;
+    FakeComparisonSnapshotsEditor slotsEditor;
+    ObservableObject owner;
+    ComparisonSnapshots slots{context, slotsEditor, owner};
+    FakeScalarFadesEditor link;
+    ScalarFades fades{context, link};
+    FakeSnapshotRecallEditor editor;
+    SnapshotRecall recall{context, editor, slots, fades};
+};
+
+TEST(SnapshotRecall, TheDeviceMustSelectTheBaseUnlessItHoldsTheSnapshotsOwnStart)
+{
+    struct Case {
+        uint8_t bank;
+        uint8_t program;
+        std::optional<PCM91ComparisonSnapshotBaseKind> kind;
+        std::optional<PCMLibraryPreset> starting;
+        bool requires;
+    };
+    using Kind = PCM91ComparisonSnapshotBaseKind;
+    const Case cases[] = {
+        {2, 15, Kind::factory, brightHall, false},
+        {2, 15, std::nullopt, brightHall, false},
+        {2, 16, Kind::factory, brightHall, true},
+        {3, 15, Kind::factory, brightHall, true},
+        {2, 15, Kind::factory, std::nullopt, true},
+        {9, 4, Kind::register_, PCMLibraryPreset{9, 4, "Mine", ""}, false},
+        {9, 4, Kind::factory, PCMLibraryPreset{9, 4, "Mine", ""}, true},
+        {2, 15, Kind::register_, brightHall, true},
+        {2, 50, Kind::factory, PCMLibraryPreset{2, 50, "", ""}, true},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.editor.starting = c.starting;
+        PCM91ComparisonSnapshot snapshot;
+        snapshot.baseFactoryBank = c.bank;
+        snapshot.baseFactoryProgram = c.program;
+        snapshot.baseKind = c.kind;
+        EXPECT_EQ(f.recall.requiresBaseChange(snapshot), c.requires) << int(c.bank) << ":" << int(c.program);
+    }
+}
+
+TEST(SnapshotRecall, WithoutTheDeviceTheSnapshotGoesIntoTheEditorAlone)
+{
+    struct Case {
+        bool offline;
+        std::string status;
+        int offlineRecalls;
+    };
+    for (const auto& c : {Case{true, "Offline · recalled Warm in the editor.", 1},
+                          Case{false, "Recalled Warm offline because no MIDI output is selected.", 0}}) {
+        Fixture f;
+        f.hold(5, "Warm", brightHall);
+        f.editor.online = false;
+        f.editor.offline = c.offline;
+        f.recall.recall(5, 2.0);
+
+        EXPECT_FALSE(f.recall.isRunning());
+        ASSERT_EQ(f.editor.adopted.size(), 1u);
+        const auto& adopted = f.editor.adopted[0];
+        EXPECT_EQ(adopted.sound, sound("Warm", 6));
+        EXPECT_EQ(adopted.base.id(), brightHall.id());
+        EXPECT_EQ(adopted.base.name, "Bright Hall");
+        EXPECT_FALSE(adopted.hardwareConfirmed);
+        EXPECT_FALSE(adopted.keepsSoftRowMetadata) << "the editor held another preset";
+        EXPECT_EQ(f.slots.active(), 5);
+        EXPECT_EQ(f.editor.feedbackIgnoredUntil, f.context.now() + 1.25);
+        EXPECT_EQ(f.context.statuses.back(), c.status);
+        EXPECT_EQ(f.editor.offlineRecalls, c.offlineRecalls);
+        EXPECT_TRUE(f.editor.selections.empty());
+        EXPECT_TRUE(f.editor.frames.empty());
+        EXPECT_EQ(f.editor.forgottenHistories, 1);
+    }
+}
+
+TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAndCompletes)
+{
+    Fixture f;
+    f.hold(2, "Warm", brightHall);
+    f.editor.starting = smallRoom;
+    f.editor.device = smallRoom;
+    f.editor.source = true;
+    f.slots.setActiveSlot(7);
+    f.recall.recall(2, 0);
+
+    ASSERT_TRUE(f.recall.isRunning());
+    EXPECT_EQ(f.running().phase, ComparisonSnapshotRecallPhase::selectingFactoryBase);
+    EXPECT_EQ(f.editor.cancelledActivities, 1);
+    EXPECT_FALSE(f.slots.active()) << "the device leaves the active slot's sound";
+    EXPECT_FALSE(f.editor.device) << "the device's preset is unknown until the base is selected";
+    ASSERT_EQ(f.editor.selections.size(), 1u);
+    EXPECT_EQ(f.editor.selections[0].wireBank, 102);
+    EXPECT_EQ(f.editor.selections[0].program, 15);
+    EXPECT_EQ(f.context.statuses.back(), "Snapshot Warm needs P2 1.5 Bright Hall · selecting it, then applying the "
+                                         "saved values without Read PCM…");
+
+    f.editor.selections[0].selected(std::nullopt);
+    EXPECT_EQ(f.context.statuses.back(),
+              "PCM selected P2 1.5 Bright Hall · applying all saved scalar values without Read PCM…");
+    f.context.advance(f.editor.sessionTimings.comparisonSnapshotBaseSettleDelay - 0.01);
+    EXPECT_TRUE(f.editor.frames.empty()) << "the base is still settling";
+    f.context.advance(0.02);
+    ASSERT_EQ(f.editor.frames.size(), 1u);
+    EXPECT_EQ(f.running().phase, ComparisonSnapshotRecallPhase::morphingParameters);
+    EXPECT_TRUE(f.editor.frames[0].plan.forceAll) << "nothing is known of the base's values";
+    EXPECT_EQ(f.context.statuses.back(), "Applying all 3 addressable scalar values for Warm without Read PCM…");
+
+    f.editor.device = brightHall;
+    f.editor.finishFrame(f.context.now());
+    EXPECT_FALSE(f.recall.isRunning());
+    ASSERT_EQ(f.editor.adopted.size(), 1u);
+    EXPECT_TRUE(f.editor.adopted[0].hardwareConfirmed) << "a factory base the device selected";
+    EXPECT_EQ(f.slots.active(), 2);
+    EXPECT_EQ(f.context.statuses.back(),
+              "Recalled Warm · selected P2 1.5, skipped redundant Read PCM and applied all 3 scalar values.");
+    EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Snapshot 3"});
+    EXPECT_EQ(f.context.logLines.back(), "Recalled comparison Snapshot 3: Warm");
+    EXPECT_EQ(f.editor.metadataRefreshes, 0);
+    f.context.sound = f.editor.adopted[0].sound;
+    f.context.advance(0.05);
+    EXPECT_EQ(f.editor.metadataRefreshes, 1) << "the device holds the recalled sound on its base";
+}
+
+TEST(SnapshotRecall, AFailureStopsTheRecallAndForgetsWhichPresetTheDeviceHolds)
+{
+    struct Case {
+        std::string what;
+        std::function<void(Fixture&)> fail;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"the base's Program Change",
+         [](Fixture& f) { f.editor.selections.back().selected(std::string("the port closed")); },
+         "Snapshot Warm could not be sent: starting preset could not be selected: the port closed"},
+        {"a message of the morph",
+         [](Fixture& f) {
+             f.editor.selections.back().selected(std::nullopt);
+             f.context.advance(f.editor.sessionTimings.comparisonSnapshotBaseSettleDelay);
+             f.editor.frames.back().on.messageCompleted({{}, "Type 2 #4"}, std::string("timed out"), true);
+         },
+         "Snapshot Warm could not be sent: Type 2 #4: timed out"},
+        {"a frame that cannot be encoded",
+         [](Fixture& f) {
+             f.editor.selections.back().selected(std::nullopt);
+             f.context.advance(f.editor.sessionTimings.comparisonSnapshotBaseSettleDelay);
+             f.editor.frames.back().on.unencodable("value out of range");
+         },
+         "Snapshot Warm could not be sent: value out of range"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.hold(0, "Warm", brightHall);
+        f.recall.recall(0, 0);
+        ASSERT_TRUE(f.recall.isRunning()) << c.what;
+        c.fail(f);
+        EXPECT_FALSE(f.recall.isRunning()) << c.what;
+        EXPECT_EQ(f.context.alert, c.error) << c.what;
+        EXPECT_EQ(f.editor.forgottenBeliefs, 1) << c.what;
+        EXPECT_FALSE(f.slots.active()) << c.what;
+        EXPECT_TRUE(f.editor.adopted.empty()) << c.what;
+        EXPECT_EQ(f.context.logLines.back(), "Failed while applying comparison Snapshot 1") << c.what;
+    }
+}
+
+TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAfterTheFrame)
+{
+    Fixture f;
+    f.hold(0, "First", brightHall);
+    f.hold(1, "Second", brightHall);
+    f.hold(2, "Third", brightHall);
+    f.editor.starting = brightHall;
+    f.recall.recall(0, 0);
+    ASSERT_EQ(f.editor.frames.size(), 1u) << "the device holds the base: the morph starts at once";
+    EXPECT_FALSE(f.editor.frames[0].plan.forceAll);
+
+    f.fades.armWatchdog(Sender::snapshotMorph);
+    f.recall.recall(1, 0);
+    f.recall.recall(2, 0);
+    EXPECT_EQ(f.context.statuses.back(), "Snapshot Third is queued behind the scalar frame already on the MIDI wire.");
+    EXPECT_EQ(f.running().snapshot->name, "First");
+
+    f.editor.finishFrame(f.context.now());
+    ASSERT_TRUE(f.recall.isRunning());
+    EXPECT_EQ(f.running().snapshot->name, "Third") << "the second was replaced while it waited";
+    EXPECT_TRUE(f.editor.adopted.empty()) << "the superseded recall never completes";
+    EXPECT_EQ(f.editor.baselines, std::vector<PCMEffect>{sound("First", 1)});
+    EXPECT_EQ(f.editor.frames.size(), 2u);
+    EXPECT_NE(std::find(f.context.logLines.begin(), f.context.logLines.end(),
+                        "Snapshot 1 (superseded) · sent 1 scalar message (2 bytes)"),
+              f.context.logLines.end());
+
+    f.editor.finishFrame(f.context.now());
+    EXPECT_FALSE(f.recall.isRunning());
+    EXPECT_EQ(f.slots.active(), 2);
+}
+
+TEST(SnapshotRecall, AFrontPanelSelectionCancelsItAndSaysWhetherAMessageMayStillBeOnTheWire)
+{
+    struct Case {
+        bool morphing;
+        bool onWire;
+    };
+    for (const auto& c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        Fixture f;
+        f.hold(0, "Warm", brightHall);
+        f.editor.starting = c.morphing ? brightHall : smallRoom;
+        f.recall.recall(0, 0);
+        if (c.onWire)
+            f.fades.armWatchdog(Sender::snapshotMorph);
+        EXPECT_EQ(f.recall.cancelForExternalSelection(4, 7), c.onWire);
+        EXPECT_FALSE(f.recall.isRunning());
+        EXPECT_EQ(f.editor.forgottenBeliefs, 1);
+        EXPECT_EQ(f.context.logLines.back(),
+                  "Cancelled Snapshot Warm because PCM externally selected bank 4, program 7");
+        if (c.morphing) {
+            // A message of the cancelled recall completes later: what waited for the wire goes on.
+            EXPECT_FALSE(f.editor.frames.back().on.messageCompleted({{}, "Type 2 #0"}, std::nullopt, false));
+            EXPECT_EQ(f.editor.wireLeftByEndedRecall, 1);
+        }
+    }
+    Fixture idle;
+    EXPECT_FALSE(idle.recall.cancelForExternalSelection(4, 7));
+    EXPECT_EQ(idle.editor.forgottenBeliefs, 0);
+}
+
+TEST(SnapshotRecall, OnlyAFailureForOneOfTheMorphsMessagesOnTheWireFailsIt)
+{
+    struct Case {
+        bool morphing;
+        bool onWire;
+        PCMProductID product;
+        bool addressesUs;
+        std::string log;
+    };
+    const std::string stale = "Ignored stale PCM Failure outside an active Snapshot scalar write";
+    const Case cases[] = {
+        {false, true, PCMProductID::pcm91, true, "Ignored stale PCM Failure while preparing Snapshot recall"},
+        {true, false, PCMProductID::pcm91, true, stale},
+        {true, true, PCMProductID::pcm90, true, stale},
+        {true, true, PCMProductID::pcm91, false, stale},
+        {true, true, PCMProductID::pcm91, true, "Failed while applying comparison Snapshot 1"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.hold(0, "Warm", brightHall);
+        f.editor.starting = c.morphing ? brightHall : smallRoom;
+        f.recall.recall(0, 0);
+        if (c.onWire)
+            f.fades.armWatchdog(Sender::snapshotMorph);
+        f.recall.failureReplyArrived(c.product, c.addressesUs);
+        EXPECT_EQ(f.context.logLines.back(), c.log);
+        const bool fails = c.log != stale && c.morphing;
+        EXPECT_EQ(f.recall.isRunning(), !fails) << c.log;
+        if (fails) {
+            EXPECT_EQ(f.context.alert,
+                      "Snapshot Warm could not be sent: one of the parameter changes was not accepted");
+        }
+    }
+}
+
+} // namespace
+} // namespace ostrel
