@@ -28,6 +28,7 @@
 #include "editor/session/EditorSessionLastSessionEditor.h"
 #include "editor/session/EditorSessionOfflineEditor.h"
 #include "editor/session/EditorSessionOpeningsEditor.h"
+#include "editor/session/EditorSessionPacedScalarSendEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRouteProofState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
@@ -147,6 +148,8 @@ private:
     ComparisonSnapshots comparisonSnapshots_{context_, comparisonSnapshotsEditor_, *this};
     EditorSessionScalarFadesEditor scalarFadesEditor_{*this};
     ScalarFades fades_{context_, scalarFadesEditor_};
+    EditorSessionPacedScalarSendEditor pacedSendEditor_{*this};
+    PacedScalarSend pacedSend_{context_, pacedSendEditor_, fades_};
     EditorSessionSnapshotRecallEditor snapshotRecallEditor_{*this};
     SnapshotRecall snapshotRecall_{context_, snapshotRecallEditor_, comparisonSnapshots_, fades_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
@@ -1061,18 +1064,12 @@ public:
     scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& to, const std::vector<PCMProductID>& products,
                             const ParameterKeySet& allowed, bool forceAllTypeValues);
     std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
-    // Paced scalar sending (EditorSessionPacedScalarSend.cpp)
-    using PacedScalarMessageCompleted = std::function<bool(const ComparisonSnapshotMorphMessage& message,
-                                                           const std::optional<std::string>& error, bool isFailure)>;
-    void startPacedScalarSend(std::vector<ComparisonSnapshotMorphMessage> messages, int startIndex, double interval,
-                              bool immediate, std::function<bool()> isCurrent,
-                              std::function<void(const ComparisonSnapshotMorphMessage&)> willSend,
-                              PacedScalarMessageCompleted messageCompleted, std::function<void()> finished);
-    // Sends frame `frame` of `plan` paced on the link: the values that far between the plan's start
-    // and target, as changes from `previous` (from the start for the last frame).
+    // Sends frame `frame` of `plan` paced on the link (snapshots/PacedScalarSend)
     void sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                             ScalarFadeFrameHandlers handlers);
-    struct PacedScalarSend;
+                             ScalarFadeFrameHandlers handlers)
+    {
+        pacedSend_.sendFrame(plan, previous, frame, std::move(handlers));
+    }
     // Known-scalar transitions and the patch step (EditorSessionKnownScalarTransitions.cpp)
     std::optional<UUID> startKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
                                                    const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,

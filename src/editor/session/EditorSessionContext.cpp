@@ -17,7 +17,12 @@ TimePoint EditorSessionContext::date() const
 
 void EditorSessionContext::after(Seconds delay, std::function<void()> work)
 {
-    session_.mainQueue().asyncAfter(delay, [weakSession = session_.weak_from_this(), task = std::move(work)] {
+    afterCancellable(delay, std::move(work));
+}
+
+WorkItem EditorSessionContext::afterCancellable(Seconds delay, std::function<void()> work)
+{
+    return session_.mainQueue().asyncAfter(delay, [weakSession = session_.weak_from_this(), task = std::move(work)] {
         if (auto alive = weakSession.lock())
             task();
     });

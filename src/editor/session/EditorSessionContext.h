@@ -14,6 +14,7 @@ public:
     Seconds now() const override;
     TimePoint date() const override;
     void after(Seconds delay, std::function<void()> work) override;
+    WorkItem afterCancellable(Seconds delay, std::function<void()> work) override;
     const std::vector<EditorParameterMetadata>& parameterMetadata() const override;
     bool deviceHasSettled() const override;
     const std::optional<PCMEffect>& effect() const override;

@@ -27,6 +27,8 @@ public:
     virtual TimePoint date() const = 0;
     // Runs `work` on the main queue `delay` seconds from now, unless the session is gone by then.
     virtual void after(Seconds delay, std::function<void()> work) = 0;
+    // The same, with a handle that cancels `work` until it has run.
+    virtual WorkItem afterCancellable(Seconds delay, std::function<void()> work) = 0;
     // The edited algorithm's parameters as the cards name them.
     virtual const std::vector<EditorParameterMetadata>& parameterMetadata() const = 0;
     // The device has taken everything the session sent it: no transition, program recall or

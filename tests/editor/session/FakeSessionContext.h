@@ -9,9 +9,9 @@
 
 namespace ostrel {
 
-// The session as a concern sees it: a virtual clock, delayed work run by advance(), the cards'
-// parameter names, a device that settles when the test says so, the edited sound, an operation
-// gate the test opens or closes, and the texts the user would read.
+// The session as a concern sees it: a virtual clock, delayed work (cancellable or not) run by
+// advance(), the cards' parameter names, a device that settles when the test says so, the edited
+// sound, an operation gate the test opens or closes, and the texts the user would read.
 class FakeSessionContext : public SessionContext {
 public:
     Seconds clock = 100;
@@ -30,6 +30,10 @@ public:
     Seconds now() const override { return clock; }
     TimePoint date() const override { return TimePoint{std::chrono::seconds(int64_t(clock))}; }
     void after(Seconds delay, std::function<void()> work) override { pending.emplace(clock + delay, std::move(work)); }
+    WorkItem afterCancellable(Seconds delay, std::function<void()> work) override
+    {
+        return queue_.asyncAfter(delay, std::move(work));
+    }
     const std::vector<EditorParameterMetadata>& parameterMetadata() const override { return metadata; }
     bool deviceHasSettled() const override { return settled; }
     const std::optional<PCMEffect>& effect() const override { return sound; }
@@ -62,6 +66,25 @@ public:
         }
         clock = end;
     }
+
+private:
+    // Hands out the cancellable items; what it schedules waits in `pending` with the rest.
+    class Queue final : public MainQueue {
+    public:
+        explicit Queue(FakeSessionContext& owner) : owner_(owner) {}
+        Seconds now() const override { return owner_.clock; }
+        bool isMainThread() const override { return true; }
+
+    protected:
+        void schedule(Seconds deadline, std::function<void()> work) override
+        {
+            owner_.pending.emplace(deadline, std::move(work));
+        }
+
+    private:
+        FakeSessionContext& owner_;
+    };
+    Queue queue_{*this};
 };
 
 } // namespace ostrel

@@ -59,7 +59,7 @@ TEST(SnapshotRecall, TheDeviceMustSelectTheBaseUnlessItHoldsTheSnapshotsOwnStart
         uint8_t program;
         std::optional<PCM91ComparisonSnapshotBaseKind> kind;
         std::optional<PCMLibraryPreset> starting;
-        bool requires;
+        bool selects;
     };
     using Kind = PCM91ComparisonSnapshotBaseKind;
     const Case cases[] = {
@@ -80,7 +80,7 @@ TEST(SnapshotRecall, TheDeviceMustSelectTheBaseUnlessItHoldsTheSnapshotsOwnStart
         snapshot.baseFactoryBank = c.bank;
         snapshot.baseFactoryProgram = c.program;
         snapshot.baseKind = c.kind;
-        EXPECT_EQ(f.recall.requiresBaseChange(snapshot), c.requires) << int(c.bank) << ":" << int(c.program);
+        EXPECT_EQ(f.recall.requiresBaseChange(snapshot), c.selects) << int(c.bank) << ":" << int(c.program);
     }
 }
 

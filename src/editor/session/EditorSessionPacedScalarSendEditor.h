@@ -1,0 +1,26 @@
+#pragma once
+
+#include "editor/session/snapshots/PacedScalarSend.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The link and the frames' messages as the paced send sees them: the root owns one and hands it
+// to the paced send.
+class EditorSessionPacedScalarSendEditor final : public PacedScalarSend::Editor {
+public:
+    explicit EditorSessionPacedScalarSendEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    void send(const std::vector<uint8_t>& message, bool last,
+              std::function<void(const std::optional<std::string>& error)> completed) override;
+    std::vector<ComparisonSnapshotMorphMessage> frameMessages(const PCMEffect& from, const PCMEffect& to,
+                                                              const std::vector<PCMProductID>& products,
+                                                              const ParameterKeySet& allowed, bool forceAll) override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/snapshots/ScalarFades.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The frames of every scalar transition on the link. A frame's messages go one at a time: a
+// message leaves only when the previous one has completed and its slot on the link has passed;
+// one that never completes fails the frame after the scalar send window. While a message is out,
+// its transition's watchdog runs. Several frames may be on their way at once; a superseded one
+// stops itself before its next message.
+//
+// Phases of one frame: encoding -> sending (each message: waiting for its slot -> on the wire ->
+// completed) -> sent, or stopped (superseded, failed, or the session gone).
+//
+// Called by the snapshot recall, the known-scalar transitions and the Random Parameters Fade;
+// main thread only.
+class PacedScalarSend {
+public:
+    // The link and the frame's messages, as the root provides them.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        // Sends one scalar message; `last` ends its frame. `completed` gets the send's error, none
+        // when it went, and may run before this returns.
+        virtual void send(const std::vector<uint8_t>& message, bool last,
+                          std::function<void(const std::optional<std::string>& error)> completed) = 0;
+        // The messages that take the device from `from` to `to`, for each product in order.
+        // Throws the message builder's error.
+        virtual std::vector<ComparisonSnapshotMorphMessage> frameMessages(const PCMEffect& from, const PCMEffect& to,
+                                                                          const std::vector<PCMProductID>& products,
+                                                                          const ParameterKeySet& allowed,
+                                                                          bool forceAll) = 0;
+    };
+
+    // All three outlive the sender (the session owns them).
+    PacedScalarSend(SessionContext& context, Editor& editor, ScalarFades& fades);
+    PacedScalarSend(const PacedScalarSend&) = delete;
+    PacedScalarSend& operator=(const PacedScalarSend&) = delete;
+
+    // Sends frame `frame` of `plan`: the values that far between the plan's start and target, as
+    // changes from `previous` (from the start for the last frame).
+    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
+                   ScalarFadeFrameHandlers handlers);
+
+private:
+    struct List;
+    using ListPointer = std::shared_ptr<List>;
+    void start(std::vector<ComparisonSnapshotMorphMessage> messages, double interval,
+               std::shared_ptr<const ScalarFadeFrameHandlers> handlers, std::function<void()> finished);
+    void tick(const ListPointer& list);
+    void completed(const ListPointer& list, uint64_t messageID, bool sendReturned,
+                   const std::optional<std::string>& error);
+    void watchdog(const ListPointer& list);
+    void armPacing(const ListPointer& list, double delay);
+
+    SessionContext& context_;
+    Editor& editor_;
+    ScalarFades& fades_;
+};
+
+} // namespace ostrel
