@@ -29,6 +29,7 @@
 #include "editor/session/EditorSessionOfflineEditor.h"
 #include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionPacedScalarSendEditor.h"
+#include "editor/session/EditorSessionRandomParameterFadeEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRouteProofState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
@@ -152,6 +153,8 @@ private:
     PacedScalarSend pacedSend_{context_, pacedSendEditor_, fades_};
     EditorSessionSnapshotRecallEditor snapshotRecallEditor_{*this};
     SnapshotRecall snapshotRecall_{context_, snapshotRecallEditor_, comparisonSnapshots_, fades_};
+    EditorSessionRandomParameterFadeEditor randomFadeEditor_{*this};
+    RandomParameterFade randomFade_{context_, randomFadeEditor_, fades_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
@@ -165,7 +168,7 @@ public:
     EditorSessionRouteProofState routeProof;
     EditorSessionLibraryState library{*this};
     EditorSessionSnapshotState snapshots{
-        comparisonSnapshots_, snapshotRecall_, history_, restore_, recovery_, undoRedo_};
+        comparisonSnapshots_, snapshotRecall_, randomFade_, history_, restore_, recovery_, undoRedo_};
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
@@ -1155,15 +1158,14 @@ public:
         return snapshotRecall_.requiresBaseChange(snapshot);
     }
     void recallComparisonSnapshot(int slot, double fadeDuration) { snapshotRecall_.recall(slot, fadeDuration); }
-    // The Random Parameters Fade (EditorSessionRandomParameterFade.cpp)
+    // The Random Parameters Fade (snapshots/RandomParameterFade)
+    RandomParameterFade& randomParameterFade() { return randomFade_; }
+    const RandomParameterFade& randomParameterFade() const { return randomFade_; }
     bool startRandomParameterFade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
-                                  int changedCount, double fadeDuration);
-    bool isCurrentRandomParameterFade(const UUID& id) const;
-    void sendRandomParameterFadeFrame(const UUID& id, const PCMEffect& start, const PCMEffect& previous, int frame);
-    void randomParameterFadeFrameDidFinish(const UUID& id, const PCMEffect& start, int frame,
-                                           const PCMEffect& frameEffect, Seconds frameStart,
-                                           const std::vector<ComparisonSnapshotMorphMessage>& messages);
-    void schedulePostScalarDisplayRefresh(const std::vector<PCMParameterKey>& keys);
+                                  int changedCount, double fadeDuration)
+    {
+        return randomFade_.start(start, target, label, changedCount, fadeDuration);
+    }
 
     // ---- Creative random and route identification (EditorSessionCreative*.cpp, EditorSessionRouteIdentity*.cpp)
     // The MD-BT01 moving between its direct Bluetooth link and its system ports, which keeps a proof

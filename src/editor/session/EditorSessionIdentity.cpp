@@ -193,7 +193,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
-    return snapshots.pendingRandomParameterTransition || snapshots.pendingKnownScalarTransition ||
+    return randomFade_.isRunning() || snapshots.pendingKnownScalarTransition ||
            snapshots.pendingNativePresetRecallID || restore_.ownsDevice() ||
            reading.pendingExternalProgramSelectionRecovery || reading.activeExternalProgramSelectionRecoveryToken ||
            !reading.supersededAppProgramSelectionSendTokens.empty();
@@ -204,7 +204,7 @@ bool EditorSession::canEditParameters()
     const char* refusal = nullptr;
     if (snapshotRecall_.isRunning())
         refusal = "Finish recalling the comparison Snapshot before editing parameters.";
-    else if (snapshots.pendingRandomParameterTransition)
+    else if (randomFade_.isRunning())
         refusal = "Finish the Random Parameters Fade before editing another value.";
     else if (snapshots.pendingKnownScalarTransition)
         refusal = "Finish the saved-effect Fade before editing another value.";
@@ -229,7 +229,7 @@ bool EditorSession::canStartOperation(const std::string& operation)
     const char* cause = nullptr;
     if (snapshotRecall_.isRunning())
         cause = "Snapshot recall is in progress · wait before ";
-    else if (snapshots.pendingRandomParameterTransition)
+    else if (randomFade_.isRunning())
         cause = "Random Parameters Fade is in progress · wait before ";
     else if (snapshots.pendingKnownScalarTransition)
         cause = "A saved-effect Fade is in progress · wait before ";

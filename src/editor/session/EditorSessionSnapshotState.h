@@ -13,6 +13,7 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/RandomParameterFade.h"
 #include "editor/session/snapshots/ScalarFades.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 #include "platform/ISO8601.h"
@@ -30,17 +31,7 @@
 
 namespace ostrel {
 
-// Transitions that own the device while they run; the edit gates refuse new work meanwhile.
-struct PendingRandomParameterTransition {
-    UUID id;
-    PCMEffect target;
-    std::string label;
-    int changedCount = 0;
-    std::vector<PCMProductID> wireProducts;
-    ParameterKeySet allowedParameterKeys;
-    ScalarFadeTiming timing;
-    Seconds startedAt = 0;
-};
+// A transition that owns the device while it runs; the edit gates refuse new work meanwhile.
 struct PendingKnownScalarTransition {
     UUID id;
     std::string label;
@@ -60,7 +51,8 @@ struct PendingKnownScalarTransition {
 // Comparison snapshots, fades and the edit history.
 struct EditorSessionSnapshotState {
     EditorSessionSnapshotState(ComparisonSnapshots& comparison, const SnapshotRecall& recall,
-                               const EditHistory& history, const HistoryRestore& restore, EditedSoundRecovery& recovery,
+                               const RandomParameterFade& randomFade, const EditHistory& history,
+                               const HistoryRestore& restore, EditedSoundRecovery& recovery,
                                UndoRedoAvailability& undoRedo)
         : undoHistory(history.undoEntries()), redoHistory(history.redoEntries()),
           queuedHistorySteps(history.queuedSteps()), pendingPCMStateRecovery(recovery.pending()),
@@ -69,7 +61,7 @@ struct EditorSessionSnapshotState {
           activeComparisonSnapshotSlotStorage(comparison.activeSlot()), snapshotStatus(comparison.status()),
           canUndo(undoRedo.canUndo()), canRedo(undoRedo.canRedo()), undoActionName(undoRedo.undoActionName()),
           redoActionName(undoRedo.redoActionName()), undoUnavailableReasonStorage(undoRedo.unavailableReason()),
-          pendingComparisonSnapshotRecall(recall.pending())
+          pendingComparisonSnapshotRecall(recall.pending()), pendingRandomParameterTransition(randomFade.pending())
     {
     }
 
@@ -95,11 +87,11 @@ struct EditorSessionSnapshotState {
     Published<std::string>& redoActionName;
     Published<std::optional<std::string>>& undoUnavailableReasonStorage;
 
-    // The recall on the device, owned by the recall.
+    // The recall on the device and the Random Parameters Fade, owned by each.
     const std::optional<PendingComparisonSnapshotRecall>& pendingComparisonSnapshotRecall;
+    const std::optional<PendingRandomParameterTransition>& pendingRandomParameterTransition;
 
     std::optional<UUID> pendingNativePresetRecallID;
-    std::optional<PendingRandomParameterTransition> pendingRandomParameterTransition;
     std::optional<PendingKnownScalarTransition> pendingKnownScalarTransition;
 };
 

@@ -20,7 +20,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) { s.snapshotRecall().own(PendingComparisonSnapshotRecall{}); },
          "Finish recalling the comparison Snapshot before editing parameters.",
          "Snapshot recall is in progress · wait before "},
-        {[](EditorSession& s) { s.snapshots.pendingRandomParameterTransition = PendingRandomParameterTransition{}; },
+        {[](EditorSession& s) { s.randomParameterFade().own(PendingRandomParameterTransition{}); },
          "Finish the Random Parameters Fade before editing another value.",
          "Random Parameters Fade is in progress · wait before "},
         {[](EditorSession& s) { s.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{}; },

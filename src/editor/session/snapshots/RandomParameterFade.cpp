@@ -1,0 +1,143 @@
+#include "editor/session/snapshots/RandomParameterFade.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel {
+
+RandomParameterFade::RandomParameterFade(SessionContext& context, Editor& editor, ScalarFades& fades)
+    : context_(context), editor_(editor), fades_(fades)
+{
+}
+
+bool RandomParameterFade::isCurrent(const UUID& id) const
+{
+    return pending_ && pending_->id == id;
+}
+
+void RandomParameterFade::own(PendingRandomParameterTransition fade)
+{
+    pending_ = std::move(fade);
+}
+
+bool RandomParameterFade::start(const PCMEffect& start, const PCMEffect& target, const std::string& label,
+                                int changedCount, double fadeDuration)
+{
+    if (!editor_.hasDestination() || start.algorithmID != target.algorithmID)
+        return false;
+    const ParameterKeySet allowed = editor_.allowedKeys(start, target);
+    const auto products = editor_.wireProducts(target, label);
+    if (products.empty()) {
+        context_.showStatus(label +
+                            " · changed locally; this algorithm is not compatible with the confirmed PCM route.");
+        return false;
+    }
+    const int n = editor_.changedCount(start, target, allowed);
+    if (n < 1)
+        return false;
+    const ScalarFadeTiming timing = fades_.timing(n * int(products.size()), fadeDuration);
+    const Seconds now = context_.now();
+    const UUID id = context_.makeToken();
+    own(PendingRandomParameterTransition{id, target, label, std::min(changedCount, n), products, allowed, timing, now});
+    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + 1.0);
+    showStartStatus(label, n, timing);
+    editor_.publishUndoRedoState();
+    const double delay = ScalarFades::slotStart(timing, 1);
+    if (delay <= 0)
+        sendFrame(id, start, start, 1);
+    else
+        context_.after(delay, [this, id, start] { sendFrame(id, start, start, 1); });
+    return true;
+}
+
+void RandomParameterFade::showStartStatus(const std::string& label, int n, const ScalarFadeTiming& timing)
+{
+    if (timing.requestedDuration <= 0)
+        context_.showStatus(fmt::format("{} · sending {} parameter values only…", label, n));
+    else if (timing.requestedDuration < timing.effectiveDuration)
+        context_.showStatus(fmt::format("{} · requested Fade {:.2f} s cannot fit two complete frames on the {}; "
+                                        "shortest achievable smooth Fade is {:.2f} s, using that duration…",
+                                        label, timing.requestedDuration, timing.linkDescription,
+                                        timing.minimumSmoothDuration));
+    else if (timing.wireLimited)
+        context_.showStatus(fmt::format("{} · fading {} parameter values over {:.2f} s using up to {} complete frame "
+                                        "slots at the {} rate…",
+                                        label, n, timing.requestedDuration, timing.rounds, timing.linkDescription));
+    else
+        context_.showStatus(
+            fmt::format("{} · fading {} parameter values over {:.2f} s…", label, n, timing.requestedDuration));
+}
+
+void RandomParameterFade::sendFrame(const UUID& id, const PCMEffect& start, const PCMEffect& previous, int frame)
+{
+    if (!isCurrent(id))
+        return;
+    const auto& t = *pending_;
+    const ComparisonSnapshotMorphPlan plan{.start = start,
+                                           .target = t.target,
+                                           .products = t.wireProducts,
+                                           .allowed = t.allowedParameterKeys,
+                                           .timing = t.timing,
+                                           .startedAt = t.startedAt};
+    ScalarFadeFrameHandlers on;
+    on.isCurrent = [this, id] { return isCurrent(id); };
+    on.unencodable = [this](const std::string& error) { fail(pending_->label + ": " + error); };
+    on.messageCompleted = [this, id](const ComparisonSnapshotMorphMessage& message,
+                                     const std::optional<std::string>& error, bool failed) {
+        if (!isCurrent(id))
+            return false;
+        if (!failed)
+            return true;
+        fail("Random Parameters could not send " + message.label + ": " + error.value_or("MIDI send failed"));
+        return false;
+    };
+    on.frameSent = [this, id, start, frame](const PCMEffect& frameEffect, Seconds frameStart,
+                                            const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        frameSent(id, start, frame, frameEffect, frameStart, messages);
+    };
+    editor_.sendFrame(plan, previous, frame, std::move(on));
+}
+
+void RandomParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame, const PCMEffect& frameEffect,
+                                    Seconds frameStart, const std::vector<ComparisonSnapshotMorphMessage>& messages)
+{
+    if (!isCurrent(id))
+        return;
+    // The device holds this frame now: the editor shows it, and its old display texts are gone.
+    fades_.recordFrame(id, messages);
+    editor_.showFrame(frameEffect);
+    const auto& t = *pending_;
+    if (frame < t.timing.rounds) {
+        const int next = fades_.nextFrame(frame, t.timing, t.startedAt, context_.now() - frameStart);
+        context_.after(fades_.nextFrameDelay(t.timing, t.startedAt, next),
+                       [this, id, start, frameEffect, next] { sendFrame(id, start, frameEffect, next); });
+        return;
+    }
+    const PendingRandomParameterTransition done = *std::exchange(pending_, std::nullopt);
+    fades_.logTally(id, done.label);
+    editor_.refreshDisplays(editor_.changedKeys(start, done.target, done.allowedParameterKeys));
+    const auto& timing = done.timing;
+    std::string suffix;
+    if (timing.requestedDuration < timing.effectiveDuration)
+        suffix = fmt::format(" Requested Fade {:.2f} s was below the {} capacity; the shortest achievable smooth "
+                             "Fade was {:.2f} s.",
+                             timing.requestedDuration, timing.linkDescription, timing.minimumSmoothDuration);
+    else if (timing.wireLimited)
+        suffix = fmt::format(" Fade reserved up to {} complete frame slots at the {} rate; stale intermediate slots "
+                             "were skipped if the host fell behind.",
+                             timing.rounds, timing.linkDescription);
+    context_.showStatus(
+        fmt::format("{} · {} parameter values complete; preset unchanged.{}", done.label, done.changedCount, suffix));
+    editor_.publishUndoRedoState();
+}
+
+void RandomParameterFade::fail(const std::string& error)
+{
+    pending_.reset();
+    context_.showError(error);
+    editor_.publishUndoRedoState();
+}
+
+} // namespace ostrel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/snapshots/ScalarFades.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// A fade that owns the device while it runs; the edit gates refuse new work meanwhile.
+struct PendingRandomParameterTransition {
+    UUID id;
+    PCMEffect target;
+    std::string label;
+    int changedCount = 0;
+    std::vector<PCMProductID> wireProducts;
+    ParameterKeySet allowedParameterKeys;
+    ScalarFadeTiming timing;
+    Seconds startedAt = 0;
+};
+
+// Moves the device from the current sound to a target of the same algorithm that differs only in
+// scalar values, over the user's Fade and without a Program Change; the editor shows every frame
+// as it goes out, and the changed values' display texts are asked for at the end.
+//
+// Phases: idle -> fading (frame by frame, each after the previous one went out whole) -> idle,
+// ended complete or failed (a message the device did not take or that cannot be encoded).
+//
+// Called by Random Parameters with a Fade, and by Undo and Redo without one; main thread only.
+class RandomParameterFade {
+public:
+    // What the fade asks of the editor and the link around it. The root implements it.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual bool hasDestination() const = 0;
+        // The products `sound` goes to on this route; none when it must stay in the editor.
+        virtual std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) = 0;
+        virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
+        // The scalar values `from` and `to` differ in among `allowed`.
+        virtual std::vector<PCMParameterKey> changedKeys(const PCMEffect& from, const PCMEffect& to,
+                                                         const ParameterKeySet& allowed) const = 0;
+        virtual int changedCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed) const = 0;
+        // The device's own reports of its values are echoes of the fade's until `until`.
+        virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
+        virtual void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
+                               ScalarFadeFrameHandlers handlers) = 0;
+        // A frame the device took is in the editor, with no display texts yet.
+        virtual void showFrame(const PCMEffect& sound) = 0;
+        // Asks the device for the display texts of `keys` once its writes have settled.
+        virtual void refreshDisplays(const std::vector<PCMParameterKey>& keys) = 0;
+        // Undo and Redo are offered again or held.
+        virtual void publishUndoRedoState() = 0;
+    };
+
+    // All three outlive the fade (the session owns them).
+    RandomParameterFade(SessionContext& context, Editor& editor, ScalarFades& fades);
+    RandomParameterFade(const RandomParameterFade&) = delete;
+    RandomParameterFade& operator=(const RandomParameterFade&) = delete;
+
+    // Starts fading from `start` to `target`, `changedCount` values as the user counts them, over
+    // `fadeDuration` seconds; false when nothing goes to the device.
+    bool start(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changedCount,
+               double fadeDuration);
+    // `fade` owns the device from now on.
+    void own(PendingRandomParameterTransition fade);
+    const std::optional<PendingRandomParameterTransition>& pending() const { return pending_; }
+    bool isRunning() const { return pending_.has_value(); }
+
+private:
+    bool isCurrent(const UUID& id) const;
+    void showStartStatus(const std::string& label, int count, const ScalarFadeTiming& timing);
+    void sendFrame(const UUID& id, const PCMEffect& start, const PCMEffect& previous, int frame);
+    void frameSent(const UUID& id, const PCMEffect& start, int frame, const PCMEffect& frameEffect, Seconds frameStart,
+                   const std::vector<ComparisonSnapshotMorphMessage>& messages);
+    void fail(const std::string& error);
+
+    SessionContext& context_;
+    Editor& editor_;
+    ScalarFades& fades_;
+    std::optional<PendingRandomParameterTransition> pending_;
+};
+
+} // namespace ostrel

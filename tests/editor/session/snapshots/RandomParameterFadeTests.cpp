@@ -1,0 +1,175 @@
+#include "editor/session/snapshots/RandomParameterFade.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeScalarFadesEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel {
+namespace {
+
+// The editor and the link around the fade: frames wait until the test completes them.
+class FakeFadeEditor : public RandomParameterFade::Editor {
+public:
+    struct Frame {
+        ComparisonSnapshotMorphPlan plan;
+        int frame;
+        ScalarFadeFrameHandlers on;
+    };
+    bool destination = true;
+    std::vector<PCMProductID> products{PCMProductID::pcm91};
+    std::vector<Frame> frames;
+    std::vector<PCMEffect> shown;
+    std::vector<std::vector<PCMParameterKey>> refreshed;
+    std::optional<Seconds> feedbackIgnoredUntil;
+    int undoPublications = 0;
+
+    bool hasDestination() const override { return destination; }
+    std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override { return products; }
+    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
+    std::vector<PCMParameterKey> changedKeys(const PCMEffect& from, const PCMEffect& to,
+                                             const ParameterKeySet&) const override
+    {
+        std::vector<PCMParameterKey> keys;
+        for (size_t i = 0; i < to.type2Parameters.size(); ++i)
+            if (from.type2Parameters[i] != to.type2Parameters[i])
+                keys.push_back({2, int(i)});
+        return keys;
+    }
+    int changedCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed) const override
+    {
+        return int(changedKeys(from, to, allowed).size());
+    }
+    void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
+    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
+                   ScalarFadeFrameHandlers on) override
+    {
+        frames.push_back({plan, frame, std::move(on)});
+    }
+    void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
+    void refreshDisplays(const std::vector<PCMParameterKey>& keys) override { refreshed.push_back(keys); }
+    void publishUndoRedoState() override { ++undoPublications; }
+};
+
+PCMEffect sound(uint16_t a, uint16_t b, uint8_t algorithm = 1)
+{
+    PCMEffect effect;
+    effect.algorithmID = algorithm;
+    effect.type2Parameters = {a, b};
+    return effect;
+}
+
+struct Fixture {
+    FakeSessionContext context;
+    FakeScalarFadesEditor link;
+    ScalarFades fades{context, link};
+    FakeFadeEditor editor;
+    RandomParameterFade fade{context, editor, fades};
+
+    // The last frame sent goes out whole and the device holds it.
+    void finishFrame()
+    {
+        const auto frame = editor.frames.back();
+        const PCMEffect shown = fades.frameEffect(double(frame.frame) / frame.plan.timing.rounds, frame.plan.start,
+                                                  frame.plan.target, frame.plan.allowed);
+        const ComparisonSnapshotMorphMessage message{{0xF0, 0xF7}, "Type 2 #0"};
+        if (frame.on.messageCompleted(message, std::nullopt, false))
+            frame.on.frameSent(shown, context.now(), {message});
+    }
+};
+
+TEST(RandomParameterFade, NothingGoesWithoutADestinationAChangeOrARouteForTheAlgorithm)
+{
+    struct Case {
+        std::string what;
+        std::function<void(Fixture&)> setUp;
+        PCMEffect target;
+        std::optional<std::string> status;
+    };
+    const std::string local = "Random Parameters · changed locally; this algorithm is not compatible with the "
+                              "confirmed PCM route.";
+    const Case cases[] = {
+        {"no destination", [](Fixture& f) { f.editor.destination = false; }, sound(5, 6), std::nullopt},
+        {"another algorithm", [](Fixture&) {}, sound(5, 6, 2), std::nullopt},
+        {"no route for the algorithm", [](Fixture& f) { f.editor.products.clear(); }, sound(5, 6), local},
+        {"no change", [](Fixture&) {}, sound(1, 2), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        c.setUp(f);
+        EXPECT_FALSE(f.fade.start(sound(1, 2), c.target, "Random Parameters", 2, 1.0)) << c.what;
+        EXPECT_FALSE(f.fade.isRunning()) << c.what;
+        EXPECT_TRUE(f.editor.frames.empty()) << c.what;
+        if (c.status) {
+            EXPECT_EQ(f.context.statuses, std::vector<std::string>{*c.status}) << c.what;
+        } else {
+            EXPECT_TRUE(f.context.statuses.empty()) << c.what;
+        }
+    }
+}
+
+TEST(RandomParameterFade, EachFrameGoesAfterThePreviousAtItsMomentAndTheEndAsksForTheDisplays)
+{
+    Fixture f;
+    ASSERT_TRUE(f.fade.start(sound(0, 2), sound(100, 7), "Random Parameters · Medium", 5, 0.5));
+    ASSERT_TRUE(f.fade.isRunning());
+    EXPECT_EQ(f.fade.pending()->changedCount, 2) << "no more than the values that differ";
+    const ScalarFadeTiming timing = f.fade.pending()->timing;
+    ASSERT_GT(timing.rounds, 2);
+    EXPECT_EQ(f.context.statuses.back(), "Random Parameters · Medium · fading 2 parameter values over 0.50 s…");
+    EXPECT_EQ(f.editor.feedbackIgnoredUntil, f.context.now() + timing.effectiveDuration + 1.0);
+    EXPECT_EQ(f.editor.undoPublications, 1) << "Undo is held while the fade runs";
+
+    const Seconds startedAt = f.fade.pending()->startedAt;
+    ASSERT_EQ(f.editor.frames.size(), 1u) << "the first frame goes at once";
+    for (int frame = 1; frame < timing.rounds; ++frame) {
+        ASSERT_EQ(f.editor.frames.back().frame, frame);
+        f.finishFrame();
+        EXPECT_EQ(f.editor.frames.size(), size_t(frame)) << "the next frame waits for its moment";
+        const double wait = f.fades.nextFrameDelay(timing, startedAt, frame + 1);
+        EXPECT_GT(wait, timing.messageInterval / 2);
+        f.context.advance(wait);
+        ASSERT_EQ(f.editor.frames.size(), size_t(frame + 1));
+    }
+    EXPECT_EQ(f.editor.shown.size(), size_t(timing.rounds - 1));
+    f.finishFrame();
+    EXPECT_FALSE(f.fade.isRunning());
+    EXPECT_EQ(f.editor.shown.back(), sound(100, 7));
+    EXPECT_EQ(f.editor.refreshed, (std::vector<std::vector<PCMParameterKey>>{{{2, 0}, {2, 1}}}));
+    EXPECT_EQ(f.context.statuses.back(), "Random Parameters · Medium · 2 parameter values complete; preset unchanged.");
+    const std::string rounds = std::to_string(timing.rounds);
+    EXPECT_EQ(f.context.logLines.back(), "Random Parameters · Medium · sent " + rounds + " scalar messages (" +
+                                             std::to_string(2 * timing.rounds) + " bytes) in " + rounds +
+                                             " Fade frames");
+    EXPECT_EQ(f.editor.undoPublications, 2);
+}
+
+TEST(RandomParameterFade, AMessageTheDeviceDidNotTakeOrCannotBeEncodedEndsTheFade)
+{
+    struct Case {
+        std::function<void(const ScalarFadeFrameHandlers&)> fail;
+        std::string error;
+    };
+    const Case cases[] = {
+        {[](const ScalarFadeFrameHandlers& on) {
+             EXPECT_FALSE(on.messageCompleted({{}, "Type 2 #1"}, std::string("timed out"), true));
+         },
+         "Random Parameters could not send Type 2 #1: timed out"},
+        {[](const ScalarFadeFrameHandlers& on) { on.unencodable("value out of range"); },
+         "Random Parameters: value out of range"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        ASSERT_TRUE(f.fade.start(sound(0, 2), sound(100, 7), "Random Parameters", 2, 0));
+        c.fail(f.editor.frames.back().on);
+        EXPECT_FALSE(f.fade.isRunning());
+        EXPECT_EQ(f.context.alert, c.error);
+        EXPECT_EQ(f.editor.undoPublications, 2);
+        EXPECT_FALSE(f.editor.frames.back().on.isCurrent());
+    }
+}
+
+} // namespace
+} // namespace ostrel
