@@ -18,6 +18,7 @@
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
 #include "editor/session/EditorSessionIdentityState.h"
+#include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionLiveEditor.h"
 #include "editor/session/EditorSessionLogState.h"
@@ -155,6 +156,8 @@ private:
     SnapshotRecall snapshotRecall_{context_, snapshotRecallEditor_, comparisonSnapshots_, fades_};
     EditorSessionRandomParameterFadeEditor randomFadeEditor_{*this};
     RandomParameterFade randomFade_{context_, randomFadeEditor_, fades_};
+    EditorSessionKnownScalarTransitionsEditor knownScalarEditor_{*this};
+    KnownScalarTransitions knownScalar_{context_, knownScalarEditor_, fades_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
@@ -168,7 +171,7 @@ public:
     EditorSessionRouteProofState routeProof;
     EditorSessionLibraryState library{*this};
     EditorSessionSnapshotState snapshots{
-        comparisonSnapshots_, snapshotRecall_, randomFade_, history_, restore_, recovery_, undoRedo_};
+        comparisonSnapshots_, snapshotRecall_, randomFade_, knownScalar_, history_, restore_, recovery_, undoRedo_};
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
@@ -591,12 +594,16 @@ public:
     void clearPendingRegisterWrite();
     void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
                             const std::string& name);
-    bool cancelKnownScalarTransition();
+    bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
     bool cancelSnapshotRecallForExternalSelection(uint8_t wireBank, uint8_t program)
     {
         return snapshotRecall_.cancelForExternalSelection(wireBank, program);
     }
-    bool handleScalarTransitionFailureReply(const PCMSysExHeader& header);
+    bool handleScalarTransitionFailureReply(const PCMSysExHeader& header)
+    {
+        const bool addressesUs = header.deviceID == 127 || header.deviceID == deviceID();
+        return knownScalar_.failureReplyArrived(header.product, addressesUs);
+    }
     void cancelDeferredCreativeActions(const std::string& reason, bool showsError);
     void cancelStartupRandomParameters(const std::string& reason, bool setsStatus);
     void cancelCreativeProductProbe(const std::string& reason);
@@ -1048,13 +1055,7 @@ public:
     {
         return fades_.timing(messageCount, duration);
     }
-    // Frame plans and frame messages (EditorSessionScalarFades.cpp)
-    // Records a frame the device took and shows it; schedules the plan's next frame through
-    // `sendNext` and answers true, or answers false after the last frame.
-    bool advanceScalarFadeFrame(const UUID& transitionID, int frame, const PCMEffect& frameEffect, Seconds frameStart,
-                                const std::vector<ComparisonSnapshotMorphMessage>& messages,
-                                ScalarFadeTiming timing, Seconds startedAt,
-                                std::function<void(EditorSession&, int next)> sendNext);
+    // Frame messages and the patch step (EditorSessionScalarFades.cpp)
     std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, uint8_t type, int offset) const;
     ParameterKeySet scalarTransitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
     // Throws the message builder's error.
@@ -1073,35 +1074,10 @@ public:
     {
         pacedSend_.sendFrame(plan, previous, frame, std::move(handlers));
     }
-    // Known-scalar transitions and the patch step (EditorSessionKnownScalarTransitions.cpp)
-    std::optional<UUID> startKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
-                                                   const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
-                                                   bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
-                                                   std::function<void(const ScalarFadeTiming&, int)> completion,
-                                                   std::function<void(const std::string&)> failure,
-                                                   std::function<void()> cancellation);
-    // What the caller of a whole known-scalar send says and does. A value the device has not yet
-    // described cannot go singly: the device is asked to describe its parameters and the values go
-    // once more; what still cannot go is told, and the sound waits for Send to PCM.
-    struct WholeScalarSend {
-        std::string subject;  // names the action in the status and the log
-        std::string inEditor; // opens the status when values did not go ("… is in the editor")
-        std::string location; // the program the values went to, or empty
-        std::function<bool()> isCurrent; // the caller still waits for these values
-        std::function<void(const ScalarFadeTiming&, int sent)> finished;
-        std::function<void()> leftValues; // the caller ends its action once the status tells what went
-        std::function<void(const std::string&)> failed;
-        std::function<void()> cancelled;
-    };
-    bool startWholeKnownScalarTransition(const std::string& label, const PCMEffect& startingEffect,
-                                         const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
-                                         bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
-                                         WholeScalarSend send);
-    bool isCurrentKnownScalarTransition(const UUID& id) const;
-    void failKnownScalarTransition(const std::string& error);
-    void sendKnownScalarFrame(const UUID& id, const PCMEffect& previous, int frame);
-    void knownScalarFrameDidFinish(const UUID& id, int frame, const PCMEffect& frameEffect, Seconds frameStart,
-                                   const std::vector<ComparisonSnapshotMorphMessage>& messages);
+    // Known-scalar transitions (snapshots/KnownScalarTransitions)
+    KnownScalarTransitions& knownScalarTransitions() { return knownScalar_; }
+    const KnownScalarTransitions& knownScalarTransitions() const { return knownScalar_; }
+    // The patches `to` changed from `from`, singly when the device can take them so (EditorSessionScalarFades.cpp)
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool forceAll);
     // The edit history (EditorSessionEditHistory.cpp)
     void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,

@@ -121,7 +121,7 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
                                                  std::function<void()> leftValues,
                                                  std::function<void(const std::string&)> failed)
 {
-    EditorSession::WholeScalarSend send;
+    WholeScalarSend send;
     send.subject = title;
     send.inEditor = title + " is in the editor";
     if (const auto& preset = session_.loadedLibraryPreset())
@@ -132,14 +132,13 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
     send.finished = whileAlive(session_, std::move(finished));
     send.leftValues = whileAlive(session_, std::move(leftValues));
     send.failed = whileAlive(session_, std::move(failed));
-    return session_.startWholeKnownScalarTransition(title, start, target, {session_.wireProduct()}, !startIsExact,
-                                                    startIsExact, fadeDuration, std::move(send));
+    return session_.knownScalarTransitions().startWhole(title, start, target, {session_.wireProduct()}, !startIsExact,
+                                                        startIsExact, fadeDuration, std::move(send));
 }
 
 void EditorSessionCreativeEditor::abandonFinalSound()
 {
-    session_.snapshots.pendingKnownScalarTransition.reset();
-    session_.scalarFades().endWatchdog(ScalarFades::Sender::knownScalar);
+    session_.knownScalarTransitions().abandon();
 }
 
 void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)

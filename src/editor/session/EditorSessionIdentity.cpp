@@ -193,9 +193,9 @@ bool EditorSession::presetSelectionIsUnsettled() const
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
-    return randomFade_.isRunning() || snapshots.pendingKnownScalarTransition ||
-           snapshots.pendingNativePresetRecallID || restore_.ownsDevice() ||
-           reading.pendingExternalProgramSelectionRecovery || reading.activeExternalProgramSelectionRecoveryToken ||
+    return randomFade_.isRunning() || knownScalar_.isRunning() || snapshots.pendingNativePresetRecallID ||
+           restore_.ownsDevice() || reading.pendingExternalProgramSelectionRecovery ||
+           reading.activeExternalProgramSelectionRecoveryToken ||
            !reading.supersededAppProgramSelectionSendTokens.empty();
 }
 
@@ -206,7 +206,7 @@ bool EditorSession::canEditParameters()
         refusal = "Finish recalling the comparison Snapshot before editing parameters.";
     else if (randomFade_.isRunning())
         refusal = "Finish the Random Parameters Fade before editing another value.";
-    else if (snapshots.pendingKnownScalarTransition)
+    else if (knownScalar_.isRunning())
         refusal = "Finish the saved-effect Fade before editing another value.";
     else if (snapshots.pendingNativePresetRecallID)
         refusal = "Finish loading the Native Preset before editing another value.";
@@ -231,7 +231,7 @@ bool EditorSession::canStartOperation(const std::string& operation)
         cause = "Snapshot recall is in progress · wait before ";
     else if (randomFade_.isRunning())
         cause = "Random Parameters Fade is in progress · wait before ";
-    else if (snapshots.pendingKnownScalarTransition)
+    else if (knownScalar_.isRunning())
         cause = "A saved-effect Fade is in progress · wait before ";
     else if (snapshots.pendingNativePresetRecallID)
         cause = "Native Preset synchronization is in progress · wait before ";

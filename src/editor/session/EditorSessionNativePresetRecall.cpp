@@ -119,10 +119,9 @@ void EditorSession::applyNativePresetScalars(const NativePresetRecallRequest& re
         if (auto self = weak.lock())
             self->nativePresetTransitionDidFail(error, request);
     };
-    const bool started = startWholeKnownScalarTransition("Native Preset " + target.name, start, target,
-                                                         request.wireProducts, !knownStart, knownStart,
-                                                         SnapshotFadeDuration::current(*defaults_).seconds(),
-                                                         std::move(send));
+    const bool started =
+        knownScalar_.startWhole("Native Preset " + target.name, start, target, request.wireProducts, !knownStart,
+                                knownStart, SnapshotFadeDuration::current(*defaults_).seconds(), std::move(send));
     if (!started) {
         snapshots.pendingNativePresetRecallID.reset();
         setErrorText("Native Preset is open in the editor, but its scalar synchronization could not start.");

@@ -143,7 +143,7 @@ void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& 
 void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
 {
     auto& s = session_.snapshots;
-    if (!s.pendingKnownScalarTransition)
+    if (!session_.knownScalarTransitions().isRunning())
         s.pendingNativePresetRecallID.reset();
 }
 

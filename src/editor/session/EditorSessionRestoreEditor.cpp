@@ -254,7 +254,7 @@ bool EditorSessionRestoreEditor::startKnownScalarTransition(
     std::function<void(int valueCount)> finished, std::function<void()> leftValues,
     std::function<void(const std::string& error)> failed, std::function<void()> cancelled)
 {
-    EditorSession::WholeScalarSend send;
+    WholeScalarSend send;
     send.subject = label;
     send.inEditor = label + " restored the editor";
     send.location = location;
@@ -267,8 +267,8 @@ bool EditorSessionRestoreEditor::startKnownScalarTransition(
     send.leftValues = whileAlive(session_, std::move(leftValues));
     send.failed = whileAlive(session_, std::move(failed));
     send.cancelled = whileAlive(session_, std::move(cancelled));
-    return session_.startWholeKnownScalarTransition(label, start, target, std::move(products), forceAllValues,
-                                                    leavesDeviceExact, 0, std::move(send));
+    return session_.knownScalarTransitions().startWhole(label, start, target, std::move(products), forceAllValues,
+                                                        leavesDeviceExact, 0, std::move(send));
 }
 
 void EditorSessionRestoreEditor::cancelKnownScalarTransition()

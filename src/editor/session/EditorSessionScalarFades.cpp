@@ -8,34 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-// The frames of every scalar transition on the device: which parameters a transition may write,
-// which single-value messages take the device from one frame to the next, and the editor showing
-// each frame the device took. The pacing and the frames' sounds are the scalar fades'.
+// What every scalar transition on the device needs of the session: which parameters a transition
+// may write, which single-value messages take the device from one frame to the next, and the
+// patches that follow the values. The pacing and the frames' sounds are the scalar fades'.
 
 namespace ostrel {
-
-bool EditorSession::advanceScalarFadeFrame(const UUID& transitionID, int frame, const PCMEffect& frameEffect,
-                                           Seconds frameStart,
-                                           const std::vector<ComparisonSnapshotMorphMessage>& messages,
-                                           ScalarFadeTiming timing, Seconds startedAt,
-                                           std::function<void(EditorSession&, int next)> sendNext)
-{
-    // The device holds this frame now: the editor shows it, and its old display texts are gone.
-    fades_.recordFrame(transitionID, messages);
-    setEffect(frameEffect);
-    metadata.parameterDisplays.clear();
-    parameterDisplayPresentation.raiseRevision();
-    refreshDirtyState();
-    if (frame >= timing.rounds)
-        return false;
-    const int next = fades_.nextFrame(frame, timing, startedAt, mainQueue().now() - frameStart);
-    mainQueue().asyncAfter(fades_.nextFrameDelay(timing, startedAt, next),
-                           [weak = weak_from_this(), next, sendNext = std::move(sendNext)] {
-                               if (auto self = weak.lock())
-                                   sendNext(*self, next);
-                           });
-    return true;
-}
 
 std::optional<ScalarWriteMetadata> EditorSession::scalarWriteMetadata(uint8_t algorithmID, uint8_t type,
                                                                       int offset) const
@@ -164,6 +141,45 @@ std::vector<PCMProductID> EditorSession::refuseAlgorithmOnPCM90Route(const PCMEf
     if (proven)
         return {*c.confirmedLiveProductForCreativeRandom};
     return {PCMProductID::pcm90, PCMProductID::pcm91};
+}
+
+void EditorSession::sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                                       bool forceAll)
+{
+    if (!transport->selectedDestinationID())
+        return;
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < to.patches.size(); ++i)
+        if (forceAll || i >= from.patches.size() || !(from.patches[i] == to.patches[i]))
+            candidates.push_back(i);
+    if (candidates.empty())
+        return;
+    const auto destinationOf = [&](const PCMPatch& patch) {
+        return EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex, editorMetadata());
+    };
+    for (const size_t i : candidates) {
+        const PCMPatch& patch = to.patches[i];
+        const bool connected = patch.isConnected && patch.pointCount > 0;
+        if (patch.tempoMode) // a tempo patch goes only with the whole buffer
+            return live_.trySendPatchMatrix(to, label);
+        if (connected) {
+            const auto entry = destinationOf(patch);
+            if (!entry || entry->key.offset > 126)
+                return live_.trySendPatchMatrix(to, label);
+        }
+    }
+    for (const size_t i : candidates) {
+        const PCMPatch& patch = to.patches[i];
+        const bool connected = patch.isConnected && patch.pointCount > 0;
+        const int destination = connected ? destinationOf(patch)->key.offset : 127;
+        const std::string patchLabel = fmt::format("{} · Patch {}", label, i + 1);
+        try {
+            live_.sendPatchAssignment(patch, destination, patchLabel);
+        } catch (const std::exception& error) {
+            setErrorText(label + ": " + error.what());
+            log(label + " failed: " + error.what());
+        }
+    }
 }
 
 } // namespace ostrel

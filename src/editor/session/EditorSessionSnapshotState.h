@@ -13,6 +13,7 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
+#include "editor/session/snapshots/KnownScalarTransitions.h"
 #include "editor/session/snapshots/RandomParameterFade.h"
 #include "editor/session/snapshots/ScalarFades.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
@@ -31,28 +32,11 @@
 
 namespace ostrel {
 
-// A transition that owns the device while it runs; the edit gates refuse new work meanwhile.
-struct PendingKnownScalarTransition {
-    UUID id;
-    std::string label;
-    PCMEffect startingEffect;
-    PCMEffect targetEffect;
-    std::vector<PCMProductID> wireProducts;
-    ParameterKeySet allowedParameterKeys;
-    bool forceAllTypeValues = false;
-    bool leavesPCMExact = false;
-    ScalarFadeTiming timing;
-    Seconds startedAt = 0;
-    int scalarValueCount = 0;
-    std::function<void(const ScalarFadeTiming&, int)> completion;
-    std::function<void(const std::string&)> failure;
-    std::function<void()> cancellation;
-};
 // Comparison snapshots, fades and the edit history.
 struct EditorSessionSnapshotState {
     EditorSessionSnapshotState(ComparisonSnapshots& comparison, const SnapshotRecall& recall,
-                               const RandomParameterFade& randomFade, const EditHistory& history,
-                               const HistoryRestore& restore, EditedSoundRecovery& recovery,
+                               const RandomParameterFade& randomFade, const KnownScalarTransitions& knownScalar,
+                               const EditHistory& history, const HistoryRestore& restore, EditedSoundRecovery& recovery,
                                UndoRedoAvailability& undoRedo)
         : undoHistory(history.undoEntries()), redoHistory(history.redoEntries()),
           queuedHistorySteps(history.queuedSteps()), pendingPCMStateRecovery(recovery.pending()),
@@ -61,7 +45,8 @@ struct EditorSessionSnapshotState {
           activeComparisonSnapshotSlotStorage(comparison.activeSlot()), snapshotStatus(comparison.status()),
           canUndo(undoRedo.canUndo()), canRedo(undoRedo.canRedo()), undoActionName(undoRedo.undoActionName()),
           redoActionName(undoRedo.redoActionName()), undoUnavailableReasonStorage(undoRedo.unavailableReason()),
-          pendingComparisonSnapshotRecall(recall.pending()), pendingRandomParameterTransition(randomFade.pending())
+          pendingComparisonSnapshotRecall(recall.pending()), pendingRandomParameterTransition(randomFade.pending()),
+          pendingKnownScalarTransition(knownScalar.pending())
     {
     }
 
@@ -87,12 +72,13 @@ struct EditorSessionSnapshotState {
     Published<std::string>& redoActionName;
     Published<std::optional<std::string>>& undoUnavailableReasonStorage;
 
-    // The recall on the device and the Random Parameters Fade, owned by each.
+    // The recall on the device, the Random Parameters Fade and the known-scalar transition, owned
+    // by each.
     const std::optional<PendingComparisonSnapshotRecall>& pendingComparisonSnapshotRecall;
     const std::optional<PendingRandomParameterTransition>& pendingRandomParameterTransition;
+    const std::optional<PendingKnownScalarTransition>& pendingKnownScalarTransition;
 
     std::optional<UUID> pendingNativePresetRecallID;
-    std::optional<PendingKnownScalarTransition> pendingKnownScalarTransition;
 };
 
 } // namespace ostrel

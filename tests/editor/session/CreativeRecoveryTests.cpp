@@ -34,7 +34,7 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
     for (const bool records : {true, false}) {
         SCOPED_TRACE(records ? "with Undo" : "without Undo");
         FailingAction a(records, CreativeRandomPhase::applyingFinalScalars);
-        a.s.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{a.s.makeToken()};
+        a.s.knownScalarTransitions().own(PendingKnownScalarTransition{a.s.makeToken()});
         a.s.creativeActions().failFinalState(a.id, "PCM returned Failure for one of the scalar values");
         EXPECT_FALSE(a.s.creativeActions().transaction());
         EXPECT_FALSE(a.s.snapshots.pendingKnownScalarTransition);

@@ -50,9 +50,7 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
         [](EditorSession& e) {
             e.creativeActions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },
-        [](EditorSession& e) {
-            e.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{e.makeToken()};
-        },
+        [](EditorSession& e) { e.knownScalarTransitions().own(PendingKnownScalarTransition{e.makeToken()}); },
     };
     for (const auto& block : blockers) {
         block(s);
@@ -63,7 +61,7 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
         s.creativeActions().takeRandomParameters();
         s.creativeActions().endTransaction();
         s.creativeActions().takeDeferredStart();
-        s.snapshots.pendingKnownScalarTransition.reset();
+        s.knownScalarTransitions().abandon();
         s.updateUndoRedoState();
         EXPECT_EQ(s.snapshots.undoActionName.get(), "Parameter");
         EXPECT_EQ(s.snapshots.redoActionName.get(), "Random FX");

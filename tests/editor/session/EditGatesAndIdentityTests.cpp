@@ -23,7 +23,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) { s.randomParameterFade().own(PendingRandomParameterTransition{}); },
          "Finish the Random Parameters Fade before editing another value.",
          "Random Parameters Fade is in progress · wait before "},
-        {[](EditorSession& s) { s.snapshots.pendingKnownScalarTransition = PendingKnownScalarTransition{}; },
+        {[](EditorSession& s) { s.knownScalarTransitions().own(PendingKnownScalarTransition{}); },
          "Finish the saved-effect Fade before editing another value.",
          "A saved-effect Fade is in progress · wait before "},
         {[](EditorSession& s) { s.snapshots.pendingNativePresetRecallID = UUID{}; },

@@ -106,13 +106,11 @@ void RandomParameterFade::frameSent(const UUID& id, const PCMEffect& start, int 
     if (!isCurrent(id))
         return;
     // The device holds this frame now: the editor shows it, and its old display texts are gone.
-    fades_.recordFrame(id, messages);
+    const auto next = fades_.frameSent(id, frame, messages, pending_->timing, pending_->startedAt, frameStart);
     editor_.showFrame(frameEffect);
-    const auto& t = *pending_;
-    if (frame < t.timing.rounds) {
-        const int next = fades_.nextFrame(frame, t.timing, t.startedAt, context_.now() - frameStart);
-        context_.after(fades_.nextFrameDelay(t.timing, t.startedAt, next),
-                       [this, id, start, frameEffect, next] { sendFrame(id, start, frameEffect, next); });
+    if (next) {
+        context_.after(next->delay,
+                       [this, id, start, frameEffect, n = next->frame] { sendFrame(id, start, frameEffect, n); });
         return;
     }
     const PendingRandomParameterTransition done = *std::exchange(pending_, std::nullopt);

@@ -117,6 +117,18 @@ int ScalarFades::nextFrame(int after, const ScalarFadeTiming& timing, Seconds st
     return next;
 }
 
+std::optional<ScalarFades::Next> ScalarFades::frameSent(const UUID& transition, int frame,
+                                                        const std::vector<ComparisonSnapshotMorphMessage>& messages,
+                                                        const ScalarFadeTiming& timing, Seconds startedAt,
+                                                        Seconds frameStart)
+{
+    recordFrame(transition, messages);
+    if (frame >= timing.rounds)
+        return std::nullopt;
+    const int next = nextFrame(frame, timing, startedAt, context_.now() - frameStart);
+    return Next{next, nextFrameDelay(timing, startedAt, next)};
+}
+
 double ScalarFades::nextFrameDelay(const ScalarFadeTiming& timing, Seconds startedAt, int next) const
 {
     const double due = startedAt + slotStart(timing, next);

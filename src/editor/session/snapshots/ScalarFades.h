@@ -78,6 +78,17 @@ public:
     PCMEffect frameEffect(double fraction, const PCMEffect& from, const PCMEffect& to,
                           const ParameterKeySet& allowed) const;
 
+    // The frame a transition sends next, and how long after now.
+    struct Next {
+        int frame = 0;
+        double delay = 0;
+    };
+    // Frame `frame` of `transition`, begun at `frameStart`, went out whole: its messages count in
+    // the tally. The frame to send next, none after the last.
+    std::optional<Next> frameSent(const UUID& transition, int frame,
+                                  const std::vector<ComparisonSnapshotMorphMessage>& messages,
+                                  const ScalarFadeTiming& timing, Seconds startedAt, Seconds frameStart);
+
     // ---- What a transition put on the wire
     void recordFrame(const UUID& transition, const std::vector<ComparisonSnapshotMorphMessage>& messages);
     // Logs the transition's messages and bytes under `label`, then forgets them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SentFrame.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 
 #include <functional>
@@ -21,11 +22,6 @@ public:
         bool keepsSoftRowMetadata;
         bool hardwareConfirmed;
     };
-    struct Frame {
-        ComparisonSnapshotMorphPlan plan;
-        int frame;
-        ScalarFadeFrameHandlers on;
-    };
     struct Selection {
         uint8_t wireBank;
         uint8_t program;
@@ -44,7 +40,7 @@ public:
     Seconds metadataQuiet = 0;
 
     std::vector<Selection> selections;
-    std::vector<Frame> frames;
+    std::vector<SentFrame> frames;
     std::vector<Adopted> adopted;
     std::vector<PCMEffect> shown;
     std::vector<std::string> patchLabels;
@@ -122,7 +118,7 @@ public:
     // The last frame sent goes out whole: every message completes and the device holds it.
     void finishFrame(Seconds now)
     {
-        Frame frame = frames.back();
+        SentFrame frame = frames.back();
         const ComparisonSnapshotMorphMessage message{{0xF0, 0xF7}, "Type 2 #0"};
         if (frame.on.messageCompleted(message, std::nullopt, false))
             frame.on.frameSent(frame.plan.target, now, {message});

@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeScalarFadesEditor.h"
+#include "SentFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,9 @@ namespace {
 // The editor and the link around the fade: frames wait until the test completes them.
 class FakeFadeEditor : public RandomParameterFade::Editor {
 public:
-    struct Frame {
-        ComparisonSnapshotMorphPlan plan;
-        int frame;
-        ScalarFadeFrameHandlers on;
-    };
     bool destination = true;
     std::vector<PCMProductID> products{PCMProductID::pcm91};
-    std::vector<Frame> frames;
+    std::vector<SentFrame> frames;
     std::vector<PCMEffect> shown;
     std::vector<std::vector<PCMParameterKey>> refreshed;
     std::optional<Seconds> feedbackIgnoredUntil;

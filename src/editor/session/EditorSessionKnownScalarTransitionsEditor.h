@@ -1,0 +1,41 @@
+#pragma once
+
+#include "editor/session/snapshots/KnownScalarTransitions.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The editor and the link as the known-scalar transitions see them: the root owns one and hands
+// it to the transitions.
+class EditorSessionKnownScalarTransitionsEditor final : public KnownScalarTransitions::Editor {
+public:
+    explicit EditorSessionKnownScalarTransitionsEditor(EditorSession& session) : session_(session) {}
+
+    bool hasDestination() const override;
+    bool hasSource() const override;
+    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
+    int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
+                    bool forceAll) const override;
+    double writesWaitFor() const override;
+    void ignoreHardwareFeedbackUntil(Seconds until) override;
+    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
+                   ScalarFadeFrameHandlers handlers) override;
+    void endedTransitionLeftTheWire() override;
+    void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
+                            bool forceAll) override;
+    void setSound(const PCMEffect& sound) override;
+    void showStart(const PCMEffect& sound) override;
+    void showFrame(const PCMEffect& sound) override;
+    void trustDisplays() override;
+    void refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed) override;
+    void publishUndoRedoState() override;
+    bool discoveryIsBusy() const override;
+    void describeParameters(std::function<void(bool described)> described) override;
+    void soundAwaitsSend() override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

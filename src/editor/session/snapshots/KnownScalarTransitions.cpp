@@ -1,0 +1,287 @@
+#include "editor/session/snapshots/KnownScalarTransitions.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+constexpr double discoveryPoll = 0.1;
+constexpr double discoveryEndWait = 30;
+} // namespace
+
+// One whole send: its first pass over the user's fade, and the pass without fade that follows the
+// device's description of its parameters.
+struct KnownScalarTransitions::WholePass {
+    std::string label;
+    PCMEffect start;
+    PCMEffect target;
+    std::vector<PCMProductID> products;
+    bool forceAll = false;
+    bool exact = false;
+    int planned = 0;
+    bool afterDescription = false;
+    std::shared_ptr<const WholeScalarSend> send;
+};
+
+KnownScalarTransitions::KnownScalarTransitions(SessionContext& context, Editor& editor, ScalarFades& fades)
+    : context_(context), editor_(editor), fades_(fades)
+{
+}
+
+std::optional<UUID> KnownScalarTransitions::start(const std::string& label, const PCMEffect& startingEffect,
+                                                  const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
+                                                  bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
+                                                  std::function<void(const ScalarFadeTiming&, int)> completion,
+                                                  std::function<void(const std::string&)> failure,
+                                                  std::function<void()> cancellation)
+{
+    if (!editor_.hasDestination() || wireProducts.empty())
+        return std::nullopt;
+    if (pending_) {
+        auto replaced = *std::exchange(pending_, std::nullopt);
+        if (replaced.cancellation)
+            replaced.cancellation();
+    }
+    const ParameterKeySet allowed = editor_.allowedKeys(startingEffect, targetEffect);
+    const int n = editor_.scalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues);
+    const int total = n * int(wireProducts.size());
+    const ScalarFadeTiming timing = fades_.timing(std::max(total, 1), fadeDuration);
+    const UUID id = context_.makeToken();
+    const bool exact = leavesPCMExact || forceAllTypeValues;
+    if (total < 1) {
+        editor_.setSound(targetEffect);
+        editor_.sendChangedPatches(startingEffect, targetEffect, label, forceAllTypeValues);
+        if (exact)
+            editor_.trustDisplays();
+        if (completion)
+            completion(timing, 0);
+        return id;
+    }
+    const Seconds now = context_.now();
+    const double wait = editor_.writesWaitFor();
+    if (wait > 0)
+        context_.log(
+            fmt::format("{} · waiting {:.2f} s until the PCM accepts writes after the Program Change", label, wait));
+    own(PendingKnownScalarTransition{id, label, startingEffect, targetEffect, wireProducts, allowed, forceAllTypeValues,
+                                     exact, timing, now + wait, n, std::move(completion), std::move(failure),
+                                     std::move(cancellation)});
+    editor_.showStart(startingEffect);
+    editor_.ignoreHardwareFeedbackUntil(now + wait + timing.effectiveDuration + 1.25);
+    editor_.publishUndoRedoState();
+    const double delay = wait + ScalarFades::slotStart(timing, 1);
+    if (delay <= 0)
+        sendFrame(id, startingEffect, 1);
+    else
+        context_.after(delay, [this, id, startingEffect] { sendFrame(id, startingEffect, 1); });
+    return id;
+}
+
+void KnownScalarTransitions::own(PendingKnownScalarTransition transition)
+{
+    pending_ = std::move(transition);
+}
+
+bool KnownScalarTransitions::startWhole(const std::string& label, const PCMEffect& startingEffect,
+                                        const PCMEffect& targetEffect, std::vector<PCMProductID> wireProducts,
+                                        bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
+                                        WholeScalarSend send)
+{
+    const int planned = editor_.scalarCount(startingEffect, targetEffect,
+                                            editor_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues);
+    const WholePass pass{label,
+                         startingEffect,
+                         targetEffect,
+                         std::move(wireProducts),
+                         forceAllTypeValues,
+                         leavesPCMExact,
+                         planned,
+                         false,
+                         std::make_shared<const WholeScalarSend>(std::move(send))};
+    return startPass(pass, fadeDuration);
+}
+
+bool KnownScalarTransitions::startPass(const WholePass& pass, double fadeSeconds)
+{
+    const auto& send = pass.send;
+    return start(
+               pass.label, pass.start, pass.target, pass.products, pass.forceAll, pass.exact, fadeSeconds,
+               [this, pass](const ScalarFadeTiming& timing, int sent) {
+                   if (sent < pass.planned)
+                       return passLeftValues(pass, sent);
+                   if (pass.send->finished)
+                       pass.send->finished(timing, sent);
+               },
+               [send](const std::string& error) {
+                   if (send->failed)
+                       send->failed(error);
+               },
+               [send] {
+                   if (send->cancelled)
+                       send->cancelled();
+               })
+        .has_value();
+}
+
+// The device refuses a value with a Failure that names no request: the values go again only once
+// the discovery has ended and its replies have stopped, so that neither takes the other's Failure.
+void KnownScalarTransitions::sendWhenDiscoveryIsQuiet(const WholePass& pass, int sent, Seconds deadline)
+{
+    if (!pass.send->isCurrent())
+        return;
+    if (editor_.discoveryIsBusy()) {
+        if (context_.now() >= deadline)
+            return passLeftValues(pass, sent);
+        context_.after(discoveryPoll, [this, pass, sent, deadline] { sendWhenDiscoveryIsQuiet(pass, sent, deadline); });
+        return;
+    }
+    if (!startPass(pass, 0) && pass.send->failed)
+        pass.send->failed("the scalar values could not be sent again");
+}
+
+void KnownScalarTransitions::passLeftValues(const WholePass& pass, int sent)
+{
+    const auto& send = *pass.send;
+    if (!send.isCurrent())
+        return;
+    const int unsent = pass.planned - sent;
+    if (!pass.afterDescription && editor_.hasSource()) {
+        context_.showStatus(fmt::format("{} · sent {} of {} scalar values; asking the PCM to describe its "
+                                        "parameters before sending the other {}…",
+                                        send.subject, sent, pass.planned, unsent));
+        context_.log(fmt::format("{}: {} of {} scalar values could not go singly yet; asking the PCM to describe its "
+                                 "parameters",
+                                 send.subject, unsent, pass.planned));
+        WholePass next = pass;
+        next.afterDescription = true;
+        editor_.describeParameters([this, next, sent](bool described) {
+            if (!next.send->isCurrent())
+                return;
+            if (!described)
+                return passLeftValues(next, sent);
+            sendWhenDiscoveryIsQuiet(next, sent, context_.now() + discoveryEndWait);
+        });
+        return;
+    }
+    const std::string to = send.location.empty() ? std::string() : " to " + send.location;
+    context_.showStatus(fmt::format("{}, but the PCM did not take it: sent {} of {} scalar values{}; the PCM has "
+                                    "not described the parameters of the other {}. Send to PCM puts the whole "
+                                    "sound into the PCM.",
+                                    send.inEditor, sent, pass.planned, to, unsent));
+    context_.log(fmt::format("{}: {} of {} scalar values were not sent", send.subject, unsent, pass.planned));
+    if (send.leftValues)
+        send.leftValues();
+    editor_.soundAwaitsSend();
+    editor_.publishUndoRedoState();
+}
+
+bool KnownScalarTransitions::isCurrent(const UUID& id) const
+{
+    return pending_ && pending_->id == id;
+}
+
+void KnownScalarTransitions::fail(const std::string& error)
+{
+    auto failed = *std::exchange(pending_, std::nullopt);
+    if (failed.failure)
+        failed.failure(error);
+    editor_.publishUndoRedoState();
+}
+
+void KnownScalarTransitions::sendFrame(const UUID& id, const PCMEffect& previous, int frame)
+{
+    if (!isCurrent(id))
+        return;
+    const auto& t = *pending_;
+    const ComparisonSnapshotMorphPlan plan{.start = t.startingEffect,
+                                           .target = t.targetEffect,
+                                           .products = t.wireProducts,
+                                           .allowed = t.allowedParameterKeys,
+                                           .forceAll = t.forceAllTypeValues,
+                                           .timing = t.timing,
+                                           .startedAt = t.startedAt};
+    ScalarFadeFrameHandlers on;
+    on.isCurrent = [this, id] { return isCurrent(id); };
+    on.sender = ScalarFades::Sender::knownScalar;
+    on.unencodable = [this](const std::string& error) { fail(error); };
+    on.messageCompleted = [this, id](const ComparisonSnapshotMorphMessage&, const std::optional<std::string>& error,
+                                     bool failed) {
+        if (!isCurrent(id)) {
+            editor_.endedTransitionLeftTheWire();
+            return false;
+        }
+        if (failed) {
+            fail(error.value_or("MIDI send failed"));
+            return false;
+        }
+        return true;
+    };
+    on.frameSent = [this, id, frame](const PCMEffect& frameEffect, Seconds frameStart,
+                                     const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        frameSent(id, frame, frameEffect, frameStart, messages);
+    };
+    editor_.sendFrame(plan, previous, frame, std::move(on));
+}
+
+void KnownScalarTransitions::frameSent(const UUID& id, int frame, const PCMEffect& frameEffect, Seconds frameStart,
+                                       const std::vector<ComparisonSnapshotMorphMessage>& messages)
+{
+    if (!isCurrent(id))
+        return;
+    // The device holds this frame now: the editor shows it, and its old display texts are gone.
+    const auto next = fades_.frameSent(id, frame, messages, pending_->timing, pending_->startedAt, frameStart);
+    editor_.showFrame(frameEffect);
+    if (next) {
+        context_.after(next->delay, [this, id, frameEffect, n = next->frame] { sendFrame(id, frameEffect, n); });
+        return;
+    }
+    const PendingKnownScalarTransition done = *std::exchange(pending_, std::nullopt);
+    fades_.logTally(id, done.label);
+    editor_.sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
+    if (done.leavesPCMExact)
+        editor_.trustDisplays();
+    editor_.refreshChangedDisplays(done.startingEffect, done.targetEffect, done.allowedParameterKeys);
+    // The last frame goes from the start to the target, so its messages are every value that went;
+    // one the device cannot take singly was left out and is not counted.
+    const int sent = int(messages.size() / std::max<size_t>(done.wireProducts.size(), 1));
+    if (done.completion)
+        done.completion(done.timing, sent);
+    editor_.publishUndoRedoState();
+}
+
+bool KnownScalarTransitions::cancel()
+{
+    if (!pending_)
+        return false;
+    const bool active = fades_.mayBeSending(ScalarFades::Sender::knownScalar);
+    auto cancelled = *std::exchange(pending_, std::nullopt);
+    if (cancelled.cancellation)
+        cancelled.cancellation();
+    editor_.publishUndoRedoState();
+    return active;
+}
+
+void KnownScalarTransitions::abandon()
+{
+    pending_.reset();
+    fades_.endWatchdog(ScalarFades::Sender::knownScalar);
+}
+
+bool KnownScalarTransitions::failureReplyArrived(PCMProductID product, bool addressesUs)
+{
+    if (!pending_ || !fades_.mayBeSending(ScalarFades::Sender::knownScalar))
+        return false;
+    const auto& products = pending_->wireProducts;
+    if (std::find(products.begin(), products.end(), product) == products.end() || !addressesUs) {
+        context_.log("Ignored PCM Failure for another product/device during a scalar transition");
+        return true;
+    }
+    fades_.endWatchdog(ScalarFades::Sender::knownScalar);
+    fail("PCM returned Failure for one of the scalar values");
+    return true;
+}
+
+} // namespace ostrel

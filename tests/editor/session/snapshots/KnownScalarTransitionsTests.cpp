@@ -1,0 +1,246 @@
+#include "editor/session/snapshots/KnownScalarTransitions.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeScalarFadesEditor.h"
+#include "SentFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel {
+namespace {
+
+using Sender = ScalarFades::Sender;
+
+// The editor and the link around the transitions: frames and descriptions wait until the test
+// completes them.
+class FakeTransitionEditor : public KnownScalarTransitions::Editor {
+public:
+    bool destination = true;
+    bool source = true;
+    bool discoveryBusy = false;
+    double writesWait = 0;
+    std::vector<SentFrame> frames;
+    std::vector<PCMEffect> sounds;
+    std::vector<std::string> patchLabels;
+    std::vector<std::function<void(bool)>> descriptions;
+    int trusted = 0;
+    int displayRefreshes = 0;
+    int undoPublications = 0;
+    int awaitingSend = 0;
+    int wireLeftByEndedTransition = 0;
+
+    bool hasDestination() const override { return destination; }
+    bool hasSource() const override { return source; }
+    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
+    int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet&, bool forceAll) const override
+    {
+        int n = 0;
+        for (size_t i = 0; i < to.type2Parameters.size(); ++i)
+            n += forceAll || from.type2Parameters[i] != to.type2Parameters[i];
+        return n;
+    }
+    double writesWaitFor() const override { return writesWait; }
+    void ignoreHardwareFeedbackUntil(Seconds) override {}
+    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
+                   ScalarFadeFrameHandlers on) override
+    {
+        frames.push_back({plan, frame, std::move(on)});
+    }
+    void endedTransitionLeftTheWire() override { ++wireLeftByEndedTransition; }
+    void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
+    {
+        patchLabels.push_back(label);
+    }
+    void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
+    void showStart(const PCMEffect& sound) override { sounds.push_back(sound); }
+    void showFrame(const PCMEffect& sound) override { sounds.push_back(sound); }
+    void trustDisplays() override { ++trusted; }
+    void refreshChangedDisplays(const PCMEffect&, const PCMEffect&, const ParameterKeySet&) override
+    {
+        ++displayRefreshes;
+    }
+    void publishUndoRedoState() override { ++undoPublications; }
+    bool discoveryIsBusy() const override { return discoveryBusy; }
+    void describeParameters(std::function<void(bool described)> described) override
+    {
+        descriptions.push_back(std::move(described));
+    }
+    void soundAwaitsSend() override { ++awaitingSend; }
+};
+
+PCMEffect sound(uint16_t a, uint16_t b)
+{
+    PCMEffect effect;
+    effect.algorithmID = 1;
+    effect.type2Parameters = {a, b};
+    return effect;
+}
+
+const std::vector<PCMProductID> pcm91{PCMProductID::pcm91};
+
+struct Fixture {
+    FakeSessionContext context;
+    FakeScalarFadesEditor link;
+    ScalarFades fades{context, link};
+    FakeTransitionEditor editor;
+    KnownScalarTransitions transitions{context, editor, fades};
+    std::vector<std::string> ends;
+
+    std::optional<UUID> start(const PCMEffect& from, const PCMEffect& to, double fade = 0, bool forceAll = false)
+    {
+        return transitions.start(
+            "Undo", from, to, pcm91, forceAll, false, fade,
+            [this](const ScalarFadeTiming&, int sent) { ends.push_back("sent " + std::to_string(sent)); },
+            [this](const std::string& error) { ends.push_back("failed: " + error); },
+            [this] { ends.push_back("cancelled"); });
+    }
+    // The last frame sent goes out whole with `messages` messages and the device holds it.
+    void finishFrame(int messages)
+    {
+        const auto frame = editor.frames.back();
+        const std::vector<ComparisonSnapshotMorphMessage> sent(size_t(messages), {{0xF0, 0xF7}, "Type 2 #0"});
+        if (frame.on.messageCompleted(sent.front(), std::nullopt, false))
+            frame.on.frameSent(frame.plan.target, context.now(), sent);
+    }
+};
+
+TEST(KnownScalarTransitions, WithoutDifferingValuesTheTargetIsTheEditorsAtOnceAndOnlyPatchesGo)
+{
+    Fixture f;
+    ASSERT_TRUE(f.start(sound(1, 2), sound(1, 2)));
+    EXPECT_FALSE(f.transitions.isRunning());
+    EXPECT_EQ(f.editor.sounds, std::vector<PCMEffect>{sound(1, 2)});
+    EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Undo"});
+    EXPECT_EQ(f.ends, std::vector<std::string>{"sent 0"});
+    EXPECT_TRUE(f.editor.frames.empty());
+
+    f.editor.destination = false;
+    EXPECT_FALSE(f.start(sound(1, 2), sound(3, 4)));
+    f.editor.destination = true;
+    EXPECT_FALSE(f.transitions.start("Undo", sound(1, 2), sound(3, 4), {}, false, false, 0, {}, {}, {}))
+        << "no product to send to";
+}
+
+TEST(KnownScalarTransitions, TheFramesGoAfterTheDeviceAcceptsWritesAndTheEndCountsWhatWent)
+{
+    Fixture f;
+    f.editor.writesWait = 0.4;
+    const auto id = f.start(sound(0, 0), sound(10, 20), 0.5);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(f.transitions.isRunning());
+    EXPECT_EQ(f.editor.sounds, std::vector<PCMEffect>{sound(0, 0)}) << "the editor shows the start";
+    EXPECT_EQ(f.editor.undoPublications, 1);
+    EXPECT_EQ(f.context.logLines.back(), "Undo · waiting 0.40 s until the PCM accepts writes after the Program Change");
+    f.context.advance(0.39);
+    EXPECT_TRUE(f.editor.frames.empty());
+    f.context.advance(0.02);
+    ASSERT_EQ(f.editor.frames.size(), 1u);
+    const ScalarFadeTiming timing = f.transitions.pending()->timing;
+    ASSERT_GT(timing.rounds, 1);
+    for (int frame = 1; frame < timing.rounds; ++frame) {
+        f.finishFrame(2);
+        f.context.advance(f.fades.nextFrameDelay(timing, f.transitions.pending()->startedAt, frame + 1));
+        ASSERT_EQ(f.editor.frames.size(), size_t(frame + 1));
+    }
+    f.finishFrame(1);
+    EXPECT_FALSE(f.transitions.isRunning());
+    EXPECT_EQ(f.ends, std::vector<std::string>{"sent 1"}) << "the last frame's messages are every value that went";
+    EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Undo"});
+    EXPECT_EQ(f.editor.displayRefreshes, 1);
+    EXPECT_EQ(f.editor.undoPublications, 2);
+    EXPECT_EQ(f.editor.sounds.size(), size_t(timing.rounds + 1));
+}
+
+TEST(KnownScalarTransitions, ItEndsWhenReplacedCancelledFailedOrRefusedByTheDevice)
+{
+    struct Case {
+        std::string what;
+        std::function<void(Fixture&)> end;
+        std::vector<std::string> ends;
+        bool stillRunning;
+    };
+    const Case cases[] = {
+        {"replaced", [](Fixture& f) { f.start(sound(5, 5), sound(6, 6)); }, {"cancelled"}, true},
+        {"cancelled",
+         [](Fixture& f) { EXPECT_TRUE(f.transitions.cancel()) << "a message is on the wire"; },
+         {"cancelled"},
+         false},
+        {"abandoned", [](Fixture& f) { f.transitions.abandon(); }, {}, false},
+        {"a message not taken",
+         [](Fixture& f) {
+             f.editor.frames.back().on.messageCompleted({{}, "Type 2 #1"}, std::string("timeout"), true);
+         },
+         {"failed: timeout"},
+         false},
+        {"a Failure reply for its product",
+         [](Fixture& f) { EXPECT_TRUE(f.transitions.failureReplyArrived(PCMProductID::pcm91, true)); },
+         {"failed: PCM returned Failure for one of the scalar values"},
+         false},
+        {"a Failure reply for another device",
+         [](Fixture& f) { EXPECT_TRUE(f.transitions.failureReplyArrived(PCMProductID::pcm91, false)); },
+         {},
+         true},
+        {"a Failure reply for another product",
+         [](Fixture& f) { EXPECT_TRUE(f.transitions.failureReplyArrived(PCMProductID::pcm90, true)); },
+         {},
+         true},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.start(sound(0, 0), sound(1, 1));
+        ASSERT_EQ(f.editor.frames.size(), 1u);
+        f.fades.armWatchdog(Sender::knownScalar);
+        c.end(f);
+        EXPECT_EQ(f.ends, c.ends) << c.what;
+        EXPECT_EQ(f.transitions.isRunning(), c.stillRunning) << c.what;
+    }
+
+    Fixture quiet;
+    quiet.start(sound(0, 0), sound(1, 1));
+    EXPECT_FALSE(quiet.transitions.failureReplyArrived(PCMProductID::pcm91, true))
+        << "no message on the wire: the Failure is not the transition's";
+    EXPECT_FALSE(quiet.transitions.cancel()) << "nothing on the wire";
+    EXPECT_FALSE(quiet.editor.frames.back().on.messageCompleted({{}, "Type 2 #0"}, std::nullopt, false));
+    EXPECT_EQ(quiet.editor.wireLeftByEndedTransition, 1);
+}
+
+TEST(KnownScalarTransitions, AWholeSendAsksTheDeviceToDescribeItsParametersAndSendsWhatWasLeftOnce)
+{
+    Fixture f;
+    std::vector<std::string> told;
+    WholeScalarSend send;
+    send.subject = "Native Preset Warm";
+    send.inEditor = "Native Preset Warm is in the editor";
+    send.location = "P2 1.5";
+    send.isCurrent = [] { return true; };
+    send.finished = [&](const ScalarFadeTiming&, int sent) { told.push_back("finished " + std::to_string(sent)); };
+    send.leftValues = [&] { told.push_back("left values"); };
+    ASSERT_TRUE(f.transitions.startWhole("Native Preset Warm", sound(0, 0), sound(1, 1), pcm91, false, true, 0,
+                                         std::move(send)));
+    f.finishFrame(1);
+    EXPECT_EQ(f.context.statuses.back(), "Native Preset Warm · sent 1 of 2 scalar values; asking the PCM to describe "
+                                         "its parameters before sending the other 1…");
+    ASSERT_EQ(f.editor.descriptions.size(), 1u);
+
+    f.editor.discoveryBusy = true;
+    f.editor.descriptions[0](true);
+    EXPECT_EQ(f.editor.frames.size(), 1u) << "the values wait for the discovery's replies to stop";
+    f.editor.discoveryBusy = false;
+    f.context.advance(0.1);
+    ASSERT_EQ(f.editor.frames.size(), 2u);
+    EXPECT_EQ(f.editor.frames[1].plan.timing.requestedDuration, 0) << "the second pass goes without a fade";
+
+    f.finishFrame(1);
+    EXPECT_EQ(f.editor.descriptions.size(), 1u) << "the device is asked once";
+    EXPECT_EQ(f.context.statuses.back(),
+              "Native Preset Warm is in the editor, but the PCM did not take it: sent 1 of 2 scalar values to P2 1.5; "
+              "the PCM has not described the parameters of the other 1. Send to PCM puts the whole sound into the "
+              "PCM.");
+    EXPECT_EQ(told, std::vector<std::string>{"left values"});
+    EXPECT_EQ(f.editor.awaitingSend, 1);
+}
+
+} // namespace
+} // namespace ostrel
