@@ -24,6 +24,7 @@
 #include "editor/session/EditorSessionLogState.h"
 #include "editor/session/EditorSessionMetadataReadsState.h"
 #include "editor/session/EditorSessionMetadataState.h"
+#include "editor/session/EditorSessionNativePresetRecallEditor.h"
 #include "editor/session/EditorSessionPersistenceState.h"
 #include "editor/session/EditorSessionDocumentsEditor.h"
 #include "editor/session/EditorSessionLastSessionEditor.h"
@@ -158,6 +159,8 @@ private:
     RandomParameterFade randomFade_{context_, randomFadeEditor_, fades_};
     EditorSessionKnownScalarTransitionsEditor knownScalarEditor_{*this};
     KnownScalarTransitions knownScalar_{context_, knownScalarEditor_, fades_};
+    EditorSessionNativePresetRecallEditor nativeRecallEditor_{*this};
+    NativePresetRecall nativeRecall_{context_, nativeRecallEditor_, knownScalar_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
@@ -170,8 +173,15 @@ public:
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
     EditorSessionLibraryState library{*this};
-    EditorSessionSnapshotState snapshots{
-        comparisonSnapshots_, snapshotRecall_, randomFade_, knownScalar_, history_, restore_, recovery_, undoRedo_};
+    EditorSessionSnapshotState snapshots{comparisonSnapshots_,
+                                         snapshotRecall_,
+                                         randomFade_,
+                                         knownScalar_,
+                                         nativeRecall_,
+                                         history_,
+                                         restore_,
+                                         recovery_,
+                                         undoRedo_};
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata;
     EditorSessionReadingState reading;
@@ -827,13 +837,10 @@ public:
     std::vector<VerboseSuppressionRoute> matchingActiveReadRequestRoutes(uint8_t deviceID) const;
     static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
 
-    // The Native Preset's values on the device (EditorSessionNativePresetRecall.cpp)
-    void recallNativePreset(NativePresetRecallRequest request);
-    void nativePresetBaseDidSelect(const NativePresetRecallRequest& request, const MIDISendResult& result);
-    void applyNativePresetScalars(const NativePresetRecallRequest& request);
-    void nativePresetTransitionDidFinish(const ScalarFadeTiming& timing, int count,
-                                         const NativePresetRecallRequest& request, bool knownStart);
-    void nativePresetTransitionDidFail(const std::string& error, const NativePresetRecallRequest& request);
+    // The Native Preset's values on the device (snapshots/NativePresetRecall)
+    NativePresetRecall& nativePresetRecall() { return nativeRecall_; }
+    const NativePresetRecall& nativePresetRecall() const { return nativeRecall_; }
+    void recallNativePreset(NativePresetRecallRequest request) { nativeRecall_.recall(std::move(request)); }
 
 
     // ---- Metadata discovery, catalog choice, quarantine and Soft Row display (EditorSessionMetadata*.cpp)
@@ -1218,6 +1225,7 @@ private:
     friend class EditorSessionOpeningsEditor;
     friend class EditorSessionOfflineEditor;
     friend class EditorSessionLiveEditor;
+    friend class EditorSessionNativePresetRecallEditor;
 };
 
 } // namespace ostrel

@@ -193,7 +193,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
-    return randomFade_.isRunning() || knownScalar_.isRunning() || snapshots.pendingNativePresetRecallID ||
+    return randomFade_.isRunning() || knownScalar_.isRunning() || nativeRecall_.isRunning() ||
            restore_.ownsDevice() || reading.pendingExternalProgramSelectionRecovery ||
            reading.activeExternalProgramSelectionRecoveryToken ||
            !reading.supersededAppProgramSelectionSendTokens.empty();
@@ -208,7 +208,7 @@ bool EditorSession::canEditParameters()
         refusal = "Finish the Random Parameters Fade before editing another value.";
     else if (knownScalar_.isRunning())
         refusal = "Finish the saved-effect Fade before editing another value.";
-    else if (snapshots.pendingNativePresetRecallID)
+    else if (nativeRecall_.isRunning())
         refusal = "Finish loading the Native Preset before editing another value.";
     else if (creative_.startupAction())
         refusal = "Choose how the pending Creative action should handle startup Read PCM before editing parameters.";
@@ -233,7 +233,7 @@ bool EditorSession::canStartOperation(const std::string& operation)
         cause = "Random Parameters Fade is in progress · wait before ";
     else if (knownScalar_.isRunning())
         cause = "A saved-effect Fade is in progress · wait before ";
-    else if (snapshots.pendingNativePresetRecallID)
+    else if (nativeRecall_.isRunning())
         cause = "Native Preset synchronization is in progress · wait before ";
     else if (hasPendingHardwareSynchronization())
         cause = "Undo/Redo hardware synchronization is in progress · wait before ";

@@ -31,7 +31,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
         s.resetEditHistory(true);
     }
     if (sound.nativeRecallID)
-        s.snapshots.pendingNativePresetRecallID = sound.nativeRecallID;
+        s.nativePresetRecall().own(*sound.nativeRecallID);
     s.metadata.parameterDisplayValueCorrelationIsSafe = false;
     s.identity.snapshotRecallProvenanceInvalidated = false;
     s.setEffect(sound.effect);
@@ -142,9 +142,8 @@ void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& 
 
 void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
 {
-    auto& s = session_.snapshots;
     if (!session_.knownScalarTransitions().isRunning())
-        s.pendingNativePresetRecallID.reset();
+        session_.nativePresetRecall().forget();
 }
 
 void EditorSessionOpeningsEditor::ignoreDeviceFeedbackFor(Seconds duration)

@@ -168,7 +168,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     restore_.abandon();
-    snapshots.pendingNativePresetRecallID.reset();
+    nativeRecall_.forget();
 
     const bool recallWasCommitted = r.committedProgramRecallGeneration.has_value();
     endPresetLoadsAndReads();

@@ -14,6 +14,7 @@
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/snapshots/NativePresetRecall.h"
 #include "editor/session/snapshots/RandomParameterFade.h"
 #include "editor/session/snapshots/ScalarFades.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
@@ -36,7 +37,8 @@ namespace ostrel {
 struct EditorSessionSnapshotState {
     EditorSessionSnapshotState(ComparisonSnapshots& comparison, const SnapshotRecall& recall,
                                const RandomParameterFade& randomFade, const KnownScalarTransitions& knownScalar,
-                               const EditHistory& history, const HistoryRestore& restore, EditedSoundRecovery& recovery,
+                               const NativePresetRecall& nativeRecall, const EditHistory& history,
+                               const HistoryRestore& restore, EditedSoundRecovery& recovery,
                                UndoRedoAvailability& undoRedo)
         : undoHistory(history.undoEntries()), redoHistory(history.redoEntries()),
           queuedHistorySteps(history.queuedSteps()), pendingPCMStateRecovery(recovery.pending()),
@@ -46,7 +48,7 @@ struct EditorSessionSnapshotState {
           canUndo(undoRedo.canUndo()), canRedo(undoRedo.canRedo()), undoActionName(undoRedo.undoActionName()),
           redoActionName(undoRedo.redoActionName()), undoUnavailableReasonStorage(undoRedo.unavailableReason()),
           pendingComparisonSnapshotRecall(recall.pending()), pendingRandomParameterTransition(randomFade.pending()),
-          pendingKnownScalarTransition(knownScalar.pending())
+          pendingKnownScalarTransition(knownScalar.pending()), pendingNativePresetRecallID(nativeRecall.pending())
     {
     }
 
@@ -77,8 +79,8 @@ struct EditorSessionSnapshotState {
     const std::optional<PendingComparisonSnapshotRecall>& pendingComparisonSnapshotRecall;
     const std::optional<PendingRandomParameterTransition>& pendingRandomParameterTransition;
     const std::optional<PendingKnownScalarTransition>& pendingKnownScalarTransition;
-
-    std::optional<UUID> pendingNativePresetRecallID;
+    // The Native Preset whose open holds the device until its recall ends, owned by the recall.
+    const std::optional<UUID>& pendingNativePresetRecallID;
 };
 
 } // namespace ostrel

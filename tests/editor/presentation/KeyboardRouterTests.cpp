@@ -70,7 +70,7 @@ TEST_F(RouterFixture, ShortcutsArePostedForTheRoutersSessionAndSwallowed)
 TEST_F(RouterFixture, AHeldUndoStepsOnlyWhenThePreviousStepHasLeftTheQueue)
 {
     EXPECT_TRUE(press(key("z", ctrl)));
-    harness.session->snapshots.pendingNativePresetRecallID = UUID{}; // the device still takes a recalled sound
+    harness.session->nativePresetRecall().own(UUID{}); // the device still takes a recalled sound
     harness.session->editHistory().enqueue(true);
     ASSERT_EQ(harness.session->editHistory().queuedSteps().size(), 1u);
     EXPECT_TRUE(press(key("z", ctrl, true)));

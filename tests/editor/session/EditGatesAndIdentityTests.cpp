@@ -26,7 +26,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) { s.knownScalarTransitions().own(PendingKnownScalarTransition{}); },
          "Finish the saved-effect Fade before editing another value.",
          "A saved-effect Fade is in progress · wait before "},
-        {[](EditorSession& s) { s.snapshots.pendingNativePresetRecallID = UUID{}; },
+        {[](EditorSession& s) { s.nativePresetRecall().own(UUID{}); },
          "Finish loading the Native Preset before editing another value.",
          "Native Preset synchronization is in progress · wait before "},
         {[](EditorSession& s) {

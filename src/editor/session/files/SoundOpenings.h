@@ -6,6 +6,7 @@
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
+#include "editor/session/snapshots/NativePresetRecallRequest.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91PresetDocument.h"
 #include "protocol/PCMEffect.h"
@@ -45,18 +46,6 @@ struct OpenedSound {
     // Row come from the device map. A backup's and an online Native Preset's sound do not.
     bool offlineSound = false;
     std::string catalogStatus = "Using offline parameter catalog";
-};
-
-// What an opened Native Preset hands to the recall of its sound on the device once the factory
-// base has been selected: the recall's identity and everything its scalar steps start from.
-struct NativePresetRecallRequest {
-    UUID recallID;
-    PCM91NativePreset preset;
-    PCMLibraryPreset base;
-    PCMEffect effect;                        // the saved sound, Controls Mix lock applied
-    std::optional<PCMEffect> previousEffect; // the editor's sound before the open
-    std::vector<PCMProductID> wireProducts;  // filled in by the recall, from the route
-    friend bool operator==(const NativePresetRecallRequest&, const NativePresetRecallRequest&) = default;
 };
 
 // Opening sounds the device did not send: an Offline Preset, a Native Preset, a bank preset from

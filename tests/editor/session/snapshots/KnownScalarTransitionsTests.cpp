@@ -1,8 +1,8 @@
 #include "editor/session/snapshots/KnownScalarTransitions.h"
 
 #include "../FakeSessionContext.h"
+#include "FakeKnownScalarTransitionsEditor.h"
 #include "FakeScalarFadesEditor.h"
-#include "SentFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -12,63 +12,6 @@ namespace ostrel {
 namespace {
 
 using Sender = ScalarFades::Sender;
-
-// The editor and the link around the transitions: frames and descriptions wait until the test
-// completes them.
-class FakeTransitionEditor : public KnownScalarTransitions::Editor {
-public:
-    bool destination = true;
-    bool source = true;
-    bool discoveryBusy = false;
-    double writesWait = 0;
-    std::vector<SentFrame> frames;
-    std::vector<PCMEffect> sounds;
-    std::vector<std::string> patchLabels;
-    std::vector<std::function<void(bool)>> descriptions;
-    int trusted = 0;
-    int displayRefreshes = 0;
-    int undoPublications = 0;
-    int awaitingSend = 0;
-    int wireLeftByEndedTransition = 0;
-
-    bool hasDestination() const override { return destination; }
-    bool hasSource() const override { return source; }
-    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
-    int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet&, bool forceAll) const override
-    {
-        int n = 0;
-        for (size_t i = 0; i < to.type2Parameters.size(); ++i)
-            n += forceAll || from.type2Parameters[i] != to.type2Parameters[i];
-        return n;
-    }
-    double writesWaitFor() const override { return writesWait; }
-    void ignoreHardwareFeedbackUntil(Seconds) override {}
-    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
-                   ScalarFadeFrameHandlers on) override
-    {
-        frames.push_back({plan, frame, std::move(on)});
-    }
-    void endedTransitionLeftTheWire() override { ++wireLeftByEndedTransition; }
-    void sendChangedPatches(const PCMEffect&, const PCMEffect&, const std::string& label, bool) override
-    {
-        patchLabels.push_back(label);
-    }
-    void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
-    void showStart(const PCMEffect& sound) override { sounds.push_back(sound); }
-    void showFrame(const PCMEffect& sound) override { sounds.push_back(sound); }
-    void trustDisplays() override { ++trusted; }
-    void refreshChangedDisplays(const PCMEffect&, const PCMEffect&, const ParameterKeySet&) override
-    {
-        ++displayRefreshes;
-    }
-    void publishUndoRedoState() override { ++undoPublications; }
-    bool discoveryIsBusy() const override { return discoveryBusy; }
-    void describeParameters(std::function<void(bool described)> described) override
-    {
-        descriptions.push_back(std::move(described));
-    }
-    void soundAwaitsSend() override { ++awaitingSend; }
-};
 
 PCMEffect sound(uint16_t a, uint16_t b)
 {
@@ -84,7 +27,7 @@ struct Fixture {
     FakeSessionContext context;
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
-    FakeTransitionEditor editor;
+    FakeKnownScalarTransitionsEditor editor;
     KnownScalarTransitions transitions{context, editor, fades};
     std::vector<std::string> ends;
 
@@ -95,14 +38,6 @@ struct Fixture {
             [this](const ScalarFadeTiming&, int sent) { ends.push_back("sent " + std::to_string(sent)); },
             [this](const std::string& error) { ends.push_back("failed: " + error); },
             [this] { ends.push_back("cancelled"); });
-    }
-    // The last frame sent goes out whole with `messages` messages and the device holds it.
-    void finishFrame(int messages)
-    {
-        const auto frame = editor.frames.back();
-        const std::vector<ComparisonSnapshotMorphMessage> sent(size_t(messages), {{0xF0, 0xF7}, "Type 2 #0"});
-        if (frame.on.messageCompleted(sent.front(), std::nullopt, false))
-            frame.on.frameSent(frame.plan.target, context.now(), sent);
     }
 };
 
@@ -140,11 +75,11 @@ TEST(KnownScalarTransitions, TheFramesGoAfterTheDeviceAcceptsWritesAndTheEndCoun
     const ScalarFadeTiming timing = f.transitions.pending()->timing;
     ASSERT_GT(timing.rounds, 1);
     for (int frame = 1; frame < timing.rounds; ++frame) {
-        f.finishFrame(2);
+        f.editor.finishFrame(2, f.context.now());
         f.context.advance(f.fades.nextFrameDelay(timing, f.transitions.pending()->startedAt, frame + 1));
         ASSERT_EQ(f.editor.frames.size(), size_t(frame + 1));
     }
-    f.finishFrame(1);
+    f.editor.finishFrame(1, f.context.now());
     EXPECT_FALSE(f.transitions.isRunning());
     EXPECT_EQ(f.ends, std::vector<std::string>{"sent 1"}) << "the last frame's messages are every value that went";
     EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Undo"});
@@ -219,7 +154,7 @@ TEST(KnownScalarTransitions, AWholeSendAsksTheDeviceToDescribeItsParametersAndSe
     send.leftValues = [&] { told.push_back("left values"); };
     ASSERT_TRUE(f.transitions.startWhole("Native Preset Warm", sound(0, 0), sound(1, 1), pcm91, false, true, 0,
                                          std::move(send)));
-    f.finishFrame(1);
+    f.editor.finishFrame(1, f.context.now());
     EXPECT_EQ(f.context.statuses.back(), "Native Preset Warm · sent 1 of 2 scalar values; asking the PCM to describe "
                                          "its parameters before sending the other 1…");
     ASSERT_EQ(f.editor.descriptions.size(), 1u);
@@ -232,7 +167,7 @@ TEST(KnownScalarTransitions, AWholeSendAsksTheDeviceToDescribeItsParametersAndSe
     ASSERT_EQ(f.editor.frames.size(), 2u);
     EXPECT_EQ(f.editor.frames[1].plan.timing.requestedDuration, 0) << "the second pass goes without a fade";
 
-    f.finishFrame(1);
+    f.editor.finishFrame(1, f.context.now());
     EXPECT_EQ(f.editor.descriptions.size(), 1u) << "the device is asked once";
     EXPECT_EQ(f.context.statuses.back(),
               "Native Preset Warm is in the editor, but the PCM did not take it: sent 1 of 2 scalar values to P2 1.5; "

@@ -1,0 +1,108 @@
+#include "editor/session/EditorSessionNativePresetRecallEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+#include <utility>
+
+namespace ostrel {
+
+const EditorSessionTimings& EditorSessionNativePresetRecallEditor::timings() const
+{
+    return session_.timings;
+}
+
+bool EditorSessionNativePresetRecallEditor::isOffline() const
+{
+    return session_.commands.offlineMode;
+}
+
+void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
+{
+    session_.takeOfflineSoundMetadataFromMap();
+}
+
+bool EditorSessionNativePresetRecallEditor::hasDestination() const
+{
+    return session_.transport->selectedDestinationID().has_value();
+}
+
+bool EditorSessionNativePresetRecallEditor::hasSource() const
+{
+    return session_.transport->selectedSourceID().has_value();
+}
+
+std::string EditorSessionNativePresetRecallEditor::routeUnavailableReason() const
+{
+    return session_.routeUnavailableReason(false, true);
+}
+
+std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t bank, uint8_t program,
+                                                                       const std::string& label)
+{
+    return session_.wireBankForProgramChange(bank, program, label);
+}
+
+std::vector<PCMProductID> EditorSessionNativePresetRecallEditor::wireProducts(const PCMEffect& sound,
+                                                                              const std::string& label)
+{
+    return session_.refuseAlgorithmOnPCM90Route(sound, label);
+}
+
+void EditorSessionNativePresetRecallEditor::selectProgram(
+    uint8_t wireBank, uint8_t program, std::function<void(const std::optional<std::string>& error)> selected)
+{
+    MIDISendCompletion completion = [selected = std::move(selected)](const MIDISendResult& result) {
+        selected(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
+    };
+    session_.sendProgramSelection(wireBank, program, session_.midiChannel(),
+                                  whileAlive(session_, std::move(completion)));
+}
+
+void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPreset& preset)
+{
+    session_.identity.currentDevicePreset = preset;
+}
+
+std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const
+{
+    if (!session_.metadata.usesFactoryContentFromDeviceMap || !session_.isLivePCM91Proven())
+        return std::nullopt;
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+double EditorSessionNativePresetRecallEditor::fadeSeconds() const
+{
+    return SnapshotFadeDuration::current(*session_.defaults_).seconds();
+}
+
+void EditorSessionNativePresetRecallEditor::setSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+}
+
+void EditorSessionNativePresetRecallEditor::adoptSound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+    session_.identity.loadedEffectBaseline = sound;
+    session_.setIsDirty(false);
+}
+
+void EditorSessionNativePresetRecallEditor::refreshDirtyState()
+{
+    session_.refreshDirtyState();
+}
+
+void EditorSessionNativePresetRecallEditor::publishUndoRedoState()
+{
+    session_.updateUndoRedoState();
+}
+
+void EditorSessionNativePresetRecallEditor::refreshParameterMetadata()
+{
+    session_.refreshParameterMetadata();
+}
+
+} // namespace ostrel

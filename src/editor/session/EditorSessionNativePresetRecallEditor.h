@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editor/session/snapshots/NativePresetRecall.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The editor and the device link as a Native Preset's recall sees them: the root owns one and
+// hands it to the recall.
+class EditorSessionNativePresetRecallEditor final : public NativePresetRecall::Editor {
+public:
+    explicit EditorSessionNativePresetRecallEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    bool isOffline() const override;
+    void takeOfflineSoundMetadata() override;
+    bool hasDestination() const override;
+    bool hasSource() const override;
+    std::string routeUnavailableReason() const override;
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
+    std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) override;
+    void selectProgram(uint8_t wireBank, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> selected) override;
+    void setDevicePreset(const PCMLibraryPreset& preset) override;
+    std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const override;
+    double fadeSeconds() const override;
+    void setSound(const PCMEffect& sound) override;
+    void adoptSound(const PCMEffect& sound) override;
+    void refreshDirtyState() override;
+    void publishUndoRedoState() override;
+    void refreshParameterMetadata() override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

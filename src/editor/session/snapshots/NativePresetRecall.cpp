@@ -1,0 +1,141 @@
+#include "editor/session/snapshots/NativePresetRecall.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+constexpr double metadataRefreshDelay = 0.35;
+} // namespace
+
+NativePresetRecall::NativePresetRecall(SessionContext& context, Editor& editor, KnownScalarTransitions& transitions)
+    : context_(context), editor_(editor), transitions_(transitions)
+{
+}
+
+void NativePresetRecall::recall(NativePresetRecallRequest request)
+{
+    const std::string name = request.preset.name;
+    const PCMLibraryPreset base = request.base;
+    if (editor_.isOffline()) {
+        forget();
+        editor_.takeOfflineSoundMetadata();
+        context_.showStatus("Offline · opened Native Preset " + name + " in the editor.");
+        return;
+    }
+    if (!editor_.hasDestination()) {
+        forget();
+        context_.showStatus("Opened Native Preset " + name + " offline because " + editor_.routeUnavailableReason() +
+                            ".");
+        return;
+    }
+    const auto wireBank = editor_.wireBank(base.bank, base.program, "Native Preset " + name + " synchronization");
+    if (!wireBank) {
+        forget();
+        context_.showStatus("Opened Native Preset " + name + " locally, but did not send its " +
+                            PCMLibraryPreset::locationLabel(base.bank, base.program) +
+                            " base until Read PCM proves this route is a VOR 91.");
+        return;
+    }
+    request.wireProducts = editor_.wireProducts(request.effect, "Native Preset " + name);
+    if (request.wireProducts.empty()) {
+        forget();
+        context_.showStatus("Opened Native Preset " + name +
+                            " locally, but its VOR 91-only scalar state is incompatible with this MIDI route.");
+        return;
+    }
+    context_.showStatus("Recalling " + PCMLibraryPreset::locationLabel(base.bank, base.program) + " " +
+                        request.preset.baseFactoryName + " for Native Preset " + name + " without Read PCM…");
+    editor_.selectProgram(*wireBank, base.program,
+                          [this, request = std::move(request)](const std::optional<std::string>& error) {
+                              baseSelected(request, error);
+                          });
+}
+
+void NativePresetRecall::baseSelected(const NativePresetRecallRequest& request, const std::optional<std::string>& error)
+{
+    if (!isCurrent(request))
+        return;
+    if (error) {
+        forget();
+        context_.showError("Native Preset is open in the editor, but PCM synchronization failed: " + *error);
+        return;
+    }
+    const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
+    editor_.setDevicePreset(request.base);
+    context_.log("Native Preset recalled factory base " + location);
+    context_.showStatus("PCM loaded base " + location + " " + request.base.name +
+                        " · applying every saved scalar value next…");
+    context_.after(editor_.timings().comparisonSnapshotBaseSettleDelay, [this, request] { applyScalars(request); });
+}
+
+void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)
+{
+    if (!isCurrent(request))
+        return;
+    const PCMEffect& target = request.effect;
+    std::optional<PCMEffect> known;
+    if (!isRegisterBank(request.base.bank))
+        if (auto factory = editor_.knownFactorySound(request.base.bank, request.base.program);
+            factory && factory->algorithmID == target.algorithmID)
+            known = std::move(factory);
+    const std::string location = PCMLibraryPreset::locationLabel(request.base.bank, request.base.program);
+    context_.showStatus(known ? "Applying the Native Preset's changes to " + location +
+                                    " with Fade; no Current Edit Buffer read or upload…"
+                              : std::string("Applying all Native Preset scalar values with Fade; no Current Edit "
+                                            "Buffer read or upload…"));
+    const PCMEffect start = known ? *known : request.previousEffect.value_or(target);
+    const bool knownStart = known.has_value();
+    WholeScalarSend send;
+    send.subject = "Native Preset " + request.preset.name;
+    send.inEditor = send.subject + " is in the editor";
+    send.location = location;
+    send.isCurrent = [this, id = request.recallID] { return pendingID_ == id; };
+    send.finished = [this, request, knownStart](const ScalarFadeTiming& timing, int count) {
+        finished(timing, count, request, knownStart);
+    };
+    send.leftValues = [this, request] {
+        forget();
+        editor_.setSound(request.effect);
+    };
+    send.failed = [this, request](const std::string& error) { failed(error, request); };
+    if (!transitions_.startWhole("Native Preset " + target.name, start, target, request.wireProducts, !knownStart,
+                                 knownStart, editor_.fadeSeconds(), std::move(send))) {
+        forget();
+        context_.showError("Native Preset is open in the editor, but its scalar synchronization could not start.");
+    }
+}
+
+void NativePresetRecall::finished(const ScalarFadeTiming& timing, int count, const NativePresetRecallRequest& request,
+                                  bool knownStart)
+{
+    if (!isCurrent(request))
+        return;
+    forget();
+    editor_.adoptSound(request.effect);
+    const std::string fade =
+        timing.effectiveDuration > 0 ? fmt::format(" over {:.2f} s", timing.effectiveDuration) : std::string();
+    context_.showStatus(fmt::format("Loaded Native Preset {} from {} · sent {}{} scalar values{}, no readback.",
+                                    request.preset.name,
+                                    PCMLibraryPreset::locationLabel(request.base.bank, request.base.program),
+                                    knownStart ? "" : "all ", count, fade));
+    context_.log("Applied Native Preset " + request.preset.name + " as scalar values");
+    editor_.publishUndoRedoState();
+    if (editor_.hasSource())
+        context_.after(metadataRefreshDelay, [this] { editor_.refreshParameterMetadata(); });
+}
+
+void NativePresetRecall::failed(const std::string& error, const NativePresetRecallRequest& request)
+{
+    if (!isCurrent(request))
+        return;
+    forget();
+    editor_.setSound(request.effect);
+    editor_.refreshDirtyState();
+    context_.showError("Native Preset is open in the editor, but its scalar synchronization failed: " + error);
+    editor_.publishUndoRedoState();
+}
+
+} // namespace ostrel

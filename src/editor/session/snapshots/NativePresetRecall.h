@@ -1,0 +1,93 @@
+#pragma once
+
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/snapshots/NativePresetRecallRequest.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// An opened Native Preset on the device: its factory base is selected, settles, and the saved
+// values go as a whole known-scalar send from the base's content, or every value when that content
+// is not known, over the user's Snapshot Fade.
+//
+// Phases of one recall, the preset's open holding the device from its start: selecting the base
+// -> settling -> sending the values -> idle, ended loaded, failed, or left in the editor (offline,
+// no route, values the device did not take). A read or a load that supersedes it forgets it.
+//
+// Called by the opening of a Native Preset, by supersession and by the edit gates; main thread
+// only.
+class NativePresetRecall {
+public:
+    // What the recall asks of the editor and the device link around it. The root implements it;
+    // the completions it is handed run only while the session exists.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        virtual bool isOffline() const = 0;
+        // Offline, the sound's names and Soft Row come from the device map.
+        virtual void takeOfflineSoundMetadata() = 0;
+        virtual bool hasDestination() const = 0;
+        virtual bool hasSource() const = 0;
+        // Why the route cannot carry the recall, in the user's words.
+        virtual std::string routeUnavailableReason() const = 0;
+        // The bank byte of the Program Change to `bank`; none until the route is proven to take it.
+        virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
+        // The products `sound` goes to on this route; none, with the error shown, when it must stay
+        // in the editor.
+        virtual std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) = 0;
+        // Sends the Program Change; `selected` gets the send's error, none when it went.
+        virtual void selectProgram(uint8_t wireBank, uint8_t program,
+                                   std::function<void(const std::optional<std::string>& error)> selected) = 0;
+        // The device holds `preset` now.
+        virtual void setDevicePreset(const PCMLibraryPreset& preset) = 0;
+        // The device map's factory sound at `bank`/`program` when the device is known to hold
+        // exactly that content.
+        virtual std::optional<PCMEffect> knownFactorySound(uint8_t bank, uint8_t program) const = 0;
+        // The user's Snapshot Fade, in seconds.
+        virtual double fadeSeconds() const = 0;
+        // The editor's sound becomes `sound`; adopted, it is also what edits are measured against.
+        virtual void setSound(const PCMEffect& sound) = 0;
+        virtual void adoptSound(const PCMEffect& sound) = 0;
+        virtual void refreshDirtyState() = 0;
+        virtual void publishUndoRedoState() = 0;
+        virtual void refreshParameterMetadata() = 0;
+    };
+
+    // All three outlive the recall (the session owns them).
+    NativePresetRecall(SessionContext& context, Editor& editor, KnownScalarTransitions& transitions);
+    NativePresetRecall(const NativePresetRecall&) = delete;
+    NativePresetRecall& operator=(const NativePresetRecall&) = delete;
+
+    // The open of the Native Preset recalled as `id` holds the device from now on.
+    void own(const UUID& id) { pendingID_ = id; }
+    // The recall was superseded: it no longer holds the device, and its late steps do nothing.
+    void forget() { pendingID_.reset(); }
+    const std::optional<UUID>& pending() const { return pendingID_; }
+    bool isRunning() const { return pendingID_.has_value(); }
+
+    // Brings the device to `request`'s sound, or says why it stays in the editor.
+    void recall(NativePresetRecallRequest request);
+
+private:
+    bool isCurrent(const NativePresetRecallRequest& request) const { return pendingID_ == request.recallID; }
+    void baseSelected(const NativePresetRecallRequest& request, const std::optional<std::string>& error);
+    void applyScalars(const NativePresetRecallRequest& request);
+    void finished(const ScalarFadeTiming& timing, int count, const NativePresetRecallRequest& request, bool knownStart);
+    void failed(const std::string& error, const NativePresetRecallRequest& request);
+
+    SessionContext& context_;
+    Editor& editor_;
+    KnownScalarTransitions& transitions_;
+    std::optional<UUID> pendingID_;
+};
+
+} // namespace ostrel

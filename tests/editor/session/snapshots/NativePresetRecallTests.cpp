@@ -1,0 +1,193 @@
+#include "editor/session/snapshots/NativePresetRecall.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeKnownScalarTransitionsEditor.h"
+#include "FakeScalarFadesEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel {
+namespace {
+
+// The editor and the device link around the recall: Program Changes wait until the test completes
+// them.
+class FakeRecallEditor : public NativePresetRecall::Editor {
+public:
+    struct Selection {
+        uint8_t wireBank;
+        uint8_t program;
+        std::function<void(const std::optional<std::string>&)> selected;
+    };
+    EditorSessionTimings sessionTimings;
+    bool offline = false;
+    bool destination = true;
+    bool provenRoute = true;
+    std::vector<PCMProductID> products{PCMProductID::pcm91};
+    std::optional<PCMEffect> factory;
+    std::vector<Selection> selections;
+    std::optional<PCMLibraryPreset> device;
+    std::vector<PCMEffect> sounds;
+    std::optional<PCMEffect> adopted;
+    int offlineMetadata = 0;
+    int metadataRefreshes = 0;
+
+    const EditorSessionTimings& timings() const override { return sessionTimings; }
+    bool isOffline() const override { return offline; }
+    void takeOfflineSoundMetadata() override { ++offlineMetadata; }
+    bool hasDestination() const override { return destination; }
+    bool hasSource() const override { return true; }
+    std::string routeUnavailableReason() const override { return "no MIDI output is selected"; }
+    std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override
+    {
+        return provenRoute ? std::optional<uint8_t>(bank) : std::nullopt;
+    }
+    std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override { return products; }
+    void selectProgram(uint8_t wireBank, uint8_t program,
+                       std::function<void(const std::optional<std::string>& error)> selected) override
+    {
+        selections.push_back({wireBank, program, std::move(selected)});
+    }
+    void setDevicePreset(const PCMLibraryPreset& preset) override { device = preset; }
+    std::optional<PCMEffect> knownFactorySound(uint8_t, uint8_t) const override { return factory; }
+    double fadeSeconds() const override { return 0; }
+    void setSound(const PCMEffect& sound) override { sounds.push_back(sound); }
+    void adoptSound(const PCMEffect& sound) override { adopted = sound; }
+    void refreshDirtyState() override {}
+    void publishUndoRedoState() override {}
+    void refreshParameterMetadata() override { ++metadataRefreshes; }
+};
+
+PCMEffect sound(uint16_t a, uint16_t b)
+{
+    PCMEffect effect;
+    effect.algorithmID = 1;
+    effect.type2Parameters = {a, b};
+    return effect;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        request.recallID = context.makeToken();
+        request.preset.name = "Warm";
+        request.preset.baseFactoryName = "Bright Hall";
+        request.base = PCMLibraryPreset{2, 15, "Bright Hall", "Halls"};
+        request.effect = sound(10, 20);
+        request.previousEffect = sound(0, 0);
+        recall.own(request.recallID);
+    }
+    // The base's Program Change went, and the device has settled on it.
+    void selectBase(const std::optional<std::string>& error = std::nullopt)
+    {
+        editor.selections.back().selected(error);
+        context.advance(editor.sessionTimings.comparisonSnapshotBaseSettleDelay);
+    }
+
+    FakeSessionContext context;
+    FakeScalarFadesEditor link;
+    ScalarFades fades{context, link};
+    FakeKnownScalarTransitionsEditor transitionEditor;
+    KnownScalarTransitions transitions{context, transitionEditor, fades};
+    FakeRecallEditor editor;
+    NativePresetRecall recall{context, editor, transitions};
+    NativePresetRecallRequest request;
+};
+
+TEST(NativePresetRecall, WithoutARouteThatTakesItTheSoundStaysInTheEditor)
+{
+    struct Case {
+        std::function<void(FakeRecallEditor&)> setUp;
+        std::string status;
+    };
+    const Case cases[] = {
+        {[](FakeRecallEditor& e) { e.offline = true; }, "Offline · opened Native Preset Warm in the editor."},
+        {[](FakeRecallEditor& e) { e.destination = false; },
+         "Opened Native Preset Warm offline because no MIDI output is selected."},
+        {[](FakeRecallEditor& e) { e.provenRoute = false; },
+         "Opened Native Preset Warm locally, but did not send its P2 1.5 base until Read PCM proves this route is a "
+         "VOR 91."},
+        {[](FakeRecallEditor& e) { e.products.clear(); },
+         "Opened Native Preset Warm locally, but its VOR 91-only scalar state is incompatible with this MIDI route."},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        c.setUp(f.editor);
+        f.recall.recall(f.request);
+        EXPECT_EQ(f.context.statuses.back(), c.status);
+        EXPECT_FALSE(f.recall.isRunning()) << c.status;
+        EXPECT_TRUE(f.editor.selections.empty()) << c.status;
+        EXPECT_EQ(f.editor.offlineMetadata, f.editor.offline ? 1 : 0);
+    }
+}
+
+TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEditorsOwn)
+{
+    struct Case {
+        std::optional<PCMEffect> factory;
+        std::string applying;
+        std::string loaded;
+        bool forceAll;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Applying all Native Preset scalar values with Fade; no Current Edit Buffer read or upload…",
+         "Loaded Native Preset Warm from P2 1.5 · sent all 2 scalar values, no readback.", true},
+        {sound(10, 0),
+         "Applying the Native Preset's changes to P2 1.5 with Fade; no Current Edit Buffer read or upload…",
+         "Loaded Native Preset Warm from P2 1.5 · sent 1 scalar values, no readback.", false},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.editor.factory = c.factory;
+        f.recall.recall(f.request);
+        ASSERT_EQ(f.editor.selections.size(), 1u);
+        EXPECT_EQ(f.editor.selections[0].program, 15);
+        EXPECT_EQ(f.context.statuses.back(), "Recalling P2 1.5 Bright Hall for Native Preset Warm without Read PCM…");
+
+        f.selectBase();
+        EXPECT_EQ(f.editor.device->id(), f.request.base.id());
+        EXPECT_EQ(f.context.statuses.back(), c.applying);
+        ASSERT_EQ(f.transitionEditor.frames.size(), 1u);
+        const auto& frame = f.transitionEditor.frames[0];
+        EXPECT_EQ(frame.plan.start, c.factory.value_or(sound(0, 0))) << "from the base's content when it is known";
+        EXPECT_EQ(frame.plan.forceAll, c.forceAll);
+        EXPECT_TRUE(f.recall.isRunning());
+
+        f.transitionEditor.finishFrame(c.forceAll ? 2 : 1, f.context.now());
+        EXPECT_FALSE(f.recall.isRunning());
+        EXPECT_EQ(f.editor.adopted, f.request.effect);
+        EXPECT_EQ(f.context.statuses.back(), c.loaded);
+        EXPECT_EQ(f.context.logLines.back(), "Applied Native Preset Warm as scalar values");
+        f.context.advance(0.35);
+        EXPECT_EQ(f.editor.metadataRefreshes, 1);
+    }
+}
+
+TEST(NativePresetRecall, AFailedStepLeavesTheSoundInTheEditorAndASupersededRecallDoesNothingMore)
+{
+    Fixture f;
+    f.recall.recall(f.request);
+    f.selectBase(std::string("the port closed"));
+    EXPECT_FALSE(f.recall.isRunning());
+    EXPECT_EQ(f.context.alert, "Native Preset is open in the editor, but PCM synchronization failed: the port closed");
+    EXPECT_TRUE(f.transitionEditor.frames.empty());
+
+    Fixture g;
+    g.recall.recall(g.request);
+    g.selectBase();
+    g.transitionEditor.frames.back().on.messageCompleted({{}, "Type 2 #0"}, std::string("timed out"), true);
+    EXPECT_FALSE(g.recall.isRunning());
+    EXPECT_EQ(g.editor.sounds, std::vector<PCMEffect>{g.request.effect});
+    EXPECT_EQ(g.context.alert, "Native Preset is open in the editor, but its scalar synchronization failed: timed out");
+
+    Fixture h;
+    h.recall.recall(h.request);
+    h.recall.forget();
+    h.selectBase();
+    EXPECT_FALSE(h.editor.device) << "a superseded recall's late Program Change changes nothing";
+    EXPECT_TRUE(h.transitionEditor.frames.empty());
+}
+
+} // namespace
+} // namespace ostrel
