@@ -74,8 +74,8 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     auto presets = factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
-    library.libraryPresets = std::move(presets);
-    library.libraryStatus = libraryCatalogStatus();
+    libraryScans_.presets() = std::move(presets);
+    libraryScans_.status() = libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
     reading.sysexDecodeQueue =

@@ -19,6 +19,7 @@
 #include "editor/session/EditorSessionEnvironment.h"
 #include "editor/session/EditorSessionIdentityState.h"
 #include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
+#include "editor/session/EditorSessionLibraryScansEditor.h"
 #include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionLiveEditor.h"
 #include "editor/session/EditorSessionLogState.h"
@@ -165,6 +166,8 @@ private:
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
+    EditorSessionLibraryScansEditor libraryScansEditor_{*this};
+    LibraryScans libraryScans_{context_, libraryScansEditor_, mainQueue(), *this};
 
 public:
     EditorSessionTimings timings;
@@ -172,7 +175,7 @@ public:
     EditorSessionIdentityState identity{*this};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
-    EditorSessionLibraryState library{*this};
+    EditorSessionLibraryState library{*this, libraryScans_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -368,8 +371,7 @@ public:
     void verboseRestoreWatchdogFired(const VerboseSuppressionRoute& route, uint64_t generation);
     bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const;
-    // Two Device IDs agree when either addresses every device (127) or they are equal.
-    static bool deviceIDsAgree(int a, int b) { return a == 127 || b == 127 || a == b; }
+    static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }
 
     // ---- The dispatcher of decoded messages (EditorSessionDispatch.cpp)
     void dispatchMessage(const PCM91Message& message, size_t byteCount, const ReceivedSysExCorrelation& correlation);
@@ -567,10 +569,8 @@ public:
     void publishParameterDisplayRevision();
     std::optional<bool> matchesMetadataDeviceID(uint8_t deviceID) const;
     void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt);
-    void endLibraryScan(const std::optional<UUID>& token);
     void endLibraryPresetLoad(const std::optional<UUID>& token);
     void endRegisterBankRequest(const std::optional<UUID>& token);
-    void handleLibrarySystemConfiguration(const UUID& token, const std::vector<PCMLibraryBank>& banks);
     void acceptEffectBankDump(const PCMEffectBankDump& dump, bool comparesArrivalToken,
                               const std::optional<UUID>& registerBankRequestTokenAtArrival);
     void abandonRegisterBankChain();
@@ -963,22 +963,10 @@ public:
     std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const;
 
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
-    using LibrarySlots = std::vector<std::pair<uint8_t, uint8_t>>; // (logical bank, program) in walk order
-    // The Library read (EditorSessionLibraryScan.cpp)
-    DeviceRequestLane libraryRequestLane{mainQueue(), deviceRequestSend()};
-    void readLibrary(bool readsRegisterBanks);
-    void sendLibraryRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
-                            const std::vector<uint8_t>& request);
-    void prepareLibraryInformationWalk(const UUID& token, const std::vector<PCMProductID>& products, size_t index,
-                                       uint8_t deviceID, const LibrarySlots& slots);
-    void libraryRequestSendResult(const VerboseSuppressionOutcome& outcome, const UUID& token,
-                                  const std::vector<PCMProductID>& products, size_t index, uint8_t deviceID,
-                                  const LibrarySlots& slots);
-    void continueLibraryScan(const UUID& token, const LibrarySlots& slots, size_t index, uint8_t deviceID);
-    void scheduleRegisterBanksAfterScan();
-    void startRegisterBanksAfterScan();
-    void stopLibraryScan(const UUID& token, const std::string& message);
-    bool libraryReadRouteChanged() const;
+    // The Library read, its bank and slot lists, status line and progress (library/LibraryScans)
+    LibraryScans& libraryScans() { return libraryScans_; }
+    const LibraryScans& libraryScans() const { return libraryScans_; }
+    void readLibrary(bool readsRegisterBanks) { libraryScans_.read(readsRegisterBanks); }
     // R0/R1 bank dumps (EditorSessionLibraryBanks.cpp)
     void requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> chain, std::function<void(bool)> completion);
     void requestEffectBankDump(const VerboseSuppressionOutcome& outcome, const UUID& token, const std::string& label,

@@ -31,10 +31,8 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     if (handleRegisterNameProbeFailure(header))
         return;
-    if (l.isScanningLibrary && header.product == PCMProductID::pcm91) {
-        ++l.libraryEmptySlotReplies; // the slot asked for holds no preset
+    if (libraryScans_.takeEmptySlotFailure(header.product))
         return;
-    }
 
     // A register request held back for the metadata reply lane has not been answered: what arrives
     // now answers a metadata request, and the lane's quiet wait starts again.
@@ -87,7 +85,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         exchangeOperationToken(std::nullopt, l.registerBankRequestToken,
                                [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
         abandonRegisterBankChain();
-        l.libraryStatus.setIfChanged("PCM rejected the complete R0/R1 bank request");
+        libraryScans_.status().setIfChanged("PCM rejected the complete R0/R1 bank request");
         setErrorText("VOR 91 returned Failure for the Effect Bank request.");
         closingLine();
         return;

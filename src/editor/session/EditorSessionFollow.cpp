@@ -93,7 +93,7 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
         r.pendingAmbiguousProgramSelection = PendingAmbiguousProgramSelection{wire, program};
         setLoadedLibraryPreset(std::nullopt);
     } else {
-        const auto& presets = library.libraryPresets.get();
+        const auto& presets = libraryScans_.presets().get();
         if (const auto index = presetNameInList(presets, logicalBank, program))
             preset = presets[*index];
         else

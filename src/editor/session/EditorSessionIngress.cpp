@@ -54,9 +54,7 @@ ReceivedSysExCorrelation EditorSession::correlationAtArrival(const std::vector<u
     }
 
     const auto& l = library;
-    if (l.libraryToken && l.libraryRequestSentToken == l.libraryToken && sameRoute(source, l.libraryReadSourceID) &&
-        sameRoute(destination, l.libraryReadDestinationID))
-        c.libraryTokenAtArrival = l.libraryToken;
+    c.libraryTokenAtArrival = libraryScans_.tokenAtArrival(source, destination);
     if (l.libraryLoadToken && l.libraryLoadRequestSentToken == l.libraryLoadToken && l.libraryLoadRequestRoute &&
         routeIsStillSelected(*l.libraryLoadRequestRoute))
         c.libraryLoadTokenAtArrival = l.libraryLoadToken;

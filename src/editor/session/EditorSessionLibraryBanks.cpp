@@ -85,7 +85,7 @@ void EditorSession::requestEffectBankDump(const VerboseSuppressionOutcome& outco
         return;
     if (!outcome.route) {
         giveUpRegisterBankRequest();
-        l.libraryStatus.setIfChanged("Could not prepare the MIDI link for the " + label + " bank dump");
+        libraryScans_.status().setIfChanged("Could not prepare the MIDI link for the " + label + " bank dump");
         setErrorText(outcome.error.errorDescription());
         return;
     }
@@ -104,11 +104,11 @@ void EditorSession::sendEffectBankRequest(const VerboseSuppressionRoute& route, 
     auto& l = library;
     if (!routeIsStillSelected(route)) {
         giveUpRegisterBankRequest();
-        l.libraryStatus.setIfChanged("The MIDI destination changed before the " + label + " request");
+        libraryScans_.status().setIfChanged("The MIDI destination changed before the " + label + " request");
         setErrorText(VerboseSuppressionError(VerboseSuppressionError::Kind::destinationChanged).what());
         return;
     }
-    l.libraryStatus.setIfChanged("Requested complete " + label + " bank · waiting for VOR 91…");
+    libraryScans_.status().setIfChanged("Requested complete " + label + " bank · waiting for VOR 91…");
     const int64_t baseline = transport->totalRawBytesReceived();
     l.registerBankRequestRoute = route;
     l.registerBankRequestSentToken = token;
@@ -131,7 +131,7 @@ void EditorSession::registerBankRequestSendFailed(const std::string& error, cons
     if (library.registerBankRequestToken != token)
         return;
     giveUpRegisterBankRequest();
-    library.libraryStatus.setIfChanged("The " + label + " bank request could not be sent");
+    libraryScans_.status().setIfChanged("The " + label + " bank request could not be sent");
     setErrorText(error);
 }
 
@@ -150,7 +150,7 @@ void EditorSession::bankDumpDidNotStart(const UUID& token, const std::string& la
                                 transport->bufferedSysExByteCount() < 1 && reading.pendingSysExDecodeCount < 1;
     if (nothingArrived) {
         giveUpRegisterBankRequest();
-        l.libraryStatus.setIfChanged("PCM did not answer the automatic " + label + " request");
+        libraryScans_.status().setIfChanged("PCM did not answer the automatic " + label + " request");
         setErrorText("Send the registers from the PCM front panel: Control 3.8 → MIDI Dump → Bank R0-R1, then press "
                      "Store. Keep the app open; over Bluetooth MIDI each bank takes about 2 minutes.");
         return;
@@ -182,7 +182,7 @@ void EditorSession::watchBankTransfer(const UUID& token, const std::string& labe
         return;
     const int64_t total = transport->totalRawBytesReceived();
     const int percent = registerBankReceivePercentSince(baseline);
-    l.libraryStatus.setIfChanged(fmt::format("Receiving {} bank from VOR 91 · {} %", label, percent));
+    libraryScans_.status().setIfChanged(fmt::format("Receiving {} bank from VOR 91 · {} %", label, percent));
     l.registerBankReceivePercent.setIfChanged(percent);
     const bool active = total > lastTotal || transport->isReceivingSysEx() || transport->bufferedSysExByteCount() > 0 ||
                         reading.pendingSysExDecodeCount > 0;
@@ -199,7 +199,7 @@ void EditorSession::watchBankTransfer(const UUID& token, const std::string& labe
         return;
     }
     giveUpRegisterBankRequest();
-    l.libraryStatus.setIfChanged("The " + label + " bank transfer did not finish");
+    libraryScans_.status().setIfChanged("The " + label + " bank transfer did not finish");
     setErrorText("PCM started the " + label +
                  " bank dump, but no complete compatible Effect Bank Dump arrived before the transfer deadline.");
 }
@@ -341,7 +341,7 @@ void EditorSession::acceptEffectBankDump(const PCMEffectBankDump& dump, bool fro
         writeRegisterBankCache(l.receivedRegisterBanks.at(bank), now);
     }
     refreshSnapshotStatus();
-    l.libraryStatus.setIfChanged(fmt::format("Loaded {} · {} presets from VOR 91 bank dump",
+    libraryScans_.status().setIfChanged(fmt::format("Loaded {} · {} presets from VOR 91 bank dump",
                                              PCMLibraryPreset::bankLabel(bank), count));
     log(fmt::format("Received {} bank {}, product {:02X}, with {} effects", dump.bankLabel, dump.bank,
                     rawValue(dump.header.product), dump.effects.size()));

@@ -190,7 +190,7 @@ void EditorSession::applyRegisterNameProbeReply(const std::string& slotID, const
     const auto load = std::move(l.registerNameProbe->continuation);
     l.registerNameProbe.reset();
     log("Name of " + slotID + ": " + detail);
-    const auto& presets = l.libraryPresets.get();
+    const auto& presets = libraryScans_.presets().get();
     const auto it =
         std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) { return p.id() == slotID; });
     if (it == presets.end())
@@ -209,7 +209,7 @@ bool EditorSession::handleRegisterNameProbeFailure(const PCMSysExHeader& header)
         !(header.deviceID == 127 || header.deviceID == deviceID()))
         return false;
     const std::string slot = probe->id;
-    l.libraryPresets.modify([&](auto& presets) {
+    libraryScans_.presets().modify([&](auto& presets) {
         for (auto& preset : presets)
             if (preset.id() == slot && preset.name != "Empty register")
                 preset.name = "Empty register";

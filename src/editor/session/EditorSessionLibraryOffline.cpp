@@ -45,7 +45,7 @@ bool EditorSession::canSendOfflineRegisters() const
     const auto& l = library;
     return !commands.offlineMode && transport->selectedDestinationID() && !l.offlineRegisterSend.get() &&
            !l.storeRangeJob.get() && !l.pendingRegisterWriteToken && !isReadingCurrentBuffer() &&
-           !l.isScanningLibrary && !l.pcmStillSendingBank.get();
+           !libraryScans_.isScanning() && !l.pcmStillSendingBank.get();
 }
 
 void EditorSession::sendOfflineRegisterBank(uint8_t bank, bool backupFirst)
@@ -64,7 +64,7 @@ void EditorSession::sendOfflineRegisterBank(uint8_t bank, bool backupFirst)
     }
     if (l.offlineRegisterSend.get() || l.pendingRegisterWriteToken)
         return;
-    if (isReadingCurrentBuffer() || l.isScanningLibrary) {
+    if (isReadingCurrentBuffer() || libraryScans_.isScanning()) {
         setReadStatus(fmt::format("Send R{} waits: the PCM is being read. Try again when it finishes.", n));
         return;
     }

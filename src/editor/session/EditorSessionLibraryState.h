@@ -5,6 +5,7 @@
 #include "editor/session/PCMLibraryBank.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/library/LibraryScans.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -82,9 +83,10 @@ struct RegisterNameProbe {
 
 // The Library lists, the register banks received from the device and the offline registers.
 struct EditorSessionLibraryState {
-    explicit EditorSessionLibraryState(ObservableObject& owner)
-        : libraryBanks(owner, PCMLibraryBank::all()), libraryPresets(owner, {}), libraryStatus(owner, {}),
-          libraryProgress(owner, 0.0), isScanningLibrary(owner, false), registerBankDumpDates(owner, {}),
+    EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans)
+        : libraryBanks(scans.banks()), libraryPresets(scans.presets()), libraryStatus(scans.status()),
+          libraryProgress(scans.progress()), isScanningLibrary(scans.scanning()),
+          libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(owner, {}),
           nativePresetFiles(owner, {}), nativePresetsDownloading(owner, 0), registerBankReceivePercent(owner, std::nullopt),
           pcmStillSendingBank(owner, std::nullopt), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {}),
           storeRangeJob(owner, std::nullopt), lastStoredRegister(owner, std::nullopt),
@@ -92,11 +94,13 @@ struct EditorSessionLibraryState {
     {
     }
 
-    Published<std::vector<PCMLibraryBank>> libraryBanks;
-    Published<std::vector<PCMLibraryPreset>> libraryPresets;
-    Published<std::string> libraryStatus;
-    Published<double> libraryProgress;
-    Published<bool> isScanningLibrary;
+    // The Library read's lists, status line and progress, owned by the read.
+    Published<std::vector<PCMLibraryBank>>& libraryBanks;
+    Published<std::vector<PCMLibraryPreset>>& libraryPresets;
+    Published<std::string>& libraryStatus;
+    Published<double>& libraryProgress;
+    Published<bool>& isScanningLibrary;
+    const std::optional<UUID>& libraryScanStartedToken; // the read whose walk has begun
     Published<std::map<uint8_t, TimePoint>> registerBankDumpDates;
     Published<std::vector<NativePresetLibraryItem>> nativePresetFiles;
     Published<int> nativePresetsDownloading;
@@ -113,17 +117,6 @@ struct EditorSessionLibraryState {
     std::map<std::string, PCMEffect> bankDumpEffects; // by slot id "bank:program"
     std::map<uint8_t, PCM91SnapshotBank> receivedRegisterBanks;
 
-    // The Library read: System Configuration, then one Effect Information request per slot.
-    std::optional<UUID> libraryToken;
-    std::optional<UUID> libraryRequestSentToken;
-    std::optional<UUID> libraryScanStartedToken;
-    std::optional<uint8_t> libraryReadDeviceID;
-    std::optional<std::string> libraryReadSourceID;
-    std::optional<std::string> libraryReadDestinationID;
-    std::set<std::string> libraryRequestedPresetIDs;
-    std::set<std::string> libraryConfirmedIDs;
-    int libraryEmptySlotReplies = 0;
-    bool libraryScanReadsRegisterBanks = true;
     std::optional<RegisterNameProbe> registerNameProbe;
     std::optional<std::string> registerNameProbeBypassID; // the slot whose next load skips the probe
 

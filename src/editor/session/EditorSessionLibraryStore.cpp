@@ -215,7 +215,7 @@ void EditorSession::presetFileStoreMessage(uint8_t bank, uint8_t program, const 
 {
     recordRegisterContents(bank, program, name, ParameterCatalog::algorithmName(written.algorithmID), written);
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
-    library.libraryStatus.setIfChanged("Loaded preset file into " + label + " · " + name);
+    libraryScans_.status().setIfChanged("Loaded preset file into " + label + " · " + name);
     setReadStatus("Stored " + label + " " + name + " in PCM.");
     log("Stored " + label + " " + name + " in PCM");
 }
@@ -283,7 +283,7 @@ void EditorSession::renameOfflineRegisterSlot(uint8_t bank, uint8_t program, con
     if (const auto& loaded = loadedLibraryPreset(); loaded && loaded->bank == bank && loaded->program == program)
         setLoadedLibraryPreset(PCMLibraryPreset{bank, program, renamed, algorithmName});
     const std::string text = "Offline · renamed " + label + " to " + renamed;
-    library.libraryStatus.setIfChanged(text);
+    libraryScans_.status().setIfChanged(text);
     setReadStatus(text + " in the offline bank. Send R0/R1 puts it into the PCM.");
     log("Offline: renamed " + label + " to " + renamed);
 }
@@ -308,7 +308,7 @@ PCMLibraryPreset EditorSession::recordRegisterContents(uint8_t bank, uint8_t pro
                                                        const std::string& algorithmName, const PCMEffect& written)
 {
     const PCMLibraryPreset entry{bank, program, name, algorithmName};
-    library.libraryPresets.modify([&](auto& presets) {
+    libraryScans_.presets().modify([&](auto& presets) {
         auto it = std::find_if(presets.begin(), presets.end(),
                                [&](const PCMLibraryPreset& p) { return p.bank == bank && p.program == program; });
         if (it != presets.end())
@@ -340,7 +340,7 @@ void EditorSession::didStoreInRegister(uint8_t bank, uint8_t program, const std:
         l.registerBankDumpDates.modify([&](auto& dates) { dates[bank] = now; });
         writeRegisterBankCache(l.receivedRegisterBanks.at(bank), now);
     }
-    l.libraryStatus.setIfChanged("Stored " + PCMLibraryPreset::locationLabel(bank, program) + " " + stored);
+    libraryScans_.status().setIfChanged("Stored " + PCMLibraryPreset::locationLabel(bank, program) + " " + stored);
 }
 
 void EditorSession::completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_t bank, uint8_t program,
@@ -509,7 +509,7 @@ void EditorSession::finishRegisterCopy(const PCMLibraryPreset& source, uint8_t b
         recordRegisterContents(bank, program, name, source.algorithmName, *effect());
     } else {
         const PCMLibraryPreset entry{bank, program, name, source.algorithmName};
-        l.libraryPresets.modify([&](auto& presets) {
+        libraryScans_.presets().modify([&](auto& presets) {
             auto found = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
                 return p.bank == bank && p.program == program;
             });
@@ -520,8 +520,8 @@ void EditorSession::finishRegisterCopy(const PCMLibraryPreset& source, uint8_t b
         });
     }
     const std::string destination = PCMLibraryPreset::locationLabel(bank, program);
-    l.libraryStatus.setIfChanged("Copied " + PCMLibraryPreset::locationLabel(source.bank, source.program) + " to " +
-                                 destination + " " + name);
+    libraryScans_.status().setIfChanged("Copied " + PCMLibraryPreset::locationLabel(source.bank, source.program) +
+                                        " to " + destination + " " + name);
     setReadStatus("Stored " + destination + " " + name + " in PCM.");
     log("Stored " + destination + " " + name + " in PCM");
 }

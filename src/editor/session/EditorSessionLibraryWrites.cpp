@@ -207,7 +207,7 @@ void EditorSession::writeRegister(const PCMEffect& effect, const PCMLibraryPrese
         auto& l = self->library;
         const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
         const PCMLibraryPreset renamed{preset.bank, preset.program, name, preset.algorithmName};
-        l.libraryPresets.modify([&](auto& presets) {
+        self->libraryScans_.presets().modify([&](auto& presets) {
             auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
                 return p.bank == preset.bank && p.program == preset.program;
             });
@@ -220,7 +220,7 @@ void EditorSession::writeRegister(const PCMEffect& effect, const PCMLibraryPrese
         }
         if (const auto& loaded = self->loadedLibraryPreset(); loaded && loaded->id() == preset.id())
             self->setLoadedLibraryPreset(renamed);
-        l.libraryStatus.setIfChanged("Renamed " + label + " to " + name);
+        self->libraryScans_.status().setIfChanged("Renamed " + label + " to " + name);
         self->setReadStatus("Renamed " + label + " to " + name + " in PCM.");
     };
     const auto failure = [weak = weak_from_this()](const std::string&) {

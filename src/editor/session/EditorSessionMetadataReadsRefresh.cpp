@@ -49,7 +49,7 @@ std::optional<bool> EditorSession::refreshParameterDisplay(uint8_t type, int off
         return std::nullopt;
     const PCMParameterKey key{type, offset};
     if (m.metadataToken || reading.activeReadToken || library.libraryLoadToken || unkeyedRequestOwnsTheWire() ||
-        library.libraryToken || m.parameterDisplayResponseDrains.count(key))
+        libraryScans_.isReading() || m.parameterDisplayResponseDrains.count(key))
         return true;
     if (live_.remainingPostWriteSettle(key) > 0) {
         m.displayRefreshPendingValues[key] = value;
@@ -116,7 +116,7 @@ void EditorSession::deferParameterDisplayRefreshDuringRead(const PCMParameterKey
     if (pending == m.displayRefreshPendingValues.end())
         return;
     if (reading.activeReadToken || library.libraryLoadToken || library.registerBankRequestToken ||
-        library.libraryToken) {
+        libraryScans_.isReading()) {
         log("Deferred parameter-display refresh during a reply-heavy PCM read");
         scheduleParameterDisplayRefresh(key);
         return;

@@ -21,12 +21,8 @@ void EditorSessionOfflineEditor::stopDeviceWork()
     s.endRegisterBankRequest(std::exchange(library.registerBankRequestToken, std::nullopt));
     s.abandonRegisterBankChain();
     s.pauseCompetingRequestsForRead();
-    if (library.isScanningLibrary) {
-        s.endLibraryScan(std::exchange(library.libraryToken, std::nullopt));
-        library.libraryScanStartedToken.reset();
-        library.isScanningLibrary.setIfChanged(false);
-        library.libraryProgress.setIfChanged(0.0);
-    }
+    if (s.libraryScans().isScanning())
+        s.libraryScans().cancel();
 }
 
 void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()

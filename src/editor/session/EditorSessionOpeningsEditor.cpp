@@ -114,11 +114,11 @@ void EditorSessionOpeningsEditor::setMidiChannel(int channel)
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     auto& library = session_.library;
-    library.libraryBanks.setIfChanged(PCMLibraryBank::all());
+    session_.libraryScans().banks().setIfChanged(PCMLibraryBank::all());
     auto presets = session_.factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
-    library.libraryPresets.setIfChanged(std::move(presets));
+    session_.libraryScans().presets().setIfChanged(std::move(presets));
     library.bankDumpEffects.clear();
     library.registerBankDumpDates.setIfChanged({});
     library.receivedRegisterBanks.clear();
@@ -132,7 +132,7 @@ void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91Sna
 
 void EditorSessionOpeningsEditor::setLibraryStatus(const std::string& text)
 {
-    session_.library.libraryStatus = text;
+    session_.libraryScans().status() = text;
 }
 
 void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& dump)

@@ -228,13 +228,9 @@ void EditorSession::pauseCompetingRequestsForRead()
     m.displayRefreshTokens.clear();
     m.displayRefreshPendingValues.clear();
     m.displayRefreshLastAttemptAt.clear();
-    if (library.libraryToken) {
-        exchangeOperationToken(std::nullopt, library.libraryToken,
-                               [this](const std::optional<UUID>& old) { endLibraryScan(old); });
-        library.libraryScanStartedToken.reset();
-        library.isScanningLibrary.setIfChanged(false);
-        library.libraryProgress.setIfChanged(0.0);
-        library.libraryStatus.setIfChanged("Library scan paused for a reply-heavy PCM read.");
+    if (libraryScans_.isReading()) {
+        libraryScans_.cancel();
+        libraryScans_.status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
     }
 }
 

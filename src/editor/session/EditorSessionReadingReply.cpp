@@ -107,7 +107,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         f.externalReadBack = r.externalProgramSelectionAwaitingReadback;
         if (const auto& ambiguous = r.pendingAmbiguousProgramSelection) {
             if (const auto bank = resolvedLogicalBank(dump.header.product, ambiguous->wireBank)) {
-                const auto& presets = l.libraryPresets.get();
+                const auto& presets = libraryScans_.presets().get();
                 if (const auto index = presetNameInList(presets, *bank, ambiguous->program))
                     f.resolvedChannelSelection = presets[*index];
                 else

@@ -91,20 +91,20 @@ void EditorSession::restoreRegisterBankCache()
         installRegisterBankInLibrary(dump.logicalBank, dump.bank.effects);
     }
     refreshSnapshotStatus();
-    library.libraryStatus = "Restored saved R0/R1 names · " + lastMIDIDumpText();
+    libraryScans_.status() = "Restored saved R0/R1 names · " + lastMIDIDumpText();
     log("Restored " + std::to_string(cache.banks.size()) + " register bank dump(s) from local cache");
 }
 
 void EditorSession::installRegisterBankInLibrary(uint8_t logicalBank, std::span<const PCMEffect> effects)
 {
-    const auto& banks = library.libraryBanks.get();
+    const auto& banks = libraryScans_.banks().get();
     if (std::none_of(banks.begin(), banks.end(), [&](const PCMLibraryBank& b) { return b.id == logicalBank; })) {
         auto updated = banks;
         updated.push_back({logicalBank, 50, false});
         std::stable_sort(updated.begin(), updated.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-        library.libraryBanks = std::move(updated);
+        libraryScans_.banks() = std::move(updated);
     }
-    auto presets = library.libraryPresets.get();
+    auto presets = libraryScans_.presets().get();
     // A register bank has 50 slots; whatever a damaged record carries beyond them has no place.
     const auto slots = registerSlotEffects(effects);
     for (size_t program = 0; program < slots.size(); ++program) {
@@ -126,7 +126,7 @@ void EditorSession::installRegisterBankInLibrary(uint8_t logicalBank, std::span<
             presets.push_back(entry);
     }
     std::stable_sort(presets.begin(), presets.end(), libraryOrderPrecedes);
-    library.libraryPresets = std::move(presets);
+    libraryScans_.presets() = std::move(presets);
 }
 
 std::string EditorSession::lastMIDIDumpText() const

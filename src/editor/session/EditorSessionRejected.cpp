@@ -111,7 +111,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         exchangeOperationToken(std::nullopt, l.registerBankRequestToken,
                                [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
         abandonRegisterBankChain();
-        l.libraryStatus.setIfChanged("PCM returned an invalid Effect Bank Dump");
+        libraryScans_.status().setIfChanged("PCM returned an invalid Effect Bank Dump");
         setErrorText(desc);
         log("Rejected Effect Bank Dump: " + desc);
         return;

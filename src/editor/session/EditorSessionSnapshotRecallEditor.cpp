@@ -116,14 +116,11 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     l.pendingRegisterCopy.reset();
-    const bool wasReading = l.libraryToken || l.registerBankRequestToken;
-    s.endLibraryScan(std::exchange(l.libraryToken, std::nullopt));
-    l.libraryScanStartedToken.reset();
-    l.isScanningLibrary.setIfChanged(false);
-    l.libraryProgress.setIfChanged(0.0);
+    const bool wasReading = s.libraryScans().isReading() || l.registerBankRequestToken;
+    s.libraryScans().cancel();
     s.endRegisterBankRequest(std::exchange(l.registerBankRequestToken, std::nullopt));
     if (wasReading)
-        l.libraryStatus.setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
+        s.libraryScans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
     auto& m = s.metadata;
     s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
     m.priorityDisplayToken.reset();

@@ -19,6 +19,12 @@ struct VerboseSuppressionRoute {
     friend bool operator==(const VerboseSuppressionRoute&, const VerboseSuppressionRoute&) = default;
 };
 
+// Two Device IDs agree when either addresses every device (127) or they are equal.
+inline bool deviceIDsAgree(int a, int b)
+{
+    return a == 127 || b == 127 || a == b;
+}
+
 struct VerboseSuppressionRouteHash {
     size_t operator()(const VerboseSuppressionRoute& route) const noexcept
     {

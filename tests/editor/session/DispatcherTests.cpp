@@ -261,7 +261,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
 {
     const auto none = [](ReadingHarness&) { return ReceivedSysExCorrelation{}; };
     const auto scan = [](ReadingHarness& h) {
-        h.s().library.isScanningLibrary = true;
+        h.s().readLibrary(false);
         return ReceivedSysExCorrelation{};
     };
     const auto registerWrite = [](ReadingHarness& h) {
@@ -293,12 +293,12 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          scan,
          header(pcm91, 0, 0x7C),
          {},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().library.libraryEmptySlotReplies, 1); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().libraryScans().emptySlotReplies(), 1); }},
         {"a PCM 90 Failure during a scan is not an empty slot",
          scan,
          header(pcm90, 0, 0x7C),
          {"Unmatched PCM Failure response; no active read or register write", closing},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().library.libraryEmptySlotReplies, 0); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().libraryScans().emptySlotReplies(), 0); }},
         {"nothing running",
          none,
          header(pcm91, 0, 0x7C),
@@ -355,16 +355,16 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          {}},
         {"the exact Follow read from another Device ID",
          [](ReadingHarness& h) {
+             h.s().readLibrary(false);
              auto& r = h.s().reading;
              r.externalProgramSelectionAwaitingReadback = true;
              r.productQualifiedExternalSelection = ProductQualifiedExternalSelection{1, 2, 1, pcm91, 2};
              r.pendingExternalFollowSelection = PendingExternalFollowSelection{1, 2};
-             h.s().library.isScanningLibrary = true;
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 3, 0x7C),
          {"Ignored Failure from another product/Device ID during the exact 0x15 Follow read"},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().library.libraryEmptySlotReplies, 0); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().libraryScans().emptySlotReplies(), 0); }},
         {"a declined Soft Row assignment",
          [](ReadingHarness& h) {
              auto& s = h.s();
@@ -580,14 +580,10 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
     s.dispatchMessage(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Received system configuration");
 
-    const UUID scan = s.makeToken();
-    l.libraryToken = scan;
-    l.libraryRequestSentToken = scan;
-    l.libraryReadDeviceID = 0;
-    l.libraryReadSourceID = s.transport->selectedSourceID();
-    l.libraryReadDestinationID = s.transport->selectedDestinationID();
+    s.readLibrary(false);
     s.dispatchMessage(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
+    h.advance(0.1); // the request is out
     const auto arrival = s.correlationAtArrival(failureMessage());
     s.dispatchMessage(configuration(pcm91, {}), 175, arrival);
     EXPECT_EQ(newestLog(s), "Ignored System Configuration from another product/Device ID");
@@ -609,29 +605,27 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
         s.dispatchMessage(PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
     };
     l.bankDumpEffects["9:3"] = effectNamed("Old Name  ");
-    l.isScanningLibrary = true;
+    h.device.dropNextReplies(1000); // the walk's own requests stay unanswered
+    s.readLibrary(false);
     info(pcm91, 9, 3, "New Name");
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
     EXPECT_FALSE(l.bankDumpEffects.count("9:3")); // the cached register effect the device contradicts goes anyway
 
-    const UUID scan = s.makeToken();
-    l.libraryToken = scan;
-    l.libraryRequestSentToken = scan;
-    l.libraryReadDeviceID = 0;
-    l.libraryReadSourceID = s.transport->selectedSourceID();
-    l.libraryReadDestinationID = s.transport->selectedDestinationID();
-    l.libraryRequestedPresetIDs = {"0:7"};
+    h.advance(1.6); // the walk has asked for R0 0.0
     const auto arrival = s.correlationAtArrival(failureMessage());
-    info(pcm90, 0, 7, "From PCM 90", arrival);
+    info(pcm90, 5, 0, "From PCM 90", arrival);
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
-    info(pcm91, 0, 7, "Scanned", arrival);
+    info(pcm91, 9, 0, "Scanned", arrival);
     EXPECT_EQ(l.libraryStatus.get(), "550 slots shown · 1 confirmed from VOR 91");
-    EXPECT_EQ(l.libraryPresets.get()[7], (PCMLibraryPreset{0, 7, "Scanned", "Chamber"}));
+    const auto entry = [&](uint8_t bank, uint8_t program) {
+        const auto& presets = l.libraryPresets.get();
+        return presets[*EditorSession::presetNameInList(presets, bank, program)];
+    };
+    EXPECT_EQ(entry(9, 0), (PCMLibraryPreset{9, 0, "Scanned", "Chamber"}));
 
-    l.isScanningLibrary = false;
+    s.libraryScans().cancel();
     info(pcm90, 5, 2, "Register"); // outside a scan any reply updates its slot: R0 on a PCM 90
-    const auto& presets = l.libraryPresets.get();
-    EXPECT_EQ(presets[*EditorSession::presetNameInList(presets, 9, 2)].name, "Register");
+    EXPECT_EQ(entry(9, 2).name, "Register");
     EXPECT_EQ(l.libraryStatus.get(), "550 slots · 1 confirmed from VOR 91");
 
     std::optional<PCMLibraryPreset> probed;

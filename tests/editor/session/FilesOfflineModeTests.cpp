@@ -69,14 +69,15 @@ TEST(FilesOfflineMode, SwitchingOnWithoutAnEffectStillEndsTheLibraryScan)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->library.libraryToken = s->makeToken();
-    s->library.isScanningLibrary = true;
-    s->library.libraryProgress = 0.4;
+    s->readLibrary(false);
+    h.queue.advance(1.7); // past the bank list's wait: the walk has begun
+    ASSERT_TRUE(s->library.isScanningLibrary);
+    ASSERT_GT(s->library.libraryProgress, 0.0);
 
     s->setOfflineMode(true);
     EXPECT_FALSE(s->commands.offlineSoundUsesMap);
     EXPECT_FALSE(s->commands.offlineSoundAwaitsSend);
-    EXPECT_FALSE(s->library.libraryToken);
+    EXPECT_FALSE(s->libraryScans().isReading());
     EXPECT_FALSE(s->library.isScanningLibrary);
     EXPECT_EQ(s->library.libraryProgress, 0.0);
     EXPECT_EQ(s->readStatus(), offlineText);

@@ -54,12 +54,13 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     EXPECT_FALSE(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival);
     EXPECT_FALSE(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival);
 
-    // With no route at all, a Library read captured without one is still the running read.
+    // A Library read owns what arrives on the route it captured once its request is out.
+    s.readLibrary(false);
+    h.advance(0.1);
+    ASSERT_TRUE(s.libraryScans().token());
+    EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryTokenAtArrival, s.libraryScans().token());
     h.wire->setConnected(false);
-    const UUID scan = s.makeToken();
-    s.library.libraryToken = scan;
-    s.library.libraryRequestSentToken = scan;
-    EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryTokenAtArrival, scan);
+    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).libraryTokenAtArrival);
     EXPECT_FALSE(s.correlationAtArrival(failureMessage()).productProofRouteAtArrival);
 }
 

@@ -54,7 +54,7 @@ TEST(LibraryScan, ASilentConfigurationFallsBackAndStopsWhenTheFirst24SlotsAreEmp
     EXPECT_EQ(requests.back(), (std::pair<int, int>{9, 23}));
     EXPECT_FALSE(h.s().library.isScanningLibrary);
     EXPECT_EQ(h.s().library.libraryProgress.get(), 0.0);
-    EXPECT_EQ(h.s().library.libraryEmptySlotReplies, 24);
+    EXPECT_EQ(h.s().libraryScans().emptySlotReplies(), 24);
     EXPECT_EQ(h.s().library.libraryStatus.get(), "PCM answered none of the first 24 requests · requesting R0/R1 banks…");
     EXPECT_TRUE(logContains(h.s(), "Stopped library scan: PCM did not answer Effect Information requests"));
     EXPECT_FALSE(h.s().errorText());
@@ -97,9 +97,10 @@ TEST(LibraryScan, LateAndForeignRepliesDoNotSteerTheWalk)
     h.device.programs[{9, 0}] = effectNamed("First User", 2);
     h.s().readLibrary(false);
     h.advance(1.6);
-    const UUID token = *h.s().library.libraryToken;
+    const UUID token = *h.s().libraryScans().token();
     // A bank list arriving after the walk began is ignored.
-    h.s().handleLibrarySystemConfiguration(token, {PCMLibraryBank{9, 50, false}});
+    const PCMSysExHeader configuration{PCMProductID::pcm90, 0, PCM91SysEx::systemConfigurationMessageID};
+    h.s().libraryScans().systemConfigurationArrived({PCMLibraryBank{9, 50, false}}, configuration, token);
     EXPECT_EQ(h.s().library.libraryBanks.get(), PCMLibraryBank::all());
     // A name for a slot this scan did not ask for is not taken.
     h.fromDevice(effectInformation(2, 30, "Unasked"));
@@ -112,7 +113,7 @@ TEST(LibraryScan, LateAndForeignRepliesDoNotSteerTheWalk)
     EXPECT_FALSE(h.s().library.isScanningLibrary);
     EXPECT_EQ(h.s().library.libraryStatus.get(), "Library scan failed");
     EXPECT_EQ(h.s().errorText(), "The MIDI destination changed during the Library read.");
-    EXPECT_EQ(h.s().library.libraryConfirmedIDs, std::set<std::string>{"9:0"});
+    EXPECT_EQ(h.s().libraryScans().confirmedIDs(), std::set<std::string>{"9:0"});
     EXPECT_EQ(libraryEntry(h.s(), 9, 0)->name, "First User");
 }
 
@@ -145,7 +146,7 @@ TEST(LibraryScan, ScansThatCannotStart)
     ASSERT_TRUE(h.s().errorText());
     EXPECT_EQ(*h.s().errorText(),
               "The Library read was not started because " + h.s().routeUnavailableReason(true, true) + ".");
-    EXPECT_FALSE(h.s().library.libraryToken);
+    EXPECT_FALSE(h.s().libraryScans().isReading());
     EXPECT_TRUE(h.wire->sentSysEx().empty());
 }
 

@@ -175,14 +175,14 @@ TEST(ParameterDisplayRefresh, AReplyHeavyReadDefersTheRefreshAndKeepsItsValue)
 {
     DisplayHarness h;
     auto& s = h.s();
-    s.library.libraryToken = s.makeToken();
+    s.reading.activeReadToken = s.makeToken();
     s.metadata.displayRefreshPendingValues[five] = PCMParameterValue{false, 3, 0};
     s.scheduleParameterDisplayRefresh(five);
     h.advance(0.2);
     EXPECT_TRUE(logContains(s, "Deferred parameter-display refresh during a reply-heavy PCM read"));
     EXPECT_EQ(h.requestCount(displayID), 0u);
     EXPECT_TRUE(s.metadata.displayRefreshPendingValues.count(five));
-    s.library.libraryToken.reset();
+    s.reading.activeReadToken.reset();
     h.advance(0.2);
     EXPECT_EQ(h.requestCount(displayID), 1u);
     EXPECT_FALSE(s.metadata.displayRefreshPendingValues.count(five));

@@ -51,10 +51,4 @@ public:
     virtual void finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
 };
 
-// 127 addresses every device: it agrees with any Device ID.
-inline bool deviceIDsAgree(int a, int b)
-{
-    return a == 127 || b == 127 || a == b;
-}
-
 } // namespace ostrel
