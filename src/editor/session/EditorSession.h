@@ -19,7 +19,7 @@
 #include "editor/session/EditorSessionEnvironment.h"
 #include "editor/session/EditorSessionIdentityState.h"
 #include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
-#include "editor/session/EditorSessionLibraryScansEditor.h"
+#include "editor/session/EditorSessionLibraryEditor.h"
 #include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionLiveEditor.h"
 #include "editor/session/EditorSessionLogState.h"
@@ -166,8 +166,9 @@ private:
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
-    EditorSessionLibraryScansEditor libraryScansEditor_{*this};
-    LibraryScans libraryScans_{context_, libraryScansEditor_, mainQueue(), *this};
+    EditorSessionLibraryEditor libraryEditor_{*this};
+    LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
+    RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
 
 public:
     EditorSessionTimings timings;
@@ -175,7 +176,7 @@ public:
     EditorSessionIdentityState identity{*this};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
-    EditorSessionLibraryState library{*this, libraryScans_};
+    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -570,10 +571,8 @@ public:
     std::optional<bool> matchesMetadataDeviceID(uint8_t deviceID) const;
     void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt);
     void endLibraryPresetLoad(const std::optional<UUID>& token);
-    void endRegisterBankRequest(const std::optional<UUID>& token);
     void acceptEffectBankDump(const PCMEffectBankDump& dump, bool comparesArrivalToken,
                               const std::optional<UUID>& registerBankRequestTokenAtArrival);
-    void abandonRegisterBankChain();
     void applyRegisterNameProbeReply(const std::string& slotID, const std::string& quotedName);
     bool handleRegisterNameProbeFailure(const PCMSysExHeader& header);
     void writeCompleteEffectToRegister(const PCMEffect& effect, uint8_t registerBank, uint8_t program,
@@ -967,26 +966,13 @@ public:
     LibraryScans& libraryScans() { return libraryScans_; }
     const LibraryScans& libraryScans() const { return libraryScans_; }
     void readLibrary(bool readsRegisterBanks) { libraryScans_.read(readsRegisterBanks); }
-    // R0/R1 bank dumps (EditorSessionLibraryBanks.cpp)
-    void requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> chain, std::function<void(bool)> completion);
-    void requestEffectBankDump(const VerboseSuppressionOutcome& outcome, const UUID& token, const std::string& label,
-                               const std::vector<uint8_t>& request);
-    void sendEffectBankRequest(const VerboseSuppressionRoute& route, const UUID& token, const std::string& label,
-                               const std::vector<uint8_t>& request);
-    void registerBankRequestSendFailed(const std::string& error, const UUID& token, const std::string& label);
-    void bankDumpDidNotStart(const UUID& token, const std::string& label, int64_t baseline);
-    void scheduleBankTransferWatch(const UUID& token, const std::string& label, int64_t baseline, int64_t lastTotal,
-                                   Seconds start);
-    void watchBankTransfer(const UUID& token, const std::string& label, int64_t baseline, int64_t lastTotal,
-                           Seconds start);
-    void giveUpRegisterBankRequest();
-    int registerBankReceivePercentSince(int64_t baseline) const;
-    bool bankDumpMatchesRequestRoute(const VerboseSuppressionRoute& route, const PCMSysExHeader& header) const;
-    void watchCancelledBankDump(const std::string& label);
-    void scheduleCancelledBankDumpWatch(const UUID& watch, int64_t lastTotal, Seconds lastActivity, Seconds start,
-                                        const std::string& label);
-    void watchCancelledBankDumpEnd(const UUID& watch, int64_t lastTotal, Seconds lastActivity, Seconds start,
-                                   const std::string& label);
+    // R0/R1 bank reads (library/RegisterBankReads) and what their dumps bring (EditorSessionLibraryBanks.cpp)
+    RegisterBankReads& registerBankReads() { return registerBanks_; }
+    const RegisterBankReads& registerBankReads() const { return registerBanks_; }
+    void requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> chain, std::function<void(bool)> completion)
+    {
+        registerBanks_.read(bank, std::move(chain), std::move(completion));
+    }
     void mirrorWrittenRegisterEffect(uint8_t bank, uint8_t program, const PCMEffect& effect);
     // Register name probes and Library preset loads (EditorSessionLibraryLoads.cpp)
     void loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {});

@@ -67,27 +67,10 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     }
 
-    if (l.registerBankRequestToken) {
-        if (correlation.registerBankRequestTokenAtArrival != l.registerBankRequestToken) {
-            log("Ignored a stale Failure which arrived outside the active Effect Bank request");
-            return;
-        }
-        if (!l.registerBankRequestRoute ||
-            !messageMatchesRoute(header.product, header.deviceID, *l.registerBankRequestRoute)) {
-            log("Ignored Effect Bank Failure outside the active MIDI route");
-            return;
-        }
-        if ((l.pendingRegisterBankProduct && *l.pendingRegisterBankProduct != header.product) ||
-            (l.pendingRegisterBankDeviceID && !deviceIDsAgree(*l.pendingRegisterBankDeviceID, header.deviceID))) {
-            log("Ignored Effect Bank Failure from another product/Device ID");
-            return;
-        }
-        exchangeOperationToken(std::nullopt, l.registerBankRequestToken,
-                               [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
-        abandonRegisterBankChain();
-        libraryScans_.status().setIfChanged("PCM rejected the complete R0/R1 bank request");
-        setErrorText("VOR 91 returned Failure for the Effect Bank request.");
-        closingLine();
+    if (const auto bankFailure = registerBanks_.failureArrived(header, correlation.registerBankRequestTokenAtArrival);
+        bankFailure != RegisterBankReads::Failure::notOurs) {
+        if (bankFailure == RegisterBankReads::Failure::taken)
+            closingLine();
         return;
     }
 

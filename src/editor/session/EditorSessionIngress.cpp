@@ -58,9 +58,7 @@ ReceivedSysExCorrelation EditorSession::correlationAtArrival(const std::vector<u
     if (l.libraryLoadToken && l.libraryLoadRequestSentToken == l.libraryLoadToken && l.libraryLoadRequestRoute &&
         routeIsStillSelected(*l.libraryLoadRequestRoute))
         c.libraryLoadTokenAtArrival = l.libraryLoadToken;
-    if (l.registerBankRequestToken && l.registerBankRequestSentToken == l.registerBankRequestToken &&
-        l.registerBankRequestRoute && routeIsStillSelected(*l.registerBankRequestRoute))
-        c.registerBankRequestTokenAtArrival = l.registerBankRequestToken;
+    c.registerBankRequestTokenAtArrival = registerBanks_.tokenAtArrival();
     c.externalSelectionAwaitingReadbackAtArrival = r.externalProgramSelectionAwaitingReadback;
     return c;
 }

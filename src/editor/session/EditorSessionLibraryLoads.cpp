@@ -83,8 +83,7 @@ void EditorSession::loadLibraryPreset(const PCMLibraryPreset& preset, std::funct
 
     if (!transport->selectedDestinationID())
         return;
-    exchangeOperationToken(std::nullopt, l.registerBankRequestToken,
-                           [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
+    registerBanks_.end();
     pauseCompetingRequestsForRead();
     const auto id = uint8_t(std::clamp(deviceID(), 0, 255));
     std::vector<uint8_t> request;

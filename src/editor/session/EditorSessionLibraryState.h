@@ -6,6 +6,7 @@
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -83,12 +84,12 @@ struct RegisterNameProbe {
 
 // The Library lists, the register banks received from the device and the offline registers.
 struct EditorSessionLibraryState {
-    EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans)
+    EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans, RegisterBankReads& bankReads)
         : libraryBanks(scans.banks()), libraryPresets(scans.presets()), libraryStatus(scans.status()),
           libraryProgress(scans.progress()), isScanningLibrary(scans.scanning()),
           libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(owner, {}),
-          nativePresetFiles(owner, {}), nativePresetsDownloading(owner, 0), registerBankReceivePercent(owner, std::nullopt),
-          pcmStillSendingBank(owner, std::nullopt), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {}),
+          nativePresetFiles(owner, {}), nativePresetsDownloading(owner, 0), registerBankReceivePercent(bankReads.receivePercent()),
+          pcmStillSendingBank(bankReads.stillSending()), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {}),
           storeRangeJob(owner, std::nullopt), lastStoredRegister(owner, std::nullopt),
           offlineRegisterSend(owner, std::nullopt)
     {
@@ -104,8 +105,10 @@ struct EditorSessionLibraryState {
     Published<std::map<uint8_t, TimePoint>> registerBankDumpDates;
     Published<std::vector<NativePresetLibraryItem>> nativePresetFiles;
     Published<int> nativePresetsDownloading;
-    Published<std::optional<int>> registerBankReceivePercent;
-    Published<std::optional<std::string>> pcmStillSendingBank;
+    // How much of the bank being read has arrived, and the bank the device still sends after its
+    // read ended, owned by the bank reads.
+    Published<std::optional<int>>& registerBankReceivePercent;
+    Published<std::optional<std::string>>& pcmStillSendingBank;
     Published<std::map<uint8_t, PCM91SnapshotBank>> offlineRegisterBanks;
     Published<std::map<uint8_t, std::vector<uint8_t>>> offlineSlotsAwaitingSend;
     Published<std::optional<StoreRangeJob>> storeRangeJob;
@@ -147,19 +150,6 @@ struct EditorSessionLibraryState {
     std::map<uint8_t, uint64_t> registerBankStoreGenerations;
     std::map<uint8_t, std::map<uint8_t, uint64_t>> registerProgramStoreGenerations;
 
-    // The R0/R1 bank request.
-    std::optional<UUID> registerBankRequestToken;
-    std::optional<UUID> registerBankRequestSentToken;
-    std::optional<VerboseSuppressionRoute> registerBankRequestRoute;
-    std::optional<uint8_t> pendingRegisterBankLogicalBank;
-    std::optional<PCMProductID> pendingRegisterBankProduct;
-    std::optional<uint8_t> pendingRegisterBankDeviceID;
-    std::optional<uint64_t> pendingRegisterBankStoreGenerationAtRequest;
-    std::vector<uint8_t> registerBankChain; // banks still to read after this one
-    std::function<void(bool received)> registerBankRequestCompletion;
-    std::optional<UUID> registerBankTransferStartedToken; // the request whose dump the device is sending
-    Seconds registerBankLastProgress = 0;
-    std::optional<UUID> cancelledBankDumpWatch;
     std::optional<PendingRegisterCopy> pendingRegisterCopy;
 };
 

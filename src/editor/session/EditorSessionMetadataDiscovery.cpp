@@ -39,7 +39,7 @@ void EditorSession::refreshParameterMetadata(std::function<void(bool liveMetadat
         return;
     }
     if (snapshots.pendingComparisonSnapshotRecall || reading.activeReadToken || library.libraryLoadToken ||
-        library.registerBankRequestToken || libraryScans_.isReading() ||
+        registerBanks_.isRequesting() || libraryScans_.isReading() ||
         mainQueue().now() < m.ignoreMetadataResponsesUntil) {
         log("Suppressed metadata discovery while a reply-heavy PCM read is active");
         if (completion)

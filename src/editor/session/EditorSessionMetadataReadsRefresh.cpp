@@ -115,7 +115,7 @@ void EditorSession::deferParameterDisplayRefreshDuringRead(const PCMParameterKey
     const auto pending = m.displayRefreshPendingValues.find(key);
     if (pending == m.displayRefreshPendingValues.end())
         return;
-    if (reading.activeReadToken || library.libraryLoadToken || library.registerBankRequestToken ||
+    if (reading.activeReadToken || library.libraryLoadToken || registerBanks_.isRequesting() ||
         libraryScans_.isReading()) {
         log("Deferred parameter-display refresh during a reply-heavy PCM read");
         scheduleParameterDisplayRefresh(key);

@@ -18,8 +18,8 @@ void EditorSessionOfflineEditor::stopDeviceWork()
     s.retireStartupRead("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    s.endRegisterBankRequest(std::exchange(library.registerBankRequestToken, std::nullopt));
-    s.abandonRegisterBankChain();
+    s.registerBankReads().end();
+    s.registerBankReads().abandonChain();
     s.pauseCompetingRequestsForRead();
     if (s.libraryScans().isScanning())
         s.libraryScans().cancel();

@@ -94,8 +94,7 @@ UUID EditorSession::armCurrentEditBufferRead(std::optional<PCMProductID> product
         r.pendingFollowPresetRead.reset();
     }
     supersedeLibraryPresetRequest();
-    exchangeOperationToken(std::nullopt, library.registerBankRequestToken,
-                           [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
+    registerBanks_.end();
     pauseCompetingRequestsForRead();
 
     const UUID token = makeToken();

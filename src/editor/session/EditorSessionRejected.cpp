@@ -80,40 +80,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
     }
 
     if (isLexiconMessage(bytes, PCM91SysEx::effectBankMessageID)) {
-        const auto& route = l.registerBankRequestRoute;
-        if (!l.registerBankRequestToken ||
-            correlation.registerBankRequestTokenAtArrival != l.registerBankRequestToken || !route ||
-            !routeIsStillSelected(*route)) {
-            log("Ignored a malformed Effect Bank Dump which arrived outside the active request");
-            return;
-        }
-        if (bytes.size() >= 4) {
-            const bool productAccepted =
-                !l.pendingRegisterBankProduct || rawValue(*l.pendingRegisterBankProduct) == bytes[2];
-            const bool deviceAccepted =
-                !l.pendingRegisterBankDeviceID || deviceIDsAgree(*l.pendingRegisterBankDeviceID, bytes[3]);
-            if (!productAccepted || !deviceAccepted) {
-                log("Ignored malformed Effect Bank Dump from another product/Device ID");
-                return;
-            }
-        }
-        if (bytes.size() < 6 || !l.pendingRegisterBankLogicalBank || !l.pendingRegisterBankProduct) {
-            log("Ignored malformed Effect Bank Dump without a correlatable bank byte");
-            return;
-        }
-        uint8_t expected = *l.pendingRegisterBankLogicalBank;
-        if (*l.pendingRegisterBankProduct == PCMProductID::pcm90 && isRegisterBank(expected))
-            expected = uint8_t(expected - 4);
-        if (bytes[5] != expected) {
-            log("Ignored malformed Effect Bank Dump for another bank");
-            return;
-        }
-        exchangeOperationToken(std::nullopt, l.registerBankRequestToken,
-                               [this](const std::optional<UUID>& old) { endRegisterBankRequest(old); });
-        abandonRegisterBankChain();
-        libraryScans_.status().setIfChanged("PCM returned an invalid Effect Bank Dump");
-        setErrorText(desc);
-        log("Rejected Effect Bank Dump: " + desc);
+        registerBanks_.malformedDumpArrived(bytes, desc, correlation.registerBankRequestTokenAtArrival);
         return;
     }
 

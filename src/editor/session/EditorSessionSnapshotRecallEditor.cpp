@@ -116,9 +116,9 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     l.pendingRegisterCopy.reset();
-    const bool wasReading = s.libraryScans().isReading() || l.registerBankRequestToken;
+    const bool wasReading = s.libraryScans().isReading() || s.registerBankReads().isRequesting();
     s.libraryScans().cancel();
-    s.endRegisterBankRequest(std::exchange(l.registerBankRequestToken, std::nullopt));
+    s.registerBankReads().end();
     if (wasReading)
         s.libraryScans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
     auto& m = s.metadata;

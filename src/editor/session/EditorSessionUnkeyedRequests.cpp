@@ -76,14 +76,14 @@ bool EditorSession::unkeyedRequestIsHeldBack() const
         return token && (sent != token || r.requestsHeldForMetadata.contains(*token));
     };
     return (l.pendingRegisterWriteToken && !l.pendingRegisterWriteIsOut) ||
-           (l.registerBankRequestToken && l.registerBankRequestSentToken != l.registerBankRequestToken) ||
+           registerBanks_.isHeldBack() ||
            waits(r.activeReadToken, r.activeReadRequestSentToken) ||
            waits(l.libraryLoadToken, l.libraryLoadRequestSentToken);
 }
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const
 {
-    return library.pendingRegisterWriteToken || library.registerBankRequestToken;
+    return library.pendingRegisterWriteToken || registerBanks_.isRequesting();
 }
 
 void EditorSession::resumeMetadataAfterUnkeyedRequest()

@@ -278,9 +278,9 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         return correlation;
     };
     const auto bankRequest = [](ReadingHarness& h) {
-        auto& s = h.s();
-        s.library.registerBankRequestToken = s.makeToken();
-        s.library.registerBankRequestRoute = selectedRoute(s, pcm91, 0);
+        h.device.dropNextReplies(10); // the bank stays on its way
+        h.s().requestRegisterBankRead(9, {}, {});
+        h.advance(0.1);
         return ReceivedSysExCorrelation{};
     };
     const auto unsentRead = [](ReadingHarness& h) {
@@ -339,7 +339,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          bankRequest,
          header(pcm91, 0, 0x7C),
          {"Ignored a stale Failure which arrived outside the active Effect Bank request"},
-         [](ReadingHarness& h) { EXPECT_TRUE(h.s().library.registerBankRequestToken); }},
+         [](ReadingHarness& h) { EXPECT_TRUE(h.s().registerBankReads().isRequesting()); }},
         {"a read whose request has not gone out",
          unsentRead,
          header(pcm91, 0, 0x7C),

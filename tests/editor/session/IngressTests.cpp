@@ -40,14 +40,15 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     s.reading.activeReadRequestSentToken = s.makeToken(); // its request has not gone out yet
     EXPECT_FALSE(s.correlationAtArrival(failureMessage()).activeReadTokenAtArrival);
 
+    h.device.dropNextReplies(10); // the bank stays on its way
+    s.requestRegisterBankRead(9, {}, {});
+    h.advance(0.1);
+    const auto bank = s.registerBankReads().tokenAtArrival();
+    ASSERT_TRUE(bank);
     const UUID load = s.makeToken();
     s.library.libraryLoadToken = load;
     s.library.libraryLoadRequestSentToken = load;
     s.library.libraryLoadRequestRoute = selectedRoute(s, pcm91, 0);
-    const UUID bank = s.makeToken();
-    s.library.registerBankRequestToken = bank;
-    s.library.registerBankRequestSentToken = bank;
-    s.library.registerBankRequestRoute = selectedRoute(s, pcm91, 0);
     EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival, load);
     EXPECT_EQ(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival, bank);
     h.wire->selectDestination(std::string("another-output"));
@@ -286,14 +287,10 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
         return s.correlationAtArrival({0xF0, 0x06, 0x11, 0x00, 0x02});
     };
-    const auto bankRequest = [](EditorSession& s, PCMProductID product, uint8_t logicalBank) {
-        const UUID token = s.makeToken();
-        s.library.registerBankRequestToken = token;
-        s.library.registerBankRequestSentToken = token;
-        s.library.registerBankRequestRoute = selectedRoute(s, product, 0);
-        s.library.pendingRegisterBankLogicalBank = logicalBank;
-        s.library.pendingRegisterBankProduct = product;
-        s.library.pendingRegisterBankDeviceID = 0;
+    ReadingHarness* harness = nullptr; // the running case's
+    const auto bankRequest = [&harness](EditorSession& s, uint8_t logicalBank) {
+        s.requestRegisterBankRead(logicalBank, {}, {});
+        harness->advance(0.1); // the request is out
         return s.correlationAtArrival(failureMessage());
     };
     const Case cases[] = {
@@ -326,22 +323,22 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          {"Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request"},
          [](EditorSession& s) { EXPECT_TRUE(s.reading.activeReadToken); }},
         {"a bank dump too short to name its bank",
-         [&](EditorSession& s) { return bankRequest(s, pcm91, 9); },
+         [&](EditorSession& s) { return bankRequest(s, 9); },
          {0xF0, 0x06, 0x11, 0x00, 0x01},
          {"Ignored malformed Effect Bank Dump without a correlatable bank byte"},
-         [](EditorSession& s) { EXPECT_TRUE(s.library.registerBankRequestToken); }},
-        {"a PCM 90 bank dump of R0 names it bank 5",
-         [&](EditorSession& s) { return bankRequest(s, pcm90, 9); },
-         frame(0x01, {5, 0, 0}, 0x08),
+         [](EditorSession& s) { EXPECT_TRUE(s.registerBankReads().isRequesting()); }},
+        {"a broken dump of the requested bank",
+         [&](EditorSession& s) { return bankRequest(s, 9); },
+         frame(0x01, {9, 0, 0}),
          {"Rejected Effect Bank Dump: "},
          [](EditorSession& s) {
-             EXPECT_FALSE(s.library.registerBankRequestToken);
+             EXPECT_FALSE(s.registerBankReads().isRequesting());
              EXPECT_EQ(s.library.libraryStatus.get(), "PCM returned an invalid Effect Bank Dump");
              EXPECT_TRUE(s.errorText());
          }},
         {"a bank dump of another bank",
-         [&](EditorSession& s) { return bankRequest(s, pcm90, 10); },
-         frame(0x01, {5, 0, 0}, 0x08),
+         [&](EditorSession& s) { return bankRequest(s, 10); },
+         frame(0x01, {9, 0, 0}),
          {"Ignored malformed Effect Bank Dump for another bank"},
          {}},
         {"three bytes with nothing running",
@@ -360,6 +357,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         SCOPED_TRACE(c.name);
         ReadingHarness h;
         h.device.dropNextReplies(10);
+        harness = &h;
         auto& s = h.s();
         const auto correlation = c.setup(s);
         s.replaceEventLog({});

@@ -44,12 +44,12 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
     EXPECT_EQ(h.verboseCommands(), (std::vector<std::pair<int, int>>{{0, 0x11}}));
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}}));
     EXPECT_EQ(h.s().library.libraryStatus.get(), "Requested complete R0 bank · waiting for VOR 91…");
-    const auto token = h.s().library.registerBankRequestToken;
+    const auto token = h.s().registerBankReads().tokenAtArrival();
     ASSERT_TRUE(token);
 
     h.s().acceptEffectBankDump(bankDump(9, "Bank R0", registerBankEffects({{0, "Zero"}, {12, "Twelve"}})), true, token);
     EXPECT_EQ(read->completions, std::vector<bool>{true});
-    EXPECT_FALSE(h.s().library.registerBankRequestToken);
+    EXPECT_FALSE(h.s().registerBankReads().isRequesting());
     EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[12].name, "Twelve");
     EXPECT_EQ(h.s().library.bankDumpEffects.at("9:0").name, "Zero");
     EXPECT_FALSE(h.s().library.bankDumpEffects.count("9:1"));
@@ -68,8 +68,8 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
     // R1 follows half a second later, without a completion of its own.
     h.advance(0.45);
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}, {10, 0}}));
-    EXPECT_EQ(h.s().library.pendingRegisterBankLogicalBank, 10);
-    EXPECT_TRUE(h.s().library.registerBankChain.empty());
+    EXPECT_TRUE(h.s().registerBankReads().isRequesting());
+    EXPECT_TRUE(h.s().registerBankReads().chain().empty());
 }
 
 TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
@@ -79,9 +79,9 @@ TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
     h.advance(0.1);
     // Another bank than the one asked for: taken, but the request keeps waiting.
     h.s().acceptEffectBankDump(bankDump(10, "R1", registerBankEffects({{3, "Three"}})), true,
-                               h.s().library.registerBankRequestToken);
+                               h.s().registerBankReads().tokenAtArrival());
     EXPECT_TRUE(read->completions.empty());
-    EXPECT_TRUE(h.s().library.registerBankRequestToken);
+    EXPECT_TRUE(h.s().registerBankReads().isRequesting());
     EXPECT_EQ(h.s().library.receivedRegisterBanks.at(10).effects[3].name, "Three");
 
     // An imported file renames the Library but neither dates nor caches the bank.
@@ -120,11 +120,11 @@ TEST(RegisterBankDump, SlotsStoredAfterTheRequestWinOverTheDump)
     h.advance(1); // the bank request and the store go once the metadata reply lane is quiet
     requestBank(h, 9);
     h.advance(0.1);
-    const auto token = h.s().library.registerBankRequestToken;
+    const auto token = h.s().registerBankReads().tokenAtArrival();
     // Stored while the bank is on its way: the dump left the device before the store.
     h.s().storeInRegister(9, 2, "Stored Later");
     h.advance(2.3);
-    ASSERT_EQ(h.s().library.registerBankRequestToken, token);
+    ASSERT_EQ(h.s().registerBankReads().tokenAtArrival(), token);
     h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Older Dump"}})), true, token);
     EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[2].name, "Stored Later");
     EXPECT_TRUE(logContains(h.s(), "Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: "
@@ -146,7 +146,7 @@ TEST(RegisterBankDump, ASilentDeviceGetsTheFrontPanelAdvice)
     EXPECT_EQ(h.s().errorText(), "Send the registers from the PCM front panel: Control 3.8 → MIDI Dump → Bank R0-R1, "
                                  "then press Store. Keep the app open; over Bluetooth MIDI each bank takes about 2 "
                                  "minutes.");
-    EXPECT_TRUE(h.s().library.registerBankChain.empty());
+    EXPECT_TRUE(h.s().registerBankReads().chain().empty());
     EXPECT_FALSE(h.s().library.pcmStillSendingBank.get());
     h.advance(20);
     EXPECT_EQ(sentRequests(*h.wire, 0x01).size(), 1u);
@@ -214,7 +214,7 @@ TEST(RegisterBankDump, AFailureReplyAbandonsTheChain)
     h.advance(0.1);
     h.advance(0.1);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
-    EXPECT_TRUE(h.s().library.registerBankChain.empty());
+    EXPECT_TRUE(h.s().registerBankReads().chain().empty());
     EXPECT_EQ(h.s().library.libraryStatus.get(), "PCM rejected the complete R0/R1 bank request");
     EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
     h.advance(20);

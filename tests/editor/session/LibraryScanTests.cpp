@@ -62,7 +62,7 @@ TEST(LibraryScan, ASilentConfigurationFallsBackAndStopsWhenTheFirst24SlotsAreEmp
     h.device.dropNextReplies(10);
     h.advance(0.6);
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}}));
-    EXPECT_EQ(h.s().library.registerBankChain, std::vector<uint8_t>{10});
+    EXPECT_EQ(h.s().registerBankReads().chain(), std::vector<uint8_t>{10});
 }
 
 TEST(LibraryScan, AFullWalkRenamesEverySlotThatAnswers)

@@ -6,6 +6,7 @@
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/library/LibraryRouteEditor.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
@@ -40,18 +41,8 @@ public:
 
     // What a read asks of the session around it. The root implements it; every completion it is
     // handed runs only while the session exists.
-    class Editor {
+    class Editor : public virtual LibraryRouteEditor {
     public:
-        virtual ~Editor() = default;
-
-        virtual const EditorSessionTimings& timings() const = 0;
-        virtual bool offlineMode() const = 0;
-        // The selected MIDI input and output; none when not selected.
-        virtual std::optional<std::string> sourceID() const = 0;
-        virtual std::optional<std::string> destinationID() const = 0;
-        // Why the read cannot start without the input or output, in the user's words.
-        virtual std::string routeUnavailableReason() const = 0;
-        virtual int deviceID() const = 0;
         // The device is the read's: the startup read retires, preset operations and a bank
         // request end, competing requests pause.
         virtual void handOverDevice() = 0;
@@ -59,15 +50,6 @@ public:
         virtual std::vector<PCMLibraryPreset> factoryPresets() const = 0;
         // What a received register bank holds in slot `slotID` ("bank:program"); none when no dump has it.
         virtual std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const = 0;
-        // Switches the device's verbose display mode off on `route` for `owner`; `ready` gets the
-        // route once the command went out, or none with the reason it could not.
-        virtual void suppressVerboseMode(
-            const UUID& owner, const VerboseSuppressionRoute& route,
-            std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)>
-                ready) = 0;
-        // `retired` no longer needs the verbose mode off, unless it is still `current`.
-        virtual void releaseVerboseMode(const std::optional<UUID>& retired, const std::optional<UUID>& current) = 0;
-        virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
         virtual DeviceRequestLane::Send requestSend() = 0;
         // Reads R0, then R1, from the device.
         virtual void readRegisterBanks() = 0;

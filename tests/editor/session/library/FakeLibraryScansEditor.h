@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeLibraryRouteEditor.h"
 #include "editor/session/library/LibraryScans.h"
 #include "platform/ManualMainQueue.h"
 
@@ -11,25 +12,19 @@
 
 namespace ostrel {
 
-// The session around a Library read as a test sets it up: a selected route, a device that takes
-// every command on the next turn of the queue (or never confirms, when the test says so), the
-// register effects of received dumps, and every call the read makes.
-class FakeLibraryScansEditor : public LibraryScans::Editor {
+// The session around a Library read as a test sets it up: a device that takes every command on the
+// next turn of the queue (or never confirms, when the test says so), the register effects of
+// received dumps, and every call the read makes.
+class FakeLibraryScansEditor : public LibraryScans::Editor, public FakeLibraryRouteEditor {
 public:
     explicit FakeLibraryScansEditor(ManualMainQueue& queue) : queue_(queue) {}
 
-    EditorSessionTimings sessionTimings;
-    bool offline = false;
-    std::optional<std::string> source = std::string("in");
-    std::optional<std::string> destination = std::string("out");
-    int id = 0;
     int handOvers = 0;
     int registerBankReads = 0;
     bool confirmsSends = true;
     std::optional<std::string> verboseModeFailure; // the verbose-mode command fails with this
     std::map<std::string, PCMEffect> dumped;
     std::vector<VerboseSuppressionRoute> suppressed;
-    std::vector<std::optional<UUID>> released; // the reads that gave the verbose mode back
     std::vector<std::vector<uint8_t>> sent;
 
     // The slots asked for by Effect Information requests, in order.
@@ -42,12 +37,6 @@ public:
         return slots;
     }
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
-    bool offlineMode() const override { return offline; }
-    std::optional<std::string> sourceID() const override { return source; }
-    std::optional<std::string> destinationID() const override { return destination; }
-    std::string routeUnavailableReason() const override { return "no MIDI route is selected"; }
-    int deviceID() const override { return id; }
     void handOverDevice() override { ++handOvers; }
     std::vector<PCMLibraryPreset> factoryPresets() const override { return {{0, 0, "Factory Hall", "Hall"}}; }
     std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override
@@ -66,15 +55,6 @@ public:
             else
                 ready(route, {});
         });
-    }
-    void releaseVerboseMode(const std::optional<UUID>& retired, const std::optional<UUID>& current) override
-    {
-        if (retired && retired != current)
-            released.push_back(retired);
-    }
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override
-    {
-        return route.sourceID == source && route.destinationID == destination;
     }
     DeviceRequestLane::Send requestSend() override
     {

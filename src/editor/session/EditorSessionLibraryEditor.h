@@ -1,16 +1,17 @@
 #pragma once
 
 #include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The session as the Library read sees it: the root owns one and hands it to LibraryScans.
-// Completions it is handed run only while the session exists.
-class EditorSessionLibraryScansEditor final : public LibraryScans::Editor {
+// The session as the Library read and the register bank reads see it: the root owns one and hands
+// it to both. Completions it is handed run only while the session exists.
+class EditorSessionLibraryEditor final : public LibraryScans::Editor, public RegisterBankReads::Editor {
 public:
-    explicit EditorSessionLibraryScansEditor(EditorSession& session) : session_(session) {}
+    explicit EditorSessionLibraryEditor(EditorSession& session) : session_(session) {}
 
     const EditorSessionTimings& timings() const override;
     bool offlineMode() const override;
@@ -29,6 +30,18 @@ public:
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
     DeviceRequestLane::Send requestSend() override;
     void readRegisterBanks() override;
+    std::string routeChangedError() const override;
+    void handOverDeviceForBank() override;
+    void quietDeviceForBank() override;
+    void bankRequestEnded() override;
+    uint64_t storeGeneration(uint8_t bank) const override;
+    bool holdForQuietReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
+                             std::function<void()> send) override;
+    void send(std::vector<uint8_t> message, const std::string& label,
+              std::function<void(const std::string& reason)> failed) override;
+    int64_t bytesReceived() const override;
+    bool inputIsBusy() const override;
+    void showLibraryStatus(const std::string& text) override;
 
 private:
     EditorSession& session_;

@@ -1,0 +1,156 @@
+#include "editor/session/EditorSessionLibraryEditor.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/SessionSendErrors.h"
+
+#include <utility>
+
+namespace ostrel {
+
+const EditorSessionTimings& EditorSessionLibraryEditor::timings() const
+{
+    return session_.timings;
+}
+
+bool EditorSessionLibraryEditor::offlineMode() const
+{
+    return session_.commands.offlineMode;
+}
+
+std::optional<std::string> EditorSessionLibraryEditor::sourceID() const
+{
+    return session_.transport->selectedSourceID();
+}
+
+std::optional<std::string> EditorSessionLibraryEditor::destinationID() const
+{
+    return session_.transport->selectedDestinationID();
+}
+
+std::string EditorSessionLibraryEditor::routeUnavailableReason() const
+{
+    return session_.routeUnavailableReason(true, true);
+}
+
+int EditorSessionLibraryEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+void EditorSessionLibraryEditor::handOverDevice()
+{
+    auto& s = session_;
+    s.retireStartupRead("the user started a Library scan", true, false);
+    s.supersedePresetOperations({});
+    s.registerBankReads().end();
+    s.pauseCompetingRequestsForRead();
+}
+
+std::vector<PCMLibraryPreset> EditorSessionLibraryEditor::factoryPresets() const
+{
+    return session_.factoryLibraryPresets();
+}
+
+std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const std::string& slotID) const
+{
+    const auto& dumped = session_.library.bankDumpEffects;
+    const auto it = dumped.find(slotID);
+    return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
+}
+
+void EditorSessionLibraryEditor::suppressVerboseMode(
+    const UUID& owner, const VerboseSuppressionRoute& route,
+    std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> ready)
+{
+    session_.beginVerboseSuppression(
+        owner, route,
+        whileAlive(session_,
+                   VerboseSuppressionCompletion([ready = std::move(ready)](const VerboseSuppressionOutcome& outcome) {
+                       ready(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
+                   })));
+}
+
+void EditorSessionLibraryEditor::releaseVerboseMode(const std::optional<UUID>& retired,
+                                                    const std::optional<UUID>& current)
+{
+    session_.releaseVerboseSuppression(retired, current);
+}
+
+bool EditorSessionLibraryEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
+{
+    return session_.routeIsStillSelected(route);
+}
+
+DeviceRequestLane::Send EditorSessionLibraryEditor::requestSend()
+{
+    return session_.deviceRequestSend();
+}
+
+void EditorSessionLibraryEditor::readRegisterBanks()
+{
+    session_.requestRegisterBankRead(9, {10}, {});
+}
+
+std::string EditorSessionLibraryEditor::routeChangedError() const
+{
+    return VerboseSuppressionError(VerboseSuppressionError::Kind::destinationChanged).what();
+}
+
+void EditorSessionLibraryEditor::handOverDeviceForBank()
+{
+    session_.retireStartupRead("the user requested a register-bank read", true, false);
+    session_.supersedePresetOperations({});
+}
+
+void EditorSessionLibraryEditor::quietDeviceForBank()
+{
+    if (session_.metadata.metadataToken)
+        session_.library.metadataResumesAfterRegisterRequest = true;
+    session_.pauseCompetingRequestsForRead();
+}
+
+void EditorSessionLibraryEditor::bankRequestEnded()
+{
+    session_.resumeMetadataAfterUnkeyedRequest();
+}
+
+uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
+{
+    const auto& generations = session_.library.registerBankStoreGenerations;
+    const auto it = generations.find(bank);
+    return it == generations.end() ? 0 : it->second;
+}
+
+bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, const UUID& token,
+                                                     std::function<bool()> wanted, std::function<void()> send)
+{
+    return session_.holdForQuietMetadataReplies(
+        label, token, [wanted = std::move(wanted)](const EditorSession&) { return wanted(); },
+        [send = std::move(send)](EditorSession&) { send(); });
+}
+
+void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
+                                      std::function<void(const std::string& reason)> failed)
+{
+    session_.sendLibrarySysEx(std::move(message), label, std::move(failed), {});
+}
+
+int64_t EditorSessionLibraryEditor::bytesReceived() const
+{
+    return session_.transport->totalRawBytesReceived();
+}
+
+bool EditorSessionLibraryEditor::inputIsBusy() const
+{
+    const auto& transport = *session_.transport;
+    return transport.isReceivingSysEx() || transport.bufferedSysExByteCount() > 0 ||
+           session_.reading.pendingSysExDecodeCount > 0;
+}
+
+void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
+{
+    session_.libraryScans().status().setIfChanged(text);
+}
+
+} // namespace ostrel

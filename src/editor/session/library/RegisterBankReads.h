@@ -1,0 +1,139 @@
+#pragma once
+
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/library/LibraryRouteEditor.h"
+#include "platform/Published.h"
+#include "protocol/PCMProductID.h"
+#include "protocol/PCMSysExHeader.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The reads of whole R0/R1 banks from the device: one Effect Bank Dump of about 117 KB per bank,
+// tens of seconds over a cable and about two minutes over Bluetooth.
+//
+// Phases of a read: idle -> verbose mode off -> held until the metadata reply lane is quiet (the
+// device refuses a bank with a Failure that names no request) -> requested (15 s for the first
+// bytes) -> receiving (watched by the input's byte count; a silence or the transfer limit gives
+// up) -> received (the next bank of the chain follows 0.5 s later) or ended. A read ended while the
+// device was sending leaves the device sending: until it falls quiet, writes wait.
+//
+// Called by the Library (R0 then R1 after a scan), Send R0/R1 (the backup first), ingress (the
+// correlation of arriving replies), the dispatcher (dumps, Failures and malformed dumps) and
+// whatever takes the device from a read; main thread only.
+class RegisterBankReads {
+public:
+    // What a bank read asks of the session around it. The root implements it; every completion it
+    // is handed runs only while the session exists.
+    class Editor : public virtual LibraryRouteEditor {
+    public:
+        // What the user is told when the route changed while a request was being prepared.
+        virtual std::string routeChangedError() const = 0;
+        // The startup read retires and preset operations end: a bank read begins.
+        virtual void handOverDeviceForBank() = 0;
+        // A metadata discovery running now stops for the bank request and resumes after it, and
+        // requests competing with the read pause.
+        virtual void quietDeviceForBank() = 0;
+        // The read no longer holds the wire: what stopped for it resumes.
+        virtual void bankRequestEnded() = 0;
+        // Confirmed stores into `bank` so far: a dump requested before a store is older than the slot.
+        virtual uint64_t storeGeneration(uint8_t bank) const = 0;
+        // False when the request may go now; otherwise logs that `label` waits and runs `send` once
+        // the metadata reply lane is quiet, unless `wanted` says the read has ended meanwhile.
+        virtual bool holdForQuietReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
+                                         std::function<void()> send) = 0;
+        // The session's logged send; `failed` gets the reason a send failed, after it was shown.
+        virtual void send(std::vector<uint8_t> message, const std::string& label,
+                          std::function<void(const std::string& reason)> failed) = 0;
+        // The input's count of bytes so far, and whether a message is still arriving or decoding.
+        virtual int64_t bytesReceived() const = 0;
+        virtual bool inputIsBusy() const = 0;
+        // The Library's status line.
+        virtual void showLibraryStatus(const std::string& text) = 0;
+    };
+
+    // What a dump that answers the read brings along: the stores it must not overwrite and the
+    // completion of the read it ended.
+    struct Answer {
+        uint64_t storeGenerationAtRequest = 0;
+        std::function<void(bool received)> completion;
+    };
+    enum class Failure { notOurs, ignored, taken };
+
+    // `owner` announces the published changes; all three outlive the reads (the session owns them).
+    RegisterBankReads(SessionContext& context, Editor& editor, ObservableObject& owner);
+    RegisterBankReads(const RegisterBankReads&) = delete;
+    RegisterBankReads& operator=(const RegisterBankReads&) = delete;
+
+    // ---- What the views read
+    Published<std::optional<int>>& receivePercent() { return receivePercent_; }
+    // The bank the device is still sending after its read ended.
+    Published<std::optional<std::string>>& stillSending() { return stillSending_; }
+    bool isRequesting() const { return token_.has_value(); }
+    // The request has not left yet: a Failure now is not its answer.
+    bool isHeldBack() const { return token_ && requestSentToken_ != token_; }
+    const std::vector<uint8_t>& chain() const { return chain_; }
+
+    // ---- The read
+    // Reads `bank` (9 R0, 10 R1), then the banks of `chain` one after the other; `completion`
+    // says whether this bank arrived (false when the read did not start).
+    void read(uint8_t bank, std::vector<uint8_t> chain, std::function<void(bool received)> completion);
+    // Ends the read without a word; its completion hears false.
+    void end();
+    // The banks still chained are not read; the read's completion hears false.
+    void abandonChain();
+
+    // ---- Replies
+    std::optional<UUID> tokenAtArrival() const;
+    // A dump of logical bank `bank` (`wireBank` as sent) arrived: when it answers the read, the read
+    // ends and hands over what the dump needs.
+    std::optional<Answer> takeDump(const PCMSysExHeader& header, uint8_t wireBank, uint8_t bank,
+                                   const std::optional<UUID>& tokenAtArrival);
+    // After an answering dump was taken: the next bank of the chain follows.
+    void continueChain();
+    // A Failure: the read's, when it runs; `taken` ends it as refused.
+    Failure failureArrived(const PCMSysExHeader& header, const std::optional<UUID>& tokenAtArrival);
+    // A dump that could not be decoded: when it is the read's, the read ends with `description`.
+    void malformedDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
+                              const std::optional<UUID>& tokenAtArrival);
+
+private:
+    void requestDump(const VerboseSuppressionRoute& route, const UUID& token, const std::string& label,
+                     const std::vector<uint8_t>& request);
+    void dumpDidNotStart(const UUID& token, const std::string& label, int64_t baseline);
+    void watchTransfer(const UUID& token, const std::string& label, int64_t baseline, int64_t lastTotal, Seconds start);
+    void giveUp(const std::string& status, const std::string& error);
+    // `token` becomes the read; the one it replaces ends.
+    void exchangeToken(std::optional<UUID> token);
+    void completeWith(bool received);
+    int receivePercentSince(int64_t baseline) const;
+    void watchCancelledDump(const std::string& label);
+    void watchCancelledDumpEnd(const UUID& watch, int64_t lastTotal, Seconds lastActivity, Seconds start,
+                               const std::string& label);
+
+    SessionContext& context_;
+    Editor& editor_;
+    Published<std::optional<int>> receivePercent_;
+    Published<std::optional<std::string>> stillSending_;
+
+    std::optional<UUID> token_;
+    std::optional<UUID> requestSentToken_;
+    std::optional<VerboseSuppressionRoute> route_;
+    std::optional<uint8_t> bank_; // logical
+    std::optional<uint8_t> deviceID_;
+    std::optional<uint64_t> storeGenerationAtRequest_;
+    std::vector<uint8_t> chain_; // banks still to read after this one
+    std::function<void(bool received)> completion_;
+    std::optional<UUID> transferStartedToken_; // the read whose dump the device is sending
+    Seconds lastProgress_ = 0;
+    std::optional<UUID> cancelledDumpWatch_;
+};
+
+} // namespace ostrel
