@@ -260,7 +260,9 @@ TEST_F(DocumentWindowFixture, AnOfflinePresetSavedFromTheFileMenuOpensAgainAndRe
     EXPECT_EQ(readRequests(), reads);
     EXPECT_NE(session.effect(), saved);
 
-    // The saved file brings the sound back into the editor without a word to the device.
+    // The saved file brings the sound back into the editor without a word to the device (once the
+    // reading after the start is over: a discovery the open ends gives the device its verbose mode back).
+    ASSERT_TRUE(awaitSettledDevice()) << heardSince(0);
     const auto heard = device.received.size();
     fileItem("Open Offline Preset\xe2\x80\xa6")();
     ASSERT_TRUE(runMessageLoopUntil([&] { return panels->open.has_value(); }, 5.0));
@@ -268,7 +270,7 @@ TEST_F(DocumentWindowFixture, AnOfflinePresetSavedFromTheFileMenuOpensAgainAndRe
     panels->answer(home.path() / "room.pcm91preset");
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() && session.effect()->customControls == saved.customControls; }, 5.0));
     EXPECT_EQ(content().pageTitle(), "Edit");
-    EXPECT_EQ(device.received.size(), heard);
+    EXPECT_EQ(device.received.size(), heard) << heardSince(heard);
 
     fileItem("Reload from PCM")();
     ASSERT_TRUE(runMessageLoopUntil([&] { return content().alertButton("Reload from PCM") != nullptr; }, 5.0));
