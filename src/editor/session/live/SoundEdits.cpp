@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace ostrel {
 namespace {
@@ -70,6 +71,17 @@ PCMCustomControl* controlIn(PCMEffect& effect, int index)
     if (index < 0 || size_t(index) >= effect.customControls.size())
         return nullptr;
     return &effect.customControls[size_t(index)];
+}
+
+// A copy of `sound` with its control `index` changed by `change`; none when it has no such control.
+template <class Change> std::optional<PCMEffect> withControlChanged(const PCMEffect& sound, int index, Change change)
+{
+    PCMEffect changed = sound;
+    PCMCustomControl* control = controlIn(changed, index);
+    if (!control)
+        return std::nullopt;
+    change(*control);
+    return changed;
 }
 
 std::string controlEditLabel(int index)
@@ -227,12 +239,10 @@ void SoundEdits::setControlValue(int index, uint8_t value)
     const auto old = context_.effect();
     if (!old)
         return;
-    PCMEffect changed = *old;
-    PCMCustomControl* control = controlIn(changed, index);
-    if (!control)
+    const auto changed = withControlChanged(*old, index, [&](PCMCustomControl& c) { c.lastValue = value; });
+    if (!changed)
         return;
-    control->lastValue = value;
-    applyEdit(*old, changed, controlEditLabel(index), fmt::format("control:{}", index));
+    applyEdit(*old, *changed, controlEditLabel(index), fmt::format("control:{}", index));
 }
 
 void SoundEdits::sendControlValue(int index, uint8_t value)
@@ -261,14 +271,12 @@ void SoundEdits::setControlText(int index, std::string PCMCustomControl::*field,
     const auto old = context_.effect();
     if (!old || !field)
         return;
-    PCMEffect changed = *old;
-    PCMCustomControl* control = controlIn(changed, index);
-    if (!control)
-        return;
     // Fitting the text to the device's field is the message's work; the editor keeps it as typed.
-    control->*field = text;
-    if (applyEdit(*old, changed, controlEditLabel(index), fmt::format("control:{}", index)) &&
-        LiveEdits::customControlTextsDiffer(*old, changed, index))
+    const auto changed = withControlChanged(*old, index, [&](PCMCustomControl& c) { c.*field = text; });
+    if (!changed)
+        return;
+    if (applyEdit(*old, *changed, controlEditLabel(index), fmt::format("control:{}", index)) &&
+        LiveEdits::customControlTextsDiffer(*old, *changed, index))
         live_.scheduleControlNameUpload(index);
 }
 
@@ -277,12 +285,10 @@ void SoundEdits::applyControlValue(uint8_t index, uint8_t value)
     const auto& current = context_.effect();
     if (!current)
         return;
-    PCMEffect changed = *current;
-    PCMCustomControl* control = controlIn(changed, index);
-    if (!control)
+    const auto changed = withControlChanged(*current, index, [&](PCMCustomControl& c) { c.lastValue = value; });
+    if (!changed)
         return;
-    control->lastValue = value;
-    editor_.setSound(changed);
+    editor_.setSound(*changed);
     editor_.refreshDirtyState();
     refreshControlDisplays(index);
 }
