@@ -80,7 +80,7 @@ void renderShot(juce::Component& view, const fs::path& file)
 // Names the captured comparison snapshots in slot order with the sample names.
 void nameSnapshots(EditorSession& session)
 {
-    auto snapshots = session.snapshots.comparisonSnapshots.get();
+    auto snapshots = session.comparisonSnapshots().snapshots();
     size_t next = 0;
     for (auto& slot : snapshots)
         if (slot && next < std::size(sampleSnapshotNames))

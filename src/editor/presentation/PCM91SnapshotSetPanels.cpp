@@ -48,7 +48,7 @@ std::optional<PCM91SnapshotSetPanels::SaveRequest> PCM91SnapshotSetPanels::prepa
     auto folder = snapshotsFolder(session);
     if (!folder)
         return std::nullopt;
-    return SaveRequest{document->set, *folder, proposedFileName(session.snapshots.comparisonSnapshotSetName.get())};
+    return SaveRequest{document->set, *folder, proposedFileName(session.comparisonSnapshots().currentSetName())};
 }
 
 bool PCM91SnapshotSetPanels::save(EditorSession& session, const PCM91SnapshotSet& set,

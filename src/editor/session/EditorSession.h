@@ -689,7 +689,7 @@ public:
     std::optional<PCMParameterValue> validateScalarWrite(PCMParameterType type, int offset,
                                                          const PCMParameterValue& value)
     {
-        return soundEdits_.writableValue(type, offset, value);
+        return live_.writableValue(type, offset, value);
     }
     bool parameterDiffersFromBaseline(PCMParameterType type, int offset) const
     {
@@ -1036,19 +1036,14 @@ public:
     {
         return fades_.timing(messageCount, duration);
     }
-    // Frame messages and the patch step (EditorSessionScalarFades.cpp)
-    std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, uint8_t type, int offset) const;
-    ParameterKeySet scalarTransitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
-    // Throws the message builder's error.
-    std::vector<ComparisonSnapshotMorphMessage> scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& to,
-                                                                        PCMProductID product,
-                                                                        const ParameterKeySet& allowed,
-                                                                        bool forceAllTypeValues);
-    // The same for every product in order, concatenated.
-    std::vector<ComparisonSnapshotMorphMessage>
-    scalarFadeFrameMessages(const PCMEffect& from, const PCMEffect& to, const std::vector<PCMProductID>& products,
-                            const ParameterKeySet& allowed, bool forceAllTypeValues);
-    std::vector<PCMProductID> refuseAlgorithmOnPCM90Route(const PCMEffect& effect, const std::string& label);
+    // The product the selected route has proven to be; the products a transition sends for follow it.
+    std::optional<PCMProductID> provenRouteProduct() const
+    {
+        if (routeProof.confirmedLiveProductForCreativeRandom &&
+            routeProof.creativeRandomProductProofRouteKey == selectedRouteKey())
+            return routeProof.confirmedLiveProductForCreativeRandom;
+        return std::nullopt;
+    }
     // Sends frame `frame` of `plan` paced on the link (snapshots/PacedScalarSend)
     void sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
                              ScalarFadeFrameHandlers handlers)
@@ -1058,8 +1053,6 @@ public:
     // Known-scalar transitions (snapshots/KnownScalarTransitions)
     KnownScalarTransitions& knownScalarTransitions() { return knownScalar_; }
     const KnownScalarTransitions& knownScalarTransitions() const { return knownScalar_; }
-    // The patches `to` changed from `from`, singly when the device can take them so (EditorSessionScalarFades.cpp)
-    void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool forceAll);
     // The edit history (EditorSessionEditHistory.cpp)
     void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                     const std::string& coalescingKey, HistoryScope scope);

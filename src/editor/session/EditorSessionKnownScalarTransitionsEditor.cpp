@@ -17,44 +17,14 @@ bool EditorSessionKnownScalarTransitionsEditor::hasSource() const
     return session_.transport->selectedSourceID().has_value();
 }
 
-ParameterKeySet EditorSessionKnownScalarTransitionsEditor::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
-{
-    return session_.scalarTransitionAllowedKeys(from, to);
-}
-
-int EditorSessionKnownScalarTransitionsEditor::scalarCount(const PCMEffect& from, const PCMEffect& to,
-                                                           const ParameterKeySet& allowed, bool forceAll) const
-{
-    return ostrel::transitionScalarCount(from, to, allowed, forceAll);
-}
-
 double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const
 {
     return session_.liveEdits().writesWaitFor();
 }
 
-void EditorSessionKnownScalarTransitionsEditor::ignoreHardwareFeedbackUntil(Seconds until)
-{
-    auto& ignoredUntil = session_.reading.ignoreHardwareFeedbackUntil;
-    ignoredUntil = std::max(ignoredUntil, until);
-}
-
-void EditorSessionKnownScalarTransitionsEditor::sendFrame(const ComparisonSnapshotMorphPlan& plan,
-                                                          const PCMEffect& previous, int frame,
-                                                          ScalarFadeFrameHandlers handlers)
-{
-    session_.sendScalarFadeFrame(plan, previous, frame, std::move(handlers));
-}
-
 void EditorSessionKnownScalarTransitionsEditor::endedTransitionLeftTheWire()
 {
     session_.reselectExternalProgramAfterSupersededSend();
-}
-
-void EditorSessionKnownScalarTransitionsEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
-                                                                   const std::string& label, bool forceAll)
-{
-    session_.sendChangedPatches(from, to, label, forceAll);
 }
 
 void EditorSessionKnownScalarTransitionsEditor::setSound(const PCMEffect& sound)
@@ -86,10 +56,7 @@ void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCM
     auto& s = session_;
     if (!s.effect())
         return;
-    auto keys = ostrel::changedType1Keys(0, int(to.type1Parameters.size()), allowed, from, to);
-    const auto more = ostrel::changedType2Keys(0, int(to.type2Parameters.size()), allowed, from, to);
-    keys.insert(keys.end(), more.begin(), more.end());
-    for (const auto& key : keys) {
+    for (const auto& key : changedScalarKeys(from, to, allowed)) {
         s.metadata.displayRefreshPendingValues[key] =
             key.type == rawValue(PCMParameterType::patchable)
                 ? to.type1Parameters[size_t(key.offset)]
@@ -117,6 +84,12 @@ void EditorSessionKnownScalarTransitionsEditor::soundAwaitsSend()
 {
     session_.setIsDirty(true);
     session_.offline().setSoundAwaitsSend(true);
+}
+
+void EditorSessionKnownScalarTransitionsEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
+                                                                   const std::string& label, bool forceAll)
+{
+    session_.liveEdits().sendChangedPatches(from, to, label, forceAll);
 }
 
 } // namespace ostrel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/EditorSessionScalarTransitionEditor.h"
 
 namespace ostrel {
 
@@ -8,19 +8,15 @@ class EditorSession;
 
 // The editor and the link as the known-scalar transitions see them: the root owns one and hands
 // it to the transitions.
-class EditorSessionKnownScalarTransitionsEditor final : public KnownScalarTransitions::Editor {
+class EditorSessionKnownScalarTransitionsEditor final
+    : public EditorSessionScalarTransitionEditor<KnownScalarTransitions::Editor> {
 public:
-    explicit EditorSessionKnownScalarTransitionsEditor(EditorSession& session) : session_(session) {}
+    using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
 
     bool hasDestination() const override;
     bool hasSource() const override;
-    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
-    int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
-                    bool forceAll) const override;
     double writesWaitFor() const override;
-    void ignoreHardwareFeedbackUntil(Seconds until) override;
-    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                   ScalarFadeFrameHandlers handlers) override;
+    void ignoreHardwareFeedbackUntil(Seconds until) override { extendHardwareFeedbackIgnore(until); }
     void endedTransitionLeftTheWire() override;
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;
@@ -33,9 +29,6 @@ public:
     bool discoveryIsBusy() const override;
     void describeParameters(std::function<void(bool described)> described) override;
     void soundAwaitsSend() override;
-
-private:
-    EditorSession& session_;
 };
 
 } // namespace ostrel

@@ -32,12 +32,6 @@ PCMProductID EditorSessionLiveEditor::wireProduct() const
     return session_.wireProduct();
 }
 
-std::optional<PCMParameterValue> EditorSessionLiveEditor::writableValue(PCMParameterType type, int offset,
-                                                                        const PCMParameterValue& value)
-{
-    return session_.validateScalarWrite(type, offset, value);
-}
-
 bool EditorSessionLiveEditor::linkIsWired() const
 {
     return session_.transport->selectedDestinationLinkKind() == MIDIOutputLinkKind::wiredOrUSB;

@@ -19,8 +19,6 @@ public:
     bool hasDestination() const override;
     int deviceID() const override;
     PCMProductID wireProduct() const override;
-    std::optional<PCMParameterValue> writableValue(PCMParameterType type, int offset,
-                                                   const PCMParameterValue& value) override;
     bool linkIsWired() const override;
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
               std::function<void()> failed) override;

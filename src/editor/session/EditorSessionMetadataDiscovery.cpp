@@ -38,7 +38,7 @@ void EditorSession::refreshParameterMetadata(std::function<void(bool liveMetadat
         completeLater(true);
         return;
     }
-    if (snapshots.pendingComparisonSnapshotRecall || reading.activeReadToken || library.libraryLoadToken ||
+    if (snapshotRecall_.isRunning() || reading.activeReadToken || library.libraryLoadToken ||
         registerBanks_.isRequesting() || libraryScans_.isReading() ||
         mainQueue().now() < m.ignoreMetadataResponsesUntil) {
         log("Suppressed metadata discovery while a reply-heavy PCM read is active");

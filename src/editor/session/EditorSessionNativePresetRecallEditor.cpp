@@ -44,10 +44,9 @@ std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t b
     return session_.wireBankForProgramChange(bank, program, label);
 }
 
-std::vector<PCMProductID> EditorSessionNativePresetRecallEditor::wireProducts(const PCMEffect& sound,
-                                                                              const std::string& label)
+std::optional<PCMProductID> EditorSessionNativePresetRecallEditor::provenProduct() const
 {
-    return session_.refuseAlgorithmOnPCM90Route(sound, label);
+    return session_.provenRouteProduct();
 }
 
 void EditorSessionNativePresetRecallEditor::selectProgram(

@@ -19,7 +19,7 @@ public:
     bool hasSource() const override;
     std::string routeUnavailableReason() const override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) override;
+    std::optional<PCMProductID> provenProduct() const override;
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> selected) override;
     void setDevicePreset(const PCMLibraryPreset& preset) override;

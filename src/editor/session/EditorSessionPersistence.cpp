@@ -67,8 +67,8 @@ PersistedEditorSession EditorSession::persistedSession(TimePoint savedAt) const
     record.onlineEditing = onlineEditing();
     record.followHardwareChanges = followHardwareChanges();
     record.controlsMixRandomizationLocked = creative_.isControlsMixLocked();
-    record.comparisonSnapshotSetName = snapshots.comparisonSnapshotSetName;
-    for (const auto& slot : snapshots.comparisonSnapshots.get())
+    record.comparisonSnapshotSetName = comparisonSnapshots_.currentSetName();
+    for (const auto& slot : comparisonSnapshots_.snapshots())
         if (slot)
             record.comparisonSnapshots.push_back(*slot);
     record.savedModifiedEffect = savedModifiedEffect();
@@ -107,7 +107,7 @@ std::optional<PCMLibraryPreset> EditorSession::persistedCreativeReturnBase(const
         if (auto valid = validatedPresetLocation(*restorable, isRegisterBank(restorable->bank)))
             return valid;
     std::vector<PCM91ComparisonSnapshot> occupied;
-    for (const auto& slot : snapshots.comparisonSnapshots.get())
+    for (const auto& slot : comparisonSnapshots_.snapshots())
         if (slot)
             occupied.push_back(*slot);
     return uniqueSnapshotBaseLocation(state.effect, occupied);

@@ -12,44 +12,9 @@ bool EditorSessionRandomParameterFadeEditor::hasDestination() const
     return session_.transport->selectedDestinationID().has_value();
 }
 
-std::vector<PCMProductID> EditorSessionRandomParameterFadeEditor::wireProducts(const PCMEffect& sound,
-                                                                               const std::string& label)
+std::optional<PCMProductID> EditorSessionRandomParameterFadeEditor::provenProduct() const
 {
-    return session_.refuseAlgorithmOnPCM90Route(sound, label);
-}
-
-ParameterKeySet EditorSessionRandomParameterFadeEditor::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
-{
-    return session_.scalarTransitionAllowedKeys(from, to);
-}
-
-std::vector<PCMParameterKey> EditorSessionRandomParameterFadeEditor::changedKeys(const PCMEffect& from,
-                                                                                 const PCMEffect& to,
-                                                                                 const ParameterKeySet& allowed) const
-{
-    auto keys = ostrel::changedType1Keys(0, int(to.type1Parameters.size()), allowed, from, to);
-    const auto more = ostrel::changedType2Keys(0, int(to.type2Parameters.size()), allowed, from, to);
-    keys.insert(keys.end(), more.begin(), more.end());
-    return keys;
-}
-
-int EditorSessionRandomParameterFadeEditor::changedCount(const PCMEffect& from, const PCMEffect& to,
-                                                         const ParameterKeySet& allowed) const
-{
-    return ostrel::scalarDifferenceCount(from, to, allowed);
-}
-
-void EditorSessionRandomParameterFadeEditor::ignoreHardwareFeedbackUntil(Seconds until)
-{
-    auto& ignoredUntil = session_.reading.ignoreHardwareFeedbackUntil;
-    ignoredUntil = std::max(ignoredUntil, until);
-}
-
-void EditorSessionRandomParameterFadeEditor::sendFrame(const ComparisonSnapshotMorphPlan& plan,
-                                                       const PCMEffect& previous, int frame,
-                                                       ScalarFadeFrameHandlers handlers)
-{
-    session_.sendScalarFadeFrame(plan, previous, frame, std::move(handlers));
+    return session_.provenRouteProduct();
 }
 
 void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)

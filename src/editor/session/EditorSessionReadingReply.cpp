@@ -304,7 +304,7 @@ void EditorSession::adoptReplyIdentity(CurrentEditBufferReplyFacts& f)
             f.editorSoundBefore && (*f.editorSoundBefore == f.raw || effectsShareIdentity(f.editorSoundBefore, f.raw));
         if (!(id.addressableCreativeRestorePreset && sameSound)) {
             std::vector<PCM91ComparisonSnapshot> taken;
-            for (const auto& slot : snapshots.comparisonSnapshots.get())
+            for (const auto& slot : comparisonSnapshots_.snapshots())
                 if (slot)
                     taken.push_back(*slot);
             id.addressableCreativeRestorePreset = uniqueSnapshotBaseLocation(f.raw, taken);

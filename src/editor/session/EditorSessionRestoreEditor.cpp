@@ -161,21 +161,31 @@ std::optional<PCMEffect> EditorSessionRestoreEditor::factoryEffect(uint8_t bank,
     return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
+namespace {
+
+ParameterKeySet allowedKeys(const EditorSession& session, const PCMEffect& from, const PCMEffect& to)
+{
+    return scalarTransitionAllowedKeys(from, to, session.editorMetadata(), session.metadata.parameterSpecifications);
+}
+
+} // namespace
+
 int EditorSessionRestoreEditor::scalarDifferenceCount(const PCMEffect& from, const PCMEffect& to) const
 {
-    return ostrel::scalarDifferenceCount(from, to, session_.scalarTransitionAllowedKeys(from, to));
+    return ostrel::scalarDifferenceCount(from, to, allowedKeys(session_, from, to));
 }
 
 bool EditorSessionRestoreEditor::transitionWrites(const PCMEffect& from, const PCMEffect& to, PCMParameterType type,
                                                   int offset) const
 {
-    return session_.scalarTransitionAllowedKeys(from, to).count({rawValue(type), offset}) > 0;
+    return allowedKeys(session_, from, to).count({rawValue(type), offset}) > 0;
 }
 
 std::optional<ScalarWriteMetadata>
 EditorSessionRestoreEditor::scalarWriteMetadata(uint8_t algorithmID, PCMParameterType type, int offset) const
 {
-    return session_.scalarWriteMetadata(algorithmID, rawValue(type), offset);
+    return ostrel::scalarWriteMetadata(algorithmID, rawValue(type), offset, session_.effect(), session_.editorMetadata(),
+                                       session_.deviceMap().get());
 }
 
 void EditorSessionRestoreEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
@@ -234,7 +244,10 @@ std::optional<uint8_t> EditorSessionRestoreEditor::wireBank(uint8_t bank, uint8_
 
 std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffect& effect, const std::string& label)
 {
-    return session_.refuseAlgorithmOnPCM90Route(effect, label);
+    auto products = transitionProducts(effect, session_.provenRouteProduct());
+    if (products.empty())
+        session_.setErrorText(pcm90RouteRefusal(label));
+    return products;
 }
 
 void EditorSessionRestoreEditor::selectProgram(uint8_t wireBank, uint8_t program,

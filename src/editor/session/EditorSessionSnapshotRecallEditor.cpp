@@ -44,12 +44,6 @@ std::optional<uint8_t> EditorSessionSnapshotRecallEditor::wireBank(uint8_t bank,
     return session_.wireBankForProgramChange(bank, program, label);
 }
 
-std::vector<PCMProductID> EditorSessionSnapshotRecallEditor::wireProducts(const PCMEffect& sound,
-                                                                          const std::string& label)
-{
-    return session_.refuseAlgorithmOnPCM90Route(sound, label);
-}
-
 PCMProductID EditorSessionSnapshotRecallEditor::wireProduct() const
 {
     return session_.wireProduct();
@@ -57,11 +51,7 @@ PCMProductID EditorSessionSnapshotRecallEditor::wireProduct() const
 
 std::optional<PCMProductID> EditorSessionSnapshotRecallEditor::provenProduct() const
 {
-    const auto& proof = session_.routeProof;
-    if (proof.confirmedLiveProductForCreativeRandom &&
-        proof.creativeRandomProductProofRouteKey == session_.selectedRouteKey())
-        return proof.confirmedLiveProductForCreativeRandom;
-    return std::nullopt;
+    return session_.provenRouteProduct();
 }
 
 bool EditorSessionSnapshotRecallEditor::metadataContextIsCurrent() const
@@ -83,17 +73,6 @@ bool EditorSessionSnapshotRecallEditor::trustsFactorySounds() const
 PCMEffect EditorSessionSnapshotRecallEditor::withControlsMixLock(const PCMEffect& sound) const
 {
     return EditorSession::applyingControlsMixLock(sound, session_.lockedControlsMixValue());
-}
-
-ParameterKeySet EditorSessionSnapshotRecallEditor::allowedKeys(const PCMEffect& from, const PCMEffect& to) const
-{
-    return session_.scalarTransitionAllowedKeys(from, to);
-}
-
-int EditorSessionSnapshotRecallEditor::scalarCount(const PCMEffect& from, const PCMEffect& to,
-                                                   const ParameterKeySet& allowed, bool forceAll) const
-{
-    return ostrel::transitionScalarCount(from, to, allowed, forceAll);
 }
 
 double EditorSessionSnapshotRecallEditor::writesWaitFor() const
@@ -164,12 +143,6 @@ void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds unti
     session_.reading.ignoreHardwareFeedbackUntil = until;
 }
 
-void EditorSessionSnapshotRecallEditor::sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous,
-                                                  int frame, ScalarFadeFrameHandlers handlers)
-{
-    session_.sendScalarFadeFrame(plan, previous, frame, std::move(handlers));
-}
-
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
 {
     auto& s = session_;
@@ -180,12 +153,6 @@ void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
         s.schedulePresetReadQuiescenceCheck(quiescence->token);
     }
     s.reselectExternalProgramAfterSupersededSend();
-}
-
-void EditorSessionSnapshotRecallEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
-                                                           const std::string& label, bool forceAll)
-{
-    session_.sendChangedPatches(from, to, label, forceAll);
 }
 
 bool EditorSessionSnapshotRecallEditor::hasSource() const
@@ -295,6 +262,12 @@ void EditorSessionSnapshotRecallEditor::keepSupersededBase(const PCMLibraryPrese
 void EditorSessionSnapshotRecallEditor::setBaseline(const PCMEffect& sound)
 {
     session_.identity.loadedEffectBaseline = sound;
+}
+
+void EditorSessionSnapshotRecallEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
+                                                           const std::string& label, bool forceAll)
+{
+    session_.liveEdits().sendChangedPatches(from, to, label, forceAll);
 }
 
 } // namespace ostrel

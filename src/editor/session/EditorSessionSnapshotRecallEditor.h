@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/snapshots/SnapshotRecall.h"
+#include "editor/session/EditorSessionScalarTransitionEditor.h"
 
 namespace ostrel {
 
@@ -8,9 +8,9 @@ class EditorSession;
 
 // The editor and the device link as a snapshot recall sees them: the root owns one and hands it
 // to the recall.
-class EditorSessionSnapshotRecallEditor final : public SnapshotRecall::Editor {
+class EditorSessionSnapshotRecallEditor final : public EditorSessionScalarTransitionEditor<SnapshotRecall::Editor> {
 public:
-    explicit EditorSessionSnapshotRecallEditor(EditorSession& session) : session_(session) {}
+    using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
 
     const EditorSessionTimings& timings() const override;
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override;
@@ -19,16 +19,12 @@ public:
     bool isOffline() const override;
     std::string routeUnavailableReason() const override;
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) override;
-    std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) override;
     PCMProductID wireProduct() const override;
     std::optional<PCMProductID> provenProduct() const override;
     bool metadataContextIsCurrent() const override;
     std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const override;
     bool trustsFactorySounds() const override;
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override;
-    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
-    int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
-                    bool forceAll) const override;
     double writesWaitFor() const override;
 
     void cancelOtherActivity() override;
@@ -38,8 +34,6 @@ public:
                        std::function<void(const std::optional<std::string>& error)> selected) override;
     void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) override;
     void ignoreHardwareFeedbackUntil(Seconds until) override;
-    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                   ScalarFadeFrameHandlers handlers) override;
     void endedRecallLeftTheWire() override;
     void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                             bool forceAll) override;
@@ -57,9 +51,6 @@ public:
     void forgetRecallBeliefs() override;
     void keepSupersededBase(const PCMLibraryPreset& base, bool confirmed) override;
     void setBaseline(const PCMEffect& sound) override;
-
-private:
-    EditorSession& session_;
 };
 
 } // namespace ostrel

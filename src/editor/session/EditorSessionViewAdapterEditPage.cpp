@@ -86,7 +86,7 @@ void EditorSessionViewAdapter::randomParameters(ParameterRandomizationIntensity 
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionViewAdapter::comparisonSnapshots() const
 {
-    return session_->snapshots.comparisonSnapshots.get();
+    return session_->comparisonSnapshots().snapshots();
 }
 
 std::optional<int> EditorSessionViewAdapter::activeComparisonSnapshotSlot() const
@@ -96,12 +96,12 @@ std::optional<int> EditorSessionViewAdapter::activeComparisonSnapshotSlot() cons
 
 const std::string& EditorSessionViewAdapter::comparisonSnapshotSetName() const
 {
-    return session_->snapshots.comparisonSnapshotSetName.get();
+    return session_->comparisonSnapshots().currentSetName();
 }
 
 void EditorSessionViewAdapter::setComparisonSnapshotSetName(const std::string& name)
 {
-    if (session_->snapshots.comparisonSnapshotSetName.get() != name)
+    if (session_->comparisonSnapshots().currentSetName() != name)
         session_->comparisonSnapshots().renameSet(name);
 }
 

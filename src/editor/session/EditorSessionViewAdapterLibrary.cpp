@@ -41,7 +41,7 @@ bool EditorSessionViewAdapter::isStoreRangeRunning() const
 
 const std::string& EditorSessionViewAdapter::snapshotStatus() const
 {
-    return session_->snapshots.snapshotStatus.get();
+    return session_->comparisonSnapshots().statusLine();
 }
 
 std::string EditorSessionViewAdapter::lastMIDIDumpText() const

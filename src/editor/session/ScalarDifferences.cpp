@@ -1,6 +1,10 @@
 #include "editor/session/ScalarDifferences.h"
 
+#include "devicemap/DeviceMap.h"
+#include "protocol/PCM91SysEx.h"
 #include "protocol/PCMParameterType.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +71,15 @@ std::vector<PCMParameterKey> changedType2Keys(int begin, int end, const Paramete
                                               const PCMEffect& to)
 {
     return keysOf(PCMParameterType::nonPatchable, changedType2Offsets(begin, end, from, to, allowed));
+}
+
+std::vector<PCMParameterKey> changedScalarKeys(const PCMEffect& from, const PCMEffect& to,
+                                               const ParameterKeySet& allowed)
+{
+    auto keys = changedType1Keys(0, int(to.type1Parameters.size()), allowed, from, to);
+    const auto more = changedType2Keys(0, int(to.type2Parameters.size()), allowed, from, to);
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
 }
 
 std::vector<int> allowedType1Offsets(int begin, int end, const ParameterKeySet& allowed)
@@ -137,6 +150,147 @@ uint16_t interpolatedScalarValue(uint16_t from, uint16_t to, double fraction)
     if (!std::isfinite(value))
         return from;
     return uint16_t(std::clamp(value, 0.0, 65535.0));
+}
+
+std::optional<ScalarWriteMetadata> scalarWriteMetadata(uint8_t algorithmID, uint8_t type, int offset,
+                                                       const std::optional<PCMEffect>& edited,
+                                                       const std::vector<EditorParameterMetadata>& metadata,
+                                                       const DeviceMap* map)
+{
+    if (offset < 0 || offset > 255)
+        return std::nullopt;
+    // The edited metadata always describes the edited sound's algorithm.
+    if (edited && edited->algorithmID == algorithmID) {
+        for (const auto& entry : metadata)
+            if (entry.key.type == type && entry.key.offset == offset) {
+                if (entry.cameFromDevice || entry.cameFromDeviceMap)
+                    return ScalarWriteMetadata{entry.isActive(), entry.flags};
+                break;
+            }
+    }
+    const auto kind = pcmParameterTypeFromRaw(type);
+    if (!kind || !map)
+        return std::nullopt;
+    const auto parameter = map->parameter(algorithmID, *kind, uint8_t(offset));
+    if (!parameter)
+        return std::nullopt;
+    const bool active = parameter->maximum != 0 && (parameter->flags & DeviceMapParameter::inactiveFlag) == 0 &&
+                        !parameter->isUnknown();
+    return ScalarWriteMetadata{active, parameter->flags};
+}
+
+ParameterKeySet scalarTransitionAllowedKeys(const PCMEffect& from, const PCMEffect& to,
+                                            const std::vector<EditorParameterMetadata>& metadata,
+                                            const ParameterSpecifications& specifications)
+{
+    ParameterKeySet allowed;
+    for (const auto& entry : metadata)
+        if (entry.isActive())
+            allowed.insert(entry.key);
+    for (const PCMEffect* sound : {&from, &to})
+        for (const auto& entry : EditorParameterMetadata::catalog(*sound, {}, {}))
+            if (entry.isActive())
+                allowed.insert(entry.key);
+    // The device's own word on a parameter wins over the tables.
+    for (const auto& [key, specification] : specifications) {
+        if (specification.flags & EditorParameterMetadata::inactiveFlag)
+            allowed.erase(key);
+        else
+            allowed.insert(key);
+    }
+    return allowed;
+}
+
+namespace {
+
+std::vector<ComparisonSnapshotMorphMessage> frameMessagesFor(const PCMEffect& from, const PCMEffect& to,
+                                                             PCMProductID product, int device,
+                                                             const ParameterKeySet& allowed, bool forceAll,
+                                                             const ScalarWriteLookup& writes)
+{
+    std::vector<ComparisonSnapshotMorphMessage> messages;
+    const auto writable = [&](PCMParameterType type, int offset) -> std::optional<ScalarWriteMetadata> {
+        if (allowed.empty() || !allowed.count({rawValue(type), offset}))
+            return std::nullopt;
+        const auto write = writes(to.algorithmID, rawValue(type), offset);
+        if (!write || !write->active)
+            return std::nullopt;
+        return write;
+    };
+    for (size_t i = 0; i < to.type1Parameters.size(); ++i) {
+        const auto& value = to.type1Parameters[i];
+        if (!forceAll && i < from.type1Parameters.size() && from.type1Parameters[i] == value)
+            continue;
+        const auto write = writable(PCMParameterType::patchable, int(i));
+        if (!write || (value.tempoMode && !(write->flags & EditorParameterMetadata::tempoLinkableFlag)))
+            continue;
+        messages.push_back({PCM91SysEx::parameterValueMessage(device, product, PCMParameterType::patchable, int(i),
+                                                              value.tempoMode, value.messageValue()),
+                            fmt::format("Type 1 #{}", i)});
+    }
+    for (size_t i = 0; i < to.type2Parameters.size(); ++i) {
+        const uint16_t value = to.type2Parameters[i];
+        if (!forceAll && i < from.type2Parameters.size() && from.type2Parameters[i] == value)
+            continue;
+        if (!writable(PCMParameterType::nonPatchable, int(i)))
+            continue;
+        messages.push_back(
+            {PCM91SysEx::parameterValueMessage(device, product, PCMParameterType::nonPatchable, int(i), false,
+                                               PCMParameterValue::fromAbsoluteValue(value).messageValue()),
+             fmt::format("Type 2 #{}", i)});
+    }
+    for (size_t i = 0; i < to.customControls.size(); ++i) {
+        const uint8_t value = to.customControls[i].lastValue;
+        if (i < from.customControls.size() && from.customControls[i].lastValue == value)
+            continue;
+        messages.push_back(
+            {PCM91SysEx::customControlValue(device, product, int(i), value), fmt::format("Custom {}", i + 1)});
+    }
+    if (from.adjust.lastValue != to.adjust.lastValue)
+        messages.push_back({PCM91SysEx::customControlValue(device, product, 4, to.adjust.lastValue), "ADJUST"});
+    return messages;
+}
+
+} // namespace
+
+std::vector<ComparisonSnapshotMorphMessage> scalarFrameMessages(const PCMEffect& from, const PCMEffect& to,
+                                                                const std::vector<PCMProductID>& products, int deviceID,
+                                                                const ParameterKeySet& allowed, bool forceAll,
+                                                                const ScalarWriteLookup& writes)
+{
+    std::vector<ComparisonSnapshotMorphMessage> all;
+    for (const PCMProductID product : products) {
+        auto some = frameMessagesFor(from, to, product, deviceID, allowed, forceAll, writes);
+        all.insert(all.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
+    }
+    return all;
+}
+
+std::vector<PCMProductID> transitionProducts(const PCMEffect& sound, std::optional<PCMProductID> provenProduct)
+{
+    if (sound.algorithmID >= 5) {
+        if (provenProduct == PCMProductID::pcm90)
+            return {};
+        return {PCMProductID::pcm91};
+    }
+    if (provenProduct)
+        return {*provenProduct};
+    return {PCMProductID::pcm90, PCMProductID::pcm91};
+}
+
+std::string pcm90RouteRefusal(const std::string& label)
+{
+    return "This effect uses a VOR 91-only algorithm, but the current MIDI route was identified as PCM 90. " + label +
+           " was kept local.";
+}
+
+std::vector<PCMProductID> transitionProducts(const PCMEffect& sound, std::optional<PCMProductID> provenProduct,
+                                             const std::string& label, SessionContext& context)
+{
+    auto products = transitionProducts(sound, provenProduct);
+    if (products.empty())
+        context.showError(pcm90RouteRefusal(label));
+    return products;
 }
 
 } // namespace ostrel

@@ -128,7 +128,7 @@ void Ostrel91Automation::apply(int index, double value)
         // "Off" recalls nothing and deselects nothing.
         if (n == 0)
             return;
-        const auto& slots = session_->snapshots.comparisonSnapshots.get();
+        const auto& slots = session_->comparisonSnapshots().snapshots();
         const auto slot = n - 1;
         if (static_cast<size_t>(slot) >= slots.size() || !slots[static_cast<size_t>(slot)] ||
             session_->activeComparisonSnapshotSlot() == slot)
@@ -139,7 +139,7 @@ void Ostrel91Automation::apply(int index, double value)
             const auto active = session_->activeComparisonSnapshotSlot();
             developerOutput(fmt::format("Ostrel 91 automation: Snapshot {} → active slot {}, status: {}, error: {}", n,
                                         active ? std::to_string(*active + 1) : "none",
-                                        session_->snapshots.snapshotStatus.get(),
+                                        session_->comparisonSnapshots().statusLine(),
                                         session_->errorText().value_or("none")));
         }
         return;
@@ -219,7 +219,7 @@ void Ostrel91Automation::syncHostParameters()
 std::string Ostrel91Automation::snapshotNamesText() const
 {
     std::string text;
-    const auto& slots = session_->snapshots.comparisonSnapshots.get();
+    const auto& slots = session_->comparisonSnapshots().snapshots();
     for (size_t i = 0; i < slots.size(); ++i) {
         if (i > 0)
             text += '\n';

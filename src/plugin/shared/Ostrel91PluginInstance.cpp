@@ -294,7 +294,7 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     refreshState(false);
     if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT")) {
         int filled = 0;
-        for (const auto& slot : session_->snapshots.comparisonSnapshots.get())
+        for (const auto& slot : session_->comparisonSnapshots().snapshots())
             filled += slot.has_value();
         const auto& effect = session_->effect();
         host_->printLine(

@@ -1,3 +1,4 @@
+#include "FakeSessionContext.h"
 #include "LiveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,7 @@ TEST(ScalarDifferences, CountsAndOffsets)
     // A shorter start effect: every allowed offset beyond its end has changed.
     PCMEffect shorter = a;
     shorter.type1Parameters.resize(80);
-    EXPECT_EQ(changedType1Offsets(78, 86, shorter, a, all),
-              (std::vector<int>{80, 81, 82, 83, 84, 85}));
+    EXPECT_EQ(changedType1Offsets(78, 86, shorter, a, all), (std::vector<int>{80, 81, 82, 83, 84, 85}));
 }
 
 TEST(ScalarDifferences, PatchesThatScalarsCannotReach)
@@ -84,6 +84,115 @@ TEST(ScalarDifferences, InterpolationRoundsHalvesAwayFromZeroAndStaysInRange)
     for (const auto& c : cases)
         EXPECT_EQ(interpolatedScalarValue(c.from, c.to, c.fraction), c.expected)
             << c.from << "→" << c.to << " at " << c.fraction;
+}
+
+// A transition goes to the products the route allows: a VOR 91 algorithm never to a route proven
+// to be a PCM 90 (the alert says why), an unproven route gets both forms.
+TEST(ScalarTransitionWrites, ProductsFollowTheProvenRoute)
+{
+    using enum PCMProductID;
+    struct Case {
+        uint8_t algorithm;
+        std::optional<PCMProductID> proven;
+        std::vector<PCMProductID> expected;
+    };
+    const Case cases[] = {
+        {1, std::nullopt, {pcm90, pcm91}}, {1, pcm90, {pcm90}}, {1, pcm91, {pcm91}},
+        {5, std::nullopt, {pcm91}},        {5, pcm91, {pcm91}}, {5, pcm90, {}},
+    };
+    for (const auto& c : cases) {
+        FakeSessionContext context;
+        EXPECT_EQ(transitionProducts(effectNamed("A", c.algorithm), c.proven, "Snapshot 2", context), c.expected)
+            << int(c.algorithm);
+        EXPECT_EQ(context.errors.size(), c.expected.empty() ? 1u : 0u) << int(c.algorithm);
+    }
+    FakeSessionContext context;
+    transitionProducts(effectNamed("A", 5), pcm90, "Snapshot 2", context);
+    EXPECT_EQ(context.errors, std::vector<std::string>{"This effect uses a VOR 91-only algorithm, but the current MIDI "
+                                                       "route was identified as PCM 90. Snapshot 2 was kept local."});
+}
+
+// A frame writes the allowed values that changed (every allowed one when forced) and that the
+// device takes singly, a tempo value only where the parameter follows the tempo, then the changed
+// controls and ADJUST; for each product in turn.
+TEST(ScalarTransitionWrites, FrameMessagesWriteWhatChangedAndTheDeviceTakes)
+{
+    const PCMEffect from = effectNamed("A");
+    PCMEffect to = from;
+    to.type1Parameters[3] = plain(7);
+    to.type1Parameters[4] = PCMParameterValue::fromTempo(3, 4);
+    to.type1Parameters[5] = plain(9);  // the device does not take it singly
+    to.type1Parameters[6] = plain(11); // not allowed
+    to.type2Parameters[1] = 300;
+    to.customControls[1].lastValue = 9;
+    to.adjust.lastValue = uint8_t(from.adjust.lastValue + 1);
+    const ParameterKeySet allowed{{1, 3}, {1, 4}, {1, 5}, {2, 0}, {2, 1}};
+    const auto writesWithTempoAt = [](int tempoOffset) -> ScalarWriteLookup {
+        return [tempoOffset](uint8_t, uint8_t type, int offset) -> std::optional<ScalarWriteMetadata> {
+            const uint8_t flags = offset == tempoOffset ? EditorParameterMetadata::tempoLinkableFlag : 0;
+            return ScalarWriteMetadata{!(type == 1 && offset == 5), flags};
+        };
+    };
+    const auto labels = [](const std::vector<ComparisonSnapshotMorphMessage>& messages) {
+        std::vector<std::string> result;
+        for (const auto& m : messages)
+            result.push_back(m.label);
+        return result;
+    };
+    struct Case {
+        bool forceAll;
+        int tempoOffset;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {false, -1, {"Type 1 #3", "Type 2 #1", "Custom 2", "ADJUST"}},
+        {false, 4, {"Type 1 #3", "Type 1 #4", "Type 2 #1", "Custom 2", "ADJUST"}},
+        {true, -1, {"Type 1 #3", "Type 2 #0", "Type 2 #1", "Custom 2", "ADJUST"}},
+    };
+    for (const auto& c : cases) {
+        const auto messages = scalarFrameMessages(from, to, {PCMProductID::pcm91}, 0, allowed, c.forceAll,
+                                                  writesWithTempoAt(c.tempoOffset));
+        EXPECT_EQ(labels(messages), c.expected) << c.forceAll << c.tempoOffset;
+    }
+    // Nothing allowed: only the controls go.
+    EXPECT_EQ(labels(scalarFrameMessages(from, to, {PCMProductID::pcm91}, 0, {}, true, writesWithTempoAt(-1))),
+              (std::vector<std::string>{"Custom 2", "ADJUST"}));
+
+    const auto both = scalarFrameMessages(from, to, {PCMProductID::pcm90, PCMProductID::pcm91}, 3, allowed, false,
+                                          writesWithTempoAt(-1));
+    ASSERT_EQ(both.size(), 8u);
+    EXPECT_EQ(both[0].data, PCM91SysEx::parameterValueMessage(3, PCMProductID::pcm90, PCMParameterType::patchable, 3,
+                                                              false, plain(7).messageValue()));
+    EXPECT_EQ(both[4].data, PCM91SysEx::parameterValueMessage(3, PCMProductID::pcm91, PCMParameterType::patchable, 3,
+                                                              false, plain(7).messageValue()));
+}
+
+// The edited sound's measured metadata says what may be written singly; the device's own
+// specification of a parameter overrides what the tables allow a transition.
+TEST(ScalarTransitionWrites, TheMeasuredMetadataAndTheDevicesWordDecide)
+{
+    const PCMEffect edited = effectNamed("A");
+    EditorParameterMetadata generic = measured(1, 13, 100);
+    generic.cameFromDeviceMap = false;
+    const std::vector<EditorParameterMetadata> metadata{
+        measured(1, 12, 100, "Time", EditorParameterMetadata::tempoLinkableFlag), generic};
+    EXPECT_EQ(scalarWriteMetadata(edited.algorithmID, 1, 12, edited, metadata, nullptr),
+              (ScalarWriteMetadata{true, EditorParameterMetadata::tempoLinkableFlag}));
+    EXPECT_EQ(scalarWriteMetadata(edited.algorithmID, 1, 13, edited, metadata, nullptr), std::nullopt)
+        << "generic metadata, and no device map to ask";
+    EXPECT_EQ(scalarWriteMetadata(uint8_t(edited.algorithmID + 1), 1, 12, edited, metadata, nullptr), std::nullopt)
+        << "the metadata describes another algorithm";
+    EXPECT_EQ(scalarWriteMetadata(edited.algorithmID, 1, 256, edited, metadata, nullptr), std::nullopt);
+
+    ParameterSpecifications specifications;
+    PCMParameterSpecification off;
+    off.flags = EditorParameterMetadata::inactiveFlag;
+    specifications[{1, 12}] = off;
+    specifications[{2, 31}] = PCMParameterSpecification{};
+    EXPECT_TRUE(scalarTransitionAllowedKeys(edited, edited, metadata, {}).count({1, 12}));
+    const auto allowed = scalarTransitionAllowedKeys(edited, edited, metadata, specifications);
+    EXPECT_FALSE(allowed.count({1, 12}));
+    EXPECT_TRUE(allowed.count({2, 31}));
 }
 
 } // namespace

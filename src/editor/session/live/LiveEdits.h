@@ -45,10 +45,6 @@ public:
         virtual int deviceID() const = 0;
         // The product byte the device answers to on this route.
         virtual PCMProductID wireProduct() const = 0;
-        // The value that may be written (clamped or snapped), or none when the write is refused;
-        // the status says why.
-        virtual std::optional<PCMParameterValue> writableValue(PCMParameterType type, int offset,
-                                                               const PCMParameterValue& value) = 0;
         // A cable or USB carries messages faster than a wireless link.
         virtual bool linkIsWired() const = 0;
         // The session's common send: refused in Offline mode, every send logged, a failure shown.
@@ -74,6 +70,10 @@ public:
     bool controlsGoLive() const { return editor_.liveEditingEnabled() && editor_.hasDestination(); }
 
     // ---- Parameter values
+    // The value that may be written (clamped or snapped), or none when the write is refused; the
+    // status says why.
+    std::optional<PCMParameterValue> writableValue(PCMParameterType type, int offset, const PCMParameterValue& value);
+    // Writes the value `writableValue` makes of `value`, if any.
     void writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
     // A Program Change went out: writes wait for the device to settle, held writes are dropped.
     void programSelected();
@@ -122,6 +122,9 @@ public:
     void trySendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label);
     // The whole Current Edit Buffer, the only way a tempo patch reaches the device.
     void trySendPatchMatrix(const PCMEffect& effect, const std::string& label);
+    // The patches `to` changed from `from` (every one with `forceAll`), each on its own when the
+    // device takes it so, else the whole buffer once.
+    void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool forceAll);
 
     // ---- Parameter displays
     // A value of `key` was written to the device now.

@@ -18,6 +18,18 @@ PCMParameterKey keyOf(PCMParameterType type, int offset)
     return {rawValue(type), offset};
 }
 
+// A selector above 162 names the same few sources in several codes; the device keeps two of them.
+uint16_t snappedSourceCode(uint16_t value)
+{
+    if (value < 163 || value > 253)
+        return value;
+    if (value == 163)
+        return 254;
+    if (value == 164)
+        return 255;
+    return value % 2 == 1 ? 162 : 254;
+}
+
 const char* typeCaseName(PCMParameterType type)
 {
     switch (type) {
@@ -30,11 +42,59 @@ const char* typeCaseName(PCMParameterType type)
 
 } // namespace
 
+std::optional<PCMParameterValue> LiveEdits::writableValue(PCMParameterType type, int offset,
+                                                          const PCMParameterValue& value)
+{
+    if (offset < 0 || offset >= 128)
+        return std::nullopt;
+    const auto& current = context_.effect();
+    if (!current)
+        return std::nullopt;
+    const PCMParameterKey key = keyOf(type, offset);
+    const auto& list = context_.parameterMetadata();
+    const auto entry = std::find_if(list.begin(), list.end(), [&](const EditorParameterMetadata& m) {
+        return m.key == key && (m.cameFromDevice || m.cameFromDeviceMap) && m.isActive();
+    });
+    if (entry == list.end()) {
+        context_.showStatus("This parameter is read-only until the measured device map or PCM 0x16 provides its range "
+                            "and active flags.");
+        return std::nullopt;
+    }
+    switch (type) {
+    case PCMParameterType::system: return std::nullopt;
+    case PCMParameterType::patchable: {
+        if (size_t(offset) >= current->type1Parameters.size())
+            return std::nullopt;
+        if (value.tempoMode) {
+            if (entry->flags & EditorParameterMetadata::tempoLinkableFlag)
+                return value;
+            context_.showStatus("The authoritative parameter specification does not permit tempo mode for this "
+                                "parameter.");
+            return std::nullopt;
+        }
+        return PCMParameterValue::fromAbsoluteValue(std::min(value.absoluteValue(), entry->maximumValue));
+    }
+    case PCMParameterType::nonPatchable: {
+        if (size_t(offset) >= current->type2Parameters.size())
+            return std::nullopt;
+        if (value.tempoMode) {
+            context_.showStatus("This tempo-capable parameter cannot be written as a plain scalar value.");
+            return std::nullopt;
+        }
+        uint16_t number = std::min(value.absoluteValue(), entry->maximumValue);
+        if (entry->isControlSourceSelector())
+            number = snappedSourceCode(number);
+        return PCMParameterValue::fromAbsoluteValue(number);
+    }
+    }
+    return std::nullopt;
+}
+
 void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
     if (offset >= 128)
         return;
-    const auto validated = editor_.writableValue(type, offset, value);
+    const auto validated = writableValue(type, offset, value);
     if (!validated)
         return;
     auto& l = state_;

@@ -1,5 +1,6 @@
 #include "editor/session/live/LiveEdits.h"
 
+#include "editor/session/ScalarDifferences.h"
 #include "editor/session/live/ReportingFailure.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -120,6 +121,30 @@ void LiveEdits::scheduleReadback(int patchNumber)
             // A request that cannot be built leaves the patch as edited; nothing to tell the user.
         }
     });
+}
+
+void LiveEdits::sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label, bool forceAll)
+{
+    if (!editor_.hasDestination())
+        return;
+    const PCMEffect nothing;
+    const PCMEffect& before = forceAll ? nothing : from;
+    const auto& metadata = context_.parameterMetadata();
+    // A tempo patch, or one whose destination no single write reaches, goes only with the whole buffer.
+    if (!changedPatches(0, int(to.patches.size()), before, to, metadata).empty())
+        return trySendPatchMatrix(to, label);
+    for (size_t i = 0; i < to.patches.size(); ++i) {
+        const PCMPatch& patch = to.patches[i];
+        if (i < before.patches.size() && before.patches[i] == patch)
+            continue;
+        const bool connected = patch.isConnected && patch.pointCount > 0;
+        const int destination =
+            connected ? EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex, metadata)
+                            ->key.offset
+                      : noDestinationOffset;
+        reportingFailure(context_, label,
+                         [&] { sendPatchAssignment(patch, destination, fmt::format("{} · Patch {}", label, i + 1)); });
+    }
 }
 
 } // namespace ostrel

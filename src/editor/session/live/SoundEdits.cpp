@@ -23,18 +23,6 @@ PCMParameterKey keyOf(PCMParameterType type, int offset)
     return {rawValue(type), offset};
 }
 
-// A selector above 162 names the same few sources in several codes; the device keeps two of them.
-uint16_t snappedSourceCode(uint16_t value)
-{
-    if (value < 163 || value > 253)
-        return value;
-    if (value == 163)
-        return 254;
-    if (value == 164)
-        return 255;
-    return value % 2 == 1 ? 162 : 254;
-}
-
 // The effect with one parameter replaced, or none when the effect has no such parameter.
 std::optional<PCMEffect> withParameter(const PCMEffect& effect, PCMParameterType type, int offset,
                                        const PCMParameterValue& value)
@@ -113,59 +101,11 @@ bool SoundEdits::applyEdit(const PCMEffect& before, const PCMEffect& after, cons
     return true;
 }
 
-std::optional<PCMParameterValue> SoundEdits::writableValue(PCMParameterType type, int offset,
-                                                           const PCMParameterValue& value)
-{
-    if (offset < 0 || offset >= 128)
-        return std::nullopt;
-    const auto& current = context_.effect();
-    if (!current)
-        return std::nullopt;
-    const PCMParameterKey key = keyOf(type, offset);
-    const auto& list = context_.parameterMetadata();
-    const auto entry = std::find_if(list.begin(), list.end(), [&](const EditorParameterMetadata& m) {
-        return m.key == key && (m.cameFromDevice || m.cameFromDeviceMap) && m.isActive();
-    });
-    if (entry == list.end()) {
-        context_.showStatus("This parameter is read-only until the measured device map or PCM 0x16 provides its range "
-                            "and active flags.");
-        return std::nullopt;
-    }
-    switch (type) {
-    case PCMParameterType::system: return std::nullopt;
-    case PCMParameterType::patchable: {
-        if (size_t(offset) >= current->type1Parameters.size())
-            return std::nullopt;
-        if (value.tempoMode) {
-            if (entry->flags & EditorParameterMetadata::tempoLinkableFlag)
-                return value;
-            context_.showStatus("The authoritative parameter specification does not permit tempo mode for this "
-                                "parameter.");
-            return std::nullopt;
-        }
-        return PCMParameterValue::fromAbsoluteValue(std::min(value.absoluteValue(), entry->maximumValue));
-    }
-    case PCMParameterType::nonPatchable: {
-        if (size_t(offset) >= current->type2Parameters.size())
-            return std::nullopt;
-        if (value.tempoMode) {
-            context_.showStatus("This tempo-capable parameter cannot be written as a plain scalar value.");
-            return std::nullopt;
-        }
-        uint16_t number = std::min(value.absoluteValue(), entry->maximumValue);
-        if (entry->isControlSourceSelector())
-            number = snappedSourceCode(number);
-        return PCMParameterValue::fromAbsoluteValue(number);
-    }
-    }
-    return std::nullopt;
-}
-
 void SoundEdits::setParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
     if (type == PCMParameterType::system || !editor_.canEdit())
         return;
-    const auto validated = writableValue(type, offset, value);
+    const auto validated = live_.writableValue(type, offset, value);
     const auto old = context_.effect();
     if (!validated || !old)
         return;
@@ -318,7 +258,7 @@ void SoundEdits::refreshControlDisplays(uint8_t index)
 
 std::optional<UUID> SoundEdits::beginDrag(PCMParameterType type, int offset)
 {
-    if (!editor_.canEdit() || editor_.soundIsBeingReplaced() || !writableValue(type, offset, PCMParameterValue{}))
+    if (!editor_.canEdit() || editor_.soundIsBeingReplaced() || !live_.writableValue(type, offset, PCMParameterValue{}))
         return std::nullopt;
     return live_.beginGesture(keyOf(type, offset));
 }
@@ -331,7 +271,7 @@ void SoundEdits::previewDrag(PCMParameterType type, int offset, const PCMParamet
     }
     if (!editor_.canEdit() || editor_.soundIsBeingReplaced())
         return;
-    const auto validated = writableValue(type, offset, value);
+    const auto validated = live_.writableValue(type, offset, value);
     if (!validated || !live_.controlsGoLive())
         return;
     live_.previewValue(keyOf(type, offset), *validated);
@@ -342,7 +282,7 @@ bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterV
     const auto type = PCMParameterType(key.type);
     if (!editor_.canEdit() || editor_.soundIsBeingReplaced() || !live_.hasCurrentGesture(key))
         return false;
-    const auto validated = writableValue(type, key.offset, value);
+    const auto validated = live_.writableValue(type, key.offset, value);
     if (!validated || !live_.controlsGoLive())
         return false;
     editor_.holdOffFeedbackUntil(context_.now() +
@@ -379,7 +319,7 @@ void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParamete
     live_.endGesture(gesture);
     if (!current || !editor_.canEdit())
         return;
-    const auto validated = writableValue(type, offset, value);
+    const auto validated = live_.writableValue(type, offset, value);
     const auto old = context_.effect();
     if (!validated || !old)
         return;

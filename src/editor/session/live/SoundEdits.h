@@ -66,9 +66,6 @@ public:
     SoundEdits& operator=(const SoundEdits&) = delete;
 
     // ---- Parameter values
-    // The value that may be written (clamped or snapped), or none when the write is refused; the
-    // status says why.
-    std::optional<PCMParameterValue> writableValue(PCMParameterType type, int offset, const PCMParameterValue& value);
     void setParameter(PCMParameterType type, int offset, const PCMParameterValue& value);
     // The device reported a value of its own.
     void applyEchoedValue(PCMParameterType type, int offset, const PCMParameterValue& value);

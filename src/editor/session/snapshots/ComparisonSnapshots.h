@@ -63,7 +63,9 @@ public:
     Published<std::optional<int>>& activeSlot() { return activeSlot_; }
     Published<std::string>& status() { return status_; }
     const Slots& snapshots() const { return slots_.get(); }
+    const std::string& currentSetName() const { return setName_.get(); }
     const std::optional<int>& active() const { return activeSlot_.get(); }
+    const std::string& statusLine() const { return status_.get(); }
     // The snapshot in `slot`; none for an empty slot or one out of range.
     std::optional<PCM91ComparisonSnapshot> snapshot(int slot) const;
     std::optional<UUID> snapshotID(int slot) const;

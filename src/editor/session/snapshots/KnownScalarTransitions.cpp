@@ -47,7 +47,7 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
             replaced.cancellation();
     }
     const ParameterKeySet allowed = editor_.allowedKeys(startingEffect, targetEffect);
-    const int n = editor_.scalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues);
+    const int n = transitionScalarCount(startingEffect, targetEffect, allowed, forceAllTypeValues);
     const int total = n * int(wireProducts.size());
     const ScalarFadeTiming timing = fades_.timing(std::max(total, 1), fadeDuration);
     const UUID id = context_.makeToken();
@@ -90,8 +90,8 @@ bool KnownScalarTransitions::startWhole(const std::string& label, const PCMEffec
                                         bool forceAllTypeValues, bool leavesPCMExact, double fadeDuration,
                                         WholeScalarSend send)
 {
-    const int planned = editor_.scalarCount(startingEffect, targetEffect,
-                                            editor_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues);
+    const int planned = transitionScalarCount(startingEffect, targetEffect,
+                                              editor_.allowedKeys(startingEffect, targetEffect), forceAllTypeValues);
     const WholePass pass{label,
                          startingEffect,
                          targetEffect,

@@ -3,6 +3,7 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/snapshots/ScalarTransitionEditor.h"
 
 #include <functional>
 #include <optional>
@@ -59,24 +60,18 @@ class KnownScalarTransitions {
 public:
     // What a transition asks of the editor and the link around it. The root implements it; the
     // completions it is handed run only while the session exists.
-    class Editor {
+    class Editor : public ScalarTransitionEditor {
     public:
-        virtual ~Editor() = default;
-
         virtual bool hasDestination() const = 0;
         virtual bool hasSource() const = 0;
-        virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
-        // How many scalar messages take the device from `from` to `to`.
-        virtual int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
-                                bool forceAll) const = 0;
         // How long until the device accepts writes after a Program Change.
         virtual double writesWaitFor() const = 0;
         // The device's own reports of its values are echoes until `until`, or later if they were.
         virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
-        virtual void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                               ScalarFadeFrameHandlers handlers) = 0;
         // A message of a transition that has ended completed: the front panel's selection goes on.
         virtual void endedTransitionLeftTheWire() = 0;
+        // The patches `to` changed from `from` (every one with `forceAll`), singly when the device
+        // takes them so.
         virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                                         bool forceAll) = 0;
         // The editor's sound becomes `sound`.

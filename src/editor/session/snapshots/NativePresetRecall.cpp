@@ -39,7 +39,8 @@ void NativePresetRecall::recall(NativePresetRecallRequest request)
                             " base until Read PCM proves this route is a VOR 91.");
         return;
     }
-    request.wireProducts = editor_.wireProducts(request.effect, "Native Preset " + name);
+    request.wireProducts =
+        transitionProducts(request.effect, editor_.provenProduct(), "Native Preset " + name, context_);
     if (request.wireProducts.empty()) {
         forget();
         context_.showStatus("Opened Native Preset " + name +

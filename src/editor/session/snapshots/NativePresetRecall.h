@@ -41,9 +41,8 @@ public:
         virtual std::string routeUnavailableReason() const = 0;
         // The bank byte of the Program Change to `bank`; none until the route is proven to take it.
         virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
-        // The products `sound` goes to on this route; none, with the error shown, when it must stay
-        // in the editor.
-        virtual std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) = 0;
+        // The product the selected route has proven to be.
+        virtual std::optional<PCMProductID> provenProduct() const = 0;
         // Sends the Program Change; `selected` gets the send's error, none when it went.
         virtual void selectProgram(uint8_t wireBank, uint8_t program,
                                    std::function<void(const std::optional<std::string>& error)> selected) = 0;

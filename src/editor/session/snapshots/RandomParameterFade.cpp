@@ -28,13 +28,13 @@ bool RandomParameterFade::start(const PCMEffect& start, const PCMEffect& target,
     if (!editor_.hasDestination() || start.algorithmID != target.algorithmID)
         return false;
     const ParameterKeySet allowed = editor_.allowedKeys(start, target);
-    const auto products = editor_.wireProducts(target, label);
+    const auto products = transitionProducts(target, editor_.provenProduct(), label, context_);
     if (products.empty()) {
         context_.showStatus(label +
                             " · changed locally; this algorithm is not compatible with the confirmed PCM route.");
         return false;
     }
-    const int n = editor_.changedCount(start, target, allowed);
+    const int n = scalarDifferenceCount(start, target, allowed);
     if (n < 1)
         return false;
     const ScalarFadeTiming timing = fades_.timing(n * int(products.size()), fadeDuration);
@@ -115,7 +115,7 @@ void RandomParameterFade::frameSent(const UUID& id, const PCMEffect& start, int 
     }
     const PendingRandomParameterTransition done = *std::exchange(pending_, std::nullopt);
     fades_.logTally(id, done.label);
-    editor_.refreshDisplays(editor_.changedKeys(start, done.target, done.allowedParameterKeys));
+    editor_.refreshDisplays(changedScalarKeys(start, done.target, done.allowedParameterKeys));
     const auto& timing = done.timing;
     std::string suffix;
     if (timing.requestedDuration < timing.effectiveDuration)

@@ -3,6 +3,7 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/snapshots/ScalarTransitionEditor.h"
 
 #include <optional>
 #include <string>
@@ -33,22 +34,14 @@ struct PendingRandomParameterTransition {
 class RandomParameterFade {
 public:
     // What the fade asks of the editor and the link around it. The root implements it.
-    class Editor {
+    class Editor : public ScalarTransitionEditor {
     public:
-        virtual ~Editor() = default;
-
         virtual bool hasDestination() const = 0;
-        // The products `sound` goes to on this route; none when it must stay in the editor.
-        virtual std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) = 0;
-        virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
-        // The scalar values `from` and `to` differ in among `allowed`.
-        virtual std::vector<PCMParameterKey> changedKeys(const PCMEffect& from, const PCMEffect& to,
-                                                         const ParameterKeySet& allowed) const = 0;
-        virtual int changedCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed) const = 0;
-        // The device's own reports of its values are echoes of the fade's until `until`.
+        // The product the selected route has proven to be.
+        virtual std::optional<PCMProductID> provenProduct() const = 0;
+        // The device's own reports of its values are echoes of the fade's until `until`, or later
+        // if they were.
         virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
-        virtual void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                               ScalarFadeFrameHandlers handlers) = 0;
         // A frame the device took is in the editor, with no display texts yet.
         virtual void showFrame(const PCMEffect& sound) = 0;
         // Asks the device for the display texts of `keys` once its writes have settled.

@@ -27,13 +27,6 @@ std::pair<double, std::string> linkPacing(MIDIOutputLinkKind kind)
     return {0.012, "selected MIDI link"};
 }
 
-// Halves round away from zero, as std::round does; the result stays a 16-bit value.
-uint16_t interpolated(uint16_t from, uint16_t to, double fraction)
-{
-    const double value = std::round(double(from) + (double(to) - double(from)) * fraction);
-    return uint16_t(std::clamp(value, 0.0, 65535.0));
-}
-
 uint8_t interpolatedControl(uint8_t from, uint8_t to, double fraction)
 {
     const double value = std::round(double(from) + (double(to) - double(from)) * fraction);
@@ -168,8 +161,8 @@ PCMEffect ScalarFades::frameEffect(double fraction, const PCMEffect& from, const
         if (s == t)
             continue;
         if (!s.tempoMode && !t.tempoMode && moves(PCMParameterType::patchable, int(i)))
-            frame.type1Parameters[i] =
-                PCMParameterValue::fromAbsoluteValue(interpolated(s.absoluteValue(), t.absoluteValue(), fraction));
+            frame.type1Parameters[i] = PCMParameterValue::fromAbsoluteValue(
+                interpolatedScalarValue(s.absoluteValue(), t.absoluteValue(), fraction));
         else
             frame.type1Parameters[i] = s;
     }
@@ -179,7 +172,8 @@ PCMEffect ScalarFades::frameEffect(double fraction, const PCMEffect& from, const
         const uint16_t t = to.type2Parameters[i];
         if (s == t)
             continue;
-        frame.type2Parameters[i] = moves(PCMParameterType::nonPatchable, int(i)) ? interpolated(s, t, fraction) : s;
+        frame.type2Parameters[i] =
+            moves(PCMParameterType::nonPatchable, int(i)) ? interpolatedScalarValue(s, t, fraction) : s;
     }
     const size_t controls = std::min(from.customControls.size(), to.customControls.size());
     for (size_t i = 0; i < controls; ++i)

@@ -120,7 +120,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
                                    editor_.wireProduct() == product && editor_.metadataContextIsCurrent();
     std::vector<PCMProductID> products;
     if (online) {
-        products = editor_.wireProducts(target, label);
+        products = transitionProducts(target, editor_.provenProduct(), label, context_);
         if (products.empty())
             return;
         if (products.size() == 1)
@@ -242,7 +242,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.allowedParameterKeys = editor_.allowedKeys(start, target);
     recall.appliedEffect = target;
     const bool forceAll = recall.requiresBaseChange && !known;
-    const int n = editor_.scalarCount(start, target, recall.allowedParameterKeys, forceAll);
+    const int n = transitionScalarCount(start, target, recall.allowedParameterKeys, forceAll);
     if (n < 1) {
         recall.morphedValueCount = 0;
         apply(recall, recallSlot(recall), product, target);

@@ -7,6 +7,7 @@
 #include "editor/session/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 #include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/snapshots/ScalarTransitionEditor.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,10 +57,8 @@ class SnapshotRecall {
 public:
     // What a recall asks of the editor and the device link around it. The root implements it over
     // the other concerns; the completions it is handed run only while the session exists.
-    class Editor {
+    class Editor : public ScalarTransitionEditor {
     public:
-        virtual ~Editor() = default;
-
         virtual const EditorSessionTimings& timings() const = 0;
 
         // ---- Where the editor and the device stand
@@ -74,9 +73,6 @@ public:
         // The bank byte of the Program Change to `bank`; none, with the error shown, when `label`
         // cannot go there.
         virtual std::optional<uint8_t> wireBank(uint8_t bank, uint8_t program, const std::string& label) = 0;
-        // The products `sound` goes to on this route; none, with the error shown, when it must stay
-        // in the editor.
-        virtual std::vector<PCMProductID> wireProducts(const PCMEffect& sound, const std::string& label) = 0;
         virtual PCMProductID wireProduct() const = 0;
         // The product the selected route has proven to be.
         virtual std::optional<PCMProductID> provenProduct() const = 0;
@@ -86,10 +82,6 @@ public:
         virtual std::optional<PCMEffect> factorySound(uint8_t bank, uint8_t program) const = 0;
         virtual bool trustsFactorySounds() const = 0;
         virtual PCMEffect withControlsMixLock(const PCMEffect& sound) const = 0;
-        virtual ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const = 0;
-        // How many scalar messages take the device from `from` to `to`.
-        virtual int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed,
-                                bool forceAll) const = 0;
         // How long until the device accepts writes after a Program Change.
         virtual double writesWaitFor() const = 0;
 
@@ -104,11 +96,13 @@ public:
                                    std::function<void(const std::optional<std::string>& error)> selected) = 0;
         // The device's echo of this Program Change is the editor's own until `until`.
         virtual void extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until) = 0;
+        // The device's own reports of its values are echoes of the recall's until `until`, and no
+        // longer.
         virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
-        virtual void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                               ScalarFadeFrameHandlers handlers) = 0;
         // A message of a recall that has ended completed: what waited for the wire goes on.
         virtual void endedRecallLeftTheWire() = 0;
+        // The patches `to` changed from `from` (every one with `forceAll`), singly when the device
+        // takes them so.
         virtual void sendChangedPatches(const PCMEffect& from, const PCMEffect& to, const std::string& label,
                                         bool forceAll) = 0;
         virtual bool hasSource() const = 0;

@@ -18,8 +18,6 @@ public:
     bool destination = true;
     bool wired = true;
     bool confirms = true;
-    // What the session's validation makes of a value; by default every value is taken as it is.
-    std::function<std::optional<PCMParameterValue>(PCMParameterType, int, const PCMParameterValue&)> writable;
 
     struct Send {
         std::vector<uint8_t> message;
@@ -46,11 +44,6 @@ public:
     bool hasDestination() const override { return destination; }
     int deviceID() const override { return 0; }
     PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
-    std::optional<PCMParameterValue> writableValue(PCMParameterType type, int offset,
-                                                   const PCMParameterValue& value) override
-    {
-        return writable ? writable(type, offset, value) : std::optional(value);
-    }
     bool linkIsWired() const override { return wired; }
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
               std::function<void()> failed) override

@@ -28,9 +28,14 @@ TEST(LiveParameterValues, WritesWaitAfterAProgramChangeAndRepeatsAreDropped)
     Fixture f;
     const auto value = [](uint16_t v) { return PCMParameterValue::fromAbsoluteValue(v); };
     const auto patchable = PCMParameterType::patchable;
-    f.editor.writable = [](PCMParameterType, int offset, const PCMParameterValue& v) {
-        return offset == 30 ? std::nullopt : std::optional(v);
-    };
+    // The device map measured these two; Type 1 #30 it does not know, so it stays read-only.
+    for (const PCMParameterKey key : {PCMParameterKey{1, 12}, PCMParameterKey{2, 20}}) {
+        EditorParameterMetadata measured;
+        measured.key = key;
+        measured.maximumValue = 100;
+        measured.cameFromDeviceMap = true;
+        f.context.metadata.push_back(measured);
+    }
     f.live.writeParameter(patchable, 12, value(40));
     f.context.advance(0.1);
     f.live.writeParameter(patchable, 12, value(40)); // a repeat
@@ -265,6 +270,60 @@ TEST(LivePatchUploads, AnUnknownDestinationIsShownAndAForgottenUploadNeverGoes)
     f.live.schedulePatchUpload(2);
     f.context.advance(1.0);
     EXPECT_TRUE(f.editor.sends.empty());
+}
+
+// The patches a transition changed go one by one to the parameters they drive (a disconnected one
+// to none); a tempo patch, or one whose destination no single write reaches, sends the whole
+// buffer once instead.
+TEST(LivePatchUploads, ChangedPatchesGoSinglyUnlessOneNeedsTheWholeBuffer)
+{
+    const std::string whole = "Snapshot 1 · whole Current Edit Buffer for the Patch Matrix";
+    struct Case {
+        std::string what;
+        std::function<void(PatchFixture&, PCMEffect&)> change;
+        bool forceAll;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"a connected patch",
+         [](PatchFixture&, PCMEffect& s) { s.patches[2].points[1].position = 90; },
+         false,
+         {"Snapshot 1 · Patch 3"}},
+        {"a disconnected patch",
+         [](PatchFixture&, PCMEffect& s) { s.patches[0].destinationListIndex = 4; },
+         false,
+         {"Snapshot 1 · Patch 1"}},
+        {"an unknown destination",
+         [](PatchFixture&, PCMEffect& s) { s.patches[3].points[1].position = 90; },
+         false,
+         {whole}},
+        {"a tempo patch", [](PatchFixture&, PCMEffect& s) { s.patches[2].tempoMode = true; }, false, {whole}},
+        {"nothing changed", [](PatchFixture&, PCMEffect&) {}, false, {}},
+        {"every patch", [](PatchFixture&, PCMEffect&) {}, true, {whole}},
+        {"no output",
+         [](PatchFixture& f, PCMEffect& s) {
+             f.editor.destination = false;
+             s.patches[2].points[1].position = 90;
+         },
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        PatchFixture f;
+        const PCMEffect from = *f.context.sound;
+        PCMEffect to = from;
+        c.change(f, to);
+        f.live.sendChangedPatches(from, to, "Snapshot 1", c.forceAll);
+        EXPECT_EQ(f.editor.labels(), c.labels) << c.what;
+    }
+    PatchFixture f;
+    PCMEffect to = *f.context.sound;
+    to.patches[2].points[1].position = 90;
+    to.patches[0].destinationListIndex = 4;
+    f.live.sendChangedPatches(*f.context.sound, to, "Snapshot 1", false);
+    ASSERT_EQ(f.editor.sends.size(), 2u);
+    EXPECT_EQ(std::get<PCMPatchAssignment>(PCM91SysEx::decode(f.editor.sends[0].message)).destinationOffset, 127);
+    EXPECT_EQ(std::get<PCMPatchAssignment>(PCM91SysEx::decode(f.editor.sends[1].message)).destinationOffset, 12);
 }
 
 TEST(LiveDisplays, DependentDisplaysWaitForTheLastSettle)

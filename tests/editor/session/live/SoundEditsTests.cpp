@@ -49,7 +49,7 @@ struct Fixture {
     }
 };
 
-TEST(SoundEditValues, ValidationClampsSnapsAndRefuses)
+TEST(LiveParameterValues, ValidationClampsSnapsAndRefuses)
 {
     const std::string selector = parameter_catalog_tables::sourceSelectorNames().front();
     EditorParameterMetadata generic = measured(1, 30, 100);
@@ -89,13 +89,13 @@ TEST(SoundEditValues, ValidationClampsSnapsAndRefuses)
     for (const auto& c : cases) {
         Fixture f({measured(1, 12, 100), measured(1, 13, 100, "Time", EditorParameterMetadata::tempoLinkableFlag),
                    measured(2, 3, 200), measured(2, 5, 255, selector), measured(0, 12, 100), generic, inactive});
-        EXPECT_EQ(f.edits.writableValue(c.type, c.offset, c.value), c.expected) << c.offset;
+        EXPECT_EQ(f.live.writableValue(c.type, c.offset, c.value), c.expected) << c.offset;
         EXPECT_EQ(f.context.statuses.empty() ? std::nullopt : std::optional(f.context.statuses.back()), c.status)
             << c.offset;
     }
     Fixture f({measured(1, 12, 100)});
     f.context.sound.reset();
-    EXPECT_EQ(f.edits.writableValue(PCMParameterType::patchable, 12, plain(5)), std::nullopt);
+    EXPECT_EQ(f.live.writableValue(PCMParameterType::patchable, 12, plain(5)), std::nullopt);
 }
 
 // Custom control 1 driving the parameter at Type 1 offset 12 through list 3, index 7.

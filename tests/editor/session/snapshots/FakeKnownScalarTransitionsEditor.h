@@ -32,13 +32,6 @@ public:
     bool hasDestination() const override { return destination; }
     bool hasSource() const override { return source; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
-    int scalarCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet&, bool forceAll) const override
-    {
-        int n = 0;
-        for (size_t i = 0; i < to.type2Parameters.size(); ++i)
-            n += forceAll || from.type2Parameters[i] != to.type2Parameters[i];
-        return n;
-    }
     double writesWaitFor() const override { return writesWait; }
     void ignoreHardwareFeedbackUntil(Seconds) override {}
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,

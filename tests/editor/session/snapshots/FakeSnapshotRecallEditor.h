@@ -35,7 +35,6 @@ public:
     bool offline = false;
     bool registerWrite = false;
     bool source = false;
-    int scalars = 3;
     std::optional<PCMLibraryPreset> device;
     Seconds metadataQuiet = 0;
 
@@ -63,18 +62,13 @@ public:
     bool isOffline() const override { return offline; }
     std::string routeUnavailableReason() const override { return "no MIDI output is selected"; }
     std::optional<uint8_t> wireBank(uint8_t bank, uint8_t, const std::string&) override { return uint8_t(bank + 100); }
-    std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override
-    {
-        return {PCMProductID::pcm91};
-    }
     PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
-    std::optional<PCMProductID> provenProduct() const override { return std::nullopt; }
+    std::optional<PCMProductID> provenProduct() const override { return PCMProductID::pcm91; }
     bool metadataContextIsCurrent() const override { return true; }
     std::optional<PCMEffect> factorySound(uint8_t, uint8_t) const override { return std::nullopt; }
     bool trustsFactorySounds() const override { return false; }
     PCMEffect withControlsMixLock(const PCMEffect& sound) const override { return sound; }
-    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {}; }
-    int scalarCount(const PCMEffect&, const PCMEffect&, const ParameterKeySet&, bool) const override { return scalars; }
+    ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}, {2, 2}}; }
     double writesWaitFor() const override { return 0; }
 
     void cancelOtherActivity() override { ++cancelledActivities; }

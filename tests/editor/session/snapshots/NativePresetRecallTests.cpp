@@ -24,7 +24,7 @@ public:
     bool offline = false;
     bool destination = true;
     bool provenRoute = true;
-    std::vector<PCMProductID> products{PCMProductID::pcm91};
+    std::optional<PCMProductID> proven = PCMProductID::pcm91;
     std::optional<PCMEffect> factory;
     std::vector<Selection> selections;
     std::optional<PCMLibraryPreset> device;
@@ -43,7 +43,7 @@ public:
     {
         return provenRoute ? std::optional<uint8_t>(bank) : std::nullopt;
     }
-    std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override { return products; }
+    std::optional<PCMProductID> provenProduct() const override { return proven; }
     void selectProgram(uint8_t wireBank, uint8_t program,
                        std::function<void(const std::optional<std::string>& error)> selected) override
     {
@@ -98,22 +98,25 @@ struct Fixture {
 TEST(NativePresetRecall, WithoutARouteThatTakesItTheSoundStaysInTheEditor)
 {
     struct Case {
-        std::function<void(FakeRecallEditor&)> setUp;
+        std::function<void(Fixture&)> setUp;
         std::string status;
     };
     const Case cases[] = {
-        {[](FakeRecallEditor& e) { e.offline = true; }, "Offline · opened Native Preset Warm in the editor."},
-        {[](FakeRecallEditor& e) { e.destination = false; },
+        {[](Fixture& f) { f.editor.offline = true; }, "Offline · opened Native Preset Warm in the editor."},
+        {[](Fixture& f) { f.editor.destination = false; },
          "Opened Native Preset Warm offline because no MIDI output is selected."},
-        {[](FakeRecallEditor& e) { e.provenRoute = false; },
+        {[](Fixture& f) { f.editor.provenRoute = false; },
          "Opened Native Preset Warm locally, but did not send its P2 1.5 base until Read PCM proves this route is a "
          "VOR 91."},
-        {[](FakeRecallEditor& e) { e.products.clear(); },
+        {[](Fixture& f) {
+             f.editor.proven = PCMProductID::pcm90;
+             f.request.effect.algorithmID = 5; // a VOR 91 algorithm
+         },
          "Opened Native Preset Warm locally, but its VOR 91-only scalar state is incompatible with this MIDI route."},
     };
     for (const auto& c : cases) {
         Fixture f;
-        c.setUp(f.editor);
+        c.setUp(f);
         f.recall.recall(f.request);
         EXPECT_EQ(f.context.statuses.back(), c.status);
         EXPECT_FALSE(f.recall.isRunning()) << c.status;

@@ -15,7 +15,7 @@ namespace {
 class FakeFadeEditor : public RandomParameterFade::Editor {
 public:
     bool destination = true;
-    std::vector<PCMProductID> products{PCMProductID::pcm91};
+    std::optional<PCMProductID> proven = PCMProductID::pcm91;
     std::vector<SentFrame> frames;
     std::vector<PCMEffect> shown;
     std::vector<std::vector<PCMParameterKey>> refreshed;
@@ -23,21 +23,8 @@ public:
     int undoPublications = 0;
 
     bool hasDestination() const override { return destination; }
-    std::vector<PCMProductID> wireProducts(const PCMEffect&, const std::string&) override { return products; }
+    std::optional<PCMProductID> provenProduct() const override { return proven; }
     ParameterKeySet allowedKeys(const PCMEffect&, const PCMEffect&) const override { return {{2, 0}, {2, 1}}; }
-    std::vector<PCMParameterKey> changedKeys(const PCMEffect& from, const PCMEffect& to,
-                                             const ParameterKeySet&) const override
-    {
-        std::vector<PCMParameterKey> keys;
-        for (size_t i = 0; i < to.type2Parameters.size(); ++i)
-            if (from.type2Parameters[i] != to.type2Parameters[i])
-                keys.push_back({2, int(i)});
-        return keys;
-    }
-    int changedCount(const PCMEffect& from, const PCMEffect& to, const ParameterKeySet& allowed) const override
-    {
-        return int(changedKeys(from, to, allowed).size());
-    }
     void ignoreHardwareFeedbackUntil(Seconds until) override { feedbackIgnoredUntil = until; }
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect&, int frame,
                    ScalarFadeFrameHandlers on) override
@@ -81,21 +68,23 @@ TEST(RandomParameterFade, NothingGoesWithoutADestinationAChangeOrARouteForTheAlg
     struct Case {
         std::string what;
         std::function<void(Fixture&)> setUp;
+        PCMEffect start;
         PCMEffect target;
         std::optional<std::string> status;
     };
     const std::string local = "Random Parameters · changed locally; this algorithm is not compatible with the "
                               "confirmed PCM route.";
     const Case cases[] = {
-        {"no destination", [](Fixture& f) { f.editor.destination = false; }, sound(5, 6), std::nullopt},
-        {"another algorithm", [](Fixture&) {}, sound(5, 6, 2), std::nullopt},
-        {"no route for the algorithm", [](Fixture& f) { f.editor.products.clear(); }, sound(5, 6), local},
-        {"no change", [](Fixture&) {}, sound(1, 2), std::nullopt},
+        {"no destination", [](Fixture& f) { f.editor.destination = false; }, sound(1, 2), sound(5, 6), std::nullopt},
+        {"another algorithm", [](Fixture&) {}, sound(1, 2), sound(5, 6, 2), std::nullopt},
+        {"a VOR 91 algorithm on a PCM 90", [](Fixture& f) { f.editor.proven = PCMProductID::pcm90; }, sound(1, 2, 5),
+         sound(5, 6, 5), local},
+        {"no change", [](Fixture&) {}, sound(1, 2), sound(1, 2), std::nullopt},
     };
     for (const auto& c : cases) {
         Fixture f;
         c.setUp(f);
-        EXPECT_FALSE(f.fade.start(sound(1, 2), c.target, "Random Parameters", 2, 1.0)) << c.what;
+        EXPECT_FALSE(f.fade.start(c.start, c.target, "Random Parameters", 2, 1.0)) << c.what;
         EXPECT_FALSE(f.fade.isRunning()) << c.what;
         EXPECT_TRUE(f.editor.frames.empty()) << c.what;
         if (c.status) {

@@ -20,7 +20,7 @@ PCMEffect sound(const std::string& name, uint16_t value = 0)
     PCMEffect effect;
     effect.name = name;
     effect.algorithmID = 1;
-    effect.type2Parameters = {value};
+    effect.type2Parameters = {value, 0, 0};
     return effect;
 }
 

@@ -1,0 +1,36 @@
+#include "editor/session/EditorSessionScalarTransitionEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel {
+
+template <class Interface>
+ParameterKeySet EditorSessionScalarTransitionEditor<Interface>::allowedKeys(const PCMEffect& from,
+                                                                            const PCMEffect& to) const
+{
+    return scalarTransitionAllowedKeys(from, to, session_.editorMetadata(), session_.metadata.parameterSpecifications);
+}
+
+template <class Interface>
+void EditorSessionScalarTransitionEditor<Interface>::sendFrame(const ComparisonSnapshotMorphPlan& plan,
+                                                               const PCMEffect& previous, int frame,
+                                                               ScalarFadeFrameHandlers handlers)
+{
+    session_.sendScalarFadeFrame(plan, previous, frame, std::move(handlers));
+}
+
+template <class Interface>
+void EditorSessionScalarTransitionEditor<Interface>::extendHardwareFeedbackIgnore(Seconds until)
+{
+    auto& ignoredUntil = session_.reading.ignoreHardwareFeedbackUntil;
+    ignoredUntil = std::max(ignoredUntil, until);
+}
+
+template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;
+template class EditorSessionScalarTransitionEditor<KnownScalarTransitions::Editor>;
+template class EditorSessionScalarTransitionEditor<RandomParameterFade::Editor>;
+
+} // namespace ostrel

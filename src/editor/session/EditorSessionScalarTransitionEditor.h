@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/snapshots/RandomParameterFade.h"
+#include "editor/session/snapshots/SnapshotRecall.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// What the root gives every scalar transition alike (their common `ScalarTransitionEditor`), for
+// the editor of one transition, `Interface`; that transition's adapter adds the rest.
+template <class Interface> class EditorSessionScalarTransitionEditor : public Interface {
+public:
+    explicit EditorSessionScalarTransitionEditor(EditorSession& session) : session_(session) {}
+
+    ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
+    void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
+                   ScalarFadeFrameHandlers handlers) override;
+
+protected:
+    // The device's own reports of its values are echoes until `until`, or later if they were.
+    void extendHardwareFeedbackIgnore(Seconds until);
+
+    EditorSession& session_;
+};
+
+extern template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;
+extern template class EditorSessionScalarTransitionEditor<KnownScalarTransitions::Editor>;
+extern template class EditorSessionScalarTransitionEditor<RandomParameterFade::Editor>;
+
+} // namespace ostrel
