@@ -23,7 +23,6 @@
 #include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionLiveEditor.h"
 #include "editor/session/EditorSessionLogState.h"
-#include "editor/session/EditorSessionMetadataReadsState.h"
 #include "editor/session/EditorSessionMetadataState.h"
 #include "editor/session/EditorSessionNativePresetRecallEditor.h"
 #include "editor/session/EditorSessionPersistenceState.h"
@@ -41,6 +40,7 @@
 #include "editor/session/EditorSessionSnapshotRecallEditor.h"
 #include "editor/session/EditorSessionSnapshotState.h"
 #include "editor/session/EditorSessionMetadataPassEditor.h"
+#include "editor/session/EditorSessionParameterDisplayEditor.h"
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSoftRowPresentationState.h"
@@ -166,6 +166,9 @@ private:
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
+    EditorSessionParameterDisplayEditor displayEditor_{*this};
+    ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
+    DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
     EditorSessionLibraryEditor libraryEditor_{*this};
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
@@ -555,12 +558,7 @@ public:
     bool discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName);
     bool extendMetadataFailureDrain(const PCMSysExHeader& header);
     void extendParameterDisplayPreflightDrain(const PCMSysExHeader& header);
-    void scheduleParameterDisplayResponseDrain(const PCMParameterKey& key,
-                                               std::optional<ParameterDisplayKey> retiringKey = std::nullopt);
-    void retryParameterDisplay(const ParameterDisplayKey& displayKey);
     void completeMetadataWireSend(const UUID& wireSendID);
-    void completeInitialParameterDisplaySend(const ParameterDisplayKey& displayKey);
-    void closeInitialParameterDisplaySend(const PCMParameterKey& key);
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
     {
@@ -569,7 +567,10 @@ public:
     void refreshParameterCatalogStatus();
     void publishParameterDisplayRevision();
     std::optional<bool> matchesMetadataDeviceID(uint8_t deviceID) const;
-    void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt);
+    void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt)
+    {
+        displayRefresh_.requestPriority(std::move(route));
+    }
     void endLibraryPresetLoad(const std::optional<UUID>& token);
     void acceptEffectBankDump(const PCMEffectBankDump& dump, bool comparesArrivalToken,
                               const std::optional<UUID>& registerBankRequestTokenAtArrival);
@@ -845,7 +846,12 @@ public:
     // ---- Metadata discovery, catalog choice, quarantine and Soft Row display (EditorSessionMetadata*.cpp)
 
     // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
-    EditorSessionMetadataReadsState metadataReads;
+    // Parameter Display (0x17) requests per value, and the refresh and batches that ask for them
+    // (metadata/ParameterDisplayReads, metadata/DisplayRefresh)
+    ParameterDisplayReads& parameterDisplays() { return displays_; }
+    const ParameterDisplayReads& parameterDisplays() const { return displays_; }
+    DisplayRefresh& displayRefresh() { return displayRefresh_; }
+    const DisplayRefresh& displayRefresh() const { return displayRefresh_; }
     // Sends a lane's request on the selected route.
     DeviceRequestLane::Send deviceRequestSend();
     // The policy of a metadata request: the output confirms within the verbose-mode time-out, and
@@ -864,7 +870,6 @@ public:
     void startLiveMetadataPass(std::function<void(bool liveMetadata)> completion);
     void startMetadataRead(const VerboseSuppressionOutcome& outcome, const UUID& token);
     void waitForQuietMetadataLanes(const UUID& token);
-    void resumeDeferredParameterDisplayRetries();
     void retireMetadataWireSendsInFlight();
     void finishMetadataFailureDrain(const UUID& drainToken, const UUID& owner);
     // The catalogue state changes only while no catalogue is on screen.
@@ -895,7 +900,6 @@ public:
     void softRowDisplaySendUnconfirmed(const UUID& token, int attempt);
     void advanceSoftRowDisplayPhase(const UUID& token, std::optional<std::vector<PCMParameterKey>> keys);
     void scheduleSoftRowAssignmentDiscovery(const UUID& token, std::vector<PCMParameterKey> keys);
-    using ParameterDisplaySendCompletion = std::function<void(const MIDISendResult&)>;
 
     // Parameter Specification (0x16) pass and its replies
     void scheduleParameterSpecificationPass(const UUID& token, std::vector<PCMParameterKey> keys);
@@ -906,43 +910,10 @@ public:
     std::optional<std::string> parameterSpecificationFailureSummary() const;
     static std::string metadataContextText(const std::optional<LiveParameterMetadataContext>& context);
 
-    // Parameter Display (0x17) requests, one value at a time
-    std::optional<ParameterDisplayKey> prepareParameterDisplayRequest(PCMParameterType type, int offset,
-                                                                      std::optional<PCMParameterValue> value);
-    void sendTrackedParameterDisplayRequest(std::vector<uint8_t> request, const ParameterDisplayKey& key,
-                                            ParameterDisplaySendCompletion completion);
-    // The first send and its one retry; onlyTheRetry: the request is that retry.
-    void startParameterDisplayRequest(std::vector<uint8_t> request, const ParameterDisplayKey& key,
-                                      ParameterDisplaySendCompletion completion, bool onlyTheRetry);
-    void settleParameterDisplayFirstSend(const ParameterDisplayKey& key, const MIDISendResult& result);
-    void parameterDisplaySendSettled(const ParameterDisplayKey& key, bool retry, const MIDISendResult& result);
-    void parameterDisplaySendUnconfirmed(const ParameterDisplayKey& key, bool retry);
-    void parameterDisplaySendConfirmedLate(const ParameterDisplayKey& key, bool retry, const MIDISendResult& result);
-    void drainParameterDisplayAfterSend(const ParameterDisplayKey& key, bool retry);
-    bool parameterDisplayRetryIsWanted(const ParameterDisplayKey& key);
-    void parameterDisplayRetryUnanswered(const ParameterDisplayKey& key);
-    void retireParameterDisplayKey(const ParameterDisplayKey& key, const PCMParameterKey& parameter);
-    void finishParameterDisplayResponseDrain(const PCMParameterKey& parameter, const UUID& token);
-    void scheduleParameterDisplayPublication();
-    void logParameterDisplaySendTimeout(const ParameterDisplayKey& key, bool retry, double wait);
-    // The product and Device ID that address display requests of a loaded factory preset.
-    std::optional<std::pair<PCMProductID, uint8_t>> factoryPresetDisplayTarget() const;
-    void logParameterDisplayRefreshFailure(const MIDISendResult& result);
-    bool parameterValueMatches(const ParameterDisplayKey& key) const;
-
-    // Display refresh after value changes, priority batches and the display pass of a discovery
-    void scheduleParameterDisplayRefresh(const PCMParameterKey& key);
-    void deferParameterDisplayRefreshDuringRead(const PCMParameterKey& key, const UUID& token);
-    void sendPriorityParameterDisplayRequest(std::vector<PCMParameterKey> keys, size_t index, const UUID& token,
-                                             const ParameterDisplayTarget& target);
-    void requestPostScalarParameterDisplays(const UUID& token, std::optional<uint8_t> expectedAlgorithm,
-                                            const ParameterDisplayTarget& target,
-                                            const std::vector<PCMParameterKey>& keys);
+    // The display pass that closes a discovery (EditorSessionMetadataReadsRefresh.cpp)
     void startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys);
-    void continueParameterDisplayBatch(std::shared_ptr<const ParameterDisplayBatch> batch, size_t index);
-    void parameterDisplayBatchSendSettled(std::shared_ptr<const ParameterDisplayBatch> batch, size_t index,
-                                          const MIDISendResult& result);
     void closeParameterDisplayPass(const UUID& token);
+    void scheduleParameterDisplayPublication();
 
     // The end of the Soft Row stage (metadata/SoftRowAssignmentReads, metadata/CustomControlNameReads)
     void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);
@@ -958,7 +929,10 @@ public:
     std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
     std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.
-    std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value);
+    std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value)
+    {
+        return displayRefresh_.refresh(type, offset, value);
+    }
     std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const;
 
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)

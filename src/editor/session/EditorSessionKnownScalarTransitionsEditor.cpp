@@ -57,11 +57,10 @@ void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCM
     if (!s.effect())
         return;
     for (const auto& key : changedScalarKeys(from, to, allowed)) {
-        s.metadata.displayRefreshPendingValues[key] =
-            key.type == rawValue(PCMParameterType::patchable)
-                ? to.type1Parameters[size_t(key.offset)]
-                : PCMParameterValue::fromAbsoluteValue(to.type2Parameters[size_t(key.offset)]);
-        s.scheduleParameterDisplayRefresh(key);
+        s.displayRefresh().refreshLater(key, key.type == rawValue(PCMParameterType::patchable)
+                                                  ? to.type1Parameters[size_t(key.offset)]
+                                                  : PCMParameterValue::fromAbsoluteValue(
+                                                        to.type2Parameters[size_t(key.offset)]));
     }
 }
 

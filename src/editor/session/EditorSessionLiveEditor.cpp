@@ -96,8 +96,7 @@ std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
 
 void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    session_.metadata.displayRefreshPendingValues[key] = value;
-    session_.scheduleParameterDisplayRefresh(key);
+    session_.displayRefresh().refreshLater(key, value);
 }
 
 void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
@@ -120,8 +119,7 @@ void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMPa
 {
     session_.metadata.parameterDisplayMemory.noteValueChange(algorithm, key);
     session_.metadata.parameterDisplays.clear();
-    session_.scheduleOnce(0.075, session_.metadata.parameterDisplayPublishScheduled,
-                          [](EditorSession& session) { session.publishParameterDisplayRevision(); });
+    session_.scheduleParameterDisplayPublication();
 }
 
 void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,

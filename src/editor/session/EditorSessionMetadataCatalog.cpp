@@ -189,32 +189,11 @@ void EditorSession::invalidatePresetOwnedSoftRowMetadata()
 
 void EditorSession::resetParameterDisplayState()
 {
-    auto& m = metadata;
-    auto& r = metadataReads;
-    m.parameterDisplays.clear();
-    const auto expectations = m.parameterDisplayMemory.expectations();
-    for (const auto& expectation : expectations)
-        m.parameterDisplayMemory.dropExpectation(expectation.displayKey);
+    metadata.parameterDisplays.clear();
     live_.forgetDisplaySettles();
-    m.postScalarDisplayRefreshToken.reset();
-    m.displayRefreshTokens.clear();
-    m.displayRefreshPendingValues.clear();
-    m.displayRefreshLastAttemptAt.clear();
-    m.parameterDisplayRetriedKeys.clear();
-    m.parameterDisplayRequestStartedAt.clear();
-    m.parameterDisplayRetrySendsInFlight.clear();
-    m.parameterDisplayRetrySendsAwaitingLateCompletion.clear();
-    m.parameterDisplayResponseDrains.clear();
-    m.priorityDisplayToken.reset();
-    // Sends already on the wire stay accounted for as metadata sends; a caller waiting for a first
-    // send is not left waiting.
-    std::vector<std::function<void(const MIDISendResult&)>> waiting;
-    for (auto& [key, request] : r.parameterDisplayRequests)
-        if (request.firstSendSettled)
-            waiting.push_back(std::move(request.firstSendSettled));
-    r.clearParameterDisplayRequests();
-    for (const auto& completion : waiting)
-        completion(MIDISendResult());
+    // The refresh stops first: a batch's step that a forgotten send completes finds it ended.
+    displayRefresh_.reset();
+    displays_.reset();
 }
 
 } // namespace ostrel

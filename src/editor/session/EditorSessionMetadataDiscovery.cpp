@@ -100,7 +100,7 @@ void EditorSession::startLiveMetadataPass(std::function<void(bool liveMetadata)>
     softRows_.reset(false);
     customNames_.reset(false);
     softRowPresentation.customControlNames.setIfChanged({});
-    m.priorityDisplayToken.reset();
+    displayRefresh_.cancelPriority();
     const auto old = std::exchange(m.metadataToken, token);
     endMetadataDiscovery(old);
     if (completion)
@@ -148,7 +148,7 @@ void EditorSession::waitForQuietMetadataLanes(const UUID& token)
     auto& m = metadata;
     if (m.metadataToken != token)
         return;
-    if (metadataReads.parameterDisplayInitialSendsInFlight.empty() && m.parameterDisplayRetrySendsInFlight.empty())
+    if (!displays_.sendsInFlight())
         armMetadataReplyQuarantine(false);
     const Seconds now = mainQueue().now();
     if (!m.metadataContextReplyQuarantineIsArmed && m.retiredMetadataWireSendIDs.empty() &&
@@ -197,7 +197,7 @@ void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
         softRowPresentation.catalogState.get().kind == SoftRowCatalogState::Kind::reading)
         setSoftRowCatalogState(SoftRowCatalogState::unavailable(
             "Soft Row metadata read ended before a 0x24 catalogue arrived. Start the metadata read again."));
-    asyncOnMain([](EditorSession& session) { session.resumeDeferredParameterDisplayRetries(); });
+    asyncOnMain([](EditorSession& session) { session.displays_.resumeDeferredRetries(); });
 }
 
 void EditorSession::resolveMetadataSpecificationReadyWaiter(const UUID& token, bool ready)
@@ -209,15 +209,6 @@ void EditorSession::resolveMetadataSpecificationReadyWaiter(const UUID& token, b
     waiter.reset();
     if (completion)
         completion(ready);
-}
-
-void EditorSession::resumeDeferredParameterDisplayRetries()
-{
-    auto keys = std::exchange(metadataReads.parameterDisplayRetriesDeferredForMetadata, {});
-    const auto& current = effect();
-    for (const auto& key : keys)
-        if (metadata.parameterDisplayMemory.hasExpectation(key) && current && current->algorithmID == key.algorithmID)
-            retryParameterDisplay(key);
 }
 
 void EditorSession::startMetadataFailureDrain(const UUID& owner, double delay,

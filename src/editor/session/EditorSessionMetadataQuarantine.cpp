@@ -25,7 +25,7 @@ bool EditorSession::metadataReplyLanesAreBusy() const
     const auto& m = metadata;
     const Seconds now = mainQueue().now();
     return m.lateSoftRowDisplayContext || specifications_.awaitsLateReplies() ||
-           !m.parameterDisplayMemory.expectations().empty() || !m.parameterDisplayResponseDrains.empty() ||
+           !m.parameterDisplayMemory.expectations().empty() || displays_.hasDrains() ||
            m.metadataFailureDrain || !m.metadataWireSendsInFlight.empty() || !m.retiredMetadataWireSendIDs.empty() ||
            softRows_.mayStillBeAnswered(now) || customNames_.mayStillBeAnswered(now);
 }

@@ -30,7 +30,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
     const PCMParameterKey key{rawValue(reply.type), reply.offset};
     if (!acceptParameterDisplayReply(reply.header, key) &&
         discardQuarantinedMetadataReply(reply.header, "Parameter Display 0x17")) {
-        closeInitialParameterDisplaySend(key);
+        displays_.closeFor(key);
         return;
     }
     extendParameterDisplayPreflightDrain(reply.header);
@@ -43,15 +43,13 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
         return;
     const auto accepted = m.parameterDisplayMemory.acceptLabel(reply.display, current->algorithmID, key);
     if (!accepted) {
-        if (m.parameterDisplayResponseDrains.count(key))
-            scheduleParameterDisplayResponseDrain(key);
+        if (displays_.isDraining(key))
+            displays_.drain(key);
         log("Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
         return;
     }
     const ParameterDisplayKey& displayKey = accepted->key;
-    completeInitialParameterDisplaySend(displayKey);
-    m.parameterDisplayRetriedKeys.erase(displayKey);
-    m.parameterDisplayRequestStartedAt.erase(displayKey);
+    displays_.answered(displayKey);
     refreshParameterCatalogStatus();
     const PCMParameterValue requested =
         PCMParameterValue{displayKey.tempoMode, displayKey.lowByte, displayKey.highByte};
@@ -65,11 +63,22 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
         line += " (names another tempo fraction than " + rawParameterValueText(requested) + ")";
     log(line);
     if (accepted->stored)
-        scheduleOnce(0.075, m.parameterDisplayPublishScheduled,
-                     [](EditorSession& session) { session.publishParameterDisplayRevision(); });
-    if (!m.parameterDisplayRetrySendsInFlight.count(displayKey) &&
-        !m.parameterDisplayRetrySendsAwaitingLateCompletion.count(displayKey))
-        scheduleParameterDisplayResponseDrain(key);
+        scheduleParameterDisplayPublication();
+    if (!displays_.retryOnTheWire(displayKey))
+        displays_.drain(key);
+}
+
+bool EditorSession::acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const
+{
+    const auto& m = metadata;
+    const auto& context = m.liveParameterMetadataContext;
+    const auto& current = effect();
+    if (!m.metadataContextReplyQuarantineIsArmed || !context || !metadataContextIsCurrent(*context) || !current ||
+        metadataContextForReply(header.product, header.deviceID) != context ||
+        !deviceIDsAgree(context->deviceID, header.deviceID) || displays_.isDraining(key))
+        return false;
+    const auto expected = m.parameterDisplayMemory.expectsAnyLabel(current->algorithmID, key);
+    return expected && displays_.wasConfirmed(*expected);
 }
 
 void EditorSession::handleCustomControlNameRouting(const PCMCustomControlName& reply)

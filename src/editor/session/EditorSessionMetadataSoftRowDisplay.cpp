@@ -16,13 +16,6 @@ namespace {
 
 constexpr int softRowDisplayAttempts = 4;
 
-bool displaySendsOnTheWire(const EditorSessionMetadataState& m, const EditorSessionMetadataReadsState& r)
-{
-    return !r.parameterDisplayInitialSendsInFlight.empty() || !m.parameterDisplayRetrySendsInFlight.empty() ||
-           !r.parameterDisplayInitialSendsAwaitingLateCompletion.empty() ||
-           !m.parameterDisplayRetrySendsAwaitingLateCompletion.empty();
-}
-
 } // namespace
 
 void EditorSession::beginMetadataParameterDisplayPreflight(const UUID& token)
@@ -30,8 +23,7 @@ void EditorSession::beginMetadataParameterDisplayPreflight(const UUID& token)
     auto& m = metadata;
     if (m.metadataToken != token)
         return;
-    if (m.parameterDisplayMemory.expectations().empty() && !displaySendsOnTheWire(m, metadataReads) &&
-        m.parameterDisplayResponseDrains.empty()) {
+    if (m.parameterDisplayMemory.expectations().empty() && !displays_.sendsOnTheWire() && !displays_.hasDrains()) {
         beginSoftRowDisplayPhase(token);
         return;
     }
@@ -49,7 +41,7 @@ void EditorSession::continueMetadataParameterDisplayPreflight(const UUID& token)
     auto& m = metadata;
     if (m.metadataParameterDisplayPreflightOwner != token || m.metadataToken != token)
         return;
-    if (!m.metadataParameterDisplayPreflightIsDraining && displaySendsOnTheWire(m, metadataReads))
+    if (!m.metadataParameterDisplayPreflightIsDraining && displays_.sendsOnTheWire())
         return;
     beginParameterDisplayPreflightDrain(token);
 }
@@ -78,15 +70,7 @@ void EditorSession::finishParameterDisplayPreflightDrain(const UUID& token)
     m.metadataParameterDisplayPreflightOwner.reset();
     m.metadataParameterDisplayPreflightIsDraining = false;
     // What is still expected will not be answered before the pass: it is asked for again later.
-    const auto expectations = m.parameterDisplayMemory.expectations();
-    for (const auto& expectation : expectations)
-        m.parameterDisplayMemory.dropExpectation(expectation.displayKey);
-    m.parameterDisplayRetriedKeys.clear();
-    m.parameterDisplayRequestStartedAt.clear();
-    metadataReads.parameterDisplayRetriesDeferredForMetadata.clear();
-    m.parameterDisplayResponseDrains.clear();
-    for (auto& [key, request] : metadataReads.parameterDisplayRequests)
-        request.lane->close();
+    displays_.forgetExpectations();
     beginSoftRowDisplayPhase(token);
 }
 
@@ -107,7 +91,7 @@ void EditorSession::stopMetadataForUnconfirmedDisplaySend(const UUID& token)
     auto& m = metadata;
     if (m.metadataParameterDisplayPreflightOwner != token || m.metadataParameterDisplayPreflightIsDraining)
         return;
-    if (!displaySendsOnTheWire(m, metadataReads)) {
+    if (!displays_.sendsOnTheWire()) {
         continueMetadataParameterDisplayPreflight(token);
         return;
     }

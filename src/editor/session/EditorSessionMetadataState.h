@@ -51,14 +51,6 @@ struct MetadataFailureDrain {
 using ParameterDisplayKey = ParameterDisplayMemory::DisplayKey;
 using ParameterDisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
 
-// A parameter kept quiet after a Parameter Display answer; the retiring value's late answer is
-// still taken meanwhile.
-struct ParameterDisplayResponseDrain {
-    UUID token;
-    std::optional<ParameterDisplayKey> retiringKey;
-    friend bool operator==(const ParameterDisplayResponseDrain&, const ParameterDisplayResponseDrain&) = default;
-};
-
 // Parameter metadata learnt from the device and the display texts of values.
 struct EditorSessionMetadataState {
     // Contexts the live metadata belongs to, and the discovery pass.
@@ -96,17 +88,7 @@ struct EditorSessionMetadataState {
 
     // Display texts of values.
     bool parameterDisplayValueCorrelationIsSafe = false;
-    std::unordered_map<ParameterDisplayKey, Seconds, ParameterDisplayKeyHash> parameterDisplayRequestStartedAt;
-    std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetriedKeys;
-    std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetrySendsInFlight;
-    std::unordered_set<ParameterDisplayKey, ParameterDisplayKeyHash> parameterDisplayRetrySendsAwaitingLateCompletion;
-    std::unordered_map<PCMParameterKey, ParameterDisplayResponseDrain, PCMParameterKeyHash> parameterDisplayResponseDrains;
     bool parameterDisplayPublishScheduled = false;
-    std::optional<UUID> priorityDisplayToken;
-    std::optional<UUID> postScalarDisplayRefreshToken;
-    std::unordered_map<PCMParameterKey, UUID, PCMParameterKeyHash> displayRefreshTokens;
-    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> displayRefreshPendingValues;
-    std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> displayRefreshLastAttemptAt;
 
     // Soft Row catalogue.
     std::optional<UUID> softRowDisplayRequestToken;

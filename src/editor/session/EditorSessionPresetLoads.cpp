@@ -223,11 +223,7 @@ void EditorSession::pauseCompetingRequestsForRead()
         armMetadataReplyQuarantine(false);
     softRows_.reset(true);
     customNames_.reset(true);
-    m.priorityDisplayToken.reset();
-    m.postScalarDisplayRefreshToken.reset();
-    m.displayRefreshTokens.clear();
-    m.displayRefreshPendingValues.clear();
-    m.displayRefreshLastAttemptAt.clear();
+    displayRefresh_.reset();
     if (libraryScans_.isReading()) {
         libraryScans_.cancel();
         libraryScans_.status().setIfChanged("Library scan paused for a reply-heavy PCM read.");

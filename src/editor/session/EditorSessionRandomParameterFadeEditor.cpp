@@ -28,24 +28,7 @@ void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)
 
 void EditorSessionRandomParameterFadeEditor::refreshDisplays(const std::vector<PCMParameterKey>& keys)
 {
-    auto& s = session_;
-    std::vector<PCMParameterKey> unique;
-    for (const auto& key : keys)
-        if (std::find(unique.begin(), unique.end(), key) == unique.end())
-            unique.push_back(key);
-    if (unique.empty())
-        return;
-    const UUID token = s.makeToken();
-    s.metadata.postScalarDisplayRefreshToken = token;
-    const std::optional<uint8_t> algorithm =
-        s.effect() ? std::optional<uint8_t>(s.effect()->algorithmID) : std::nullopt;
-    const ParameterDisplayTarget target{s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255)),
-                                        s.transport->selectedSourceID(), s.transport->selectedDestinationID()};
-    s.mainQueue().asyncAfter(std::max(s.timings.parameterDisplayPostWriteSettleDelay, 0.0),
-                             [weak = s.weak_from_this(), token, algorithm, target, unique] {
-                                 if (auto self = weak.lock())
-                                     self->requestPostScalarParameterDisplays(token, algorithm, target, unique);
-                             });
+    session_.displayRefresh().refreshAfterFade(keys);
 }
 
 void EditorSessionRandomParameterFadeEditor::publishUndoRedoState()

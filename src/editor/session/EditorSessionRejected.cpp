@@ -140,19 +140,16 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             recordProductProof(header.product);
             if (!adoptProductForRemainingMetadataRequests(header))
                 return;
-            const bool alreadyHandled = m.parameterDisplayRetriedKeys.count(*displayKey) ||
-                                        m.parameterDisplayRetrySendsInFlight.count(*displayKey) ||
-                                        m.parameterDisplayRetrySendsAwaitingLateCompletion.count(*displayKey);
-            completeInitialParameterDisplaySend(*displayKey);
+            const bool alreadyHandled = displays_.retryTaken(*displayKey);
+            displays_.completeSend(*displayKey);
             log(fmt::format("Rejected correlated Parameter Display 0x17 for {}:{}: {}", bytes[5], bytes[6], desc));
-            scheduleOnce(0.075, m.parameterDisplayPublishScheduled,
-                         [](EditorSession& session) { session.publishParameterDisplayRevision(); });
+            scheduleParameterDisplayPublication();
             if (!alreadyHandled) {
                 publishMetadataDiscoveryStatus(fmt::format("PCM returned invalid Parameter Display 0x17 for Type {}, "
                                                            "offset {} ({}) · retrying once; Display remains read-only "
                                                            "until a valid reply arrives",
                                                            bytes[5], bytes[6], desc));
-                retryParameterDisplay(*displayKey);
+                displays_.retry(*displayKey);
             } else {
                 refreshParameterCatalogStatus();
             }

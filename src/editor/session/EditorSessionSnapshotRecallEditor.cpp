@@ -102,10 +102,7 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
         s.libraryScans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
     auto& m = s.metadata;
     s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
-    m.priorityDisplayToken.reset();
-    m.displayRefreshTokens.clear();
-    m.displayRefreshPendingValues.clear();
-    m.displayRefreshLastAttemptAt.clear();
+    s.displayRefresh().stop();
     s.liveEdits().forgetPatchUploads();
     m.ignoreMetadataResponsesUntil = s.mainQueue().now() + 0.55;
 }

@@ -28,9 +28,7 @@ bool EditorSession::metadataReplyLaneIsQuiet() const
     if (m.metadataContextReplyQuarantineIsArmed || !m.retiredMetadataWireSendIDs.empty() ||
         !m.metadataWireSendsInFlight.empty())
         return false;
-    const auto& requests = metadataReads.parameterDisplayRequests;
-    return std::none_of(requests.begin(), requests.end(),
-                        [](const auto& entry) { return entry.second.lane && entry.second.lane->isOpen(); });
+    return !displays_.anyLaneOpen();
 }
 
 void EditorSession::afterMetadataReplyLaneQuiet(const UUID& token, std::function<bool(const EditorSession&)> wanted,
@@ -91,7 +89,7 @@ void EditorSession::resumeMetadataAfterUnkeyedRequest()
     asyncOnMain([](EditorSession& session) {
         if (session.unkeyedRequestOwnsTheWire())
             return; // the next register request resumes it when it ends
-        session.resumeDeferredParameterDisplayRetries();
+        session.parameterDisplays().resumeDeferredRetries();
         if (std::exchange(session.library.metadataResumesAfterRegisterRequest, false))
             session.refreshParameterMetadata();
     });

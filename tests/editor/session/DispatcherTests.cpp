@@ -527,7 +527,7 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:3 raw=3 stored=true text=\"3 dB\"");
     EXPECT_EQ(m.parameterDisplays.at({1, 3}), "3 dB");
-    EXPECT_TRUE(m.parameterDisplayResponseDrains.count({1, 3}));
+    EXPECT_TRUE(s.parameterDisplays().isDraining({1, 3}));
 
     // A label for a value the parameter no longer holds is remembered but not shown.
     ASSERT_TRUE(m.parameterDisplayMemory.expectLabel({1, {1, 4}, false, 9, 0}));

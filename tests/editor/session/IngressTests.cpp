@@ -417,7 +417,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     };
     h.advance(1);
     EXPECT_EQ(displayRequests(), 2);
-    EXPECT_EQ(s.metadata.parameterDisplayRetriedKeys.size(), 2u);
+    EXPECT_EQ(s.parameterDisplays().retriedKeys().size(), 2u);
     // Unanswered after the retry: reported, and published once for both keys.
     EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5 within "));
     EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 2);

@@ -135,7 +135,7 @@ TEST(ControlValues, AMovedControlRefreshesTheParametersItsPatchesDrive)
     e.patches[1].isConnected = false; // disconnected: skipped
     e.patches[1].destinationListIndex = 8;
     s.setEffect(e);
-    s.metadata.displayRefreshPendingValues.clear();
+    s.displayRefresh().stop();
     const auto generations = [&](int offset) {
         const auto& all = s.metadata.parameterDisplayMemory.valueGenerations();
         const auto it = all.find({e.algorithmID, PCMParameterKey{1, offset}});
@@ -144,10 +144,10 @@ TEST(ControlValues, AMovedControlRefreshesTheParametersItsPatchesDrive)
     const int before = generations(12);
     s.sendControlValueLive(1, 40);
     EXPECT_EQ(generations(12), before + 1);
-    EXPECT_EQ(s.metadata.displayRefreshPendingValues.size(), 1u);
-    EXPECT_EQ(s.metadata.displayRefreshPendingValues.at({1, 12}), e.type1Parameters[12]);
+    EXPECT_EQ(s.displayRefresh().pendingValues().size(), 1u);
+    EXPECT_EQ(s.displayRefresh().pendingValues().at({1, 12}), e.type1Parameters[12]);
     s.applyControlValueFromPCM(0, 5); // custom control 1 drives nothing
-    EXPECT_EQ(s.metadata.displayRefreshPendingValues.size(), 1u);
+    EXPECT_EQ(s.displayRefresh().pendingValues().size(), 1u);
 }
 
 TEST(ControlNames, TypingUploadsOnceAfterAPause)

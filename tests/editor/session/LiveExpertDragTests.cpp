@@ -35,7 +35,7 @@ TEST(ExpertDrag, PreviewsAreThrottledToTheLatestValue)
     // The drag touches neither the effect nor the history.
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
     EXPECT_TRUE(s.snapshots.undoHistory.empty());
-    EXPECT_EQ(s.metadata.displayRefreshPendingValues.at({1, 12}), plain(50));
+    EXPECT_EQ(s.displayRefresh().pendingValues().at({1, 12}), plain(50));
 }
 
 TEST(ExpertDrag, ACommitRightAfterTheLastPreviewIsNotSentTwice)

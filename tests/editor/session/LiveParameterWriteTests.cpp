@@ -30,7 +30,7 @@ TEST(LiveParameterWrite, AnEditIsStoredRecordedAndWrittenOnce)
     EXPECT_EQ(values[1].value, plain(150));
     EXPECT_TRUE(logContains(s, "Sent Live patchable #12 ("));
     EXPECT_TRUE(logContains(s, "Sent Live nonPatchable #3 ("));
-    EXPECT_EQ(s.metadata.displayRefreshPendingValues.at({1, 12}), plain(77));
+    EXPECT_EQ(s.displayRefresh().pendingValues().at({1, 12}), plain(77));
 
     // The same value again changes nothing and sends nothing; a refused value leaves the effect.
     s.setType1Value(12, plain(77));

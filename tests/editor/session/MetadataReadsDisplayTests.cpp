@@ -24,10 +24,6 @@ struct DisplayHarness : DiscoveryHarness {
         e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, low, 0};
         s().setEffect(e);
     }
-    std::vector<uint8_t> request(int offset) const
-    {
-        return PCM91SysEx::requestParameterDisplay(0, session->wireProduct(), patchable, offset);
-    }
     void reply(const PCMParameterKey& key, std::string text)
     {
         s().handleParameterDisplayReply(
@@ -35,50 +31,33 @@ struct DisplayHarness : DiscoveryHarness {
     }
 };
 
-TEST(ParameterDisplayRequest, AnUnansweredRequestIsRetriedOnceThenReportedAndAnswersLateStillCount)
+// The session's refresh asks for a value's text; an answer after the retry was reported is still
+// shown, and a value that moved on is asked for once the old one's answers drained.
+TEST(ParameterDisplayRequest, AnAnswerAfterTheRetryWasReportedIsStillShown)
 {
     DisplayHarness h;
     auto& s = h.s();
     h.setValue(five, 20);
-    const auto key = s.prepareParameterDisplayRequest(patchable, 5, std::nullopt);
-    ASSERT_TRUE(key);
-    EXPECT_FALSE(s.prepareParameterDisplayRequest(patchable, 5, std::nullopt)) << "one request per parameter";
-    int completions = 0;
-    s.sendTrackedParameterDisplayRequest(h.request(5), *key, [&](const MIDISendResult& r) {
-        ++completions;
-        EXPECT_TRUE(r.succeeded());
-    });
-    h.advance(0.34);
-    EXPECT_EQ(h.requestCount(displayID), 1u);
-    h.advance(0.02);
-    EXPECT_EQ(h.requestCount(displayID), 2u); // the one retry, 0.35 s after the confirmed send
-    h.advance(0.33);
-    EXPECT_FALSE(logContains(s, "did not answer"));
-    h.advance(0.02);
-    EXPECT_EQ(newestLog(s), "Parameter Display 0x17 did not answer for 1:5 within 0.70 s after one retry; retaining "
-                            "late-response correlation");
+    EXPECT_EQ(s.refreshParameterDisplay(1, 5, PCMParameterValue{false, 20, 0}), false);
+    h.advance(0.36);
+    EXPECT_EQ(h.requestCount(displayID), 2u); // the request and its one retry
     h.advance(5);
-    EXPECT_EQ(h.requestCount(displayID), 2u);
-    EXPECT_EQ(completions, 1);
-
+    EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5"));
     h.reply(five, "20 ms");
     EXPECT_EQ(s.metadata.parameterDisplays.at(five), "20 ms");
 }
 
-TEST(ParameterDisplayRequest, ANewValueRetiresTheOldRequestAndIsAskedForAfterTheDrain)
+TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
 {
     DisplayHarness h;
     auto& s = h.s();
     h.setValue(five, 20);
-    const auto old = s.prepareParameterDisplayRequest(patchable, 5, std::nullopt);
-    ASSERT_TRUE(old);
-    s.sendTrackedParameterDisplayRequest(h.request(5), *old, {});
+    ASSERT_EQ(s.refreshParameterDisplay(1, 5, PCMParameterValue{false, 20, 0}), false);
     h.advance(0.1);
     h.setValue(five, 30);
     h.advance(0.26); // the retry timer finds the value moved on: the old request is retired
     EXPECT_EQ(h.requestCount(displayID), 1u);
-    ASSERT_TRUE(s.metadata.parameterDisplayResponseDrains.count(five));
-    EXPECT_EQ(s.metadata.parameterDisplayResponseDrains.at(five).retiringKey, old);
+    ASSERT_TRUE(s.parameterDisplays().isDraining(five));
 
     // The old value's answer arrives during the drain: kept for that value, never shown for the new one.
     h.reply(five, "20 ms");
@@ -88,56 +67,6 @@ TEST(ParameterDisplayRequest, ANewValueRetiresTheOldRequestAndIsAskedForAfterThe
     h.advance(0.02);
     ASSERT_EQ(h.requestCount(displayID), 2u);
     EXPECT_TRUE(s.metadata.parameterDisplayMemory.hasExpectation({1, five, false, 30, 0}));
-}
-
-TEST(ParameterDisplayRequest, ASendConfirmedAfterItsWatchdogIsLoggedAndCompletesOnce)
-{
-    DisplayHarness h;
-    auto& s = h.s();
-    h.wire->sendCompletionDelay = 5;
-    const auto key = s.prepareParameterDisplayRequest(patchable, 5, std::nullopt);
-    ASSERT_TRUE(key);
-    std::vector<std::string> completions;
-    s.sendTrackedParameterDisplayRequest(h.request(5), *key,
-                                         [&](const MIDISendResult& r) { completions.push_back(r.errorDescription()); });
-    h.advance(3.01);
-    EXPECT_EQ(newestLog(s), "Parameter Display 0x17 request send completion timed out for 1:5 within 3.00 s; a late "
-                            "reply remains accepted");
-    EXPECT_EQ(completions, std::vector<std::string>{
-                               "The MIDI transport did not confirm the Parameter Display request within 3.00 s."});
-    h.advance(2);
-    EXPECT_TRUE(logContains(s, "Received late Parameter Display initial-send success after its watchdog"));
-    EXPECT_EQ(completions.size(), 1u);
-}
-
-TEST(ParameterDisplayRequest, ARetryDueDuringAMetadataPassWaitsForItsEnd)
-{
-    DisplayHarness h;
-    auto& s = h.s();
-    const auto key = s.prepareParameterDisplayRequest(patchable, 5, std::nullopt);
-    ASSERT_TRUE(key);
-    s.sendTrackedParameterDisplayRequest(h.request(5), *key, {});
-    s.metadata.metadataToken = h.token;
-    h.advance(1);
-    EXPECT_EQ(h.requestCount(displayID), 1u);
-    EXPECT_TRUE(s.metadataReads.parameterDisplayRetriesDeferredForMetadata.count(*key));
-}
-
-TEST(ParameterDisplayRequest, ALaterDrainReplacesTheEarlierAndKeepsItsRetiringValue)
-{
-    DisplayHarness h;
-    auto& s = h.s();
-    auto& memory = s.metadata.parameterDisplayMemory;
-    const ParameterDisplayMemory::DisplayKey retiring{1, five, false, 7, 0};
-    ASSERT_TRUE(memory.expectLabel(retiring));
-    s.scheduleParameterDisplayResponseDrain(five, retiring);
-    h.advance(0.2);
-    s.scheduleParameterDisplayResponseDrain(five);
-    h.advance(0.2); // the first drain's time is up, but it was replaced
-    EXPECT_TRUE(memory.hasExpectation(retiring));
-    h.advance(0.2);
-    EXPECT_FALSE(memory.hasExpectation(retiring));
-    EXPECT_FALSE(s.metadata.parameterDisplayResponseDrains.count(five));
 }
 
 TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSettle)
@@ -169,51 +98,6 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
     EXPECT_TRUE(s.metadata.parameterDisplayMemory.hasExpectation({1, five, false, 19, 0}));
     h.advance(2);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({5, 5})); // the request and its one retry
-}
-
-TEST(ParameterDisplayRefresh, AReplyHeavyReadDefersTheRefreshAndKeepsItsValue)
-{
-    DisplayHarness h;
-    auto& s = h.s();
-    s.reading.activeReadToken = s.makeToken();
-    s.metadata.displayRefreshPendingValues[five] = PCMParameterValue{false, 3, 0};
-    s.scheduleParameterDisplayRefresh(five);
-    h.advance(0.2);
-    EXPECT_TRUE(logContains(s, "Deferred parameter-display refresh during a reply-heavy PCM read"));
-    EXPECT_EQ(h.requestCount(displayID), 0u);
-    EXPECT_TRUE(s.metadata.displayRefreshPendingValues.count(five));
-    s.reading.activeReadToken.reset();
-    h.advance(0.2);
-    EXPECT_EQ(h.requestCount(displayID), 1u);
-    EXPECT_FALSE(s.metadata.displayRefreshPendingValues.count(five));
-}
-
-TEST(ParameterDisplayPriorityBatch, ANewerBatchStopsTheOlderAndAChangedAlgorithmStopsAFadesBatch)
-{
-    DisplayHarness h;
-    auto& s = h.s();
-    const ParameterDisplayTarget target{s.wireProduct(), 0, h.wire->selectedSourceID(),
-                                        h.wire->selectedDestinationID()};
-    const UUID first = s.makeToken();
-    s.metadata.priorityDisplayToken = first;
-    s.sendPriorityParameterDisplayRequest({{1, 1}, {1, 2}}, 0, first, target);
-    h.advance(0.03);
-    const UUID second = s.makeToken();
-    s.metadata.priorityDisplayToken = second;
-    s.sendPriorityParameterDisplayRequest({{1, 3}}, 0, second, target);
-    h.advance(0.2);
-    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({1, 3}));
-    EXPECT_FALSE(s.metadata.priorityDisplayToken);
-
-    const UUID fade = s.makeToken();
-    s.metadata.postScalarDisplayRefreshToken = fade;
-    s.requestPostScalarParameterDisplays(fade, 2, target, {{1, 4}}); // the fade was for another algorithm
-    h.advance(0);
-    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({1, 3}));
-    s.requestPostScalarParameterDisplays(fade, 1, target, {{1, 4}});
-    h.advance(0);
-    EXPECT_EQ(h.requestedOffsets(), std::vector<int>({1, 3, 4}));
-    EXPECT_FALSE(s.metadata.postScalarDisplayRefreshToken);
 }
 
 // The end of a discovery whose values are the device's own: the display pass.

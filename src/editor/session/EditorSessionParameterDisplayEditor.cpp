@@ -1,0 +1,140 @@
+#include "editor/session/EditorSessionParameterDisplayEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+#include "devicemap/DeviceMapPreset.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+const EditorSessionTimings& EditorSessionParameterDisplayEditor::timings() const
+{
+    return session_.timings;
+}
+
+bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const
+{
+    return session_.offlineDisplayText(type, offset, value).has_value();
+}
+
+DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()
+{
+    return session_.metadataRequestSend();
+}
+
+ParameterDisplayMemory& EditorSessionParameterDisplayEditor::memory() const
+{
+    return session_.metadata.parameterDisplayMemory;
+}
+
+std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterValue(PCMParameterType type,
+                                                                                     int offset) const
+{
+    return session_.parameterValue(type, offset);
+}
+
+bool EditorSessionParameterDisplayEditor::wireIsTaken() const
+{
+    const auto& s = session_;
+    return s.metadata.metadataToken || s.unkeyedRequestOwnsTheWire() || s.reading.activeReadToken ||
+           s.library.libraryLoadToken;
+}
+
+std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor::correlatedContext() const
+{
+    const auto& s = session_;
+    const auto& context = s.metadata.liveParameterMetadataContext;
+    if (!s.metadata.parameterDisplayValueCorrelationIsSafe || !context || !s.liveMetadataContextIsCurrent() ||
+        !s.transport->selectedDestinationID())
+        return std::nullopt;
+    return context;
+}
+
+void EditorSessionParameterDisplayEditor::refreshCatalogStatus()
+{
+    session_.refreshParameterCatalogStatus();
+}
+
+void EditorSessionParameterDisplayEditor::schedulePublication()
+{
+    session_.scheduleParameterDisplayPublication();
+}
+
+void EditorSessionParameterDisplayEditor::sendsChanged()
+{
+    session_.recheckParameterDisplayPreflight();
+}
+
+void EditorSessionParameterDisplayEditor::refreshDisplay(const PCMParameterKey& parameter)
+{
+    const auto type = pcmParameterTypeFromRaw(parameter.type);
+    if (const auto value = type ? session_.parameterValue(*type, parameter.offset) : std::nullopt)
+        session_.refreshParameterDisplay(parameter.type, parameter.offset, *value);
+}
+
+bool EditorSessionParameterDisplayEditor::valuesAreTheDevicesOwn() const
+{
+    return session_.metadata.parameterDisplayValueCorrelationIsSafe;
+}
+
+bool EditorSessionParameterDisplayEditor::wireIsBusy() const
+{
+    return wireIsTaken() || session_.libraryScans().isReading();
+}
+
+bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
+{
+    const auto& s = session_;
+    return s.reading.activeReadToken || s.library.libraryLoadToken || s.registerBankReads().isRequesting() ||
+           s.libraryScans().isReading();
+}
+
+bool EditorSessionParameterDisplayEditor::discoveryRuns() const
+{
+    return session_.metadata.metadataToken.has_value();
+}
+
+Seconds EditorSessionParameterDisplayEditor::remainingPostWriteSettle(const PCMParameterKey& key) const
+{
+    return session_.liveEdits().remainingPostWriteSettle(key);
+}
+
+std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEditor::displayAddress() const
+{
+    const auto& s = session_;
+    if (s.liveMetadataContextIsCurrent())
+        return std::pair{s.metadata.liveParameterMetadataContext->product,
+                         s.metadata.liveParameterMetadataContext->deviceID};
+    // A loaded factory preset's texts are asked of the device on the selected route.
+    if (!s.loadedFactoryPresetForCurrentAlgorithm())
+        return std::nullopt;
+    return std::pair{s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255))};
+}
+
+bool EditorSessionParameterDisplayEditor::hasDestination() const
+{
+    return session_.transport->selectedDestinationID().has_value();
+}
+
+ParameterDisplayTarget EditorSessionParameterDisplayEditor::selectedTarget() const
+{
+    const auto& s = session_;
+    return {s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255)), s.transport->selectedSourceID(),
+            s.transport->selectedDestinationID()};
+}
+
+bool EditorSessionParameterDisplayEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
+{
+    return session_.routeIsStillSelected(route);
+}
+
+std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() const
+{
+    auto assignments = session_.softRowPresentation.presetAssignments.get();
+    if (assignments.size() > size_t(EditorSoftRowPresentationState::slotCount))
+        assignments.resize(size_t(EditorSoftRowPresentationState::slotCount));
+    return session_.softRowParameterMetadata(assignments);
+}
+
+} // namespace ostrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The edited sound, the wire and the display memory as the Parameter Display reads and their
+// refresh see them.
+class EditorSessionParameterDisplayEditor final : public ParameterDisplayReads::Editor, public DisplayRefresh::Editor {
+public:
+    explicit EditorSessionParameterDisplayEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const override;
+
+    DeviceRequestLane::Send requestSend() override;
+    ParameterDisplayMemory& memory() const override;
+    std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
+    bool wireIsTaken() const override;
+    std::optional<LiveParameterMetadataContext> correlatedContext() const override;
+    void refreshCatalogStatus() override;
+    void schedulePublication() override;
+    void sendsChanged() override;
+    void refreshDisplay(const PCMParameterKey& parameter) override;
+
+    bool valuesAreTheDevicesOwn() const override;
+    bool wireIsBusy() const override;
+    bool replyHeavyReadRuns() const override;
+    bool discoveryRuns() const override;
+    Seconds remainingPostWriteSettle(const PCMParameterKey& key) const override;
+    std::optional<std::pair<PCMProductID, uint8_t>> displayAddress() const override;
+    bool hasDestination() const override;
+    ParameterDisplayTarget selectedTarget() const override;
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
+    std::vector<PCMParameterKey> softRowKeys() const override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

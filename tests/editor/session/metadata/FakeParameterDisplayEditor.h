@@ -1,0 +1,95 @@
+#pragma once
+
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "platform/ManualMainQueue.h"
+
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// The edited sound's values, the wire and the display memory as a test sets them: the output
+// confirms each send after `confirmDelay` on the test's queue; every send and every call is kept.
+class FakeParameterDisplayEditor : public ParameterDisplayReads::Editor, public DisplayRefresh::Editor {
+public:
+    explicit FakeParameterDisplayEditor(ManualMainQueue& queue) : queue_(queue) {}
+
+    EditorSessionTimings sessionTimings;
+    mutable ParameterDisplayMemory displayMemory;
+    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> values;
+    std::unordered_set<PCMParameterKey, PCMParameterKeyHash> offlineTexts;
+    Seconds confirmDelay = 0;
+    bool taken = false;      // a pass or a read owns the wire
+    bool heavyRead = false;  // a reply-heavy read runs
+    bool discovering = false;
+    std::optional<LiveParameterMetadataContext> context =
+        LiveParameterMetadataContext{1, PCMProductID::pcm91, 0, std::string("in"), std::string("out")};
+    ParameterDisplayTarget selected{PCMProductID::pcm91, 0, "in", "out"};
+    std::vector<PCMParameterKey> softRows;
+
+    std::vector<std::vector<uint8_t>> sends;
+    std::vector<PCMParameterKey> refreshed; // parameters whose drain ended
+    int publications = 0;
+
+    // The offset each Parameter Display request asked for, in order.
+    std::vector<int> offsets() const
+    {
+        std::vector<int> asked;
+        for (const auto& send : sends)
+            asked.push_back(send.at(7));
+        return asked;
+    }
+
+    const EditorSessionTimings& timings() const override { return sessionTimings; }
+    bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue&) const override
+    {
+        return offlineTexts.count({type, offset}) > 0;
+    }
+
+    DeviceRequestLane::Send requestSend() override
+    {
+        return [this](std::vector<uint8_t> bytes, MIDISendCompletion completion) {
+            sends.push_back(std::move(bytes));
+            queue_.asyncAfter(confirmDelay, [completion = std::move(completion)] { completion(MIDISendResult()); });
+        };
+    }
+    ParameterDisplayMemory& memory() const override { return displayMemory; }
+    std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override
+    {
+        const auto it = values.find({rawValue(type), offset});
+        return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    bool wireIsTaken() const override { return taken; }
+    std::optional<LiveParameterMetadataContext> correlatedContext() const override { return context; }
+    void refreshCatalogStatus() override {}
+    void schedulePublication() override { ++publications; }
+    void sendsChanged() override {}
+    void refreshDisplay(const PCMParameterKey& parameter) override { refreshed.push_back(parameter); }
+
+    bool valuesAreTheDevicesOwn() const override { return context.has_value(); }
+    bool wireIsBusy() const override { return taken; }
+    bool replyHeavyReadRuns() const override { return heavyRead; }
+    bool discoveryRuns() const override { return discovering; }
+    Seconds remainingPostWriteSettle(const PCMParameterKey&) const override { return 0; }
+    std::optional<std::pair<PCMProductID, uint8_t>> displayAddress() const override
+    {
+        return context ? std::optional(std::pair{context->product, context->deviceID}) : std::nullopt;
+    }
+    bool hasDestination() const override { return selected.destinationID.has_value(); }
+    ParameterDisplayTarget selectedTarget() const override { return selected; }
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override
+    {
+        return route == VerboseSuppressionRoute{selected.product, selected.deviceID, selected.sourceID,
+                                                selected.destinationID};
+    }
+    std::vector<PCMParameterKey> softRowKeys() const override { return softRows; }
+
+private:
+    ManualMainQueue& queue_;
+};
+
+} // namespace ostrel
