@@ -55,6 +55,7 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "midi/AnyPCM91Transport.h"
@@ -166,6 +167,8 @@ private:
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
+    MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { retiredMetadataSendConfirmed(); }};
+    DeviceRequestLane softRowDisplayLane_{mainQueue(), wireSends_.send()};
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
@@ -558,7 +561,7 @@ public:
     bool discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName);
     bool extendMetadataFailureDrain(const PCMSysExHeader& header);
     void extendParameterDisplayPreflightDrain(const PCMSysExHeader& header);
-    void completeMetadataWireSend(const UUID& wireSendID);
+    void retiredMetadataSendConfirmed();
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
     {
@@ -854,17 +857,9 @@ public:
     const DisplayRefresh& displayRefresh() const { return displayRefresh_; }
     // Sends a lane's request on the selected route.
     DeviceRequestLane::Send deviceRequestSend();
-    // The policy of a metadata request: the output confirms within the verbose-mode time-out, and
-    // a retry waits for the reply lane to fall quiet; for a pass, that wait is the pass's metadata
-    // quiet lane, which a late reply restarts.
-    DeviceRequestLane::Policy metadataRequestPolicy(Seconds responseTimeout, int attempts,
-                                                    std::optional<UUID> retriesWaitForPass = std::nullopt);
-    // A metadata request whose send the output never confirmed: the discovery stops with this text.
-    void stopMetadataDiscoveryForUnconfirmedSend(const UUID& token, const std::string& status,
-                                                 const std::string& line);
-    // Sends a metadata request, tracked from its hand-off until the output confirms it.
-    DeviceRequestLane::Send metadataRequestSend();
-    DeviceRequestLane softRowDisplayLane{mainQueue(), metadataRequestSend()};
+    // Metadata requests on the wire, whichever lane sent them (metadata/MetadataWireSends).
+    MetadataWireSends& metadataWireSends() { return wireSends_; }
+    const MetadataWireSends& metadataWireSends() const { return wireSends_; }
 
     // Discovery start, the gate before its first request and its end
     void startLiveMetadataPass(std::function<void(bool liveMetadata)> completion);

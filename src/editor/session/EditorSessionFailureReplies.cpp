@@ -138,7 +138,7 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
         publishMetadataDiscoveryStatus(text);
         m.softRowDisplayRequestToken.reset();
         log("PCM declined optional Soft Row Display 0x24; continuing metadata discovery");
-        softRowDisplayLane.answered();
+        softRowDisplayLane_.answered();
         advanceSoftRowDisplayPhase(*m.metadataToken, std::nullopt);
         return false;
     }

@@ -151,7 +151,7 @@ void EditorSession::waitForQuietMetadataLanes(const UUID& token)
     if (!displays_.sendsInFlight())
         armMetadataReplyQuarantine(false);
     const Seconds now = mainQueue().now();
-    if (!m.metadataContextReplyQuarantineIsArmed && m.retiredMetadataWireSendIDs.empty() &&
+    if (!m.metadataContextReplyQuarantineIsArmed && !wireSends_.hasRetired() &&
         m.metadataContextReplyQuarantineUntil <= now && m.retiredMetadataReplyLaneUntil <= now) {
         beginMetadataParameterDisplayPreflight(token);
         return;
@@ -183,7 +183,7 @@ void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
     m.softRowDisplayRequestToken.reset();
     m.softRowDisplayPhaseAdvancedToken.reset();
     m.softRowDisplayUnavailableStatus.reset();
-    softRowDisplayLane.close();
+    softRowDisplayLane_.close();
     specifications_.reset();
     m.metadataFailureDrain.reset();
     m.metadataParameterDisplayPreflightOwner.reset();

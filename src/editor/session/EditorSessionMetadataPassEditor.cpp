@@ -15,7 +15,7 @@ const EditorSessionTimings& EditorSessionMetadataPassEditor::timings() const
 
 DeviceRequestLane::Send EditorSessionMetadataPassEditor::requestSend()
 {
-    return session_.metadataRequestSend();
+    return session_.metadataWireSends().send();
 }
 
 std::optional<UUID> EditorSessionMetadataPassEditor::discoveryToken() const
@@ -74,7 +74,11 @@ void EditorSessionMetadataPassEditor::waitForQuietReplies(const UUID& owner, Sec
 void EditorSessionMetadataPassEditor::stopForUnconfirmedSend(const UUID& token, const std::string& status,
                                                              const std::string& line)
 {
-    session_.stopMetadataDiscoveryForUnconfirmedSend(token, status, line);
+    session_.resolveMetadataSpecificationReadyWaiter(token, false);
+    session_.publishMetadataDiscoveryStatus(status);
+    session_.log(line);
+    session_.metadata.metadataToken.reset();
+    session_.endMetadataDiscovery(token);
 }
 
 void EditorSessionMetadataPassEditor::finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys)

@@ -26,7 +26,7 @@ bool EditorSession::metadataReplyLanesAreBusy() const
     const Seconds now = mainQueue().now();
     return m.lateSoftRowDisplayContext || specifications_.awaitsLateReplies() ||
            !m.parameterDisplayMemory.expectations().empty() || displays_.hasDrains() ||
-           m.metadataFailureDrain || !m.metadataWireSendsInFlight.empty() || !m.retiredMetadataWireSendIDs.empty() ||
+           m.metadataFailureDrain || wireSends_.inFlight() || wireSends_.hasRetired() ||
            softRows_.mayStillBeAnswered(now) || customNames_.mayStillBeAnswered(now);
 }
 
@@ -35,8 +35,7 @@ void EditorSession::retireMetadataWireSendsInFlight()
     auto& m = metadata;
     if (!metadataReplyLanesAreBusy())
         return;
-    for (const auto& [id, message] : m.metadataWireSendsInFlight)
-        m.retiredMetadataWireSendIDs.insert(id);
+    wireSends_.retireInFlight();
     m.retiredMetadataReplyLaneUntil =
         std::max(m.retiredMetadataReplyLaneUntil, mainQueue().now() + metadataReplyQuietInterval());
 }
@@ -80,11 +79,9 @@ bool EditorSession::discardQuarantinedMetadataReply(const PCMSysExHeader& header
     return true;
 }
 
-void EditorSession::completeMetadataWireSend(const UUID& wireSendID)
+void EditorSession::retiredMetadataSendConfirmed()
 {
     auto& m = metadata;
-    if (!m.metadataWireSendsInFlight.erase(wireSendID) || !m.retiredMetadataWireSendIDs.erase(wireSendID))
-        return;
     // A retired send is on the wire at last: its answer may still come.
     m.metadataContextReplyQuarantineIsArmed = true;
     const Seconds until = mainQueue().now() + metadataReplyQuietInterval();
@@ -102,7 +99,7 @@ void EditorSession::waitForPreviousAlgorithmMetadataLane(const UUID& token)
     auto& m = metadata;
     if (m.metadataToken != token || m.metadataContextReplyQuarantineOwner != token)
         return;
-    if (m.retiredMetadataWireSendIDs.empty()) {
+    if (!wireSends_.hasRetired()) {
         m.metadataContextReplyQuarantineConfirmationWatchdog.reset();
         const Seconds wait = std::max(m.metadataContextReplyQuarantineUntil, m.retiredMetadataReplyLaneUntil) -
                              mainQueue().now();
@@ -126,7 +123,7 @@ void EditorSession::waitForPreviousAlgorithmMetadataLane(const UUID& token)
     }
     publishMetadataDiscoveryStatus(fmt::format("Waiting for {} previous-algorithm metadata send completion(s); no new "
                                                "0x24/0x16 request has been sent",
-                                               m.retiredMetadataWireSendIDs.size()));
+                                               wireSends_.retiredCount()));
     if (m.metadataContextReplyQuarantineConfirmationWatchdog)
         return;
     const UUID watchdog = makeToken();
@@ -142,14 +139,14 @@ void EditorSession::stopMetadataForUnconfirmedRetiredSends(const UUID& token, co
 {
     auto& m = metadata;
     if (m.metadataToken != token || m.metadataContextReplyQuarantineOwner != token ||
-        m.metadataContextReplyQuarantineConfirmationWatchdog != watchdog || m.retiredMetadataWireSendIDs.empty())
+        m.metadataContextReplyQuarantineConfirmationWatchdog != watchdog || !wireSends_.hasRetired())
         return;
     m.metadataContextReplyQuarantineConfirmationWatchdog.reset();
     resolveMetadataSpecificationReadyWaiter(token, false);
     const std::string text =
         fmt::format("MIDI output did not confirm {} retired metadata send(s) within {:.2f} s; no new 0x24/0x16 "
                     "request was sent, and parameters remain read-only. Retry after MIDI output recovers.",
-                    m.retiredMetadataWireSendIDs.size(), timeout);
+                    wireSends_.retiredCount(), timeout);
     publishMetadataDiscoveryStatus(text);
     setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
     log("Stopped metadata discovery because the previous algorithm's output completion never arrived");
@@ -163,13 +160,13 @@ void EditorSession::scheduleMetadataReplyQuarantineCleanup()
     const Seconds now = mainQueue().now();
     const Seconds deadline = std::max(m.metadataContextReplyQuarantineUntil, m.retiredMetadataReplyLaneUntil);
     if (m.metadataToken || m.metadataContextReplyQuarantineOwner ||
-        (!m.metadataContextReplyQuarantineIsArmed && m.retiredMetadataWireSendIDs.empty() && deadline <= now)) {
+        (!m.metadataContextReplyQuarantineIsArmed && !wireSends_.hasRetired() && deadline <= now)) {
         m.metadataContextReplyQuarantineCleanupToken.reset();
         return;
     }
     const UUID cleanup = makeToken();
     m.metadataContextReplyQuarantineCleanupToken = cleanup;
-    const Seconds at = m.retiredMetadataWireSendIDs.empty() ? deadline : now + timings.verboseModeCommandTimeout;
+    const Seconds at = !wireSends_.hasRetired() ? deadline : now + timings.verboseModeCommandTimeout;
     mainQueue().asyncAfter(std::max(at - now, 0.005), [weak = weak_from_this(), cleanup] {
         if (auto self = weak.lock())
             self->releaseOwnerlessMetadataQuarantine(cleanup);
@@ -184,7 +181,7 @@ void EditorSession::releaseOwnerlessMetadataQuarantine(const UUID& cleanupToken)
         return;
     m.metadataContextReplyQuarantineCleanupToken.reset();
     const Seconds now = mainQueue().now();
-    if (m.retiredMetadataWireSendIDs.empty()) {
+    if (!wireSends_.hasRetired()) {
         if (std::max(m.metadataContextReplyQuarantineUntil, m.retiredMetadataReplyLaneUntil) > now) {
             scheduleMetadataReplyQuarantineCleanup();
             return;
@@ -204,22 +201,16 @@ void EditorSession::releaseOwnerlessMetadataQuarantine(const UUID& cleanupToken)
         return;
     }
     // The output never confirmed them: they are given up, after one last quiet interval.
-    const auto retired = std::exchange(m.retiredMetadataWireSendIDs, {});
-    bool displaySend = false;
-    for (const auto& id : retired) {
-        if (const auto it = m.metadataWireSendsInFlight.find(id); it != m.metadataWireSendsInFlight.end()) {
-            displaySend = displaySend || it->second == PCM91SysEx::parameterDisplayMessageID;
-            m.metadataWireSendsInFlight.erase(it);
-        }
-    }
-    if (displaySend)
+    const size_t retired = wireSends_.retiredCount();
+    const auto unconfirmed = wireSends_.giveUpRetired();
+    if (std::find(unconfirmed.begin(), unconfirmed.end(), PCM91SysEx::parameterDisplayMessageID) != unconfirmed.end())
         resetParameterDisplayState();
     const Seconds until = now + metadataReplyQuietInterval();
     m.metadataContextReplyQuarantineUntil = std::max(m.metadataContextReplyQuarantineUntil, until);
     m.retiredMetadataReplyLaneUntil = std::max(m.retiredMetadataReplyLaneUntil, until);
     log(fmt::format("Metadata send-completion watchdog released {} ownerless retired send(s); waiting one final quiet "
                     "interval",
-                    retired.size()));
+                    retired));
     scheduleMetadataReplyQuarantineCleanup();
 }
 

@@ -128,7 +128,7 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
             return;
         }
         if (contextToken)
-            softRowDisplayLane.answered();
+            softRowDisplayLane_.answered();
         const bool late = !contextToken || m.softRowDisplayUnavailableStatus.has_value();
         m.softRowDisplayRequestToken.reset();
         m.softRowDisplayUnavailableStatus.reset();

@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/metadata/MetadataRequestPolicy.h"
 
 #include "protocol/PCM91SysEx.h"
 
@@ -161,9 +162,13 @@ void EditorSession::requestSoftRowDisplay(const UUID& token, std::vector<PCMPara
                d.softRowDisplayPhaseAdvancedToken != token && d.metadataReadRoute &&
                routeIsStillSelected(*d.metadataReadRoute);
     };
-    softRowDisplayLane.start(
-        std::move(request),
-        metadataRequestPolicy(timings.parameterMetadataResponseTimeout, softRowDisplayAttempts, token), std::move(on));
+    // A retry waits for the discovery's metadata quiet lane, which a late reply restarts.
+    auto policy = metadataRequestPolicy(timings, timings.parameterMetadataResponseTimeout, softRowDisplayAttempts);
+    policy.waitForQuiet = [weak = weak_from_this(), token](Seconds quiet, std::function<void()> due) {
+        if (auto self = weak.lock())
+            self->startMetadataFailureDrain(token, quiet, [due = std::move(due)](EditorSession&) { due(); });
+    };
+    softRowDisplayLane_.start(std::move(request), std::move(policy), std::move(on));
 }
 
 void EditorSession::softRowDisplayAttemptFailed(const UUID& token, const std::vector<PCMParameterKey>& keys,
@@ -173,7 +178,7 @@ void EditorSession::softRowDisplayAttemptFailed(const UUID& token, const std::ve
     auto& m = metadata;
     if (m.metadataToken != token || m.softRowDisplayRequestToken != token ||
         m.softRowDisplayPhaseAdvancedToken == token) {
-        softRowDisplayLane.close();
+        softRowDisplayLane_.close();
         return;
     }
     std::string finalText;
@@ -228,7 +233,7 @@ void EditorSession::advanceSoftRowDisplayPhase(const UUID& token, std::optional<
         return;
     m.softRowDisplayPhaseAdvancedToken = token;
     m.softRowDisplayRequestToken.reset();
-    softRowDisplayLane.close();
+    softRowDisplayLane_.close();
     scheduleSoftRowAssignmentDiscovery(token, keys ? std::move(*keys) : allParameterKeys());
 }
 

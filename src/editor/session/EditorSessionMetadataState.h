@@ -70,10 +70,6 @@ struct EditorSessionMetadataState {
     // The algorithm the published catalogue was built for.
     std::optional<uint8_t> editorMetadataAlgorithmID;
 
-    // Metadata requests handed to the output and not yet confirmed by it, whichever lane sent them,
-    // with the message each asks for.
-    std::map<UUID, uint8_t> metadataWireSendsInFlight;
-
     // Quarantines: replies to the requests of an earlier algorithm or context are discarded until
     // their lane has been quiet; sends of an ended pass still on the wire are retired.
     Seconds ignoreMetadataResponsesUntil = -std::numeric_limits<Seconds>::infinity();
@@ -81,7 +77,6 @@ struct EditorSessionMetadataState {
     bool metadataContextReplyQuarantineIncludesInvalidatedContext = false;
     Seconds metadataContextReplyQuarantineUntil = -std::numeric_limits<Seconds>::infinity();
     Seconds retiredMetadataReplyLaneUntil = -std::numeric_limits<Seconds>::infinity();
-    std::set<UUID> retiredMetadataWireSendIDs;
     std::optional<UUID> metadataContextReplyQuarantineOwner;
     std::optional<UUID> metadataContextReplyQuarantineConfirmationWatchdog;
     std::optional<UUID> metadataContextReplyQuarantineCleanupToken;

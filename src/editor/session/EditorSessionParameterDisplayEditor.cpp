@@ -20,7 +20,7 @@ bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offse
 
 DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()
 {
-    return session_.metadataRequestSend();
+    return session_.metadataWireSends().send();
 }
 
 ParameterDisplayMemory& EditorSessionParameterDisplayEditor::memory() const

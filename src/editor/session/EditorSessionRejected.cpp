@@ -111,7 +111,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         publishMetadataDiscoveryStatus(text);
         if (owner) {
             m.softRowDisplayRequestToken.reset();
-            softRowDisplayLane.answered();
+            softRowDisplayLane_.answered();
             advanceSoftRowDisplayPhase(*owner, std::nullopt);
         }
         log("Rejected optional Soft Row Display 0x24 response: " + desc);

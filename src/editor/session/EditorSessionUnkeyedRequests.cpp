@@ -25,8 +25,7 @@ void EditorSession::stopMetadataForUnkeyedRequest()
 bool EditorSession::metadataReplyLaneIsQuiet() const
 {
     const auto& m = metadata;
-    if (m.metadataContextReplyQuarantineIsArmed || !m.retiredMetadataWireSendIDs.empty() ||
-        !m.metadataWireSendsInFlight.empty())
+    if (m.metadataContextReplyQuarantineIsArmed || wireSends_.hasRetired() || wireSends_.inFlight())
         return false;
     return !displays_.anyLaneOpen();
 }
