@@ -175,6 +175,7 @@ private:
     EditorSessionLibraryEditor libraryEditor_{*this};
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
+    RegisterWrites registerWrites_{context_, libraryEditor_};
 
 public:
     EditorSessionTimings timings;
@@ -182,7 +183,7 @@ public:
     EditorSessionIdentityState identity{*this};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
-    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_};
+    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -579,10 +580,6 @@ public:
                               const std::optional<UUID>& registerBankRequestTokenAtArrival);
     void applyRegisterNameProbeReply(const std::string& slotID, const std::string& quotedName);
     bool handleRegisterNameProbeFailure(const PCMSysExHeader& header);
-    void writeCompleteEffectToRegister(const PCMEffect& effect, uint8_t registerBank, uint8_t program,
-                                       const std::string& name, std::function<void()> completion,
-                                       std::function<void(const std::string&)> failure = {});
-    void sendRegisterWrite(const std::vector<uint8_t>& message, const UUID& writeToken, int attempt);
     // Requests the device refuses with a Failure that names no request (EditorSessionUnkeyedRequests.cpp).
     // Such a request goes only once no metadata or display request can still be answered: a running
     // discovery stops for it (and resumes after it).
@@ -604,7 +601,6 @@ public:
     void resumeMetadataAfterUnkeyedRequest();
     // A display retry must not go while a register request waits for its answer.
     bool unkeyedRequestOwnsTheWire() const;
-    void clearPendingRegisterWrite();
     void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
                             const std::string& name);
     bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
@@ -956,11 +952,10 @@ public:
     void libraryPresetLoadTimedOut(const UUID& token, const PCMLibraryPreset& preset);
     void failLibraryPresetLoad(const UUID& token, const std::string& status, const std::string& detail,
                                const std::string& reason);
-    // Register writes (EditorSessionLibraryWrites.cpp)
-    void scheduleRegisterWriteConfirmation(const UUID& writeToken, int attempt);
-    void confirmRegisterWriteAfterQuietPeriod(const UUID& writeToken, int attempt);
-    void registerWriteFailed(const std::string& error, const UUID& writeToken);
-    void registerWriteSendUnconfirmed(const UUID& writeToken, int attempt);
+    // Register writes, one at a time, and the renames waiting for them (library/RegisterWrites);
+    // the rename's write and the logged send (EditorSessionLibraryWrites.cpp)
+    RegisterWrites& registerWrites() { return registerWrites_; }
+    const RegisterWrites& registerWrites() const { return registerWrites_; }
     void writeRegister(const PCMEffect& effect, const PCMLibraryPreset& preset, const std::string& name);
     // The session's logged SysEx send as the register lanes use it: nothing in offline mode; a
     // failed send shows and logs its error before `failure` runs.

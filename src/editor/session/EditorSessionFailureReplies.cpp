@@ -39,24 +39,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
     if (unkeyedRequestIsHeldBack() && discardQuarantinedMetadataReply(header, "unkeyed Failure"))
         return;
 
-    if (l.pendingRegisterWriteToken && l.pendingRegisterWriteIsOut) {
-        if (l.pendingRegisterWriteAttempt == 0 && l.pendingRegisterWriteFallback) {
-            const std::vector<uint8_t> fallback = *l.pendingRegisterWriteFallback;
-            l.pendingRegisterWriteFallback.reset();
-            setReadStatus("PCM rejected the PCM 90-compatible write · retrying with native VOR 91 addressing…");
-            log("Register write compatibility attempt failed; trying VOR 91 native format");
-            sendRegisterWrite(fallback, *l.pendingRegisterWriteToken, 1);
-        } else {
-            const auto failure = l.pendingRegisterWriteFailure;
-            clearPendingRegisterWrite();
-            setReadStatus("VOR 91 rejected the register write.");
-            setErrorText("PCM rejected both compatible and native writes to the selected R0/R1 slot. Verify Control "
-                         "3.7 → SysEx Receive is On and that the displayed destination really is an internal "
-                         "register.");
-            log("PCM Failure response for register write");
-            if (failure)
-                failure("the PCM rejected the write (check Control 3.7 → SysEx Receive is On)");
-        }
+    if (registerWrites_.failureArrived()) {
         closingLine();
         return;
     }

@@ -106,7 +106,7 @@ void EditorSessionLibraryEditor::handOverDeviceForBank()
 void EditorSessionLibraryEditor::quietDeviceForBank()
 {
     if (session_.metadata.metadataToken)
-        session_.library.metadataResumesAfterRegisterRequest = true;
+        session_.registerWrites().metadataStoppedForRequest();
     session_.pauseCompetingRequestsForRead();
 }
 
@@ -131,9 +131,10 @@ bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, c
 }
 
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
-                                      std::function<void(const std::string& reason)> failed)
+                                      std::function<void(const std::string& reason)> failed,
+                                      std::function<void()> sent)
 {
-    session_.sendLibrarySysEx(std::move(message), label, std::move(failed), {});
+    session_.sendLibrarySysEx(std::move(message), label, std::move(failed), std::move(sent));
 }
 
 int64_t EditorSessionLibraryEditor::bytesReceived() const
@@ -151,6 +152,21 @@ bool EditorSessionLibraryEditor::inputIsBusy() const
 void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
 {
     session_.libraryScans().status().setIfChanged(text);
+}
+
+void EditorSessionLibraryEditor::stopMetadataForWrite()
+{
+    session_.stopMetadataForUnkeyedRequest();
+}
+
+void EditorSessionLibraryEditor::writeEnded()
+{
+    session_.resumeMetadataAfterUnkeyedRequest();
+}
+
+void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
+{
+    session_.renameRegisterPreset(preset, name);
 }
 
 } // namespace ostrel

@@ -2,14 +2,17 @@
 
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The session as the Library read and the register bank reads see it: the root owns one and hands
-// it to both. Completions it is handed run only while the session exists.
-class EditorSessionLibraryEditor final : public LibraryScans::Editor, public RegisterBankReads::Editor {
+// The session as the Library read, the register bank reads and the register writes see it: the root
+// owns one and hands it to each. Completions it is handed run only while the session exists.
+class EditorSessionLibraryEditor final : public LibraryScans::Editor,
+                                         public RegisterBankReads::Editor,
+                                         public RegisterWrites::Editor {
 public:
     explicit EditorSessionLibraryEditor(EditorSession& session) : session_(session) {}
 
@@ -38,10 +41,13 @@ public:
     bool holdForQuietReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
                              std::function<void()> send) override;
     void send(std::vector<uint8_t> message, const std::string& label,
-              std::function<void(const std::string& reason)> failed) override;
+              std::function<void(const std::string& reason)> failed, std::function<void()> sent) override;
     int64_t bytesReceived() const override;
     bool inputIsBusy() const override;
     void showLibraryStatus(const std::string& text) override;
+    void stopMetadataForWrite() override;
+    void writeEnded() override;
+    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override;
 
 private:
     EditorSession& session_;

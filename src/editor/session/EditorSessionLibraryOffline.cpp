@@ -44,7 +44,7 @@ bool EditorSession::canSendOfflineRegisters() const
 {
     const auto& l = library;
     return !commands.offlineMode && transport->selectedDestinationID() && !l.offlineRegisterSend.get() &&
-           !l.storeRangeJob.get() && !l.pendingRegisterWriteToken && !isReadingCurrentBuffer() &&
+           !l.storeRangeJob.get() && !registerWrites_.isWriting() && !isReadingCurrentBuffer() &&
            !libraryScans_.isScanning() && !l.pcmStillSendingBank.get();
 }
 
@@ -62,7 +62,7 @@ void EditorSession::sendOfflineRegisterBank(uint8_t bank, bool backupFirst)
         setErrorText(fmt::format("Send R{} needs the MIDI output to the PCM (Device).", n));
         return;
     }
-    if (l.offlineRegisterSend.get() || l.pendingRegisterWriteToken)
+    if (l.offlineRegisterSend.get() || registerWrites_.isWriting())
         return;
     if (isReadingCurrentBuffer() || libraryScans_.isScanning()) {
         setReadStatus(fmt::format("Send R{} waits: the PCM is being read. Try again when it finishes.", n));
@@ -152,13 +152,13 @@ void EditorSession::continueOfflineRegisterSend()
             self->log(fmt::format("Send R{} stopped at {}: {}", n, slotLabel, reason));
         };
         try {
-            writeCompleteEffectToRegister(written, bank, program, written.name, completion, failure);
+            registerWrites_.write(written, bank, program, written.name, completion, failure);
         } catch (const std::exception& error) {
             l.offlineRegisterSend = std::nullopt;
             setErrorText(fmt::format("Send R{} stopped at {}: {}", n, slotLabel, error.what()));
             return;
         }
-        if (l.offlineRegisterSend.get() && l.pendingRegisterWriteToken)
+        if (l.offlineRegisterSend.get() && registerWrites_.isWriting())
             setReadStatus(fmt::format("Sending R{} · {} of {}: {} {}…", n, send.sent.size() + 1, send.total,
                                       slotLabel, written.name));
         return;

@@ -7,6 +7,7 @@
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -59,13 +60,6 @@ struct OfflineRegisterSend {
     friend bool operator==(const OfflineRegisterSend&, const OfflineRegisterSend&) = default;
 };
 
-// A rename of a register slot waiting for the register write in progress.
-struct QueuedRegisterRename {
-    PCMLibraryPreset preset;
-    std::string name;
-    friend bool operator==(const QueuedRegisterRename&, const QueuedRegisterRename&) = default;
-};
-
 // A register copy waiting for the read of the sound it copies.
 struct PendingRegisterCopy {
     UUID token;
@@ -84,14 +78,15 @@ struct RegisterNameProbe {
 
 // The Library lists, the register banks received from the device and the offline registers.
 struct EditorSessionLibraryState {
-    EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans, RegisterBankReads& bankReads)
+    EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans, RegisterBankReads& bankReads,
+                              const RegisterWrites& writes)
         : libraryBanks(scans.banks()), libraryPresets(scans.presets()), libraryStatus(scans.status()),
           libraryProgress(scans.progress()), isScanningLibrary(scans.scanning()),
           libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(owner, {}),
           nativePresetFiles(owner, {}), nativePresetsDownloading(owner, 0), registerBankReceivePercent(bankReads.receivePercent()),
           pcmStillSendingBank(bankReads.stillSending()), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {}),
           storeRangeJob(owner, std::nullopt), lastStoredRegister(owner, std::nullopt),
-          offlineRegisterSend(owner, std::nullopt)
+          offlineRegisterSend(owner, std::nullopt), pendingRegisterWriteToken(writes.token())
     {
     }
 
@@ -131,20 +126,8 @@ struct EditorSessionLibraryState {
     std::optional<PCMLibraryPreset> pendingLibraryPreset;
     std::function<void()> pendingLibraryLoadCompletion;
 
-    // A register write: the PCM 90-compatible form first, the native form after a Failure.
-    std::optional<UUID> pendingRegisterWriteToken;
-    int pendingRegisterWriteAttempt = 0;
-    std::optional<std::vector<uint8_t>> pendingRegisterWriteFallback;
-    std::function<void(const std::string& reason)> pendingRegisterWriteFailure;
-    std::function<void()> pendingRegisterWriteCompletion;
-    std::string pendingRegisterWriteDescription; // e.g. R0 1.2; empty when no write is pending
-    bool pendingRegisterWriteSendConfirmed = false; // the attempt in flight left the MIDI output
-    // The write went to the output: only then can a Failure be its answer. Until the metadata
-    // reply lane is quiet the write is held back.
-    bool pendingRegisterWriteIsOut = false;
-    // A metadata pass that a register write or bank request ended resumes after it.
-    bool metadataResumesAfterRegisterRequest = false;
-    std::vector<QueuedRegisterRename> queuedRegisterRenames;
+    // The register write waiting for its confirmation, owned by the writes.
+    const std::optional<UUID>& pendingRegisterWriteToken;
     // Confirmed stores: per bank a count, per slot the bank's count at its last store. A bank dump
     // requested before a store cannot overwrite the slot stored after it.
     std::map<uint8_t, uint64_t> registerBankStoreGenerations;

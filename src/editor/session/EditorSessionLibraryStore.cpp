@@ -61,7 +61,7 @@ void EditorSession::storeInRegister(uint8_t bank, uint8_t program, const std::st
         return;
     }
     logOperationFailure("Store", [&] {
-        writeCompleteEffectToRegister(edited, bank, program, stored,
+        registerWrites_.write(edited, bank, program, stored,
                                       [weak = weak_from_this(), edited, bank, program, stored] {
                                           if (auto self = weak.lock())
                                               self->completeStoreOfCurrentEdit(edited, bank, program, stored);
@@ -122,7 +122,7 @@ void EditorSession::storeRange(uint8_t bank, const std::vector<uint8_t>& request
         return;
     }
     auto& l = library;
-    if (l.storeRangeJob.get() || l.offlineRegisterSend.get() || l.pendingRegisterWriteToken) {
+    if (l.storeRangeJob.get() || l.offlineRegisterSend.get() || registerWrites_.isWriting()) {
         setErrorText("The PCM is still writing a register. Store again when it has finished.");
         return;
     }
@@ -202,7 +202,7 @@ void EditorSession::writePresetFileToRegister(const PCM91PresetDocument& documen
     const uint8_t bank = destination.bank;
     const uint8_t program = destination.program;
     logOperationFailure("Load preset file into register", [&] {
-        writeCompleteEffectToRegister(written, bank, program, name, [weak = weak_from_this(), written, bank, program,
+        registerWrites_.write(written, bank, program, name, [weak = weak_from_this(), written, bank, program,
                                                                      name] {
             if (auto self = weak.lock())
                 self->presetFileStoreMessage(bank, program, written, name);
@@ -243,14 +243,8 @@ void EditorSession::renameRegisterPreset(const PCMLibraryPreset& preset, const s
         setErrorText("Preset name cannot be empty.");
         return;
     }
-    if (l.pendingRegisterWriteToken) {
-        auto& queue = l.queuedRegisterRenames;
-        queue.erase(std::remove_if(queue.begin(), queue.end(),
-                                   [&](const QueuedRegisterRename& q) { return q.preset.id() == preset.id(); }),
-                    queue.end());
-        queue.push_back({preset, renamed});
-        log("Rename of " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " to " + renamed +
-            " waits for the register write in progress");
+    if (registerWrites_.isWriting()) {
+        registerWrites_.queueRename(preset, renamed);
         return;
     }
     const PCMEffect effect = dumped->second;
@@ -439,14 +433,14 @@ void EditorSession::continueStoreRangeJob()
         self->log("Store " + job.description + " stopped at " + slotLabel + ": " + reason);
     };
     try {
-        writeCompleteEffectToRegister(job.effect, job.bank, slot.program, slot.name, completion, failure);
+        registerWrites_.write(job.effect, job.bank, slot.program, slot.name, completion, failure);
     } catch (const std::exception& error) {
         l.storeRangeJob = std::nullopt;
         setErrorText("Store stopped at " + slotLabel + ": " + error.what());
         return;
     }
     // The write may already have ended (a send refused at once); only a running job shows progress.
-    if (l.storeRangeJob.get() && l.pendingRegisterWriteToken)
+    if (l.storeRangeJob.get() && registerWrites_.isWriting())
         setReadStatus(fmt::format("Storing {} · {} of {}: {} {}…", job.description, job.written + 1, job.total,
                                   slotLabel, slot.name));
 }
@@ -457,7 +451,7 @@ void EditorSession::copyPresetToRegister(const std::string& name, const PCMLibra
     auto& l = library;
     const std::string copyName = registerName(name);
     if (auto it = l.bankDumpEffects.find(source.id()); it != l.bankDumpEffects.end()) {
-        writeCompleteEffectToRegister(it->second, bank, program, copyName,
+        registerWrites_.write(it->second, bank, program, copyName,
                                       [weak = weak_from_this(), source, bank, program, copyName] {
                                           if (auto self = weak.lock())
                                               self->finishRegisterCopy(source, bank, program, copyName);

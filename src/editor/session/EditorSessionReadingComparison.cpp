@@ -65,7 +65,7 @@ void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>&
 
 void EditorSession::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
 {
-    writeCompleteEffectToRegister(effect, copy.registerBank, copy.program, copy.name, [weak = weak_from_this(), copy] {
+    registerWrites_.write(effect, copy.registerBank, copy.program, copy.name, [weak = weak_from_this(), copy] {
         if (auto self = weak.lock())
             self->registerCopyWriteFinished(copy);
     });

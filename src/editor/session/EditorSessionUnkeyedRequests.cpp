@@ -15,7 +15,7 @@ namespace ostrel {
 void EditorSession::stopMetadataForUnkeyedRequest()
 {
     if (metadata.metadataToken) {
-        library.metadataResumesAfterRegisterRequest = true;
+        registerWrites_.metadataStoppedForRequest();
         exchangeOperationToken(std::nullopt, metadata.metadataToken,
                                [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
         armMetadataReplyQuarantine(false);
@@ -72,15 +72,14 @@ bool EditorSession::unkeyedRequestIsHeldBack() const
     const auto waits = [&](const std::optional<UUID>& token, const std::optional<UUID>& sent) {
         return token && (sent != token || r.requestsHeldForMetadata.contains(*token));
     };
-    return (l.pendingRegisterWriteToken && !l.pendingRegisterWriteIsOut) ||
-           registerBanks_.isHeldBack() ||
+    return registerWrites_.isHeldBack() || registerBanks_.isHeldBack() ||
            waits(r.activeReadToken, r.activeReadRequestSentToken) ||
            waits(l.libraryLoadToken, l.libraryLoadRequestSentToken);
 }
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const
 {
-    return library.pendingRegisterWriteToken || registerBanks_.isRequesting();
+    return registerWrites_.isWriting() || registerBanks_.isRequesting();
 }
 
 void EditorSession::resumeMetadataAfterUnkeyedRequest()
@@ -89,7 +88,7 @@ void EditorSession::resumeMetadataAfterUnkeyedRequest()
         if (session.unkeyedRequestOwnsTheWire())
             return; // the next register request resumes it when it ends
         session.parameterDisplays().resumeDeferredRetries();
-        if (std::exchange(session.library.metadataResumesAfterRegisterRequest, false))
+        if (session.registerWrites_.takeMetadataResume())
             session.refreshParameterMetadata();
     });
 }

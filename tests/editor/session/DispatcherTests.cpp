@@ -1,4 +1,4 @@
-#include "ReadingTestSupport.h"
+#include "LibraryTestSupport.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -264,19 +264,18 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         h.s().readLibrary(false);
         return ReceivedSysExCorrelation{};
     };
+    // The compatible form of a write to R0 1.2 is out; the native one follows a Failure.
     const auto registerWrite = [](ReadingHarness& h) {
-        auto& l = h.s().library;
-        l.pendingRegisterWriteToken = h.s().makeToken();
-        l.pendingRegisterWriteFallback = std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7};
-        l.pendingRegisterWriteDescription = "R0 1.2";
-        l.pendingRegisterWriteIsOut = true;
+        h.s().registerWrites().write(effectNamed("Source"), 9, 12, "Source", {});
         return ReceivedSysExCorrelation{};
     };
-    const auto heldRegisterWrite = [registerWrite](ReadingHarness& h) {
-        const auto correlation = registerWrite(h);
-        h.s().library.pendingRegisterWriteIsOut = false; // waiting for the metadata reply lane
-        return correlation;
+    const auto heldRegisterWrite = [](ReadingHarness& h) {
+        holdRegisterWrite(h.s());
+        return ReceivedSysExCorrelation{};
     };
+    const std::vector<uint8_t> nativeWrite =
+        PCM91SysEx::singleEffectDump(effectNamed("Source"), 0, PCMProductID::pcm91, 9, 12);
+    const std::string nativeWriteSent = fmt::format("Sent Write R0 1.2 · VOR 91-native ({} bytes)", nativeWrite.size());
     const auto bankRequest = [](ReadingHarness& h) {
         h.device.dropNextReplies(10); // the bank stays on its way
         h.s().requestRegisterBankRead(9, {}, {});
@@ -309,12 +308,11 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         {"the compatible register write",
          registerWrite,
          header(pcm91, 0, 0x7C),
-         {"Register write compatibility attempt failed; trying VOR 91 native format",
-          "Sent Write R0 1.2 · VOR 91-native (6 bytes)", closing},
-         [](ReadingHarness& h) {
-             EXPECT_EQ(h.s().library.pendingRegisterWriteAttempt, 1);
-             EXPECT_FALSE(h.s().library.pendingRegisterWriteFallback);
-             EXPECT_EQ(h.wire->sentSysEx().back(), (std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7}));
+         {"Register write compatibility attempt failed; trying VOR 91 native format", nativeWriteSent, closing},
+         [nativeWrite](ReadingHarness& h) {
+             EXPECT_EQ(h.s().registerWrites().attempt(), 1);
+             EXPECT_FALSE(h.s().registerWrites().hasNativeFallback());
+             EXPECT_EQ(h.wire->sentSysEx().back(), nativeWrite);
              EXPECT_EQ(h.s().readStatus(),
                        "PCM rejected the PCM 90-compatible write · retrying with native VOR 91 addressing…");
          }},
@@ -323,8 +321,8 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          header(pcm91, 0, 0x7C),
          {"Unmatched PCM Failure response; no active read or register write", closing},
          [](ReadingHarness& h) {
-             EXPECT_EQ(h.s().library.pendingRegisterWriteAttempt, 0);
-             EXPECT_TRUE(h.s().library.pendingRegisterWriteFallback);
+             EXPECT_EQ(h.s().registerWrites().attempt(), 0);
+             EXPECT_TRUE(h.s().registerWrites().hasNativeFallback());
          }},
         {"a write has priority over a running read",
          [&](ReadingHarness& h) {
@@ -332,8 +330,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              return registerWrite(h);
          },
          header(pcm91, 0, 0x7C),
-         {"Register write compatibility attempt failed; trying VOR 91 native format",
-          "Sent Write R0 1.2 · VOR 91-native (6 bytes)", closing},
+         {"Register write compatibility attempt failed; trying VOR 91 native format", nativeWriteSent, closing},
          [](ReadingHarness& h) { EXPECT_TRUE(h.s().reading.activeReadToken); }},
         {"a bank request's Failure from before the request",
          bankRequest,
@@ -391,13 +388,10 @@ TEST(FailureReplies, ASecondWriteFailureFailsTheWriteOnce)
     auto& s = h.s();
     int failures = 0;
     std::string reason;
-    s.library.pendingRegisterWriteToken = s.makeToken();
-    s.library.pendingRegisterWriteIsOut = true;
-    s.library.pendingRegisterWriteFallback = std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00, 0x02, 0xF7};
-    s.library.pendingRegisterWriteFailure = [&](const std::string& text) {
+    s.registerWrites().write(effectNamed("Source"), 9, 12, "Source", {}, [&](const std::string& text) {
         ++failures;
         reason = text;
-    };
+    });
     h.fromDevice(failureMessage());
     h.advance(0);
     EXPECT_EQ(failures, 0);
@@ -405,7 +399,7 @@ TEST(FailureReplies, ASecondWriteFailureFailsTheWriteOnce)
     h.advance(0);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(reason, "the PCM rejected the write (check Control 3.7 → SysEx Receive is On)");
-    EXPECT_FALSE(s.library.pendingRegisterWriteToken);
+    EXPECT_FALSE(s.registerWrites().isWriting());
     EXPECT_EQ(s.readStatus(), "VOR 91 rejected the register write.");
     EXPECT_EQ(s.errorText(), "PCM rejected both compatible and native writes to the selected R0/R1 slot. Verify "
                              "Control 3.7 → SysEx Receive is On and that the displayed destination really is an "

@@ -96,7 +96,7 @@ TEST(StoreInRegister, RefusalsChangeNothingButTheirText)
         {"range beyond 49", [](EditorSession& s) { s.storeRange(9, {48, 50}, "   "); }, {},
          "Store destination must be R0 or R1."},
         {"range while a write waits", [](EditorSession& s) { s.storeRange(9, {1, 2}, "Pad"); },
-         [](EditorSession& s) { s.library.pendingRegisterWriteToken = s.makeToken(); },
+         [](EditorSession& s) { holdRegisterWrite(s); },
          "The PCM is still writing a register. Store again when it has finished."},
         {"copy to a factory bank", [](EditorSession& s) { s.copyPresetToRegisterCommand({0, 1, "A", "B"}, 3, 0, "X"); },
          {}, "Copy destination must be R0 or R1."},
@@ -293,11 +293,11 @@ TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)
     ReadingHarness h;
     for (int p : {1, 4, 6})
         h.s().library.bankDumpEffects[fmt::format("9:{}", p)] = effectNamed(fmt::format("Old {}", p), 2);
-    h.s().writeCompleteEffectToRegister(effectNamed("Busy"), 9, 2, "Busy", {});
+    h.s().registerWrites().write(effectNamed("Busy"), 9, 2, "Busy", {});
     h.s().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
     h.s().renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");
     h.s().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "Second");
-    const auto& queue = h.s().library.queuedRegisterRenames;
+    const auto& queue = h.s().registerWrites().queuedRenames();
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0].name, "Other");
     EXPECT_EQ(queue[1].preset.id(), "9:1");
@@ -334,9 +334,9 @@ TEST(RenameRegister, AFailedRenameDropsTheQueue)
     h.device.refusesRegisterWrites = true;
     h.s().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
     h.s().renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");
-    EXPECT_EQ(h.s().library.queuedRegisterRenames.size(), 1u);
+    EXPECT_EQ(h.s().registerWrites().queuedRenames().size(), 1u);
     h.advance(5);
-    EXPECT_TRUE(h.s().library.queuedRegisterRenames.empty());
+    EXPECT_TRUE(h.s().registerWrites().queuedRenames().empty());
     EXPECT_EQ(sentRegisterWrites(*h.wire).size(), 2u); // both forms of the first rename only
     EXPECT_EQ(h.s().library.bankDumpEffects.at("9:1").name, "Old 1");
 }

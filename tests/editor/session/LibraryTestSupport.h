@@ -20,6 +20,14 @@ struct SentRegisterWrite {
     friend bool operator==(const SentRegisterWrite&, const SentRegisterWrite&) = default;
 };
 
+// A register write held back for the metadata reply lane, as a store made while a metadata
+// request may still be answered: it owns the wire, and nothing of it has gone out yet.
+inline void holdRegisterWrite(EditorSession& s)
+{
+    s.metadata.metadataWireSendsInFlight.emplace(s.makeToken(), uint8_t(0));
+    s.registerWrites().write(effectNamed("Held"), 9, 12, "Held", {});
+}
+
 inline std::vector<SentRegisterWrite> sentRegisterWrites(const FakePCM91Transport& wire)
 {
     std::vector<SentRegisterWrite> writes;

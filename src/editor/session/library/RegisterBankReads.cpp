@@ -95,7 +95,7 @@ void RegisterBankReads::requestDump(const VerboseSuppressionRoute& route, const 
     editor_.send(request, "Request " + label + " Effect Bank", [this, token, label](const std::string& reason) {
         if (token_ == token)
             giveUp("The " + label + " bank request could not be sent", reason);
-    });
+    }, {});
     context_.after(editor_.timings().registerBankInitialResponseTimeout,
                    [this, token, label, baseline] { dumpDidNotStart(token, label, baseline); });
 }
@@ -187,9 +187,10 @@ void RegisterBankReads::exchangeToken(std::optional<UUID> token)
         transferStartedToken_.reset();
         watchCancelledDump(bank_ ? bankLabel(*bank_) : std::string("register"));
     }
+    std::function<void(bool received)> completion;
     if (completion_) {
         chain_.clear();
-        completeWith(false);
+        completion = std::exchange(completion_, nullptr);
     }
     requestSentToken_.reset();
     route_.reset();
@@ -197,6 +198,9 @@ void RegisterBankReads::exchangeToken(std::optional<UUID> token)
     bank_.reset();
     deviceID_.reset();
     storeGenerationAtRequest_.reset();
+    // The read is forgotten before its completion hears of the end: a read the completion starts stays.
+    if (completion)
+        completion(false);
 }
 
 void RegisterBankReads::abandonChain()

@@ -3,7 +3,7 @@
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
-#include "editor/session/library/LibraryRouteEditor.h"
+#include "editor/session/library/RegisterRequestEditor.h"
 #include "platform/Published.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
@@ -32,7 +32,7 @@ class RegisterBankReads {
 public:
     // What a bank read asks of the session around it. The root implements it; every completion it
     // is handed runs only while the session exists.
-    class Editor : public virtual LibraryRouteEditor {
+    class Editor : public virtual RegisterRequestEditor {
     public:
         // What the user is told when the route changed while a request was being prepared.
         virtual std::string routeChangedError() const = 0;
@@ -45,13 +45,6 @@ public:
         virtual void bankRequestEnded() = 0;
         // Confirmed stores into `bank` so far: a dump requested before a store is older than the slot.
         virtual uint64_t storeGeneration(uint8_t bank) const = 0;
-        // False when the request may go now; otherwise logs that `label` waits and runs `send` once
-        // the metadata reply lane is quiet, unless `wanted` says the read has ended meanwhile.
-        virtual bool holdForQuietReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
-                                         std::function<void()> send) = 0;
-        // The session's logged send; `failed` gets the reason a send failed, after it was shown.
-        virtual void send(std::vector<uint8_t> message, const std::string& label,
-                          std::function<void(const std::string& reason)> failed) = 0;
         // The input's count of bytes so far, and whether a message is still arriving or decoding.
         virtual int64_t bytesReceived() const = 0;
         virtual bool inputIsBusy() const = 0;

@@ -270,5 +270,23 @@ TEST(RegisterBankReads, AReadThatCannotStartSaysSoToItsCompletionAndSendsNothing
     }
 }
 
+TEST(RegisterBankReads, AReadStartedByTheEndedReadsCompletionIsKept)
+{
+    Fixture f;
+    f.reads.read(9, {}, [&](bool received) {
+        f.heard.push_back(received);
+        f.reads.read(10, {}, {});
+    });
+    f.reads.end();
+    EXPECT_EQ(f.heard, std::vector<bool>{false});
+    EXPECT_TRUE(f.reads.isRequesting());
+    ASSERT_EQ(f.editor.sent.size(), 2u);
+    EXPECT_EQ(f.editor.sent[1].second, "Request R1 Effect Bank");
+    // The new read takes its dump: its request, route and bank were not forgotten with the old one.
+    const auto token = f.reads.tokenAtArrival();
+    ASSERT_TRUE(token);
+    EXPECT_TRUE(f.reads.takeDump(vor91, 10, 10, token));
+}
+
 } // namespace
 } // namespace ostrel

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/library/RegisterRequestEditor.h"
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// A rename of a register slot waiting for the register write in progress.
+struct QueuedRegisterRename {
+    PCMLibraryPreset preset;
+    std::string name;
+    friend bool operator==(const QueuedRegisterRename&, const QueuedRegisterRename&) = default;
+};
+
+// Writes of one complete effect into an R0/R1 slot, one at a time: a Single Effect Dump addressed
+// to the register. The device acknowledges nothing it accepts and answers a dump it refuses with a
+// Failure, so a write counts as stored only after a quiet period that follows the confirmed send.
+//
+// Phases of a write: idle -> held until the metadata reply lane is quiet (a declined metadata
+// request would read as the write's refusal) -> out in the PCM 90-compatible form -> (after a
+// Failure) out in the VOR 91-native form -> confirmed by silence, or failed (a second Failure, a
+// refused or unconfirmed send, Offline mode). Renames asked for meanwhile wait in a queue and go
+// one by one once the write has ended.
+//
+// Called by store, copy, rename and Send R0/R1 (they start writes and queue renames), the Failure
+// routing (a Failure while a write is out) and the metadata lanes (whether a write holds the wire
+// and whether the discovery resumes after it); main thread only.
+class RegisterWrites {
+public:
+    // What a write asks of the session around it. The root implements it; every completion it is
+    // handed runs only while the session exists.
+    class Editor : public virtual RegisterRequestEditor {
+    public:
+        // A running metadata discovery stops for the write and resumes once it has ended.
+        virtual void stopMetadataForWrite() = 0;
+        // The write no longer holds the wire: what stopped for it resumes.
+        virtual void writeEnded() = 0;
+        // Renames `preset` to `name` on the device: the queued rename whose turn has come.
+        virtual void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) = 0;
+    };
+
+    // Both outlive the writes (the session owns them).
+    RegisterWrites(SessionContext& context, Editor& editor);
+    RegisterWrites(const RegisterWrites&) = delete;
+    RegisterWrites& operator=(const RegisterWrites&) = delete;
+
+    // ---- What the other lanes read
+    bool isWriting() const { return token_.has_value(); }
+    const std::optional<UUID>& token() const { return token_; }
+    // The write waits for the metadata reply lane: a Failure now is not its answer.
+    bool isHeldBack() const { return token_ && !isOut_; }
+    // The slot being written, e.g. R0 1.2; empty when no write runs.
+    const std::string& description() const { return description_; }
+    // 0 for the compatible form, 1 for the native one; kept after the write ends.
+    int attempt() const { return attempt_; }
+    // The native form has not been tried yet.
+    bool hasNativeFallback() const { return fallback_.has_value(); }
+    const std::vector<QueuedRegisterRename>& queuedRenames() const { return queuedRenames_; }
+
+    // ---- Writes
+    // Writes `effect` named `name` into `program` of `bank` (9 R0, 10 R1). Throws while another
+    // write waits for its confirmation, and the message builder's error.
+    void write(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name,
+               std::function<void()> completion, std::function<void(const std::string& reason)> failure = {});
+    // A Failure arrived: false when no write is out to take it as its answer.
+    bool failureArrived();
+
+    // ---- Renames waiting for the write in progress
+    // Queues the rename of `preset` in place of an earlier one of the same slot.
+    void queueRename(const PCMLibraryPreset& preset, const std::string& name);
+    // A refused rename: the renames after it are not made.
+    void dropQueuedRenames() { queuedRenames_.clear(); }
+
+    // ---- The metadata discovery a register request stopped
+    void metadataStoppedForRequest() { metadataResumesAfterRequest_ = true; }
+    // Whether a discovery waits to resume; the mark is cleared.
+    bool takeMetadataResume();
+
+private:
+    void send(const std::vector<uint8_t>& message, const UUID& token, int attempt);
+    void sendConfirmed(const UUID& token, int attempt);
+    void confirmAfterQuietPeriod(const UUID& token, int attempt);
+    void sendUnconfirmed(const UUID& token, int attempt);
+    void fail(const std::string& error, const UUID& token);
+    // Forgets the write; the next queued rename goes on a later turn.
+    void clear();
+    void startQueuedRename();
+
+    SessionContext& context_;
+    Editor& editor_;
+
+    std::optional<UUID> token_;
+    int attempt_ = 0;
+    std::optional<std::vector<uint8_t>> fallback_; // the native form, until it is tried
+    std::function<void(const std::string& reason)> failure_;
+    std::function<void()> completion_;
+    std::string description_;
+    bool sendConfirmed_ = false; // the attempt in flight left the MIDI output
+    // The write went to the output: only then can a Failure be its answer.
+    bool isOut_ = false;
+    // A metadata pass that a register write or bank request ended resumes after it.
+    bool metadataResumesAfterRequest_ = false;
+    std::vector<QueuedRegisterRename> queuedRenames_;
+};
+
+} // namespace ostrel
