@@ -176,6 +176,7 @@ private:
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
     RegisterWrites registerWrites_{context_, libraryEditor_};
+    RegisterStore registerStore_{context_, libraryEditor_, registerWrites_, *this};
 
 public:
     EditorSessionTimings timings;
@@ -183,7 +184,7 @@ public:
     EditorSessionIdentityState identity{*this};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
-    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_};
+    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -961,11 +962,17 @@ public:
     // failed send shows and logs its error before `failure` runs.
     void sendLibrarySysEx(std::vector<uint8_t> message, const std::string& label,
                           std::function<void(const std::string&)> failure, std::function<void()> success);
-    // Store, copy and rename into registers (EditorSessionLibraryStore.cpp)
+    // Ranges of stores and the record of confirmed stores (library/RegisterStore); store, copy and
+    // rename into registers (EditorSessionLibraryStore.cpp)
+    RegisterStore& registerStore() { return registerStore_; }
+    const RegisterStore& registerStore() const { return registerStore_; }
     void storeInRegister(uint8_t bank, uint8_t program, const std::string& name);
     void storeToOpenedRegister();
     void storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name);
-    static std::string slotListText(uint8_t bank, const std::vector<uint8_t>& programs);
+    static std::string slotListText(uint8_t bank, const std::vector<uint8_t>& programs)
+    {
+        return RegisterStore::slotListText(bank, programs);
+    }
     void copyPresetToRegisterCommand(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
                                      const std::string& name);
     void writePresetFileToRegister(const PCM91PresetDocument& document, const PCMLibraryPreset& destination);
@@ -975,7 +982,6 @@ public:
     void didStoreInRegister(uint8_t bank, uint8_t program, const std::string& name, const PCMEffect& effect);
     void completeStoreOfCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name);
     void storeInOfflineBank(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name);
-    void continueStoreRangeJob();
     void copyPresetToRegister(const std::string& name, const PCMLibraryPreset& source, uint8_t bank,
                               uint8_t program);
     void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name);

@@ -47,11 +47,10 @@ void EditorSession::acceptEffectBankDump(const PCMEffectBankDump& dump, bool fro
     if (answer) {
         const uint64_t generation = answer->storeGenerationAtRequest;
         const auto received = l.receivedRegisterBanks.find(bank);
-        const auto stores = l.registerProgramStoreGenerations.find(bank);
-        if (received != l.receivedRegisterBanks.end() && stores != l.registerProgramStoreGenerations.end()) {
+        if (received != l.receivedRegisterBanks.end()) {
             std::vector<std::string> kept;
-            for (const auto& [program, stored] : stores->second) {
-                if (stored <= generation || program >= effects.size() || program >= received->second.effects.size())
+            for (const uint8_t program : registerStore_.programsStoredSince(bank, generation)) {
+                if (program >= effects.size() || program >= received->second.effects.size())
                     continue;
                 // Stored by this session after the request: the dump is older than the slot.
                 effects[program] = received->second.effects[program];

@@ -117,9 +117,7 @@ void EditorSessionLibraryEditor::bankRequestEnded()
 
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 {
-    const auto& generations = session_.library.registerBankStoreGenerations;
-    const auto it = generations.find(bank);
-    return it == generations.end() ? 0 : it->second;
+    return session_.registerStore().storeGeneration(bank);
 }
 
 bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, const UUID& token,
@@ -131,8 +129,7 @@ bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, c
 }
 
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
-                                      std::function<void(const std::string& reason)> failed,
-                                      std::function<void()> sent)
+                                      std::function<void(const std::string& reason)> failed, std::function<void()> sent)
 {
     session_.sendLibrarySysEx(std::move(message), label, std::move(failed), std::move(sent));
 }
@@ -167,6 +164,18 @@ void EditorSessionLibraryEditor::writeEnded()
 void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
 {
     session_.renameRegisterPreset(preset, name);
+}
+
+void EditorSessionLibraryEditor::storedCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program,
+                                                   const std::string& name)
+{
+    session_.completeStoreOfCurrentEdit(effect, bank, program, name);
+}
+
+void EditorSessionLibraryEditor::storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program,
+                                            const std::string& name)
+{
+    session_.didStoreInRegister(bank, program, name, effect);
 }
 
 } // namespace ostrel

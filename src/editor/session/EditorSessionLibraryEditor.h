@@ -2,17 +2,19 @@
 
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The session as the Library read, the register bank reads and the register writes see it: the root
-// owns one and hands it to each. Completions it is handed run only while the session exists.
+// The session as the Library read, the register bank reads, writes and stores see it: the root owns
+// one and hands it to each. Completions it is handed run only while the session exists.
 class EditorSessionLibraryEditor final : public LibraryScans::Editor,
                                          public RegisterBankReads::Editor,
-                                         public RegisterWrites::Editor {
+                                         public RegisterWrites::Editor,
+                                         public RegisterStore::Editor {
 public:
     explicit EditorSessionLibraryEditor(EditorSession& session) : session_(session) {}
 
@@ -48,6 +50,8 @@ public:
     void stopMetadataForWrite() override;
     void writeEnded() override;
     void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override;
+    void storedCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
+    void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
 
 private:
     EditorSession& session_;

@@ -44,7 +44,7 @@ bool EditorSession::canSendOfflineRegisters() const
 {
     const auto& l = library;
     return !commands.offlineMode && transport->selectedDestinationID() && !l.offlineRegisterSend.get() &&
-           !l.storeRangeJob.get() && !registerWrites_.isWriting() && !isReadingCurrentBuffer() &&
+           !registerStore_.isStoringRange() && !registerWrites_.isWriting() && !isReadingCurrentBuffer() &&
            !libraryScans_.isScanning() && !l.pcmStillSendingBank.get();
 }
 

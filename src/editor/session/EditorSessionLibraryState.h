@@ -7,6 +7,7 @@
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
@@ -25,31 +26,6 @@
 
 namespace ostrel {
 
-// The last store of an edit loaded from a Library preset, shown next to that preset.
-struct StoredRegisterNote {
-    std::string basePresetID; // the id of the preset the edit was loaded from
-    std::string originalName; // that preset's name
-    std::string location;     // the destination's slot label, e.g. R0 1.2
-    std::string name;         // the name stored into the slot
-    friend bool operator==(const StoredRegisterNote&, const StoredRegisterNote&) = default;
-};
-
-// The edited sound being stored into several slots of one register bank, one write at a time.
-struct StoreRangeJob {
-    struct Slot {
-        uint8_t program = 0;
-        std::string name;
-        friend bool operator==(const Slot&, const Slot&) = default;
-    };
-    uint8_t bank = 9;
-    PCMEffect effect; // as it was when the store started
-    std::vector<Slot> remaining; // the next slot first
-    int written = 0;
-    int total = 0;
-    std::string description; // the slot list text, e.g. R0 1.2–1.6
-    friend bool operator==(const StoreRangeJob&, const StoreRangeJob&) = default;
-};
-
 // A Send R0/R1 of the offline registers in progress.
 struct OfflineRegisterSend {
     uint8_t bank = 9;
@@ -58,16 +34,6 @@ struct OfflineRegisterSend {
     int total = 0;
     bool readingBackup = false; // the device's bank is being read for the backup first
     friend bool operator==(const OfflineRegisterSend&, const OfflineRegisterSend&) = default;
-};
-
-// A register copy waiting for the read of the sound it copies.
-struct PendingRegisterCopy {
-    UUID token;
-    PCMLibraryPreset preset;
-    uint8_t registerBank = 9;
-    uint8_t program = 0;
-    std::string name;
-    friend bool operator==(const PendingRegisterCopy&, const PendingRegisterCopy&) = default;
 };
 
 // The probe of one R0/R1 register's current name before it is loaded.
@@ -79,14 +45,15 @@ struct RegisterNameProbe {
 // The Library lists, the register banks received from the device and the offline registers.
 struct EditorSessionLibraryState {
     EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans, RegisterBankReads& bankReads,
-                              const RegisterWrites& writes)
+                              const RegisterWrites& writes, RegisterStore& store)
         : libraryBanks(scans.banks()), libraryPresets(scans.presets()), libraryStatus(scans.status()),
           libraryProgress(scans.progress()), isScanningLibrary(scans.scanning()),
           libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(owner, {}),
           nativePresetFiles(owner, {}), nativePresetsDownloading(owner, 0), registerBankReceivePercent(bankReads.receivePercent()),
           pcmStillSendingBank(bankReads.stillSending()), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {}),
-          storeRangeJob(owner, std::nullopt), lastStoredRegister(owner, std::nullopt),
-          offlineRegisterSend(owner, std::nullopt), pendingRegisterWriteToken(writes.token())
+          storeRangeJob(store.rangeJob()), lastStoredRegister(store.lastStored()),
+          offlineRegisterSend(owner, std::nullopt), pendingRegisterWriteToken(writes.token()),
+          pendingRegisterCopy(store.pendingCopy())
     {
     }
 
@@ -106,8 +73,9 @@ struct EditorSessionLibraryState {
     Published<std::optional<std::string>>& pcmStillSendingBank;
     Published<std::map<uint8_t, PCM91SnapshotBank>> offlineRegisterBanks;
     Published<std::map<uint8_t, std::vector<uint8_t>>> offlineSlotsAwaitingSend;
-    Published<std::optional<StoreRangeJob>> storeRangeJob;
-    Published<std::optional<StoredRegisterNote>> lastStoredRegister;
+    // The range being stored and the last store of a Library preset's edit, owned by the store.
+    Published<std::optional<StoreRangeJob>>& storeRangeJob;
+    Published<std::optional<StoredRegisterNote>>& lastStoredRegister;
     Published<std::optional<OfflineRegisterSend>> offlineRegisterSend;
     // Where the backups before Send R0/R1 go instead of the PCM Backups folder.
     std::optional<std::filesystem::path> sendBackupDirectoryOverride;
@@ -128,12 +96,9 @@ struct EditorSessionLibraryState {
 
     // The register write waiting for its confirmation, owned by the writes.
     const std::optional<UUID>& pendingRegisterWriteToken;
-    // Confirmed stores: per bank a count, per slot the bank's count at its last store. A bank dump
-    // requested before a store cannot overwrite the slot stored after it.
-    std::map<uint8_t, uint64_t> registerBankStoreGenerations;
-    std::map<uint8_t, std::map<uint8_t, uint64_t>> registerProgramStoreGenerations;
 
-    std::optional<PendingRegisterCopy> pendingRegisterCopy;
+    // The register copy waiting for the read of the sound it copies, owned by the store.
+    const std::optional<PendingRegisterCopy>& pendingRegisterCopy;
 };
 
 } // namespace ostrel

@@ -56,16 +56,15 @@ void EditorSession::storeInRegister(uint8_t bank, uint8_t program, const std::st
         storeInOfflineBank(edited, bank, program, stored);
         return;
     }
-    if (library.storeRangeJob.get()) {
+    if (registerStore_.isStoringRange()) {
         setErrorText("The PCM is still storing a range of slots. Store again when it has finished.");
         return;
     }
     logOperationFailure("Store", [&] {
-        registerWrites_.write(edited, bank, program, stored,
-                                      [weak = weak_from_this(), edited, bank, program, stored] {
-                                          if (auto self = weak.lock())
-                                              self->completeStoreOfCurrentEdit(edited, bank, program, stored);
-                                      });
+        registerWrites_.write(edited, bank, program, stored, [weak = weak_from_this(), edited, bank, program, stored] {
+            if (auto self = weak.lock())
+                self->completeStoreOfCurrentEdit(edited, bank, program, stored);
+        });
     });
 }
 
@@ -112,7 +111,7 @@ void EditorSession::storeRange(uint8_t bank, const std::vector<uint8_t>& request
     const PCMEffect edited = *effect();
     const int n = int(programs.size());
     const auto names = numberedRegisterNames(1, n, base);
-    const std::string rangeText = slotListText(bank, programs);
+    const std::string rangeText = RegisterStore::slotListText(bank, programs);
     if (commands.offlineMode) {
         for (int k = 0; k < n; ++k)
             storeInOfflineBank(edited, bank, programs[size_t(k)], names[size_t(k)]);
@@ -122,40 +121,11 @@ void EditorSession::storeRange(uint8_t bank, const std::vector<uint8_t>& request
         return;
     }
     auto& l = library;
-    if (l.storeRangeJob.get() || l.offlineRegisterSend.get() || registerWrites_.isWriting()) {
+    if (registerStore_.isStoringRange() || l.offlineRegisterSend.get() || registerWrites_.isWriting()) {
         setErrorText("The PCM is still writing a register. Store again when it has finished.");
         return;
     }
-    StoreRangeJob job;
-    job.bank = bank;
-    job.effect = edited;
-    for (int k = 0; k < n; ++k)
-        job.remaining.push_back({programs[size_t(k)], names[size_t(k)]});
-    job.total = n;
-    job.description = rangeText;
-    l.storeRangeJob = job;
-    log(fmt::format("Store {}: {} slots, {} … {}", rangeText, n, names.front(), names.back()));
-    continueStoreRangeJob();
-}
-
-std::string EditorSession::slotListText(uint8_t bank, const std::vector<uint8_t>& requested)
-{
-    const std::set<uint8_t> distinct(requested.begin(), requested.end());
-    const std::vector<uint8_t> programs(distinct.begin(), distinct.end());
-    const auto place = [](uint8_t p) { return fmt::format("{}.{}", p / 10, p % 10); };
-    std::string groups;
-    for (size_t i = 0; i < programs.size();) {
-        size_t j = i;
-        while (j + 1 < programs.size() && programs[j + 1] == programs[j] + 1)
-            ++j;
-        if (!groups.empty())
-            groups += ", ";
-        groups += place(programs[i]);
-        if (j > i)
-            groups += "–" + place(programs[j]);
-        i = j + 1;
-    }
-    return fmt::format("R{} {}", int(bank) - 9, groups);
+    registerStore_.storeRange(bank, edited, programs, names);
 }
 
 void EditorSession::copyPresetToRegisterCommand(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
@@ -202,8 +172,7 @@ void EditorSession::writePresetFileToRegister(const PCM91PresetDocument& documen
     const uint8_t bank = destination.bank;
     const uint8_t program = destination.program;
     logOperationFailure("Load preset file into register", [&] {
-        registerWrites_.write(written, bank, program, name, [weak = weak_from_this(), written, bank, program,
-                                                                     name] {
+        registerWrites_.write(written, bank, program, name, [weak = weak_from_this(), written, bank, program, name] {
             if (auto self = weak.lock())
                 self->presetFileStoreMessage(bank, program, written, name);
         });
@@ -325,8 +294,7 @@ void EditorSession::didStoreInRegister(uint8_t bank, uint8_t program, const std:
     const bool bankWasReceived = l.receivedRegisterBanks.count(bank) > 0;
     const auto entry =
         recordRegisterContents(bank, program, stored, ParameterCatalog::algorithmName(written.algorithmID), written);
-    const uint64_t generation = ++l.registerBankStoreGenerations[bank];
-    l.registerProgramStoreGenerations[bank][program] = generation;
+    registerStore_.recordStore(bank, program);
     if (const auto& loaded = loadedLibraryPreset(); loaded && loaded->id() == entry.id())
         setLoadedLibraryPreset(entry);
     if (bankWasReceived) {
@@ -341,7 +309,7 @@ void EditorSession::completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_
                                                const std::string& name)
 {
     if (const auto& loaded = loadedLibraryPreset())
-        library.lastStoredRegister =
+        registerStore_.lastStored() =
             StoredRegisterNote{loaded->id(), loaded->name, PCMLibraryPreset::locationLabel(bank, program), name};
     didStoreInRegister(bank, program, name, captured);
     PCMEffect stored = captured;
@@ -377,7 +345,7 @@ void EditorSession::storeInOfflineBank(const PCMEffect& source, uint8_t bank, ui
     const std::string label = PCMLibraryPreset::locationLabel(bank, program);
     if (effect() == source) {
         if (const auto& loaded = loadedLibraryPreset())
-            l.lastStoredRegister = StoredRegisterNote{loaded->id(), loaded->name, label, name};
+            registerStore_.lastStored() = StoredRegisterNote{loaded->id(), loaded->name, label, name};
         const auto& baseline = identity.loadedEffectBaseline;
         if (!baseline || (*baseline != stored && comparableEffect(*baseline) != comparableEffect(stored)))
             setSavedModifiedEffect(stored);
@@ -389,62 +357,6 @@ void EditorSession::storeInOfflineBank(const PCMEffect& source, uint8_t bank, ui
     log("Offline: stored " + label + " " + name);
 }
 
-void EditorSession::continueStoreRangeJob()
-{
-    auto& l = library;
-    const auto& current = l.storeRangeJob.get();
-    if (!current)
-        return;
-    const StoreRangeJob job = *current;
-    if (job.remaining.empty()) {
-        l.storeRangeJob = std::nullopt;
-        setReadStatus(fmt::format("Stored the current edit to {} ({} slots).", job.description, job.total));
-        log(fmt::format("Store {}: {} slot(s) written", job.description, job.total));
-        return;
-    }
-    const StoreRangeJob::Slot slot = job.remaining.front();
-    const std::string slotLabel = slotListText(job.bank, {slot.program});
-    const auto completion = [weak = weak_from_this(), job, slot] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        auto running = self->library.storeRangeJob.get();
-        if (!running || running->bank != job.bank)
-            return;
-        if (running->written == 0)
-            self->completeStoreOfCurrentEdit(job.effect, job.bank, slot.program, slot.name);
-        else
-            self->didStoreInRegister(job.bank, slot.program, slot.name, job.effect);
-        if (!running->remaining.empty())
-            running->remaining.erase(running->remaining.begin());
-        ++running->written;
-        self->library.storeRangeJob = running;
-        self->continueStoreRangeJob();
-    };
-    const auto failure = [weak = weak_from_this(), job, slotLabel](const std::string& reason) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        const auto& running = self->library.storeRangeJob.get();
-        const int written = running ? running->written : 0;
-        self->library.storeRangeJob = std::nullopt;
-        self->setErrorText(fmt::format("Store stopped at {}: {}. {} slot(s) were written before it.", slotLabel,
-                                       reason, written));
-        self->log("Store " + job.description + " stopped at " + slotLabel + ": " + reason);
-    };
-    try {
-        registerWrites_.write(job.effect, job.bank, slot.program, slot.name, completion, failure);
-    } catch (const std::exception& error) {
-        l.storeRangeJob = std::nullopt;
-        setErrorText("Store stopped at " + slotLabel + ": " + error.what());
-        return;
-    }
-    // The write may already have ended (a send refused at once); only a running job shows progress.
-    if (l.storeRangeJob.get() && registerWrites_.isWriting())
-        setReadStatus(fmt::format("Storing {} · {} of {}: {} {}…", job.description, job.written + 1, job.total,
-                                  slotLabel, slot.name));
-}
-
 void EditorSession::copyPresetToRegister(const std::string& name, const PCMLibraryPreset& source, uint8_t bank,
                                          uint8_t program)
 {
@@ -452,18 +364,19 @@ void EditorSession::copyPresetToRegister(const std::string& name, const PCMLibra
     const std::string copyName = registerName(name);
     if (auto it = l.bankDumpEffects.find(source.id()); it != l.bankDumpEffects.end()) {
         registerWrites_.write(it->second, bank, program, copyName,
-                                      [weak = weak_from_this(), source, bank, program, copyName] {
-                                          if (auto self = weak.lock())
-                                              self->finishRegisterCopy(source, bank, program, copyName);
-                                      });
+                              [weak = weak_from_this(), source, bank, program, copyName] {
+                                  if (auto self = weak.lock())
+                                      self->finishRegisterCopy(source, bank, program, copyName);
+                              });
         return;
     }
     const UUID token = makeToken();
-    l.pendingRegisterCopy = PendingRegisterCopy{token, source, bank, program, copyName};
+    registerStore_.awaitCopy(PendingRegisterCopy{token, source, bank, program, copyName});
     const std::string sourceLabel = PCMLibraryPreset::locationLabel(source.bank, source.program);
-    const auto wireBank = wireBankForProgramChange(source.bank, source.program, "Copying " + sourceLabel + " to a register");
+    const auto wireBank =
+        wireBankForProgramChange(source.bank, source.program, "Copying " + sourceLabel + " to a register");
     if (!wireBank) {
-        l.pendingRegisterCopy.reset();
+        registerStore_.forgetCopy();
         return;
     }
     sendProgramSelection(*wireBank, source.program, midiChannel(),
@@ -471,11 +384,11 @@ void EditorSession::copyPresetToRegister(const std::string& name, const PCMLibra
                              auto self = weak.lock();
                              if (!self)
                                  return;
-                             auto& copy = self->library.pendingRegisterCopy;
-                             if (!copy || copy->token != token)
+                             auto& store = self->registerStore_;
+                             if (!store.copyAwaits(token))
                                  return;
                              if (result.failed()) {
-                                 copy.reset();
+                                 store.forgetCopy();
                                  self->setErrorText(result.errorDescription());
                                  return;
                              }
@@ -485,8 +398,7 @@ void EditorSession::copyPresetToRegister(const std::string& name, const PCMLibra
                                  auto session = weak.lock();
                                  if (!session)
                                      return;
-                                 const auto& pending = session->library.pendingRegisterCopy;
-                                 if (pending && pending->token == token)
+                                 if (session->registerStore_.copyAwaits(token))
                                      session->readPCM();
                              });
                          });

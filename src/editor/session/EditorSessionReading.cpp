@@ -288,7 +288,7 @@ void EditorSession::endFailedRead(std::optional<uint64_t> generation, bool clear
     cancelPresetReadLane(generation, true);
     setActiveReadToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
-    library.pendingRegisterCopy.reset();
+    registerStore_.forgetCopy();
     dropPendingLibraryLoad();
 }
 

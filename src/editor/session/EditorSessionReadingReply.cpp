@@ -143,8 +143,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         }
     }
 
-    f.registerCopy = l.pendingRegisterCopy;
-    l.pendingRegisterCopy.reset();
+    f.registerCopy = registerStore_.takeCopy();
     if (f.loadReply)
         f.loadCompletion = l.pendingLibraryLoadCompletion;
     if (transaction && transaction->kind == CreativeRandomKind::wildFX)

@@ -84,7 +84,6 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
 {
     auto& s = session_;
     auto& r = s.reading;
-    auto& l = s.library;
     if (s.retireStartupRead("the user recalled a comparison Snapshot", false, false))
         s.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
     if (r.pendingFollowPresetRead) {
@@ -94,7 +93,7 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     ++r.followSelectionGeneration;
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    l.pendingRegisterCopy.reset();
+    s.registerStore().forgetCopy();
     const bool wasReading = s.libraryScans().isReading() || s.registerBankReads().isRequesting();
     s.libraryScans().cancel();
     s.registerBankReads().end();

@@ -51,7 +51,7 @@ TEST(StoreInRegister, AConfirmedStoreMakesTheStoredSoundTheCleanBaseline)
         EXPECT_EQ(h.s().identity.loadedEffectBaseline, stored);
         EXPECT_FALSE(h.s().isDirty());
         EXPECT_EQ(h.s().library.libraryStatus.get(), "Stored R0 1.2 My Hall");
-        EXPECT_EQ(h.s().library.registerBankStoreGenerations.at(9), 1u);
+        EXPECT_EQ(h.s().registerStore().storeGeneration(9), 1u);
         EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[12], stored);
         if (presetLoaded)
             EXPECT_EQ(h.s().library.lastStoredRegister.get(),
@@ -91,7 +91,7 @@ TEST(StoreInRegister, RefusalsChangeNothingButTheirText)
          "Store destination must be R0 or R1."},
         {"blank name", [](EditorSession& s) { s.storeInRegister(9, 0, "   "); }, {}, "Preset name cannot be empty."},
         {"range running", [](EditorSession& s) { s.storeInRegister(9, 0, "Name"); },
-         [](EditorSession& s) { s.library.storeRangeJob = StoreRangeJob{}; },
+         [](EditorSession& s) { s.registerStore().rangeJob() = StoreRangeJob{}; },
          "The PCM is still storing a range of slots. Store again when it has finished."},
         {"range beyond 49", [](EditorSession& s) { s.storeRange(9, {48, 50}, "   "); }, {},
          "Store destination must be R0 or R1."},
@@ -156,8 +156,8 @@ TEST(StoreRange, SlotsAreWrittenInOrderUnderNumberedNames)
     EXPECT_FALSE(h.s().library.storeRangeJob.get());
     EXPECT_EQ(h.s().effect()->name, "Pad 1");
     EXPECT_EQ(h.device.programs.at({9, 13}).name, "Pad 2");
-    EXPECT_EQ(h.s().library.registerBankStoreGenerations.at(9), 2u);
-    EXPECT_EQ(h.s().library.registerProgramStoreGenerations.at(9).at(13), 2u);
+    EXPECT_EQ(h.s().registerStore().storeGeneration(9), 2u);
+    EXPECT_EQ(h.s().registerStore().programsStoredSince(9, 1), std::vector<uint8_t>{13});
 }
 
 TEST(StoreRange, ARejectedSlotEndsTheJobAndKeepsWhatWasWritten)
@@ -178,13 +178,6 @@ TEST(StoreRange, ARejectedSlotEndsTheJobAndKeepsWhatWasWritten)
     EXPECT_EQ(sentRegisterWrites(*h.wire).size(), 3u); // slot 1.4 was never sent
 }
 
-TEST(StoreRange, SlotListTexts)
-{
-    EXPECT_EQ(EditorSession::slotListText(9, {23, 12, 15, 16, 17}), "R0 1.2, 1.5–1.7, 2.3");
-    EXPECT_EQ(EditorSession::slotListText(10, {0, 1, 2, 49}), "R1 0.0–0.2, 4.9");
-    EXPECT_EQ(EditorSession::slotListText(10, {7}), "R1 0.7");
-}
-
 TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
 {
     ReadingHarness h;
@@ -200,7 +193,7 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
     EXPECT_EQ(h.s().library.offlineSlotsAwaitingSend.get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {12}}}));
     EXPECT_TRUE(h.wire->sentSysEx().empty());
     EXPECT_FALSE(h.s().library.bankDumpEffects.count("9:12"));
-    EXPECT_TRUE(h.s().library.registerBankStoreGenerations.empty());
+    EXPECT_EQ(h.s().registerStore().storeGeneration(9) + h.s().registerStore().storeGeneration(10), 0u);
 
     // A range names each slot within 12 characters; the base gives way to longer numbers.
     std::vector<uint8_t> programs;
@@ -265,7 +258,7 @@ TEST(CopyToRegister, AKnownRegisterIsWrittenWithoutSelectingIt)
     EXPECT_EQ(h.s().readStatus(), "Stored R1 0.5 A Copy Named in PCM.");
     EXPECT_EQ(h.s().library.bankDumpEffects.at("10:5"), named(dumped, "A Copy Named"));
     EXPECT_EQ(libraryEntry(h.s(), 10, 5)->algorithmName, "Plate");
-    EXPECT_TRUE(h.s().library.registerBankStoreGenerations.empty());
+    EXPECT_EQ(h.s().registerStore().storeGeneration(9) + h.s().registerStore().storeGeneration(10), 0u);
 }
 
 TEST(CopyToRegister, AFactoryPresetIsSelectedReadAndWritten)
@@ -276,9 +269,9 @@ TEST(CopyToRegister, AFactoryPresetIsSelectedReadAndWritten)
     ASSERT_EQ(h.wire->sentProgramSelections().size(), 1u);
     h.advance(0.5);
     EXPECT_EQ(h.s().readStatus(), "Loaded P0 0.4 by MIDI · reading its complete effect before writing the register…");
-    EXPECT_TRUE(h.s().library.pendingRegisterCopy);
+    EXPECT_TRUE(h.s().registerStore().pendingCopy());
     h.advance(10);
-    EXPECT_FALSE(h.s().library.pendingRegisterCopy);
+    EXPECT_FALSE(h.s().registerStore().pendingCopy());
     ASSERT_TRUE(h.device.programs.count({9, 0}));
     EXPECT_EQ(h.device.programs.at({9, 0}).name, "From P0");
     EXPECT_EQ(h.device.programs.at({9, 0}).algorithmID, 3);

@@ -92,10 +92,12 @@ void RegisterBankReads::requestDump(const VerboseSuppressionRoute& route, const 
     const int64_t baseline = editor_.bytesReceived();
     route_ = route;
     requestSentToken_ = token;
-    editor_.send(request, "Request " + label + " Effect Bank", [this, token, label](const std::string& reason) {
-        if (token_ == token)
-            giveUp("The " + label + " bank request could not be sent", reason);
-    }, {});
+    editor_.send(request, "Request " + label + " Effect Bank",
+                 [this, token, label](const std::string& reason) {
+                     if (token_ == token)
+                         giveUp("The " + label + " bank request could not be sent", reason);
+                 },
+                 {});
     context_.after(editor_.timings().registerBankInitialResponseTimeout,
                    [this, token, label, baseline] { dumpDidNotStart(token, label, baseline); });
 }
