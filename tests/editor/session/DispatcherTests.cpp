@@ -270,7 +270,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         return ReceivedSysExCorrelation{};
     };
     const auto heldRegisterWrite = [](ReadingHarness& h) {
-        holdRegisterWrite(h.s());
+        holdRegisterWrite(h);
         return ReceivedSysExCorrelation{};
     };
     const std::vector<uint8_t> nativeWrite =

@@ -90,7 +90,7 @@ TEST(SendOfflineRegisters, RefusalsSendNothing)
         {"cancelled dump", [](ReadingHarness& h) { h.s().registerBankReads().stillSending() = std::string("R0"); },
          "Send R1 waits: the PCM is still sending R0 from a cancelled read (up to 2 minutes over Bluetooth).",
          std::nullopt},
-        {"write pending", [](ReadingHarness& h) { holdRegisterWrite(h.s()); }, std::nullopt, std::nullopt},
+        {"write pending", [](ReadingHarness& h) { holdRegisterWrite(h); }, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

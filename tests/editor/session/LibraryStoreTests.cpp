@@ -83,7 +83,7 @@ TEST(StoreInRegister, RefusalsChangeNothingButTheirText)
     struct Case {
         const char* what;
         std::function<void(EditorSession&)> command;
-        std::function<void(EditorSession&)> arrange;
+        std::function<void(ReadingHarness&)> arrange;
         std::string error;
     };
     const std::vector<Case> cases{
@@ -91,12 +91,12 @@ TEST(StoreInRegister, RefusalsChangeNothingButTheirText)
          "Store destination must be R0 or R1."},
         {"blank name", [](EditorSession& s) { s.storeInRegister(9, 0, "   "); }, {}, "Preset name cannot be empty."},
         {"range running", [](EditorSession& s) { s.storeInRegister(9, 0, "Name"); },
-         [](EditorSession& s) { s.registerStore().rangeJob() = StoreRangeJob{}; },
+         [](ReadingHarness& h) { h.s().registerStore().rangeJob() = StoreRangeJob{}; },
          "The PCM is still storing a range of slots. Store again when it has finished."},
         {"range beyond 49", [](EditorSession& s) { s.storeRange(9, {48, 50}, "   "); }, {},
          "Store destination must be R0 or R1."},
         {"range while a write waits", [](EditorSession& s) { s.storeRange(9, {1, 2}, "Pad"); },
-         [](EditorSession& s) { holdRegisterWrite(s); },
+         [](ReadingHarness& h) { holdRegisterWrite(h); },
          "The PCM is still writing a register. Store again when it has finished."},
         {"copy to a factory bank", [](EditorSession& s) { s.copyPresetToRegisterCommand({0, 1, "A", "B"}, 3, 0, "X"); },
          {}, "Copy destination must be R0 or R1."},
@@ -112,7 +112,7 @@ TEST(StoreInRegister, RefusalsChangeNothingButTheirText)
         ReadingHarness h;
         h.s().setEffect(effectNamed("Sound"));
         if (c.arrange)
-            c.arrange(h.s());
+            c.arrange(h);
         c.command(h.s());
         EXPECT_EQ(h.s().errorText(), c.error);
         EXPECT_TRUE(sentRegisterWrites(*h.wire).empty());

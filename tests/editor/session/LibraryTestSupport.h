@@ -21,11 +21,16 @@ struct SentRegisterWrite {
 };
 
 // A register write held back for the metadata reply lane, as a store made while a metadata
-// request may still be answered: it owns the wire, and nothing of it has gone out yet.
-inline void holdRegisterWrite(EditorSession& s)
+// request may still be answered: a request the output has not confirmed yet owns the wire (sent to
+// another Device ID, so nothing answers it), and nothing of the write has gone out yet.
+inline void holdRegisterWrite(ReadingHarness& h)
 {
-    s.metadata.metadataWireSendsInFlight.emplace(s.makeToken(), uint8_t(0));
-    s.registerWrites().write(effectNamed("Held"), 9, 12, "Held", {});
+    h.wire->sendCompletionDelay = 3600;
+    h.s().metadataWireSends().send()({0xF0, PCM91SysEx::lexiconManufacturerID, rawValue(PCMProductID::pcm91), 0x05,
+                                      0x17, 0x00, 0x00, 0xF7},
+                                     [](const MIDISendResult&) {});
+    h.wire->sendCompletionDelay = 0;
+    h.s().registerWrites().write(effectNamed("Held"), 9, 12, "Held", {});
 }
 
 inline std::vector<SentRegisterWrite> sentRegisterWrites(const FakePCM91Transport& wire)
