@@ -53,6 +53,7 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataWireSends.h"
@@ -145,6 +146,7 @@ private:
     OfflineMode offline_{context_, offlineEditor_, *this};
     EditorSessionCreativeEditor creativeEditor_{*this};
     CreativeActions creative_{context_, creativeEditor_, *this};
+    CreativeStartup creativeStartup_{context_, creativeEditor_, creative_};
     EditorSessionLiveEditor liveEditor_{*this};
     LiveEdits live_{context_, liveEditor_};
     SoundEdits soundEdits_{context_, liveEditor_, live_};
@@ -1135,14 +1137,8 @@ public:
     // The factory presets a Creative action may load, less `excluding`; P5-P8 only when asked.
     std::vector<PCMLibraryPreset> factoryPresetCandidates(bool includingProtectedBanks,
                                                           const std::optional<std::string>& excluding) const;
-    // The startup-state question and Creative starts parked behind a loading preset
-    // (EditorSessionCreativeStartup.cpp)
-    bool deferCreativeStartForStartupDecision(CreativeRandomKind kind, std::function<void()> onLoaded,
-                                              double fadeDuration);
-    bool deferCreativeStartUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
-                                            double fadeDuration);
-    bool checkPresetSelectionSettled(const std::string& title);
-    void creativeStartWaitExpired(const UUID& startID);
+    // The startup-state question and Creative starts parked behind a loading preset (creative/CreativeStartup)
+    CreativeStartup& creativeStartup() { return creativeStartup_; }
     void resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice);
     const std::optional<StartupCreativeRandomDecision>& pendingStartupCreativeRandomDecision() const
     {

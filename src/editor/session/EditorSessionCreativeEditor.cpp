@@ -26,23 +26,77 @@ void EditorSessionCreativeEditor::publishUndoRedoState()
 bool EditorSessionCreativeEditor::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                           double fadeDuration)
 {
-    return session_.deferCreativeStartForStartupDecision(kind, std::move(onLoaded), fadeDuration);
+    return session_.creativeStartup().askDuringStartupRead(kind, std::move(onLoaded), fadeDuration);
 }
 
 bool EditorSessionCreativeEditor::deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                         double fadeDuration)
 {
-    return session_.deferCreativeStartUntilLibraryLoad(kind, std::move(onLoaded), fadeDuration);
+    return session_.creativeStartup().waitForLibraryLoad(kind, std::move(onLoaded), fadeDuration);
 }
 
 bool EditorSessionCreativeEditor::presetSelectionSettled(const std::string& title)
 {
-    return session_.checkPresetSelectionSettled(title);
+    return session_.creativeStartup().selectionSettled(title);
 }
 
 std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
 {
     return session_.reading.inFlightPresetLoadGeneration;
+}
+
+std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadingPreset() const
+{
+    return session_.library.pendingLibraryPreset;
+}
+
+bool EditorSessionCreativeEditor::presetSelectionUnsettled() const
+{
+    return session_.presetSelectionIsUnsettled();
+}
+
+bool EditorSessionCreativeEditor::startupReadRunning() const
+{
+    return session_.reading.startupReadOperationID.has_value();
+}
+
+void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
+{
+    session_.cancelStartupRandomParameters(title + " superseded it", false);
+    session_.retireStartupRead(title + " was requested", false, false);
+}
+
+std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionID)
+{
+    auto& s = session_;
+    if (!s.reading.activeReadToken && !s.reading.pendingPresetReadQuiescence && s.inputLaneAllowsImmediateRead())
+        return s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    PendingPresetReadQuiescence request;
+    request.owner = PresetReadQuiescenceOwner::startupCreativeRead;
+    request.ownerID = questionID;
+    s.beginPresetReadQuiescence(std::move(request));
+    return std::nullopt;
+}
+
+void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
+{
+    auto& s = session_;
+    auto& r = s.reading;
+    const bool readMatches = readToken && readToken == r.activeReadToken;
+    const auto& quiescence = r.pendingPresetReadQuiescence;
+    if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupCreativeRead &&
+        quiescence->ownerID == questionID) {
+        r.pendingPresetReadQuiescence.reset();
+        if (!readMatches) {
+            // What it waited to fall quiet may still arrive: the next read waits for a quiet lane.
+            r.retiredStartupReadRequiresQuiescence = true;
+            s.extendUnsolicitedSingleEffectWindow();
+        }
+    }
+    if (readMatches) {
+        s.setActiveReadToken(std::nullopt);
+        s.setIsReadingCurrentBuffer(false);
+    }
 }
 
 std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason() const

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeStartup.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The editor and the device link as the Creative actions see them: the root owns one and hands it
-// to the actions. Completions it is handed run only while the session exists.
-class EditorSessionCreativeEditor final : public CreativeActions::Editor {
+// The editor and the device link as the Creative actions and their start-up waits see them: the
+// root owns one and hands it to both. Completions it is handed run only while the session exists.
+class EditorSessionCreativeEditor final : public CreativeActions::Editor, public CreativeStartup::Editor {
 public:
     explicit EditorSessionCreativeEditor(EditorSession& session) : session_(session) {}
 
@@ -20,6 +21,12 @@ public:
     bool deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration) override;
     bool presetSelectionSettled(const std::string& title) override;
     std::optional<uint64_t> presetLoadInFlight() const override;
+    std::optional<PCMLibraryPreset> loadingPreset() const override;
+    bool presetSelectionUnsettled() const override;
+    bool startupReadRunning() const override;
+    void stopStartupRead(const std::string& title) override;
+    std::optional<UUID> readState(const UUID& questionID) override;
+    void dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken) override;
     std::optional<std::string> routeUnavailableReason() const override;
     bool identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                              std::function<void()> resume) override;

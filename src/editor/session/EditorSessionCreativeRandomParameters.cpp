@@ -265,18 +265,6 @@ void EditorSession::readQuietBufferForRandomParameters(const UUID& actionID)
                   "Program Change will be sent.");
 }
 
-void EditorSession::cancelDeferredCreativeStart(const std::string& reason)
-{
-    if (!creative_.deferredStart())
-        return;
-    const std::string action = creative_.takeDeferredStart()->action;
-    setReadStatus(action + " was not started because " + reason + ".");
-    setErrorText(action + " stopped while waiting for the selected preset because " + reason +
-                 ". Wait for the current preset to finish loading, then try again.");
-    log("Cancelled deferred " + action + ": " + reason);
-    updateUndoRedoState();
-}
-
 uint16_t EditorSession::randomizedParameterValue(uint16_t current, uint16_t maximum,
                                                  ParameterRandomizationIntensity intensity)
 {

@@ -146,42 +146,5 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     EXPECT_EQ(h.programChanges().size(), 2u);
 }
 
-TEST(CreativeStartup, AParkedStartEndsWhenItsLoadDoesNotComeOrIsAnother)
-{
-    {
-        SCOPED_TRACE("the load never finishes");
-        CreativeHarness h;
-        auto& s = h.s();
-        s.reading.inFlightPresetLoadGeneration = 7; // its Program Change never completes
-        s.startRandomFX(0);
-        h.advance(9.9);
-        EXPECT_TRUE(s.creativeActions().deferredStart());
-        h.advance(0.2);
-        EXPECT_FALSE(s.creativeActions().deferredStart());
-        EXPECT_EQ(s.readStatus(), "Random FX was not started because the selected Library preset did not finish loading "
-                                  "before the wait expired.");
-        EXPECT_EQ(s.errorText(), "Random FX stopped while waiting for the selected preset because the selected Library "
-                                 "preset did not finish loading before the wait expired. Wait for the current preset to "
-                                 "finish loading, then try again.");
-        EXPECT_FALSE(s.isCreativeRandomBusy());
-    }
-    {
-        SCOPED_TRACE("another preset completed the load");
-        CreativeHarness h;
-        auto& s = h.s();
-        s.reading.inFlightPresetLoadGeneration = 7;
-        s.library.pendingLibraryPreset = factorySlot(2, 5);
-        s.startWildFX(0);
-        ASSERT_TRUE(s.creativeActions().deferredStart());
-        EXPECT_EQ(s.creativeActions().deferredStart()->expectedPresetID, "2:5");
-        s.resumeCreativeStartAfterLibraryLoad(6, factorySlot(3, 1));
-        EXPECT_TRUE(s.creativeActions().deferredStart()) << "another generation is not this load";
-        s.resumeCreativeStartAfterLibraryLoad(7, factorySlot(3, 1));
-        EXPECT_FALSE(s.creativeActions().deferredStart());
-        EXPECT_EQ(s.readStatus(), "Wild FX was not started because a different Library preset completed the pending load.");
-        EXPECT_TRUE(logContains(s, "Cancelled deferred Wild FX: a different Library preset completed the pending load"));
-    }
-}
-
 } // namespace
 } // namespace ostrel

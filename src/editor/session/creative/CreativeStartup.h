@@ -1,0 +1,84 @@
+#pragma once
+
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/StartupCreativeRandomDecision.h"
+#include "editor/session/creative/CreativeActions.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// Creative starts that arrive before the session knows what the device holds. During the start-up
+// read the user chooses between reading the state first (so the action gets an Undo) and starting
+// at once; while a Library preset loads, the start waits for it for a bounded time.
+//
+// Phases of the start-up question: none -> asked -> (reading the state -> the read's end starts
+//   the action | started now | cancelled). A read or load that supersedes it cancels it.
+// Phases of a start parked behind a loading preset: none -> waiting (at most
+//   `creativeRandomStartWaitTimeout`) -> resumed on a later turn once its load is read | cancelled.
+//
+// The parked starts themselves are kept by the Creative actions (they make the row busy). Called
+// by the Creative actions' start, by the user's answer, by reading (a load's end, supersession)
+// and by route and Device ID changes; main thread only.
+class CreativeStartup {
+public:
+    // What the waits ask of reading around them; the root implements it.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        virtual void publishUndoRedoState() = 0;
+        virtual std::optional<uint64_t> presetLoadInFlight() const = 0;
+        // The Library preset the load in flight selects, when it is one.
+        virtual std::optional<PCMLibraryPreset> loadingPreset() const = 0;
+        // The device's selected preset is still arriving.
+        virtual bool presetSelectionUnsettled() const = 0;
+        virtual bool startupReadRunning() const = 0;
+        // Stops the start-up read, and Random Parameters waiting for it, because `title` was asked for.
+        virtual void stopStartupRead(const std::string& title) = 0;
+        // Reads the Current Edit Buffer for the question `questionID`: at once when nothing else is
+        // read or arriving (the read's token), otherwise once the input is quiet (none).
+        virtual std::optional<UUID> readState(const UUID& questionID) = 0;
+        // Drops that read: armed as `readToken`, or still waiting for the quiet input.
+        virtual void dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken) = 0;
+    };
+
+    // All three outlive the waits (the session owns them).
+    CreativeStartup(SessionContext& context, Editor& editor, CreativeActions& actions);
+    CreativeStartup(const CreativeStartup&) = delete;
+    CreativeStartup& operator=(const CreativeStartup&) = delete;
+
+    // ---- The start-up question
+    // Asks before `kind` starts while the start-up read runs; true when the start waits (or
+    // another start already does).
+    bool askDuringStartupRead(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration);
+    // The user's answer; one to a question no longer asked does nothing.
+    void answer(StartupCreativeRandomChoice choice);
+    // Withdraws the question and its parked start, with the read it started.
+    void cancelQuestion(const std::string& reason, bool showsError);
+
+    // ---- A start parked behind a loading Library preset
+    // False, with the reason shown, while the device's selected preset is still arriving.
+    bool selectionSettled(const std::string& title);
+    // Parks `kind` while a Library preset loads; true when it waits (or another start already does).
+    bool waitForLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration);
+    // The load `generation` was read as `preset`: the start parked for it goes on a later turn.
+    void libraryLoadFinished(std::optional<uint64_t> generation, const std::optional<PCMLibraryPreset>& preset);
+    void cancelParkedStart(const std::string& reason);
+
+private:
+    void waitExpired(const UUID& startID);
+    void resumeParkedStart(const UUID& startID);
+
+    SessionContext& context_;
+    Editor& editor_;
+    CreativeActions& actions_;
+};
+
+} // namespace ostrel
