@@ -53,6 +53,7 @@
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
@@ -147,6 +148,7 @@ private:
     EditorSessionCreativeEditor creativeEditor_{*this};
     CreativeActions creative_{context_, creativeEditor_, *this};
     CreativeStartup creativeStartup_{context_, creativeEditor_, creative_};
+    CreativeProductProbe creativeProbe_{context_, creativeEditor_, creative_, mainQueue(), deviceRequestSend()};
     EditorSessionLiveEditor liveEditor_{*this};
     LiveEdits live_{context_, liveEditor_};
     SoundEdits soundEdits_{context_, liveEditor_, live_};
@@ -1095,15 +1097,8 @@ public:
     static bool isMDBT01Handoff(CreativeProductProofRouteClass from, CreativeProductProofRouteClass to,
                                 bool sourceChanged, bool destinationChanged);
     bool selectionIsPCM91(const ProductQualifiedExternalSelection& selection) const;
-    // The VOR 91 identification probe (EditorSessionCreativeProbe.cpp)
-    bool beginProductProbeIfNeeded(const EditorHistoryState& before, const std::string& action,
-                                   std::function<void()> resume);
-    void startCreativeProductProbe(const std::string& action, const EditorHistoryState& before,
-                                   std::function<void()> resume, const std::string& status,
-                                   std::optional<Seconds> expiresAt);
-    DeviceRequestLane productProbeLane{mainQueue(), deviceRequestSend()};
-    void productProbeTimedOut(const std::string& action);
-    void finishProductProbe(const UUID& probeID);
+    // The VOR 91 identification probe (creative/CreativeProductProbe)
+    CreativeProductProbe& creativeProductProbe() { return creativeProbe_; }
     // Random Parameters, its deferral until the device state is known, and the Controls Mix lock
     // (EditorSessionCreativeRandomParameters.cpp)
     int runRandomParametersCommand(ParameterRandomizationIntensity intensity, double fadeDuration);

@@ -109,7 +109,7 @@ std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason()
 bool EditorSessionCreativeEditor::identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                                                       std::function<void()> resume)
 {
-    return session_.beginProductProbeIfNeeded(before, title, whileAlive(session_, std::move(resume)));
+    return session_.creativeProductProbe().identifyBeforeStart(before, title, whileAlive(session_, std::move(resume)));
 }
 
 EditorHistoryState EditorSessionCreativeEditor::currentState() const
@@ -121,6 +121,44 @@ std::optional<PCMLibraryPreset>
 EditorSessionCreativeEditor::restorablePresetLocation(const EditorHistoryState& state) const
 {
     return session_.restorablePresetLocation(state);
+}
+
+bool EditorSessionCreativeEditor::isVOR91Proven() const
+{
+    return session_.isLivePCM91Proven();
+}
+
+bool EditorSessionCreativeEditor::holdsProtectedBank() const
+{
+    const auto& s = session_;
+    const auto isProtected = [](std::optional<uint8_t> bank) { return bank && *bank >= 5 && *bank <= 8; };
+    const auto bankOf = [](const std::optional<PCMLibraryPreset>& preset) {
+        return preset ? std::optional<uint8_t>(preset->bank) : std::nullopt;
+    };
+    return isProtected(bankOf(s.loadedLibraryPreset())) || isProtected(bankOf(s.identity.currentDevicePreset)) ||
+           isProtected(bankOf(s.identity.addressableCreativeRestorePreset)) || isProtected(s.activeFactoryBaseBank());
+}
+
+std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedRoute() const
+{
+    const auto key = session_.selectedRouteKey();
+    if (!key)
+        return std::nullopt;
+    return CreativeProductProbe::Route{*key, *session_.transport->selectedSourceID(),
+                                       *session_.transport->selectedDestinationID(),
+                                       session_.currentProductProofRouteClass()};
+}
+
+std::string EditorSessionCreativeEditor::incompleteRouteReason() const
+{
+    return session_.routeUnavailableReason(true, true);
+}
+
+bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
+                                                bool destinationChanged) const
+{
+    return EditorSession::isMDBT01Handoff(from, session_.currentProductProofRouteClass(), sourceChanged,
+                                          destinationChanged);
 }
 
 void EditorSessionCreativeEditor::forgetUndoSteps(const std::string& reason)

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The editor and the device link as the Creative actions and their start-up waits see them: the
-// root owns one and hands it to both. Completions it is handed run only while the session exists.
-class EditorSessionCreativeEditor final : public CreativeActions::Editor, public CreativeStartup::Editor {
+// The editor and the device link as the Creative actions, their start-up waits and the VOR 91
+// probe see them: the root owns one and hands it to each. Completions it is handed run only while
+// the session exists.
+class EditorSessionCreativeEditor final : public CreativeActions::Editor,
+                                          public CreativeStartup::Editor,
+                                          public CreativeProductProbe::Editor {
 public:
     explicit EditorSessionCreativeEditor(EditorSession& session) : session_(session) {}
 
@@ -32,6 +36,11 @@ public:
                              std::function<void()> resume) override;
     EditorHistoryState currentState() const override;
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
+    bool isVOR91Proven() const override;
+    bool holdsProtectedBank() const override;
+    std::optional<CreativeProductProbe::Route> selectedRoute() const override;
+    std::string incompleteRouteReason() const override;
+    bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
     void forgetUndoSteps(const std::string& reason) override;
 
     std::vector<PCMLibraryPreset> presetCandidates(const std::optional<std::string>& excluding) const override;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editor/session/creative/CreativeProductProbe.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// The route identity around the probe as a test sets it up: the selected route, whether the
+// device proved a VOR 91 on it, a sound in the protected banks, and the wire the request goes on.
+class FakeCreativeProbeEditor : public CreativeProductProbe::Editor {
+public:
+    EditorSessionTimings sessionTimings;
+    EditorHistoryState state;
+    std::optional<PCMLibraryPreset> restorable;
+    bool proven = false;
+    bool protectedBank = true;
+    int device = 0;
+    std::optional<CreativeProductProbe::Route> route =
+        CreativeProductProbe::Route{"in\x1Fout", "in", "out", CreativeProductProofRouteClass::directMDBT01};
+    // The route kind a handoff may come from.
+    std::optional<CreativeProductProofRouteClass> handoffFrom;
+    int publishes = 0;
+
+    struct Sent {
+        std::vector<uint8_t> bytes;
+        MIDISendCompletion done;
+    };
+    std::vector<Sent> wire;
+    DeviceRequestLane::Send send()
+    {
+        return [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
+            wire.push_back({std::move(bytes), std::move(done)});
+        };
+    }
+
+    const EditorSessionTimings& timings() const override { return sessionTimings; }
+    void publishUndoRedoState() override { ++publishes; }
+    int deviceID() const override { return device; }
+    EditorHistoryState currentState() const override { return state; }
+    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
+    {
+        return restorable;
+    }
+    bool isVOR91Proven() const override { return proven; }
+    bool holdsProtectedBank() const override { return protectedBank; }
+    std::optional<CreativeProductProbe::Route> selectedRoute() const override { return route; }
+    std::string incompleteRouteReason() const override { return "no MIDI output is selected"; }
+    bool isHandoffFrom(CreativeProductProofRouteClass from, bool, bool) const override { return handoffFrom == from; }
+};
+
+} // namespace ostrel
