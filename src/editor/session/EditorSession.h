@@ -55,6 +55,7 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataWireSends.h"
@@ -148,6 +149,7 @@ private:
     EditorSessionCreativeEditor creativeEditor_{*this};
     CreativeActions creative_{context_, creativeEditor_, *this};
     CreativeStartup creativeStartup_{context_, creativeEditor_, creative_};
+    RandomParameters randomParameters_{context_, creativeEditor_, creative_};
     CreativeProductProbe creativeProbe_{context_, creativeEditor_, creative_, mainQueue(), deviceRequestSend()};
     EditorSessionLiveEditor liveEditor_{*this};
     LiveEdits live_{context_, liveEditor_};
@@ -1099,23 +1101,27 @@ public:
     bool selectionIsPCM91(const ProductQualifiedExternalSelection& selection) const;
     // The VOR 91 identification probe (creative/CreativeProductProbe)
     CreativeProductProbe& creativeProductProbe() { return creativeProbe_; }
-    // Random Parameters, its deferral until the device state is known, and the Controls Mix lock
-    // (EditorSessionCreativeRandomParameters.cpp)
-    int runRandomParametersCommand(ParameterRandomizationIntensity intensity, double fadeDuration);
-    bool deferRandomParametersUntilPCMState(ParameterRandomizationIntensity intensity, double fadeDuration);
-    bool prepareForRandomParameters();
-    void resumeRandomParametersAfterRangeRead(bool succeeded, const UUID& actionID);
-    void startDeferredRandomParameters(const UUID& actionID);
-    void readQuietBufferForRandomParameters(const UUID& actionID);
-    bool hasAuthoritativeParameterRanges() const;
+    // Random Parameters and its wait for the device's state (creative/RandomParameters)
+    RandomParameters& randomParameters() { return randomParameters_; }
+    int runRandomParametersCommand(ParameterRandomizationIntensity intensity, double fadeDuration)
+    {
+        return randomParameters_.run(intensity, fadeDuration);
+    }
+    bool deferRandomParametersUntilPCMState(ParameterRandomizationIntensity intensity, double fadeDuration)
+    {
+        return randomParameters_.waitForDeviceState(intensity, fadeDuration);
+    }
+    bool prepareForRandomParameters() { return randomParameters_.prepare(); }
+    int randomizeParameters(ParameterRandomizationIntensity intensity, double fadeDuration, bool recordsHistory = true,
+                            bool appliesLocallyOnly = false)
+    {
+        return randomParameters_.randomize(intensity, fadeDuration, recordsHistory, appliesLocallyOnly);
+    }
     // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
     bool inputLaneAllowsImmediateRead() const;
-    int randomizeParameters(ParameterRandomizationIntensity intensity, double fadeDuration, bool recordsHistory = true,
-                            bool appliesLocallyOnly = false);
-    uint16_t randomizedParameterValue(uint16_t current, uint16_t maximum, ParameterRandomizationIntensity intensity);
     std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {});
-    // An unbiased draw from 0 to count - 1 of the session's random source; count must be above 0.
-    size_t randomIndex(size_t count);
+    // The session's random source (tokens, Creative draws).
+    std::mt19937_64& randomSource() { return *random_; }
     // Random FX and Wild FX (the Creative actions)
     std::optional<PCMLibraryPreset> startRandomFX(double fadeDuration, std::function<void()> onLoaded = {},
                                                   bool recordsHistory = true, bool defersToStartupDecision = true)

@@ -59,7 +59,7 @@ void EditorSession::handleFollowPCMTurnedOff()
     // An action that waited for the preset Follow would have read now reads it itself.
     const auto& action = creative_.startupRandomParameters();
     if (action && !action->expectedReadToken)
-        readQuietBufferForRandomParameters(action->id);
+        randomParameters_.readOnceQuiet(action->id);
 }
 
 void EditorSession::setControlsMixRandomizationLocked(bool locked)

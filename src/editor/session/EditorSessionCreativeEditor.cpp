@@ -176,7 +176,7 @@ EditorSessionCreativeEditor::presetCandidates(const std::optional<std::string>& 
 
 size_t EditorSessionCreativeEditor::randomIndex(size_t count)
 {
-    return session_.randomIndex(count);
+    return session_.randomParameters().randomIndex(count);
 }
 
 void EditorSessionCreativeEditor::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
@@ -198,7 +198,7 @@ void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
 
 int EditorSessionCreativeEditor::randomizeWildly()
 {
-    return session_.randomizeParameters(ParameterRandomizationIntensity::wild, 0, false, true);
+    return session_.randomParameters().randomize(ParameterRandomizationIntensity::wild, 0, false, true);
 }
 
 bool EditorSessionCreativeEditor::hasDestination() const
@@ -278,6 +278,152 @@ bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken
 void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
 {
     session_.cancelPresetReadLane(generation, true);
+}
+
+std::mt19937_64& EditorSessionCreativeEditor::random()
+{
+    return session_.randomSource();
+}
+
+bool EditorSessionCreativeEditor::canEditParameters() const
+{
+    return session_.canEditParameters();
+}
+
+bool EditorSessionCreativeEditor::routeIsSelected() const
+{
+    return session_.selectedRouteKey().has_value();
+}
+
+std::optional<UUID> EditorSessionCreativeEditor::activeRead() const
+{
+    return session_.reading.activeReadToken;
+}
+
+bool EditorSessionCreativeEditor::readRunsOrWaits() const
+{
+    return session_.reading.activeReadToken || session_.reading.pendingPresetReadQuiescence;
+}
+
+bool EditorSessionCreativeEditor::inputAllowsReadNow() const
+{
+    return session_.inputLaneAllowsImmediateRead();
+}
+
+UUID EditorSessionCreativeEditor::readNow()
+{
+    return session_.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+}
+
+void EditorSessionCreativeEditor::readOnceQuiet(const UUID& actionID)
+{
+    PendingPresetReadQuiescence request;
+    request.owner = PresetReadQuiescenceOwner::startupRandomParametersRead;
+    request.ownerID = actionID;
+    session_.beginPresetReadQuiescence(std::move(request));
+}
+
+void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
+{
+    auto& s = session_;
+    auto& r = s.reading;
+    // The read may still answer: the next read waits for a quiet lane.
+    if (r.activeReadToken && token == r.activeReadToken && !r.startupReadOperationID) {
+        s.setActiveReadToken(std::nullopt);
+        s.setIsReadingCurrentBuffer(false);
+        r.retiredStartupReadRequiresQuiescence = true;
+    }
+}
+
+void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool succeeded)> done)
+{
+    session_.refreshParameterMetadata(whileAlive(session_, std::move(done)));
+}
+
+void EditorSessionCreativeEditor::endRangeRead()
+{
+    auto& s = session_;
+    const auto token = s.metadata.metadataToken;
+    s.metadata.metadataToken.reset();
+    s.endMetadataDiscovery(token);
+    s.setMetadataProgress(1.0);
+}
+
+bool EditorSessionCreativeEditor::presetIsLoading() const
+{
+    const auto& s = session_;
+    const auto& r = s.reading;
+    const auto& quiescence = r.pendingPresetReadQuiescence;
+    return r.inFlightPresetLoadGeneration || r.activePresetReadGeneration || s.library.isLoadingLibraryPreset ||
+           (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) || r.pendingFollowPresetRead ||
+           r.externalProgramSelectionAwaitingReadback || r.pendingDeviceOnlyProgramSelection ||
+           !r.activeAppProgramSelectionSendTokens.empty() || r.pendingExternalProgramSelectionRecovery ||
+           r.activeExternalProgramSelectionRecoveryToken;
+}
+
+void EditorSessionCreativeEditor::dropUnlocatedReads()
+{
+    auto& s = session_;
+    auto& r = s.reading;
+    const Seconds now = s.mainQueue().now();
+    const double readWait = std::max(s.timings.readTimeoutDelay, 0.05);
+    const double automaticWait = std::max(s.timings.automaticReadDelay, 0.0);
+    const auto quietUntil = [&](Seconds until) {
+        r.ignoreUnsolicitedSingleEffectUntil = std::max(r.ignoreUnsolicitedSingleEffectUntil, until);
+    };
+    if (r.pendingPresetReadQuiescence) {
+        r.pendingPresetReadQuiescence.reset();
+        quietUntil(now + readWait);
+        s.log("Cancelled an unlocated Current Edit Buffer quiet lane before Random Parameters");
+    }
+    bool cancelledAutomaticRead = false;
+    if (r.pendingAutomaticRead) {
+        r.pendingAutomaticRead->cancel();
+        r.pendingAutomaticRead.reset();
+        cancelledAutomaticRead = true;
+        quietUntil(now + automaticWait + readWait);
+        s.log("Cancelled the scheduled startup Current Edit Buffer read before Random Parameters");
+    }
+    if (!r.activeReadToken && !s.isReadingCurrentBuffer())
+        return;
+    s.setActiveReadToken(std::nullopt);
+    s.setIsReadingCurrentBuffer(false);
+    quietUntil(now + (cancelledAutomaticRead ? automaticWait : 0.0) + readWait);
+    s.log("Cancelled an unlocated Current Edit Buffer read before Random Parameters");
+}
+
+bool EditorSessionCreativeEditor::sendsToDevice() const
+{
+    const auto& s = session_;
+    return s.transport->isRoutingReady() && !s.commands.offlineMode && !s.commands.offlineSoundAwaitsSend;
+}
+
+void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+    session_.metadata.parameterDisplays.clear();
+}
+
+void EditorSessionCreativeEditor::publishDisplayRevision()
+{
+    session_.parameterDisplayPresentation.raiseRevision();
+}
+
+void EditorSessionCreativeEditor::refreshDirtyState()
+{
+    session_.refreshDirtyState();
+}
+
+void EditorSessionCreativeEditor::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
+                                                      const std::string& label, const std::string& key)
+{
+    session_.pushHistoryEntry(before, after, HistoryScope::parametersOnly, label, key);
+}
+
+bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
+                                       int changed, double fadeDuration)
+{
+    return session_.startRandomParameterFade(start, target, label, changed, fadeDuration);
 }
 
 } // namespace ostrel

@@ -3,17 +3,19 @@
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The editor and the device link as the Creative actions, their start-up waits and the VOR 91
-// probe see them: the root owns one and hands it to each. Completions it is handed run only while
-// the session exists.
+// The editor and the device link as the Creative actions, their start-up waits, the VOR 91 probe
+// and Random Parameters see them: the root owns one and hands it to each. Completions it is handed
+// run only while the session exists.
 class EditorSessionCreativeEditor final : public CreativeActions::Editor,
                                           public CreativeStartup::Editor,
-                                          public CreativeProductProbe::Editor {
+                                          public CreativeProductProbe::Editor,
+                                          public RandomParameters::Editor {
 public:
     explicit EditorSessionCreativeEditor(EditorSession& session) : session_(session) {}
 
@@ -64,6 +66,28 @@ public:
     void restoreEditorOnly(const EditorHistoryState& state) override;
     bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const override;
     void cancelLoadRead(uint64_t generation) override;
+
+    std::mt19937_64& random() override;
+    bool canEditParameters() const override;
+    bool routeIsSelected() const override;
+    std::optional<UUID> activeRead() const override;
+    bool readRunsOrWaits() const override;
+    bool inputAllowsReadNow() const override;
+    UUID readNow() override;
+    void readOnceQuiet(const UUID& actionID) override;
+    void dropRead(const std::optional<UUID>& token) override;
+    void readParameterRanges(std::function<void(bool succeeded)> done) override;
+    void endRangeRead() override;
+    bool presetIsLoading() const override;
+    void dropUnlocatedReads() override;
+    bool sendsToDevice() const override;
+    void applySound(const PCMEffect& sound) override;
+    void publishDisplayRevision() override;
+    void refreshDirtyState() override;
+    void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
+                             const std::string& label, const std::string& key) override;
+    bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
+              double fadeDuration) override;
 
 private:
     EditorSession& session_;

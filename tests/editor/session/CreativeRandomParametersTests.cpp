@@ -19,39 +19,6 @@ int valueWrites(const CreativeHarness& h)
     return count;
 }
 
-TEST(CreativeRandomParameters, NewValuesStayInTheirSpanAndNeverRepeatTheOldOne)
-{
-    CreativeHarness h;
-    auto& s = h.s();
-    struct Case {
-        Intensity intensity;
-        uint16_t current;
-        uint16_t maximum;
-        int lowest;
-        int highest;
-    };
-    const Case cases[] = {
-        {Intensity::subtle, 60, 127, 47, 73}, // span 13 (12.7 rounded)
-        {Intensity::medium, 60, 127, 16, 104}, // span 44
-        {Intensity::wild, 60, 127, 0, 127},
-        {Intensity::subtle, 0, 5, 0, 1},   // span 1 (0.5 rounded away from zero)
-        {Intensity::medium, 5, 5, 3, 5},   // span 2
-        {Intensity::subtle, 15, 10, 9, 9}, // a value above the maximum counts as the maximum
-        {Intensity::wild, 0, 1, 1, 1},
-        {Intensity::wild, 1, 1, 0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << rawValue(c.intensity) << " " << c.current << " of " << c.maximum);
-        for (int draw = 0; draw < 200; ++draw) {
-            const int value = s.randomizedParameterValue(c.current, c.maximum, c.intensity);
-            ASSERT_GE(value, c.lowest);
-            ASSERT_LE(value, c.highest);
-            ASSERT_NE(value, std::min(c.current, c.maximum));
-        }
-    }
-    EXPECT_EQ(s.randomizedParameterValue(7, 0, Intensity::wild), 7) << "no range, no change";
-}
-
 TEST(CreativeRandomParameters, OnlyActiveParametersWithKnownRangesChange)
 {
     CreativeHarness h;

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "editor/session/EditorHistoryState.h"
+#include "editor/session/ParameterRandomizationIntensity.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/creative/CreativeActions.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace ostrel {
+
+// Random Parameters: new random values for the active parameters of the edited sound, faded to on
+// the device. It runs only once the editor holds what the device really holds (so Undo can go
+// back) and the parameters have ranges the device or the device map vouch for; until then the
+// request waits for one Current Edit Buffer read and never sends a Program Change.
+//
+// Phases: idle -> (waiting for the device's state: the start-up read, a loading preset, one read
+//   of its own, at once or once the input is quiet -> reading the ranges when none are known)
+//   -> randomized (one undo step; the fade sends it) -> idle. A read or load that supersedes the
+//   wait cancels it.
+// The waiting request is parked with the Creative actions (it holds Undo). Called by the session's
+// Random Parameters command, by Wild FX (its local form), by reading (the state read's end,
+// supersession, Follow PCM turned off); main thread only.
+class RandomParameters {
+public:
+    // What Random Parameters asks of reading, the editor and the device link; the root implements it.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        // The session's random source: every draw comes from it, so a seeded session repeats itself.
+        virtual std::mt19937_64& random() = 0;
+        virtual void publishUndoRedoState() = 0;
+        virtual bool canEditParameters() const = 0;
+        virtual EditorHistoryState currentState() const = 0;
+
+        // ---- Waiting for the device's state
+        virtual bool startupReadRunning() const = 0;
+        virtual bool presetSelectionUnsettled() const = 0;
+        // Both ends of the MIDI route are chosen; otherwise why the route cannot carry a read.
+        virtual bool routeIsSelected() const = 0;
+        virtual std::string incompleteRouteReason() const = 0;
+        virtual std::optional<UUID> activeRead() const = 0;
+        // A read runs or waits for a quiet input; its end answers for the request.
+        virtual bool readRunsOrWaits() const = 0;
+        // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
+        virtual bool inputAllowsReadNow() const = 0;
+        // Arms a Current Edit Buffer read now; its token.
+        virtual UUID readNow() = 0;
+        // Reads the Current Edit Buffer for the request `actionID` once the input is quiet.
+        virtual void readOnceQuiet(const UUID& actionID) = 0;
+        // Drops the read `token` when it is the running one and not the start-up read; the next
+        // read then waits for a quiet input.
+        virtual void dropRead(const std::optional<UUID>& token) = 0;
+        // Reads the parameter ranges; `done` learns whether the device sent them.
+        virtual void readParameterRanges(std::function<void(bool succeeded)> done) = 0;
+        // The range read's discovery is over: its progress is full.
+        virtual void endRangeRead() = 0;
+
+        // ---- Before randomizing
+        // A preset is still loading, selected, recalled or read for its location.
+        virtual bool presetIsLoading() const = 0;
+        // Ends reads and quiet waits that belong to no preset, so their replies cannot overwrite
+        // the result.
+        virtual void dropUnlocatedReads() = 0;
+
+        // ---- The result
+        // Edits reach the device: the route is ready and the editor is not offline.
+        virtual bool sendsToDevice() const = 0;
+        // The editor's sound becomes `sound`; its parameter displays are read again.
+        virtual void applySound(const PCMEffect& sound) = 0;
+        virtual void publishDisplayRevision() = 0;
+        virtual void refreshDirtyState() = 0;
+        // One undo step of the parameters only.
+        virtual void recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
+                                         const std::string& label, const std::string& key) = 0;
+        // Fades the device from `start` to `target`; false when the fade could not start.
+        virtual bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
+                          double fadeDuration) = 0;
+    };
+
+    // All three outlive Random Parameters (the session owns them).
+    RandomParameters(SessionContext& context, Editor& editor, CreativeActions& actions);
+    RandomParameters(const RandomParameters&) = delete;
+    RandomParameters& operator=(const RandomParameters&) = delete;
+
+    // The command: waits for the device's state when the editor lacks it, otherwise randomizes.
+    // How many parameters changed now.
+    int run(ParameterRandomizationIntensity intensity, double fadeDuration);
+    // Parks the request until the device's state is in the editor; true when it waits (or the
+    // route cannot read it, with the reason shown).
+    bool waitForDeviceState(ParameterRandomizationIntensity intensity, double fadeDuration);
+    // False, with the reason shown, while a preset loads; otherwise ends unlocated reads.
+    bool prepare();
+    // New values for the active parameters with known ranges; one undo step when `recordsHistory`,
+    // sent to the device unless `appliesLocallyOnly`. How many changed.
+    int randomize(ParameterRandomizationIntensity intensity, double fadeDuration, bool recordsHistory = true,
+                  bool appliesLocallyOnly = false);
+    // A value of 0...`maximum` within the intensity's span around `current`, never `current` itself.
+    uint16_t randomizedValue(uint16_t current, uint16_t maximum, ParameterRandomizationIntensity intensity);
+    // An unbiased draw from 0 to count - 1; count must be above 0.
+    size_t randomIndex(size_t count);
+
+    // ---- The waiting request
+    // The state read for `action` ended: ranges are read when none are known, then it runs.
+    void stateArrived(const PendingStartupRandomParametersAction& action);
+    // Follow PCM will not read the preset the request waited for: it reads once the input is quiet.
+    void readOnceQuiet(const UUID& actionID);
+    void cancel(const std::string& reason, bool setsStatus);
+
+private:
+    bool hasAuthoritativeRanges() const;
+    void rangesArrived(bool succeeded, const UUID& actionID);
+    void startParked(const UUID& actionID);
+    bool isParked(const UUID& actionID) const;
+
+    SessionContext& context_;
+    Editor& editor_;
+    CreativeActions& actions_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,226 @@
+#include "editor/session/creative/RandomParameters.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeCreativeEditor.h"
+#include "FakeRandomParametersEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace ostrel {
+namespace {
+
+using Intensity = ParameterRandomizationIntensity;
+
+EditorParameterMetadata range(uint8_t type, int offset, uint16_t maximum, std::string row = "Reverb")
+{
+    EditorParameterMetadata entry;
+    entry.key = {type, offset};
+    entry.rowName = std::move(row);
+    entry.parameterName = "Size";
+    entry.maximumValue = maximum;
+    entry.cameFromDeviceMap = true;
+    return entry;
+}
+
+PCMEffect sound()
+{
+    PCMEffect effect;
+    effect.type1Parameters.assign(8, PCMParameterValue::fromAbsoluteValue(40));
+    effect.type2Parameters.assign(8, 40);
+    return effect;
+}
+
+struct Fixture {
+    FakeSessionContext context;
+    FakeCreativeEditor actionsEditor;
+    FakeRandomParametersEditor editor;
+    ObservableObject owner;
+    CreativeActions actions{context, actionsEditor, owner};
+    RandomParameters random{context, editor, actions};
+
+    void holdSound()
+    {
+        context.sound = sound();
+        editor.state.effect = context.sound;
+    }
+    bool saw(const std::string& status) const
+    {
+        return std::find(context.statuses.begin(), context.statuses.end(), status) != context.statuses.end();
+    }
+};
+
+TEST(RandomParameters, NewValuesStayInTheirSpanAndNeverRepeatTheOldOne)
+{
+    Fixture f;
+    struct Case {
+        Intensity intensity;
+        uint16_t current;
+        uint16_t maximum;
+        int lowest;
+        int highest;
+    };
+    const Case cases[] = {
+        {Intensity::subtle, 60, 127, 47, 73}, // span 13 (12.7 rounded)
+        {Intensity::medium, 60, 127, 16, 104}, // span 44
+        {Intensity::wild, 60, 127, 0, 127},
+        {Intensity::subtle, 0, 5, 0, 1},   // span 1 (0.5 rounded away from zero)
+        {Intensity::medium, 5, 5, 3, 5},   // span 2
+        {Intensity::subtle, 15, 10, 9, 9}, // a value above the maximum counts as the maximum
+        {Intensity::wild, 0, 1, 1, 1},
+        {Intensity::wild, 1, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.intensity) << " " << c.current << " of " << c.maximum);
+        for (int draw = 0; draw < 200; ++draw) {
+            const int value = f.random.randomizedValue(c.current, c.maximum, c.intensity);
+            ASSERT_GE(value, c.lowest);
+            ASSERT_LE(value, c.highest);
+            ASSERT_NE(value, std::min(c.current, c.maximum));
+        }
+    }
+    EXPECT_EQ(f.random.randomizedValue(7, 0, Intensity::wild), 7) << "no range, no change";
+}
+
+// Without the device's state the request waits for one read of its own, at once or once the
+// input is quiet, or for the read or load already under way; without a route it cannot.
+TEST(RandomParameters, WithoutTheDevicesStateTheRequestWaitsForOneRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeRandomParametersEditor&)> arrange;
+        bool parks;
+        int readsNow;
+        bool readsOnceQuiet;
+        std::string status;
+    };
+    const std::string reading = "No PCM state is loaded · reading the Current Edit Buffer before Random Parameters; no "
+                                "Program Change will be sent.";
+    const Case cases[] = {
+        {"quiet input", [](FakeRandomParametersEditor&) {}, true, 1, false, reading},
+        {"bytes still arriving", [](FakeRandomParametersEditor& e) { e.inputQuiet = false; }, true, 0, true, reading},
+        {"a read already runs", [](FakeRandomParametersEditor& e) { e.readWaiting = true; }, true, 0, false, reading},
+        {"the start-up read runs", [](FakeRandomParametersEditor& e) { e.startupRead = true; }, true, 0, false,
+         "Random Parameters is waiting for startup Read PCM to receive the current state; no Program Change will be "
+         "sent."},
+        {"a preset is loading", [](FakeRandomParametersEditor& e) { e.selectionUnsettled = true; }, true, 0, false,
+         "Random Parameters is waiting for the selected PCM preset to finish loading; it will then send parameters "
+         "without another read or Program Change."},
+        {"no route", [](FakeRandomParametersEditor& e) { e.route = false; }, false, 0, false,
+         "Random Parameters was not started because no PCM state is loaded and the MIDI route is unavailable."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.arrange(f.editor);
+        EXPECT_EQ(f.random.run(Intensity::medium, 0), 0);
+        EXPECT_EQ(f.context.statuses.back(), c.status);
+        EXPECT_EQ(f.actions.startupRandomParameters().has_value(), c.parks);
+        EXPECT_EQ(f.actions.holdsUndo(), c.parks);
+        EXPECT_EQ(f.editor.reads, c.readsNow);
+        if (c.readsNow) {
+            EXPECT_EQ(f.actions.startupRandomParameters()->expectedReadToken, f.editor.readToken);
+        }
+        EXPECT_EQ(f.editor.quietReadsFor.size(), c.readsOnceQuiet ? 1u : 0u);
+        if (!c.parks) {
+            EXPECT_EQ(f.context.alert, "Random Parameters needs a Current Edit Buffer before it can change values, but "
+                                       "no MIDI input is selected.");
+            continue;
+        }
+        f.random.run(Intensity::wild, 0);
+        EXPECT_EQ(f.context.statuses.back(), "Random Parameters is already waiting for the current PCM state.");
+        f.random.cancel("another preset superseded it", true);
+        EXPECT_FALSE(f.actions.startupRandomParameters());
+        EXPECT_EQ(f.editor.droppedReads.size(), 1u);
+        EXPECT_EQ(f.context.statuses.back(), "Random Parameters was not started because another preset superseded it.");
+    }
+}
+
+TEST(RandomParameters, TheReadStateRunsOnceTheRangesAreKnown)
+{
+    struct Case {
+        const char* name;
+        bool rangesKnown;
+        std::optional<bool> rangeReadSucceeds;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"ranges known", true, std::nullopt, true},
+        {"ranges read", false, true, true},
+        {"ranges refused", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.random.run(Intensity::subtle, 0);
+        const auto parked = *f.actions.startupRandomParameters();
+        f.holdSound();
+        if (c.rangesKnown)
+            f.context.metadata = {range(1, 1, 100), range(1, 2, 100)};
+        f.random.stateArrived(parked);
+        if (c.rangeReadSucceeds) {
+            ASSERT_TRUE(f.editor.rangeRead);
+            if (*c.rangeReadSucceeds)
+                f.context.metadata = {range(1, 1, 100), range(1, 2, 100)};
+            f.editor.rangeRead(*c.rangeReadSucceeds);
+        }
+        EXPECT_TRUE(f.editor.steps.empty()) << "nothing runs on the turn of the read";
+        f.context.advance(0);
+        EXPECT_FALSE(f.actions.startupRandomParameters());
+        EXPECT_EQ(f.editor.steps.size(), c.runs ? 1u : 0u);
+        if (c.runs) {
+            EXPECT_EQ(f.editor.steps[0].label, "Random Parameters · Subtle");
+            EXPECT_TRUE(f.saw("Randomized 2 active parameters · Subtle."));
+        } else {
+            EXPECT_EQ(f.context.alert, "Random Parameters read the current state, but the PCM did not return the 0x16 "
+                                       "ranges needed to change it safely.");
+        }
+        EXPECT_EQ(f.editor.rangeReadsEnded, c.rangeReadSucceeds.value_or(false) ? 1 : 0);
+    }
+}
+
+TEST(RandomParameters, TheResultIsOneStepFadedToOnTheDeviceOrKeptInTheEditor)
+{
+    struct Case {
+        const char* name;
+        double fade;
+        bool sends;
+        bool fadeStarts;
+        size_t appliedAtOnce;
+        size_t appliedInTheEnd;
+    };
+    const Case cases[] = {
+        {"a fade", 2.0, true, true, 0, 0},
+        {"no fade time", 0, true, true, 1, 1},
+        {"offline", 2.0, false, true, 1, 1},
+        {"the fade cannot start", 2.0, true, false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.holdSound();
+        f.context.metadata = {range(1, 0, 100, "Controls"), range(1, 1, 100), range(2, 3, 100),
+                              range(2, 4, 100, "ADJUST")};
+        f.actions.setControlsMixLocked(true);
+        f.editor.sends = c.sends;
+        f.editor.fadeStarts = c.fadeStarts;
+        EXPECT_EQ(f.random.randomize(Intensity::wild, c.fade), 2) << "Mix is locked, ADJUST rewires";
+        ASSERT_EQ(f.editor.steps.size(), 1u);
+        const PCMEffect& result = *f.editor.steps[0].after.effect;
+        EXPECT_EQ(result.type1Parameters[0], sound().type1Parameters[0]);
+        EXPECT_NE(result.type1Parameters[1], sound().type1Parameters[1]);
+        EXPECT_NE(result.type2Parameters[3], sound().type2Parameters[3]);
+        EXPECT_EQ(result.type2Parameters[4], sound().type2Parameters[4]);
+        EXPECT_EQ(f.editor.fades.size(), c.sends ? 1u : 0u);
+        EXPECT_EQ(f.editor.applied.size(), c.appliedInTheEnd);
+        EXPECT_EQ(f.editor.displayRevisions, c.appliedInTheEnd > c.appliedAtOnce ? 1 : 0);
+        for (const auto& applied : f.editor.applied)
+            EXPECT_EQ(applied, result);
+        EXPECT_EQ(f.context.logLines.back(), "Randomized 2 active parameters · Wild");
+    }
+}
+
+} // namespace
+} // namespace ostrel
