@@ -142,6 +142,14 @@ void EditorSession::installTransportCallbacks()
     });
 }
 
+DeviceRequestLane::Send EditorSession::deviceRequestSend()
+{
+    // The lane lives inside the session and calls this only while it does.
+    return [this](std::vector<uint8_t> request, MIDISendCompletion completion) {
+        transport->send(std::move(request), std::move(completion));
+    };
+}
+
 void EditorSession::startRouteObservation()
 {
     reading.lastVerboseObservedDestinationID = transport->selectedDestinationID();

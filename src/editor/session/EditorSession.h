@@ -253,7 +253,7 @@ public:
     bool isCreativeRandomBusy() const { return creative_.isBusy(); }
     const std::optional<int>& activeComparisonSnapshotSlot() const { return comparisonSnapshots_.active(); }
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
-    const std::optional<std::string>& undoUnavailableReason() const { return snapshots.undoUnavailableReasonStorage.get(); }
+    const std::optional<std::string>& undoUnavailableReason() const { return undoRedo_.undoUnavailableReason(); }
     void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
     // The first ten Soft Row slots with the empty-slot code 255 read as 127.
     static std::vector<uint8_t> comparableSoftRowAssignments(const std::vector<uint8_t>& assignments);
@@ -624,7 +624,7 @@ public:
     void cancelStartupRandomParameters(const std::string& reason, bool setsStatus);
     void cancelCreativeProductProbe(const std::string& reason);
     void cancelDeferredCreativeStart(const std::string& reason);
-    bool continueProductProbeAcrossHandoff(const PendingCreativeProductProbe& probe);
+    bool continueProductProbeAcrossHandoff();
     void resumeProductProbeAfterProof();
     bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
     void cancelPresetReadLane(std::optional<uint64_t> generation, bool force);
@@ -858,7 +858,7 @@ public:
     const ParameterDisplayReads& parameterDisplays() const { return displays_; }
     DisplayRefresh& displayRefresh() { return displayRefresh_; }
     const DisplayRefresh& displayRefresh() const { return displayRefresh_; }
-    // Sends a lane's request on the selected route.
+    // Sends a lane's request on the selected route (EditorSession.cpp).
     DeviceRequestLane::Send deviceRequestSend();
     // Metadata requests on the wire, whichever lane sent them (metadata/MetadataWireSends).
     MetadataWireSends& metadataWireSends() { return wireSends_; }
@@ -1041,6 +1041,11 @@ public:
     // Applying recorded states: Undo, Redo, Revert and the recoveries, with the device brought along.
     HistoryRestore& historyRestore() { return restore_; }
     const HistoryRestore& historyRestore() const { return restore_; }
+    // What Undo and Redo offer now, and the standing offer to put the edited sound back.
+    UndoRedoAvailability& undoRedoAvailability() { return undoRedo_; }
+    const UndoRedoAvailability& undoRedoAvailability() const { return undoRedo_; }
+    EditedSoundRecovery& editedSoundRecovery() { return recovery_; }
+    const EditedSoundRecovery& editedSoundRecovery() const { return recovery_; }
     // The Creative actions while they own the editor, for the concerns of this session and their tests.
     CreativeActions& creativeActions() { return creative_; }
     const CreativeActions& creativeActions() const { return creative_; }

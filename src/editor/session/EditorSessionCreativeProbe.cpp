@@ -9,7 +9,7 @@ void EditorSession::resumeProductProbeAfterProof()
     creativeProbe_.proofArrived();
 }
 
-bool EditorSession::continueProductProbeAcrossHandoff(const PendingCreativeProductProbe&)
+bool EditorSession::continueProductProbeAcrossHandoff()
 {
     return creativeProbe_.continueAcrossHandoff();
 }

@@ -78,7 +78,7 @@ void EditorSession::handleRouteChange()
     if (const auto& probe = creative_.probe()) {
         const auto route = selectedRouteKey();
         const bool stays = route && *route == probe->route && probe->deviceID == deviceID();
-        if (!stays && !continueProductProbeAcrossHandoff(*probe))
+        if (!stays && !continueProductProbeAcrossHandoff())
             cancelCreativeProductProbe("the MIDI route changed");
     }
     if (creative_.deferredStart() && !selectedRouteKey())

@@ -53,7 +53,7 @@ EditorSessionViewAdapter::pendingStartupCreativeRandomDecision() const
 
 const std::optional<PCMStateRecovery>& EditorSessionViewAdapter::pendingPCMStateRecovery() const
 {
-    return session_->snapshots.pendingPCMStateRecovery;
+    return session_->editedSoundRecovery().offer();
 }
 
 bool EditorSessionViewAdapter::offlineMode() const
@@ -281,22 +281,22 @@ void EditorSessionViewAdapter::importDumpFile(const PCMImportedDump& dump)
 
 bool EditorSessionViewAdapter::canUndo() const
 {
-    return session_->snapshots.canUndo;
+    return session_->undoRedoAvailability().offersUndo();
 }
 
 bool EditorSessionViewAdapter::canRedo() const
 {
-    return session_->snapshots.canRedo;
+    return session_->undoRedoAvailability().offersRedo();
 }
 
 const std::string& EditorSessionViewAdapter::undoActionName() const
 {
-    return session_->snapshots.undoActionName.get();
+    return session_->undoRedoAvailability().undoName();
 }
 
 const std::string& EditorSessionViewAdapter::redoActionName() const
 {
-    return session_->snapshots.redoActionName.get();
+    return session_->undoRedoAvailability().redoName();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::undoUnavailableReason() const

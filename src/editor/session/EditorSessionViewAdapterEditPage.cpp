@@ -14,7 +14,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     facts.addressableCreativeRestorePreset = s.identity.addressableCreativeRestorePreset;
     facts.activeFactoryBasePreset = s.activeFactoryBasePreset();
     // A store note speaks of the preset it was loaded from, and only while that preset is loaded.
-    if (const auto& note = s.library.lastStoredRegister.get();
+    if (const auto& note = s.registerStore().lastStoredNote();
         note && facts.loadedLibraryPreset && note->basePresetID == facts.loadedLibraryPreset->id()) {
         facts.storedRegisterNote = EditorPresetFacts::StoredNote{
             note->location, note->name,
@@ -77,11 +77,7 @@ bool EditorSessionViewAdapter::controlDiffersFromBaseline(int index) const
 
 void EditorSessionViewAdapter::randomParameters(ParameterRandomizationIntensity intensity, double fadeDuration)
 {
-    auto& s = *session_;
-    if (!s.canEditParameters() || s.deferRandomParametersUntilPCMState(intensity, fadeDuration) ||
-        !s.prepareForRandomParameters())
-        return;
-    s.randomizeParameters(intensity, fadeDuration);
+    session_->runRandomParametersCommand(intensity, fadeDuration);
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionViewAdapter::comparisonSnapshots() const

@@ -6,27 +6,27 @@ namespace ostrel {
 
 const std::vector<PCMLibraryPreset>& EditorSessionViewAdapter::libraryPresets() const
 {
-    return session_->library.libraryPresets.get();
+    return session_->libraryScans().presetList();
 }
 
 const std::vector<PCMLibraryBank>& EditorSessionViewAdapter::libraryBanks() const
 {
-    return session_->library.libraryBanks.get();
+    return session_->libraryScans().bankList();
 }
 
 const std::string& EditorSessionViewAdapter::libraryStatus() const
 {
-    return session_->library.libraryStatus.get();
+    return session_->libraryScans().statusLine();
 }
 
 double EditorSessionViewAdapter::libraryProgress() const
 {
-    return session_->library.libraryProgress.get();
+    return session_->libraryScans().progressFraction();
 }
 
 bool EditorSessionViewAdapter::isScanningLibrary() const
 {
-    return session_->library.isScanningLibrary.get();
+    return session_->libraryScans().isScanning();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionViewAdapter::offlineRegisterBanks() const
@@ -36,7 +36,7 @@ const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionViewAdapter::offlineReg
 
 bool EditorSessionViewAdapter::isStoreRangeRunning() const
 {
-    return session_->library.storeRangeJob.get().has_value();
+    return session_->registerStore().isStoringRange();
 }
 
 const std::string& EditorSessionViewAdapter::snapshotStatus() const
@@ -66,12 +66,12 @@ const std::optional<OfflineRegisterSend>& EditorSessionViewAdapter::offlineRegis
 
 std::optional<int> EditorSessionViewAdapter::registerBankReceivePercent() const
 {
-    return session_->library.registerBankReceivePercent.get();
+    return session_->registerBankReads().receivedPercent();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::pcmStillSendingBank() const
 {
-    return session_->library.pcmStillSendingBank.get();
+    return session_->registerBankReads().bankStillSending();
 }
 
 bool EditorSessionViewAdapter::offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const
@@ -132,7 +132,7 @@ std::optional<std::string> EditorSessionViewAdapter::factoryPresetAdjustDescript
 
 std::optional<StoredRegisterNote> EditorSessionViewAdapter::storedRegisterNoteForLoadedPreset() const
 {
-    const auto& note = session_->library.lastStoredRegister.get();
+    const auto& note = session_->registerStore().lastStoredNote();
     const auto& loaded = session_->loadedLibraryPreset();
     if (!note || !loaded || note->basePresetID != loaded->id() ||
         note->location == PCMLibraryPreset::locationLabel(loaded->bank, loaded->program))

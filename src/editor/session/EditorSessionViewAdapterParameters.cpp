@@ -149,7 +149,7 @@ const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline()
 
 bool EditorSessionViewAdapter::controlsMixRandomizationLocked() const
 {
-    return session_->creative.controlsMixRandomizationLocked.get();
+    return session_->creativeActions().isControlsMixLocked();
 }
 
 void EditorSessionViewAdapter::setControlsMixRandomizationLocked(bool locked)

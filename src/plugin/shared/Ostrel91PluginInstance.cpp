@@ -154,7 +154,7 @@ void Ostrel91PluginInstance::startObservations()
         if (auto self = weak.lock())
             self->automation_->syncHostParameters();
     });
-    observations_.push_back(session_->snapshots.pendingPCMStateRecovery.sink([weak](const auto& recovery) {
+    observations_.push_back(session_->editedSoundRecovery().pending().sink([weak](const auto& recovery) {
         auto self = weak.lock();
         if (!self || !recovery || self->lastRecoveryID_ == recovery->id) {
             if (self && !recovery)
@@ -386,7 +386,7 @@ void Ostrel91PluginInstance::reconcileWithPCM(const UUID& id)
 {
     if (isShutDown_)
         return;
-    const auto& pending = session_->snapshots.pendingPCMStateRecovery.get();
+    const auto& pending = session_->editedSoundRecovery().offer();
     if (!pending || pending->id != id)
         return;
     if (control_->state() != Ostrel91InstanceControl::State::active || recoveryAttempts_ >= reconcileAttemptLimit)
@@ -397,7 +397,7 @@ void Ostrel91PluginInstance::reconcileWithPCM(const UUID& id)
     // A copy: the answer settles the offer the reference points at.
     const PCMStateRecovery recovery = *pending;
     sessionView_->restoreEditedSoundToPCM(recovery);
-    const auto& after = session_->snapshots.pendingPCMStateRecovery.get();
+    const auto& after = session_->editedSoundRecovery().offer();
     if (after && after->id == id)
         scheduleReconcile(id);
 }

@@ -48,6 +48,7 @@ public:
 
     // The standing offer: the alert, the plug-in and the tests observe it.
     Published<std::optional<PCMStateRecovery>>& pending() { return pending_; }
+    const std::optional<PCMStateRecovery>& offer() const { return pending_.get(); }
 
 private:
     bool isPending(const UUID& id) const;

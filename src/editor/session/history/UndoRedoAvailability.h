@@ -39,6 +39,11 @@ public:
     Published<std::string>& undoActionName() { return undoActionName_; }
     Published<std::string>& redoActionName() { return redoActionName_; }
     Published<std::optional<std::string>>& unavailableReason() { return unavailableReason_; }
+    bool offersUndo() const { return canUndo_.get(); }
+    bool offersRedo() const { return canRedo_.get(); }
+    const std::string& undoName() const { return undoActionName_.get(); }
+    const std::string& redoName() const { return redoActionName_.get(); }
+    const std::optional<std::string>& undoUnavailableReason() const { return unavailableReason_.get(); }
 
 private:
     Published<bool> canUndo_;

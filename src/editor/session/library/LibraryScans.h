@@ -66,6 +66,10 @@ public:
     Published<std::string>& status() { return status_; }
     Published<double>& progress() { return progress_; }
     Published<bool>& scanning() { return scanning_; }
+    const std::vector<PCMLibraryBank>& bankList() const { return banks_.get(); }
+    const std::vector<PCMLibraryPreset>& presetList() const { return presets_.get(); }
+    const std::string& statusLine() const { return status_.get(); }
+    double progressFraction() const { return progress_.get(); }
     bool isScanning() const { return scanning_.get(); }
     // A read runs, from its start to its end, whatever its phase.
     bool isReading() const { return token_.has_value(); }

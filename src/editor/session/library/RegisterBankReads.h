@@ -69,6 +69,8 @@ public:
     Published<std::optional<int>>& receivePercent() { return receivePercent_; }
     // The bank the device is still sending after its read ended.
     Published<std::optional<std::string>>& stillSending() { return stillSending_; }
+    const std::optional<int>& receivedPercent() const { return receivePercent_.get(); }
+    const std::optional<std::string>& bankStillSending() const { return stillSending_.get(); }
     bool isRequesting() const { return token_.has_value(); }
     // The request has not left yet: a Failure now is not its answer.
     bool isHeldBack() const { return token_ && requestSentToken_ != token_; }

@@ -87,6 +87,7 @@ public:
     Published<std::optional<StoreRangeJob>>& rangeJob() { return rangeJob_; }
     bool isStoringRange() const { return rangeJob_.get().has_value(); }
     Published<std::optional<StoredRegisterNote>>& lastStored() { return lastStored_; }
+    const std::optional<StoredRegisterNote>& lastStoredNote() const { return lastStored_.get(); }
 
     // ---- A range
     // Stores `effect` into `programs` of `bank` under `names`, slot by slot.
