@@ -61,6 +61,7 @@
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -174,7 +175,7 @@ private:
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
     MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { retiredMetadataSendConfirmed(); }};
-    DeviceRequestLane softRowDisplayLane_{mainQueue(), wireSends_.send()};
+    SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
@@ -568,7 +569,6 @@ public:
     bool acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const;
     bool discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName);
     bool extendMetadataFailureDrain(const PCMSysExHeader& header);
-    void extendParameterDisplayPreflightDrain(const PCMSysExHeader& header);
     void retiredMetadataSendConfirmed();
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
@@ -885,20 +885,6 @@ public:
     void stopMetadataForUnconfirmedRetiredSends(const UUID& token, const UUID& watchdog, Seconds timeout);
     void releaseOwnerlessMetadataQuarantine(const UUID& cleanupToken);
 
-    // Earlier display traffic dies down, then the Soft Row Display (0x24) lane
-    void beginMetadataParameterDisplayPreflight(const UUID& token);
-    void continueMetadataParameterDisplayPreflight(const UUID& token);
-    void beginParameterDisplayPreflightDrain(const UUID& token);
-    void finishParameterDisplayPreflightDrain(const UUID& token);
-    void stopMetadataForUnconfirmedDisplaySend(const UUID& token);
-    void beginSoftRowDisplayPhase(const UUID& token);
-    void requestSoftRowDisplay(const UUID& token, std::vector<PCMParameterKey> keys);
-    void softRowDisplayAttemptFailed(const UUID& token, const std::vector<PCMParameterKey>& keys, int attempt,
-                                     bool retries, DeviceRequestLane::Failure failure, const std::string& detail);
-    void softRowDisplaySendUnconfirmed(const UUID& token, int attempt);
-    void advanceSoftRowDisplayPhase(const UUID& token, std::optional<std::vector<PCMParameterKey>> keys);
-    void scheduleSoftRowAssignmentDiscovery(const UUID& token, std::vector<PCMParameterKey> keys);
-
     // Parameter Specification (0x16) pass and its replies
     void scheduleParameterSpecificationPass(const UUID& token, std::vector<PCMParameterKey> keys);
     void beginParameterSpecificationPass(const UUID& token, const std::vector<PCMParameterKey>& keys);
@@ -923,7 +909,6 @@ public:
     bool liveMetadataContextIsCurrent() const;
     void startMetadataFailureDrain(const UUID& owner, double delay, std::function<void(EditorSession&)> continuation);
     void resolveMetadataSpecificationReadyWaiter(const UUID& token, bool ready);
-    void recheckParameterDisplayPreflight();
     std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
     std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.
@@ -1052,6 +1037,8 @@ public:
     CustomControlNameReads& customControlNameReads() { return customNames_; }
     const CustomControlNameReads& customControlNameReads() const { return customNames_; }
     SoftRowAssignmentReads& softRowAssignmentReads() { return softRows_; }
+    SoftRowDisplayReads& softRowDisplayReads() { return softRowDisplays_; }
+    const SoftRowDisplayReads& softRowDisplayReads() const { return softRowDisplays_; }
     const SoftRowAssignmentReads& softRowAssignmentReads() const { return softRows_; }
     ParameterSpecificationReads& parameterSpecificationReads() { return specifications_; }
     const ParameterSpecificationReads& parameterSpecificationReads() const { return specifications_; }

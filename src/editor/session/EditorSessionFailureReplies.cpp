@@ -110,19 +110,12 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
         return true;
     const auto routeUsable = [&] { return m.metadataReadRoute && routeIsStillSelected(*m.metadataReadRoute); };
 
-    if (m.metadataToken && m.softRowDisplayRequestToken == m.metadataToken && routeUsable() &&
-        deviceIDsAgree(m.metadataReadRoute->deviceID, header.deviceID)) {
+    if (const auto owner = softRowDisplays_.requestOwner(header.deviceID)) {
         adoptProductForRemainingMetadataRequests(header);
-        const std::string text = "PCM declined the optional Soft Row 0x24 request; catalogue unavailable, parameter "
-                                 "metadata discovery continues";
-        m.softRowDisplayUnavailableStatus = text;
-        if (softRowPresentation.catalog.get().empty())
-            setSoftRowCatalogState(SoftRowCatalogState::unavailable(text));
-        publishMetadataDiscoveryStatus(text);
-        m.softRowDisplayRequestToken.reset();
+        softRowDisplays_.markUnavailable("PCM declined the optional Soft Row 0x24 request; catalogue unavailable, "
+                                         "parameter metadata discovery continues");
         log("PCM declined optional Soft Row Display 0x24; continuing metadata discovery");
-        softRowDisplayLane_.answered();
-        advanceSoftRowDisplayPhase(*m.metadataToken, std::nullopt);
+        softRowDisplays_.settle(*owner);
         return false;
     }
 

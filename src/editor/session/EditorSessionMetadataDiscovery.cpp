@@ -153,7 +153,7 @@ void EditorSession::waitForQuietMetadataLanes(const UUID& token)
     const Seconds now = mainQueue().now();
     if (!m.metadataContextReplyQuarantineIsArmed && !wireSends_.hasRetired() &&
         m.metadataContextReplyQuarantineUntil <= now && m.retiredMetadataReplyLaneUntil <= now) {
-        beginMetadataParameterDisplayPreflight(token);
+        softRowDisplays_.beginPreflight(token);
         return;
     }
     m.metadataContextReplyQuarantineIsArmed = true;
@@ -180,14 +180,9 @@ void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
     m.metadataReadRoute.reset();
     m.metadataExpectedAlgorithmID.reset();
     m.metadataRefreshesPresetSoftRowsOnly = false;
-    m.softRowDisplayRequestToken.reset();
-    m.softRowDisplayPhaseAdvancedToken.reset();
-    m.softRowDisplayUnavailableStatus.reset();
-    softRowDisplayLane_.close();
+    softRowDisplays_.end();
     specifications_.reset();
     m.metadataFailureDrain.reset();
-    m.metadataParameterDisplayPreflightOwner.reset();
-    m.metadataParameterDisplayPreflightIsDraining = false;
     m.metadataContextReplyQuarantineOwner.reset();
     m.metadataContextReplyQuarantineConfirmationWatchdog.reset();
     if (m.metadataToken)
@@ -256,6 +251,12 @@ bool EditorSession::extendMetadataFailureDrain(const PCMSysExHeader& header)
     startMetadataFailureDrain(restarted.owner, restarted.delay, std::move(restarted.continuation));
     log("Extended metadata Failure quiet lane after a duplicate/late reply");
     return true;
+}
+
+void EditorSession::setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState state)
+{
+    if (softRowPresentation.catalog.get().empty())
+        setSoftRowCatalogState(std::move(state));
 }
 
 } // namespace ostrel

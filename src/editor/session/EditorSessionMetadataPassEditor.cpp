@@ -221,4 +221,46 @@ void EditorSessionMetadataPassEditor::specificationsRead(const UUID& token)
     session_.verifyMetadataContextAfterSpecificationPass(token);
 }
 
+bool EditorSessionMetadataPassEditor::refreshesPresetSoftRowsOnly() const
+{
+    return session_.metadata.metadataRefreshesPresetSoftRowsOnly;
+}
+
+std::vector<PCMParameterKey> EditorSessionMetadataPassEditor::allParameterKeys() const
+{
+    return session_.allParameterKeys();
+}
+
+void EditorSessionMetadataPassEditor::readSoftRowAssignments(const UUID& token, std::vector<PCMParameterKey> keys)
+{
+    session_.softRowAssignmentReads().begin(token, std::move(keys));
+}
+
+void EditorSessionMetadataPassEditor::setCatalogStateWhileEmpty(SoftRowCatalogState state)
+{
+    session_.setSoftRowCatalogStateWhileEmpty(std::move(state));
+}
+
+void EditorSessionMetadataPassEditor::rememberLateCatalogueContext(PCMProductID product, uint8_t deviceID)
+{
+    session_.metadata.lateSoftRowDisplayContext = session_.metadataContextForReply(product, deviceID);
+}
+
+bool EditorSessionMetadataPassEditor::displaysAreSettled() const
+{
+    const auto& displays = session_.parameterDisplays();
+    return session_.metadata.parameterDisplayMemory.expectations().empty() && !displays.sendsOnTheWire() &&
+           !displays.hasDrains();
+}
+
+bool EditorSessionMetadataPassEditor::displaySendsOnTheWire() const
+{
+    return session_.parameterDisplays().sendsOnTheWire();
+}
+
+void EditorSessionMetadataPassEditor::forgetDisplayExpectations()
+{
+    session_.parameterDisplays().forgetExpectations();
+}
+
 } // namespace ostrel

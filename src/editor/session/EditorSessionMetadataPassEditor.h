@@ -3,6 +3,7 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
 
 namespace ostrel {
 
@@ -11,7 +12,8 @@ class EditorSession;
 // The discovery, the edited sound, the catalogue and the device link as the metadata passes see
 // them: the root owns one and hands it to every pass. Completions it is handed run only while the
 // session exists.
-class EditorSessionMetadataPassEditor final : public SoftRowAssignmentReads::Editor,
+class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor,
+                                              public SoftRowAssignmentReads::Editor,
                                               public CustomControlNameReads::Editor,
                                               public ParameterSpecificationReads::Editor {
 public:
@@ -31,6 +33,15 @@ public:
     void waitForQuietReplies(const UUID& owner, Seconds delay, std::function<void()> then) override;
     void stopForUnconfirmedSend(const UUID& token, const std::string& status, const std::string& line) override;
     void finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys) override;
+
+    bool refreshesPresetSoftRowsOnly() const override;
+    std::vector<PCMParameterKey> allParameterKeys() const override;
+    void readSoftRowAssignments(const UUID& token, std::vector<PCMParameterKey> keys) override;
+    void setCatalogStateWhileEmpty(SoftRowCatalogState state) override;
+    void rememberLateCatalogueContext(PCMProductID product, uint8_t deviceID) override;
+    bool displaysAreSettled() const override;
+    bool displaySendsOnTheWire() const override;
+    void forgetDisplayExpectations() override;
 
     PCMProductID wireProduct() const override;
     uint8_t deviceID() const override;

@@ -109,7 +109,7 @@ void EditorSession::waitForPreviousAlgorithmMetadataLane(const UUID& token)
             m.retiredMetadataReplyLaneUntil = distantPast;
             m.metadataContextReplyQuarantineIsArmed = false;
             m.metadataContextReplyQuarantineIncludesInvalidatedContext = false;
-            beginMetadataParameterDisplayPreflight(token);
+            softRowDisplays_.beginPreflight(token);
             return;
         }
         publishMetadataDiscoveryStatus(fmt::format("Waiting {:.2f} s for the previous algorithm's metadata reply lane "

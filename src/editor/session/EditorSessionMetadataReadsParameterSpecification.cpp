@@ -83,8 +83,8 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
         publishMetadataDiscoveryStatus(unanswered);
         return;
     }
-    const std::string base = softRowPresentation.catalog.get().empty() && m.softRowDisplayUnavailableStatus
-                                 ? "Parameter ranges loaded; " + *m.softRowDisplayUnavailableStatus +
+    const std::string base = softRowPresentation.catalog.get().empty() && softRowDisplays_.unavailableStatus()
+                                 ? "Parameter ranges loaded; " + *softRowDisplays_.unavailableStatus() +
                                        " · display values wait for synchronization"
                                  : "Parameter ranges loaded; display values wait for PCM synchronization";
     m.completedParameterMetadataContext = m.liveParameterMetadataContext;

@@ -65,8 +65,8 @@ void EditorSession::closeParameterDisplayPass(const UUID& token)
     auto& m = metadata;
     const std::string tail = " · missing display labels remain unavailable";
     std::string text = fmt::format("PCM ranges loaded · {} parameters{}", m.parameterSpecifications.size(), tail);
-    if (softRowPresentation.catalog.get().empty() && m.softRowDisplayUnavailableStatus)
-        text = "PCM ranges loaded · " + *m.softRowDisplayUnavailableStatus + tail;
+    if (softRowPresentation.catalog.get().empty() && softRowDisplays_.unavailableStatus())
+        text = "PCM ranges loaded · " + *softRowDisplays_.unavailableStatus() + tail;
     m.completedParameterMetadataContext = m.liveParameterMetadataContext;
     m.metadataToken.reset();
     endMetadataDiscovery(token);

@@ -33,7 +33,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
         displays_.closeFor(key);
         return;
     }
-    extendParameterDisplayPreflightDrain(reply.header);
+    softRowDisplays_.extendPreflightDrain(reply.header);
     if (!adoptProductForRemainingMetadataRequests(reply.header)) {
         log("Ignored exact-value reply from a different metadata context");
         return;
@@ -117,21 +117,14 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
             return;
         }
     } else {
-        const auto& route = m.metadataReadRoute;
-        if (m.metadataToken && m.softRowDisplayRequestToken == m.metadataToken && m.metadataExpectedAlgorithmID &&
-            *m.metadataExpectedAlgorithmID == current->algorithmID && route && routeIsStillSelected(*route) &&
-            deviceIDsAgree(route->deviceID, reply.header.deviceID))
-            contextToken = m.metadataToken;
+        if (m.metadataExpectedAlgorithmID && *m.metadataExpectedAlgorithmID == current->algorithmID)
+            contextToken = softRowDisplays_.requestOwner(reply.header.deviceID);
         if (!contextToken && matchesMetadataDeviceID(reply.header.deviceID) != true) {
             log("Ignored delayed current-algorithm Soft Row catalog outside its algorithm/device/route request "
                 "context");
             return;
         }
-        if (contextToken)
-            softRowDisplayLane_.answered();
-        const bool late = !contextToken || m.softRowDisplayUnavailableStatus.has_value();
-        m.softRowDisplayRequestToken.reset();
-        m.softRowDisplayUnavailableStatus.reset();
+        const bool late = softRowDisplays_.catalogueArrived(contextToken);
         m.lateSoftRowDisplayContext.reset();
         if (late) {
             publishMetadataDiscoveryStatus(m.metadataToken
@@ -153,7 +146,7 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
     log(fmt::format("Loaded {} Soft Row matrix descriptors", reply.descriptors.size()));
     requestPriorityParameterDisplays();
     if (contextToken)
-        advanceSoftRowDisplayPhase(*contextToken, std::nullopt);
+        softRowDisplays_.advance(*contextToken);
 }
 
 } // namespace ostrel

@@ -64,9 +64,6 @@ struct EditorSessionMetadataState {
     bool metadataRefreshesPresetSoftRowsOnly = false;
     std::optional<MetadataSpecificationReadyWaiter> metadataSpecificationReadyWaiter;
     std::optional<MetadataFailureDrain> metadataFailureDrain;
-    // Earlier Parameter Display traffic dies down before a pass sends its first request.
-    std::optional<UUID> metadataParameterDisplayPreflightOwner;
-    bool metadataParameterDisplayPreflightIsDraining = false;
     // The algorithm the published catalogue was built for.
     std::optional<uint8_t> editorMetadataAlgorithmID;
 
@@ -84,11 +81,6 @@ struct EditorSessionMetadataState {
     // Display texts of values.
     bool parameterDisplayValueCorrelationIsSafe = false;
     bool parameterDisplayPublishScheduled = false;
-
-    // Soft Row catalogue.
-    std::optional<UUID> softRowDisplayRequestToken;
-    std::optional<UUID> softRowDisplayPhaseAdvancedToken;
-    std::optional<std::string> softRowDisplayUnavailableStatus;
 
 
     std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash> parameterSpecifications;

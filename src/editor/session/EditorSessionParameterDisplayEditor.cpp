@@ -63,7 +63,7 @@ void EditorSessionParameterDisplayEditor::schedulePublication()
 
 void EditorSessionParameterDisplayEditor::sendsChanged()
 {
-    session_.recheckParameterDisplayPreflight();
+    session_.softRowDisplayReads().recheckPreflight();
 }
 
 void EditorSessionParameterDisplayEditor::refreshDisplay(const PCMParameterKey& parameter)

@@ -85,12 +85,9 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
     }
 
     if (isLexiconMessage(bytes, PCM91SysEx::softRowDisplayMessageID) && (bytes[2] == 0x08 || bytes[2] == 0x11)) {
-        const auto& route = m.metadataReadRoute;
         std::optional<UUID> owner;
-        if (m.metadataToken && m.metadataToken == m.softRowDisplayRequestToken &&
-            metadataPassExpectsCurrentAlgorithm() && route && routeIsStillSelected(*route) &&
-            deviceIDsAgree(route->deviceID, bytes[3]))
-            owner = m.metadataToken;
+        if (metadataPassExpectsCurrentAlgorithm())
+            owner = softRowDisplays_.requestOwner(bytes[3]);
         const auto& late = m.lateSoftRowDisplayContext;
         const bool lateMatches = late && metadataContextIsCurrent(*late) && deviceIDsAgree(late->deviceID, bytes[3]);
         if (!owner && !lateMatches) {
@@ -105,15 +102,9 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             "PCM returned an invalid Soft Row 0x24 reply (" + desc +
             "); catalogue unavailable, parameter metadata discovery continues, and a later valid reply remains "
             "accepted";
-        m.softRowDisplayUnavailableStatus = text;
-        if (softRowPresentation.catalog.get().empty())
-            setSoftRowCatalogState(SoftRowCatalogState::unavailable(text));
-        publishMetadataDiscoveryStatus(text);
-        if (owner) {
-            m.softRowDisplayRequestToken.reset();
-            softRowDisplayLane_.answered();
-            advanceSoftRowDisplayPhase(*owner, std::nullopt);
-        }
+        softRowDisplays_.markUnavailable(text);
+        if (owner)
+            softRowDisplays_.settle(*owner);
         log("Rejected optional Soft Row Display 0x24 response: " + desc);
         return;
     }

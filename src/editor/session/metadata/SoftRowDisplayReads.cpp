@@ -1,0 +1,255 @@
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+
+#include "editor/session/metadata/MetadataRequestPolicy.h"
+#include "protocol/PCM91SysEx.h"
+
+#include <fmt/format.h>
+
+namespace ostrel {
+
+SoftRowDisplayReads::SoftRowDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue)
+    : context_(context), editor_(editor), lane_(queue, editor.requestSend())
+{
+}
+
+void SoftRowDisplayReads::beginPreflight(const UUID& token)
+{
+    if (editor_.discoveryToken() != token)
+        return;
+    if (editor_.displaysAreSettled()) {
+        beginCatalogue(token);
+        return;
+    }
+    preflightOwner_ = token;
+    preflightIsDraining_ = false;
+    continuePreflight(token);
+    context_.after(editor_.timings().verboseModeCommandTimeout,
+                   [this, token] { stopForUnconfirmedDisplaySend(token); });
+}
+
+void SoftRowDisplayReads::continuePreflight(const UUID& token)
+{
+    if (preflightOwner_ != token || editor_.discoveryToken() != token)
+        return;
+    if (!preflightIsDraining_ && editor_.displaySendsOnTheWire())
+        return;
+    beginPreflightDrain(token);
+}
+
+void SoftRowDisplayReads::recheckPreflight()
+{
+    if (const auto owner = preflightOwner_)
+        continuePreflight(*owner);
+}
+
+void SoftRowDisplayReads::beginPreflightDrain(const UUID& token)
+{
+    if (preflightOwner_ != token || editor_.discoveryToken() != token)
+        return;
+    preflightIsDraining_ = true;
+    editor_.waitForQuietReplies(token, editor_.timings().parameterDisplayResponseRetryDelay,
+                                [this, token] { finishPreflightDrain(token); });
+}
+
+void SoftRowDisplayReads::finishPreflightDrain(const UUID& token)
+{
+    if (preflightOwner_ != token || editor_.discoveryToken() != token)
+        return;
+    preflightOwner_.reset();
+    preflightIsDraining_ = false;
+    // What is still expected will not be answered before the pass: it is asked for again later.
+    editor_.forgetDisplayExpectations();
+    beginCatalogue(token);
+}
+
+void SoftRowDisplayReads::extendPreflightDrain(const PCMSysExHeader& header)
+{
+    const auto owner = preflightOwner_;
+    const auto route = editor_.readRoute();
+    if (!owner || !preflightIsDraining_ || editor_.discoveryToken() != owner || !route ||
+        !editor_.routeIsStillSelected(*route) || !deviceIDsAgree(route->deviceID, header.deviceID))
+        return;
+    beginPreflightDrain(*owner);
+    context_.log("Extended pre-metadata 0x17 quiet lane after a late display reply");
+}
+
+void SoftRowDisplayReads::stopForUnconfirmedDisplaySend(const UUID& token)
+{
+    if (preflightOwner_ != token || preflightIsDraining_)
+        return;
+    if (!editor_.displaySendsOnTheWire()) {
+        continuePreflight(token);
+        return;
+    }
+    const std::string text =
+        fmt::format("MIDI output did not confirm an earlier Parameter Display 0x17 send within {:.2f} s; no 0x24/0x16 "
+                    "metadata request was sent, and parameters remain read-only. Retry after MIDI output recovers.",
+                    editor_.timings().verboseModeCommandTimeout);
+    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    editor_.stopForUnconfirmedSend(token, text,
+                                   "Stopped metadata discovery rather than crossing an unconfirmed 0x17 wire lane");
+}
+
+void SoftRowDisplayReads::beginCatalogue(const UUID& token)
+{
+    const auto route = editor_.readRoute();
+    if (editor_.discoveryToken() != token || !route || !editor_.routeIsStillSelected(*route))
+        return;
+    if (editor_.refreshesPresetSoftRowsOnly()) {
+        editor_.readSoftRowAssignments(token, {}); // a soft-rows-only refresh asks for no specifications
+        return;
+    }
+    requestToken_ = token;
+    advancedToken_.reset();
+    unavailable_.reset();
+    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::reading());
+    request(token, editor_.allParameterKeys());
+}
+
+bool SoftRowDisplayReads::stillWanted(const UUID& token) const
+{
+    const auto route = editor_.readRoute();
+    return editor_.discoveryToken() == token && requestToken_ == token && advancedToken_ != token && route &&
+           editor_.routeIsStillSelected(*route);
+}
+
+void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey> keys)
+{
+    if (!stillWanted(token))
+        return;
+    const VerboseSuppressionRoute route = *editor_.readRoute();
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = PCM91SysEx::requestSoftRowDisplay(route.deviceID, route.product, 0x7F);
+    } catch (const std::exception&) {
+        markUnavailable("Could not encode the Soft Row 0x24 request; catalogue unavailable");
+        requestToken_.reset();
+        advance(token, std::move(keys));
+        return;
+    }
+    DeviceRequestLane::Handlers on;
+    on.sending = [this, route](int attempt) {
+        editor_.rememberLateCatalogueContext(route.product, route.deviceID);
+        context_.log(fmt::format("Soft Row Display 0x24 attempt {}/{}", attempt, attempts));
+    };
+    on.retrying = [this, token, keys](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
+        attemptFailed(token, keys, attempt, true, failure, detail);
+    };
+    on.failed = [this, token, keys](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
+        attemptFailed(token, keys, attempt, false, failure, detail);
+    };
+    on.unconfirmed = [this, token](int attempt) { sendUnconfirmed(token, attempt); };
+    on.stillWanted = [this, token] { return stillWanted(token); };
+    const auto& timings = editor_.timings();
+    // A retry waits for the discovery's metadata quiet lane, which a late reply restarts.
+    auto policy = metadataRequestPolicy(timings, timings.parameterMetadataResponseTimeout, attempts);
+    policy.waitForQuiet = [this, token](Seconds quiet, std::function<void()> due) {
+        editor_.waitForQuietReplies(token, quiet, std::move(due));
+    };
+    lane_.start(std::move(bytes), std::move(policy), std::move(on));
+}
+
+void SoftRowDisplayReads::attemptFailed(const UUID& token, const std::vector<PCMParameterKey>& keys, int attempt,
+                                        bool retries, DeviceRequestLane::Failure failure, const std::string& detail)
+{
+    if (editor_.discoveryToken() != token || requestToken_ != token || advancedToken_ == token) {
+        lane_.close();
+        return;
+    }
+    std::string finalText;
+    if (failure == DeviceRequestLane::Failure::sendFailed) {
+        context_.log(fmt::format("Soft Row Display 0x24 attempt {}/{} send failed: {}", attempt, attempts, detail));
+        finalText = "MIDI output rejected all Soft Row 0x24 attempts (" + detail + "); catalogue unavailable";
+    } else {
+        context_.log(fmt::format("Soft Row Display 0x24 attempt {}/{} timed out after {:.2f} s", attempt, attempts,
+                                 editor_.timings().parameterMetadataResponseTimeout));
+        finalText =
+            fmt::format("PCM did not answer Soft Row Display 0x24 after {} attempts; catalogue unavailable", attempts);
+    }
+    if (retries) {
+        // The next attempt waits for a quiet lane, so a late answer is not taken for its own.
+        editor_.publishStatus(fmt::format("Soft Row Display 0x24 attempt {} did not answer · retrying {}/{}", attempt,
+                                          attempt + 1, attempts));
+        return;
+    }
+    markUnavailable(finalText);
+    requestToken_.reset();
+    advance(token, keys);
+}
+
+void SoftRowDisplayReads::sendUnconfirmed(const UUID& token, int attempt)
+{
+    if (editor_.discoveryToken() != token || requestToken_ != token)
+        return;
+    // A later request could be taken for this one's answer: the whole pass stops.
+    const auto timeout = editor_.timings().verboseModeCommandTimeout;
+    const std::string text = fmt::format(
+        "MIDI output did not confirm Soft Row Display 0x24 attempt {} within {:.2f} s; no later metadata request was "
+        "sent, the catalogue is unavailable, and parameters remain read-only. Retry after MIDI output recovers.",
+        attempt, timeout);
+    unavailable_ = text;
+    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    editor_.stopForUnconfirmedSend(token, text,
+                                   fmt::format("Soft Row Display 0x24 send completion timed out after {:.2f} s; "
+                                               "stopped before the next ambiguous metadata lane",
+                                               timeout));
+}
+
+std::optional<UUID> SoftRowDisplayReads::requestOwner(uint8_t deviceID) const
+{
+    const auto token = editor_.discoveryToken();
+    const auto route = editor_.readRoute();
+    if (token && requestToken_ == token && route && editor_.routeIsStillSelected(*route) &&
+        deviceIDsAgree(route->deviceID, deviceID))
+        return token;
+    return std::nullopt;
+}
+
+bool SoftRowDisplayReads::catalogueArrived(const std::optional<UUID>& owner)
+{
+    if (owner)
+        lane_.answered();
+    const bool late = !owner || unavailable_.has_value();
+    requestToken_.reset();
+    unavailable_.reset();
+    return late;
+}
+
+void SoftRowDisplayReads::markUnavailable(const std::string& text)
+{
+    unavailable_ = text;
+    editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
+    editor_.publishStatus(text);
+}
+
+void SoftRowDisplayReads::settle(const UUID& owner)
+{
+    requestToken_.reset();
+    lane_.answered();
+    advance(owner);
+}
+
+void SoftRowDisplayReads::advance(const UUID& token, std::optional<std::vector<PCMParameterKey>> keys)
+{
+    if (editor_.discoveryToken() != token || advancedToken_ == token)
+        return;
+    advancedToken_ = token;
+    requestToken_.reset();
+    lane_.close();
+    editor_.waitForQuietReplies(token, editor_.timings().softRowAssignmentDiscoveryDelay,
+                                [this, token, keys = keys ? std::move(*keys) : editor_.allParameterKeys()]() mutable {
+                                    editor_.readSoftRowAssignments(token, std::move(keys));
+                                });
+}
+
+void SoftRowDisplayReads::end()
+{
+    requestToken_.reset();
+    advancedToken_.reset();
+    unavailable_.reset();
+    lane_.close();
+    preflightOwner_.reset();
+    preflightIsDraining_ = false;
+}
+
+} // namespace ostrel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/SoftRowCatalogState.h"
+#include "editor/session/metadata/MetadataPassEditor.h"
+#include "platform/MainQueue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The first lane of a metadata discovery: the device's Soft Row catalogue (0x24). Before it sends
+// anything, Parameter Display traffic still on the wire is waited for and its late answers are let
+// die down, so that no display reply is taken for metadata. Then the catalogue is asked for with up
+// to four attempts; it is optional, and the discovery goes on without it. After the Soft Row
+// Assignment delay of quiet the Soft Row Assignment pass follows.
+//
+// Phases: idle -> display preflight (waiting for display sends, then their quiet lane) ->
+// requesting (sending, awaiting the catalogue, waiting for the quiet lane before a retry) ->
+// advanced (the Soft Row Assignment pass is scheduled). An unconfirmed display or catalogue send
+// stops the discovery. A soft-rows-only refresh skips the catalogue.
+//
+// Called by the discovery (start, end), by the reply routing (the catalogue, its refusal, a
+// malformed catalogue, late display replies) and by the display reads when their sends settle;
+// main thread only.
+class SoftRowDisplayReads {
+public:
+    static constexpr int attempts = 4;
+
+    class Editor : public virtual MetadataPassEditor {
+    public:
+        // The pass reads the preset's Soft Row assignments and custom-control names only.
+        virtual bool refreshesPresetSoftRowsOnly() const = 0;
+        virtual std::vector<PCMParameterKey> allParameterKeys() const = 0;
+        // The Soft Row Assignment pass starts for the discovery `token`.
+        virtual void readSoftRowAssignments(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
+        // The catalogue state, unless a catalogue is already published.
+        virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
+        virtual void publishStatus(const std::string& text) = 0;
+        // A catalogue answered later still belongs to the context a request goes out in.
+        virtual void rememberLateCatalogueContext(PCMProductID product, uint8_t deviceID) = 0;
+        // No display expectation, display send or display quiet lane is left.
+        virtual bool displaysAreSettled() const = 0;
+        virtual bool displaySendsOnTheWire() const = 0;
+        // What displays still expect is asked for again after the discovery.
+        virtual void forgetDisplayExpectations() = 0;
+    };
+
+    SoftRowDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    SoftRowDisplayReads(const SoftRowDisplayReads&) = delete;
+    SoftRowDisplayReads& operator=(const SoftRowDisplayReads&) = delete;
+
+    // The discovery `token` starts its first lane: the display preflight, then the catalogue.
+    void beginPreflight(const UUID& token);
+    // Display sends settled: a waiting preflight goes on.
+    void recheckPreflight();
+    // A late display reply restarts the preflight's quiet lane.
+    void extendPreflightDrain(const PCMSysExHeader& header);
+
+    // The discovery whose catalogue request a reply from `deviceID` answers; none when no request
+    // of the current discovery is out on its route.
+    std::optional<UUID> requestOwner(uint8_t deviceID) const;
+    // A valid catalogue arrived (for `owner`, or late): true when it is a late one.
+    bool catalogueArrived(const std::optional<UUID>& owner);
+    // The catalogue is unavailable for `text`; a later valid one is still taken.
+    void markUnavailable(const std::string& text);
+    // The device answered `owner`'s request without a catalogue: the lane moves on.
+    void settle(const UUID& owner);
+    // The catalogue stage of `token` is over: the Soft Row Assignment pass follows.
+    void advance(const UUID& token, std::optional<std::vector<PCMParameterKey>> keys = std::nullopt);
+    // The discovery ended: no request, no preflight.
+    void end();
+
+    const std::optional<std::string>& unavailableStatus() const { return unavailable_; }
+    bool isRequesting() const { return requestToken_.has_value(); }
+    bool isInPreflight() const { return preflightOwner_.has_value(); }
+    const DeviceRequestLane& lane() const { return lane_; }
+
+private:
+    void continuePreflight(const UUID& token);
+    void beginPreflightDrain(const UUID& token);
+    void finishPreflightDrain(const UUID& token);
+    void stopForUnconfirmedDisplaySend(const UUID& token);
+    void beginCatalogue(const UUID& token);
+    void request(const UUID& token, std::vector<PCMParameterKey> keys);
+    bool stillWanted(const UUID& token) const;
+    void attemptFailed(const UUID& token, const std::vector<PCMParameterKey>& keys, int attempt, bool retries,
+                       DeviceRequestLane::Failure failure, const std::string& detail);
+    void sendUnconfirmed(const UUID& token, int attempt);
+
+    SessionContext& context_;
+    Editor& editor_;
+    DeviceRequestLane lane_;
+    std::optional<UUID> requestToken_;
+    std::optional<UUID> advancedToken_;
+    std::optional<std::string> unavailable_;
+    std::optional<UUID> preflightOwner_;
+    bool preflightIsDraining_ = false;
+};
+
+} // namespace ostrel
