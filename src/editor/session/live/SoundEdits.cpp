@@ -51,6 +51,37 @@ std::optional<PCMParameterValue> storedValue(const PCMEffect& effect, PCMParamet
     return std::nullopt;
 }
 
+// One parameter's edit as the device takes it: the value after validation, and the sound before
+// and after it. None when the value cannot be written or there is no such parameter.
+struct ParameterEdit {
+    PCMParameterValue value;
+    PCMEffect before;
+    PCMEffect after;
+};
+
+std::optional<ParameterEdit> parameterEdit(LiveEdits& live, SessionContext& context, PCMParameterType type, int offset,
+                                           const PCMParameterValue& value)
+{
+    const auto validated = live.writableValue(type, offset, value);
+    const auto old = context.effect();
+    if (!validated || !old)
+        return std::nullopt;
+    auto changed = withParameter(*old, type, offset, *validated);
+    if (!changed)
+        return std::nullopt;
+    return ParameterEdit{*validated, *old, std::move(*changed)};
+}
+
+// Writes the edited value to the device and shows the text of the value the sound now stores.
+void writeAndShow(LiveEdits& live, SessionContext& context, SoundEdits::Editor& editor, PCMParameterType type,
+                  int offset, const PCMParameterValue& value)
+{
+    live.writeParameter(type, offset, value);
+    if (const auto& now = context.effect())
+        if (const auto stored = storedValue(*now, type, offset))
+            editor.refreshDisplay(keyOf(type, offset), *stored);
+}
+
 // The control's record inside an effect, or none for an index the effect does not have.
 PCMCustomControl* controlIn(PCMEffect& effect, int index)
 {
@@ -105,20 +136,13 @@ void SoundEdits::setParameter(PCMParameterType type, int offset, const PCMParame
 {
     if (type == PCMParameterType::system || !editor_.canEdit())
         return;
-    const auto validated = live_.writableValue(type, offset, value);
-    const auto old = context_.effect();
-    if (!validated || !old)
-        return;
-    const auto changed = withParameter(*old, type, offset, *validated);
+    const auto edit = parameterEdit(live_, context_, type, offset, value);
     const std::string mergeKey = fmt::format("{}:{}", type == PCMParameterType::patchable ? "type1" : "type2", offset);
-    if (!changed || !applyEdit(*old, *changed, "Parameter", mergeKey))
+    if (!edit || !applyEdit(edit->before, edit->after, "Parameter", mergeKey))
         return;
     if (!live_.writesGoLive())
         return;
-    live_.writeParameter(type, offset, *validated);
-    if (const auto& now = context_.effect())
-        if (const auto stored = storedValue(*now, type, offset))
-            editor_.refreshDisplay(keyOf(type, offset), *stored);
+    writeAndShow(live_, context_, editor_, type, offset, edit->value);
 }
 
 void SoundEdits::applyEchoedValue(PCMParameterType type, int offset, const PCMParameterValue& value)
@@ -319,23 +343,16 @@ void SoundEdits::commitDrag(PCMParameterType type, int offset, const PCMParamete
     live_.endGesture(gesture);
     if (!current || !editor_.canEdit())
         return;
-    const auto validated = live_.writableValue(type, offset, value);
-    const auto old = context_.effect();
-    if (!validated || !old)
-        return;
-    const auto changed = withParameter(*old, type, offset, *validated);
-    if (!changed)
+    const auto edit = parameterEdit(live_, context_, type, offset, value);
+    if (!edit)
         return;
     // Each drag is its own undo step.
-    applyEdit(*old, *changed, "Parameter",
+    applyEdit(edit->before, edit->after, "Parameter",
               fmt::format("expert-drag:{}:{}:{}", rawValue(type), offset, gesture.uuidString()));
     if (!live_.controlsGoLive())
         return;
     editor_.holdOffFeedbackUntil(context_.now() + finalWriteFeedbackGuard);
-    live_.writeParameter(type, offset, *validated);
-    if (const auto& now = context_.effect())
-        if (const auto stored = storedValue(*now, type, offset))
-            editor_.refreshDisplay(keyOf(type, offset), *stored);
+    writeAndShow(live_, context_, editor_, type, offset, edit->value);
 }
 
 void SoundEdits::endDrag(const UUID& gesture, bool commit)
