@@ -177,7 +177,7 @@ void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSession
         lastSession_.restore(*lastSessionFile);
     restoreRegisterBankCache();
     if (observesPersistence)
-        startPersistenceObservation();
+        lastSession_.startObserving();
     startPublishTrace();
 }
 

@@ -35,6 +35,7 @@
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRouteProofState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
+#include "editor/session/EditorSessionSavedRecordEditor.h"
 #include "editor/session/EditorSessionScalarFadesEditor.h"
 #include "editor/session/ScalarDifferences.h"
 #include "editor/session/EditorSessionSnapshotRecallEditor.h"
@@ -49,6 +50,7 @@
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SavedSessionRecord.h"
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/HistoryRestore.h"
 #include "editor/session/history/UndoRedoAvailability.h"
@@ -147,6 +149,8 @@ private:
     SoundOpenings openings_{context_, openingsEditor_};
     EditorSessionOfflineEditor offlineEditor_{*this};
     OfflineMode offline_{context_, offlineEditor_, *this};
+    EditorSessionSavedRecordEditor savedRecordEditor_{*this};
+    SavedSessionRecord savedRecord_{context_, savedRecordEditor_, offline_};
     EditorSessionCreativeEditor creativeEditor_{*this};
     CreativeActions creative_{context_, creativeEditor_, *this};
     CreativeStartup creativeStartup_{context_, creativeEditor_, creative_};
@@ -656,18 +660,17 @@ public:
     void retireCreativeTransactionForRead(const std::optional<UUID>& transactionID);
     void handleFollowPCMTurnedOff();
 
-    // ---- Last-session persistence (EditorSessionPersistence.cpp)
+    // ---- The session file and the saved record (files/LastSessionFile, files/SavedSessionRecord)
     const std::filesystem::path& lastSessionURL() const { return lastSession_.file(); }
-    PersistedEditorSession persistedSession(TimePoint savedAt) const;
-    std::optional<PCMLibraryPreset> persistedCreativeReturnBase(const EditorHistoryState& state) const;
-    std::optional<PCMLibraryPreset> currentCreativeReturnLocation() const;
-    void startPersistenceObservation();
+    // The editing session as the session file and the plug-in's state keep it.
+    PersistedEditorSession persistedSession(TimePoint savedAt) const { return savedRecord_.build(savedAt); }
     void writeLastSessionNow() { lastSession_.writeNow(); }
     // Applies a decoded record of version 1 or 2; returns false, changing nothing, for another.
     // Throws DocumentError when the bytes are not a complete record.
     bool applyRestoredSession(std::span<const uint8_t> bytes) { return lastSession_.applyRestored(bytes); }
-    std::optional<PCMLibraryPreset> restoredCreativeReturnLocation(const PersistedEditorSession& record) const;
     void resetEditHistory(bool supersedingPresetOperations);
+    // The Soft Row catalogue, assignments and custom names of the edited sound from the device map
+    // (EditorSessionDeviceMapSoftRows.cpp).
     void loadSoftRowPresentationFromDeviceMap();
     // An offline sound in the editor: live edits wait for Send; names and Soft Row come from the map.
     void takeOfflineSoundMetadataFromMap();
@@ -1145,7 +1148,6 @@ private:
     void installTransportCallbacks();
     void startRouteObservation();
     void restoreAndObserve(const std::optional<std::filesystem::path>& lastSessionFile, bool observesPersistence);
-    void applyRestoredRecord(const PersistedEditorSession& record);
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
     friend class EditorSessionLastSessionEditor;
     friend class EditorSessionOpeningsEditor;

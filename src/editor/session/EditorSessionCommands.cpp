@@ -91,13 +91,7 @@ bool EditorSession::isSameSound(const PCMEffect& a, const PCMEffect& b) const
 std::optional<PCMLibraryPreset> EditorSession::validatedPresetLocation(const PCMLibraryPreset& preset,
                                                                        bool allowRegisters)
 {
-    if (preset.program > 49)
-        return std::nullopt;
-    if (allowRegisters)
-        return preset.bank == 9 || preset.bank == 10 ? std::optional(preset) : std::nullopt;
-    if (preset.bank > 8)
-        return std::nullopt;
-    return PCMLibraryPreset::builtInFactoryPreset(preset.bank, preset.program);
+    return ostrel::validatedPresetLocation(preset, allowRegisters);
 }
 
 std::vector<PCM91SnapshotBank> EditorSession::orderedOfflineRegisterBanks(const std::vector<uint8_t>& banks) const

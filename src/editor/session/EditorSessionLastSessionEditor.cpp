@@ -6,18 +6,26 @@ namespace ostrel {
 
 PersistedEditorSession EditorSessionLastSessionEditor::record(TimePoint savedAt) const
 {
-    return session_.persistedSession(savedAt);
+    return session_.savedRecord_.build(savedAt);
 }
 
 void EditorSessionLastSessionEditor::apply(const PersistedEditorSession& record)
 {
-    session_.applyRestoredRecord(record);
+    session_.savedRecord_.apply(record);
 }
 
 std::error_code EditorSessionLastSessionEditor::writeFile(const std::filesystem::path& file,
                                                           std::span<const uint8_t> bytes)
 {
     return session_.writeFile(file, bytes);
+}
+
+Subscription EditorSessionLastSessionEditor::observeChanges(std::function<void()> changed)
+{
+    return session_.objectWillChange().connect([weak = session_.weak_from_this(), changed = std::move(changed)] {
+        if (auto self = weak.lock())
+            self->asyncOnMain([changed](EditorSession&) { changed(); });
+    });
 }
 
 } // namespace ostrel

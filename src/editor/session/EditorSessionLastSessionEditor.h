@@ -14,6 +14,7 @@ public:
     PersistedEditorSession record(TimePoint savedAt) const override;
     void apply(const PersistedEditorSession& record) override;
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
+    Subscription observeChanges(std::function<void()> changed) override;
 
 private:
     EditorSession& session_;

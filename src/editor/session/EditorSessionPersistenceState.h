@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/EditorSessionPublishTrace.h"
-#include "editor/session/PersistedEditorSession.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
 
@@ -11,11 +10,9 @@
 
 namespace ostrel {
 
-// The register-bank cache, the publish trace and the observations that keep the session file
-// (which LastSessionFile writes) and the trace.
+// The register-bank cache's file, and the publish trace with the observation that keeps it.
 struct EditorSessionPersistenceState {
     std::optional<std::filesystem::path> persistedRegisterBankCacheURL;
-    Subscription persistenceObservation;
     std::shared_ptr<EditorSessionPublishTrace> publishTrace;
     Subscription sessionPublishObservation;
 };

@@ -76,6 +76,17 @@ std::optional<PCMLibraryPreset> PCMLibraryPreset::builtInFactoryPreset(uint8_t b
     return std::nullopt;
 }
 
+std::optional<PCMLibraryPreset> validatedPresetLocation(const PCMLibraryPreset& preset, bool allowRegisters)
+{
+    if (preset.program > 49)
+        return std::nullopt;
+    if (allowRegisters)
+        return isRegisterBank(preset.bank) ? std::optional(preset) : std::nullopt;
+    if (preset.bank > 8)
+        return std::nullopt;
+    return PCMLibraryPreset::builtInFactoryPreset(preset.bank, preset.program);
+}
+
 bool libraryOrderPrecedes(const PCMLibraryPreset& a, const PCMLibraryPreset& b)
 {
     return std::tie(a.bank, a.program) < std::tie(b.bank, b.program);

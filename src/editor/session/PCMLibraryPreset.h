@@ -46,6 +46,10 @@ inline bool isRegisterBank(unsigned bank)
     return bank == 9 || bank == 10;
 }
 
+// `preset` as a place a sound can be loaded from again: a register slot when `allowRegisters`,
+// else the built-in factory preset at its bank and program; none for a place that does not exist.
+std::optional<PCMLibraryPreset> validatedPresetLocation(const PCMLibraryPreset& preset, bool allowRegisters);
+
 // The Library's order: bank P0-P8, R0, R1, then program.
 bool libraryOrderPrecedes(const PCMLibraryPreset& a, const PCMLibraryPreset& b);
 

@@ -234,23 +234,6 @@ TEST(LastSessionPersistence, SnapshotsAreDroppedOneByOneWhenInvalid)
     EXPECT_FALSE(session->applyRestoredSession(record.encoded()));
 }
 
-TEST(LastSessionPersistence, CreativeReturnLocationFollowsTheRecordVersion)
-{
-    SessionHarness h;
-    auto session = h.injected();
-    PersistedEditorSession record;
-    record.activeFactoryBaseBank = 3;
-    record.activeFactoryBaseProgram = 49;
-    record.schemaVersion = 1;
-    EXPECT_EQ(session->restoredCreativeReturnLocation(record), PCMLibraryPreset::builtInFactoryPreset(3, 49));
-    record.schemaVersion = 2;
-    EXPECT_EQ(session->restoredCreativeReturnLocation(record), std::nullopt);
-    record.creativeReturnBase = PersistedCreativeReturnBase{PersistedCreativeReturnBase::Kind::register_, {9, 12, "n", "a"}};
-    EXPECT_EQ(session->restoredCreativeReturnLocation(record), (PCMLibraryPreset{9, 12, "n", "a"}));
-    record.creativeReturnBase->preset.bank = 2;
-    EXPECT_EQ(session->restoredCreativeReturnLocation(record), std::nullopt);
-}
-
 TEST(LastSessionPersistence, AFailedWriteIsTriedAgainOnTheNextChange)
 {
     SessionHarness h;

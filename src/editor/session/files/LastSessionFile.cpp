@@ -87,6 +87,7 @@ void LastSessionFile::startObserving()
 {
     observing_ = true;
     lastContent_ = editor_.record(neutralTime);
+    changes_ = editor_.observeChanges([this] { editorMayHaveChanged(); });
 }
 
 void LastSessionFile::editorMayHaveChanged()

@@ -2,9 +2,11 @@
 
 #include "editor/session/PersistedEditorSession.h"
 #include "editor/session/SessionContext.h"
+#include "platform/Published.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -32,6 +34,9 @@ public:
         virtual void apply(const PersistedEditorSession& record) = 0;
         // Writes the whole file or nothing; the error, or an empty code.
         virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
+        // Runs `changed` on a later turn of the main queue after each change the editor announces,
+        // until the subscription goes.
+        virtual Subscription observeChanges(std::function<void()> changed) = 0;
     };
 
     static constexpr Seconds writeDelay = 0.45;
@@ -65,6 +70,7 @@ private:
     Editor& editor_;
     std::filesystem::path file_;
     bool observing_ = false;
+    Subscription changes_;
     std::optional<PersistedEditorSession> lastContent_; // as last written, its time stamp neutralised
     std::optional<uint64_t> pendingWrite_;              // the generation of the write that waits
     uint64_t writeGeneration_ = 0;

@@ -36,6 +36,12 @@ public:
         ++writes;
         return failsWrites ? std::make_error_code(std::errc::io_error) : writeFileAtomically(file, bytes);
     }
+    Subscription observeChanges(std::function<void()> changed) override
+    {
+        announce = std::move(changed);
+        return Subscription([this] { announce = nullptr; });
+    }
+    std::function<void()> announce; // the editor announcing a change, once observed
 };
 
 struct Fixture {
@@ -76,15 +82,17 @@ TEST(LastSessionFile, WritesOnceAfterABurstOfChangesAndOnlyWhenTheContentChanged
     f.file.editorMayHaveChanged();
     f.context.advance(1);
     EXPECT_EQ(f.editor.writes, 0) << "nothing is written before the session observes";
+    EXPECT_FALSE(f.editor.announce);
 
     f.file.startObserving();
+    ASSERT_TRUE(f.editor.announce);
     f.file.editorMayHaveChanged(); // the content read back counts as written
     f.context.advance(1);
     EXPECT_EQ(f.editor.writes, 0);
 
     for (const char* name : {"Set B", "Set C", "Set D"}) {
         f.editor.content = name;
-        f.file.editorMayHaveChanged();
+        f.editor.announce(); // the editor's own announcement reaches the file
         f.context.advance(0.3);
     }
     EXPECT_EQ(f.editor.writes, 0) << "each change restarts the wait";

@@ -1,0 +1,210 @@
+#include "editor/session/EditorSessionSavedRecordEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+EditorHistoryState EditorSessionSavedRecordEditor::currentState() const
+{
+    return session_.currentHistoryState();
+}
+
+std::optional<EditorHistoryState> EditorSessionSavedRecordEditor::stateBeforeCreativeAction() const
+{
+    const auto& transaction = session_.creativeActions().transaction();
+    return transaction ? transaction->before : std::nullopt;
+}
+
+bool EditorSessionSavedRecordEditor::isDirty() const
+{
+    return session_.isDirty();
+}
+
+bool EditorSessionSavedRecordEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
+{
+    return session_.isSameSound(a, b);
+}
+
+const std::optional<PCMEffect>& EditorSessionSavedRecordEditor::savedModifiedEffect() const
+{
+    return session_.savedModifiedEffect();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionSavedRecordEditor::foundFactoryOrigin() const
+{
+    const auto origin = session_.currentFoundFactoryOrigin();
+    return origin ? std::optional(origin->preset) : std::nullopt;
+}
+
+std::optional<PCMLibraryPreset>
+EditorSessionSavedRecordEditor::restorablePresetLocation(const EditorHistoryState& state) const
+{
+    return session_.restorablePresetLocation(state);
+}
+
+std::optional<PCMLibraryPreset>
+EditorSessionSavedRecordEditor::uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
+                                                   const std::vector<PCM91ComparisonSnapshot>& snapshots) const
+{
+    return session_.uniqueSnapshotBaseLocation(sound, snapshots);
+}
+
+int EditorSessionSavedRecordEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+int EditorSessionSavedRecordEditor::midiChannel() const
+{
+    return session_.midiChannel();
+}
+
+int EditorSessionSavedRecordEditor::adjustFeedbackCC() const
+{
+    return session_.adjustFeedbackCC();
+}
+
+bool EditorSessionSavedRecordEditor::onlineEditing() const
+{
+    return session_.onlineEditing();
+}
+
+bool EditorSessionSavedRecordEditor::followHardwareChanges() const
+{
+    return session_.followHardwareChanges();
+}
+
+bool EditorSessionSavedRecordEditor::controlsMixLocked() const
+{
+    return session_.creativeActions().isControlsMixLocked();
+}
+
+const std::string& EditorSessionSavedRecordEditor::comparisonSnapshotSetName() const
+{
+    return session_.comparisonSnapshots().currentSetName();
+}
+
+const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionSavedRecordEditor::comparisonSnapshots() const
+{
+    return session_.comparisonSnapshots().snapshots();
+}
+
+std::optional<std::vector<PCM91SnapshotBank>> EditorSessionSavedRecordEditor::offlineRegisterBanks() const
+{
+    if (session_.library.offlineRegisterBanks.get().empty())
+        return std::nullopt;
+    return session_.orderedOfflineRegisterBanks({9, 10});
+}
+
+void EditorSessionSavedRecordEditor::restoreSound(const std::optional<PCMEffect>& sound,
+                                                  const std::optional<PCMEffect>& baseline,
+                                                  const std::optional<PCMEffect>& savedModified)
+{
+    session_.setEffect(sound);
+    session_.identity.loadedEffectBaseline = baseline;
+    session_.setSavedModifiedEffect(savedModified);
+}
+
+void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& baseline,
+                                                               const PCMLibraryPreset& preset)
+{
+    const auto map = session_.deviceMap();
+    if (const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt)
+        session_.edit.foundFactoryOriginStorage = FoundFactoryOrigin{baseline, preset, *factory};
+}
+
+void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
+{
+    session_.edit.sourceProduct = product;
+    session_.sourceProductDidChange();
+}
+
+void EditorSessionSavedRecordEditor::restoreDeviceSettings(int deviceID, int midiChannel, int adjustFeedbackCC,
+                                                           bool onlineEditing, bool followHardwareChanges)
+{
+    auto& s = session_;
+    s.setDeviceID(deviceID);
+    s.edit.midiChannel = midiChannel;
+    s.edit.adjustFeedbackCC = adjustFeedbackCC;
+    s.edit.onlineEditing = onlineEditing;
+    s.edit.followHardwareChanges = followHardwareChanges;
+    s.handleFollowPCMTurnedOff();
+}
+
+void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
+{
+    session_.creativeActions().setControlsMixLocked(locked);
+}
+
+void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)
+{
+    auto& s = session_;
+    s.identity.addressableCreativeRestorePreset = returnLocation;
+    s.setLoadedLibraryPreset(std::nullopt);
+    s.identity.currentDevicePreset.reset();
+    s.reading.pendingDeviceOnlyProgramSelection.reset();
+    s.identity.confirmedRegisterSnapshotPreset.reset();
+    s.reading.externalProgramSelectionAwaitingReadback = false;
+    s.routeProof.confirmedLiveProductForCreativeRandom.reset();
+    s.routeProof.creativeRandomProductProofRouteKey.reset();
+    s.routeProof.creativeRandomProductProofRouteClass.reset();
+    s.routeProof.creativeRandomProductProofSourceID.reset();
+    s.routeProof.creativeRandomProductProofDestinationID.reset();
+    s.updateActiveFactoryBase(returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
+}
+
+void EditorSessionSavedRecordEditor::restoreOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
+{
+    session_.library.offlineRegisterBanks = std::move(banks);
+    session_.refreshOfflineSlotsAwaitingSend();
+}
+
+void EditorSessionSavedRecordEditor::restoreComparisonSnapshots(
+    const std::string& setName, std::vector<std::optional<PCM91ComparisonSnapshot>> slots)
+{
+    session_.comparisonSnapshots().restore(setName, std::move(slots));
+}
+
+void EditorSessionSavedRecordEditor::setIsDirty(bool dirty)
+{
+    session_.setIsDirty(dirty);
+}
+
+void EditorSessionSavedRecordEditor::resetHistory()
+{
+    session_.resetEditHistory(true);
+}
+
+void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& status)
+{
+    auto& s = session_;
+    s.metadata.parameterSpecifications.clear();
+    s.metadata.parameterDisplays.clear();
+    s.publishSoftRowDescriptors({});
+    s.publishMetadataDiscoveryStatus(status);
+    s.setMetadataProgress(0);
+}
+
+void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
+{
+    session_.rebuildEditorMetadata();
+    if (fromMap)
+        session_.loadSoftRowPresentationFromDeviceMap();
+}
+
+void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
+{
+    session_.refreshSnapshotStatus();
+}
+
+void EditorSessionSavedRecordEditor::markRestored(bool keepsEdit)
+{
+    auto& s = session_;
+    s.edit.restoredLastSession = true;
+    if (keepsEdit && s.effect() && s.identity.loadedEffectBaseline)
+        s.reading.restoredEditAwaitingStartupRead =
+            KeptEdit{*s.effect(), *s.identity.loadedEffectBaseline, s.currentSoundPresetLocation()};
+}
+
+} // namespace ostrel
