@@ -15,6 +15,7 @@
 #include "editor/session/EditorSessionContext.h"
 #include "editor/session/EditorSessionCreativeEditor.h"
 #include "editor/session/EditorSessionCreativeState.h"
+#include "editor/session/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
 #include "editor/session/EditorSessionIdentityState.h"
@@ -46,6 +47,8 @@
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/EditorSoftRowPresentationState.h"
 #include "editor/session/PersistedEditorSession.h"
+#include "editor/session/PlaceholderParameters.h"
+#include "editor/session/RouteUnavailableReason.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/files/LastSessionFile.h"
@@ -149,8 +152,10 @@ private:
     SoundOpenings openings_{context_, openingsEditor_};
     EditorSessionOfflineEditor offlineEditor_{*this};
     OfflineMode offline_{context_, offlineEditor_, *this};
+    EditorSessionDeviceSettingsEditor settingsEditor_{*this};
+    DeviceSettings settings_{context_, settingsEditor_, *this};
     EditorSessionSavedRecordEditor savedRecordEditor_{*this};
-    SavedSessionRecord savedRecord_{context_, savedRecordEditor_, offline_};
+    SavedSessionRecord savedRecord_{context_, savedRecordEditor_, offline_, settings_};
     EditorSessionCreativeEditor creativeEditor_{*this};
     CreativeActions creative_{context_, creativeEditor_, *this};
     CreativeStartup creativeStartup_{context_, creativeEditor_, creative_};
@@ -191,7 +196,7 @@ private:
 
 public:
     EditorSessionTimings timings;
-    EditorSessionEditState edit{*this};
+    EditorSessionEditState edit{*this, settings_};
     EditorSessionIdentityState identity{*this};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
@@ -236,12 +241,13 @@ public:
     const std::optional<PCMEffect>& effect() const { return edit.effectStorage.get(); }
     void setEffect(std::optional<PCMEffect> effect);
     PCMProductID sourceProduct() const { return edit.sourceProduct; }
-    int deviceID() const { return edit.deviceIDStorage; }
-    void setDeviceID(int deviceID);
-    int midiChannel() const { return edit.midiChannel; }
-    int adjustFeedbackCC() const { return edit.adjustFeedbackCC; }
-    bool onlineEditing() const { return edit.onlineEditing; }
-    bool followHardwareChanges() const { return edit.followHardwareChanges; }
+    // The settings under Device (files/DeviceSettings)
+    int deviceID() const { return settings_.deviceID(); }
+    void setDeviceID(int deviceID) { settings_.setDeviceID(deviceID); }
+    int midiChannel() const { return settings_.midiChannel(); }
+    int adjustFeedbackCC() const { return settings_.adjustFeedbackCC(); }
+    bool onlineEditing() const { return settings_.onlineEditing(); }
+    bool followHardwareChanges() const { return settings_.followHardwareChanges(); }
     bool isDirty() const { return edit.isDirtyStorage; }
     void setIsDirty(bool dirty);
     const std::optional<PCMEffect>& savedModifiedEffect() const { return edit.savedModifiedEffectStorage.get(); }
@@ -782,7 +788,7 @@ public:
                                                                  const std::vector<std::optional<uint8_t>>& reported);
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
-    // Offline mode (EditorSessionFilesOffline.cpp)
+    // Offline mode (files/OfflineMode)
     bool offlineMode() const { return offline_.isOn(); }
     void setOfflineMode(bool on) { on ? offline_.switchOn() : offline_.switchOff(); }
     // Offline mode and the offline sound, for the concerns that give the editor a new sound.
@@ -793,8 +799,12 @@ public:
     {
         return ostrel::makeOfflineRegisterBanks(received);
     }
-    // Why a command that needs the device cannot use the route: lower case, no final full stop.
-    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const;
+    // Why a command that needs the device cannot use the route: lower case, no final full stop
+    // (RouteUnavailableReason.h).
+    std::string routeUnavailableReason(bool needsInput, bool needsOutput) const
+    {
+        return ostrel::routeUnavailableReason(*transport, needsInput, needsOutput);
+    }
 
     // Native presets (the folder: EditorSessionFilesNative.cpp; opening: files/SoundOpenings; the saved
     // document: files/SessionDocuments)
@@ -835,14 +845,21 @@ public:
     void openPCMBackup(const PCM91Snapshot& backup) { openings_.openPCMBackup(backup); }
     std::optional<PCMLibraryPreset> randomFactoryPresetExcludingLoaded();
 
-    // Device settings, Revert and the remaining comparisons (EditorSessionFilesDevice.cpp)
-    void setMidiChannel(int channel) { edit.midiChannel.setIfChanged(channel); }
-    void setAdjustFeedbackCC(int controller) { edit.adjustFeedbackCC.setIfChanged(controller); }
-    void setOnlineEditing(bool on) { edit.onlineEditing.setIfChanged(on); }
-    void setFollowHardwareChanges(bool on);
+    // Device settings (files/DeviceSettings)
+    void setMidiChannel(int channel) { settings_.setMidiChannel(channel); }
+    void setAdjustFeedbackCC(int controller) { settings_.setAdjustFeedbackCC(controller); }
+    void setOnlineEditing(bool on) { settings_.setOnlineEditing(on); }
+    void setFollowHardwareChanges(bool on) { settings_.setFollowHardwareChanges(on); }
+    // Revert to the loaded preset, as one undo step (EditorSessionRevert.cpp)
     bool canRevertToLoadedPreset() const;
     void revertToLoadedPreset();
-    bool isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const;
+    // A slot the device map does not describe as a live parameter (PlaceholderParameters.h)
+    bool isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const
+    {
+        return ostrel::isPlaceholderParameter(deviceMap().get(), algorithmID, type, offset);
+    }
+    // The routes of the reads in flight that a message from `deviceID` on the selected route may
+    // answer, and a route's product as the log writes it (EditorSessionReadRequestRoutes.cpp)
     std::vector<VerboseSuppressionRoute> matchingActiveReadRequestRoutes(uint8_t deviceID) const;
     static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
 

@@ -50,31 +50,6 @@ EditorSessionSavedRecordEditor::uniqueSnapshotBase(const std::optional<PCMEffect
     return session_.uniqueSnapshotBaseLocation(sound, snapshots);
 }
 
-int EditorSessionSavedRecordEditor::deviceID() const
-{
-    return session_.deviceID();
-}
-
-int EditorSessionSavedRecordEditor::midiChannel() const
-{
-    return session_.midiChannel();
-}
-
-int EditorSessionSavedRecordEditor::adjustFeedbackCC() const
-{
-    return session_.adjustFeedbackCC();
-}
-
-bool EditorSessionSavedRecordEditor::onlineEditing() const
-{
-    return session_.onlineEditing();
-}
-
-bool EditorSessionSavedRecordEditor::followHardwareChanges() const
-{
-    return session_.followHardwareChanges();
-}
-
 bool EditorSessionSavedRecordEditor::controlsMixLocked() const
 {
     return session_.creativeActions().isControlsMixLocked();
@@ -118,18 +93,6 @@ void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
     session_.edit.sourceProduct = product;
     session_.sourceProductDidChange();
-}
-
-void EditorSessionSavedRecordEditor::restoreDeviceSettings(int deviceID, int midiChannel, int adjustFeedbackCC,
-                                                           bool onlineEditing, bool followHardwareChanges)
-{
-    auto& s = session_;
-    s.setDeviceID(deviceID);
-    s.edit.midiChannel = midiChannel;
-    s.edit.adjustFeedbackCC = adjustFeedbackCC;
-    s.edit.onlineEditing = onlineEditing;
-    s.edit.followHardwareChanges = followHardwareChanges;
-    s.handleFollowPCMTurnedOff();
 }
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)

@@ -20,11 +20,6 @@ public:
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;
     std::optional<PCMLibraryPreset> uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
                                                        const std::vector<PCM91ComparisonSnapshot>& snapshots) const override;
-    int deviceID() const override;
-    int midiChannel() const override;
-    int adjustFeedbackCC() const override;
-    bool onlineEditing() const override;
-    bool followHardwareChanges() const override;
     bool controlsMixLocked() const override;
     const std::string& comparisonSnapshotSetName() const override;
     const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override;
@@ -34,8 +29,6 @@ public:
                       const std::optional<PCMEffect>& savedModified) override;
     void restoreFoundFactoryOrigin(const PCMEffect& baseline, const PCMLibraryPreset& preset) override;
     void restoreSourceProduct(PCMProductID product) override;
-    void restoreDeviceSettings(int deviceID, int midiChannel, int adjustFeedbackCC, bool onlineEditing,
-                               bool followHardwareChanges) override;
     void setControlsMixLocked(bool locked) override;
     void restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation) override;
     void restoreOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override;

@@ -2,8 +2,6 @@
 
 #include "editor/session/files/RestoredRecord.h"
 
-#include <algorithm>
-
 namespace ostrel {
 
 namespace {
@@ -15,11 +13,6 @@ std::vector<PCM91ComparisonSnapshot> captured(const std::vector<std::optional<PC
         if (slot)
             snapshots.push_back(*slot);
     return snapshots;
-}
-
-int clamped(int64_t value, int low, int high)
-{
-    return int(std::clamp<int64_t>(value, low, high));
 }
 
 } // namespace
@@ -48,11 +41,11 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     else
         record.isDirty = state.effect.has_value() != state.loadedEffectBaseline.has_value();
 
-    record.deviceID = editor_.deviceID();
-    record.midiChannel = editor_.midiChannel();
-    record.adjustFeedbackCC = editor_.adjustFeedbackCC();
-    record.onlineEditing = editor_.onlineEditing();
-    record.followHardwareChanges = editor_.followHardwareChanges();
+    record.deviceID = settings_.deviceID();
+    record.midiChannel = settings_.midiChannel();
+    record.adjustFeedbackCC = settings_.adjustFeedbackCC();
+    record.onlineEditing = settings_.onlineEditing();
+    record.followHardwareChanges = settings_.followHardwareChanges();
     record.controlsMixRandomizationLocked = editor_.controlsMixLocked();
     record.comparisonSnapshotSetName = editor_.comparisonSnapshotSetName();
     record.comparisonSnapshots = captured(editor_.comparisonSnapshots());
@@ -122,9 +115,8 @@ void SavedSessionRecord::apply(const PersistedEditorSession& record)
                 PCMLibraryPreset::builtInFactoryPreset(*record.foundFactoryOriginBank, *record.foundFactoryOriginProgram))
             editor_.restoreFoundFactoryOrigin(*baseline, *preset);
     editor_.restoreSourceProduct(record.sourceProduct);
-    editor_.restoreDeviceSettings(clamped(record.deviceID, 0, 127), clamped(record.midiChannel, 1, 16),
-                                  clamped(record.adjustFeedbackCC, 1, 119), record.onlineEditing,
-                                  record.followHardwareChanges);
+    settings_.restore(record.deviceID, record.midiChannel, record.adjustFeedbackCC, record.onlineEditing,
+                      record.followHardwareChanges);
     editor_.setControlsMixLocked(record.controlsMixRandomizationLocked.value_or(false));
     editor_.restoreProvenance(restoredCreativeReturnLocation(record));
 

@@ -6,6 +6,7 @@
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/PersistedEditorSession.h"
 #include "editor/session/SessionContext.h"
+#include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
 
 #include <cstdint>
@@ -50,11 +51,6 @@ public:
         virtual std::optional<PCMLibraryPreset>
         uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
                            const std::vector<PCM91ComparisonSnapshot>& snapshots) const = 0;
-        virtual int deviceID() const = 0;
-        virtual int midiChannel() const = 0;
-        virtual int adjustFeedbackCC() const = 0;
-        virtual bool onlineEditing() const = 0;
-        virtual bool followHardwareChanges() const = 0;
         virtual bool controlsMixLocked() const = 0;
         virtual const std::string& comparisonSnapshotSetName() const = 0;
         virtual const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const = 0;
@@ -68,9 +64,6 @@ public:
         // `baseline` was found to modify `preset`, when the device map still holds that preset.
         virtual void restoreFoundFactoryOrigin(const PCMEffect& baseline, const PCMLibraryPreset& preset) = 0;
         virtual void restoreSourceProduct(PCMProductID product) = 0;
-        // Settings already in range.
-        virtual void restoreDeviceSettings(int deviceID, int midiChannel, int adjustFeedbackCC, bool onlineEditing,
-                                           bool followHardwareChanges) = 0;
         virtual void setControlsMixLocked(bool locked) = 0;
         // Nothing is loaded or known of the device any more; a Creative action's Undo returns to
         // `returnLocation`, which is also the factory base when it is a factory preset.
@@ -96,9 +89,9 @@ public:
         "Restored the offline sound. Edits stay in the editor until Send to PCM; Read PCM replaces it with the "
         "PCM's sound.";
 
-    // All three must outlive the record (the session owns them).
-    SavedSessionRecord(SessionContext& context, Editor& editor, OfflineMode& offline)
-        : context_(context), editor_(editor), offline_(offline)
+    // All four must outlive the record (the session owns them).
+    SavedSessionRecord(SessionContext& context, Editor& editor, OfflineMode& offline, DeviceSettings& settings)
+        : context_(context), editor_(editor), offline_(offline), settings_(settings)
     {
     }
     SavedSessionRecord(const SavedSessionRecord&) = delete;
@@ -118,6 +111,7 @@ private:
     SessionContext& context_;
     Editor& editor_;
     OfflineMode& offline_;
+    DeviceSettings& settings_;
 };
 
 } // namespace ostrel

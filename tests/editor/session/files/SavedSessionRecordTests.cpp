@@ -37,8 +37,7 @@ public:
     std::optional<PCMLibraryPreset> origin;
     std::optional<PCMLibraryPreset> restorable;
     std::optional<PCMLibraryPreset> snapshotBase; // what the snapshots say for any sound
-    int settings[3] = {0, 1, 1};                  // Device ID, MIDI channel, ADJUST feedback CC
-    bool online = true, follow = true, mixLocked = false;
+    bool mixLocked = false;
     std::string setName = "Untitled Snapshots";
     std::vector<std::optional<PCM91ComparisonSnapshot>> slots = std::vector<std::optional<PCM91ComparisonSnapshot>>(24);
     std::optional<std::vector<PCM91SnapshotBank>> offlineBanks;
@@ -64,11 +63,6 @@ public:
     {
         return sound ? snapshotBase : std::nullopt;
     }
-    int deviceID() const override { return settings[0]; }
-    int midiChannel() const override { return settings[1]; }
-    int adjustFeedbackCC() const override { return settings[2]; }
-    bool onlineEditing() const override { return online; }
-    bool followHardwareChanges() const override { return follow; }
     bool controlsMixLocked() const override { return mixLocked; }
     const std::string& comparisonSnapshotSetName() const override { return setName; }
     const std::vector<std::optional<PCM91ComparisonSnapshot>>& comparisonSnapshots() const override { return slots; }
@@ -88,15 +82,6 @@ public:
         calls.push_back("origin");
     }
     void restoreSourceProduct(PCMProductID product) override { state.sourceProduct = product; }
-    void restoreDeviceSettings(int id, int channel, int controller, bool onlineEditing, bool followChanges) override
-    {
-        settings[0] = id;
-        settings[1] = channel;
-        settings[2] = controller;
-        online = onlineEditing;
-        follow = followChanges;
-        calls.push_back("settings");
-    }
     void setControlsMixLocked(bool locked) override { mixLocked = locked; }
     void restoreProvenance(const std::optional<PCMLibraryPreset>& location) override
     {
@@ -124,13 +109,26 @@ private:
     FakeSessionContext& context_;
 };
 
+// What the settings ask of the editor goes to the same list of calls.
+class FakeSettingsEditor final : public DeviceSettings::Editor {
+public:
+    explicit FakeSettingsEditor(std::vector<std::string>& calls) : calls_(calls) {}
+    void deviceIDChanged(uint8_t deviceID) override { calls_.push_back("device ID " + std::to_string(deviceID)); }
+    void followTurnedOff() override { calls_.push_back("follow off"); }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
 struct Fixture {
     FakeSessionContext context;
     FakeEditor editor{context};
     ObservableObject owner;
     QuietOfflineEditor offlineEditor;
     OfflineMode offline{context, offlineEditor, owner};
-    SavedSessionRecord record{context, editor, offline};
+    FakeSettingsEditor settingsEditor{editor.calls};
+    DeviceSettings settings{context, settingsEditor, owner};
+    SavedSessionRecord record{context, editor, offline, settings};
 };
 
 PCM91ComparisonSnapshot snapshotIn(int64_t slot, const std::string& name)
@@ -180,7 +178,7 @@ TEST(SavedSessionRecord, KeepsTheSoundFromBeforeARunningCreativeActionWithoutWha
         f.editor.origin = PCMLibraryPreset::builtInFactoryPreset(0, 3);
         f.offline.setSoundIsEditorOnly(true);
         f.offline.restore(true);
-        f.editor.settings[0] = 16;
+        f.settings.setDeviceID(16);
         f.editor.slots[3] = snapshotIn(3, "Snap");
 
         const auto saved = f.record.build(TimePoint{std::chrono::seconds(60)});
@@ -295,10 +293,10 @@ TEST(SavedSessionRecord, ApplyingClampsTheSettingsAndShowsTheSoundAsTheDeviceMap
         EXPECT_EQ(f.context.effect(), soundNamed("Kept"));
         EXPECT_EQ(f.editor.baseline, soundNamed("Kept")) << "a sound without a baseline is its own";
         EXPECT_EQ(f.editor.origin, PCMLibraryPreset::builtInFactoryPreset(0, 3));
-        EXPECT_EQ(f.editor.settings[0], 127);
-        EXPECT_EQ(f.editor.settings[1], 16);
-        EXPECT_EQ(f.editor.settings[2], 1);
-        EXPECT_FALSE(f.editor.online);
+        EXPECT_EQ(f.settings.deviceID(), 127);
+        EXPECT_EQ(f.settings.midiChannel(), 16);
+        EXPECT_EQ(f.settings.adjustFeedbackCC(), 1);
+        EXPECT_FALSE(f.settings.onlineEditing());
         EXPECT_TRUE(f.editor.dirty);
         EXPECT_EQ(f.editor.setName, "Set");
         ASSERT_EQ(f.editor.slots.size(), 24u);
@@ -314,7 +312,7 @@ TEST(SavedSessionRecord, ApplyingClampsTheSettingsAndShowsTheSoundAsTheDeviceMap
         EXPECT_EQ(f.context.statuses, std::vector<std::string>{c.status});
         const std::vector<std::string> calls = {"sound",
                                                 "origin",
-                                                "settings",
+                                                "device ID 127",
                                                 "provenance",
                                                 "history",
                                                 "forget: Restored last edit · using offline parameter catalog",
@@ -333,9 +331,9 @@ TEST(SavedSessionRecord, ARecordWithoutASoundRestoresTheSettingsAndShowsNothing)
     saved.foundFactoryOriginProgram = 3; // no baseline to have modified it
     saved.controlsMixRandomizationLocked = true;
     f.record.apply(saved);
-    EXPECT_EQ(f.editor.settings[1], 5);
+    EXPECT_EQ(f.settings.midiChannel(), 5);
     EXPECT_TRUE(f.editor.mixLocked);
-    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"sound", "settings", "provenance", "history"}));
+    EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"sound", "provenance", "history"}));
     EXPECT_TRUE(f.context.statuses.empty());
     EXPECT_FALSE(f.editor.keptEdit);
 }
@@ -347,10 +345,10 @@ TEST(SavedSessionRecord, WhatIsBuiltComesBackWhenApplied)
     first.editor.state.loadedEffectBaseline = soundNamed("Plate");
     first.editor.state.addressableCreativeRestorePreset = PCMLibraryPreset{9, 4, "Mine", "Hall"};
     first.editor.dirty = true;
-    first.editor.settings[0] = 5;
-    first.editor.settings[1] = 9;
-    first.editor.settings[2] = 44;
-    first.editor.follow = false;
+    first.settings.setDeviceID(5);
+    first.settings.setMidiChannel(9);
+    first.settings.setAdjustFeedbackCC(44);
+    first.settings.setFollowHardwareChanges(false);
     first.editor.mixLocked = true;
     first.editor.setName = "Set";
     first.editor.slots[2] = snapshotIn(2, "Snap");
@@ -363,10 +361,10 @@ TEST(SavedSessionRecord, WhatIsBuiltComesBackWhenApplied)
     EXPECT_EQ(second.editor.baseline->name, "Plate");
     EXPECT_EQ(second.editor.returnLocation, (PCMLibraryPreset{9, 4, "Mine", "Hall"}));
     EXPECT_TRUE(second.editor.dirty);
-    EXPECT_EQ(second.editor.settings[0], 5);
-    EXPECT_EQ(second.editor.settings[1], 9);
-    EXPECT_EQ(second.editor.settings[2], 44);
-    EXPECT_FALSE(second.editor.follow);
+    EXPECT_EQ(second.settings.deviceID(), 5);
+    EXPECT_EQ(second.settings.midiChannel(), 9);
+    EXPECT_EQ(second.settings.adjustFeedbackCC(), 44);
+    EXPECT_FALSE(second.settings.followHardwareChanges());
     EXPECT_TRUE(second.editor.mixLocked);
     EXPECT_EQ(second.editor.setName, "Set");
     ASSERT_TRUE(second.editor.slots[2]);

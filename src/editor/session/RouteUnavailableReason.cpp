@@ -1,8 +1,10 @@
-#include "editor/session/EditorSession.h"
+#include "editor/session/RouteUnavailableReason.h"
 
-#include "devicemap/DeviceMap.h"
+#include "midi/AnyPCM91Transport.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -21,9 +23,9 @@ std::pair<std::string, std::string> endpointList(const std::vector<std::string>&
 
 } // namespace
 
-std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOutput) const
+std::string routeUnavailableReason(const AnyPCM91Transport& transport, bool needsInput, bool needsOutput)
 {
-    const bool autoReconnect = transport->bleAutoReconnectEnabled();
+    const bool autoReconnect = transport.bleAutoReconnectEnabled();
     const auto usable = [autoReconnect](const std::vector<MIDIEndpointDescriptor>& endpoints) {
         for (const auto& endpoint : endpoints)
             if (!endpoint.isOffline && (!autoReconnect || endpoint.isYamahaMDBT01()))
@@ -32,9 +34,9 @@ std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOut
     };
 
     std::vector<std::string> missing;
-    if (needsInput && !usable(transport->sources()))
+    if (needsInput && !usable(transport.sources()))
         missing.push_back("MIDI input");
-    if (needsOutput && !usable(transport->destinations()))
+    if (needsOutput && !usable(transport.destinations()))
         missing.push_back("MIDI output");
     if (!missing.empty()) {
         const auto [list, verb] = endpointList(missing);
@@ -43,8 +45,8 @@ std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOut
                    : "no " + list + " " + verb + " currently connected, and automatic BLE MIDI reconnection is off";
     }
 
-    if (transport->isRouteBound() && !transport->isRoutingReady()) {
-        switch (transport->routeVerificationState()) {
+    if (transport.isRouteBound() && !transport.isRoutingReady()) {
+        switch (transport.routeVerificationState()) {
         case MIDIRouteVerificationState::awaitingRoundTrip:
             return "the MIDI endpoints are connected, but the editor is still verifying the real VOR 91 data path";
         case MIDIRouteVerificationState::unresponsive:
@@ -58,9 +60,9 @@ std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOut
     }
 
     std::vector<std::string> unselected;
-    if (needsInput && !transport->selectedSourceID())
+    if (needsInput && !transport.selectedSourceID())
         unselected.push_back("MIDI input");
-    if (needsOutput && !transport->selectedDestinationID())
+    if (needsOutput && !transport.selectedDestinationID())
         unselected.push_back("MIDI output");
     const auto [list, verb] = endpointList(unselected);
     return "the " + list + " " + verb + " available but not selected under Device";

@@ -1,0 +1,29 @@
+#include "editor/session/EditorSessionDeviceSettingsEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+#include <utility>
+
+namespace ostrel {
+
+void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
+{
+    auto& s = session_;
+    s.transport->routeVerificationConfigurationDidChange(deviceID);
+    s.cancelCreativeProductProbe("the Device ID changed");
+    s.cancelDeferredCreativeStart("the Device ID changed");
+    // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
+    s.endMetadataDiscovery(std::exchange(s.metadata.metadataToken, std::nullopt));
+    s.softRowAssignmentReads().reset(true);
+    s.resetLiveParameterMetadata();
+    s.publishSoftRowDescriptors({});
+    s.metadata.parameterDisplayValueCorrelationIsSafe = false;
+    s.rebuildEditorMetadata();
+}
+
+void EditorSessionDeviceSettingsEditor::followTurnedOff()
+{
+    session_.handleFollowPCMTurnedOff();
+}
+
+} // namespace ostrel

@@ -1,0 +1,30 @@
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+bool EditorSession::canRevertToLoadedPreset() const
+{
+    const auto& current = effect();
+    const auto& baseline = identity.loadedEffectBaseline;
+    return current && baseline && !isSameSound(*current, *baseline);
+}
+
+void EditorSession::revertToLoadedPreset()
+{
+    if (!canStartOperation("Revert") || !canEditParameters())
+        return;
+    if (creative_.transaction() || creative_.deferredStart() || restore_.programRecall()) {
+        setReadStatus("Wait for the pending PCM state read or Creative action to finish before using Revert.");
+        return;
+    }
+    if (!identity.loadedEffectBaseline || !canRevertToLoadedPreset())
+        return;
+    const std::string label = "Revert to Loaded Preset";
+    const EditorHistoryState before = currentHistoryState();
+    EditorHistoryState after = before;
+    after.effect = identity.loadedEffectBaseline;
+    after.activeComparisonSnapshotSlot.reset();
+    restore_.recordAndApply(before, after, HistoryScope::effectOnly, label, "revert:");
+}
+
+} // namespace ostrel
