@@ -63,6 +63,7 @@
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -183,8 +184,9 @@ private:
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
-    MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { retiredMetadataSendConfirmed(); }};
+    MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { quarantine_.retiredSendConfirmed(); }};
     SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
+    MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_};
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
@@ -577,9 +579,7 @@ public:
     void applyParameterSpecification(const PCMParameterSpecification& specification);
     std::string incompleteSoftRowAssignmentSummary(const std::string& text) const;
     bool acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const;
-    bool discardQuarantinedMetadataReply(const PCMSysExHeader& header, const std::string& replyName);
     bool extendMetadataFailureDrain(const PCMSysExHeader& header);
-    void retiredMetadataSendConfirmed();
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
     {
@@ -587,7 +587,6 @@ public:
     }
     void refreshParameterCatalogStatus();
     void publishParameterDisplayRevision();
-    std::optional<bool> matchesMetadataDeviceID(uint8_t deviceID) const;
     void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt)
     {
         displayRefresh_.requestPriority(std::move(route));
@@ -887,8 +886,6 @@ public:
     // Discovery start, the gate before its first request and its end
     void startLiveMetadataPass(std::function<void(bool liveMetadata)> completion);
     void startMetadataRead(const VerboseSuppressionOutcome& outcome, const UUID& token);
-    void waitForQuietMetadataLanes(const UUID& token);
-    void retireMetadataWireSendsInFlight();
     void finishMetadataFailureDrain(const UUID& drainToken, const UUID& owner);
     // The catalogue state changes only while no catalogue is on screen.
     void setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState state);
@@ -896,14 +893,9 @@ public:
     void invalidatePresetOwnedSoftRowMetadata();
     std::optional<std::string> metadataCatalogSummary() const;
 
-    // The reply quarantine after an algorithm or context change
-    bool metadataReplyLanesAreBusy() const;
-    Seconds metadataReplyQuietInterval() const;
-    void armMetadataReplyQuarantine(bool invalidatedContext);
-    void scheduleMetadataReplyQuarantineCleanup();
-    void waitForPreviousAlgorithmMetadataLane(const UUID& token);
-    void stopMetadataForUnconfirmedRetiredSends(const UUID& token, const UUID& watchdog, Seconds timeout);
-    void releaseOwnerlessMetadataQuarantine(const UUID& cleanupToken);
+    // The reply quarantine after an algorithm or context change (metadata/MetadataReplyQuarantine)
+    MetadataReplyQuarantine& metadataReplyQuarantine() { return quarantine_; }
+    const MetadataReplyQuarantine& metadataReplyQuarantine() const { return quarantine_; }
 
     // Parameter Specification (0x16) pass and its replies
     void scheduleParameterSpecificationPass(const UUID& token, std::vector<PCMParameterKey> keys);

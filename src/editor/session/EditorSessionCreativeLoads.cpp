@@ -24,7 +24,7 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
     if (metadata.metadataToken) {
         exchangeOperationToken(std::nullopt, metadata.metadataToken,
                                [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
-        armMetadataReplyQuarantine(false);
+        quarantine_.arm();
         log("Ended the metadata discovery of the replaced preset before loading " + label);
     }
     const auto restorable = exactRestoreStateForCreative(isCreative);

@@ -36,7 +36,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
 
     // A register request held back for the metadata reply lane has not been answered: what arrives
     // now answers a metadata request, and the lane's quiet wait starts again.
-    if (unkeyedRequestIsHeldBack() && discardQuarantinedMetadataReply(header, "unkeyed Failure"))
+    if (unkeyedRequestIsHeldBack() && quarantine_.discard(header, "unkeyed Failure"))
         return;
 
     if (registerWrites_.failureArrived()) {
@@ -106,7 +106,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
 bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
 {
     auto& m = metadata;
-    if (discardQuarantinedMetadataReply(header, "unkeyed Failure") || extendMetadataFailureDrain(header))
+    if (quarantine_.discard(header, "unkeyed Failure") || extendMetadataFailureDrain(header))
         return true;
     const auto routeUsable = [&] { return m.metadataReadRoute && routeIsStillSelected(*m.metadataReadRoute); };
 

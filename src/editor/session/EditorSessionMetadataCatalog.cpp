@@ -125,6 +125,26 @@ std::optional<std::string> EditorSession::metadataCatalogSummary() const
                        std::max(0, shown - offline));
 }
 
+void EditorSession::refreshParameterCatalogStatus()
+{
+    if (metadata.metadataToken)
+        return;
+    if (const auto summary = metadataCatalogSummary()) {
+        publishMetadataDiscoveryStatus(*summary);
+        return;
+    }
+    if (!metadata.parameterSpecifications.empty()) {
+        publishMetadataDiscoveryStatus("Using confirmed PCM parameter catalog");
+        return;
+    }
+    const auto map = deviceMap();
+    if (map && map->degradationReason()) {
+        publishMetadataDiscoveryStatus(*map->degradationReason());
+        return;
+    }
+    publishMetadataDiscoveryStatus("Using offline parameter catalog");
+}
+
 void EditorSession::applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata)
 {
     auto& m = metadata;
@@ -166,10 +186,10 @@ void EditorSession::resetLiveParameterMetadata()
 {
     auto& m = metadata;
     // Answers to the old context's requests may still arrive: they are discarded, not taken.
-    armMetadataReplyQuarantine(true);
+    quarantine_.arm();
     m.liveParameterMetadataContext.reset();
     m.completedParameterMetadataContext.reset();
-    m.lateSoftRowDisplayContext.reset();
+    softRowDisplays_.forgetLateCatalogue();
     m.parameterDisplayValueCorrelationIsSafe = false;
     m.parameterSpecifications.clear();
     specifications_.forgetResults();
@@ -183,7 +203,7 @@ void EditorSession::invalidatePresetOwnedSoftRowMetadata()
     // A 0x12 or 0x1C request of the old preset may still be answered: that answer is discarded.
     if (softRows_.isRunning() || customNames_.isRunning() || softRows_.lane().isOpen() ||
         customNames_.laneIsOpen() || !softRows_.lateRequests().empty() || !customNames_.lateRequests().empty())
-        armMetadataReplyQuarantine(true);
+        quarantine_.arm();
     forgetPresetOwnedSoftRowMetadata(*this, true);
 }
 

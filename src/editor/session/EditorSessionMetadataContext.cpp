@@ -45,14 +45,6 @@ std::optional<UnsupportedOptionalMetadataContext> EditorSession::unsupportedOpti
                                               transport->selectedSourceID(), transport->selectedDestinationID()};
 }
 
-std::optional<bool> EditorSession::matchesMetadataDeviceID(uint8_t replyDeviceID) const
-{
-    const auto& late = metadata.lateSoftRowDisplayContext;
-    if (!late)
-        return std::nullopt;
-    return metadataContextIsCurrent(*late) && deviceIDsAgree(late->deviceID, replyDeviceID);
-}
-
 bool EditorSession::liveMetadataContextIsCurrent() const
 {
     const auto& context = metadata.liveParameterMetadataContext;

@@ -40,7 +40,7 @@ void EditorSession::refreshParameterMetadata(std::function<void(bool liveMetadat
     }
     if (snapshotRecall_.isRunning() || reading.activeReadToken || library.libraryLoadToken ||
         registerBanks_.isRequesting() || libraryScans_.isReading() ||
-        mainQueue().now() < m.ignoreMetadataResponsesUntil) {
+        quarantine_.ignoresReplies()) {
         log("Suppressed metadata discovery while a reply-heavy PCM read is active");
         if (completion)
             completion(false);
@@ -129,7 +129,7 @@ void EditorSession::startMetadataRead(const VerboseSuppressionOutcome& outcome, 
     if (m.metadataToken != token)
         return;
     if (outcome.route && routeIsStillSelected(*outcome.route)) {
-        waitForQuietMetadataLanes(token);
+        quarantine_.waitBeforeFirstRequest(token);
         return;
     }
     const std::string text =
@@ -143,24 +143,6 @@ void EditorSession::startMetadataRead(const VerboseSuppressionOutcome& outcome, 
         log("Metadata read did not start: " + outcome.error.errorDescription());
 }
 
-void EditorSession::waitForQuietMetadataLanes(const UUID& token)
-{
-    auto& m = metadata;
-    if (m.metadataToken != token)
-        return;
-    if (!displays_.sendsInFlight())
-        armMetadataReplyQuarantine(false);
-    const Seconds now = mainQueue().now();
-    if (!m.metadataContextReplyQuarantineIsArmed && !wireSends_.hasRetired() &&
-        m.metadataContextReplyQuarantineUntil <= now && m.retiredMetadataReplyLaneUntil <= now) {
-        softRowDisplays_.beginPreflight(token);
-        return;
-    }
-    m.metadataContextReplyQuarantineIsArmed = true;
-    m.metadataContextReplyQuarantineOwner = token;
-    waitForPreviousAlgorithmMetadataLane(token);
-}
-
 void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
 {
     auto& m = metadata;
@@ -171,7 +153,7 @@ void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
             mainQueue().async([completion = std::move(completion)] { completion(false); });
     }
     if (token && token != m.metadataToken)
-        retireMetadataWireSendsInFlight();
+        quarantine_.retireSendsInFlight();
     releaseVerboseSuppression(token, m.metadataToken);
     if (token == m.metadataToken)
         return; // the lanes belong to a pass that is still current
@@ -183,11 +165,9 @@ void EditorSession::endMetadataDiscovery(const std::optional<UUID>& token)
     softRowDisplays_.end();
     specifications_.reset();
     m.metadataFailureDrain.reset();
-    m.metadataContextReplyQuarantineOwner.reset();
-    m.metadataContextReplyQuarantineConfirmationWatchdog.reset();
+    quarantine_.discoveryEnded();
     if (m.metadataToken)
         return;
-    scheduleMetadataReplyQuarantineCleanup();
     if (softRowPresentation.catalog.get().empty() &&
         softRowPresentation.catalogState.get().kind == SoftRowCatalogState::Kind::reading)
         setSoftRowCatalogState(SoftRowCatalogState::unavailable(

@@ -241,11 +241,6 @@ void EditorSessionMetadataPassEditor::setCatalogStateWhileEmpty(SoftRowCatalogSt
     session_.setSoftRowCatalogStateWhileEmpty(std::move(state));
 }
 
-void EditorSessionMetadataPassEditor::rememberLateCatalogueContext(PCMProductID product, uint8_t deviceID)
-{
-    session_.metadata.lateSoftRowDisplayContext = session_.metadataContextForReply(product, deviceID);
-}
-
 bool EditorSessionMetadataPassEditor::displaysAreSettled() const
 {
     const auto& displays = session_.parameterDisplays();
@@ -261,6 +256,48 @@ bool EditorSessionMetadataPassEditor::displaySendsOnTheWire() const
 void EditorSessionMetadataPassEditor::forgetDisplayExpectations()
 {
     session_.parameterDisplays().forgetExpectations();
+}
+
+bool EditorSessionMetadataPassEditor::lateRepliesAwaited() const
+{
+    const auto& s = session_;
+    const Seconds now = s.mainQueue().now();
+    return s.softRowDisplayReads().awaitsLateCatalogue() || s.parameterSpecificationReads().awaitsLateReplies() ||
+           !s.metadata.parameterDisplayMemory.expectations().empty() || s.parameterDisplays().hasDrains() ||
+           s.metadata.metadataFailureDrain || s.softRowAssignmentReads().mayStillBeAnswered(now) ||
+           s.customControlNameReads().mayStillBeAnswered(now);
+}
+
+Seconds EditorSessionMetadataPassEditor::softRowRepliesAwaitedUntil() const
+{
+    return session_.softRowAssignmentReads().ignoresRepliesUntil();
+}
+
+bool EditorSessionMetadataPassEditor::displaySendsInFlight() const
+{
+    return session_.parameterDisplays().sendsInFlight();
+}
+
+void EditorSessionMetadataPassEditor::laneIsQuiet(const UUID& token)
+{
+    session_.softRowDisplayReads().beginPreflight(token);
+}
+
+void EditorSessionMetadataPassEditor::forgetLateReplies()
+{
+    auto& s = session_;
+    s.softRowDisplayReads().forgetLateCatalogue();
+    s.parameterSpecificationReads().forgetLateReplies();
+    s.metadata.metadataFailureDrain.reset();
+    s.softRowAssignmentReads().releaseLateReplies();
+    s.customControlNameReads().releaseLateReplies();
+    s.resetParameterDisplayState();
+    s.refreshParameterCatalogStatus();
+}
+
+void EditorSessionMetadataPassEditor::resetDisplays()
+{
+    session_.resetParameterDisplayState();
 }
 
 } // namespace ostrel

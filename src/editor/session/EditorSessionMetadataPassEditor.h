@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
@@ -9,13 +10,14 @@ namespace ostrel {
 
 class EditorSession;
 
-// The discovery, the edited sound, the catalogue and the device link as the metadata passes see
-// them: the root owns one and hands it to every pass. Completions it is handed run only while the
+// The discovery, the edited sound, the catalogue and the device link as the metadata passes and
+// the reply quarantine see them: the root owns one and hands it to every pass. Completions it is handed run only while the
 // session exists.
 class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor,
                                               public SoftRowAssignmentReads::Editor,
                                               public CustomControlNameReads::Editor,
-                                              public ParameterSpecificationReads::Editor {
+                                              public ParameterSpecificationReads::Editor,
+                                              public MetadataReplyQuarantine::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
@@ -38,7 +40,6 @@ public:
     std::vector<PCMParameterKey> allParameterKeys() const override;
     void readSoftRowAssignments(const UUID& token, std::vector<PCMParameterKey> keys) override;
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override;
-    void rememberLateCatalogueContext(PCMProductID product, uint8_t deviceID) override;
     bool displaysAreSettled() const override;
     bool displaySendsOnTheWire() const override;
     void forgetDisplayExpectations() override;
@@ -65,6 +66,13 @@ public:
     void rebuildCatalog() override;
     void routeChanged(const UUID& token) override;
     void specificationsRead(const UUID& token) override;
+
+    bool lateRepliesAwaited() const override;
+    Seconds softRowRepliesAwaitedUntil() const override;
+    bool displaySendsInFlight() const override;
+    void laneIsQuiet(const UUID& token) override;
+    void forgetLateReplies() override;
+    void resetDisplays() override;
 
 private:
     EditorSession& session_;

@@ -15,9 +15,9 @@ bool EditorSession::metadataPassExpectsCurrentAlgorithm() const
 
 void EditorSession::handleParameterSpecificationReply(const PCMParameterSpecification& reply)
 {
-    if (discardQuarantinedMetadataReply(reply.header, "Parameter Specification 0x16"))
+    if (quarantine_.discard(reply.header, "Parameter Specification 0x16"))
         return;
-    if (mainQueue().now() < metadata.ignoreMetadataResponsesUntil) {
+    if (quarantine_.ignoresReplies()) {
         log("Ignored stale parameter specification after context Undo/Redo");
         return;
     }
@@ -29,7 +29,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
     auto& m = metadata;
     const PCMParameterKey key{rawValue(reply.type), reply.offset};
     if (!acceptParameterDisplayReply(reply.header, key) &&
-        discardQuarantinedMetadataReply(reply.header, "Parameter Display 0x17")) {
+        quarantine_.discard(reply.header, "Parameter Display 0x17")) {
         displays_.closeFor(key);
         return;
     }
@@ -73,7 +73,7 @@ bool EditorSession::acceptParameterDisplayReply(const PCMSysExHeader& header, co
     const auto& m = metadata;
     const auto& context = m.liveParameterMetadataContext;
     const auto& current = effect();
-    if (!m.metadataContextReplyQuarantineIsArmed || !context || !metadataContextIsCurrent(*context) || !current ||
+    if (!quarantine_.isArmed() || !context || !metadataContextIsCurrent(*context) || !current ||
         metadataContextForReply(header.product, header.deviceID) != context ||
         !deviceIDsAgree(context->deviceID, header.deviceID) || displays_.isDraining(key))
         return false;
@@ -83,13 +83,13 @@ bool EditorSession::acceptParameterDisplayReply(const PCMSysExHeader& header, co
 
 void EditorSession::handleCustomControlNameRouting(const PCMCustomControlName& reply)
 {
-    if (!discardQuarantinedMetadataReply(reply.header, "Custom Control Name 0x1C"))
+    if (!quarantine_.discard(reply.header, "Custom Control Name 0x1C"))
         customNames_.handleReply(reply);
 }
 
 void EditorSession::handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& reply)
 {
-    if (!discardQuarantinedMetadataReply(reply.header, "Soft Row Assignment 0x12"))
+    if (!quarantine_.discard(reply.header, "Soft Row Assignment 0x12"))
         handleSoftRowAssignmentReply(reply);
 }
 
@@ -98,9 +98,9 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
     auto& m = metadata;
     for (const auto& warning : reply.warnings)
         log("Soft Row Display 0x24 warning: " + warning.message);
-    if (discardQuarantinedMetadataReply(reply.header, "Soft Row Display 0x24"))
+    if (quarantine_.discard(reply.header, "Soft Row Display 0x24"))
         return;
-    if (mainQueue().now() < m.ignoreMetadataResponsesUntil) {
+    if (quarantine_.ignoresReplies()) {
         log("Ignored stale Soft Row reply after context Undo/Redo");
         return;
     }
@@ -119,13 +119,12 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
     } else {
         if (m.metadataExpectedAlgorithmID && *m.metadataExpectedAlgorithmID == current->algorithmID)
             contextToken = softRowDisplays_.requestOwner(reply.header.deviceID);
-        if (!contextToken && matchesMetadataDeviceID(reply.header.deviceID) != true) {
+        if (!contextToken && !softRowDisplays_.takesLateCatalogue(reply.header.deviceID)) {
             log("Ignored delayed current-algorithm Soft Row catalog outside its algorithm/device/route request "
                 "context");
             return;
         }
         const bool late = softRowDisplays_.catalogueArrived(contextToken);
-        m.lateSoftRowDisplayContext.reset();
         if (late) {
             publishMetadataDiscoveryStatus(m.metadataToken
                                                ? "Soft Row catalogue arrived late · continuing PCM metadata discovery"

@@ -56,7 +56,6 @@ struct EditorSessionMetadataState {
     // Contexts the live metadata belongs to, and the discovery pass.
     std::optional<LiveParameterMetadataContext> liveParameterMetadataContext;
     std::optional<LiveParameterMetadataContext> completedParameterMetadataContext;
-    std::optional<LiveParameterMetadataContext> lateSoftRowDisplayContext;
     std::optional<UUID> metadataToken;
     std::optional<VerboseSuppressionRoute> metadataReadRoute;
     std::optional<uint8_t> metadataExpectedAlgorithmID;
@@ -66,17 +65,6 @@ struct EditorSessionMetadataState {
     std::optional<MetadataFailureDrain> metadataFailureDrain;
     // The algorithm the published catalogue was built for.
     std::optional<uint8_t> editorMetadataAlgorithmID;
-
-    // Quarantines: replies to the requests of an earlier algorithm or context are discarded until
-    // their lane has been quiet; sends of an ended pass still on the wire are retired.
-    Seconds ignoreMetadataResponsesUntil = -std::numeric_limits<Seconds>::infinity();
-    bool metadataContextReplyQuarantineIsArmed = false;
-    bool metadataContextReplyQuarantineIncludesInvalidatedContext = false;
-    Seconds metadataContextReplyQuarantineUntil = -std::numeric_limits<Seconds>::infinity();
-    Seconds retiredMetadataReplyLaneUntil = -std::numeric_limits<Seconds>::infinity();
-    std::optional<UUID> metadataContextReplyQuarantineOwner;
-    std::optional<UUID> metadataContextReplyQuarantineConfirmationWatchdog;
-    std::optional<UUID> metadataContextReplyQuarantineCleanupToken;
 
     // Display texts of values.
     bool parameterDisplayValueCorrelationIsSafe = false;

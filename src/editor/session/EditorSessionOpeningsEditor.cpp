@@ -17,7 +17,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     if (sound.offlineSound && s.metadata.metadataToken) {
         EditorSession::exchangeOperationToken(std::nullopt, s.metadata.metadataToken,
                                               [&s](const std::optional<UUID>& old) { s.endMetadataDiscovery(old); });
-        s.armMetadataReplyQuarantine(false);
+        s.metadataReplyQuarantine().arm();
         s.log("Ended the metadata discovery of the device's preset: an offline sound was opened");
     }
     std::optional<EditorHistoryState> before;

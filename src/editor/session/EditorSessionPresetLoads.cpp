@@ -220,7 +220,7 @@ void EditorSession::pauseCompetingRequestsForRead()
                            [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
     // The stopped pass's requests may still be answered: the read's request waits for the quiet.
     if (discovering)
-        armMetadataReplyQuarantine(false);
+        quarantine_.arm();
     softRows_.reset(true);
     customNames_.reset(true);
     displayRefresh_.reset();

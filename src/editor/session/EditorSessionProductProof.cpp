@@ -134,9 +134,9 @@ void EditorSession::canonicalizeLiveMetadataProduct()
     LiveParameterMetadataContext renamed = old;
     renamed.product = PCMProductID::pcm91;
     m.liveParameterMetadataContext = renamed;
-    for (auto* other : {&m.completedParameterMetadataContext, &m.lateSoftRowDisplayContext})
-        if (*other == old)
-            *other = renamed;
+    if (m.completedParameterMetadataContext == old)
+        m.completedParameterMetadataContext = renamed;
+    softRowDisplays_.renameLateContext(old, renamed);
     specifications_.renameLateContext(old, renamed);
     auto& route = m.metadataReadRoute;
     if (route && route->product == PCMProductID::pcm90 && route->deviceID == old.deviceID &&

@@ -88,8 +88,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         std::optional<UUID> owner;
         if (metadataPassExpectsCurrentAlgorithm())
             owner = softRowDisplays_.requestOwner(bytes[3]);
-        const auto& late = m.lateSoftRowDisplayContext;
-        const bool lateMatches = late && metadataContextIsCurrent(*late) && deviceIDsAgree(late->deviceID, bytes[3]);
+        const bool lateMatches = softRowDisplays_.takesLateCatalogue(bytes[3]);
         if (!owner && !lateMatches) {
             log("Ignored malformed Soft Row Display 0x24 outside its metadata request context: " + desc);
             return;

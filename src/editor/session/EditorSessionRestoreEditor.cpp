@@ -70,7 +70,7 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
     s.resetParameterDisplayState();
     m.parameterDisplayPublishScheduled = false;
-    m.ignoreMetadataResponsesUntil = s.mainQueue().now() + 0.55;
+    s.metadataReplyQuarantine().ignoreRepliesUntil(s.mainQueue().now() + 0.55);
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
     s.parameterDisplayPresentation.raiseRevision();
     s.refreshDirtyState();

@@ -103,7 +103,7 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
     s.displayRefresh().stop();
     s.liveEdits().forgetPatchUploads();
-    m.ignoreMetadataResponsesUntil = s.mainQueue().now() + 0.55;
+    s.metadataReplyQuarantine().ignoreRepliesUntil(s.mainQueue().now() + 0.55);
 }
 
 void EditorSessionSnapshotRecallEditor::forgetEditHistory()
@@ -163,7 +163,7 @@ void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()
 
 Seconds EditorSessionSnapshotRecallEditor::metadataQuietAt() const
 {
-    return session_.metadata.ignoreMetadataResponsesUntil;
+    return session_.metadataReplyQuarantine().repliesIgnoredUntil();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionSnapshotRecallEditor::devicePreset() const

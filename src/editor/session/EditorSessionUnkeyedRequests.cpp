@@ -18,14 +18,13 @@ void EditorSession::stopMetadataForUnkeyedRequest()
         registerWrites_.metadataStoppedForRequest();
         exchangeOperationToken(std::nullopt, metadata.metadataToken,
                                [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
-        armMetadataReplyQuarantine(false);
+        quarantine_.arm();
     }
 }
 
 bool EditorSession::metadataReplyLaneIsQuiet() const
 {
-    const auto& m = metadata;
-    if (m.metadataContextReplyQuarantineIsArmed || wireSends_.hasRetired() || wireSends_.inFlight())
+    if (quarantine_.isArmed() || wireSends_.hasRetired() || wireSends_.inFlight())
         return false;
     return !displays_.anyLaneOpen();
 }

@@ -478,12 +478,12 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     s.dispatchMessage(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 
-    m.ignoreMetadataResponsesUntil = h.queue.now() + 1;
+    s.metadataReplyQuarantine().ignoreRepliesUntil(h.queue.now() + 1);
     s.dispatchMessage(specification(1, 5), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
     EXPECT_FALSE(m.parameterSpecifications.count({1, 5}));
 
-    m.ignoreMetadataResponsesUntil = distantPast;
+    s.metadataReplyQuarantine().ignoreRepliesUntil(distantPast);
     s.dispatchMessage(specification(1, 5), 40, {});
     const auto& reads = s.parameterSpecificationReads();
     EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
@@ -551,9 +551,14 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     EXPECT_EQ(s.softRowPresentation.descriptors.get(), (std::map<uint8_t, std::string>{{1, "Room"}, {16, "Decay"}}));
     EXPECT_EQ(s.softRowCatalogState(), SoftRowCatalogState::available());
 
-    // The current algorithm's catalogue arriving after its time-out while the pass still runs.
+    // The current algorithm's catalogue arriving after its request ended while the pass still runs.
+    h.device.dropNextReplies(1 << 30);
     m.metadataToken = s.makeToken();
-    m.lateSoftRowDisplayContext = s.metadataContextForReply(pcm91, 0);
+    m.metadataReadRoute = selectedRoute(s, pcm91, 0);
+    s.softRowDisplayReads().beginPreflight(*m.metadataToken);
+    h.advance(0.05);
+    ASSERT_TRUE(s.softRowDisplayReads().isRequesting());
+    s.softRowDisplayReads().end();
     catalogue(127, {{0, 2, "Width"}});
     EXPECT_EQ(s.metadataStatus(), "Soft Row catalogue arrived late · continuing PCM metadata discovery");
     EXPECT_TRUE(logContains(s, "Accepted a late Soft Row Display 0x24 reply after its response timeout"));

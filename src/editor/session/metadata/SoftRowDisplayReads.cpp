@@ -129,7 +129,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
     }
     DeviceRequestLane::Handlers on;
     on.sending = [this, route](int attempt) {
-        editor_.rememberLateCatalogueContext(route.product, route.deviceID);
+        lateContext_ = editor_.contextForReply(route.product, route.deviceID);
         context_.log(fmt::format("Soft Row Display 0x24 attempt {}/{}", attempt, attempts));
     };
     on.retrying = [this, token, keys](int attempt, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -212,7 +212,20 @@ bool SoftRowDisplayReads::catalogueArrived(const std::optional<UUID>& owner)
     const bool late = !owner || unavailable_.has_value();
     requestToken_.reset();
     unavailable_.reset();
+    lateContext_.reset();
     return late;
+}
+
+bool SoftRowDisplayReads::takesLateCatalogue(uint8_t deviceID) const
+{
+    return lateContext_ && editor_.contextIsCurrent(*lateContext_) && deviceIDsAgree(lateContext_->deviceID, deviceID);
+}
+
+void SoftRowDisplayReads::renameLateContext(const LiveParameterMetadataContext& from,
+                                            const LiveParameterMetadataContext& to)
+{
+    if (lateContext_ == from)
+        lateContext_ = to;
 }
 
 void SoftRowDisplayReads::markUnavailable(const std::string& text)

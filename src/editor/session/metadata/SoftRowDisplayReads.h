@@ -40,8 +40,6 @@ public:
         // The catalogue state, unless a catalogue is already published.
         virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
         virtual void publishStatus(const std::string& text) = 0;
-        // A catalogue answered later still belongs to the context a request goes out in.
-        virtual void rememberLateCatalogueContext(PCMProductID product, uint8_t deviceID) = 0;
         // No display expectation, display send or display quiet lane is left.
         virtual bool displaysAreSettled() const = 0;
         virtual bool displaySendsOnTheWire() const = 0;
@@ -65,6 +63,14 @@ public:
     std::optional<UUID> requestOwner(uint8_t deviceID) const;
     // A valid catalogue arrived (for `owner`, or late): true when it is a late one.
     bool catalogueArrived(const std::optional<UUID>& owner);
+    // A catalogue from `deviceID` that no request awaits is a late answer in the context the last
+    // request went out in, while that context holds.
+    bool takesLateCatalogue(uint8_t deviceID) const;
+    bool awaitsLateCatalogue() const { return lateContext_.has_value(); }
+    // The context changed or the lane is quiet: no late catalogue is taken any more.
+    void forgetLateCatalogue() { lateContext_.reset(); }
+    // The context was renamed to the product the route has proven.
+    void renameLateContext(const LiveParameterMetadataContext& from, const LiveParameterMetadataContext& to);
     // The catalogue is unavailable for `text`; a later valid one is still taken.
     void markUnavailable(const std::string& text);
     // The device answered `owner`'s request without a catalogue: the lane moves on.
@@ -97,6 +103,7 @@ private:
     std::optional<UUID> requestToken_;
     std::optional<UUID> advancedToken_;
     std::optional<std::string> unavailable_;
+    std::optional<LiveParameterMetadataContext> lateContext_; // the context the last request went out in
     std::optional<UUID> preflightOwner_;
     bool preflightIsDraining_ = false;
 };

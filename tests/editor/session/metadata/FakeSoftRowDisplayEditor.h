@@ -21,7 +21,6 @@ public:
     int expectationsForgotten = 0;
     std::vector<SoftRowCatalogState> catalogStates;
     std::vector<std::string> statuses;
-    std::vector<std::pair<PCMProductID, uint8_t>> lateContexts;
     std::optional<std::pair<UUID, std::vector<PCMParameterKey>>> assignmentsRead;
 
     bool refreshesPresetSoftRowsOnly() const override { return softRowsOnly; }
@@ -32,10 +31,6 @@ public:
     }
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
-    void rememberLateCatalogueContext(PCMProductID product, uint8_t deviceID) override
-    {
-        lateContexts.emplace_back(product, deviceID);
-    }
     bool displaysAreSettled() const override { return displaysSettled && !displaySends; }
     bool displaySendsOnTheWire() const override { return displaySends; }
     void forgetDisplayExpectations() override { ++expectationsForgotten; }

@@ -40,11 +40,12 @@ TEST(SoftRowDisplayReads, AnAnsweredCatalogueHandsOverToTheAssignmentPassAfterIt
     f.reads.beginPreflight(f.token);
     f.sentAndConfirmed(1);
     EXPECT_EQ(f.editor.catalogStates, std::vector<SoftRowCatalogState>{SoftRowCatalogState::reading()});
-    EXPECT_EQ(f.editor.lateContexts, (std::vector<std::pair<PCMProductID, uint8_t>>{{PCMProductID::pcm91, 0}}));
+    EXPECT_TRUE(f.reads.awaitsLateCatalogue()) << "the request's context is kept for a late answer";
     EXPECT_EQ(f.reads.requestOwner(1), std::nullopt) << "another Device ID";
     const auto owner = f.reads.requestOwner(0);
     ASSERT_EQ(owner, f.token);
     EXPECT_FALSE(f.reads.catalogueArrived(owner)) << "answered in time";
+    EXPECT_FALSE(f.reads.awaitsLateCatalogue());
     EXPECT_FALSE(f.reads.isRequesting());
     f.reads.advance(*owner);
     f.reads.advance(*owner);
@@ -84,8 +85,15 @@ TEST(SoftRowDisplayReads, AnUnansweredCatalogueIsRetriedThenLeftUnavailableUntil
     EXPECT_TRUE(f.editor.assignmentsRead);
 
     EXPECT_EQ(f.reads.requestOwner(0), std::nullopt);
+    EXPECT_TRUE(f.reads.takesLateCatalogue(0));
+    EXPECT_TRUE(f.reads.takesLateCatalogue(127)) << "sent to every device";
+    EXPECT_FALSE(f.reads.takesLateCatalogue(1)) << "another Device ID";
+    f.editor.contextHolds = false;
+    EXPECT_FALSE(f.reads.takesLateCatalogue(0)) << "the context it was asked in is gone";
+    f.editor.contextHolds = true;
     EXPECT_TRUE(f.reads.catalogueArrived(std::nullopt));
     EXPECT_EQ(f.reads.unavailableStatus(), std::nullopt);
+    EXPECT_FALSE(f.reads.takesLateCatalogue(0)) << "a late catalogue is taken once";
 }
 
 TEST(SoftRowDisplayReads, ARefusedCatalogueMovesOnAtOnceAndAnUnconfirmedSendStopsTheDiscovery)
