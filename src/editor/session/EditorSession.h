@@ -332,6 +332,9 @@ public:
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
     void sourceProductDidChange();
     void rebuildEditorMetadata();
+    // The parameters a transition between the two sounds may write, as the catalogue and the
+    // device's own specifications say.
+    ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
 
     // ---- SysEx arrival, decoding and channel messages (EditorSessionIngress.cpp)
     void handleSysExArrival(const std::vector<uint8_t>& bytes);

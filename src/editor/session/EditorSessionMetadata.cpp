@@ -75,4 +75,9 @@ std::optional<DeviceMapPreset> EditorSession::loadedFactoryPresetForCurrentAlgor
     return preset;
 }
 
+ParameterKeySet EditorSession::transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const
+{
+    return scalarTransitionAllowedKeys(from, to, editorMetadata(), metadata.parameterSpecifications);
+}
+
 } // namespace ostrel

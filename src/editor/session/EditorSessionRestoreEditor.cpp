@@ -165,7 +165,7 @@ namespace {
 
 ParameterKeySet allowedKeys(const EditorSession& session, const PCMEffect& from, const PCMEffect& to)
 {
-    return scalarTransitionAllowedKeys(from, to, session.editorMetadata(), session.metadata.parameterSpecifications);
+    return session.transitionAllowedKeys(from, to);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ template <class Interface>
 ParameterKeySet EditorSessionScalarTransitionEditor<Interface>::allowedKeys(const PCMEffect& from,
                                                                             const PCMEffect& to) const
 {
-    return scalarTransitionAllowedKeys(from, to, session_.editorMetadata(), session_.metadata.parameterSpecifications);
+    return session_.transitionAllowedKeys(from, to);
 }
 
 template <class Interface>
