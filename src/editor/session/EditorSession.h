@@ -65,6 +65,7 @@
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
@@ -187,6 +188,7 @@ private:
     MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { quarantine_.retiredSendConfirmed(); }};
     SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
     MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_};
+    ParameterDisplayTexts displayTexts_{context_, [this] { parameterDisplayPresentation.raiseRevision(); }};
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
@@ -551,7 +553,6 @@ public:
                                        const std::function<void(const std::optional<UUID>&)>& finisher);
     void logOperationFailure(const std::string& label, const std::function<void()>& operation);
     void refreshDirtyState();
-    void scheduleOnce(double delay, bool& flag, std::function<void(EditorSession&)> action);
 
     // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and
     //      Creative random (defined in those concerns' files)
@@ -589,7 +590,6 @@ public:
         soundEdits_.applyEchoedValue(message.type, message.offset, message.value);
     }
     void refreshParameterCatalogStatus();
-    void publishParameterDisplayRevision();
     void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt)
     {
         displayRefresh_.requestPriority(std::move(route));
@@ -877,6 +877,10 @@ public:
     // Parameter Display (0x17) requests per value, and the refresh and batches that ask for them
     // (metadata/ParameterDisplayReads, metadata/DisplayRefresh)
     ParameterDisplayReads& parameterDisplays() { return displays_; }
+    // The display texts of the edited values, what the device said for each value, and whether
+    // the values are the device's own (metadata/ParameterDisplayTexts)
+    ParameterDisplayTexts& parameterDisplayTexts() { return displayTexts_; }
+    const ParameterDisplayTexts& parameterDisplayTexts() const { return displayTexts_; }
     const ParameterDisplayReads& parameterDisplays() const { return displays_; }
     DisplayRefresh& displayRefresh() { return displayRefresh_; }
     const DisplayRefresh& displayRefresh() const { return displayRefresh_; }
@@ -912,7 +916,6 @@ public:
     // The display pass that closes a discovery (EditorSessionMetadataReadsRefresh.cpp)
     void startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys);
     void closeParameterDisplayPass(const UUID& token);
-    void scheduleParameterDisplayPublication();
 
     // The end of the Soft Row stage (metadata/SoftRowAssignmentReads, metadata/CustomControlNameReads)
     void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);

@@ -192,7 +192,7 @@ std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() cons
 void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    session_.metadata.parameterDisplays.erase(PCMParameterKey{1, 0});
+    session_.parameterDisplayTexts().forget(PCMParameterKey{1, 0});
     session_.refreshDirtyState();
 }
 
@@ -253,7 +253,7 @@ void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const
 void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& state)
 {
     auto& s = session_;
-    s.metadata.parameterDisplayValueCorrelationIsSafe = false;
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
     if (state.confirmedRegisterPresetID) {
         for (const auto* preset : {&state.loadedLibraryPreset, &state.currentDevicePreset}) {
@@ -401,7 +401,7 @@ bool EditorSessionCreativeEditor::sendsToDevice() const
 void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    session_.metadata.parameterDisplays.clear();
+    session_.parameterDisplayTexts().forgetShown();
 }
 
 void EditorSessionCreativeEditor::publishDisplayRevision()

@@ -30,7 +30,7 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
     const auto restorable = exactRestoreStateForCreative(isCreative);
     r.pendingDeviceOnlyProgramSelection.reset();
     r.externalProgramSelectionAwaitingReadback = false;
-    metadata.parameterDisplayValueCorrelationIsSafe = false;
+    displayTexts_.setValuesAreTheDevicesOwn(false);
     const auto [generation, needsQuiescence] = allocatePresetLoadGeneration(isCreative);
     if (restorable)
         history_.rememberBeforeLoad({generation, *restorable, "Load " + label + " " + preset.name});

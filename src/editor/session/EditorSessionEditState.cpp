@@ -20,7 +20,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     softRows_.reset(true);
     resetLiveParameterMetadata();
     publishSoftRowDescriptors({});
-    metadata.parameterDisplayValueCorrelationIsSafe = false;
+    displayTexts_.setValuesAreTheDevicesOwn(false);
     clearSoftRowMetadataCaches();
 }
 
@@ -53,7 +53,7 @@ std::vector<uint8_t> EditorSession::comparableSoftRowAssignments(const std::vect
 void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>& old,
                                                  const std::optional<PCMEffect>& now)
 {
-    auto& memory = metadata.parameterDisplayMemory;
+    auto& memory = displayTexts_.memory();
     if (old && now && old->algorithmID == now->algorithmID) {
         std::vector<PCMParameterKey> changed;
         const size_t type1 = std::min(old->type1Parameters.size(), now->type1Parameters.size());
@@ -68,7 +68,7 @@ void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>&
             return;
         for (const auto& key : changed)
             memory.noteValueChange(now->algorithmID, key);
-        metadata.parameterDisplays.clear();
+        displayTexts_.forgetShown();
         return;
     }
     const PCMParameterKey first{uint8_t(PCMParameterType::patchable), 0};
@@ -76,7 +76,7 @@ void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>&
         memory.noteValueChange(old->algorithmID, first);
     if (now)
         memory.noteValueChange(now->algorithmID, first);
-    metadata.parameterDisplays.clear();
+    displayTexts_.forgetShown();
 }
 
 void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)

@@ -218,15 +218,4 @@ void EditorSession::refreshDirtyState()
         setActiveComparisonSnapshotSlot(std::nullopt);
 }
 
-void EditorSession::scheduleOnce(double delay, bool& flag, std::function<void(EditorSession&)> action)
-{
-    if (flag)
-        return;
-    flag = true;
-    mainQueue().asyncAfter(delay, [weak = weak_from_this(), action = std::move(action)] {
-        if (auto self = weak.lock())
-            action(*self);
-    });
-}
-
 } // namespace ostrel

@@ -26,7 +26,7 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
     }
     cancelCreativeProductProbe("the PCM selected another program");
     cancelDeferredCreativeStart("the PCM selected another program");
-    metadata.parameterDisplayValueCorrelationIsSafe = false;
+    displayTexts_.setValuesAreTheDevicesOwn(false);
 
     // The device reports one change as SysEx 0x15 and again as channel MIDI: the SysEx knows the bank.
     const auto& qualified = r.productQualifiedExternalSelection;

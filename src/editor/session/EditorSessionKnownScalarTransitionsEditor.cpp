@@ -35,7 +35,7 @@ void EditorSessionKnownScalarTransitionsEditor::setSound(const PCMEffect& sound)
 void EditorSessionKnownScalarTransitionsEditor::showStart(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    session_.metadata.parameterDisplays.clear();
+    session_.parameterDisplayTexts().forgetShown();
     session_.parameterDisplayPresentation.raiseRevision();
 }
 
@@ -47,7 +47,7 @@ void EditorSessionKnownScalarTransitionsEditor::showFrame(const PCMEffect& sound
 
 void EditorSessionKnownScalarTransitionsEditor::trustDisplays()
 {
-    session_.metadata.parameterDisplayValueCorrelationIsSafe = true;
+    session_.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
 }
 
 void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to,

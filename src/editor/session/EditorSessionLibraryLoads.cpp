@@ -47,7 +47,7 @@ void EditorSession::loadLibraryPreset(const PCMLibraryPreset& preset, std::funct
     if (auto it = l.bankDumpEffects.find(preset.id()); it != l.bankDumpEffects.end()) {
         const PCMEffect dumped = it->second;
         resetEditHistory(false);
-        metadata.parameterDisplayValueCorrelationIsSafe = false;
+        displayTexts_.setValuesAreTheDevicesOwn(false);
         identity.snapshotRecallProvenanceInvalidated = false;
         setEffect(dumped);
         setActiveComparisonSnapshotSlot(std::nullopt);

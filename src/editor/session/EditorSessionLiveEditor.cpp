@@ -53,7 +53,7 @@ void EditorSessionLiveEditor::request(std::vector<uint8_t> message)
 
 void EditorSessionLiveEditor::republishParameterDisplays()
 {
-    session_.scheduleParameterDisplayPublication();
+    session_.parameterDisplayTexts().schedulePublication();
 }
 
 bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
@@ -101,7 +101,7 @@ void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const P
 
 void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
 {
-    session_.metadata.parameterDisplayMemory.advanceValueGeneration(algorithm, key);
+    session_.parameterDisplayTexts().memory().advanceValueGeneration(algorithm, key);
 }
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
@@ -117,9 +117,7 @@ void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)
 
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
 {
-    session_.metadata.parameterDisplayMemory.noteValueChange(algorithm, key);
-    session_.metadata.parameterDisplays.clear();
-    session_.scheduleParameterDisplayPublication();
+    session_.parameterDisplayTexts().valueMoved(algorithm, key);
 }
 
 void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,

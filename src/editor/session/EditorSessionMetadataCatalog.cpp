@@ -150,7 +150,7 @@ void EditorSession::applyParameterCatalogStatus(const std::string& fallback, boo
     auto& m = metadata;
     if (!keepsPresetSoftRowMetadata)
         invalidatePresetOwnedSoftRowMetadata();
-    m.parameterDisplays.clear();
+    displayTexts_.forgetShown();
     std::string status;
     const auto summary = metadataCatalogSummary();
     if (liveMetadataContextIsCurrent()) {
@@ -167,7 +167,7 @@ void EditorSession::applyParameterCatalogStatus(const std::string& fallback, boo
     }
     publishMetadataDiscoveryStatus(status);
     setMetadataProgress(0.0);
-    scheduleParameterDisplayPublication();
+    displayTexts_.schedulePublication();
 }
 
 void EditorSession::sourceProductDidChange()
@@ -175,7 +175,7 @@ void EditorSession::sourceProductDidChange()
     auto& m = metadata;
     if (!m.liveParameterMetadataContext || liveMetadataContextIsCurrent())
         return;
-    m.parameterDisplayValueCorrelationIsSafe = false;
+    displayTexts_.setValuesAreTheDevicesOwn(false);
     const auto old = std::exchange(m.metadataToken, std::nullopt);
     endMetadataDiscovery(old);
     softRows_.reset(true);
@@ -190,7 +190,7 @@ void EditorSession::resetLiveParameterMetadata()
     m.liveParameterMetadataContext.reset();
     m.completedParameterMetadataContext.reset();
     softRowDisplays_.forgetLateCatalogue();
-    m.parameterDisplayValueCorrelationIsSafe = false;
+    displayTexts_.setValuesAreTheDevicesOwn(false);
     m.parameterSpecifications.clear();
     specifications_.forgetResults();
     setSoftRowCatalogState(SoftRowCatalogState::idle());
@@ -209,7 +209,7 @@ void EditorSession::invalidatePresetOwnedSoftRowMetadata()
 
 void EditorSession::resetParameterDisplayState()
 {
-    metadata.parameterDisplays.clear();
+    displayTexts_.forgetShown();
     live_.forgetDisplaySettles();
     // The refresh stops first: a batch's step that a forgotten send completes finds it ended.
     displayRefresh_.reset();

@@ -12,7 +12,7 @@ std::string EditorSession::parameterDisplayText(const PCMParameterKey& key, cons
     if (auto offline = offlineDisplayText(key.type, key.offset, value))
         return *offline;
     const ParameterDisplayKey displayKey{current->algorithmID, key, value.tempoMode, value.lowByte, value.highByte};
-    const auto& labels = metadata.parameterDisplayMemory.labels();
+    const auto& labels = displayTexts_.memory().labels();
     if (const auto label = labels.find(displayKey); label != labels.end())
         return label->second;
     if (!isLiveEditingEnabled())
@@ -36,7 +36,7 @@ std::optional<std::string> EditorSession::deviceDisplayText(PCMParameterType typ
     const PCMParameterKey key{rawValue(type), offset};
     if (auto offline = offlineDisplayText(key.type, key.offset, value))
         return offline;
-    const auto& labels = metadata.parameterDisplayMemory.labels();
+    const auto& labels = displayTexts_.memory().labels();
     const auto label =
         labels.find(ParameterDisplayKey{current->algorithmID, key, value.tempoMode, value.lowByte, value.highByte});
     if (label == labels.end())

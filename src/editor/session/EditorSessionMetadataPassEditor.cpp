@@ -244,7 +244,7 @@ void EditorSessionMetadataPassEditor::setCatalogStateWhileEmpty(SoftRowCatalogSt
 bool EditorSessionMetadataPassEditor::displaysAreSettled() const
 {
     const auto& displays = session_.parameterDisplays();
-    return session_.metadata.parameterDisplayMemory.expectations().empty() && !displays.sendsOnTheWire() &&
+    return session_.parameterDisplayTexts().memory().expectations().empty() && !displays.sendsOnTheWire() &&
            !displays.hasDrains();
 }
 
@@ -263,7 +263,7 @@ bool EditorSessionMetadataPassEditor::lateRepliesAwaited() const
     const auto& s = session_;
     const Seconds now = s.mainQueue().now();
     return s.softRowDisplayReads().awaitsLateCatalogue() || s.parameterSpecificationReads().awaitsLateReplies() ||
-           !s.metadata.parameterDisplayMemory.expectations().empty() || s.parameterDisplays().hasDrains() ||
+           !s.parameterDisplayTexts().memory().expectations().empty() || s.parameterDisplays().hasDrains() ||
            s.metadata.metadataFailureDrain || s.softRowAssignmentReads().mayStillBeAnswered(now) ||
            s.customControlNameReads().mayStillBeAnswered(now);
 }

@@ -58,7 +58,7 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
     if (m.metadataToken != token)
         return;
     const std::string unanswered = "Using offline catalog · PCM did not answer metadata requests";
-    if (m.parameterDisplayValueCorrelationIsSafe) {
+    if (displayTexts_.valuesAreTheDevicesOwn()) {
         // Display texts depend on values: they are asked for only when ours are the PCM's own.
         std::vector<PCMParameterKey> keys;
         for (const auto& [key, specification] : m.parameterSpecifications)
@@ -91,7 +91,7 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
     m.metadataToken.reset();
     endMetadataDiscovery(token);
     setMetadataProgress(1.0);
-    scheduleParameterDisplayPublication();
+    displayTexts_.schedulePublication();
     publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(base));
     log("Loaded 0x16/0x24 metadata without querying value-dependent 0x17 labels for an unsynchronized local effect");
 }

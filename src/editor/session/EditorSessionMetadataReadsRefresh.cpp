@@ -72,21 +72,9 @@ void EditorSession::closeParameterDisplayPass(const UUID& token)
     endMetadataDiscovery(token);
     setMetadataProgress(1.0);
     // The pass does not wait for answers: the last keys' texts, retries and late answers follow.
-    scheduleParameterDisplayPublication();
+    displayTexts_.schedulePublication();
     publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(text));
     log("Loaded exact parameter catalog from VOR 91");
-}
-
-void EditorSession::scheduleParameterDisplayPublication()
-{
-    scheduleOnce(0.075, metadata.parameterDisplayPublishScheduled,
-                 [](EditorSession& session) { session.publishParameterDisplayRevision(); });
-}
-
-void EditorSession::publishParameterDisplayRevision()
-{
-    metadata.parameterDisplayPublishScheduled = false;
-    parameterDisplayPresentation.raiseRevision();
 }
 
 } // namespace ostrel

@@ -41,7 +41,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
     const auto& current = effect();
     if (!current)
         return;
-    const auto accepted = m.parameterDisplayMemory.acceptLabel(reply.display, current->algorithmID, key);
+    const auto accepted = displayTexts_.memory().acceptLabel(reply.display, current->algorithmID, key);
     if (!accepted) {
         if (displays_.isDraining(key))
             displays_.drain(key);
@@ -55,7 +55,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
         PCMParameterValue{displayKey.tempoMode, displayKey.lowByte, displayKey.highByte};
     // A label for a value the parameter no longer holds is remembered, not shown.
     if (accepted->stored && parameterValue(reply.type, reply.offset) == requested)
-        m.parameterDisplays[key] = reply.display;
+        displayTexts_.show(key, reply.display);
     std::string line =
         fmt::format("Parameter Display 0x17 key={}:{} raw={} stored={} text=\"{}\"", key.type, key.offset,
                     requested.absoluteValue(), accepted->stored ? "true" : "false", reply.display);
@@ -63,7 +63,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
         line += " (names another tempo fraction than " + rawParameterValueText(requested) + ")";
     log(line);
     if (accepted->stored)
-        scheduleParameterDisplayPublication();
+        displayTexts_.schedulePublication();
     if (!displays_.retryOnTheWire(displayKey))
         displays_.drain(key);
 }
@@ -77,7 +77,7 @@ bool EditorSession::acceptParameterDisplayReply(const PCMSysExHeader& header, co
         metadataContextForReply(header.product, header.deviceID) != context ||
         !deviceIDsAgree(context->deviceID, header.deviceID) || displays_.isDraining(key))
         return false;
-    const auto expected = m.parameterDisplayMemory.expectsAnyLabel(current->algorithmID, key);
+    const auto expected = displayTexts_.memory().expectsAnyLabel(current->algorithmID, key);
     return expected && displays_.wasConfirmed(*expected);
 }
 

@@ -66,14 +66,7 @@ struct EditorSessionMetadataState {
     // The algorithm the published catalogue was built for.
     std::optional<uint8_t> editorMetadataAlgorithmID;
 
-    // Display texts of values.
-    bool parameterDisplayValueCorrelationIsSafe = false;
-    bool parameterDisplayPublishScheduled = false;
-
-
     std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash> parameterSpecifications;
-    ParameterDisplayMemory parameterDisplayMemory;
-    std::unordered_map<PCMParameterKey, std::string, PCMParameterKeyHash> parameterDisplays;
     std::map<uint8_t, SoftRowMetadataCacheValue> softRowMetadataCache;
     std::map<std::string, SoftRowMetadataCacheValue> mappedSoftRowMetadataCache;
     bool usesFactoryContentFromDeviceMap = true;

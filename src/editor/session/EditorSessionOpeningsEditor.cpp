@@ -32,7 +32,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     }
     if (sound.nativeRecallID)
         s.nativePresetRecall().own(*sound.nativeRecallID);
-    s.metadata.parameterDisplayValueCorrelationIsSafe = false;
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.identity.snapshotRecallProvenanceInvalidated = false;
     s.setEffect(sound.effect);
     if (s.edit.sourceProduct.setIfChanged(sound.product))

@@ -25,7 +25,7 @@ DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()
 
 ParameterDisplayMemory& EditorSessionParameterDisplayEditor::memory() const
 {
-    return session_.metadata.parameterDisplayMemory;
+    return session_.parameterDisplayTexts().memory();
 }
 
 std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterValue(PCMParameterType type,
@@ -45,7 +45,7 @@ std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor:
 {
     const auto& s = session_;
     const auto& context = s.metadata.liveParameterMetadataContext;
-    if (!s.metadata.parameterDisplayValueCorrelationIsSafe || !context || !s.liveMetadataContextIsCurrent() ||
+    if (!s.parameterDisplayTexts().valuesAreTheDevicesOwn() || !context || !s.liveMetadataContextIsCurrent() ||
         !s.transport->selectedDestinationID())
         return std::nullopt;
     return context;
@@ -58,7 +58,7 @@ void EditorSessionParameterDisplayEditor::refreshCatalogStatus()
 
 void EditorSessionParameterDisplayEditor::schedulePublication()
 {
-    session_.scheduleParameterDisplayPublication();
+    session_.parameterDisplayTexts().schedulePublication();
 }
 
 void EditorSessionParameterDisplayEditor::sendsChanged()
@@ -75,7 +75,7 @@ void EditorSessionParameterDisplayEditor::refreshDisplay(const PCMParameterKey& 
 
 bool EditorSessionParameterDisplayEditor::valuesAreTheDevicesOwn() const
 {
-    return session_.metadata.parameterDisplayValueCorrelationIsSafe;
+    return session_.parameterDisplayTexts().valuesAreTheDevicesOwn();
 }
 
 bool EditorSessionParameterDisplayEditor::wireIsBusy() const

@@ -21,7 +21,7 @@ void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    s.metadata.parameterDisplays.clear();
+    s.parameterDisplayTexts().forgetShown();
     s.parameterDisplayPresentation.raiseRevision();
     s.refreshDirtyState();
 }

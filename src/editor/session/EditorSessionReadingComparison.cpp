@@ -42,7 +42,7 @@ void EditorSession::finishCreativeMetadataDiscovery(bool succeeded, const UUID& 
                                               "the PCM did not provide live 0x16 ranges for the selected algorithm");
         return;
     }
-    metadata.parameterDisplayValueCorrelationIsSafe = false;
+    displayTexts_.setValuesAreTheDevicesOwn(false);
     const auto token = metadata.metadataToken;
     metadata.metadataToken.reset();
     endMetadataDiscovery(token);

@@ -340,7 +340,7 @@ void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)
         m.liveParameterMetadataContext = context;
         publishSoftRowDescriptors({});
     }
-    m.parameterDisplayValueCorrelationIsSafe = f.isCurrentBuffer;
+    displayTexts_.setValuesAreTheDevicesOwn(f.isCurrentBuffer);
     rebuildEditorMetadata();
     publishMetadataDiscoveryStatus(m.parameterSpecifications.empty() ? "Using offline parameter catalog"
                                                                      : "Using confirmed PCM parameter catalog");

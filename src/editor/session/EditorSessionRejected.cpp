@@ -123,7 +123,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         const PCMParameterKey key{bytes[5], bytes[6]};
         const auto displayKey =
             context && metadataContextIsCurrent(*context) && deviceIDsAgree(context->deviceID, bytes[3])
-                ? m.parameterDisplayMemory.expectsAnyLabel(effect()->algorithmID, key)
+                ? displayTexts_.memory().expectsAnyLabel(effect()->algorithmID, key)
                 : std::nullopt;
         if (displayKey) {
             const PCMSysExHeader header{productOf(bytes[2]), bytes[3], PCM91SysEx::parameterDisplayMessageID};
@@ -133,7 +133,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             const bool alreadyHandled = displays_.retryTaken(*displayKey);
             displays_.completeSend(*displayKey);
             log(fmt::format("Rejected correlated Parameter Display 0x17 for {}:{}: {}", bytes[5], bytes[6], desc));
-            scheduleParameterDisplayPublication();
+            displayTexts_.schedulePublication();
             if (!alreadyHandled) {
                 publishMetadataDiscoveryStatus(fmt::format("PCM returned invalid Parameter Display 0x17 for Type {}, "
                                                            "offset {} ({}) · retrying once; Display remains read-only "

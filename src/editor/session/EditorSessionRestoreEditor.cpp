@@ -66,13 +66,12 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.
     auto& m = s.metadata;
-    m.parameterDisplayValueCorrelationIsSafe = false;
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
     s.resetParameterDisplayState();
-    m.parameterDisplayPublishScheduled = false;
     s.metadataReplyQuarantine().ignoreRepliesUntil(s.mainQueue().now() + 0.55);
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
-    s.parameterDisplayPresentation.raiseRevision();
+    s.parameterDisplayTexts().publishNow();
     s.refreshDirtyState();
     s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
 }
@@ -94,7 +93,7 @@ void EditorSessionRestoreEditor::refreshDirtyState()
 
 void EditorSessionRestoreEditor::forgetDisplayValues()
 {
-    session_.metadata.parameterDisplays.clear();
+    session_.parameterDisplayTexts().forgetShown();
     session_.parameterDisplayPresentation.raiseRevision();
     session_.refreshDirtyState();
 }

@@ -182,7 +182,7 @@ void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMPr
     s.setEffect(sound);
     if (s.edit.sourceProduct.setIfChanged(product))
         s.sourceProductDidChange();
-    s.metadata.parameterDisplays.clear();
+    s.parameterDisplayTexts().forgetShown();
     s.setIsDirty(false);
 }
 
@@ -190,7 +190,7 @@ void EditorSessionSnapshotRecallEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    s.metadata.parameterDisplays.clear();
+    s.parameterDisplayTexts().forgetShown();
     s.parameterDisplayPresentation.raiseRevision();
     s.setIsDirty(false);
 }
@@ -216,7 +216,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     if (!addressable)
         id.confirmedRegisterSnapshotPreset.reset();
     id.loadedEffectBaseline = sound;
-    s.metadata.parameterDisplayValueCorrelationIsSafe = hardwareConfirmed;
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(hardwareConfirmed);
     if (!keepsSoftRowMetadata)
         s.clearSoftRowMetadataCaches();
     s.publishMetadataDiscoveryStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"

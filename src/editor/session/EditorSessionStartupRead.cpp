@@ -92,7 +92,7 @@ void EditorSession::handleRouteChange()
             softRows_.reset(true);
             resetLiveParameterMetadata();
             publishSoftRowDescriptors({});
-            m.parameterDisplayValueCorrelationIsSafe = false;
+            displayTexts_.setValuesAreTheDevicesOwn(false);
             rebuildEditorMetadata();
             publishMetadataDiscoveryStatus("Connect and read PCM metadata for this MIDI route");
             setMetadataProgress(0);

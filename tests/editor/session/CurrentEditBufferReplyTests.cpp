@@ -300,7 +300,7 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     s.setEffect(effectNamed("Same", 1));
     m.liveParameterMetadataContext = s.metadataContextForReply(pcm91, 0);
     m.parameterSpecifications[{1, 5}] = PCMParameterSpecification{};
-    m.parameterDisplays[{1, 5}] = "5 dB";
+    s.parameterDisplayTexts().show({1, 5}, "5 dB");
     h.device.currentEditBuffer = effectNamed("Same Algo", 1);
     // The request waits for the stopped discovery's replies to fall quiet.
     const auto readUntilAdopted = [&] {
@@ -310,7 +310,7 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     s.armCurrentEditBufferRead(pcm91, 0, false);
     readUntilAdopted();
     EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
-    EXPECT_TRUE(m.parameterDisplays.empty());
+    EXPECT_TRUE(s.parameterDisplayTexts().shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);

@@ -517,17 +517,17 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
 
-    ASSERT_TRUE(m.parameterDisplayMemory.expectLabel({1, {1, 3}, false, 3, 0}));
+    ASSERT_TRUE(s.parameterDisplayTexts().memory().expectLabel({1, {1, 3}, false, 3, 0}));
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:3 raw=3 stored=true text=\"3 dB\"");
-    EXPECT_EQ(m.parameterDisplays.at({1, 3}), "3 dB");
+    EXPECT_EQ(s.parameterDisplayTexts().shown().at({1, 3}), "3 dB");
     EXPECT_TRUE(s.parameterDisplays().isDraining({1, 3}));
 
     // A label for a value the parameter no longer holds is remembered but not shown.
-    ASSERT_TRUE(m.parameterDisplayMemory.expectLabel({1, {1, 4}, false, 9, 0}));
+    ASSERT_TRUE(s.parameterDisplayTexts().memory().expectLabel({1, {1, 4}, false, 9, 0}));
     display(4, "9 ms");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:4 raw=9 stored=true text=\"9 ms\"");
-    EXPECT_FALSE(m.parameterDisplays.count({1, 4}));
+    EXPECT_FALSE(s.parameterDisplayTexts().shown().count({1, 4}));
 }
 
 TEST(MetadataReplies, SoftRowCataloguesAndAssignments)

@@ -307,14 +307,14 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
 
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
-    session->metadata.parameterDisplays[{1, 7}] = "1.2 s";
+    session->parameterDisplayTexts().show({1, 7}, "1.2 s");
     session->liveEdits().beginGesture({1, 7});
     session->setEffect(effect);
-    EXPECT_EQ(session->metadata.parameterDisplays.size(), 1u); // nothing changed: texts kept
+    EXPECT_EQ(session->parameterDisplayTexts().shown().size(), 1u); // nothing changed: texts kept
     EXPECT_TRUE(session->liveEdits().state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
-    EXPECT_TRUE(session->metadata.parameterDisplays.empty());
+    EXPECT_TRUE(session->parameterDisplayTexts().shown().empty());
 
     EXPECT_EQ(EditorSession::comparableSoftRowAssignments({255, 3, 127, 255, 1, 2, 3, 4, 5, 6, 7, 8}),
               (std::vector<uint8_t>{127, 3, 127, 127, 1, 2, 3, 4, 5, 6}));

@@ -21,7 +21,7 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     auto s = h.injected();
     const UUID pass = s->makeToken();
     s->metadata.metadataToken = pass;
-    s->metadata.parameterDisplayValueCorrelationIsSafe = true;
+    s->parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
     s->creativeActions().startProbe(probe);
@@ -43,7 +43,7 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     EXPECT_EQ(s->deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
     EXPECT_FALSE(s->metadata.metadataToken);
-    EXPECT_FALSE(s->metadata.parameterDisplayValueCorrelationIsSafe);
+    EXPECT_FALSE(s->parameterDisplayTexts().valuesAreTheDevicesOwn());
     EXPECT_FALSE(s->creativeActions().probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);

@@ -389,7 +389,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     s.setEffect(effectNamed("Display", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
     s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
-    s.metadata.parameterDisplayValueCorrelationIsSafe = true; // the retry is sent only for the device's own values
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
     for (const auto& key : {five, six}) {
         s.setEffect([&] {
@@ -397,7 +397,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
             e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, 5, 0};
             return e;
         }());
-        ASSERT_TRUE(s.metadata.parameterDisplayMemory.expectLabel({1, key, false, 5, 0}));
+        ASSERT_TRUE(s.parameterDisplayTexts().memory().expectLabel({1, key, false, 5, 0}));
     }
     const auto revision = s.parameterDisplayPresentation.revision.get();
 

@@ -137,7 +137,7 @@ TEST(ControlValues, AMovedControlRefreshesTheParametersItsPatchesDrive)
     s.setEffect(e);
     s.displayRefresh().stop();
     const auto generations = [&](int offset) {
-        const auto& all = s.metadata.parameterDisplayMemory.valueGenerations();
+        const auto& all = s.parameterDisplayTexts().memory().valueGenerations();
         const auto it = all.find({e.algorithmID, PCMParameterKey{1, offset}});
         return it == all.end() ? 0 : it->second;
     };

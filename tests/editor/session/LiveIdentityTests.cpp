@@ -106,7 +106,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
         return count;
     };
     // The values are the device's own, on this route.
-    s.metadata.parameterDisplayValueCorrelationIsSafe = true;
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
     // Nothing known, offline: the dash, and the device is not asked.
     s.offline().restore(true);
@@ -120,7 +120,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     h.queue.runUntilIdle();
     EXPECT_EQ(displayRequests(), 1u);
     // A label the device gave for this value is shown.
-    auto& memory = s.metadata.parameterDisplayMemory;
+    auto& memory = s.parameterDisplayTexts().memory();
     ASSERT_TRUE(memory.acceptLabel("-12 dB", s.effect()->algorithmID, key));
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "-12 dB");
     EXPECT_EQ(s.deviceDisplayText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
@@ -134,7 +134,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     LiveHarness h;
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
-    s.metadata.parameterDisplayValueCorrelationIsSafe = true;
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
     s.reading.activeReadToken = s.makeToken(); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation.revision.get(); };

@@ -182,12 +182,12 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     EXPECT_TRUE(s.liveEdits().state().expertParameterGestures.empty());
 
     s.metadata.metadataToken = s.makeToken();
-    s.metadata.parameterDisplayValueCorrelationIsSafe = true;
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
     EXPECT_TRUE(s.metadata.metadataToken);
     s.setEffect(effectNamed("Other", 3));
     EXPECT_FALSE(s.metadata.metadataToken);
-    EXPECT_FALSE(s.metadata.parameterDisplayValueCorrelationIsSafe);
+    EXPECT_FALSE(s.parameterDisplayTexts().valuesAreTheDevicesOwn());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ struct DisplayHarness : DiscoveryHarness {
     DisplayHarness()
     {
         s().metadata.metadataToken.reset();
-        s().metadata.parameterDisplayValueCorrelationIsSafe = true;
+        s().parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     }
     void setValue(const PCMParameterKey& key, uint8_t low)
     {
@@ -44,7 +44,7 @@ TEST(ParameterDisplayRequest, AnAnswerAfterTheRetryWasReportedIsStillShown)
     h.advance(5);
     EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5"));
     h.reply(five, "20 ms");
-    EXPECT_EQ(s.metadata.parameterDisplays.at(five), "20 ms");
+    EXPECT_EQ(s.parameterDisplayTexts().shown().at(five), "20 ms");
 }
 
 TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
@@ -61,12 +61,12 @@ TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
 
     // The old value's answer arrives during the drain: kept for that value, never shown for the new one.
     h.reply(five, "20 ms");
-    EXPECT_FALSE(s.metadata.parameterDisplays.count(five));
+    EXPECT_FALSE(s.parameterDisplayTexts().shown().count(five));
     h.advance(0.34);
     EXPECT_EQ(h.requestCount(displayID), 1u);
     h.advance(0.02);
     ASSERT_EQ(h.requestCount(displayID), 2u);
-    EXPECT_TRUE(s.metadata.parameterDisplayMemory.hasExpectation({1, five, false, 30, 0}));
+    EXPECT_TRUE(s.parameterDisplayTexts().memory().hasExpectation({1, five, false, 30, 0}));
 }
 
 TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSettle)
@@ -95,7 +95,7 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
     EXPECT_EQ(h.requestCount(displayID), 0u);
     h.advance(0.02);
     EXPECT_EQ(h.requestCount(displayID), 1u);
-    EXPECT_TRUE(s.metadata.parameterDisplayMemory.hasExpectation({1, five, false, 19, 0}));
+    EXPECT_TRUE(s.parameterDisplayTexts().memory().hasExpectation({1, five, false, 19, 0}));
     h.advance(2);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({5, 5})); // the request and its one retry
 }
@@ -105,7 +105,7 @@ struct DisplayPassHarness : DiscoveryHarness {
     explicit DisplayPassHarness(int keys)
     {
         auto& m = s().metadata;
-        m.parameterDisplayValueCorrelationIsSafe = true;
+        s().parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
         for (int offset = 0; offset < keys; ++offset)
             m.parameterSpecifications[{1, offset}] = specification(header(0x16), 1, uint8_t(offset));
         m.parameterSpecifications[{1, 60}] =
@@ -114,7 +114,7 @@ struct DisplayPassHarness : DiscoveryHarness {
     // The device already named every current value of these parameters.
     void knowLabels(int keys)
     {
-        auto& memory = s().metadata.parameterDisplayMemory;
+        auto& memory = s().parameterDisplayTexts().memory();
         for (int offset = 0; offset < keys; ++offset) {
             const auto value = *s().parameterValue(patchable, offset);
             const PCMParameterKey key{1, offset};
@@ -194,7 +194,7 @@ TEST(ParameterDisplayPass, UnsynchronizedValuesEndTheDiscoveryWithRangesOnly)
 {
     DisplayPassHarness h(3);
     auto& s = h.s();
-    s.metadata.parameterDisplayValueCorrelationIsSafe = false;
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.finishParameterSpecificationPass(h.token);
     EXPECT_FALSE(s.metadata.metadataToken);
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
