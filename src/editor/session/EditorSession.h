@@ -33,6 +33,7 @@
 #include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionPacedScalarSendEditor.h"
 #include "editor/session/EditorSessionRandomParameterFadeEditor.h"
+#include "editor/session/EditorSessionReadingEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRouteProofState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
@@ -197,6 +198,8 @@ private:
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
     RegisterWrites registerWrites_{context_, libraryEditor_};
     RegisterStore registerStore_{context_, libraryEditor_, registerWrites_, *this};
+    EditorSessionReadingEditor readingEditor_{*this};
+    CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
 
 public:
     EditorSessionTimings timings;
@@ -216,7 +219,7 @@ public:
                                          undoRedo_};
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata;
-    EditorSessionReadingState reading;
+    EditorSessionReadingState reading{reads_};
     EditorSessionLogState logging;
     EditorSessionPersistenceState persistence;
     std::unique_ptr<AnyPCM91Transport> transport;
@@ -352,37 +355,18 @@ public:
     // A SysEx message is on the wire, buffered, or waiting to be decoded.
     bool inboundLaneIsBusy() const;
 
-    // ---- The Current Edit Buffer read lane (EditorSessionReading.cpp)
-    DeviceRequestLane currentEditBufferReadLane{mainQueue(), deviceRequestSend()};
-    UUID armCurrentEditBufferRead(std::optional<PCMProductID> product, std::optional<uint8_t> deviceID,
-                                  bool retriesQualifiedFollowOnce);
-    std::vector<CurrentBufferReadAttempt> currentBufferReadAttempts(std::optional<PCMProductID> product,
-                                                                    std::optional<uint8_t> deviceID,
-                                                                    bool retriesQualifiedFollowOnce) const;
-    void sendReadAttempt(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t index);
-    // Every writer of the read token goes through here, so the lane's per-read state follows it.
-    void setActiveReadToken(std::optional<UUID> token);
-    void resetActiveRead(const std::optional<UUID>& previousToken);
+    // ---- The Current Edit Buffer reads (reading/CurrentEditBufferReads) and the supersession of
+    // preset loads and reads (EditorSessionReading.cpp)
+    CurrentEditBufferReads& currentEditBufferReads() { return reads_; }
+    const CurrentEditBufferReads& currentEditBufferReads() const { return reads_; }
     void supersedePresetOperations(SupersedePresetOperationsOptions options);
     // Starts a new preset-load generation and ends the read and the Library load in flight.
     void endPresetLoadsAndReads();
-    void startCurrentEditBufferRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
-                                       const VerboseSuppressionRoute& requested, const std::vector<uint8_t>& message,
-                                       size_t index, const std::vector<CurrentBufferReadAttempt>& attempts,
-                                       bool waitsForQuietMetadata = true);
-    void readStartFailed(const UUID& token, const std::string& logReason, const std::string& userMessage,
-                         const std::string& errorDescription);
-    void continueReadAttempts(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t next,
-                              int waitRounds);
-    void readTimedOut(const UUID& token);
     // No Library preset waits for a buffer any more; its completion is dropped uncalled.
     void dropPendingLibraryLoad();
     // The Library preset load ends: its token retired too.
     void closeLibraryPresetLoadLane();
-    // Ends the read and the Library load it stood for after a failure the user is told about.
-    void endFailedRead(std::optional<uint64_t> generation, bool clearsTokenFirst);
-    // The drain interval: how long a cancelled read's late replies are quarantined.
-    double readDrainInterval() const;
+    // Unsolicited Single Effect Dumps are ignored for a drain interval from now.
     void extendUnsolicitedSingleEffectWindow();
 
     // ---- Verbose display mode around reads (EditorSessionVerboseMode.cpp)

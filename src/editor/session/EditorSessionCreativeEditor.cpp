@@ -70,7 +70,7 @@ std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionI
 {
     auto& s = session_;
     if (!s.reading.activeReadToken && !s.reading.pendingPresetReadQuiescence && s.inputLaneAllowsImmediateRead())
-        return s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        return s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     PendingPresetReadQuiescence request;
     request.owner = PresetReadQuiescenceOwner::startupCreativeRead;
     request.ownerID = questionID;
@@ -94,7 +94,7 @@ void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const st
         }
     }
     if (readMatches) {
-        s.setActiveReadToken(std::nullopt);
+        s.currentEditBufferReads().setToken(std::nullopt);
         s.setIsReadingCurrentBuffer(false);
     }
 }
@@ -312,7 +312,7 @@ bool EditorSessionCreativeEditor::inputAllowsReadNow() const
 
 UUID EditorSessionCreativeEditor::readNow()
 {
-    return session_.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    return session_.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
 }
 
 void EditorSessionCreativeEditor::readOnceQuiet(const UUID& actionID)
@@ -329,7 +329,7 @@ void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
     auto& r = s.reading;
     // The read may still answer: the next read waits for a quiet lane.
     if (r.activeReadToken && token == r.activeReadToken && !r.startupReadOperationID) {
-        s.setActiveReadToken(std::nullopt);
+        s.currentEditBufferReads().setToken(std::nullopt);
         s.setIsReadingCurrentBuffer(false);
         r.retiredStartupReadRequiresQuiescence = true;
     }
@@ -386,7 +386,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
     }
     if (!r.activeReadToken && !s.isReadingCurrentBuffer())
         return;
-    s.setActiveReadToken(std::nullopt);
+    s.currentEditBufferReads().setToken(std::nullopt);
     s.setIsReadingCurrentBuffer(false);
     quietUntil(now + (cancelledAutomaticRead ? automaticWait : 0.0) + readWait);
     s.log("Cancelled an unlocated Current Edit Buffer read before Random Parameters");

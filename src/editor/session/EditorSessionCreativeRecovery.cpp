@@ -15,7 +15,7 @@ bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std:
     const auto generation = r.activePresetReadGeneration;
     if (!creativeWaits && !randomWaits && !startup)
         return false;
-    setActiveReadToken(std::nullopt);
+    reads_.setToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
     r.retiredStartupReadRequiresQuiescence = true;
     extendUnsolicitedSingleEffectWindow();

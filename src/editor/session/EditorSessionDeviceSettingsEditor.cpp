@@ -17,7 +17,7 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
     s.softRowAssignmentReads().reset(true);
     s.resetLiveParameterMetadata();
     s.publishSoftRowDescriptors({});
-    s.displayTexts_.setValuesAreTheDevicesOwn(false);
+    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.rebuildEditorMetadata();
 }
 

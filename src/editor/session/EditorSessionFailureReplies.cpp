@@ -72,7 +72,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
             return;
         if (creative_.recoverAfterReadFailure(token, r.activePresetReadGeneration, "PCM returned Failure"))
             return;
-        endFailedRead(r.activePresetReadGeneration, false);
+        reads_.endFailed(r.activePresetReadGeneration, false);
         setReadStatus("VOR 91 returned Failure for the Current Edit Buffer request.");
         setErrorText("VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm availability.");
         closingLine();

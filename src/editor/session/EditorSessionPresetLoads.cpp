@@ -161,7 +161,7 @@ void EditorSession::readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::
     setReadStatus("Reading the loaded " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
                   " Current Edit Buffer…");
     r.activePresetReadGeneration = generation;
-    const UUID token = armCurrentEditBufferRead(product, deviceIDOverride, retriesQualifiedFollowOnce);
+    const UUID token = reads_.arm(product, deviceIDOverride, retriesQualifiedFollowOnce);
     if (generation)
         creative_.expectRead(generation, token);
 }
@@ -188,9 +188,7 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
     library.isLoadingLibraryPreset = true;
     r.activePresetReadGeneration = generation;
     const UUID token = makeToken();
-    setActiveReadToken(token);
-    r.activeReadRetriesQualifiedFollowOnce = false;
-    r.activeReadRequestEnqueuedCount = 0;
+    reads_.setToken(token); // a new read: no retry, nothing enqueued
     creative_.expectRead(generation, token);
     log(PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name +
         " is a factory preset; its Current Edit Buffer comes from the device map");

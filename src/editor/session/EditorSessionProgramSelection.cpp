@@ -97,7 +97,7 @@ void EditorSession::readPCM()
         request.preset = chosen;
         beginPresetReadQuiescence(std::move(request));
     } else if (startsAtOnce) {
-        armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        reads_.arm(std::nullopt, std::nullopt, false);
     } else {
         PendingPresetReadQuiescence request;
         request.owner = PresetReadQuiescenceOwner::manualRead;

@@ -25,7 +25,7 @@ std::string EditorSession::quiescenceLabel(const PendingPresetReadQuiescence& re
 
 void EditorSession::cancelActiveReadForQuiescence()
 {
-    setActiveReadToken(std::nullopt);
+    reads_.setToken(std::nullopt);
     reading.activePresetReadGeneration.reset();
     setIsReadingCurrentBuffer(false);
 }
@@ -34,7 +34,7 @@ void EditorSession::beginPresetReadQuiescence(PendingPresetReadQuiescence record
 {
     auto& r = reading;
     const Seconds now = mainQueue().now();
-    const double drain = readDrainInterval();
+    const double drain = reads_.drainInterval();
     record.token = makeToken();
     record.phase = Phase::draining;
     // The lane must stay quiet at least as long as unsolicited dumps are still being ignored.
@@ -98,7 +98,7 @@ void EditorSession::advancePresetReadQuiescence(const UUID& token)
         return;
     }
     const auto restartQuietPeriod = [&] {
-        record->quietUntil = now + readDrainInterval();
+        record->quietUntil = now + reads_.drainInterval();
         schedulePresetReadQuiescenceCheck(token);
     };
     if (inboundLaneIsBusy() || fades_.mayBeSending(ScalarFades::Sender::snapshotMorph)) {
@@ -284,7 +284,7 @@ void EditorSession::readAfterQuiescence(const UUID& token)
         return;
     }
     dropPendingLibraryLoad();
-    const UUID readToken = armCurrentEditBufferRead(product, deviceIDOverride, qualifiedFollow);
+    const UUID readToken = reads_.arm(product, deviceIDOverride, qualifiedFollow);
     switch (record.owner) {
     case Owner::startupRead: r.startupReadActiveToken = readToken; break;
     case Owner::startupCreativeRead: creative_.expectStartupRead(readToken); break;
@@ -310,7 +310,7 @@ bool EditorSession::extendPresetReadQuiescence(const std::string& replyLabel)
         return true;
     }
     record->phase = Phase::draining;
-    record->quietUntil = std::max(record->quietUntil, now + readDrainInterval());
+    record->quietUntil = std::max(record->quietUntil, now + reads_.drainInterval());
     const UUID token = record->token;
     const std::string label = quiescenceLabel(*record);
     cancelActiveReadForQuiescence();
@@ -334,7 +334,7 @@ void EditorSession::presetReadQuiescenceExpired(const UUID& token)
         r.quarantinesExpiredPresetReadIngress = true;
         extendUnsolicitedSingleEffectWindow();
     }
-    const double wait = std::max(timings.presetReadQuiescenceMaximumWait, readDrainInterval());
+    const double wait = std::max(timings.presetReadQuiescenceMaximumWait, reads_.drainInterval());
     const std::string reason = fmt::format("the inbound MIDI lane did not become complete and quiet within {:.2f} s; "
                                            "no new Current Edit Buffer request was sent",
                                            wait);

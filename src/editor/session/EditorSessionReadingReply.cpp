@@ -97,13 +97,15 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     f.activeReadReply = f.isCurrentBuffer && r.activeReadToken;
     if (f.activeReadReply) {
-        if (!fromDeviceMap)
+        if (!fromDeviceMap) {
+            const IngressCounts& start = reads_.ingressAtStart();
             log(fmt::format("Accepted Current Edit Buffer ingress · packets={}, MIDI-bytes={}, complete-SysEx={}, "
                             "decoded-message={}; {}",
-                            transport->exactTotalPacketsReceived() - r.readStartPacketCount,
-                            transport->exactTotalRawBytesReceived() - r.readStartRawByteCount,
-                            transport->exactTotalSysExMessagesReceived() - r.readStartMessageCount, byteCount,
+                            transport->exactTotalPacketsReceived() - start.packets,
+                            transport->exactTotalRawBytesReceived() - start.bytes,
+                            transport->exactTotalSysExMessagesReceived() - start.messages, byteCount,
                             transport->inputFramingDiagnostics()));
+        }
         f.externalReadBack = r.externalProgramSelectionAwaitingReadback;
         if (const auto& ambiguous = r.pendingAmbiguousProgramSelection) {
             if (const auto bank = resolvedLogicalBank(dump.header.product, ambiguous->wireBank)) {
@@ -156,7 +158,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     // The read lane closes: its late duplicate is kept out when the Follow retry asked twice.
     const bool qualifiedFollowRetry = r.activeReadRetriesQualifiedFollowOnce && r.activeReadRequestEnqueuedCount > 1;
-    setActiveReadToken(std::nullopt);
+    reads_.setToken(std::nullopt);
     if (f.startupReadReply) {
         r.startupReadActiveToken.reset();
         r.startupReadOperationID.reset();

@@ -4,6 +4,8 @@
 #include "editor/session/PCMStateRecovery.h"
 #include "editor/session/SessionPhases.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/VerboseSuppression.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/Published.h"
@@ -79,14 +81,6 @@ struct KeptEdit {
     friend bool operator==(const KeptEdit&, const KeptEdit&) = default;
 };
 
-// One request format a Current Edit Buffer read tries.
-struct CurrentBufferReadAttempt {
-    PCMProductID product = PCMProductID::pcm91;
-    uint8_t deviceID = 0;
-    std::string label;
-    friend bool operator==(const CurrentBufferReadAttempt&, const CurrentBufferReadAttempt&) = default;
-};
-
 // The request state at the moment a SysEx message arrived; the message is judged by it, not by
 // the state when its decoding finished.
 struct ReceivedSysExCorrelation {
@@ -102,13 +96,6 @@ struct ReceivedSysExCorrelation {
     friend bool operator==(const ReceivedSysExCorrelation&, const ReceivedSysExCorrelation&) = default;
 };
 
-// How verbose-mode preparation ended: the confirmed route, or the error.
-struct VerboseSuppressionOutcome {
-    std::optional<VerboseSuppressionRoute> route;
-    MIDISendResult error; // meaningful only without a route
-};
-using VerboseSuppressionCompletion = std::function<void(const VerboseSuppressionOutcome&)>;
-
 // One queued verbose-mode command: mode 0 for an owner, or mode 1 owed to a route.
 struct VerboseModeWireCommand {
     enum class Kind { suppress, restore };
@@ -120,6 +107,13 @@ struct VerboseModeWireCommand {
 
 // Reading the device's Current Edit Buffer and everything that arrives from the device.
 struct EditorSessionReadingState {
+    explicit EditorSessionReadingState(const CurrentEditBufferReads& reads)
+        : activeReadToken(reads.token()), activeReadRequestSentToken(reads.sentToken()),
+          activeReadRequestRoutes(reads.routes()), activeReadRequestEnqueuedCount(reads.enqueuedCount()),
+          activeReadRetriesQualifiedFollowOnce(reads.retriesQualifiedFollowOnce())
+    {
+    }
+
     // Ingress
     std::unique_ptr<SerialQueue> sysexDecodeQueue;
     int64_t pendingSysExDecodeCount = 0;
@@ -130,19 +124,12 @@ struct EditorSessionReadingState {
 
     // Register writes, bank requests, reads and loads whose request waits for quiet metadata replies
     std::set<UUID> requestsHeldForMetadata;
-    // The read lane
-    std::optional<UUID> activeReadToken;
-    std::optional<UUID> activeReadRequestSentToken;
-    std::vector<VerboseSuppressionRoute> activeReadRequestRoutes; // a set, in the order requests went out
-    int activeReadRequestEnqueuedCount = 0;
-    int activeReadRequestConfirmedCount = 0;
-    int activeReadRequestFailedCount = 0;
-    bool activeReadRetriesQualifiedFollowOnce = false;
-    bool readIngressBaselineWasCaptured = false;
-    std::optional<uint64_t> activeReadRouteVerificationGeneration;
-    int64_t readStartRawByteCount = 0;
-    int64_t readStartPacketCount = 0;
-    int64_t readStartMessageCount = 0;
+    // The read lane, as views of the Current Edit Buffer reads (reading/CurrentEditBufferReads)
+    const std::optional<UUID>& activeReadToken;
+    const std::optional<UUID>& activeReadRequestSentToken;
+    const std::vector<VerboseSuppressionRoute>& activeReadRequestRoutes; // a set, in the order requests went out
+    const int& activeReadRequestEnqueuedCount;
+    const bool& activeReadRetriesQualifiedFollowOnce;
     std::optional<PCMEffect> editorEffectBeforeManualRead;
 
     // Verbose display mode

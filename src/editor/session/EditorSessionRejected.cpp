@@ -182,7 +182,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         log("Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: " + desc);
         return;
     }
-    endFailedRead(r.activePresetReadGeneration, false);
+    reads_.endFailed(r.activePresetReadGeneration, false);
     r.activePresetReadGeneration.reset();
     setReadStatus("A complete SysEx arrived, but the PCM parser rejected it.");
     setErrorText(desc);

@@ -143,7 +143,7 @@ void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& sta
 {
     auto& s = session_;
     s.metadata.parameterSpecifications.clear();
-    s.displayTexts_.forgetShown();
+    s.parameterDisplayTexts().forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);
     s.setMetadataProgress(0);

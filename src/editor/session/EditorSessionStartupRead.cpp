@@ -134,7 +134,7 @@ bool EditorSession::retireStartupRead(const std::string& reason, bool keepsAutom
     if (quiescenceOwned)
         r.pendingPresetReadQuiescence.reset();
     if (ownsLane) {
-        setActiveReadToken(std::nullopt);
+        reads_.setToken(std::nullopt);
         setIsReadingCurrentBuffer(false);
     }
     // Replies of a read that went out may still come: the next read waits for a quiet lane.
@@ -214,7 +214,7 @@ void EditorSession::beginStartupRead(const UUID& operationID)
         beginPresetReadQuiescence(std::move(request));
         return;
     }
-    const UUID token = armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    const UUID token = reads_.arm(std::nullopt, std::nullopt, false);
     r.startupReadActiveToken = token;
     if (const auto& waiting = creative_.startupRandomParameters(); waiting && !waiting->expectedReadToken)
         creative_.expectRandomParametersRead(token);

@@ -45,7 +45,7 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         SCOPED_TRACE("a read is running");
         CreativeHarness h;
         auto& s = h.s();
-        s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         s.beginLibraryPresetLoad(factorySlot(1, 0), false, {});
         ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
         EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::generatedLoad);

@@ -219,7 +219,7 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
 
     bool automaticReadRan = false;
     s.reading.pendingAutomaticRead = h.queue.asyncAfter(0.75, [&] { automaticReadRan = true; });
-    s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
     EXPECT_TRUE(s.prepareForRandomParameters());
     EXPECT_FALSE(s.reading.activeReadToken);

@@ -79,7 +79,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         r.inFlightPresetLoadGeneration = 12;
         r.committedProgramRecallGeneration = 12;
         r.activePresetReadGeneration = 12;
-        a.s.setActiveReadToken(a.s.makeToken());
+        a.s.currentEditBufferReads().setToken(a.s.makeToken());
         a.s.creativeActions().bindTransaction(a.id, factorySlot(1, 3), 1, 12);
         a.s.creativeActions().expectRead(12, r.activeReadToken);
         return *r.activeReadToken;
@@ -175,7 +175,7 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        const UUID token = s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         EXPECT_FALSE(s.failStartupDeferredActions(token, "no reply")) << "nobody waits for it";
         const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
         s.creativeActions().askAtStartup(
@@ -190,7 +190,7 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        const UUID token = s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         s.creativeActions().parkRandomParameters(
             PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token});
         EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));

@@ -51,7 +51,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     creative.expectRead(load.generation, load.token);
     s.library.isLoadingLibraryPreset = true;
     s.library.pendingLibraryPreset = pending;
-    s.setActiveReadToken(load.token);
+    s.currentEditBufferReads().setToken(load.token);
     s.reading.activePresetReadGeneration = load.generation;
     s.reading.inFlightPresetLoadGeneration = load.generation;
     s.reading.committedProgramRecallGeneration = load.generation;
@@ -151,7 +151,7 @@ TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
     ReadingHarness h;
     auto& s = h.s();
     h.device.dropNextReplies(1);
-    s.armCurrentEditBufferRead(pcm91, 0, true);
+    s.currentEditBufferReads().arm(pcm91, 0, true);
     h.advance(2);
     ASSERT_TRUE(s.effect());
     EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
@@ -307,14 +307,14 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
         for (int step = 0; step < 300 && s.isReadingCurrentBuffer(); ++step)
             h.advance(0.01);
     };
-    s.armCurrentEditBufferRead(pcm91, 0, false);
+    s.currentEditBufferReads().arm(pcm91, 0, false);
     readUntilAdopted();
     EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
     EXPECT_TRUE(s.parameterDisplayTexts().shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);
-    s.armCurrentEditBufferRead(pcm91, 0, false);
+    s.currentEditBufferReads().arm(pcm91, 0, false);
     readUntilAdopted();
     EXPECT_TRUE(m.parameterSpecifications.empty());
     EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");

@@ -27,7 +27,7 @@ UUID silentRead(ReadingHarness& h, std::optional<PCMProductID> product = std::nu
                 std::optional<uint8_t> deviceID = std::nullopt)
 {
     h.device.dropNextReplies(10);
-    const UUID token = h.s().armCurrentEditBufferRead(product, deviceID, false);
+    const UUID token = h.s().currentEditBufferReads().arm(product, deviceID, false);
     // The discovery after the harness's own read has stopped for this one, whose request goes once
     // the metadata replies have fallen quiet.
     for (int step = 0; step < 300 && h.s().reading.activeReadRequestSentToken != token; ++step)
@@ -283,7 +283,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         return ReceivedSysExCorrelation{};
     };
     const auto unsentRead = [](ReadingHarness& h) {
-        h.s().reading.activeReadToken = h.s().makeToken();
+        h.s().currentEditBufferReads().setToken(h.s().makeToken());
         return ReceivedSysExCorrelation{};
     };
     const std::string closing = "PCM Failure response";

@@ -154,7 +154,10 @@ TEST(FilesComparisons, ReadRoutesMatchTheSelectedRouteAndDeviceIDOrEveryDevice)
     const VerboseSuppressionRoute device3{PCMProductID::pcm91, 3, source, destination};
     const VerboseSuppressionRoute everyDevice{PCMProductID::pcm90, 127, source, destination};
     const VerboseSuppressionRoute elsewhere{PCMProductID::pcm91, 3, std::string("other"), destination};
-    s->reading.activeReadRequestRoutes = {device3, everyDevice, elsewhere};
+    const UUID read = s->makeToken();
+    s->currentEditBufferReads().setToken(read);
+    for (const auto& route : {device3, everyDevice, elsewhere})
+        s->currentEditBufferReads().requestEnqueued(read, route);
     using Routes = std::vector<VerboseSuppressionRoute>;
     EXPECT_EQ(s->matchingActiveReadRequestRoutes(3), (Routes{device3, everyDevice}));
     EXPECT_EQ(s->matchingActiveReadRequestRoutes(4), (Routes{everyDevice}));

@@ -23,9 +23,10 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     ReadingHarness h;
     auto& s = h.s();
     const UUID read = s.makeToken();
-    s.reading.activeReadToken = read;
-    s.reading.activeReadRequestSentToken = read;
-    s.reading.activeReadRequestRoutes = {selectedRoute(s, pcm90, 0), selectedRoute(s, pcm91, 127)};
+    auto& reads = s.currentEditBufferReads();
+    reads.setToken(read);
+    reads.requestEnqueued(read, selectedRoute(s, pcm90, 0));
+    reads.requestEnqueued(read, selectedRoute(s, pcm91, 127));
 
     EXPECT_EQ(s.correlationAtArrival({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
     EXPECT_FALSE(s.correlationAtArrival({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
@@ -37,7 +38,7 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     EXPECT_TRUE(s.correlationAtArrival(failureMessage()).productProofHeaderAtArrival);
     EXPECT_EQ(s.correlationAtArrival(failureMessage()).productProofRouteAtArrival, s.selectedRouteKey());
 
-    s.reading.activeReadRequestSentToken = s.makeToken(); // its request has not gone out yet
+    reads.setToken(s.makeToken()); // a new read: its request has not gone out yet
     EXPECT_FALSE(s.correlationAtArrival(failureMessage()).activeReadTokenAtArrival);
 
     h.device.dropNextReplies(10); // the bank stays on its way
@@ -263,7 +264,7 @@ TEST(RejectedSysEx, ABrokenAnswerFailsOnlyTheRequestThatOwnsIt)
     ReadingHarness h;
     auto& s = h.s();
     h.device.corruptNextChecksums(1);
-    s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(0.1);
     EXPECT_FALSE(s.reading.activeReadToken);
     EXPECT_FALSE(s.effect());
@@ -284,7 +285,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         std::function<void(EditorSession&)> check;
     };
     const auto read = [](EditorSession& s) {
-        s.armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         return s.correlationAtArrival({0xF0, 0x06, 0x11, 0x00, 0x02});
     };
     ReadingHarness* harness = nullptr; // the running case's

@@ -101,7 +101,7 @@ TEST(ExpertDrag, RefusedParametersGiveNoToken)
     EXPECT_FALSE(s.beginExpertParameterGesture(type1, 40));
     EXPECT_EQ(s.readStatus(), "This parameter is read-only until the measured device map or PCM 0x16 provides its "
                               "range and active flags.");
-    s.reading.activeReadToken = s.makeToken();
+    s.currentEditBufferReads().setToken(s.makeToken());
     EXPECT_FALSE(s.beginExpertParameterGesture(type1, 12));
 }
 

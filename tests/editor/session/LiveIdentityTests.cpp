@@ -136,7 +136,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     const PCMParameterKey key{1, 12};
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
-    s.reading.activeReadToken = s.makeToken(); // a reply-heavy read blocks every display request
+    s.currentEditBufferReads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation.revision.get(); };
     const auto before = revision();
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
@@ -152,7 +152,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
-    s.reading.activeReadToken.reset();
+    s.currentEditBufferReads().setToken(std::nullopt);
     s.parameterDisplayText(key, plain(40));
     EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 0);
 }

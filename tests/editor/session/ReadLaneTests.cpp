@@ -19,7 +19,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
 {
     ReadingHarness h;
     h.device.currentEditBuffer = effectNamed("Hall Of Fame", 2);
-    const UUID token = h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    const UUID token = h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     EXPECT_EQ(h.s().reading.activeReadToken, token);
     EXPECT_TRUE(h.s().isReadingCurrentBuffer());
     EXPECT_EQ(h.s().readStatus(), "Read attempt 1/4: product 11, ID 0…");
@@ -100,9 +100,9 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
             h.s().routeProof.creativeRandomProductProofRouteKey =
                 c.proofOnOtherRoute ? std::string("elsewhere") : *h.s().selectedRouteKey();
         }
-        EXPECT_EQ(h.s().currentBufferReadAttempts(c.product, c.deviceID, c.followRetry), c.expected);
+        EXPECT_EQ(h.s().currentEditBufferReads().attempts(c.product, c.deviceID, c.followRetry), c.expected);
         h.device.dropNextReplies(10);
-        h.s().armCurrentEditBufferRead(c.product, c.deviceID, c.followRetry);
+        h.s().currentEditBufferReads().arm(c.product, c.deviceID, c.followRetry);
         // The duplicate-tail guard belongs only to a read with a known product and its Follow retry.
         EXPECT_EQ(h.s().reading.activeReadRetriesQualifiedFollowOnce, c.followRetry && c.product.has_value());
     }
@@ -112,7 +112,7 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
 {
     ReadingHarness h;
     h.device.dropNextReplies(10);
-    h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(5.3);
     EXPECT_EQ(h.s().readStatus(), "Read attempt 4/4: product 08, ID 127…");
     h.advance(10.49 - 5.3);
@@ -191,7 +191,7 @@ TEST(CurrentEditBufferRead, TheTimeoutSaysWhatReallyHappenedOnTheWire)
         SCOPED_TRACE(c.name);
         ReadingHarness h;
         c.setup(h);
-        h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+        h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         h.advance(c.run);
         EXPECT_FALSE(h.s().reading.activeReadToken);
         EXPECT_EQ(h.s().readStatus(), c.status);
@@ -214,8 +214,8 @@ TEST(CurrentEditBufferRead, ATimeoutBeforeAnyRequestBlamesNothingOnTheDevice)
 {
     ReadingHarness h;
     h.wire->sendCompletionDelay = 100; // verbose mode 0 not yet confirmed
-    const UUID token = h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
-    h.s().readTimedOut(token);
+    const UUID token = h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
+    h.s().currentEditBufferReads().timedOut(token);
     EXPECT_EQ(h.s().readStatus(), "Read PCM ended before a Current Edit Buffer request was sent.");
     EXPECT_EQ(h.s().errorText(), "The application did not send a Current Edit Buffer request, so no missing response "
                                  "is attributed to VOR 91. Check the diagnostic log for the output-side preparation "
@@ -229,7 +229,7 @@ TEST(CurrentEditBufferRead, AWiderGapWhileADumpStillArrives)
 {
     ReadingHarness h;
     h.device.truncateNextReplies(1); // the first answer stops half way: its bytes stay buffered
-    h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(1.8);
     EXPECT_EQ(h.s().readStatus(), "Receiving PCM dump… 1172 bytes buffered");
     h.advance(11.9); // 1.75 s + 24 waits of 0.5 s
@@ -242,7 +242,7 @@ TEST(CurrentEditBufferRead, VerboseModeTroubleAndARouteChangeStopTheReadBeforeIt
 {
     ReadingHarness h;
     h.wire->sendCompletionDelay = 100;
-    h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(1);
     h.wire->selectDestination(std::string("another-output"));
     h.advance(3);
@@ -259,7 +259,7 @@ TEST(CurrentEditBufferRead, AnUnconfirmedVerboseModeStillLetsTheRequestGoOnTheSa
 {
     ReadingHarness h;
     h.wire->sendCompletionDelay = 3.5;
-    h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(3.0);
     EXPECT_EQ(h.s().readStatus(), "Verbose display traffic could not be suspended; sending the Read PCM request "
                                   "anyway…");
@@ -275,7 +275,7 @@ TEST(CurrentEditBufferRead, BytesBeforeTheFirstRequestAreNotCountedForIt)
 {
     ReadingHarness h;
     h.wire->sendCompletionDelay = 1.0; // verbose mode 0 is confirmed after a second
-    h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(0.5);
     h.fromDevice(frame(0x40, {}));
     h.advance(2);
@@ -288,7 +288,7 @@ TEST(CurrentEditBufferRead, ADeviceIDTheHeaderCannotCarryEndsTheReadAtOnce)
 {
     ReadingHarness h;
     h.s().setDeviceID(200);
-    h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     EXPECT_FALSE(h.s().reading.activeReadToken);
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
     EXPECT_EQ(h.s().readStatus(), "Read PCM request was not sent because it could not be built.");
@@ -303,10 +303,10 @@ TEST(CurrentEditBufferRead, ANewReadEndsTheOldOneAndItsSuppression)
 {
     ReadingHarness h;
     h.device.dropNextReplies(10);
-    const UUID first = h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    const UUID first = h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(0.1);
     EXPECT_EQ(h.s().reading.activeReadRequestEnqueuedCount, 1);
-    const UUID second = h.s().armCurrentEditBufferRead(pcm91, 3, false);
+    const UUID second = h.s().currentEditBufferReads().arm(pcm91, 3, false);
     EXPECT_NE(first, second);
     EXPECT_EQ(h.s().reading.activeReadRequestEnqueuedCount, 1);
     EXPECT_EQ(h.s().reading.activeReadRequestRoutes.size(), 1u);
@@ -326,7 +326,7 @@ TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
     EXPECT_FALSE(logContains(h.s(), "quarantined its late tail"));
 
     h.device.dropNextReplies(10);
-    h.s().armCurrentEditBufferRead(std::nullopt, std::nullopt, false);
+    h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.s().timings.readTimeoutDelay = 0;
     h.s().supersedePresetOperations({});
     EXPECT_DOUBLE_EQ(h.s().reading.ignoreUnsolicitedSingleEffectUntil, h.queue.now() + 0.05);

@@ -1,0 +1,136 @@
+#include "editor/session/EditorSessionReadingEditor.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+namespace ostrel {
+
+const EditorSessionTimings& EditorSessionReadingEditor::timings() const
+{
+    return session_.timings;
+}
+
+int EditorSessionReadingEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+bool EditorSessionReadingEditor::routeIsProvenPCM90() const
+{
+    const auto& proof = session_.routeProof;
+    return proof.creativeRandomProductProofRouteKey == session_.selectedRouteKey() &&
+           proof.confirmedLiveProductForCreativeRandom == PCMProductID::pcm90;
+}
+
+void EditorSessionReadingEditor::prepareForRead()
+{
+    auto& s = session_;
+    auto& r = s.reading;
+    if (r.quarantinesExpiredPresetReadIngress && !s.inboundLaneIsBusy()) {
+        r.quarantinesExpiredPresetReadIngress = false;
+        s.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
+    }
+    if (r.pendingFollowPresetRead) {
+        r.pendingFollowPresetRead->cancel();
+        r.pendingFollowPresetRead.reset();
+    }
+    s.supersedeLibraryPresetRequest();
+    s.registerBankReads().end();
+    s.pauseCompetingRequestsForRead();
+}
+
+void EditorSessionReadingEditor::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+std::string EditorSessionReadingEditor::inputFramingDiagnostics() const
+{
+    return session_.transport->inputFramingDiagnostics();
+}
+
+VerboseSuppressionRoute EditorSessionReadingEditor::selectedRoute(PCMProductID product, uint8_t deviceID) const
+{
+    const auto& t = *session_.transport;
+    return {product, deviceID, t.selectedSourceID(), t.selectedDestinationID()};
+}
+
+bool EditorSessionReadingEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
+{
+    return session_.routeIsStillSelected(route);
+}
+
+void EditorSessionReadingEditor::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                                                     VerboseSuppressionCompletion completion)
+{
+    session_.beginVerboseSuppression(owner, route, whileAlive(session_, std::move(completion)));
+}
+
+void EditorSessionReadingEditor::releaseVerboseMode(const std::optional<UUID>& previous,
+                                                    const std::optional<UUID>& current)
+{
+    session_.releaseVerboseSuppression(previous, current);
+}
+
+bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
+                                                             std::function<bool()> wanted, std::function<void()> send)
+{
+    return session_.holdForQuietMetadataReplies(
+        label, token, [wanted = std::move(wanted)](const EditorSession&) { return wanted(); },
+        [send = std::move(send)](EditorSession&) { send(); });
+}
+
+IngressCounts EditorSessionReadingEditor::ingressTotals() const
+{
+    const auto& t = *session_.transport;
+    return {t.exactTotalRawBytesReceived(), t.exactTotalPacketsReceived(), t.exactTotalSysExMessagesReceived()};
+}
+
+uint64_t EditorSessionReadingEditor::routeVerificationGeneration() const
+{
+    return session_.transport->routeVerificationGeneration();
+}
+
+void EditorSessionReadingEditor::reportRouteReturnedNoData(uint64_t generation)
+{
+    session_.transport->reportConfirmedRouteRequestReturnedNoData(generation);
+}
+
+bool EditorSessionReadingEditor::dumpIsArriving() const
+{
+    return session_.transport->isReceivingSysEx() || session_.transport->bufferedSysExByteCount() >= 1;
+}
+
+int64_t EditorSessionReadingEditor::bufferedSysExBytes() const
+{
+    return session_.transport->bufferedSysExByteCount();
+}
+
+std::optional<uint64_t> EditorSessionReadingEditor::presetReadGeneration() const
+{
+    return session_.reading.activePresetReadGeneration;
+}
+
+bool EditorSessionReadingEditor::failStartupActions(const UUID& token, const std::string& reason)
+{
+    return session_.failStartupDeferredActions(token, reason);
+}
+
+bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                                                       const std::string& reason)
+{
+    return session_.creativeActions().recoverAfterReadFailure(token, generation, reason);
+}
+
+void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generation)
+{
+    session_.cancelPresetReadLane(generation, true);
+}
+
+void EditorSessionReadingEditor::dropReadWaiters()
+{
+    session_.registerStore().forgetCopy();
+    session_.dropPendingLibraryLoad();
+}
+
+} // namespace ostrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editor/session/reading/CurrentEditBufferReads.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The transport's input, the route and the rest of the session as the Current Edit Buffer reads
+// see them. Completions it is handed run only while the session exists.
+class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor {
+public:
+    explicit EditorSessionReadingEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    int deviceID() const override;
+    bool routeIsProvenPCM90() const override;
+    void prepareForRead() override;
+    void setReading(bool reading) override;
+    std::string inputFramingDiagnostics() const override;
+    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const override;
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
+    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                             VerboseSuppressionCompletion completion) override;
+    void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override;
+    bool holdForQuietMetadataReplies(const std::string& label, const UUID& token, std::function<bool()> wanted,
+                                     std::function<void()> send) override;
+    IngressCounts ingressTotals() const override;
+    uint64_t routeVerificationGeneration() const override;
+    void reportRouteReturnedNoData(uint64_t generation) override;
+    bool dumpIsArriving() const override;
+    int64_t bufferedSysExBytes() const override;
+    std::optional<uint64_t> presetReadGeneration() const override;
+    bool failStartupActions(const UUID& token, const std::string& reason) override;
+    bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                               const std::string& reason) override;
+    void endPresetRead(std::optional<uint64_t> generation) override;
+    void dropReadWaiters() override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

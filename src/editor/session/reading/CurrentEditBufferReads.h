@@ -1,0 +1,150 @@
+#pragma once
+
+#include "editor/session/DeviceRequestLane.h"
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/reading/VerboseSuppression.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// One request format a Current Edit Buffer read tries.
+struct CurrentBufferReadAttempt {
+    PCMProductID product = PCMProductID::pcm91;
+    uint8_t deviceID = 0;
+    std::string label;
+    friend bool operator==(const CurrentBufferReadAttempt&, const CurrentBufferReadAttempt&) = default;
+};
+
+// The input's running totals, as counted by the transport.
+struct IngressCounts {
+    int64_t bytes = 0;
+    int64_t packets = 0;
+    int64_t messages = 0;
+};
+
+// Reads the device's Current Edit Buffer on the request lane: one read at a time, named by its token.
+// A read tries its request formats in turn (the route's proven format first, then the other, then
+// All Devices; a product-qualified read asks one format, once more for a settled Follow retry),
+// each with verbose display traffic suspended first and after the metadata replies have gone quiet.
+// Every attempt is given its time from the send, answered or not; a dump still arriving holds the
+// next attempt back. When none is answered the timeout says what really happened on the wire.
+//
+// Phases: idle -> armed (token set) -> verbose mode 0 -> request on the lane -> next attempt | the
+//   reply (the session's reply intake ends the read) | timed out | start failed -> idle.
+// A new token ends the old read: its lane, its counts and its verbose-mode suppression.
+// Called by Read PCM, the start-up and Follow reads, the reads of a loaded preset, the Creative
+// actions' state reads and the session's supersession; main thread only.
+class CurrentEditBufferReads {
+public:
+    // What a read needs of the route, the transport's input and the rest of the session.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        virtual int deviceID() const = 0;
+        // The selected route answered as a PCM 90 when its product was proven.
+        virtual bool routeIsProvenPCM90() const = 0;
+        // Ends what would cross a new read: a Follow read waiting, a Library preset request, a bank
+        // read, paused metadata work; clears an ingress quarantine that has expired.
+        virtual void prepareForRead() = 0;
+        virtual void setReading(bool reading) = 0;
+        virtual std::string inputFramingDiagnostics() const = 0;
+        // The selected source and destination with the format and Device ID of a request.
+        virtual VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t deviceID) const = 0;
+        virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
+        // Verbose display traffic is suspended for `owner` on `route` (mode 0) before its request.
+        virtual void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                                         VerboseSuppressionCompletion completion) = 0;
+        // The read `previous` no longer suppresses it, unless it is still `current`.
+        virtual void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) = 0;
+        // True when `send` waits for quiet metadata replies; it runs then only while `wanted`.
+        virtual bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
+                                                 std::function<bool()> wanted, std::function<void()> send) = 0;
+        virtual IngressCounts ingressTotals() const = 0;
+        virtual uint64_t routeVerificationGeneration() const = 0;
+        // A confirmed request brought nothing back: the route may be dead.
+        virtual void reportRouteReturnedNoData(uint64_t generation) = 0;
+        // A SysEx message is arriving or buffered.
+        virtual bool dumpIsArriving() const = 0;
+        virtual int64_t bufferedSysExBytes() const = 0;
+        // The load generation the read stands for, if any.
+        virtual std::optional<uint64_t> presetReadGeneration() const = 0;
+        // A failed read that start-up actions or a Creative action take over: true when taken.
+        virtual bool failStartupActions(const UUID& token, const std::string& reason) = 0;
+        virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                                           const std::string& reason) = 0;
+        // The preset read of `generation` ends; the Library load and register copy waiting for it
+        // are dropped.
+        virtual void endPresetRead(std::optional<uint64_t> generation) = 0;
+        virtual void dropReadWaiters() = 0;
+    };
+
+    // All outlive the reads (the session owns them); `send` puts a request on the wire.
+    CurrentEditBufferReads(SessionContext& context, Editor& editor, MainQueue& queue, DeviceRequestLane::Send send);
+    CurrentEditBufferReads(const CurrentEditBufferReads&) = delete;
+    CurrentEditBufferReads& operator=(const CurrentEditBufferReads&) = delete;
+
+    // Ends the read in flight and starts one; its token names it until it ends.
+    UUID arm(std::optional<PCMProductID> product, std::optional<uint8_t> deviceIDOverride,
+             bool retriesQualifiedFollowOnce);
+    // The formats a read tries, in order.
+    std::vector<CurrentBufferReadAttempt> attempts(std::optional<PCMProductID> product,
+                                                   std::optional<uint8_t> deviceIDOverride,
+                                                   bool retriesQualifiedFollowOnce) const;
+    // Every writer of the token goes through here, so the per-read state follows it.
+    void setToken(std::optional<UUID> token);
+    // The request of `token` went out on `route` (counted as enqueued).
+    void requestEnqueued(const UUID& token, const VerboseSuppressionRoute& route);
+    // No attempt was answered in time: the read ends with what the wire showed.
+    void timedOut(const UUID& token);
+    // Ends the read and the Library load it stood for after a failure the user is told about.
+    void endFailed(std::optional<uint64_t> generation, bool clearsTokenFirst);
+    // How long a cancelled read's late replies are quarantined.
+    Seconds drainInterval() const;
+
+    const std::optional<UUID>& token() const { return token_; }
+    const std::optional<UUID>& sentToken() const { return sentToken_; }
+    // The routes its requests went out on, in order, each once.
+    const std::vector<VerboseSuppressionRoute>& routes() const { return routes_; }
+    const int& enqueuedCount() const { return enqueued_; }
+    const bool& retriesQualifiedFollowOnce() const { return retriesQualifiedFollowOnce_; }
+    // The input's totals just before the first request went out.
+    const IngressCounts& ingressAtStart() const { return ingressAtStart_; }
+
+private:
+    void sendAttempt(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t index);
+    void startRequest(const VerboseSuppressionOutcome& outcome, const UUID& token,
+                      const VerboseSuppressionRoute& requested, const std::vector<uint8_t>& message, size_t index,
+                      const std::vector<CurrentBufferReadAttempt>& attempts, bool waitsForQuietMetadata);
+    void continueAttempts(const UUID& token, const std::vector<CurrentBufferReadAttempt>& attempts, size_t next,
+                          int waitRounds);
+    void startFailed(const UUID& token, const std::string& logReason, const std::string& userMessage,
+                     const std::string& errorDescription);
+    void reset(const std::optional<UUID>& previousToken);
+    // Start-up actions or a Creative action take over a failed read: true when one did.
+    bool handedOver(const UUID& token, const std::string& reason, const std::string& how);
+
+    SessionContext& context_;
+    Editor& editor_;
+    DeviceRequestLane lane_;
+    std::optional<UUID> token_;
+    std::optional<UUID> sentToken_;
+    std::vector<VerboseSuppressionRoute> routes_;
+    int enqueued_ = 0;
+    int confirmed_ = 0;
+    int failed_ = 0;
+    bool retriesQualifiedFollowOnce_ = false;
+    bool baselineCaptured_ = false;
+    std::optional<uint64_t> routeVerificationGeneration_;
+    IngressCounts ingressAtStart_;
+};
+
+} // namespace ostrel

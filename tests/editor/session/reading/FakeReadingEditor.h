@@ -1,0 +1,115 @@
+#pragma once
+
+#include "editor/session/reading/CurrentEditBufferReads.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// The session around the Current Edit Buffer reads as a test sets it up: the selected route, the
+// input's counters, the verbose-mode answers the test gives, the metadata replies it holds back,
+// and the wire the requests go on.
+class FakeReadingEditor : public CurrentEditBufferReads::Editor {
+public:
+    EditorSessionTimings sessionTimings;
+    int device = 0;
+    bool provenPCM90 = false;
+    std::optional<std::string> source = std::string("in");
+    std::optional<std::string> destination = std::string("out");
+    bool reading = false;
+    int prepared = 0;
+    // Verbose mode 0 answers at once with the route unless the test holds the answers.
+    bool holdsVerboseAnswers = false;
+    struct Suppression {
+        UUID owner;
+        VerboseSuppressionRoute route;
+        VerboseSuppressionCompletion done;
+    };
+    std::vector<Suppression> suppressions;
+    std::vector<std::pair<std::optional<UUID>, std::optional<UUID>>> releases;
+    // Metadata replies still arriving hold every request back until the test lets it go.
+    bool metadataBusy = false;
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> held;
+    IngressCounts totals;
+    uint64_t routeGeneration = 7;
+    std::vector<uint64_t> deadRoutes;
+    bool dumpArriving = false;
+    int64_t buffered = 0;
+    std::optional<uint64_t> generation;
+    bool startupTakesOver = false;
+    std::vector<std::optional<uint64_t>> endedReads;
+    int waitersDropped = 0;
+
+    struct Sent {
+        std::vector<uint8_t> bytes;
+        MIDISendCompletion done;
+    };
+    std::vector<Sent> wire;
+    DeviceRequestLane::Send send()
+    {
+        return [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
+            wire.push_back({std::move(bytes), std::move(done)});
+        };
+    }
+
+    const EditorSessionTimings& timings() const override { return sessionTimings; }
+    int deviceID() const override { return device; }
+    bool routeIsProvenPCM90() const override { return provenPCM90; }
+    void prepareForRead() override { ++prepared; }
+    void setReading(bool value) override { reading = value; }
+    std::string inputFramingDiagnostics() const override { return "route=test"; }
+    VerboseSuppressionRoute selectedRoute(PCMProductID product, uint8_t id) const override
+    {
+        return {product, id, source, destination};
+    }
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override
+    {
+        return route.sourceID == source && route.destinationID == destination;
+    }
+    void suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
+                             VerboseSuppressionCompletion done) override
+    {
+        suppressions.push_back({owner, route, done});
+        if (!holdsVerboseAnswers)
+            done(VerboseSuppressionOutcome{route, {}});
+    }
+    void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) override
+    {
+        if (previous && previous != current)
+            releases.emplace_back(previous, current);
+    }
+    bool holdForQuietMetadataReplies(const std::string&, const UUID&, std::function<bool()> wanted,
+                                     std::function<void()> then) override
+    {
+        if (!metadataBusy)
+            return false;
+        held.emplace_back(std::move(wanted), std::move(then));
+        return true;
+    }
+    IngressCounts ingressTotals() const override { return totals; }
+    uint64_t routeVerificationGeneration() const override { return routeGeneration; }
+    void reportRouteReturnedNoData(uint64_t g) override { deadRoutes.push_back(g); }
+    bool dumpIsArriving() const override { return dumpArriving; }
+    int64_t bufferedSysExBytes() const override { return buffered; }
+    std::optional<uint64_t> presetReadGeneration() const override { return generation; }
+    bool failStartupActions(const UUID&, const std::string&) override { return startupTakesOver; }
+    bool recoverCreativeAction(const UUID&, std::optional<uint64_t>, const std::string&) override { return false; }
+    void endPresetRead(std::optional<uint64_t> g) override { endedReads.push_back(g); }
+    void dropReadWaiters() override { ++waitersDropped; }
+
+    // The quiet metadata lane lets the held requests go (those still wanted).
+    void metadataQuiet()
+    {
+        metadataBusy = false;
+        auto waiting = std::move(held);
+        held.clear();
+        for (auto& [wanted, then] : waiting)
+            if (wanted())
+                then();
+    }
+};
+
+} // namespace ostrel
