@@ -18,6 +18,7 @@
 #include "editor/session/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
+#include "editor/session/EditorSessionIdentityEditor.h"
 #include "editor/session/EditorSessionIdentityState.h"
 #include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/EditorSessionLibraryEditor.h"
@@ -51,6 +52,7 @@
 #include "editor/session/PlaceholderParameters.h"
 #include "editor/session/RouteUnavailableReason.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/files/LastSessionFile.h"
 #include "editor/session/files/OfflineMode.h"
@@ -200,11 +202,13 @@ private:
     RegisterStore registerStore_{context_, libraryEditor_, registerWrites_, *this};
     EditorSessionReadingEditor readingEditor_{*this};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
+    EditorSessionIdentityEditor identityEditor_{*this};
+    SoundIdentity identity_{context_, identityEditor_, *this};
 
 public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this, settings_};
-    EditorSessionIdentityState identity{*this};
+    EditorSessionIdentityState identity{identity_};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof;
     EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_};
@@ -280,26 +284,43 @@ public:
     std::optional<FoundFactoryOrigin> currentFoundFactoryOrigin() const;
     void refreshActiveFactoryBaseFromFoundOrigin(bool enabled);
 
-    // ---- Preset identity and edit gates (EditorSessionIdentity.cpp)
-    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const
+    // ---- Where the edited sound came from (identity/SoundIdentity) and the edit gates
+    //      (EditorSessionIdentity.cpp)
+    SoundIdentity& soundIdentity() { return identity_; }
+    const SoundIdentity& soundIdentity() const { return identity_; }
+    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const { return identity_.loadedLibraryPreset(); }
+    void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset)
     {
-        return identity.loadedLibraryPresetStorage.get();
+        identity_.setLoadedLibraryPreset(std::move(preset));
     }
-    void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset);
-    const std::optional<uint8_t>& activeFactoryBaseBank() const { return identity.activeFactoryBaseBankStorage.get(); }
-    const std::optional<uint8_t>& activeFactoryBaseProgram() const
+    const std::optional<uint8_t>& activeFactoryBaseBank() const { return identity_.activeFactoryBaseBank(); }
+    const std::optional<uint8_t>& activeFactoryBaseProgram() const { return identity_.activeFactoryBaseProgram(); }
+    void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset)
     {
-        return identity.activeFactoryBaseProgramStorage.get();
+        identity_.updateActiveFactoryBase(preset);
     }
-    static void assignIfChanged(Published<std::optional<uint8_t>>& property, std::optional<uint8_t> value);
-    void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset);
-    std::optional<PCMLibraryPreset> activeFactoryBasePreset() const;
-    std::optional<PCMLibraryPreset> currentSoundPresetLocation() const;
-    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const;
-    std::pair<std::optional<PCMLibraryPreset>, bool> snapshotProvenancePreset() const;
-    std::optional<PCMLibraryPreset> settledDevicePreset() const;
-    std::optional<PCMLibraryPreset> validatedNameInferredSnapshotPreset() const;
-    void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset);
+    std::optional<PCMLibraryPreset> activeFactoryBasePreset() const { return identity_.activeFactoryBasePreset(); }
+    std::optional<PCMLibraryPreset> currentSoundPresetLocation() const
+    {
+        return identity_.currentSoundPresetLocation();
+    }
+    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const
+    {
+        return identity_.restorablePresetLocation(state);
+    }
+    std::pair<std::optional<PCMLibraryPreset>, bool> snapshotProvenancePreset() const
+    {
+        return identity_.snapshotProvenancePreset();
+    }
+    std::optional<PCMLibraryPreset> settledDevicePreset() const { return identity_.settledDevicePreset(); }
+    std::optional<PCMLibraryPreset> validatedNameInferredSnapshotPreset() const
+    {
+        return identity_.validatedNameInferredSnapshotPreset();
+    }
+    void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
+    {
+        identity_.setConfirmedRegisterSnapshotPreset(preset);
+    }
     bool presetSelectionIsUnsettled() const;
     bool hasPendingHardwareSynchronization() const;
     bool canEditParameters();
@@ -756,9 +777,12 @@ public:
 
     // Where the edited sound comes from and its names (EditorSessionIdentityNames.cpp), the Controls Mix
     // lock (EditorSessionCreative.cpp), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
-    std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const;
-    bool isEditingRegisterPreset() const;
-    PCM91PresetModificationState presetModificationState() const;
+    std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const
+    {
+        return identity_.confirmedLoadedRegisterPreset();
+    }
+    bool isEditingRegisterPreset() const { return identity_.isEditingRegisterPreset(); }
+    PCM91PresetModificationState presetModificationState() const { return identity_.presetModificationState(); }
     std::string algorithmName() const;
     void setPresetName(const std::string& text);
     std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);

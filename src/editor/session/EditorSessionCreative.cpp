@@ -23,15 +23,7 @@ EditorHistoryState EditorSession::currentHistoryState() const
 {
     EditorHistoryState state;
     state.effect = effect();
-    state.loadedEffectBaseline = identity.loadedEffectBaseline;
-    state.loadedLibraryPreset = loadedLibraryPreset();
-    state.currentDevicePreset = identity.currentDevicePreset;
-    state.addressableCreativeRestorePreset = identity.addressableCreativeRestorePreset;
-    state.exactUnlocatedCurrentBufferRestoreAvailable = identity.exactUnlocatedCurrentBufferRestoreAvailable;
-    if (identity.confirmedRegisterSnapshotPreset)
-        state.confirmedRegisterPresetID = identity.confirmedRegisterSnapshotPreset->id();
-    state.activeFactoryBaseBank = activeFactoryBaseBank();
-    state.activeFactoryBaseProgram = activeFactoryBaseProgram();
+    identity_.record(state);
     state.sourceProduct = sourceProduct();
     state.activeComparisonSnapshotSlot = activeComparisonSnapshotSlot();
     if (const auto slot = activeComparisonSnapshotSlot())

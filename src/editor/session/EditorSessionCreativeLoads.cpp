@@ -45,7 +45,7 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
         beginPresetReadQuiescence(std::move(request));
     }
     setActiveComparisonSnapshotSlot(std::nullopt);
-    identity.confirmedRegisterSnapshotPreset.reset();
+    identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
     setReadStatus("Loading " + label + " " + preset.name + " in the VOR 91…");
     sendProgramSelection(*wireBank, preset.program, midiChannel(),
                          [weak = weak_from_this(), generation, preset, completion](const MIDISendResult& result) {

@@ -63,15 +63,7 @@ void EditorSession::redo()
 
 void EditorSession::restoreHistoryContext(const EditorHistoryState& state)
 {
-    auto& id = identity;
-    id.confirmedRegisterSnapshotPreset.reset();
-    id.loadedEffectBaseline = state.loadedEffectBaseline;
-    setLoadedLibraryPreset(state.loadedLibraryPreset);
-    id.currentDevicePreset = state.currentDevicePreset;
-    id.addressableCreativeRestorePreset = state.addressableCreativeRestorePreset;
-    id.exactUnlocatedCurrentBufferRestoreAvailable = state.exactUnlocatedCurrentBufferRestoreAvailable;
-    assignIfChanged(id.activeFactoryBaseBankStorage, state.activeFactoryBaseBank);
-    assignIfChanged(id.activeFactoryBaseProgramStorage, state.activeFactoryBaseProgram);
+    identity_.restore(state);
     if (edit.sourceProduct.setIfChanged(state.sourceProduct))
         sourceProductDidChange();
     setEffect(state.effect);
@@ -131,7 +123,7 @@ void EditorSession::resetEditHistory(bool supersedingPresetOperations)
         retireCreativeTransactionForRead(std::nullopt);
     history_.forgetSteps();
     history_.dropQueuedSteps();
-    identity.exactUnlocatedCurrentBufferRestoreAvailable = false;
+    identity_.setExactUnlocatedRestoreAvailable(false);
     setUndoUnavailableReason(std::nullopt);
     updateUndoRedoState();
 }

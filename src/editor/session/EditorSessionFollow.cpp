@@ -86,7 +86,7 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
     history_.forgetRedoSteps();
     r.pendingDeviceOnlyProgramSelection.reset();
     r.externalProgramSelectionAwaitingReadback = true;
-    identity.confirmedRegisterSnapshotPreset.reset();
+    identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
 
     std::optional<PCMLibraryPreset> preset;
     if (ambiguousChannelBank) {
@@ -100,7 +100,7 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
             preset = PCMLibraryPreset{logicalBank, program, "", ""};
         r.pendingAmbiguousProgramSelection.reset();
     }
-    identity.currentDevicePreset = preset;
+    identity_.setDevicePreset(preset);
     const std::string label = preset ? PCMLibraryPreset::locationLabel(preset->bank, preset->program)
                                      : fmt::format("wire bank {}, program {} (awaiting PCM product)", wire, program);
     setReadStatus("PCM selected " + label + ". Read PCM will retain this as the Save current destination.");
@@ -184,9 +184,9 @@ void EditorSession::performFollowRead(int generation, std::optional<std::pair<ui
     r.ignoreHardwareFeedbackUntil = mainQueue().now() + 1.25;
     log("Follow PCM · reading Current Edit Buffer after " + description);
     if (!preset) {
-        identity.currentDevicePreset.reset();
+        identity_.setDevicePreset(std::nullopt);
         setLoadedLibraryPreset(std::nullopt);
-        identity.confirmedRegisterSnapshotPreset.reset();
+        identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
         updateActiveFactoryBase(std::nullopt);
         readPCM();
         return;
@@ -233,8 +233,8 @@ void EditorSession::reselectExternalProgramAfterSupersededSend()
     const PendingExternalProgramSelection selection = *r.pendingExternalProgramSelectionRecovery;
     r.pendingExternalProgramSelectionRecovery.reset();
     r.activeExternalProgramSelectionRecoveryToken = selection.token;
-    identity.currentDevicePreset = selection.preset;
-    identity.confirmedRegisterSnapshotPreset.reset();
+    identity_.setDevicePreset(selection.preset);
+    identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
     if (!selection.preset)
         r.pendingAmbiguousProgramSelection = PendingAmbiguousProgramSelection{selection.wireBank, selection.program};
     updateUndoRedoState();
@@ -256,15 +256,15 @@ void EditorSession::finishExternalSelectionReassertion(const MIDISendResult& res
     r.activeExternalProgramSelectionRecoveryToken.reset();
     updateUndoRedoState();
     if (result.failed()) {
-        identity.currentDevicePreset.reset();
-        identity.confirmedRegisterSnapshotPreset.reset();
+        identity_.setDevicePreset(std::nullopt);
+        identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
         updateActiveFactoryBase(std::nullopt);
         setErrorText("The older editor Program Change finished, but " + selection.description +
                      " could not be reselected: " + result.errorDescription());
         return;
     }
-    identity.currentDevicePreset = selection.preset;
-    identity.confirmedRegisterSnapshotPreset.reset();
+    identity_.setDevicePreset(selection.preset);
+    identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
     setReadStatus("External " + selection.description +
                   " reselected · Follow PCM will read it after the normal program-settle delay.");
     followPCMPresetChanged(selection.preset, selection.description, false);

@@ -9,11 +9,6 @@
 namespace ostrel {
 namespace {
 
-bool sameSlot(const std::optional<PCMLibraryPreset>& a, const std::optional<PCMLibraryPreset>& b)
-{
-    return a && b && a->id() == b->id();
-}
-
 std::string trimmed(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -23,47 +18,6 @@ std::string trimmed(const std::string& text)
 }
 
 } // namespace
-
-std::optional<PCMLibraryPreset> EditorSession::confirmedLoadedRegisterPreset() const
-{
-    const auto& loaded = loadedLibraryPreset();
-    if (!loaded || !isRegisterBank(loaded->bank) || !sameSlot(identity.currentDevicePreset, loaded) ||
-        !sameSlot(identity.confirmedRegisterSnapshotPreset, loaded))
-        return std::nullopt;
-    return loaded;
-}
-
-bool EditorSession::isEditingRegisterPreset() const
-{
-    const auto& loaded = loadedLibraryPreset();
-    if (loaded && isRegisterBank(loaded->bank))
-        return true;
-    if (confirmedLoadedRegisterPreset() || identity.confirmedRegisterSnapshotPreset)
-        return true;
-    if (loaded)
-        return false;
-    const auto& restore = identity.addressableCreativeRestorePreset;
-    return restore && isRegisterBank(restore->bank);
-}
-
-PCM91PresetModificationState EditorSession::presetModificationState() const
-{
-    const auto& current = effect();
-    if (!current)
-        return PCM91PresetModificationState::unmodified;
-    const auto equal = [this](const PCMEffect& a, const PCMEffect& b) {
-        return a == b || comparableEffect(a) == comparableEffect(b);
-    };
-    if (const auto& saved = savedModifiedEffect(); saved && equal(*current, *saved))
-        return PCM91PresetModificationState::saved;
-    const auto& baseline = identity.loadedEffectBaseline;
-    if (!baseline)
-        return PCM91PresetModificationState::unsaved;
-    if (equal(*current, *baseline))
-        return currentFoundFactoryOrigin() ? PCM91PresetModificationState::found
-                                           : PCM91PresetModificationState::unmodified;
-    return PCM91PresetModificationState::unsaved;
-}
 
 std::string EditorSession::algorithmName() const
 {

@@ -1,33 +1,32 @@
 #pragma once
 
-#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/identity/SoundIdentity.h"
 #include "platform/Published.h"
-#include "protocol/PCMEffect.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace ostrel {
 
-// The facts kept about where the edited sound came from.
+// Where the edited sound came from, as the views and the publish trace read it; SoundIdentity owns it.
 struct EditorSessionIdentityState {
-    explicit EditorSessionIdentityState(ObservableObject& owner)
-        : activeFactoryBaseBankStorage(owner, std::nullopt), activeFactoryBaseProgramStorage(owner, std::nullopt),
-          loadedLibraryPresetStorage(owner, std::nullopt)
+    explicit EditorSessionIdentityState(SoundIdentity& sound)
+        : activeFactoryBaseBankStorage(sound.publishedFactoryBaseBank()),
+          activeFactoryBaseProgramStorage(sound.publishedFactoryBaseProgram()),
+          loadedLibraryPresetStorage(sound.publishedLoadedLibraryPreset()),
+          loadedEffectBaseline(sound.loadedEffectBaseline()),
+          addressableCreativeRestorePreset(sound.creativeRestorePreset()), currentDevicePreset(sound.devicePreset()),
+          confirmedRegisterSnapshotPreset(sound.confirmedRegisterSnapshotPreset())
     {
     }
 
-    Published<std::optional<uint8_t>> activeFactoryBaseBankStorage;
-    Published<std::optional<uint8_t>> activeFactoryBaseProgramStorage;
-    Published<std::optional<PCMLibraryPreset>> loadedLibraryPresetStorage;
-
-    std::optional<PCMEffect> loadedEffectBaseline;
-    std::optional<PCMLibraryPreset> addressableCreativeRestorePreset;
-    std::optional<PCMLibraryPreset> nameInferredComparisonSnapshotPreset;
-    std::optional<PCMLibraryPreset> currentDevicePreset;
-    std::optional<PCMLibraryPreset> confirmedRegisterSnapshotPreset; // R0/R1 only: setConfirmedRegisterSnapshotPreset
-    bool exactUnlocatedCurrentBufferRestoreAvailable = false;
-    bool snapshotRecallProvenanceInvalidated = false;
+    Published<std::optional<uint8_t>>& activeFactoryBaseBankStorage;
+    Published<std::optional<uint8_t>>& activeFactoryBaseProgramStorage;
+    Published<std::optional<PCMLibraryPreset>>& loadedLibraryPresetStorage;
+    const std::optional<PCMEffect>& loadedEffectBaseline;
+    const std::optional<PCMLibraryPreset>& addressableCreativeRestorePreset;
+    const std::optional<PCMLibraryPreset>& currentDevicePreset;
+    const std::optional<PCMLibraryPreset>& confirmedRegisterSnapshotPreset;
 };
 
 } // namespace ostrel

@@ -48,18 +48,18 @@ void EditorSession::loadLibraryPreset(const PCMLibraryPreset& preset, std::funct
         const PCMEffect dumped = it->second;
         resetEditHistory(false);
         displayTexts_.setValuesAreTheDevicesOwn(false);
-        identity.snapshotRecallProvenanceInvalidated = false;
+        identity_.setSnapshotRecallProvenanceInvalidated(false);
         setEffect(dumped);
         setActiveComparisonSnapshotSlot(std::nullopt);
         setLoadedLibraryPreset(preset);
-        identity.addressableCreativeRestorePreset = preset;
+        identity_.setCreativeRestorePreset(preset);
         updateActiveFactoryBase(preset);
-        identity.currentDevicePreset.reset();
+        identity_.setDevicePreset(std::nullopt);
         reading.externalProgramSelectionAwaitingReadback = false;
         reading.pendingDeviceOnlyProgramSelection.reset();
         setConfirmedRegisterSnapshotPreset(std::nullopt);
         l.pendingLibraryPreset.reset();
-        identity.loadedEffectBaseline = dumped;
+        identity_.setLoadedEffectBaseline(dumped);
         // The device does not play this sound until it is sent.
         offline_.setSoundIsEditorOnly(true);
         publishMetadataDiscoveryStatus("Using offline parameter catalog");

@@ -320,7 +320,7 @@ void EditorSession::completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_
     // An edit made while the write was pending stays as it is.
     if (effect() == captured) {
         setEffect(stored);
-        identity.loadedEffectBaseline = stored;
+        identity_.setLoadedEffectBaseline(stored);
         setIsDirty(false);
     }
 }
@@ -350,7 +350,7 @@ void EditorSession::storeInOfflineBank(const PCMEffect& source, uint8_t bank, ui
         if (!baseline || (*baseline != stored && comparableEffect(*baseline) != comparableEffect(stored)))
             setSavedModifiedEffect(stored);
         setEffect(stored);
-        identity.loadedEffectBaseline = stored;
+        identity_.setLoadedEffectBaseline(stored);
         setIsDirty(false);
     }
     setReadStatus("Offline · stored " + label + " " + name + " in the offline bank.");

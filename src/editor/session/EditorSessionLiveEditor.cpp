@@ -179,7 +179,7 @@ const std::optional<PCMLibraryPreset>& EditorSessionLiveEditor::devicePreset() c
 
 void EditorSessionLiveEditor::setDevicePreset(const PCMLibraryPreset& preset)
 {
-    session_.identity.currentDevicePreset = preset;
+    session_.soundIdentity().setDevicePreset(preset);
 }
 
 bool EditorSessionLiveEditor::soundAwaitsSend() const

@@ -109,10 +109,7 @@ void EditorSessionMetadataPassEditor::confirmLateSlot(int slot, uint8_t byte)
     if (const auto& current = session_.effect(); current && size_t(slot) < current->softRowAssignments.size()) {
         PCMEffect corrected = *current;
         corrected.softRowAssignments[size_t(slot)] = byte;
-        auto& baseline = session_.identity.loadedEffectBaseline;
-        if (baseline && baseline->algorithmID == corrected.algorithmID &&
-            size_t(slot) < baseline->softRowAssignments.size())
-            baseline->softRowAssignments[size_t(slot)] = byte;
+        session_.soundIdentity().correctBaselineSoftRow(corrected.algorithmID, size_t(slot), byte);
         session_.setEffect(std::move(corrected));
     }
     session_.clearSoftRowMetadataCaches();
@@ -131,9 +128,8 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     updated.softRowAssignments = corrected;
     session_.setEffect(std::move(updated));
     session_.softRowPresentation.presetAssignments.setIfChanged(slots);
-    auto& baseline = session_.identity.loadedEffectBaseline;
-    if (baseline && session_.effect() && baseline->algorithmID == session_.effect()->algorithmID)
-        baseline->softRowAssignments = corrected;
+    if (session_.effect())
+        session_.soundIdentity().correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
     session_.clearSoftRowMetadataCaches();
     session_.requestPriorityParameterDisplays(session_.metadata.metadataReadRoute);
     session_.refreshDirtyState();

@@ -61,7 +61,7 @@ void EditorSessionNativePresetRecallEditor::selectProgram(
 
 void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPreset& preset)
 {
-    session_.identity.currentDevicePreset = preset;
+    session_.soundIdentity().setDevicePreset(preset);
 }
 
 std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const
@@ -85,7 +85,7 @@ void EditorSessionNativePresetRecallEditor::setSound(const PCMEffect& sound)
 void EditorSessionNativePresetRecallEditor::adoptSound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    session_.identity.loadedEffectBaseline = sound;
+    session_.soundIdentity().setLoadedEffectBaseline(sound);
     session_.setIsDirty(false);
 }
 

@@ -33,20 +33,20 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     if (sound.nativeRecallID)
         s.nativePresetRecall().own(*sound.nativeRecallID);
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
-    s.identity.snapshotRecallProvenanceInvalidated = false;
+    s.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     if (s.edit.sourceProduct.setIfChanged(sound.product))
         s.sourceProductDidChange();
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(sound.loaded);
-    s.identity.addressableCreativeRestorePreset = sound.base;
+    s.soundIdentity().setCreativeRestorePreset(sound.base);
     s.updateActiveFactoryBase(sound.base);
-    s.identity.currentDevicePreset.reset();
+    s.soundIdentity().setDevicePreset(std::nullopt);
     s.reading.pendingDeviceOnlyProgramSelection.reset();
     s.setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.library.pendingLibraryPreset.reset();
     s.reading.externalProgramSelectionAwaitingReadback = false;
-    s.identity.loadedEffectBaseline = sound.baseline;
+    s.soundIdentity().setLoadedEffectBaseline(sound.baseline);
     if (sound.offlineSound) {
         s.offline().setSoundIsEditorOnly(true);
     }

@@ -114,8 +114,8 @@ void EditorSession::disarmPresetIdentityAfterFailedRead()
 {
     // The device took the Program Change, so the editor no longer knows which preset it shows.
     setLoadedLibraryPreset(std::nullopt);
-    identity.currentDevicePreset.reset();
-    identity.confirmedRegisterSnapshotPreset.reset();
+    identity_.setDevicePreset(std::nullopt);
+    identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
     updateActiveFactoryBase(std::nullopt);
     setActiveComparisonSnapshotSlot(std::nullopt);
     setReadStatus("Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save current is "

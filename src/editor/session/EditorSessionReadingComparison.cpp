@@ -115,7 +115,7 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
     if (ordinary) {
         if (f.unchangedManualRead)
             return;
-        identity.loadedEffectBaseline = f.lockHeldControlsMix ? f.adopted : f.raw;
+        identity_.setLoadedEffectBaseline(f.lockHeldControlsMix ? f.adopted : f.raw);
         if (f.fromDeviceMap)
             edit.foundFactoryOriginStorage.setIfChanged(std::nullopt);
         else
@@ -125,7 +125,7 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
 
     const KeptEdit kept = restored ? *restored : *lost;
     const auto keepBaseline = [&] {
-        identity.loadedEffectBaseline = kept.baseline;
+        identity_.setLoadedEffectBaseline(kept.baseline);
         const auto base = f.exactFactoryMatch ? f.exactFactoryMatch : kept.base;
         if (base && f.vor91Reply)
             updateActiveFactoryBase(base);
@@ -138,7 +138,7 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
                      : "VOR 91 still holds the edited state after reconnecting");
         return;
     }
-    identity.loadedEffectBaseline = f.raw;
+    identity_.setLoadedEffectBaseline(f.raw);
     recordFoundFactoryOrigin(f.raw, f.vor91Reply);
     const std::string differences =
         presetDifferenceDescriptions(comparableEffect(kept.effect), comparableEffect(f.raw));

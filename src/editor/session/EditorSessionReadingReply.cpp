@@ -140,7 +140,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         } else {
             // Undo and redo stay, so that the load itself becomes one undoable step.
             history_.dropQueuedSteps();
-            identity.exactUnlocatedCurrentBufferRestoreAvailable = false;
+            identity_.setExactUnlocatedRestoreAvailable(false);
             setUndoUnavailableReason(std::nullopt);
         }
     }
@@ -175,11 +175,11 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     closeLibraryPresetLoadLane();
 
     setEffect(f.adopted);
-    identity.snapshotRecallProvenanceInvalidated = false;
+    identity_.setSnapshotRecallProvenanceInvalidated(false);
     setActiveComparisonSnapshotSlot(std::nullopt);
 
     if (f.resolvedChannelSelection) {
-        identity.currentDevicePreset = f.resolvedChannelSelection;
+        identity_.setDevicePreset(f.resolvedChannelSelection);
         r.pendingAmbiguousProgramSelection.reset();
         log(fmt::format(
             "Resolved channel-MIDI wire bank to {} from product 0x{:02X}",
@@ -283,35 +283,35 @@ void EditorSession::decideReplyLocation(CurrentEditBufferReplyFacts& f)
 
 void EditorSession::adoptReplyIdentity(CurrentEditBufferReplyFacts& f)
 {
-    auto& id = identity;
+    auto& id = identity_;
     setLoadedLibraryPreset(f.location);
     if (f.activeReadReply && f.location) {
-        id.currentDevicePreset = f.location;
+        id.setDevicePreset(f.location);
         reading.pendingDeviceOnlyProgramSelection.reset();
     }
     if (f.locationUnknown) {
-        id.currentDevicePreset = f.exactFactoryMatch;
+        id.setDevicePreset(f.exactFactoryMatch);
         reading.pendingDeviceOnlyProgramSelection.reset();
-        id.confirmedRegisterSnapshotPreset.reset();
-        id.addressableCreativeRestorePreset.reset();
+        id.setConfirmedRegisterSnapshotPreset(std::nullopt);
+        id.setCreativeRestorePreset(std::nullopt);
     }
     std::optional<PCMLibraryPreset> validated;
     if (f.location)
         validated = validatedPresetLocation(*f.location, isRegisterBank(f.location->bank));
     if (validated) {
-        id.addressableCreativeRestorePreset = validated;
+        id.setCreativeRestorePreset(validated);
     } else {
         const bool sameSound =
             f.editorSoundBefore && (*f.editorSoundBefore == f.raw || effectsShareIdentity(f.editorSoundBefore, f.raw));
-        if (!(id.addressableCreativeRestorePreset && sameSound)) {
+        if (!(id.creativeRestorePreset() && sameSound)) {
             std::vector<PCM91ComparisonSnapshot> taken;
             for (const auto& slot : comparisonSnapshots_.snapshots())
                 if (slot)
                     taken.push_back(*slot);
-            id.addressableCreativeRestorePreset = uniqueSnapshotBaseLocation(f.raw, taken);
+            id.setCreativeRestorePreset(uniqueSnapshotBaseLocation(f.raw, taken));
         }
     }
-    id.exactUnlocatedCurrentBufferRestoreAvailable = !f.location && f.activeReadReply;
+    id.setExactUnlocatedRestoreAvailable(!f.location && f.activeReadReply);
     f.earlierFactoryBase = activeFactoryBasePreset();
     updateActiveFactoryBase(f.location);
     if (!f.location && f.activeReadReply && !f.fromDeviceMap && f.vor91Reply && f.exactFactoryMatch) {
@@ -320,11 +320,11 @@ void EditorSession::adoptReplyIdentity(CurrentEditBufferReplyFacts& f)
             PCMLibraryPreset::locationLabel(f.exactFactoryMatch->bank, f.exactFactoryMatch->program) + " " +
             f.exactFactoryMatch->name + " unchanged");
     }
-    id.nameInferredComparisonSnapshotPreset = f.namedFactoryPreset;
+    id.setNameInferredSnapshotPreset(f.namedFactoryPreset);
     if (f.activeReadReply && f.location && isRegisterBank(f.location->bank))
         setConfirmedRegisterSnapshotPreset(f.location);
     else
-        id.confirmedRegisterSnapshotPreset.reset();
+        id.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)

@@ -83,7 +83,7 @@ void EditorSessionRestoreEditor::setEffect(const std::optional<PCMEffect>& effec
 
 void EditorSessionRestoreEditor::setBaseline(const PCMEffect& baseline)
 {
-    session_.identity.loadedEffectBaseline = baseline;
+    session_.soundIdentity().setLoadedEffectBaseline(baseline);
 }
 
 void EditorSessionRestoreEditor::refreshDirtyState()
@@ -143,11 +143,11 @@ void EditorSessionRestoreEditor::devicePlays(const std::optional<PCMLibraryPrese
                                              const std::optional<PCMLibraryPreset>& confirmedRegister,
                                              const PCMLibraryPreset& factoryBase)
 {
-    session_.identity.currentDevicePreset = current;
+    session_.soundIdentity().setDevicePreset(current);
     if (confirmedRegister)
         session_.setConfirmedRegisterSnapshotPreset(confirmedRegister);
     else
-        session_.identity.confirmedRegisterSnapshotPreset.reset();
+        session_.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     session_.updateActiveFactoryBase(factoryBase);
 }
 

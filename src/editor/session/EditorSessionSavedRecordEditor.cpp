@@ -77,7 +77,7 @@ void EditorSessionSavedRecordEditor::restoreSound(const std::optional<PCMEffect>
                                                   const std::optional<PCMEffect>& savedModified)
 {
     session_.setEffect(sound);
-    session_.identity.loadedEffectBaseline = baseline;
+    session_.soundIdentity().setLoadedEffectBaseline(baseline);
     session_.setSavedModifiedEffect(savedModified);
 }
 
@@ -103,11 +103,11 @@ void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
 void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)
 {
     auto& s = session_;
-    s.identity.addressableCreativeRestorePreset = returnLocation;
+    s.soundIdentity().setCreativeRestorePreset(returnLocation);
     s.setLoadedLibraryPreset(std::nullopt);
-    s.identity.currentDevicePreset.reset();
+    s.soundIdentity().setDevicePreset(std::nullopt);
     s.reading.pendingDeviceOnlyProgramSelection.reset();
-    s.identity.confirmedRegisterSnapshotPreset.reset();
+    s.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.reading.externalProgramSelectionAwaitingReadback = false;
     s.routeProof.confirmedLiveProductForCreativeRandom.reset();
     s.routeProof.creativeRandomProductProofRouteKey.reset();

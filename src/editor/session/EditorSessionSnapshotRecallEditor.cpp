@@ -113,8 +113,8 @@ void EditorSessionSnapshotRecallEditor::forgetEditHistory()
 
 void EditorSessionSnapshotRecallEditor::forgetDevicePreset()
 {
-    session_.identity.currentDevicePreset.reset();
-    session_.identity.confirmedRegisterSnapshotPreset.reset();
+    session_.soundIdentity().setDevicePreset(std::nullopt);
+    session_.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionSnapshotRecallEditor::selectProgram(
@@ -200,22 +200,22 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
                                                            bool hardwareConfirmed)
 {
     auto& s = session_;
-    auto& id = s.identity;
-    id.snapshotRecallProvenanceInvalidated = false;
-    const bool addressable = !isRegisterBank(base.bank) || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset &&
-                                                            id.confirmedRegisterSnapshotPreset->id() == base.id());
+    auto& id = s.soundIdentity();
+    id.setSnapshotRecallProvenanceInvalidated(false);
+    const bool addressable = !isRegisterBank(base.bank) || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset() &&
+                                                            id.confirmedRegisterSnapshotPreset()->id() == base.id());
     s.setEffect(sound);
-    id.addressableCreativeRestorePreset = base;
+    id.setCreativeRestorePreset(base);
     if (s.edit.sourceProduct.setIfChanged(product))
         s.sourceProductDidChange();
     s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     s.updateActiveFactoryBase(base);
-    id.currentDevicePreset = hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
+    id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     s.reading.externalProgramSelectionAwaitingReadback = false;
     s.reading.pendingDeviceOnlyProgramSelection.reset();
     if (!addressable)
-        id.confirmedRegisterSnapshotPreset.reset();
-    id.loadedEffectBaseline = sound;
+        id.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    id.setLoadedEffectBaseline(sound);
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(hardwareConfirmed);
     if (!keepsSoftRowMetadata)
         s.clearSoftRowMetadataCaches();
@@ -235,29 +235,29 @@ void EditorSessionSnapshotRecallEditor::showOfflineRecall()
 void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()
 {
     auto& s = session_;
-    auto& id = s.identity;
-    id.currentDevicePreset.reset();
-    id.confirmedRegisterSnapshotPreset.reset();
+    auto& id = s.soundIdentity();
+    id.setDevicePreset(std::nullopt);
+    id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     if (s.loadedLibraryPreset())
         s.setLoadedLibraryPreset(std::nullopt);
-    id.addressableCreativeRestorePreset.reset();
+    id.setCreativeRestorePreset(std::nullopt);
     s.updateActiveFactoryBase(std::nullopt);
-    id.snapshotRecallProvenanceInvalidated = true;
+    id.setSnapshotRecallProvenanceInvalidated(true);
 }
 
 void EditorSessionSnapshotRecallEditor::keepSupersededBase(const PCMLibraryPreset& base, bool confirmed)
 {
     auto& s = session_;
-    s.identity.addressableCreativeRestorePreset = base;
+    s.soundIdentity().setCreativeRestorePreset(base);
     s.updateActiveFactoryBase(base);
     const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
-    s.identity.currentDevicePreset = believed;
+    s.soundIdentity().setDevicePreset(believed);
     s.setLoadedLibraryPreset(believed);
 }
 
 void EditorSessionSnapshotRecallEditor::setBaseline(const PCMEffect& sound)
 {
-    session_.identity.loadedEffectBaseline = sound;
+    session_.soundIdentity().setLoadedEffectBaseline(sound);
 }
 
 void EditorSessionSnapshotRecallEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,

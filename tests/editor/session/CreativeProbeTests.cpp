@@ -39,7 +39,7 @@ TEST(CreativeProbe, OnlyAStartInTheProtectedBanksOnAnUnprovenRouteIsIdentifiedFi
     CreativeHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Based on P6"));
-    EditorSession::assignIfChanged(s.identity.activeFactoryBaseBankStorage, 6);
+    s.soundIdentity().setActiveFactoryBase(6, s.activeFactoryBaseProgram());
     s.startRandomFX(0);
     EXPECT_TRUE(s.creativeActions().probe());
 }

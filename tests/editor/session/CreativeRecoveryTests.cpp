@@ -144,7 +144,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     const PCMEffect start = effectNamed("Start");
     const auto r0 = PCMLibraryPreset{9, 4, "Mine", "User register"};
     h.hold(r0, start);
-    s.identity.confirmedRegisterSnapshotPreset = r0;
+    s.soundIdentity().setConfirmedRegisterSnapshotPreset(r0);
     auto slots = s.comparisonSnapshots().snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
     slots[3]->id = s.makeToken();
@@ -155,8 +155,8 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     // The action moved on: another preset and sound, no snapshot.
     s.setEffect(effectNamed("Picked", 2));
     s.setLoadedLibraryPreset(factorySlot(4, 4));
-    s.identity.currentDevicePreset = factorySlot(4, 4);
-    s.identity.confirmedRegisterSnapshotPreset.reset();
+    s.soundIdentity().setDevicePreset(factorySlot(4, 4));
+    s.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     const size_t sent = h.wire->sentSysEx().size();
 

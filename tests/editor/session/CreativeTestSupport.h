@@ -44,9 +44,9 @@ struct CreativeHarness : ReadingHarness {
     {
         auto& s = *session;
         s.setEffect(effect);
-        s.identity.loadedEffectBaseline = effect;
+        s.soundIdentity().setLoadedEffectBaseline(effect);
         s.setLoadedLibraryPreset(preset);
-        s.identity.currentDevicePreset = preset;
+        s.soundIdentity().setDevicePreset(preset);
         device.currentEditBuffer = effect;
         device.programs[{preset.bank, preset.program}] = effect;
     }

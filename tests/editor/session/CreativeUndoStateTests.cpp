@@ -9,7 +9,7 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
-    s.identity.confirmedRegisterSnapshotPreset = PCMLibraryPreset{10, 0, "Mine", "User register"};
+    s.soundIdentity().setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
     s.setActiveComparisonSnapshotSlot(3); // slot 3 holds nothing
     auto state = s.currentHistoryState();
     EXPECT_EQ(state.effect, effectNamed("Start"));

@@ -127,7 +127,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     const PCMEffect sound = edited(baseline, 5, 300);
     h.device.currentEditBuffer = sound;
     s.setEffect(sound);
-    s.identity.loadedEffectBaseline = baseline;
+    s.soundIdentity().setLoadedEffectBaseline(baseline);
     s.pushHistoryEntry(EditorHistoryState{}, s.currentHistoryState(), HistoryScope::effectOnly, "Edit", "edit");
     s.readPCM();
     h.advance(1);
@@ -240,7 +240,7 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
     s.recordProductProof(pcm91);
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
-    s.identity.currentDevicePreset = PCMLibraryPreset{0, 1, "", ""};
+    s.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
     const UUID operation = s.makeToken();
     s.reading.startupReadOperationID = operation;
     s.beginStartupRead(operation);
@@ -249,7 +249,7 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
     ASSERT_TRUE(s.identity.currentDevicePreset);
     EXPECT_EQ(s.identity.currentDevicePreset->id(), "0:2");
     EXPECT_FALSE(s.loadedLibraryPreset());
-    EXPECT_TRUE(s.identity.exactUnlocatedCurrentBufferRestoreAvailable);
+    EXPECT_TRUE(s.soundIdentity().exactUnlocatedRestoreAvailable());
     EXPECT_EQ(s.activeFactoryBaseBank(), 0);
     EXPECT_EQ(s.activeFactoryBaseProgram(), 2);
     EXPECT_TRUE(logContains(s, "The PCM holds factory preset P0 0.2 "));

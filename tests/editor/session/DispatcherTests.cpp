@@ -197,7 +197,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
-    s.identity.loadedEffectBaseline = s.effect();
+    s.soundIdentity().setLoadedEffectBaseline(s.effect());
     s.reading.ignoreHardwareFeedbackUntil = h.queue.now() + 1;
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};

@@ -92,7 +92,7 @@ TEST(PresetIdentity, CurrentSoundLocation)
     session->setEffect(effectNamed("Phone Booth")); // P3 and P8 both have one
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
 
-    session->identity.currentDevicePreset = PCMLibraryPreset{2, 4, "Rock Plate", "Plates"};
+    session->soundIdentity().setDevicePreset(PCMLibraryPreset{2, 4, "Rock Plate", "Plates"});
     EXPECT_EQ(session->currentSoundPresetLocation(), session->identity.currentDevicePreset);
     session->setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);

@@ -85,7 +85,7 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect loaded = effectNamed("Loaded");
     loaded.softRowAssignments[2] = 255;
     s->setEffect(loaded);
-    s->identity.loadedEffectBaseline = loaded;
+    s->soundIdentity().setLoadedEffectBaseline(loaded);
 
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;

@@ -122,7 +122,7 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         auto s = h.injected();
         s->setOnlineEditing(c.onlineEditing);
         s->setEffect(sound);
-        s->identity.loadedEffectBaseline = sound;
+        s->soundIdentity().setLoadedEffectBaseline(sound);
         s->setOfflineMode(true);
         s->setEffect(c.after);
         s->setOfflineMode(false);

@@ -159,7 +159,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) { EXPECT_TRUE(s.reading.externalProgramSelectionAwaitingReadback); }},
         {"the current preset's bank",
          [](EditorSession& s) {
-             s.identity.currentDevicePreset = PCMLibraryPreset{3, 1, "", ""};
+             s.soundIdentity().setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
          },
          {{0xC0, 7}},
          "Received PCM selection P3 0.7 · Program Change C0 07, bank 3 from the current preset",
@@ -180,7 +180,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
         {"ADJUST moves the edited effect",
          [](EditorSession& s) {
              s.setEffect(effectNamed("Knob"));
-             s.identity.loadedEffectBaseline = s.effect();
+             s.soundIdentity().setLoadedEffectBaseline(s.effect());
          },
          {{0xB0, 1, 64}},
          "Follow PCM · ADJUST CC1 = 64",

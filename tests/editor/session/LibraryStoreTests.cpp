@@ -125,7 +125,7 @@ TEST(StoreInRegister, StoreBackUsesTheEditedNameOnTheConfirmedSlot)
     const PCMLibraryPreset slot{10, 4, "Library Name", "Hall"};
     h.s().setEffect(effectNamed("Edited Name", 2));
     h.s().setLoadedLibraryPreset(slot);
-    h.s().identity.currentDevicePreset = slot;
+    h.s().soundIdentity().setDevicePreset(slot);
     h.s().setConfirmedRegisterSnapshotPreset(slot);
     h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
     h.s().storeToOpenedRegister();

@@ -78,7 +78,7 @@ TEST(ControlValues, LocalEditsAndValuesFromTheDevice)
     EXPECT_EQ(s.effect()->customControls[1].lastValue, 50);
     EXPECT_TRUE(h.fake->sentSysEx().empty()); // the local edit sends nothing
 
-    s.identity.loadedEffectBaseline = three;
+    s.soundIdentity().setLoadedEffectBaseline(three);
     s.applyControlValueFromPCM(4, 77);
     EXPECT_EQ(s.effect()->adjust.lastValue, 77);
     EXPECT_TRUE(s.controlDiffersFromBaseline(4));

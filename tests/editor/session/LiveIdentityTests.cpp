@@ -16,14 +16,14 @@ TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
     LiveHarness h;
     auto& s = h.s();
     s.setLoadedLibraryPreset(r0_12);
-    s.identity.currentDevicePreset = r1_12; // the device plays another register
+    s.soundIdentity().setDevicePreset(r1_12); // the device plays another register
     s.setConfirmedRegisterSnapshotPreset(r0_12);
     EXPECT_FALSE(s.confirmedLoadedRegisterPreset());
     s.setPresetName("Renamed");
     EXPECT_EQ(s.effect()->name, "Live");
     EXPECT_TRUE(s.isEditingRegisterPreset());
 
-    s.identity.currentDevicePreset = r0_12;
+    s.soundIdentity().setDevicePreset(r0_12);
     EXPECT_EQ(s.confirmedLoadedRegisterPreset(), r0_12);
     s.setPresetName("A name of twenty ch");
     EXPECT_EQ(s.effect()->name, "A name of tw");
@@ -37,14 +37,14 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
     LiveHarness h;
     auto& s = h.s();
     EXPECT_FALSE(s.isEditingRegisterPreset());
-    s.identity.addressableCreativeRestorePreset = r1_12;
+    s.soundIdentity().setCreativeRestorePreset(r1_12);
     EXPECT_TRUE(s.isEditingRegisterPreset());
     s.setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Deep Blue", "Halls"});
     EXPECT_FALSE(s.isEditingRegisterPreset());
 
     EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unsaved); // no baseline
     const PCMEffect loaded = *s.effect();
-    s.identity.loadedEffectBaseline = loaded;
+    s.soundIdentity().setLoadedEffectBaseline(loaded);
     EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unmodified);
     s.edit.foundFactoryOriginStorage = FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded};
     EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::found);

@@ -149,7 +149,7 @@ TEST(LiveParameterWrite, RevertGoesToTheLoadedValueThenToTheFactoryValue)
     PCMEffect factory = loaded;
     factory.type1Parameters[12] = plain(70);
     s.setEffect(loaded);
-    s.identity.loadedEffectBaseline = loaded;
+    s.soundIdentity().setLoadedEffectBaseline(loaded);
     s.edit.foundFactoryOriginStorage = FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory};
     s.setType1Value(12, plain(50));
     h.queue.advance(0.7); // apart enough to be undo steps of their own

@@ -31,7 +31,7 @@ TEST(SendToPCM, TheDeviceShowingTheSameProgramGetsTheSoundAtOnce)
     UploadHarness h;
     auto& s = h.s();
     s.setLoadedLibraryPreset(p0_12);
-    s.identity.currentDevicePreset = p0_12;
+    s.soundIdentity().setDevicePreset(p0_12);
     s.setIsDirty(true);
     s.offline().setChangesAwaitCompare(true);
     s.sendToPCM();
@@ -47,7 +47,7 @@ TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
     UploadHarness h;
     auto& s = h.s();
     s.setLoadedLibraryPreset(p2_34);
-    s.identity.currentDevicePreset = p0_12;
+    s.soundIdentity().setDevicePreset(p0_12);
     s.sendToPCM();
     ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
@@ -68,7 +68,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     // A P6 base on a route without VOR 91 proof: the guard's texts, then the sound without a recall.
     UploadHarness h;
     h.s().setLoadedLibraryPreset(PCMLibraryPreset{6, 12, "Far", "Special"});
-    h.s().identity.currentDevicePreset = p0_12;
+    h.s().soundIdentity().setDevicePreset(p0_12);
     h.s().sendToPCM();
     EXPECT_TRUE(h.fake->sentProgramSelections().empty());
     EXPECT_EQ(h.s().readStatus(), "Send to PCM was not sent. Read PCM must first confirm that this MIDI route is a "
@@ -79,7 +79,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     UploadHarness w;
     w.fake->programSelectionCompletionDelay = 10.0;
     w.s().setLoadedLibraryPreset(p2_34);
-    w.s().identity.currentDevicePreset = p0_12;
+    w.s().soundIdentity().setDevicePreset(p0_12);
     w.s().sendToPCM();
     w.queue.advance(6.0);
     EXPECT_EQ(w.s().errorText(), "Send to PCM: the PCM did not take P2 3.4 (The MIDI transport did not confirm Bank "

@@ -21,7 +21,7 @@ struct SoftRowHarness : DiscoveryHarness {
         auto e = *s().effect();
         e.softRowAssignments = std::move(slots);
         s().setEffect(e);
-        s().identity.loadedEffectBaseline = e;
+        s().soundIdentity().setLoadedEffectBaseline(e);
         s().refreshDirtyState();
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)

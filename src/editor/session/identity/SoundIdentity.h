@@ -1,0 +1,145 @@
+#pragma once
+
+#include "editor/session/EditorHistoryState.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionPhases.h"
+#include "platform/Published.h"
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// Where the edited sound came from: the factory preset it is based on, the Library slot it was
+// loaded from, the program the device is believed to play, the register a snapshot or a read
+// confirmed, the base a Creative action or a snapshot can be restored to, and the sound as it was
+// loaded (the baseline an edit counts against). From these it answers where the sound lives now,
+// where a recorded state can be put back, what a snapshot records as its base and whether the
+// sound is modified.
+//
+// Phases of a belief about the device's program: unknown -> believed (a selection, follow, load or
+// recall names it) -> confirmed (a register read back or stored) -> forgotten (a new selection,
+// a failed read, a recall that left the device unknown). While the root says the selection is
+// unsettled, no location is claimed. A snapshot recall that left the device unknown invalidates
+// the provenance until a read, load or opened sound names it again.
+//
+// Written by the root and its adapters (reads, loads, follows, recalls, history, files); read by
+// the views through the root. Main thread only.
+class SoundIdentity {
+public:
+    // A factory preset as the device map describes it: its algorithm and its first Soft Row slots
+    // as the device encodes them.
+    struct MappedSoftRows {
+        uint8_t algorithmID = 0;
+        std::vector<uint8_t> assignments;
+    };
+
+    // What the identity needs of the rest of the session.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        // A preset read, load, follow or program selection is still settling what the device plays.
+        virtual bool presetSelectionIsUnsettled() const = 0;
+        // The selected route has proven to be a VOR 91, so its P5-P8 banks can be selected.
+        virtual bool isLivePCM91Proven() const = 0;
+        // The device map's view of a factory preset; none without a map, the preset or an encoding.
+        virtual std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const = 0;
+        // The sound as last saved to a file, when it was saved modified.
+        virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
+        // The two sounds differ only where the device would not keep the difference.
+        virtual bool isSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
+        // The edited sound was found to be a factory preset.
+        virtual bool hasFoundFactoryOrigin() const = 0;
+    };
+
+    // `owner` announces the published changes; `context` and `editor` outlive the identity.
+    SoundIdentity(SessionContext& context, Editor& editor, ObservableObject& owner);
+    SoundIdentity(const SoundIdentity&) = delete;
+    SoundIdentity& operator=(const SoundIdentity&) = delete;
+
+    // ---- What is believed
+    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const { return loadedLibraryPreset_.get(); }
+    const std::optional<uint8_t>& activeFactoryBaseBank() const { return activeFactoryBaseBank_.get(); }
+    const std::optional<uint8_t>& activeFactoryBaseProgram() const { return activeFactoryBaseProgram_.get(); }
+    const std::optional<PCMEffect>& loadedEffectBaseline() const { return loadedEffectBaseline_; }
+    const std::optional<PCMLibraryPreset>& devicePreset() const { return devicePreset_; }
+    const std::optional<PCMLibraryPreset>& creativeRestorePreset() const { return creativeRestorePreset_; }
+    const std::optional<PCMLibraryPreset>& nameInferredSnapshotPreset() const { return nameInferredSnapshotPreset_; }
+    const std::optional<PCMLibraryPreset>& confirmedRegisterSnapshotPreset() const
+    {
+        return confirmedRegisterSnapshotPreset_;
+    }
+    bool exactUnlocatedRestoreAvailable() const { return exactUnlocatedRestoreAvailable_; }
+    bool snapshotRecallProvenanceInvalidated() const { return snapshotRecallProvenanceInvalidated_; }
+
+    // The published beliefs, for the publish trace.
+    Published<std::optional<uint8_t>>& publishedFactoryBaseBank() { return activeFactoryBaseBank_; }
+    Published<std::optional<uint8_t>>& publishedFactoryBaseProgram() { return activeFactoryBaseProgram_; }
+    Published<std::optional<PCMLibraryPreset>>& publishedLoadedLibraryPreset() { return loadedLibraryPreset_; }
+
+    // ---- Changing a belief
+    void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset);
+    void setActiveFactoryBase(std::optional<uint8_t> bank, std::optional<uint8_t> program);
+    // A factory preset (P1-P8) becomes the base; anything else clears it. The name-inferred base
+    // goes either way.
+    void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset);
+    void setLoadedEffectBaseline(std::optional<PCMEffect> baseline) { loadedEffectBaseline_ = std::move(baseline); }
+    // The device corrected the Soft Row: a baseline of the same algorithm takes the correction too.
+    void correctBaselineSoftRow(uint8_t algorithmID, size_t slot, uint8_t byte);
+    void correctBaselineSoftRows(uint8_t algorithmID, const std::vector<uint8_t>& assignments);
+    void setDevicePreset(std::optional<PCMLibraryPreset> preset) { devicePreset_ = std::move(preset); }
+    void setCreativeRestorePreset(std::optional<PCMLibraryPreset> preset) { creativeRestorePreset_ = std::move(preset); }
+    void setNameInferredSnapshotPreset(std::optional<PCMLibraryPreset> preset)
+    {
+        nameInferredSnapshotPreset_ = std::move(preset);
+    }
+    // Only an R0/R1 slot is kept; anything else clears the confirmation.
+    void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset);
+    void setExactUnlocatedRestoreAvailable(bool available) { exactUnlocatedRestoreAvailable_ = available; }
+    void setSnapshotRecallProvenanceInvalidated(bool invalidated)
+    {
+        snapshotRecallProvenanceInvalidated_ = invalidated;
+    }
+    // The beliefs a recorded state holds; the register confirmation is dropped (it was the device's).
+    void restore(const EditorHistoryState& state);
+    // Records the beliefs in `state`.
+    void record(EditorHistoryState& state) const;
+
+    // ---- What follows from them
+    // The factory preset the sound is based on: built in, or the loaded or played slot there.
+    std::optional<PCMLibraryPreset> activeFactoryBasePreset() const;
+    // The factory slot the edited sound lives in; none for a register sound or while unsettled.
+    std::optional<PCMLibraryPreset> currentSoundPresetLocation() const;
+    // The slot the device can be sent to for `state`; P5-P8 only on a proven VOR 91.
+    std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const;
+    // The slot the device settled on; a register only when a read or store confirmed it.
+    std::optional<PCMLibraryPreset> settledDevicePreset() const;
+    // The base a snapshot records, and whether the device confirmed it.
+    std::pair<std::optional<PCMLibraryPreset>, bool> snapshotProvenancePreset() const;
+    // The factory preset inferred from the name, when the map confirms its algorithm and Soft Row.
+    std::optional<PCMLibraryPreset> validatedNameInferredSnapshotPreset() const;
+    // The loaded R0/R1 slot, when the device plays it and a read confirmed it.
+    std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const;
+    bool isEditingRegisterPreset() const;
+    PCM91PresetModificationState presetModificationState() const;
+
+private:
+    SessionContext& context_;
+    Editor& editor_;
+    Published<std::optional<uint8_t>> activeFactoryBaseBank_;
+    Published<std::optional<uint8_t>> activeFactoryBaseProgram_;
+    Published<std::optional<PCMLibraryPreset>> loadedLibraryPreset_;
+    std::optional<PCMEffect> loadedEffectBaseline_;
+    std::optional<PCMLibraryPreset> creativeRestorePreset_;
+    std::optional<PCMLibraryPreset> nameInferredSnapshotPreset_;
+    std::optional<PCMLibraryPreset> devicePreset_;
+    std::optional<PCMLibraryPreset> confirmedRegisterSnapshotPreset_; // R0/R1 only
+    bool exactUnlocatedRestoreAvailable_ = false;
+    bool snapshotRecallProvenanceInvalidated_ = false;
+};
+
+} // namespace ostrel

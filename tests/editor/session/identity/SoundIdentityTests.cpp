@@ -1,0 +1,244 @@
+#include "../FakeSessionContext.h"
+#include "FakeIdentityEditor.h"
+
+#include "editor/session/identity/SoundIdentity.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+PCMLibraryPreset factory(uint8_t bank, uint8_t program)
+{
+    return *PCMLibraryPreset::builtInFactoryPreset(bank, program);
+}
+
+const PCMLibraryPreset r0{9, 3, "Mine", "User register"};
+const PCMLibraryPreset r1{10, 7, "Other", "User register"};
+
+PCMEffect sound(const std::string& name, uint8_t algorithmID = 1, std::vector<uint8_t> softRows = {})
+{
+    PCMEffect effect;
+    effect.name = name;
+    effect.algorithmID = algorithmID;
+    effect.softRowAssignments = std::move(softRows);
+    return effect;
+}
+
+struct Identity {
+    FakeSessionContext context;
+    FakeIdentityEditor editor;
+    ObservableObject owner;
+    SoundIdentity identity{context, editor, owner};
+};
+
+TEST(SoundIdentity, TheSoundLivesInAFactorySlotOnlyWhileNoRegisterOrUnsettledSelectionSaysOtherwise)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Identity&)> setUp;
+        std::optional<PCMLibraryPreset> location;
+    };
+    const Case cases[] = {
+        {"a unique factory name", [](Identity& t) { t.context.sound = sound("deep blue"); }, factory(0, 0)},
+        {"a name of no factory preset", [](Identity& t) { t.context.sound = sound("My Own Sound"); }, std::nullopt},
+        {"the device's program", [](Identity& t) { t.identity.setDevicePreset(factory(1, 5)); }, factory(1, 5)},
+        {"the factory base before the device's program",
+         [](Identity& t) {
+             t.identity.setDevicePreset(factory(1, 5));
+             t.identity.updateActiveFactoryBase(factory(2, 4));
+         },
+         factory(2, 4)},
+        {"a register on the device", [](Identity& t) { t.identity.setDevicePreset(r0); }, std::nullopt},
+        {"a confirmed register beside a factory base",
+         [](Identity& t) {
+             t.identity.updateActiveFactoryBase(factory(2, 4));
+             t.identity.setConfirmedRegisterSnapshotPreset(r0);
+         },
+         std::nullopt},
+        {"an unsettled selection",
+         [](Identity& t) {
+             t.identity.setDevicePreset(factory(1, 5));
+             t.editor.unsettled = true;
+         },
+         std::nullopt},
+        {"a recall that left the device unknown",
+         [](Identity& t) {
+             t.identity.setDevicePreset(factory(1, 5));
+             t.identity.setSnapshotRecallProvenanceInvalidated(true);
+         },
+         std::nullopt},
+        {"an exact but unlocated read",
+         [](Identity& t) {
+             t.context.sound = sound("Deep Blue");
+             t.identity.setExactUnlocatedRestoreAvailable(true);
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Identity t;
+        c.setUp(t);
+        EXPECT_EQ(t.identity.currentSoundPresetLocation(), c.location) << c.what;
+    }
+}
+
+TEST(SoundIdentity, ARegisterCountsAsSettledOnlyOnceTheDeviceConfirmedIt)
+{
+    Identity t;
+    t.identity.setConfirmedRegisterSnapshotPreset(factory(1, 5)); // only a register is ever confirmed
+    EXPECT_FALSE(t.identity.confirmedRegisterSnapshotPreset());
+
+    t.identity.setLoadedLibraryPreset(r0);
+    t.identity.setDevicePreset(r0);
+    EXPECT_TRUE(t.identity.isEditingRegisterPreset());
+    EXPECT_FALSE(t.identity.settledDevicePreset());
+    EXPECT_FALSE(t.identity.confirmedLoadedRegisterPreset());
+
+    t.identity.setConfirmedRegisterSnapshotPreset(r0);
+    EXPECT_EQ(t.identity.settledDevicePreset(), r0);
+    EXPECT_EQ(t.identity.confirmedLoadedRegisterPreset(), r0);
+    EXPECT_EQ(t.identity.snapshotProvenancePreset(), std::make_pair(std::optional(r0), true));
+
+    t.editor.unsettled = true;
+    EXPECT_FALSE(t.identity.settledDevicePreset());
+    EXPECT_EQ(t.identity.snapshotProvenancePreset(), std::make_pair(std::optional<PCMLibraryPreset>(), false));
+    t.editor.unsettled = false;
+
+    t.identity.setDevicePreset(r1); // the device moved on to another register
+    EXPECT_FALSE(t.identity.settledDevicePreset());
+    EXPECT_FALSE(t.identity.confirmedLoadedRegisterPreset());
+}
+
+TEST(SoundIdentity, ARecordedStateIsRestorableToP5ToP8OnlyOnAProvenVOR91)
+{
+    struct Case {
+        const char* what;
+        EditorHistoryState state;
+        bool proven;
+        std::optional<PCMLibraryPreset> location;
+    };
+    EditorHistoryState loadedP6, confirmedR0, unconfirmedR0, creativeP7, creativePastTheBank, base;
+    loadedP6.loadedLibraryPreset = factory(5, 2);
+    confirmedR0.loadedLibraryPreset = r0;
+    confirmedR0.currentDevicePreset = r0;
+    confirmedR0.confirmedRegisterPresetID = r0.id();
+    unconfirmedR0 = confirmedR0;
+    unconfirmedR0.confirmedRegisterPresetID.reset();
+    creativeP7.addressableCreativeRestorePreset = factory(6, 3);
+    creativePastTheBank.addressableCreativeRestorePreset = PCMLibraryPreset{2, 50, "", ""};
+    base.activeFactoryBaseBank = 2;
+    base.activeFactoryBaseProgram = 4;
+    const Case cases[] = {
+        {"a loaded P6 slot", loadedP6, false, std::nullopt},
+        {"a loaded P6 slot, proven", loadedP6, true, factory(5, 2)},
+        {"a confirmed register", confirmedR0, false, r0},
+        {"an unconfirmed register", unconfirmedR0, true, std::nullopt},
+        {"a Creative base in P7", creativeP7, false, std::nullopt},
+        {"a Creative base in P7, proven", creativeP7, true, factory(6, 3)},
+        {"a Creative base past the bank's end", creativePastTheBank, true, std::nullopt},
+        {"a factory base", base, false, factory(2, 4)},
+    };
+    for (const auto& c : cases) {
+        Identity t;
+        t.editor.provenVOR91 = c.proven;
+        EXPECT_EQ(t.identity.restorablePresetLocation(c.state), c.location) << c.what;
+    }
+}
+
+TEST(SoundIdentity, ABaseInferredFromTheNameHoldsOnlyWhenTheMapAgreesWithTheLoadedSound)
+{
+    const std::vector<uint8_t> rows{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xE0, 0x33};
+    const std::vector<uint8_t> firstTen(rows.begin(), rows.begin() + 10);
+    struct Case {
+        const char* what;
+        std::optional<SoundIdentity::MappedSoftRows> mapped;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"same algorithm and Soft Row", SoundIdentity::MappedSoftRows{1, firstTen}, true},
+        {"another algorithm", SoundIdentity::MappedSoftRows{2, firstTen}, false},
+        {"another Soft Row", SoundIdentity::MappedSoftRows{1, std::vector<uint8_t>(10, 0xFF)}, false},
+        {"not in the map", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        Identity t;
+        if (c.mapped)
+            t.editor.map[{0, 0}] = *c.mapped;
+        t.identity.setLoadedEffectBaseline(sound("Deep Blue", 1, rows));
+        t.identity.setNameInferredSnapshotPreset(factory(0, 0));
+        EXPECT_EQ(t.identity.validatedNameInferredSnapshotPreset(), c.holds ? std::optional(factory(0, 0)) : std::nullopt)
+            << c.what;
+        // A snapshot names the inferred base either way, unconfirmed.
+        EXPECT_EQ(t.identity.snapshotProvenancePreset(), std::make_pair(std::optional(factory(0, 0)), false));
+        t.identity.updateActiveFactoryBase(std::nullopt); // a new base forgets the inference
+        EXPECT_FALSE(t.identity.validatedNameInferredSnapshotPreset()) << c.what;
+    }
+}
+
+TEST(SoundIdentity, TheSoundIsModifiedAgainstItsLoadedBaselineUnlessSavedOrFoundAsFactory)
+{
+    struct Case {
+        std::optional<PCMEffect> current, saved, baseline;
+        bool found;
+        PCM91PresetModificationState state;
+    };
+    const PCMEffect a = sound("A"), b = sound("B");
+    using State = PCM91PresetModificationState;
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, b, false, State::unmodified},
+        {a, a, b, false, State::saved},
+        {a, std::nullopt, std::nullopt, false, State::unsaved},
+        {a, std::nullopt, a, false, State::unmodified},
+        {a, std::nullopt, a, true, State::found},
+        {a, b, b, true, State::unsaved},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        Identity t;
+        t.context.sound = c.current;
+        t.editor.saved = c.saved;
+        t.editor.foundFactoryOrigin = c.found;
+        t.identity.setLoadedEffectBaseline(c.baseline);
+        EXPECT_EQ(t.identity.presetModificationState(), c.state) << "case " << i;
+    }
+}
+
+TEST(SoundIdentity, ARestoredStateBringsItsBeliefsBackButNotTheDevicesConfirmation)
+{
+    Identity t;
+    t.identity.setConfirmedRegisterSnapshotPreset(r0);
+    EditorHistoryState state;
+    state.loadedEffectBaseline = sound("Base", 3, {0x11, 0x12});
+    state.loadedLibraryPreset = factory(1, 5);
+    state.currentDevicePreset = factory(1, 5);
+    state.addressableCreativeRestorePreset = factory(2, 4);
+    state.exactUnlocatedCurrentBufferRestoreAvailable = true;
+    state.activeFactoryBaseBank = 1;
+    state.activeFactoryBaseProgram = 5;
+    state.confirmedRegisterPresetID = r0.id();
+
+    t.identity.restore(state);
+    EXPECT_FALSE(t.identity.confirmedRegisterSnapshotPreset());
+    EditorHistoryState recorded;
+    t.identity.record(recorded);
+    state.confirmedRegisterPresetID.reset();
+    EXPECT_EQ(recorded, state);
+
+    // The device's Soft Row corrections reach a baseline of the same algorithm only.
+    t.identity.correctBaselineSoftRow(4, 1, 0x21);
+    t.identity.correctBaselineSoftRow(3, 5, 0x21); // past the baseline's slots
+    EXPECT_EQ(t.identity.loadedEffectBaseline()->softRowAssignments, (std::vector<uint8_t>{0x11, 0x12}));
+    t.identity.correctBaselineSoftRow(3, 1, 0x21);
+    EXPECT_EQ(t.identity.loadedEffectBaseline()->softRowAssignments, (std::vector<uint8_t>{0x11, 0x21}));
+    t.identity.correctBaselineSoftRows(2, {0x01});
+    EXPECT_EQ(t.identity.loadedEffectBaseline()->softRowAssignments, (std::vector<uint8_t>{0x11, 0x21}));
+    t.identity.correctBaselineSoftRows(3, {0x01});
+    EXPECT_EQ(t.identity.loadedEffectBaseline()->softRowAssignments, (std::vector<uint8_t>{0x01}));
+}
+
+} // namespace
+} // namespace ostrel
