@@ -204,13 +204,14 @@ private:
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
+    ProductProof proof_{context_, identityEditor_};
 
 public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this, settings_};
     EditorSessionIdentityState identity{identity_};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
-    EditorSessionRouteProofState routeProof;
+    EditorSessionRouteProofState routeProof{proof_};
     EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
@@ -528,11 +529,17 @@ public:
     void handleEffectInformationReply(const PCMEffectInformation& reply, const ReceivedSysExCorrelation& correlation);
     static uint8_t logicalBankOfReply(PCMProductID product, uint8_t wireBank);
 
-    // ---- Route product identity (EditorSessionProductProof.cpp)
-    CreativeProductProofRouteClass currentProductProofRouteClass() const;
-    PCMProductID wireProduct() const;
-    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes);
-    void recordProductProof(PCMProductID product);
+    // ---- Route product identity (identity/ProductProof); what a proven VOR 91 changes in the live
+    //      metadata and the editor's own recent program selections (EditorSessionProductProof.cpp)
+    ProductProof& productProof() { return proof_; }
+    const ProductProof& productProof() const { return proof_; }
+    CreativeProductProofRouteClass currentProductProofRouteClass() const { return proof_.currentRouteClass(); }
+    PCMProductID wireProduct() const { return proof_.wireProduct(); }
+    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes)
+    {
+        return proof_.proofHeader(bytes);
+    }
+    void recordProductProof(PCMProductID product) { proof_.record(product); }
     void canonicalizeLiveMetadataProduct();
     bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program);
 
@@ -665,9 +672,9 @@ public:
     void refreshOfflineSlotsAwaitingSend();
 
     // ---- Creative random and undo availability (EditorSessionCreative.cpp)
-    std::optional<std::string> selectedRouteKey() const;
-    bool isLivePCM91Proven() const;
-    void recordOutgoingSysEx(const std::vector<uint8_t>& bytes);
+    std::optional<std::string> selectedRouteKey() const { return proof_.selectedRouteKey(); }
+    bool isLivePCM91Proven() const { return proof_.isVOR91Proven(); }
+    void recordOutgoingSysEx(const std::vector<uint8_t>& bytes) { proof_.recordOutgoing(bytes); }
     EditorHistoryState currentHistoryState() const;
     void updateUndoRedoState();
     void retireCreativeTransactionForRead(const std::optional<UUID>& transactionID);
@@ -1024,13 +1031,7 @@ public:
         return fades_.timing(messageCount, duration);
     }
     // The product the selected route has proven to be; the products a transition sends for follow it.
-    std::optional<PCMProductID> provenRouteProduct() const
-    {
-        if (routeProof.confirmedLiveProductForCreativeRandom &&
-            routeProof.creativeRandomProductProofRouteKey == selectedRouteKey())
-            return routeProof.confirmedLiveProductForCreativeRandom;
-        return std::nullopt;
-    }
+    std::optional<PCMProductID> provenRouteProduct() const { return proof_.provenProduct(); }
     // Sends frame `frame` of `plan` paced on the link (snapshots/PacedScalarSend)
     void sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
                              ScalarFadeFrameHandlers handlers)
@@ -1113,10 +1114,16 @@ public:
 
     // ---- Creative random and route identification (EditorSessionCreative*.cpp, EditorSessionRouteIdentity*.cpp)
     // The MD-BT01 moving between its direct Bluetooth link and its system ports, which keeps a proof
-    // (EditorSessionRouteIdentity.cpp)
+    // (identity/ProductProof)
     static bool isMDBT01Handoff(CreativeProductProofRouteClass from, CreativeProductProofRouteClass to,
-                                bool sourceChanged, bool destinationChanged);
-    bool selectionIsPCM91(const ProductQualifiedExternalSelection& selection) const;
+                                bool sourceChanged, bool destinationChanged)
+    {
+        return ProductProof::isMDBT01Handoff(from, to, sourceChanged, destinationChanged);
+    }
+    bool selectionIsPCM91(const ProductQualifiedExternalSelection& selection) const
+    {
+        return selection.product == PCMProductID::pcm91 || isLivePCM91Proven();
+    }
     // The VOR 91 identification probe (creative/CreativeProductProbe)
     CreativeProductProbe& creativeProductProbe() { return creativeProbe_; }
     // Random Parameters and its wait for the device's state (creative/RandomParameters)

@@ -2,23 +2,6 @@
 
 namespace ostrel {
 
-std::optional<std::string> EditorSession::selectedRouteKey() const
-{
-    const auto source = transport->selectedSourceID();
-    const auto destination = transport->selectedDestinationID();
-    if (!source || !destination)
-        return std::nullopt;
-    return *source + '\x1F' + *destination;
-}
-
-bool EditorSession::isLivePCM91Proven() const
-{
-    return routeProof.confirmedLiveProductForCreativeRandom == PCMProductID::pcm91 &&
-           routeProof.creativeRandomProductProofRouteKey &&
-           routeProof.creativeRandomProductProofRouteKey == selectedRouteKey() &&
-           routeProof.creativeRandomProductProofDeviceID == deviceID();
-}
-
 EditorHistoryState EditorSession::currentHistoryState() const
 {
     EditorHistoryState state;

@@ -4,6 +4,18 @@
 #include "editor/session/EditorSession.h"
 
 namespace ostrel {
+namespace {
+
+std::optional<ProductProof::Endpoint> onlineEndpoint(const std::vector<MIDIEndpointDescriptor>& endpoints,
+                                                     const std::optional<std::string>& id)
+{
+    for (const auto& endpoint : endpoints)
+        if (id && endpoint.id == *id && !endpoint.isOffline)
+            return ProductProof::Endpoint{endpoint.isYamahaMDBT01(), endpoint.isDirectBluetooth};
+    return std::nullopt;
+}
+
+} // namespace
 
 bool EditorSessionIdentityEditor::presetSelectionIsUnsettled() const
 {
@@ -41,6 +53,42 @@ bool EditorSessionIdentityEditor::isSameSound(const PCMEffect& a, const PCMEffec
 bool EditorSessionIdentityEditor::hasFoundFactoryOrigin() const
 {
     return session_.currentFoundFactoryOrigin().has_value();
+}
+
+std::optional<std::string> EditorSessionIdentityEditor::selectedSourceID() const
+{
+    return session_.transport->selectedSourceID();
+}
+
+std::optional<std::string> EditorSessionIdentityEditor::selectedDestinationID() const
+{
+    return session_.transport->selectedDestinationID();
+}
+
+std::optional<std::pair<ProductProof::Endpoint, ProductProof::Endpoint>>
+EditorSessionIdentityEditor::onlineSelectedEndpoints() const
+{
+    const auto& transport = *session_.transport;
+    const auto source = onlineEndpoint(transport.sources(), transport.selectedSourceID());
+    const auto destination = onlineEndpoint(transport.destinations(), transport.selectedDestinationID());
+    if (!source || !destination)
+        return std::nullopt;
+    return std::pair{*source, *destination};
+}
+
+int EditorSessionIdentityEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
+{
+    return session_.wasRecentlySelectedByApp(bank, program);
+}
+
+void EditorSessionIdentityEditor::provedVOR91()
+{
+    session_.canonicalizeLiveMetadataProduct();
 }
 
 } // namespace ostrel

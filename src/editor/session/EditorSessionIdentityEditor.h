@@ -1,13 +1,15 @@
 #pragma once
 
+#include "editor/session/identity/ProductProof.h"
 #include "editor/session/identity/SoundIdentity.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The session as the sound's identity sees it: the root owns one and hands it to SoundIdentity.
-class EditorSessionIdentityEditor final : public SoundIdentity::Editor {
+// The session as the sound's identity and the route's product proof see it: the root owns one and
+// hands it to both.
+class EditorSessionIdentityEditor final : public SoundIdentity::Editor, public ProductProof::Editor {
 public:
     explicit EditorSessionIdentityEditor(EditorSession& session) : session_(session) {}
 
@@ -17,6 +19,13 @@ public:
     const std::optional<PCMEffect>& savedModifiedEffect() const override;
     bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override;
     bool hasFoundFactoryOrigin() const override;
+
+    std::optional<std::string> selectedSourceID() const override;
+    std::optional<std::string> selectedDestinationID() const override;
+    std::optional<std::pair<ProductProof::Endpoint, ProductProof::Endpoint>> onlineSelectedEndpoints() const override;
+    int deviceID() const override;
+    bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) override;
+    void provedVOR91() override;
 
 private:
     EditorSession& session_;

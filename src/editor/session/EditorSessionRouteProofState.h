@@ -1,33 +1,24 @@
 #pragma once
 
-#include "editor/session/SessionPhases.h"
-#include "platform/MainQueue.h"
-#include "protocol/PCMProductID.h"
+#include "editor/session/identity/ProductProof.h"
 
-#include <cstdint>
-#include <limits>
-#include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ostrel {
 
-// Which product answered on which route: the proof the Creative actions, reads and uploads trust
-// before they name a VOR 91 on the wire.
+// Which product answered on which route, as the session's reads and their tests read it;
+// ProductProof owns it.
 struct EditorSessionRouteProofState {
-    std::optional<PCMProductID> confirmedLiveProductForCreativeRandom;
-    std::optional<std::string> creativeRandomProductProofRouteKey;
-    std::optional<std::string> creativeRandomProductProofSourceID;
-    std::optional<std::string> creativeRandomProductProofDestinationID;
-    std::optional<CreativeProductProofRouteClass> creativeRandomProductProofRouteClass;
-    std::optional<CreativeProductProofRouteClass> creativeProductProofRouteClassOverride;
-    std::optional<int> creativeRandomProductProofDeviceID;
+    explicit EditorSessionRouteProofState(const ProductProof& proof)
+        : confirmedLiveProductForCreativeRandom(proof.product()), creativeRandomProductProofRouteKey(proof.routeKey()),
+          creativeRandomProductProofSourceID(proof.sourceID())
+    {
+    }
 
-    // The editor's own recent requests on one route, so that their echo is never taken for proof.
-    std::map<std::vector<uint8_t>, Seconds> recentProductProofOutbound;
-    std::optional<std::string> productProofOutboundRoute;
-    Seconds productProofOutboundPrunedAt = -std::numeric_limits<Seconds>::infinity();
+    const std::optional<PCMProductID>& confirmedLiveProductForCreativeRandom;
+    const std::optional<std::string>& creativeRandomProductProofRouteKey;
+    const std::optional<std::string>& creativeRandomProductProofSourceID;
 };
 
 } // namespace ostrel

@@ -109,11 +109,7 @@ void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLi
     s.reading.pendingDeviceOnlyProgramSelection.reset();
     s.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.reading.externalProgramSelectionAwaitingReadback = false;
-    s.routeProof.confirmedLiveProductForCreativeRandom.reset();
-    s.routeProof.creativeRandomProductProofRouteKey.reset();
-    s.routeProof.creativeRandomProductProofRouteClass.reset();
-    s.routeProof.creativeRandomProductProofSourceID.reset();
-    s.routeProof.creativeRandomProductProofDestinationID.reset();
+    s.productProof().forget();
     s.updateActiveFactoryBase(returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 }
 

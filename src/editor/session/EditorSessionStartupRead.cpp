@@ -48,28 +48,7 @@ void EditorSession::handleRouteReadinessChange()
 
 void EditorSession::handOffProductProofToSelectedRoute()
 {
-    auto& c = routeProof;
-    const auto source = transport->selectedSourceID();
-    const auto destination = transport->selectedDestinationID();
-    const bool kept = c.confirmedLiveProductForCreativeRandom && c.creativeRandomProductProofSourceID &&
-                      c.creativeRandomProductProofDestinationID && source && destination &&
-                      c.creativeRandomProductProofRouteClass &&
-                      isMDBT01Handoff(*c.creativeRandomProductProofRouteClass, currentProductProofRouteClass(),
-                                      c.creativeRandomProductProofSourceID != source,
-                                      c.creativeRandomProductProofDestinationID != destination);
-    if (kept) {
-        c.creativeRandomProductProofRouteKey = selectedRouteKey();
-        c.creativeRandomProductProofRouteClass = currentProductProofRouteClass();
-        c.creativeRandomProductProofSourceID = source;
-        c.creativeRandomProductProofDestinationID = destination;
-        log("Retained live PCM product proof across the MD-BT01 direct/ALSA handoff");
-        return;
-    }
-    c.confirmedLiveProductForCreativeRandom.reset();
-    c.creativeRandomProductProofRouteKey.reset();
-    c.creativeRandomProductProofRouteClass.reset();
-    c.creativeRandomProductProofSourceID.reset();
-    c.creativeRandomProductProofDestinationID.reset();
+    proof_.handOffToSelectedRoute();
 }
 
 void EditorSession::handleRouteChange()

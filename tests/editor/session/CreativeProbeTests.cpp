@@ -138,8 +138,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         SCOPED_TRACE(handoff ? "direct to system ports" : "another interface");
         CreativeHarness h;
         auto& s = h.s();
-        auto& forced = s.routeProof.creativeProductProofRouteClassOverride;
-        forced = RouteClass::directMDBT01;
+        s.productProof().setRouteClassOverride(RouteClass::directMDBT01);
         s.transport->selectSource("bt-in");
         s.transport->selectDestination("bt-out");
         h.advance(0);
@@ -148,7 +147,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         s.startRandomFX(0);
         h.advance(1.0);
 
-        forced = handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other;
+        s.productProof().setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
         s.transport->selectSource(handoff ? "core-in" : "usb-in");
         s.transport->selectDestination(handoff ? "core-out" : "usb-out");
         h.advance(0);

@@ -248,8 +248,7 @@ TEST(FilesSysEx, ExportIsOneEditBufferDumpInTheRoutesProduct)
         EXPECT_EQ(std::string(error.what()), "Load or edit a preset before exporting SysEx.");
     }
     // A VOR 91-only algorithm keeps its own product byte even on a route proven to be a PCM 90.
-    s->routeProof.confirmedLiveProductForCreativeRandom = PCMProductID::pcm90;
-    s->routeProof.creativeRandomProductProofRouteKey = s->selectedRouteKey();
+    s->productProof().setProof(PCMProductID::pcm90, s->selectedRouteKey(), std::nullopt);
     s->setDeviceID(9);
     const PCMEffect onlyVOR = effectNamed("Only VOR", 7);
     s->setEffect(onlyVOR);

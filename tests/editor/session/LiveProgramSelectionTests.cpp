@@ -8,9 +8,7 @@ using namespace sessiontest;
 
 void prove(EditorSession& s, PCMProductID product, std::optional<std::string> routeKey, int deviceID)
 {
-    s.routeProof.confirmedLiveProductForCreativeRandom = product;
-    s.routeProof.creativeRandomProductProofRouteKey = std::move(routeKey);
-    s.routeProof.creativeRandomProductProofDeviceID = deviceID;
+    s.productProof().setProof(product, std::move(routeKey), deviceID);
 }
 
 TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)

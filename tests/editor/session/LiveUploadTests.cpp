@@ -20,9 +20,7 @@ struct UploadHarness : LiveHarness {
     }
     void proveRoute(PCMProductID product)
     {
-        s().routeProof.confirmedLiveProductForCreativeRandom = product;
-        s().routeProof.creativeRandomProductProofRouteKey = s().selectedRouteKey();
-        s().routeProof.creativeRandomProductProofDeviceID = s().deviceID();
+        s().productProof().setProof(product, s().selectedRouteKey(), s().deviceID());
     }
 };
 

@@ -96,9 +96,8 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
         ReadingHarness h;
         h.s().setDeviceID(5);
         if (c.proof) {
-            h.s().routeProof.confirmedLiveProductForCreativeRandom = c.proof;
-            h.s().routeProof.creativeRandomProductProofRouteKey =
-                c.proofOnOtherRoute ? std::string("elsewhere") : *h.s().selectedRouteKey();
+            h.s().productProof().setProof(
+                c.proof, c.proofOnOtherRoute ? std::string("elsewhere") : *h.s().selectedRouteKey(), std::nullopt);
         }
         EXPECT_EQ(h.s().currentEditBufferReads().attempts(c.product, c.deviceID, c.followRetry), c.expected);
         h.device.dropNextReplies(10);

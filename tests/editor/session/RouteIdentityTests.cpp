@@ -200,18 +200,17 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
 
     ReadingHarness h;
     auto& s = h.s();
-    auto& forced = s.routeProof.creativeProductProofRouteClassOverride;
-    forced = RouteClass::directMDBT01;
+    s.productProof().setRouteClassOverride(RouteClass::directMDBT01);
     selectRoute(s, "bt-in", "bt-out");
     s.recordProductProof(pcm91);
-    forced = RouteClass::coreMIDIMDBT01;
+    s.productProof().setRouteClassOverride(RouteClass::coreMIDIMDBT01);
     selectRoute(s, "core-in", "core-out");
     s.handOffProductProofToSelectedRoute();
     EXPECT_TRUE(s.isLivePCM91Proven());
     EXPECT_EQ(s.routeProof.creativeRandomProductProofSourceID, "core-in");
     EXPECT_TRUE(logContains(s, "Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
 
-    forced = RouteClass::other;
+    s.productProof().setRouteClassOverride(RouteClass::other);
     selectRoute(s, "usb-in", "usb-out");
     s.handOffProductProofToSelectedRoute();
     EXPECT_FALSE(s.routeProof.confirmedLiveProductForCreativeRandom);
