@@ -205,6 +205,8 @@ private:
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     ProductProof proof_{context_, identityEditor_};
+    RegisterNameProbes nameProbes_{context_, libraryEditor_, mainQueue(), libraryScans_};
+    LibraryPresetLoads presetLoads_{context_, libraryEditor_, nameProbes_};
 
 public:
     EditorSessionTimings timings;
@@ -212,7 +214,7 @@ public:
     EditorSessionIdentityState identity{identity_};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof{proof_};
-    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_};
+    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_, presetLoads_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -606,11 +608,8 @@ public:
     {
         displayRefresh_.requestPriority(std::move(route));
     }
-    void endLibraryPresetLoad(const std::optional<UUID>& token);
     void acceptEffectBankDump(const PCMEffectBankDump& dump, bool comparesArrivalToken,
                               const std::optional<UUID>& registerBankRequestTokenAtArrival);
-    void applyRegisterNameProbeReply(const std::string& slotID, const std::string& quotedName);
-    bool handleRegisterNameProbeFailure(const PCMSysExHeader& header);
     // Requests the device refuses with a Failure that names no request (EditorSessionUnkeyedRequests.cpp).
     // Such a request goes only once no metadata or display request can still be answered: a running
     // discovery stops for it (and resumes after it).
@@ -964,19 +963,20 @@ public:
         registerBanks_.read(bank, std::move(chain), std::move(completion));
     }
     void mirrorWrittenRegisterEffect(uint8_t bank, uint8_t program, const PCMEffect& effect);
-    // Register name probes and Library preset loads (EditorSessionLibraryLoads.cpp)
-    void loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {});
-    void loadLibraryPresetForEditing(const PCMLibraryPreset& preset, std::function<void()> completion = {});
-    bool probeRegisterName(const PCMLibraryPreset& preset, std::function<void(const PCMLibraryPreset&)> load);
-    DeviceRequestLane registerNameProbeLane{mainQueue(), deviceRequestSend()};
-    void requestLibraryPreset(const VerboseSuppressionOutcome& outcome, const UUID& token,
-                              const PCMLibraryPreset& preset, const std::vector<uint8_t>& request,
-                              bool waitsForQuietMetadata = true);
-    void libraryPresetRequestSendFailed(const std::string& error, const UUID& token, const PCMLibraryPreset& preset);
-    void scheduleLibraryPresetLoadTimeout(const UUID& token, const PCMLibraryPreset& preset);
-    void libraryPresetLoadTimedOut(const UUID& token, const PCMLibraryPreset& preset);
-    void failLibraryPresetLoad(const UUID& token, const std::string& status, const std::string& detail,
-                               const std::string& reason);
+    // Library preset loads (library/LibraryPresetLoads) and the register name probes before them
+    // (library/RegisterNameProbes); a dumped register opens without MIDI (EditorSessionLibraryLoads.cpp)
+    LibraryPresetLoads& libraryPresetLoads() { return presetLoads_; }
+    const LibraryPresetLoads& libraryPresetLoads() const { return presetLoads_; }
+    RegisterNameProbes& registerNameProbes() { return nameProbes_; }
+    void loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {})
+    {
+        presetLoads_.load(preset, std::move(completion));
+    }
+    void loadLibraryPresetForEditing(const PCMLibraryPreset& preset, std::function<void()> completion = {})
+    {
+        presetLoads_.loadForEditing(preset, std::move(completion));
+    }
+    void openDumpedLibraryPreset(const PCMLibraryPreset& preset, const PCMEffect& dumped);
     // Register writes, one at a time, and the renames waiting for them (library/RegisterWrites);
     // the rename's write and the logged send (EditorSessionLibraryWrites.cpp)
     RegisterWrites& registerWrites() { return registerWrites_; }

@@ -29,7 +29,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     if (extendPresetReadQuiescence("Failure reply"))
         return;
-    if (handleRegisterNameProbeFailure(header))
+    if (nameProbes_.failureArrived(header))
         return;
     if (libraryScans_.takeEmptySlotFailure(header.product))
         return;

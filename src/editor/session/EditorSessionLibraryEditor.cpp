@@ -178,4 +178,68 @@ void EditorSessionLibraryEditor::storedSlot(const PCMEffect& effect, uint8_t ban
     session_.didStoreInRegister(bank, program, name, effect);
 }
 
+void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    session_.openOfflineBankPreset(preset, std::move(completion));
+}
+
+void EditorSessionLibraryEditor::setAsideCreativeWork()
+{
+    session_.cancelDeferredCreativeActions("the user chose another Library preset", false);
+    session_.cancelStartupRandomParameters("the user chose another Library preset", false);
+    session_.updateUndoRedoState();
+}
+
+bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
+{
+    return session_.retireStartupRead(reason, true, showsStatus);
+}
+
+void EditorSessionLibraryEditor::supersedePresetOperations()
+{
+    session_.supersedePresetOperations({});
+}
+
+void EditorSessionLibraryEditor::openDumpedPreset(const PCMLibraryPreset& preset, const PCMEffect& effect)
+{
+    session_.openDumpedLibraryPreset(preset, effect);
+}
+
+void EditorSessionLibraryEditor::quietDeviceForLoad()
+{
+    session_.registerBankReads().end();
+    session_.pauseCompetingRequestsForRead();
+}
+
+void EditorSessionLibraryEditor::awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    auto& l = session_.library;
+    l.pendingLibraryLoadCompletion = std::move(completion);
+    l.pendingLibraryPreset = preset;
+    l.isLoadingLibraryPreset = true;
+}
+
+bool EditorSessionLibraryEditor::awaitsBuffer() const
+{
+    return session_.library.isLoadingLibraryPreset;
+}
+
+void EditorSessionLibraryEditor::dropAwaitedBuffer()
+{
+    session_.dropPendingLibraryLoad();
+}
+
+void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    session_.beginLibraryPresetLoad(preset, false, std::move(completion));
+}
+
+bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)
+{
+    if (!session_.creativeActions().startupRandomParameters())
+        return false;
+    session_.cancelStartupRandomParameters(reason, false);
+    return true;
+}
+
 } // namespace ostrel

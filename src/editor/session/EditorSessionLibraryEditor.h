@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 
@@ -9,12 +11,15 @@ namespace ostrel {
 
 class EditorSession;
 
-// The session as the Library read, the register bank reads, writes and stores see it: the root owns
+// The session as the Library read, the register bank reads, writes and stores, the preset loads
+// and the name probes see it: the root owns
 // one and hands it to each. Completions it is handed run only while the session exists.
 class EditorSessionLibraryEditor final : public LibraryScans::Editor,
                                          public RegisterBankReads::Editor,
                                          public RegisterWrites::Editor,
-                                         public RegisterStore::Editor {
+                                         public RegisterStore::Editor,
+                                         public RegisterNameProbes::Editor,
+                                         public LibraryPresetLoads::Editor {
 public:
     explicit EditorSessionLibraryEditor(EditorSession& session) : session_(session) {}
 
@@ -52,6 +57,17 @@ public:
     void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override;
     void storedCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
     void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
+    void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override;
+    void setAsideCreativeWork() override;
+    bool retireStartupRead(const std::string& reason, bool showsStatus) override;
+    void supersedePresetOperations() override;
+    void openDumpedPreset(const PCMLibraryPreset& preset, const PCMEffect& effect) override;
+    void quietDeviceForLoad() override;
+    void awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion) override;
+    bool awaitsBuffer() const override;
+    void dropAwaitedBuffer() override;
+    void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
+    bool stopWaitingRandomParameters(const std::string& reason) override;
 
 private:
     EditorSession& session_;

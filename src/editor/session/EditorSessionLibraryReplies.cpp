@@ -43,9 +43,9 @@ void EditorSession::handleEffectInformationReply(const PCMEffectInformation& rep
             it != l.bankDumpEffects.end() && trimmed(it->second.name) != trimmed(reply.programName))
             l.bankDumpEffects.erase(it);
     }
-    if (!libraryScans_.isScanning() && l.registerNameProbe && l.registerNameProbe->id == slot) {
+    if (!libraryScans_.isScanning() && nameProbes_.awaits(slot)) {
         libraryScans_.putPreset(preset);
-        applyRegisterNameProbeReply(slot, "\"" + reply.programName + "\"");
+        nameProbes_.answered(slot, "\"" + reply.programName + "\"");
         return;
     }
     libraryScans_.effectInformationArrived(preset, reply.header, correlation.libraryTokenAtArrival);

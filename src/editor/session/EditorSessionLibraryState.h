@@ -5,6 +5,7 @@
 #include "editor/session/PCMLibraryBank.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"
@@ -36,16 +37,11 @@ struct OfflineRegisterSend {
     friend bool operator==(const OfflineRegisterSend&, const OfflineRegisterSend&) = default;
 };
 
-// The probe of one R0/R1 register's current name before it is loaded.
-struct RegisterNameProbe {
-    std::string id; // the slot id "bank:program"
-    std::function<void(const PCMLibraryPreset&)> continuation;
-};
-
 // The Library lists, the register banks received from the device and the offline registers.
 struct EditorSessionLibraryState {
     EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans, RegisterBankReads& bankReads,
-                              const RegisterWrites& writes, RegisterStore& store)
+                              const RegisterWrites& writes, RegisterStore& store,
+                              const LibraryPresetLoads& loads)
         : libraryBanks(scans.banks()), libraryPresets(scans.presets()), libraryStatus(scans.status()),
           libraryProgress(scans.progress()), isScanningLibrary(scans.scanning()),
           libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(owner, {}),
@@ -53,7 +49,9 @@ struct EditorSessionLibraryState {
           pcmStillSendingBank(bankReads.stillSending()), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {}),
           storeRangeJob(store.rangeJob()), lastStoredRegister(store.lastStored()),
           offlineRegisterSend(owner, std::nullopt), pendingRegisterWriteToken(writes.token()),
-          pendingRegisterCopy(store.pendingCopy())
+          pendingRegisterCopy(store.pendingCopy()),
+          libraryLoadToken(loads.token()), libraryLoadRequestSentToken(loads.sentToken()),
+          libraryLoadRequestRoute(loads.route())
     {
     }
 
@@ -83,14 +81,8 @@ struct EditorSessionLibraryState {
     std::map<std::string, PCMEffect> bankDumpEffects; // by slot id "bank:program"
     std::map<uint8_t, PCM91SnapshotBank> receivedRegisterBanks;
 
-    std::optional<RegisterNameProbe> registerNameProbe;
-    std::optional<std::string> registerNameProbeBypassID; // the slot whose next load skips the probe
-
     // The Library preset load: its Current Edit Buffer and the completion waiting for it.
     bool isLoadingLibraryPreset = false;
-    std::optional<UUID> libraryLoadToken;
-    std::optional<UUID> libraryLoadRequestSentToken;
-    std::optional<VerboseSuppressionRoute> libraryLoadRequestRoute;
     std::optional<PCMLibraryPreset> pendingLibraryPreset;
     std::function<void()> pendingLibraryLoadCompletion;
 
@@ -99,6 +91,11 @@ struct EditorSessionLibraryState {
 
     // The register copy waiting for the read of the sound it copies, owned by the store.
     const std::optional<PendingRegisterCopy>& pendingRegisterCopy;
+
+    // The Library preset request, the token once it went out and its route, owned by the loads.
+    const std::optional<UUID>& libraryLoadToken;
+    const std::optional<UUID>& libraryLoadRequestSentToken;
+    const std::optional<VerboseSuppressionRoute>& libraryLoadRequestRoute;
 };
 
 } // namespace ostrel

@@ -19,8 +19,7 @@ void EditorSession::dropPendingLibraryLoad()
 
 void EditorSession::closeLibraryPresetLoadLane()
 {
-    exchangeOperationToken(std::nullopt, library.libraryLoadToken,
-                           [this](const std::optional<UUID>& old) { endLibraryPresetLoad(old); });
+    presetLoads_.close();
     dropPendingLibraryLoad();
 }
 

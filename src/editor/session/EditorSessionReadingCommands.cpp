@@ -13,7 +13,7 @@ void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
         return;
     }
     // A register is first asked for its current name; the command comes back when it has answered.
-    if (probeRegisterName(preset, [weak = weak_from_this()](const PCMLibraryPreset& probed) {
+    if (nameProbes_.probe(preset, [weak = weak_from_this()](const PCMLibraryPreset& probed) {
             if (auto self = weak.lock())
                 self->loadPresetInPCM(probed);
         }))

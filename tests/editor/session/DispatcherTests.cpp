@@ -428,12 +428,13 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     EXPECT_EQ(newestLog(s), "PCM Failure response");
 
     // A Library preset load's own request.
-    const UUID load = s.makeToken();
-    s.library.isLoadingLibraryPreset = true;
-    s.library.libraryLoadToken = load;
-    s.library.libraryLoadRequestSentToken = load;
-    s.library.libraryLoadRequestRoute = selectedRoute(s, pcm91, 0);
-    s.library.pendingLibraryPreset = PCMLibraryPreset{0, 3, "", ""};
+    h.device.dropNextReplies(10);
+    s.loadLibraryPreset({0, 3, "Factory", "Hall"});
+    const auto load = s.libraryPresetLoads().token();
+    ASSERT_TRUE(load);
+    for (int step = 0; step < 300 && s.libraryPresetLoads().sentToken() != load; ++step)
+        h.advance(0.01);
+    ASSERT_TRUE(s.library.isLoadingLibraryPreset);
     h.fromDevice(failureMessage());
     h.advance(0);
     EXPECT_FALSE(s.library.libraryLoadToken);
@@ -628,11 +629,12 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     EXPECT_EQ(l.libraryStatus.get(), "550 slots · 1 confirmed from VOR 91");
 
     std::optional<PCMLibraryPreset> probed;
-    l.registerNameProbe = RegisterNameProbe{"10:4", [&](const PCMLibraryPreset& p) { probed = p; }};
+    auto& probes = s.registerNameProbes();
+    ASSERT_TRUE(probes.probe({10, 4, "Register slot", "User register"}, [&](const PCMLibraryPreset& p) { probed = p; }));
     info(pcm91, 10, 4, "Probed");
     ASSERT_TRUE(probed);
     EXPECT_EQ(probed->name, "Probed");
-    EXPECT_FALSE(l.registerNameProbe);
+    EXPECT_FALSE(probes.awaits("10:4"));
 }
 
 } // namespace

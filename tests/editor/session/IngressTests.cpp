@@ -46,15 +46,24 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     h.advance(0.1);
     const auto bank = s.registerBankReads().tokenAtArrival();
     ASSERT_TRUE(bank);
-    const UUID load = s.makeToken();
-    s.library.libraryLoadToken = load;
-    s.library.libraryLoadRequestSentToken = load;
-    s.library.libraryLoadRequestRoute = selectedRoute(s, pcm91, 0);
-    EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival, load);
     EXPECT_EQ(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival, bank);
+    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival);
+    const auto output = h.wire->selectedDestinationID();
+    h.wire->selectDestination(std::string("another-output"));
+    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival);
+    h.wire->selectDestination(output);
+    // A Library preset load takes the device from the bank read; it owns what arrives once its
+    // request is out.
+    s.loadLibraryPreset({0, 3, "Factory", "Hall"});
+    const auto load = s.libraryPresetLoads().token();
+    ASSERT_TRUE(load);
+    for (int step = 0; step < 300 && s.libraryPresetLoads().sentToken() != load; ++step)
+        h.advance(0.01);
+    ASSERT_EQ(s.libraryPresetLoads().route(), selectedRoute(s, pcm91, 0));
+    EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival, load);
+    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(std::string("another-output"));
     EXPECT_FALSE(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival);
-    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival);
 
     // A Library read owns what arrives on the route it captured once its request is out.
     s.readLibrary(false);
@@ -305,9 +314,8 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          }},
         {"a short dump for another Library load",
          [](EditorSession& s) {
-             s.library.libraryLoadToken = s.makeToken();
-             s.library.libraryLoadRequestRoute = selectedRoute(s, pcm91, 0);
-             s.library.pendingLibraryPreset = PCMLibraryPreset{0, 3, "", ""};
+             s.loadLibraryPreset({0, 3, "Factory", "Hall"});
+             EXPECT_TRUE(s.libraryPresetLoads().token());
              s.setReadStatus("untouched");
              return ReceivedSysExCorrelation{};
          },

@@ -1,0 +1,151 @@
+#include "editor/session/library/LibraryPresetLoads.h"
+
+#include "protocol/PCM91SysEx.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace ostrel {
+
+LibraryPresetLoads::LibraryPresetLoads(SessionContext& context, Editor& editor, RegisterNameProbes& probes)
+    : context_(context), editor_(editor), probes_(probes)
+{
+}
+
+void LibraryPresetLoads::exchangeToken(std::optional<UUID> token)
+{
+    const std::optional<UUID> retired = std::exchange(token_, std::move(token));
+    editor_.releaseVerboseMode(retired, token_);
+    if (retired == token_)
+        return;
+    sentToken_.reset();
+    route_.reset();
+}
+
+void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    if (editor_.offlineMode()) {
+        editor_.openOfflineSlot(preset, std::move(completion));
+        return;
+    }
+    if (probes_.probe(preset, [this, completion](const PCMLibraryPreset& probed) { load(probed, completion); }))
+        return;
+    if (!context_.canStartOperation("loading a Library preset"))
+        return;
+    editor_.setAsideCreativeWork();
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    editor_.retireStartupRead("the user chose " + label + " " + preset.name + " from Library", true);
+    editor_.supersedePresetOperations();
+
+    if (const auto dumped = editor_.dumpedRegisterEffect(preset.id())) {
+        editor_.openDumpedPreset(preset, *dumped);
+        if (completion)
+            completion();
+        return;
+    }
+
+    if (!editor_.destinationID())
+        return;
+    editor_.quietDeviceForLoad();
+    const auto id = uint8_t(std::clamp(editor_.deviceID(), 0, 255));
+    std::vector<uint8_t> message;
+    try {
+        message = PCM91SysEx::requestEffect(id, PCMProductID::pcm91, preset.bank, preset.program);
+    } catch (const std::exception& error) {
+        context_.showStatus("Could not build the request for " + label + ".");
+        context_.showError(error.what());
+        return;
+    }
+    const UUID token = context_.makeToken();
+    exchangeToken(token);
+    editor_.awaitBuffer(preset, std::move(completion));
+    context_.showStatus("Loading " + label + " " + preset.name + "…");
+    const VerboseSuppressionRoute route{PCMProductID::pcm91, id, editor_.sourceID(), editor_.destinationID()};
+    editor_.suppressVerboseMode(token, route,
+                                [this, token, preset, message](const std::optional<VerboseSuppressionRoute>& ready,
+                                                               const std::string& error) {
+                                    request(token, preset, message, ready, error, true);
+                                });
+}
+
+void LibraryPresetLoads::loadForEditing(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    if (editor_.offlineMode()) {
+        editor_.openOfflineSlot(preset, std::move(completion));
+        return;
+    }
+    if (probes_.probe(preset,
+                      [this, completion](const PCMLibraryPreset& probed) { loadForEditing(probed, completion); }))
+        return;
+    if (!context_.canStartOperation("loading a preset for editing"))
+        return;
+    editor_.setAsideCreativeWork();
+    const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name;
+    if (editor_.retireStartupRead("the user chose " + slot + " from Library", false))
+        context_.showStatus("Startup Read PCM stopped · loading " + slot + " now…");
+    editor_.beginEditingLoad(preset, std::move(completion));
+}
+
+void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& preset,
+                                 const std::vector<uint8_t>& message,
+                                 const std::optional<VerboseSuppressionRoute>& route, const std::string& error,
+                                 bool waitsForQuietReplies)
+{
+    if (token_ != token)
+        return;
+    if (waitsForQuietReplies &&
+        editor_.holdForQuietReplies(
+            "Library preset request", token, [this, token] { return token_ == token; },
+            [=, this] { request(token, preset, message, route, error, false); }))
+        return;
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    if (!route) {
+        fail(token, "Could not prepare the MIDI link for " + label + ".", error,
+             "the Library read could not prepare its MIDI link");
+        return;
+    }
+    if (!editor_.routeIsStillSelected(*route)) {
+        fail(token, "The MIDI destination changed before " + label + " was requested.", editor_.routeChangedError(),
+             "the MIDI destination changed during the Library read");
+        return;
+    }
+    route_ = *route;
+    sentToken_ = token;
+    editor_.send(
+        message, "Load " + label,
+        [this, token, label](const std::string& reason) {
+            fail(token, "The request for " + label + " could not be sent.", reason,
+                 "the Library request could not be sent");
+        },
+        {});
+    context_.after(7.0, [this, token, preset] { timedOut(token, preset); });
+}
+
+void LibraryPresetLoads::timedOut(const UUID& token, const PCMLibraryPreset& preset)
+{
+    if (token_ != token || !editor_.awaitsBuffer())
+        return;
+    fail(token, "PCM did not return " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + ".",
+         "This VOR 91 did not answer the preset request. Select the preset on the PCM and send CurrentPgm, or "
+         "import R0/R1 with a complete bank dump.",
+         "the selected Library preset did not answer before its timeout");
+}
+
+void LibraryPresetLoads::fail(const UUID& token, const std::string& status, const std::string& detail,
+                              const std::string& reason)
+{
+    if (token_ != token)
+        return;
+    exchangeToken(std::nullopt);
+    editor_.dropAwaitedBuffer();
+    if (editor_.stopWaitingRandomParameters(reason)) {
+        context_.showStatus("Random Parameters was not started because " + reason + ".");
+        context_.showError(detail + " Random Parameters did not change the editor or PCM.");
+        return;
+    }
+    context_.showStatus(status);
+    context_.showError(detail);
+}
+
+} // namespace ostrel

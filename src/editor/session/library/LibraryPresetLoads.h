@@ -1,0 +1,98 @@
+#pragma once
+
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/library/RegisterRequestEditor.h"
+#include "platform/UUID.h"
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// One Library slot loaded into the editor. `load` takes a slot from a received bank dump without
+// MIDI, or asks the device for the stored preset; `loadForEditing` selects the slot on the device
+// and reads its Current Edit Buffer (the reading's preset load). Offline, both open the offline
+// register instead; a register slot with a placeholder name has its name probed first.
+//
+// Phases of a request: idle -> verbose mode off -> held until the metadata replies are quiet ->
+// request sent (7 s to answer) -> the Current Edit Buffer reply completes it (the reading), or it
+// fails: no MIDI link, the route changed, the send failed, no answer, a Failure. A newer load or
+// a read for editing ends it quietly (`close`).
+//
+// Called by the Library and start-up commands, by ingress and the dispatcher (whether a reply is
+// the request's, through `token`/`sentToken`/`route`), and by the reads that take the device
+// over; main thread only.
+class LibraryPresetLoads {
+public:
+    // What a load asks of the session around it. The root implements it; every completion it is
+    // handed runs only while the session exists.
+    class Editor : public virtual RegisterRequestEditor {
+    public:
+        // Offline mode: the slot comes from the offline registers.
+        virtual void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
+        // Creative actions parked for later and a waiting Random Parameters give way to the user's choice.
+        virtual void setAsideCreativeWork() = 0;
+        // The start-up read ends for `reason`; true when one was running.
+        virtual bool retireStartupRead(const std::string& reason, bool showsStatus) = 0;
+        virtual void supersedePresetOperations() = 0;
+        // What a received register bank holds in slot `slotID` ("bank:program"); none when no dump has it.
+        virtual std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const = 0;
+        // `effect`, dumped from `preset`'s slot, becomes the edited sound without a word to the device.
+        virtual void openDumpedPreset(const PCMLibraryPreset& preset, const PCMEffect& effect) = 0;
+        // Bank reads end and competing requests pause: the request's reply must not be mistaken.
+        virtual void quietDeviceForLoad() = 0;
+        // The reading waits for `preset`'s Current Edit Buffer and then runs `completion`.
+        virtual void awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
+        virtual bool awaitsBuffer() const = 0;
+        // No buffer is awaited any more; the completion is dropped uncalled.
+        virtual void dropAwaitedBuffer() = 0;
+        // The reading's load for editing: the slot is selected on the device and its buffer read.
+        virtual void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
+        // A Random Parameters start waiting for this load gives up for `reason`; false when none waits.
+        virtual bool stopWaitingRandomParameters(const std::string& reason) = 0;
+        // Why a request is refused when the destination changed, in the user's words.
+        virtual std::string routeChangedError() const = 0;
+    };
+
+    // All four outlive the loads (the session owns them).
+    LibraryPresetLoads(SessionContext& context, Editor& editor, RegisterNameProbes& probes);
+    LibraryPresetLoads(const LibraryPresetLoads&) = delete;
+    LibraryPresetLoads& operator=(const LibraryPresetLoads&) = delete;
+
+    // ---- Commands
+    void load(const PCMLibraryPreset& preset, std::function<void()> completion);
+    void loadForEditing(const PCMLibraryPreset& preset, std::function<void()> completion);
+
+    // ---- The request in flight
+    // The load from its start to its end; the token once its request went out; the route it went on.
+    const std::optional<UUID>& token() const { return token_; }
+    const std::optional<UUID>& sentToken() const { return sentToken_; }
+    const std::optional<VerboseSuppressionRoute>& route() const { return route_; }
+    // Ends the request without a word; the awaited buffer is the caller's.
+    void close() { exchangeToken(std::nullopt); }
+
+private:
+    void request(const UUID& token, const PCMLibraryPreset& preset, const std::vector<uint8_t>& message,
+                 const std::optional<VerboseSuppressionRoute>& route, const std::string& error,
+                 bool waitsForQuietReplies);
+    void timedOut(const UUID& token, const PCMLibraryPreset& preset);
+    void fail(const UUID& token, const std::string& status, const std::string& detail, const std::string& reason);
+    // `token` becomes the load; the one it replaces gives back the verbose mode and its route.
+    void exchangeToken(std::optional<UUID> token);
+
+    SessionContext& context_;
+    Editor& editor_;
+    RegisterNameProbes& probes_;
+    std::optional<UUID> token_;
+    std::optional<UUID> sentToken_;
+    std::optional<VerboseSuppressionRoute> route_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "../metadata/QueueContext.h"
+#include "FakeLibraryScansEditor.h"
+#include "FakeRegisterRequestEditor.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "platform/ManualMainQueue.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// The session around a Library preset load and its name probe as a test sets it up: the register
+// effects of received dumps, a start-up read and a waiting Random Parameters the test may leave
+// running, the buffer the reading awaits, and every call the load makes. Name probes go out on
+// the queue's next turn and are confirmed then.
+class FakeLibraryPresetLoadsEditor : public LibraryPresetLoads::Editor,
+                                     public RegisterNameProbes::Editor,
+                                     public FakeRegisterRequestEditor {
+public:
+    explicit FakeLibraryPresetLoadsEditor(ManualMainQueue& queue) : queue_(queue) {}
+
+    std::map<std::string, PCMEffect> dumped;
+    std::optional<std::string> verboseModeFailure;
+    bool startupReadRuns = false;
+    bool randomParametersWaits = false;
+    std::optional<PCMLibraryPreset> awaited; // the buffer the reading waits for
+    std::function<void()> awaitedCompletion;
+    std::vector<std::string> calls; // what the load asked of the session, in order
+    std::vector<std::vector<uint8_t>> probesSent;
+
+    void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override
+    {
+        calls.push_back("offline " + preset.id());
+        if (completion)
+            completion();
+    }
+    void setAsideCreativeWork() override { calls.push_back("set aside Creative work"); }
+    bool retireStartupRead(const std::string& reason, bool) override
+    {
+        calls.push_back("retire start-up read: " + reason);
+        return std::exchange(startupReadRuns, false);
+    }
+    void supersedePresetOperations() override { calls.push_back("supersede"); }
+    std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override
+    {
+        const auto it = dumped.find(slotID);
+        return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
+    }
+    void openDumpedPreset(const PCMLibraryPreset& preset, const PCMEffect& effect) override
+    {
+        calls.push_back("open dumped " + preset.id() + " " + effect.name);
+    }
+    void quietDeviceForLoad() override { calls.push_back("quiet"); }
+    void awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion) override
+    {
+        awaited = preset;
+        awaitedCompletion = std::move(completion);
+    }
+    bool awaitsBuffer() const override { return awaited.has_value(); }
+    void dropAwaitedBuffer() override
+    {
+        awaited.reset();
+        awaitedCompletion = nullptr;
+    }
+    void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()>) override
+    {
+        calls.push_back("editing load " + preset.id() + " " + preset.name);
+    }
+    bool stopWaitingRandomParameters(const std::string&) override { return std::exchange(randomParametersWaits, false); }
+    std::string routeChangedError() const override { return "The route changed."; }
+    void suppressVerboseMode(
+        const UUID& owner, const VerboseSuppressionRoute& route,
+        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> ready) override
+    {
+        if (verboseModeFailure)
+            ready(std::nullopt, *verboseModeFailure);
+        else
+            FakeRegisterRequestEditor::suppressVerboseMode(owner, route, std::move(ready));
+    }
+    DeviceRequestLane::Send requestSend() override
+    {
+        return [this](std::vector<uint8_t> bytes, MIDISendCompletion completion) {
+            probesSent.push_back(std::move(bytes));
+            queue_.async([completion = std::move(completion)] { completion(MIDISendResult()); });
+        };
+    }
+
+private:
+    ManualMainQueue& queue_;
+};
+
+// The Library list and the name probes on one virtual clock, as the load and probe tests share them.
+struct NameProbesFixture {
+    ManualMainQueue queue{100};
+    QueueContext context{queue};
+    FakeLibraryScansEditor scansEditor{queue};
+    FakeLibraryPresetLoadsEditor editor{queue};
+    ObservableObject owner;
+    LibraryScans scans{context, scansEditor, queue, owner};
+    RegisterNameProbes probes{context, editor, queue, scans};
+};
+
+} // namespace ostrel
