@@ -207,6 +207,8 @@ private:
     ProductProof proof_{context_, identityEditor_};
     RegisterNameProbes nameProbes_{context_, libraryEditor_, mainQueue(), libraryScans_};
     LibraryPresetLoads presetLoads_{context_, libraryEditor_, nameProbes_};
+    OfflineRegisters offlineRegisters_{context_, libraryEditor_, registerWrites_, *this};
+    NativePresetFiles nativePresets_{context_, [this] { return nativePresetsFolder(); }, *this};
 
 public:
     EditorSessionTimings timings;
@@ -214,7 +216,8 @@ public:
     EditorSessionIdentityState identity{identity_};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof{proof_};
-    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_, presetLoads_};
+    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_, presetLoads_,
+                                      offlineRegisters_, nativePresets_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -666,9 +669,6 @@ public:
     void restoreRegisterBankCache();
     void installRegisterBankInLibrary(uint8_t logicalBank, std::span<const PCMEffect> effects);
     std::string lastMIDIDumpText() const;
-    bool offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const;
-    std::vector<uint8_t> offlineSlotsAwaitingSend(const std::vector<uint8_t>& programs, uint8_t bank) const;
-    void refreshOfflineSlotsAwaitingSend();
 
     // ---- Creative random and undo availability (EditorSessionCreative.cpp)
     std::optional<std::string> selectedRouteKey() const { return proof_.selectedRouteKey(); }
@@ -822,10 +822,11 @@ public:
         return ostrel::routeUnavailableReason(*transport, needsInput, needsOutput);
     }
 
-    // Native presets (the folder: EditorSessionFilesNative.cpp; opening: files/SoundOpenings; the saved
-    // document: files/SessionDocuments)
-    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const { return library.nativePresetFiles; }
-    void scanNativePresetFolder();
+    // Native presets (the files the Library lists: library/NativePresetFiles; opening: files/SoundOpenings;
+    // the saved document: files/SessionDocuments)
+    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const { return nativePresets_.list(); }
+    void scanNativePresetFolder() { nativePresets_.scan(); }
+    std::filesystem::path nativePresetsFolder() const;
     void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened = {})
     {
         openings_.openNativePreset(preset, opened);
@@ -1013,14 +1014,23 @@ public:
                                    const std::string& name);
     bool registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const;
     bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const;
-    // Offline registers and Send R0/R1 (EditorSessionLibraryOffline.cpp)
-    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const;
-    bool canSendOfflineRegisters() const;
-    void sendOfflineRegisterBank(uint8_t bank, bool backupFirst);
-    void startOfflineRegisterWrites(uint8_t bank);
-    void continueOfflineRegisterSend();
-    void offlineRegisterBackupRead(bool received, uint8_t bank);
-    std::filesystem::path writeBackupBeforeSend(uint8_t bank);
+    // Offline registers, the slots the device does not hold yet and Send R0/R1 (library/OfflineRegisters)
+    OfflineRegisters& offlineRegisters() { return offlineRegisters_; }
+    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const
+    {
+        return offlineRegisters_.effect(bank, program);
+    }
+    bool canSendOfflineRegisters() const { return offlineRegisters_.canSend(); }
+    void sendOfflineRegisterBank(uint8_t bank, bool backupFirst) { offlineRegisters_.sendBank(bank, backupFirst); }
+    bool offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const
+    {
+        return offlineRegisters_.differsFromPCM(bank, program);
+    }
+    std::vector<uint8_t> offlineSlotsAwaitingSend(const std::vector<uint8_t>& programs, uint8_t bank) const
+    {
+        return offlineRegisters_.slotsAwaitingSend(programs, bank);
+    }
+    void refreshOfflineSlotsAwaitingSend() { offlineRegisters_.refreshAwaitingSend(); }
 
     // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery
     // The pacing, frames, tallies and watchdogs of every scalar transition (snapshots/ScalarFades)
@@ -1184,6 +1194,7 @@ private:
     friend class EditorSessionOfflineEditor;
     friend class EditorSessionLiveEditor;
     friend class EditorSessionNativePresetRecallEditor;
+    friend class EditorSessionLibraryEditor;
 };
 
 } // namespace ostrel

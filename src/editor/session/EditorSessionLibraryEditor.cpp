@@ -1,7 +1,9 @@
 #include "editor/session/EditorSessionLibraryEditor.h"
 
+#include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/RegisterStorageForm.h"
 #include "editor/session/SessionSendErrors.h"
 
 #include <utility>
@@ -240,6 +242,57 @@ bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& 
         return false;
     session_.cancelStartupRandomParameters(reason, false);
     return true;
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::offlineBanks() const
+{
+    return session_.library.offlineRegisterBanks.get();
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::receivedBanks() const
+{
+    return session_.library.receivedRegisterBanks;
+}
+
+bool EditorSessionLibraryEditor::storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const
+{
+    return normalizedForRegisterStorage(a) == normalizedForRegisterStorage(b) ||
+           session_.comparableEffect(a) == session_.comparableEffect(b);
+}
+
+bool EditorSessionLibraryEditor::readsDevice() const
+{
+    return session_.isReadingCurrentBuffer() || session_.libraryScans().isScanning();
+}
+
+bool EditorSessionLibraryEditor::storesRange() const
+{
+    return session_.registerStore().isStoringRange();
+}
+
+std::optional<std::string> EditorSessionLibraryEditor::bankStillSending() const
+{
+    return session_.registerBankReads().bankStillSending();
+}
+
+void EditorSessionLibraryEditor::readBank(uint8_t bank, std::function<void(bool received)> completion)
+{
+    session_.requestRegisterBankRead(bank, {}, whileAlive(session_, std::move(completion)));
+}
+
+std::filesystem::path EditorSessionLibraryEditor::backupFolder() const
+{
+    return session_.libraryFolders().pcmBackups();
+}
+
+int EditorSessionLibraryEditor::midiChannel() const
+{
+    return session_.midiChannel();
+}
+
+std::error_code EditorSessionLibraryEditor::writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes)
+{
+    return session_.writeFile(file, bytes);
 }
 
 } // namespace ostrel

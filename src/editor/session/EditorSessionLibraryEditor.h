@@ -2,6 +2,7 @@
 
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "editor/session/library/RegisterStore.h"
@@ -12,14 +13,15 @@ namespace ostrel {
 class EditorSession;
 
 // The session as the Library read, the register bank reads, writes and stores, the preset loads
-// and the name probes see it: the root owns
+// the name probes and the offline registers see it: the root owns
 // one and hands it to each. Completions it is handed run only while the session exists.
 class EditorSessionLibraryEditor final : public LibraryScans::Editor,
                                          public RegisterBankReads::Editor,
                                          public RegisterWrites::Editor,
                                          public RegisterStore::Editor,
                                          public RegisterNameProbes::Editor,
-                                         public LibraryPresetLoads::Editor {
+                                         public LibraryPresetLoads::Editor,
+                                         public OfflineRegisters::Editor {
 public:
     explicit EditorSessionLibraryEditor(EditorSession& session) : session_(session) {}
 
@@ -68,6 +70,16 @@ public:
     void dropAwaitedBuffer() override;
     void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     bool stopWaitingRandomParameters(const std::string& reason) override;
+    const std::map<uint8_t, PCM91SnapshotBank>& offlineBanks() const override;
+    const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override;
+    bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override;
+    bool readsDevice() const override;
+    bool storesRange() const override;
+    std::optional<std::string> bankStillSending() const override;
+    void readBank(uint8_t bank, std::function<void(bool received)> completion) override;
+    std::filesystem::path backupFolder() const override;
+    int midiChannel() const override;
+    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
 
 private:
     EditorSession& session_;

@@ -7,6 +7,8 @@
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/library/LibraryPresetLoads.h"
 #include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
@@ -27,28 +29,19 @@
 
 namespace ostrel {
 
-// A Send R0/R1 of the offline registers in progress.
-struct OfflineRegisterSend {
-    uint8_t bank = 9;
-    std::vector<uint8_t> remaining; // programs still to write, the next first
-    std::vector<uint8_t> sent;      // programs confirmed, in order
-    int total = 0;
-    bool readingBackup = false; // the device's bank is being read for the backup first
-    friend bool operator==(const OfflineRegisterSend&, const OfflineRegisterSend&) = default;
-};
-
 // The Library lists, the register banks received from the device and the offline registers.
 struct EditorSessionLibraryState {
     EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans, RegisterBankReads& bankReads,
                               const RegisterWrites& writes, RegisterStore& store,
-                              const LibraryPresetLoads& loads)
+                              const LibraryPresetLoads& loads, OfflineRegisters& offline,
+                              NativePresetFiles& nativePresets)
         : libraryBanks(scans.banks()), libraryPresets(scans.presets()), libraryStatus(scans.status()),
           libraryProgress(scans.progress()), isScanningLibrary(scans.scanning()),
           libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(owner, {}),
-          nativePresetFiles(owner, {}), nativePresetsDownloading(owner, 0), registerBankReceivePercent(bankReads.receivePercent()),
-          pcmStillSendingBank(bankReads.stillSending()), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(owner, {}),
+          nativePresetFiles(nativePresets.files()), nativePresetsDownloading(nativePresets.downloading()), registerBankReceivePercent(bankReads.receivePercent()),
+          pcmStillSendingBank(bankReads.stillSending()), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(offline.awaitingSend()),
           storeRangeJob(store.rangeJob()), lastStoredRegister(store.lastStored()),
-          offlineRegisterSend(owner, std::nullopt), pendingRegisterWriteToken(writes.token()),
+          offlineRegisterSend(offline.send()), pendingRegisterWriteToken(writes.token()),
           pendingRegisterCopy(store.pendingCopy()),
           libraryLoadToken(loads.token()), libraryLoadRequestSentToken(loads.sentToken()),
           libraryLoadRequestRoute(loads.route())
@@ -63,20 +56,20 @@ struct EditorSessionLibraryState {
     Published<bool>& isScanningLibrary;
     const std::optional<UUID>& libraryScanStartedToken; // the read whose walk has begun
     Published<std::map<uint8_t, TimePoint>> registerBankDumpDates;
-    Published<std::vector<NativePresetLibraryItem>> nativePresetFiles;
-    Published<int> nativePresetsDownloading;
+    // The Native Preset files the Library lists, owned by their list.
+    Published<std::vector<NativePresetLibraryItem>>& nativePresetFiles;
+    Published<int>& nativePresetsDownloading;
     // How much of the bank being read has arrived, and the bank the device still sends after its
     // read ended, owned by the bank reads.
     Published<std::optional<int>>& registerBankReceivePercent;
     Published<std::optional<std::string>>& pcmStillSendingBank;
     Published<std::map<uint8_t, PCM91SnapshotBank>> offlineRegisterBanks;
-    Published<std::map<uint8_t, std::vector<uint8_t>>> offlineSlotsAwaitingSend;
+    // The offline slots the device does not hold yet and Send R0/R1, owned by the offline registers.
+    Published<std::map<uint8_t, std::vector<uint8_t>>>& offlineSlotsAwaitingSend;
     // The range being stored and the last store of a Library preset's edit, owned by the store.
     Published<std::optional<StoreRangeJob>>& storeRangeJob;
     Published<std::optional<StoredRegisterNote>>& lastStoredRegister;
-    Published<std::optional<OfflineRegisterSend>> offlineRegisterSend;
-    // Where the backups before Send R0/R1 go instead of the PCM Backups folder.
-    std::optional<std::filesystem::path> sendBackupDirectoryOverride;
+    Published<std::optional<OfflineRegisterSend>>& offlineRegisterSend;
 
     std::map<std::string, PCMEffect> bankDumpEffects; // by slot id "bank:program"
     std::map<uint8_t, PCM91SnapshotBank> receivedRegisterBanks;

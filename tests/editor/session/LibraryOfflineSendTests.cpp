@@ -112,7 +112,7 @@ TEST(SendOfflineRegisters, TheDevicesBankIsSavedBeforeAnythingIsOverwritten)
     ReadingHarness h;
     const auto folder = h.root.path() / "Backups";
     std::filesystem::create_directories(folder);
-    h.s().library.sendBackupDirectoryOverride = folder;
+    h.s().offlineRegisters().sendBackupsTo(folder);
     storeOffline(h, 10, {3, 4});
     h.device.dropNextReplies(10);
     h.s().sendOfflineRegisterBank(10, true);

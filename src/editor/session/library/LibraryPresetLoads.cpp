@@ -62,11 +62,11 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     editor_.awaitBuffer(preset, std::move(completion));
     context_.showStatus("Loading " + label + " " + preset.name + "…");
     const VerboseSuppressionRoute route{PCMProductID::pcm91, id, editor_.sourceID(), editor_.destinationID()};
-    editor_.suppressVerboseMode(token, route,
-                                [this, token, preset, message](const std::optional<VerboseSuppressionRoute>& ready,
-                                                               const std::string& error) {
-                                    request(token, preset, message, ready, error, true);
-                                });
+    editor_.suppressVerboseMode(
+        token, route,
+        [this, token, preset, message](const std::optional<VerboseSuppressionRoute>& ready, const std::string& error) {
+            request(token, preset, message, ready, error, true);
+        });
 }
 
 void LibraryPresetLoads::loadForEditing(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -87,17 +87,15 @@ void LibraryPresetLoads::loadForEditing(const PCMLibraryPreset& preset, std::fun
     editor_.beginEditingLoad(preset, std::move(completion));
 }
 
-void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& preset,
-                                 const std::vector<uint8_t>& message,
+void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& preset, const std::vector<uint8_t>& message,
                                  const std::optional<VerboseSuppressionRoute>& route, const std::string& error,
                                  bool waitsForQuietReplies)
 {
     if (token_ != token)
         return;
-    if (waitsForQuietReplies &&
-        editor_.holdForQuietReplies(
-            "Library preset request", token, [this, token] { return token_ == token; },
-            [=, this] { request(token, preset, message, route, error, false); }))
+    if (waitsForQuietReplies && editor_.holdForQuietReplies(
+                                    "Library preset request", token, [this, token] { return token_ == token; },
+                                    [=, this] { request(token, preset, message, route, error, false); }))
         return;
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     if (!route) {
@@ -112,13 +110,12 @@ void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& pres
     }
     route_ = *route;
     sentToken_ = token;
-    editor_.send(
-        message, "Load " + label,
-        [this, token, label](const std::string& reason) {
-            fail(token, "The request for " + label + " could not be sent.", reason,
-                 "the Library request could not be sent");
-        },
-        {});
+    editor_.send(message, "Load " + label,
+                 [this, token, label](const std::string& reason) {
+                     fail(token, "The request for " + label + " could not be sent.", reason,
+                          "the Library request could not be sent");
+                 },
+                 {});
     context_.after(7.0, [this, token, preset] { timedOut(token, preset); });
 }
 

@@ -40,8 +40,8 @@ bool RegisterNameProbes::probe(const PCMLibraryPreset& preset, std::function<voi
         return false;
     std::vector<uint8_t> request;
     try {
-        request = PCM91SysEx::requestEffectInformation(editor_.deviceID(), PCMProductID::pcm91, preset.bank,
-                                                       preset.program);
+        request =
+            PCM91SysEx::requestEffectInformation(editor_.deviceID(), PCMProductID::pcm91, preset.bank, preset.program);
     } catch (const std::exception& error) {
         context_.log(std::string("Could not ask the PCM for a register name: ") + error.what());
         return false;

@@ -3,8 +3,8 @@
 #include "../metadata/QueueContext.h"
 #include "FakeLibraryScansEditor.h"
 #include "FakeRegisterRequestEditor.h"
-#include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterNameProbes.h"
 #include "platform/ManualMainQueue.h"
 
@@ -74,7 +74,10 @@ public:
     {
         calls.push_back("editing load " + preset.id() + " " + preset.name);
     }
-    bool stopWaitingRandomParameters(const std::string&) override { return std::exchange(randomParametersWaits, false); }
+    bool stopWaitingRandomParameters(const std::string&) override
+    {
+        return std::exchange(randomParametersWaits, false);
+    }
     std::string routeChangedError() const override { return "The route changed."; }
     void suppressVerboseMode(
         const UUID& owner, const VerboseSuppressionRoute& route,

@@ -89,8 +89,7 @@ TEST(LibraryPresetLoads, ARequestThatCannotGoFailsTheLoadOrTheRandomParametersWa
              f.editor.sendFailure = "the output refused it";
              f.load();
          },
-         "The request for R0 0.7 could not be sent.", "the output refused it",
-         "the Library request could not be sent"},
+         "The request for R0 0.7 could not be sent.", "the output refused it", "the Library request could not be sent"},
     };
     for (const bool randomParametersWaits : {false, true}) {
         for (const auto& c : cases) {
@@ -150,9 +149,10 @@ TEST(LibraryPresetLoads, ASlotWithoutARequestOpensAtOnce)
     };
     const Case cases[] = {
         {"offline", [](Fixture& f) { f.editor.offline = true; }, {"offline 9:7"}, 1},
-        {"a dumped register", [](Fixture& f) { f.editor.dumped["9:7"] = PCMEffect{.name = "Dumped"}; },
-         {"set aside Creative work", "retire start-up read: the user chose R0 0.7 Known Name from Library",
-          "supersede", "open dumped 9:7 Dumped"},
+        {"a dumped register",
+         [](Fixture& f) { f.editor.dumped["9:7"] = PCMEffect{.name = "Dumped"}; },
+         {"set aside Creative work", "retire start-up read: the user chose R0 0.7 Known Name from Library", "supersede",
+          "open dumped 9:7 Dumped"},
          1},
         {"another operation owns the device", [](Fixture& f) { f.context.operationsAllowed = false; }, {}, 0},
     };

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "editor/documents/PCM91SnapshotBank.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/library/LibraryRouteEditor.h"
+#include "platform/Published.h"
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace ostrel {
+
+class RegisterWrites;
+
+// A Send R0/R1 of the offline registers in progress.
+struct OfflineRegisterSend {
+    uint8_t bank = 9;
+    std::vector<uint8_t> remaining; // programs still to write, the next first
+    std::vector<uint8_t> sent;      // programs confirmed, in order
+    int total = 0;
+    bool readingBackup = false; // the device's bank is being read for the backup first
+    friend bool operator==(const OfflineRegisterSend&, const OfflineRegisterSend&) = default;
+};
+
+// The offline copies of R0/R1 against the banks last received from the device: which offline
+// slots the device does not hold yet, and Send R0/R1, which writes them into it.
+//
+// Phases of a send: idle -> (when asked) the device's bank read and saved as a backup ->
+// writing slot k of n (one register write at a time; a slot emptied meanwhile is skipped) ->
+// sent, or stopped at the first slot that failed, or not started (no backup, nothing to send).
+//
+// Called by the Library views (slot marks, Send R0/R1), by whatever changes the offline banks or
+// the received banks (the awaited slots are refreshed) and by the offline slot openings; main
+// thread only.
+class OfflineRegisters {
+public:
+    // What the offline registers ask of the session around them. The root implements it.
+    class Editor : public virtual LibraryRouteEditor {
+    public:
+        // The offline R0/R1 and the banks last received from the device, by bank number.
+        virtual const std::map<uint8_t, PCM91SnapshotBank>& offlineBanks() const = 0;
+        virtual const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const = 0;
+        // `a` and `b` are one sound once a register stores them.
+        virtual bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
+        // The device is being read (the Current Edit Buffer or the Library).
+        virtual bool readsDevice() const = 0;
+        // A store of the edited sound into a range of registers runs.
+        virtual bool storesRange() const = 0;
+        // The bank the device still sends after a cancelled read; none when quiet.
+        virtual std::optional<std::string> bankStillSending() const = 0;
+        // Reads `bank` from the device; `completion` tells whether it arrived.
+        virtual void readBank(uint8_t bank, std::function<void(bool received)> completion) = 0;
+        // A slot was confirmed written: the Library records it.
+        virtual void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) = 0;
+        // Where backups go, the MIDI channel they record, and the file write.
+        virtual std::filesystem::path backupFolder() const = 0;
+        virtual int midiChannel() const = 0;
+        virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
+    };
+
+    // `owner` announces the published changes; all four outlive the registers (the session owns them).
+    OfflineRegisters(SessionContext& context, Editor& editor, RegisterWrites& writes, ObservableObject& owner);
+    OfflineRegisters(const OfflineRegisters&) = delete;
+    OfflineRegisters& operator=(const OfflineRegisters&) = delete;
+
+    // ---- What the views read
+    Published<std::optional<OfflineRegisterSend>>& send() { return send_; }
+    Published<std::map<uint8_t, std::vector<uint8_t>>>& awaitingSend() { return awaitingSend_; }
+    // The offline slot's sound; none for an empty slot or a bank without an offline copy.
+    std::optional<PCMEffect> effect(uint8_t bank, uint8_t program) const;
+    // The offline slot holds something else than the device's last received bank.
+    bool differsFromPCM(uint8_t bank, uint8_t program) const;
+    // Of `programs`, the filled offline slots of `bank` the device does not hold yet.
+    std::vector<uint8_t> slotsAwaitingSend(const std::vector<uint8_t>& programs, uint8_t bank) const;
+    // Send R0/R1 may start now.
+    bool canSend() const;
+
+    // ---- Commands
+    // Writes the offline slots of `bank` that the device does not hold, after saving the device's
+    // bank as a backup when `backupFirst`.
+    void sendBank(uint8_t bank, bool backupFirst);
+    // The offline or the received banks changed: the slots awaiting a send are counted again.
+    void refreshAwaitingSend();
+    // Backups go to `folder` instead of the PCM Backups folder.
+    void sendBackupsTo(std::filesystem::path folder) { backupFolderOverride_ = std::move(folder); }
+
+private:
+    void startWrites(uint8_t bank);
+    void continueSend();
+    void backupRead(bool received, uint8_t bank);
+    std::filesystem::path writeBackup(uint8_t bank);
+
+    SessionContext& context_;
+    Editor& editor_;
+    RegisterWrites& writes_;
+    Published<std::optional<OfflineRegisterSend>> send_;
+    Published<std::map<uint8_t, std::vector<uint8_t>>> awaitingSend_;
+    std::optional<std::filesystem::path> backupFolderOverride_;
+};
+
+} // namespace ostrel

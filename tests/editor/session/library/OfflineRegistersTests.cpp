@@ -1,0 +1,220 @@
+#include "editor/session/library/OfflineRegisters.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeLibraryRouteEditor.h"
+#include "FakeRegisterWritesEditor.h"
+#include "editor/session/library/RegisterWrites.h"
+#include "emulator/VOR91Emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace ostrel {
+namespace {
+
+// The session around the offline registers as a test sets it up: the offline and the received
+// banks, a device the test may keep busy, the bank reads asked for (answered when the test says)
+// and the slots recorded as stored.
+class FakeOfflineRegistersEditor : public OfflineRegisters::Editor, public FakeLibraryRouteEditor {
+public:
+    std::map<uint8_t, PCM91SnapshotBank> copies; // the offline banks
+    std::map<uint8_t, PCM91SnapshotBank> received;
+    bool reading = false;
+    bool storing = false;
+    std::optional<std::string> stillSending;
+    std::vector<std::function<void(bool)>> bankReads;
+    std::vector<std::pair<uint8_t, uint8_t>> stored;
+    std::vector<std::filesystem::path> written;
+    std::error_code writeError;
+
+    const std::map<uint8_t, PCM91SnapshotBank>& offlineBanks() const override { return copies; }
+    const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override { return received; }
+    bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a == b; }
+    bool readsDevice() const override { return reading; }
+    bool storesRange() const override { return storing; }
+    std::optional<std::string> bankStillSending() const override { return stillSending; }
+    void readBank(uint8_t, std::function<void(bool)> completion) override
+    {
+        bankReads.push_back(std::move(completion));
+    }
+    void storedSlot(const PCMEffect&, uint8_t bank, uint8_t program, const std::string&) override
+    {
+        stored.emplace_back(bank, program);
+    }
+    void
+    suppressVerboseMode(const UUID&, const VerboseSuppressionRoute&,
+                        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)>) override
+    {
+        ADD_FAILURE() << "register writes and bank reads switch the verbose mode off themselves";
+    }
+    std::filesystem::path backupFolder() const override { return "/backups"; }
+    int midiChannel() const override { return 1; }
+    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t>) override
+    {
+        if (!writeError)
+            written.push_back(file);
+        return writeError;
+    }
+};
+
+PCM91SnapshotBank bank(uint8_t number, std::map<uint8_t, std::string> names)
+{
+    PCM91SnapshotBank b;
+    b.logicalBank = number;
+    b.effects.resize(50);
+    for (const auto& [program, name] : names)
+        b.effects[program] = VOR91Emulator::makeEffect(name);
+    return b;
+}
+
+struct Fixture {
+    bool logged(const std::string& line) const
+    {
+        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
+    }
+
+    FakeSessionContext context;
+    FakeRegisterWritesEditor writesEditor;
+    RegisterWrites writes{context, writesEditor};
+    FakeOfflineRegistersEditor editor;
+    ObservableObject owner;
+    OfflineRegisters registers{context, editor, writes, owner};
+};
+
+TEST(OfflineRegisters, AnOfflineSlotDiffersWhenTheDeviceHoldsAnotherSoundOrNone)
+{
+    Fixture f;
+    EXPECT_FALSE(f.registers.differsFromPCM(9, 1)); // no offline copy at all
+    f.editor.copies = {{9, bank(9, {{1, "Same"}, {2, "Mine"}, {3, "Named"}, {5, "Changed"}})}};
+    f.editor.received = {{9, bank(9, {{1, "Same"}, {3, "Other Name"}, {4, "Only PCM"}, {5, "Changed"}})}};
+    f.editor.received[9].effects[5].type2Parameters[0] ^= 1;
+    struct Case {
+        uint8_t bank;
+        uint8_t program;
+        bool differs;
+    };
+    const Case cases[] = {{9, 1, false}, {9, 2, true},  {9, 3, true},   {9, 4, true},
+                          {9, 5, true},  {9, 6, false}, {10, 1, false}, {3, 1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(f.registers.differsFromPCM(c.bank, c.program), c.differs) << int(c.bank) << ":" << int(c.program);
+    // Only filled offline slots wait for a send.
+    EXPECT_EQ(f.registers.slotsAwaitingSend({1, 2, 3, 4, 5, 6}, 9), (std::vector<uint8_t>{2, 3, 5}));
+    f.registers.refreshAwaitingSend();
+    EXPECT_EQ(f.registers.awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {2, 3, 5}}}));
+}
+
+TEST(OfflineRegisters, ASendWritesTheAwaitedSlotsOneAfterAnother)
+{
+    Fixture f;
+    f.editor.copies = {{10, bank(10, {{3, "First"}, {7, "Second"}})}};
+    EXPECT_TRUE(f.registers.canSend());
+    f.registers.sendBank(10, false);
+    EXPECT_FALSE(f.registers.canSend());
+    ASSERT_TRUE(f.registers.send().get());
+    EXPECT_EQ(f.registers.send().get()->total, 2);
+    EXPECT_EQ(f.context.statuses.back(), "Sending R1 · 1 of 2: R1 0.3 First…");
+    ASSERT_EQ(f.writesEditor.sent.size(), 1u);
+    f.context.advance(2.25);
+    EXPECT_EQ(f.editor.stored, (std::vector<std::pair<uint8_t, uint8_t>>{{10, 3}}));
+    EXPECT_EQ(f.context.statuses.back(), "Sending R1 · 2 of 2: R1 0.7 Second…");
+    f.context.advance(2.25);
+    EXPECT_EQ(f.editor.stored, (std::vector<std::pair<uint8_t, uint8_t>>{{10, 3}, {10, 7}}));
+    EXPECT_FALSE(f.registers.send().get());
+    EXPECT_EQ(f.context.statuses.back(), "Sent 2 offline slot(s) to R1.");
+    EXPECT_TRUE(f.logged("Send R1: 2 slot(s) written"));
+    EXPECT_TRUE(f.registers.canSend());
+}
+
+TEST(OfflineRegisters, ASendThatCannotStartSaysWhyAndWritesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> setup;
+        std::string status;
+        std::optional<std::string> error;
+    };
+    const Case cases[] = {
+        {"offline",
+         [](Fixture& f) { f.editor.FakeLibraryRouteEditor::offline = true; },
+         "Switch Offline off to send R0 to the PCM.",
+         {}},
+        {"no output", [](Fixture& f) { f.editor.destination.reset(); }, "",
+         "Send R0 needs the MIDI output to the PCM (Device)."},
+        {"a read runs",
+         [](Fixture& f) { f.editor.reading = true; },
+         "Send R0 waits: the PCM is being read. Try again when it finishes.",
+         {}},
+        {"a bank still arrives",
+         [](Fixture& f) { f.editor.stillSending = "R1"; },
+         "Send R0 waits: the PCM is still sending R1 from a cancelled read (up to 2 minutes over Bluetooth).",
+         {}},
+        {"nothing to send",
+         [](Fixture& f) { f.editor.received = f.editor.offlineBanks(); },
+         "R0: the PCM already holds every offline slot.",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.copies = {{9, bank(9, {{1, "Mine"}})}};
+        c.setup(f);
+        f.registers.sendBank(9, false);
+        EXPECT_EQ(f.context.statuses.empty() ? "" : f.context.statuses.back(), c.status);
+        EXPECT_EQ(f.context.alert, c.error);
+        EXPECT_TRUE(f.writesEditor.sent.empty());
+        EXPECT_FALSE(f.registers.send().get());
+    }
+}
+
+TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
+{
+    const std::string stem = "VOR 91 Backup before Send R0 ";
+    struct Case {
+        const char* name;
+        bool received;
+        std::error_code writeError;
+        std::string opening; // of the status or the error shown
+        std::string ending;
+    };
+    const Case cases[] = {
+        {"saved", true, {}, "Backup saved as " + stem, ".pcm91backup."},
+        {"not read",
+         false,
+         {},
+         "Send R0 did not start: the PCM's R0 could not be read for the backup.",
+         " Nothing was written."},
+        {"not saved", true, std::make_error_code(std::errc::read_only_file_system),
+         "Send R0 did not start: the backup could not be saved (could not write " + stem,
+         ".pcm91backup: Read-only file system). Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.copies = {{9, bank(9, {{1, "Mine"}})}};
+        f.editor.writeError = c.writeError;
+        f.registers.sendBank(9, true);
+        ASSERT_TRUE(f.registers.send().get());
+        EXPECT_TRUE(f.registers.send().get()->readingBackup);
+        ASSERT_EQ(f.editor.bankReads.size(), 1u);
+        EXPECT_TRUE(f.writesEditor.sent.empty());
+        f.editor.bankReads[0](c.received);
+        const bool saved = c.received && !c.writeError;
+        const auto& statuses = f.context.statuses;
+        const auto backupStatus = std::find_if(statuses.begin(), statuses.end(),
+                                               [](const std::string& s) { return s.starts_with("Backup saved as "); });
+        const std::string told =
+            saved ? (backupStatus == statuses.end() ? "" : *backupStatus) : f.context.alert.value_or("");
+        EXPECT_TRUE(told.starts_with(c.opening) && told.ends_with(c.ending)) << told;
+        EXPECT_EQ(f.editor.written.size(), saved ? 1u : 0u);
+        if (saved) {
+            EXPECT_EQ(f.editor.written[0].parent_path(), "/backups");
+        }
+        EXPECT_EQ(f.writesEditor.sent.size(), saved ? 1u : 0u);
+        EXPECT_EQ(f.registers.send().get().has_value(), saved);
+    }
+}
+
+} // namespace
+} // namespace ostrel
