@@ -23,6 +23,7 @@
 #include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/EditorSessionLibraryEditor.h"
 #include "editor/session/EditorSessionLibraryState.h"
+#include "editor/session/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/EditorSessionLiveEditor.h"
 #include "editor/session/EditorSessionLogState.h"
 #include "editor/session/EditorSessionMetadataState.h"
@@ -199,7 +200,10 @@ private:
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
     RegisterWrites registerWrites_{context_, libraryEditor_};
-    RegisterStore registerStore_{context_, libraryEditor_, registerWrites_, *this};
+    EditorSessionRegisterStoreEditor registerStoreEditor_{*this};
+    RegisterStore registerStore_{context_, registerStoreEditor_, registerWrites_, *this};
+    RegisterCopies registerCopies_{context_, registerStoreEditor_, registerWrites_, registerStore_};
+    RegisterRenames registerRenames_{context_, registerStoreEditor_, registerWrites_};
     EditorSessionReadingEditor readingEditor_{*this};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     EditorSessionIdentityEditor identityEditor_{*this};
@@ -443,8 +447,10 @@ public:
     void finishCreativeMetadataDiscovery(bool succeeded, const UUID& transactionID,
                                          const std::function<void()>& continuation);
     void startPendingStartupCreativeAction(const std::optional<UUID>& readToken);
-    void writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy);
-    void registerCopyWriteFinished(const PendingRegisterCopy& copy);
+    void writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
+    {
+        registerCopies_.writePendingRegisterCopy(effect, copy);
+    }
     void refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID);
 
     // ---- Route readiness, connection loss and the startup read (EditorSessionStartupRead.cpp)
@@ -634,8 +640,6 @@ public:
     void resumeMetadataAfterUnkeyedRequest();
     // A display retry must not go while a register request waits for its answer.
     bool unkeyedRequestOwnsTheWire() const;
-    void finishRegisterCopy(const PCMLibraryPreset& preset, uint8_t registerBank, uint8_t program,
-                            const std::string& name);
     bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
     bool cancelSnapshotRecallForExternalSelection(uint8_t wireBank, uint8_t program)
     {
@@ -978,40 +982,59 @@ public:
         presetLoads_.loadForEditing(preset, std::move(completion));
     }
     void openDumpedLibraryPreset(const PCMLibraryPreset& preset, const PCMEffect& dumped);
-    // Register writes, one at a time, and the renames waiting for them (library/RegisterWrites);
-    // the rename's write and the logged send (EditorSessionLibraryWrites.cpp)
+    // Register writes, one at a time, and the renames waiting for them (library/RegisterWrites)
     RegisterWrites& registerWrites() { return registerWrites_; }
     const RegisterWrites& registerWrites() const { return registerWrites_; }
-    void writeRegister(const PCMEffect& effect, const PCMLibraryPreset& preset, const std::string& name);
     // The session's logged SysEx send as the register lanes use it: nothing in offline mode; a
     // failed send shows and logs its error before `failure` runs.
     void sendLibrarySysEx(std::vector<uint8_t> message, const std::string& label,
-                          std::function<void(const std::string&)> failure, std::function<void()> success);
-    // Ranges of stores and the record of confirmed stores (library/RegisterStore); store, copy and
-    // rename into registers (EditorSessionLibraryStore.cpp)
+                          std::function<void(const std::string&)> failure, std::function<void()> success)
+    {
+        libraryEditor_.send(std::move(message), label, std::move(failure), std::move(success));
+    }
+    // Stores, ranges of stores and the record of confirmed stores (library/RegisterStore), copies
+    // (library/RegisterCopies) and renames (library/RegisterRenames) into registers
     RegisterStore& registerStore() { return registerStore_; }
     const RegisterStore& registerStore() const { return registerStore_; }
-    void storeInRegister(uint8_t bank, uint8_t program, const std::string& name);
-    void storeToOpenedRegister();
-    void storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name);
+    void storeInRegister(uint8_t bank, uint8_t program, const std::string& name)
+    {
+        registerStore_.storeInRegister(bank, program, name);
+    }
+    void storeToOpenedRegister() { registerStore_.storeToOpenedRegister(); }
+    void storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name)
+    {
+        registerStore_.storeRange(bank, programs, name);
+    }
     static std::string slotListText(uint8_t bank, const std::vector<uint8_t>& programs)
     {
         return RegisterStore::slotListText(bank, programs);
     }
     void copyPresetToRegisterCommand(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
-                                     const std::string& name);
-    void writePresetFileToRegister(const PCM91PresetDocument& document, const PCMLibraryPreset& destination);
-    void presetFileStoreMessage(uint8_t bank, uint8_t program, const PCMEffect& effect, const std::string& name);
-    PCMLibraryPreset recordRegisterContents(uint8_t bank, uint8_t program, const std::string& name,
-                                            const std::string& algorithmName, const PCMEffect& effect);
-    void didStoreInRegister(uint8_t bank, uint8_t program, const std::string& name, const PCMEffect& effect);
-    void completeStoreOfCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name);
-    void storeInOfflineBank(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name);
-    void copyPresetToRegister(const std::string& name, const PCMLibraryPreset& source, uint8_t bank,
-                              uint8_t program);
-    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name);
+                                     const std::string& name)
+    {
+        registerCopies_.copyPresetToRegister(source, bank, program, name);
+    }
+    void writePresetFileToRegister(const PCM91PresetDocument& document, const PCMLibraryPreset& destination)
+    {
+        registerCopies_.writePresetFileToRegister(document, destination);
+    }
+    void didStoreInRegister(uint8_t bank, uint8_t program, const std::string& name, const PCMEffect& effect)
+    {
+        registerStore_.didStoreInRegister(bank, program, name, effect);
+    }
+    void storeInOfflineBank(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name)
+    {
+        registerStore_.storeInOfflineBank(effect, bank, program, name);
+    }
+    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
+    {
+        registerRenames_.renameRegisterPreset(preset, name);
+    }
     void renameOfflineRegisterSlot(uint8_t bank, uint8_t program, const std::string& algorithmName,
-                                   const std::string& name);
+                                   const std::string& name)
+    {
+        registerRenames_.renameOfflineRegisterSlot(bank, program, algorithmName, name);
+    }
     bool registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const;
     bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const;
     // Offline registers, the slots the device does not hold yet and Send R0/R1 (library/OfflineRegisters)

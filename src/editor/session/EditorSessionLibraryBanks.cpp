@@ -90,6 +90,20 @@ void EditorSession::acceptEffectBankDump(const PCMEffectBankDump& dump, bool fro
         registerBanks_.continueChain();
 }
 
+bool EditorSession::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
+{
+    if (!isRegisterBank(bank))
+        return false;
+    if (commands.offlineMode)
+        return offlineRegisterEffect(bank, program).has_value();
+    return library.bankDumpEffects.count(PCMLibraryPreset{bank, program, {}, {}}.id()) > 0;
+}
+
+bool EditorSession::hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    return isRegisterBank(bank) && library.bankDumpEffects.count(PCMLibraryPreset{bank, program, {}, {}}.id()) > 0;
+}
+
 void EditorSession::mirrorWrittenRegisterEffect(uint8_t bank, uint8_t program, const PCMEffect& written)
 {
     if ((bank != 9 && bank != 10) || program >= 50)

@@ -6,6 +6,8 @@
 #include "editor/session/RegisterStorageForm.h"
 #include "editor/session/SessionSendErrors.h"
 
+#include <fmt/format.h>
+
 #include <utility>
 
 namespace ostrel {
@@ -133,7 +135,27 @@ bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, c
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
                                       std::function<void(const std::string& reason)> failed, std::function<void()> sent)
 {
-    session_.sendLibrarySysEx(std::move(message), label, std::move(failed), std::move(sent));
+    if (session_.commands.offlineMode) {
+        session_.log("Offline mode: " + label + " was not sent");
+        return;
+    }
+    const size_t count = message.size();
+    session_.transport->send(
+        std::move(message),
+        whileAlive(session_, MIDISendCompletion([&session = session_, label, count, failed = std::move(failed),
+                                                 sent = std::move(sent)](const MIDISendResult& result) {
+                       if (result.failed()) {
+                           const std::string description = result.errorDescription();
+                           session.setErrorText(description);
+                           session.log("Send failed: " + description);
+                           if (failed)
+                               failed(description);
+                           return;
+                       }
+                       session.log(fmt::format("Sent {} ({} bytes)", label, count));
+                       if (sent)
+                           sent();
+                   })));
 }
 
 int64_t EditorSessionLibraryEditor::bytesReceived() const
@@ -166,18 +188,6 @@ void EditorSessionLibraryEditor::writeEnded()
 void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
 {
     session_.renameRegisterPreset(preset, name);
-}
-
-void EditorSessionLibraryEditor::storedCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program,
-                                                   const std::string& name)
-{
-    session_.completeStoreOfCurrentEdit(effect, bank, program, name);
-}
-
-void EditorSessionLibraryEditor::storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program,
-                                            const std::string& name)
-{
-    session_.didStoreInRegister(bank, program, name, effect);
 }
 
 void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)

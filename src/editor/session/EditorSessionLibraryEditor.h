@@ -5,7 +5,6 @@
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterNameProbes.h"
-#include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
 
 namespace ostrel {
@@ -18,7 +17,6 @@ class EditorSession;
 class EditorSessionLibraryEditor final : public LibraryScans::Editor,
                                          public RegisterBankReads::Editor,
                                          public RegisterWrites::Editor,
-                                         public RegisterStore::Editor,
                                          public RegisterNameProbes::Editor,
                                          public LibraryPresetLoads::Editor,
                                          public OfflineRegisters::Editor {
@@ -57,8 +55,6 @@ public:
     void stopMetadataForWrite() override;
     void writeEnded() override;
     void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override;
-    void storedCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
-    void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
     void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void setAsideCreativeWork() override;
     bool retireStartupRead(const std::string& reason, bool showsStatus) override;

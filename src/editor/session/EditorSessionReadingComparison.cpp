@@ -63,19 +63,6 @@ void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>&
     creative_.start(action->kind, action->fadeDuration, action->onLoaded, true, false);
 }
 
-void EditorSession::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
-{
-    registerWrites_.write(effect, copy.registerBank, copy.program, copy.name, [weak = weak_from_this(), copy] {
-        if (auto self = weak.lock())
-            self->registerCopyWriteFinished(copy);
-    });
-}
-
-void EditorSession::registerCopyWriteFinished(const PendingRegisterCopy& copy)
-{
-    finishRegisterCopy(copy.preset, copy.registerBank, copy.program, copy.name);
-}
-
 void EditorSession::refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID)
 {
     const auto& current = effect();

@@ -1,5 +1,10 @@
 #include "editor/session/library/RegisterStore.h"
 
+#include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/NumberedRegisterNames.h"
+#include "editor/session/RegisterStorageForm.h"
+#include "protocol/PCM91SysEx.h"
+
 #include <fmt/format.h>
 
 #include <exception>
@@ -33,7 +38,144 @@ std::string RegisterStore::slotListText(uint8_t bank, const std::vector<uint8_t>
     return fmt::format("R{} {}", int(bank) - 9, groups);
 }
 
-void RegisterStore::storeRange(uint8_t bank, const PCMEffect& effect, const std::vector<uint8_t>& programs,
+std::string RegisterStore::registerName(const std::string& name)
+{
+    return PCM91SysEx::sanitizedLexiconText(name, 12);
+}
+
+bool RegisterStore::isBlankName(const std::string& name)
+{
+    return name.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+void RegisterStore::reportFailure(SessionContext& context, const std::string& label,
+                                  const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const std::exception& error) {
+        context.showError(label + ": " + error.what());
+        context.log(label + " failed: " + error.what());
+    }
+}
+
+// ---- Commands
+
+void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::string& name)
+{
+    if (!context_.canStartOperation("Store"))
+        return;
+    if (!isRegisterBank(bank)) {
+        context_.showError("Store destination must be R0 or R1.");
+        return;
+    }
+    const std::string stored = registerName(name);
+    if (isBlankName(stored)) {
+        context_.showError("Preset name cannot be empty.");
+        return;
+    }
+    if (!context_.effect())
+        return;
+    const PCMEffect edited = *context_.effect();
+    if (editor_.offlineMode()) {
+        storeInOfflineBank(edited, bank, program, stored);
+        return;
+    }
+    if (isStoringRange()) {
+        context_.showError("The PCM is still storing a range of slots. Store again when it has finished.");
+        return;
+    }
+    reportFailure(context_, "Store", [&] {
+        writes_.write(edited, bank, program, stored, [this, edited, bank, program, stored] {
+            completeStoreOfCurrentEdit(edited, bank, program, stored);
+        });
+    });
+}
+
+void RegisterStore::storeToOpenedRegister()
+{
+    const auto& loaded = editor_.loadedLibraryPreset();
+    const auto device = editor_.currentDevicePreset();
+    const auto confirmed = editor_.confirmedRegisterPreset();
+    if (!loaded || !isRegisterBank(loaded->bank) || !device || device->id() != loaded->id() || !confirmed ||
+        confirmed->id() != loaded->id()) {
+        context_.showError("The current preset was not opened from R0 or R1. Use Store… to choose a destination.");
+        return;
+    }
+    if (!context_.effect())
+        return;
+    const PCMLibraryPreset preset = *loaded;
+    storeInRegister(preset.bank, preset.program, context_.effect()->name);
+}
+
+void RegisterStore::storeRange(uint8_t bank, const std::vector<uint8_t>& requested, const std::string& name)
+{
+    const std::set<uint8_t> distinct(requested.begin(), requested.end());
+    const std::vector<uint8_t> programs(distinct.begin(), distinct.end());
+    if (programs.empty())
+        return;
+    if (programs.size() == 1) {
+        storeInRegister(bank, programs.front(), name);
+        return;
+    }
+    if (!context_.canStartOperation("Store"))
+        return;
+    if (!isRegisterBank(bank) || programs.back() > 49) {
+        context_.showError("Store destination must be R0 or R1.");
+        return;
+    }
+    const std::string base = registerName(name);
+    if (isBlankName(base)) {
+        context_.showError("Preset name cannot be empty.");
+        return;
+    }
+    if (!context_.effect())
+        return;
+    const PCMEffect edited = *context_.effect();
+    const int n = int(programs.size());
+    const auto names = numberedRegisterNames(1, n, base);
+    if (editor_.offlineMode()) {
+        for (int k = 0; k < n; ++k)
+            storeInOfflineBank(edited, bank, programs[size_t(k)], names[size_t(k)]);
+        const std::string rangeText = slotListText(bank, programs);
+        context_.showStatus("Offline · stored " + rangeText + " (" + names.front() + " … " + names.back() +
+                            ") in the offline bank.");
+        context_.log(fmt::format("Offline: stored {}, {} slots", rangeText, n));
+        return;
+    }
+    if (isStoringRange() || writes_.isWriting() || editor_.offlineSendRuns()) {
+        context_.showError("The PCM is still writing a register. Store again when it has finished.");
+        return;
+    }
+    startRange(bank, edited, programs, names);
+}
+
+void RegisterStore::storeInOfflineBank(const PCMEffect& source, uint8_t bank, uint8_t program, const std::string& name)
+{
+    editor_.ensureOfflineRegisterBanks();
+    auto banks = editor_.offlineRegisterBanks();
+    const auto it = banks.find(bank);
+    if (it == banks.end() || program >= it->second.effects.size())
+        return;
+    PCMEffect stored = source;
+    stored.name = name;
+    stored.flags |= PCMEffect::validFlag; // the mark of an occupied offline slot
+    it->second.effects[program] = normalizedForRegisterStorage(stored);
+    editor_.setOfflineRegisterBanks(std::move(banks));
+    const std::string label = PCMLibraryPreset::locationLabel(bank, program);
+    if (context_.effect() == source) {
+        if (const auto& loaded = editor_.loadedLibraryPreset())
+            lastStored_ = StoredRegisterNote{loaded->id(), loaded->name, label, name};
+        editor_.noteStoredSound(stored);
+        editor_.adoptStoredSound(stored);
+    }
+    context_.showStatus("Offline · stored " + label + " " + name + " in the offline bank.");
+    context_.log("Offline: stored " + label + " " + name);
+}
+
+// ---- A range
+
+void RegisterStore::startRange(uint8_t bank, const PCMEffect& effect, const std::vector<uint8_t>& programs,
                                const std::vector<std::string>& names)
 {
     StoreRangeJob job;
@@ -69,10 +211,11 @@ void RegisterStore::continueRange()
         auto running = rangeJob_.get();
         if (!running || running->bank != job.bank)
             return;
+        // The first confirmed slot is the store of the edited sound; the later ones only the Library's.
         if (running->written == 0)
-            editor_.storedCurrentEdit(job.effect, job.bank, slot.program, slot.name);
+            completeStoreOfCurrentEdit(job.effect, job.bank, slot.program, slot.name);
         else
-            editor_.storedSlot(job.effect, job.bank, slot.program, slot.name);
+            didStoreInRegister(job.bank, slot.program, slot.name, job.effect);
         if (!running->remaining.empty())
             running->remaining.erase(running->remaining.begin());
         ++running->written;
@@ -98,6 +241,49 @@ void RegisterStore::continueRange()
     if (rangeJob_.get() && writes_.isWriting())
         context_.showStatus(fmt::format("Storing {} · {} of {}: {} {}…", job.description, job.written + 1, job.total,
                                         slotLabel, slot.name));
+}
+
+// ---- Confirmed stores
+
+PCMLibraryPreset RegisterStore::recordRegisterContents(uint8_t bank, uint8_t program, const std::string& name,
+                                                       const std::string& algorithmName, const PCMEffect& written)
+{
+    const PCMLibraryPreset entry{bank, program, name, algorithmName};
+    editor_.recordLibrarySlot(entry);
+    PCMEffect named = written;
+    named.name = name;
+    editor_.registerSlotWritten(bank, program, named);
+    return entry;
+}
+
+void RegisterStore::didStoreInRegister(uint8_t bank, uint8_t program, const std::string& name, const PCMEffect& written)
+{
+    const std::string stored = name.empty() ? written.name : name;
+    // Only a bank the device sent us has a dump date to renew and a cache entry to keep.
+    const bool bankWasReceived = editor_.bankWasReceived(bank);
+    const auto entry =
+        recordRegisterContents(bank, program, stored, ParameterCatalog::algorithmName(written.algorithmID), written);
+    recordStore(bank, program);
+    if (const auto& loaded = editor_.loadedLibraryPreset(); loaded && loaded->id() == entry.id())
+        editor_.setLoadedLibraryPreset(entry);
+    if (bankWasReceived)
+        editor_.renewReceivedBank(bank);
+    editor_.showLibraryStatus("Stored " + PCMLibraryPreset::locationLabel(bank, program) + " " + stored);
+}
+
+void RegisterStore::completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_t bank, uint8_t program,
+                                               const std::string& name)
+{
+    if (const auto& loaded = editor_.loadedLibraryPreset())
+        lastStored_ =
+            StoredRegisterNote{loaded->id(), loaded->name, PCMLibraryPreset::locationLabel(bank, program), name};
+    didStoreInRegister(bank, program, name, captured);
+    PCMEffect stored = captured;
+    stored.name = name;
+    editor_.noteStoredSound(stored);
+    // An edit made while the write was pending stays as it is.
+    if (context_.effect() == captured)
+        editor_.adoptStoredSound(stored);
 }
 
 void RegisterStore::recordStore(uint8_t bank, uint8_t program)

@@ -2,11 +2,13 @@
 
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
+#include "editor/session/library/RegisterSlotsEditor.h"
 #include "editor/session/library/RegisterWrites.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,29 +52,43 @@ struct PendingRegisterCopy {
     friend bool operator==(const PendingRegisterCopy&, const PendingRegisterCopy&) = default;
 };
 
-// What the session records of its stores into R0/R1: the store of the edited sound into a range of
-// slots, the copy waiting for the read of its sound, the last store of an edit loaded from the
-// Library, and per bank and slot the count of confirmed stores, so a bank dump requested before a
-// store does not overwrite the slot.
+// The store of the edited sound into R0/R1 and what the session records of its stores: the store
+// into one slot, into a range of slots, back into the slot the sound was opened from, or into the
+// offline bank; the copy waiting for the read of its sound; the last store of an edit loaded from
+// the Library; and per bank and slot the count of confirmed stores, so a bank dump requested before
+// a store does not overwrite the slot.
 //
-// Phases of a range: idle -> writing slot k of n (one register write at a time; the first slot
-// confirmed is the store of the edited sound, the later ones only the Library's bookkeeping) ->
-// stored, or stopped at the first slot that failed.
+// Phases of a store: refused (no operation may start, a bad destination or name, a range still
+// running) -> one register write -> confirmed (the stored sound becomes the clean baseline and the
+// slot is recorded) or failed. Phases of a range: idle -> writing slot k of n (one register write at
+// a time; the first slot confirmed is the store of the edited sound, the later ones only the
+// Library's bookkeeping) -> stored, or stopped at the first slot that failed. Offline mode stores
+// into the offline bank at once.
 //
-// Called by the store and copy commands, the Current Edit Buffer reply (the copied sound arrived),
-// whatever takes the device from a read (the copy is forgotten), the bank dumps (which slots were
-// stored since their request) and the Library views; main thread only.
+// Called by the store commands, the copies and the Send R0/R1 writes (a confirmed slot is
+// recorded), the Current Edit Buffer reply (the copied sound arrived), whatever takes the device
+// from a read (the copy is forgotten), the bank dumps (which slots were stored since their request)
+// and the Library views; main thread only.
 class RegisterStore {
 public:
-    // What a range asks of the session as its slots are confirmed. The root implements it.
-    class Editor {
+    // What a store asks of the session around it. The root implements it.
+    class Editor : public virtual RegisterSlotsEditor {
     public:
-        virtual ~Editor() = default;
-        // The first slot holds the edited sound: it becomes the clean baseline.
-        virtual void storedCurrentEdit(const PCMEffect& effect, uint8_t bank, uint8_t program,
-                                       const std::string& name) = 0;
-        // A later slot holds it too: the Library records the slot.
-        virtual void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) = 0;
+        // Offline mode's registers exist: made from the received banks when none were made yet.
+        virtual void ensureOfflineRegisterBanks() = 0;
+        // A Send R0/R1 is writing the offline registers into the device.
+        virtual bool offlineSendRuns() const = 0;
+        // The slot the device holds now, and the register slot proven to hold the edited sound.
+        virtual std::optional<PCMLibraryPreset> currentDevicePreset() const = 0;
+        virtual std::optional<PCMLibraryPreset> confirmedRegisterPreset() const = 0;
+        // The device sent the bank: it has a dump date and a saved copy to renew.
+        virtual bool bankWasReceived(uint8_t bank) const = 0;
+        // The received bank changed now: its dump date and saved copy follow.
+        virtual void renewReceivedBank(uint8_t bank) = 0;
+        // A stored sound the loaded baseline does not already hold is the saved modified sound.
+        virtual void noteStoredSound(const PCMEffect& stored) = 0;
+        // The edited sound is `stored`: the clean baseline, nothing left to save.
+        virtual void adoptStoredSound(const PCMEffect& stored) = 0;
     };
 
     // `owner` announces the published changes; all four outlive the store (the session owns them).
@@ -82,6 +98,11 @@ public:
 
     // The slot list as the user reads it, runs of neighbours joined, e.g. "R0 1.2, 1.5–1.7".
     static std::string slotListText(uint8_t bank, const std::vector<uint8_t>& programs);
+    // `name` as a register slot holds it: Lexicon characters, at most 12.
+    static std::string registerName(const std::string& name);
+    static bool isBlankName(const std::string& name);
+    // Runs `operation`; what it throws is shown and logged under `label`.
+    static void reportFailure(SessionContext& context, const std::string& label, const std::function<void()>& operation);
 
     // ---- What the views read
     Published<std::optional<StoreRangeJob>>& rangeJob() { return rangeJob_; }
@@ -89,9 +110,19 @@ public:
     Published<std::optional<StoredRegisterNote>>& lastStored() { return lastStored_; }
     const std::optional<StoredRegisterNote>& lastStoredNote() const { return lastStored_.get(); }
 
+    // ---- Commands; each reports a refusal in the session's error text
+    // Stores the edited sound into `program` of `bank` (9 R0, 10 R1) under `name`.
+    void storeInRegister(uint8_t bank, uint8_t program, const std::string& name);
+    // Stores it back into the register slot it was opened from, when the device is known to hold it.
+    void storeToOpenedRegister();
+    // Stores it into each of `programs` under numbered names made from `name`.
+    void storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name);
+    // Stores `effect` into the offline bank; the edited sound, when it is `effect`, becomes clean.
+    void storeInOfflineBank(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name);
+
     // ---- A range
     // Stores `effect` into `programs` of `bank` under `names`, slot by slot.
-    void storeRange(uint8_t bank, const PCMEffect& effect, const std::vector<uint8_t>& programs,
+    void startRange(uint8_t bank, const PCMEffect& effect, const std::vector<uint8_t>& programs,
                     const std::vector<std::string>& names);
 
     // ---- A copy of a sound the session has not read yet
@@ -103,6 +134,12 @@ public:
     void forgetCopy() { pendingCopy_.reset(); }
 
     // ---- Confirmed stores
+    // The device took `written` into the slot under `name`: the Library lists it and the dump
+    // records hold it. Returns the slot's Library entry.
+    PCMLibraryPreset recordRegisterContents(uint8_t bank, uint8_t program, const std::string& name,
+                                            const std::string& algorithmName, const PCMEffect& written);
+    // The same for a store (`name` empty keeps the effect's): counted, and the received bank renewed.
+    void didStoreInRegister(uint8_t bank, uint8_t program, const std::string& name, const PCMEffect& written);
     void recordStore(uint8_t bank, uint8_t program);
     // Confirmed stores into `bank` so far.
     uint64_t storeGeneration(uint8_t bank) const;
@@ -111,6 +148,8 @@ public:
 
 private:
     void continueRange();
+    // The store of the edited sound `captured` was confirmed.
+    void completeStoreOfCurrentEdit(const PCMEffect& captured, uint8_t bank, uint8_t program, const std::string& name);
 
     SessionContext& context_;
     Editor& editor_;

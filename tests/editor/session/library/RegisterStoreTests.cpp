@@ -1,6 +1,7 @@
 #include "editor/session/library/RegisterStore.h"
 
 #include "../FakeSessionContext.h"
+#include "FakeRegisterSlotsEditor.h"
 #include "FakeRegisterWritesEditor.h"
 #include "emulator/VOR91Emulator.h"
 
@@ -11,28 +12,6 @@
 namespace ostrel {
 namespace {
 
-// The session as a range sees it: which slots it was told were stored, in order.
-class FakeRegisterStoreEditor : public RegisterStore::Editor {
-public:
-    struct Stored {
-        bool currentEdit = false;
-        uint8_t bank = 0;
-        uint8_t program = 0;
-        std::string name;
-        friend bool operator==(const Stored&, const Stored&) = default;
-    };
-    std::vector<Stored> stored;
-
-    void storedCurrentEdit(const PCMEffect&, uint8_t bank, uint8_t program, const std::string& name) override
-    {
-        stored.push_back({true, bank, program, name});
-    }
-    void storedSlot(const PCMEffect&, uint8_t bank, uint8_t program, const std::string& name) override
-    {
-        stored.push_back({false, bank, program, name});
-    }
-};
-
 struct Fixture {
     bool logged(const std::string& line) const
     {
@@ -42,17 +21,24 @@ struct Fixture {
     FakeSessionContext context;
     FakeRegisterWritesEditor writesEditor;
     RegisterWrites writes{context, writesEditor};
-    FakeRegisterStoreEditor editor;
+    FakeRegisterSlotsEditor editor;
     ObservableObject owner;
     RegisterStore store{context, editor, writes, owner};
 };
 
-using Stored = FakeRegisterStoreEditor::Stored;
+std::vector<std::string> writtenSlots(const FakeRegisterSlotsEditor& editor)
+{
+    std::vector<std::string> slots;
+    for (const auto& [slot, effect] : editor.written)
+        slots.push_back(slot + " " + effect.name);
+    return slots;
+}
 
 TEST(RegisterStore, ARangeIsStoredOneSlotAfterAnother)
 {
     Fixture f;
-    f.store.storeRange(9, VOR91Emulator::makeEffect("Sound"), {12, 13}, {"Pad 1", "Pad 2"});
+    f.context.sound = VOR91Emulator::makeEffect("Sound");
+    f.store.startRange(9, *f.context.sound, {12, 13}, {"Pad 1", "Pad 2"});
     EXPECT_TRUE(f.store.isStoringRange());
     EXPECT_EQ(f.store.rangeJob().get()->total, 2);
     EXPECT_TRUE(f.logged("Store R0 1.2–1.3: 2 slots, Pad 1 … Pad 2"));
@@ -60,10 +46,15 @@ TEST(RegisterStore, ARangeIsStoredOneSlotAfterAnother)
     ASSERT_EQ(f.writesEditor.sent.size(), 1u);
     f.context.advance(2.25);
     // The first confirmed slot is the store of the edited sound; the next only its bookkeeping.
-    EXPECT_EQ(f.editor.stored, (std::vector<Stored>{{true, 9, 12, "Pad 1"}}));
+    EXPECT_EQ(writtenSlots(f.editor), std::vector<std::string>{"9:12 Pad 1"});
+    ASSERT_EQ(f.editor.adopted.size(), 1u);
+    EXPECT_EQ(f.editor.adopted[0].name, "Pad 1");
     EXPECT_EQ(f.context.statuses.back(), "Storing R0 1.2–1.3 · 2 of 2: R0 1.3 Pad 2…");
     f.context.advance(2.25);
-    EXPECT_EQ(f.editor.stored, (std::vector<Stored>{{true, 9, 12, "Pad 1"}, {false, 9, 13, "Pad 2"}}));
+    EXPECT_EQ(writtenSlots(f.editor), (std::vector<std::string>{"9:12 Pad 1", "9:13 Pad 2"}));
+    EXPECT_EQ(f.editor.adopted.size(), 1u);
+    EXPECT_EQ(f.editor.entry(9, 13)->name, "Pad 2");
+    EXPECT_EQ(f.store.programsStoredSince(9, 1), std::vector<uint8_t>{13});
     EXPECT_EQ(f.writesEditor.sent.size(), 2u);
     EXPECT_EQ(f.writesEditor.sent[1].second, "Write R0 1.3 · PCM 90-compatible");
     EXPECT_EQ(f.context.statuses.back(), "Stored the current edit to R0 1.2–1.3 (2 slots).");
@@ -74,7 +65,7 @@ TEST(RegisterStore, ARangeIsStoredOneSlotAfterAnother)
 TEST(RegisterStore, TheFirstSlotThatFailsStopsTheRange)
 {
     Fixture f;
-    f.store.storeRange(9, VOR91Emulator::makeEffect("Sound"), {12, 13, 14}, {"Pad 1", "Pad 2", "Pad 3"});
+    f.store.startRange(9, VOR91Emulator::makeEffect("Sound"), {12, 13, 14}, {"Pad 1", "Pad 2", "Pad 3"});
     f.context.advance(2.25);
     EXPECT_TRUE(f.writes.failureArrived());
     EXPECT_TRUE(f.writes.failureArrived());
@@ -84,13 +75,13 @@ TEST(RegisterStore, TheFirstSlotThatFailsStopsTheRange)
     EXPECT_TRUE(f.logged("Store R0 1.2–1.4 stopped at R0 1.3: the PCM rejected the write (check Control 3.7 → "
                          "SysEx Receive is On)"));
     f.context.advance(10);
-    EXPECT_EQ(f.editor.stored, (std::vector<Stored>{{true, 9, 12, "Pad 1"}}));
+    EXPECT_EQ(writtenSlots(f.editor), std::vector<std::string>{"9:12 Pad 1"});
     EXPECT_EQ(f.writesEditor.sent.size(), 3u); // both forms of 1.3; 1.4 was never sent
 
     // A sound without a binary form stops the range before anything is sent.
     PCMEffect broken = VOR91Emulator::makeEffect("Broken");
     broken.type1Parameters.clear();
-    f.store.storeRange(10, broken, {0, 1}, {"B 1", "B 2"});
+    f.store.startRange(10, broken, {0, 1}, {"B 1", "B 2"});
     EXPECT_FALSE(f.store.isStoringRange());
     ASSERT_TRUE(f.context.alert);
     EXPECT_EQ(f.context.alert->rfind("Store stopped at R1 0.0: ", 0), 0u);

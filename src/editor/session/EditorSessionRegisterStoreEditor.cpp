@@ -1,0 +1,182 @@
+#include "editor/session/EditorSessionRegisterStoreEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/RegisterStorageForm.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel {
+namespace {
+
+std::string slotID(uint8_t bank, uint8_t program)
+{
+    return PCMLibraryPreset{bank, program, {}, {}}.id();
+}
+
+} // namespace
+
+bool EditorSessionRegisterStoreEditor::offlineMode() const
+{
+    return session_.commands.offlineMode;
+}
+
+std::optional<PCMEffect> EditorSessionRegisterStoreEditor::dumpedRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    const auto& dumped = session_.library.bankDumpEffects;
+    const auto it = dumped.find(slotID(bank, program));
+    return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
+}
+
+void EditorSessionRegisterStoreEditor::registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect)
+{
+    session_.library.bankDumpEffects[slotID(bank, program)] = normalizedForRegisterStorage(effect);
+    session_.mirrorWrittenRegisterEffect(bank, program, effect);
+}
+
+void EditorSessionRegisterStoreEditor::recordLibrarySlot(const PCMLibraryPreset& entry)
+{
+    session_.libraryScans().presets().modify([&](auto& presets) {
+        auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
+            return p.bank == entry.bank && p.program == entry.program;
+        });
+        if (it != presets.end())
+            *it = entry;
+        else
+            presets.push_back(entry);
+    });
+}
+
+void EditorSessionRegisterStoreEditor::showLibraryStatus(const std::string& text)
+{
+    session_.libraryScans().status().setIfChanged(text);
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionRegisterStoreEditor::loadedLibraryPreset() const
+{
+    return session_.loadedLibraryPreset();
+}
+
+void EditorSessionRegisterStoreEditor::setLoadedLibraryPreset(const PCMLibraryPreset& preset)
+{
+    session_.setLoadedLibraryPreset(preset);
+}
+
+const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionRegisterStoreEditor::offlineRegisterBanks() const
+{
+    return session_.library.offlineRegisterBanks.get();
+}
+
+void EditorSessionRegisterStoreEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
+{
+    session_.library.offlineRegisterBanks = std::move(banks);
+    session_.refreshOfflineSlotsAwaitingSend();
+}
+
+void EditorSessionRegisterStoreEditor::ensureOfflineRegisterBanks()
+{
+    if (session_.library.offlineRegisterBanks.get().empty())
+        setOfflineRegisterBanks(EditorSession::makeOfflineRegisterBanks(session_.library.receivedRegisterBanks));
+}
+
+bool EditorSessionRegisterStoreEditor::offlineSendRuns() const
+{
+    return session_.library.offlineRegisterSend.get().has_value();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::currentDevicePreset() const
+{
+    return session_.identity.currentDevicePreset;
+}
+
+std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::confirmedRegisterPreset() const
+{
+    return session_.identity.confirmedRegisterSnapshotPreset;
+}
+
+bool EditorSessionRegisterStoreEditor::bankWasReceived(uint8_t bank) const
+{
+    return session_.library.receivedRegisterBanks.count(bank) > 0;
+}
+
+void EditorSessionRegisterStoreEditor::renewReceivedBank(uint8_t bank)
+{
+    auto& library = session_.library;
+    const TimePoint now = session_.environment().wallClock();
+    library.registerBankDumpDates.modify([&](auto& dates) { dates[bank] = now; });
+    session_.writeRegisterBankCache(library.receivedRegisterBanks.at(bank), now);
+}
+
+void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
+{
+    const auto& baseline = session_.identity.loadedEffectBaseline;
+    if (!baseline || (*baseline != stored && session_.comparableEffect(*baseline) != session_.comparableEffect(stored)))
+        session_.setSavedModifiedEffect(stored);
+}
+
+void EditorSessionRegisterStoreEditor::adoptStoredSound(const PCMEffect& stored)
+{
+    session_.setEffect(stored);
+    session_.soundIdentity().setLoadedEffectBaseline(stored);
+    session_.setIsDirty(false);
+}
+
+std::optional<PCMEffect> EditorSessionRegisterStoreEditor::offlineRegisterEffect(uint8_t bank, uint8_t program) const
+{
+    return session_.offlineRegisterEffect(bank, program);
+}
+
+std::optional<PCMEffect> EditorSessionRegisterStoreEditor::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+bool EditorSessionRegisterStoreEditor::hasOutput() const
+{
+    return session_.transport->selectedDestinationID().has_value();
+}
+
+std::string EditorSessionRegisterStoreEditor::outputUnavailableReason() const
+{
+    return session_.routeUnavailableReason(false, true);
+}
+
+bool EditorSessionRegisterStoreEditor::selectProgram(uint8_t bank, uint8_t program, const std::string& label,
+                                                     std::function<void(const std::string& error)> sent)
+{
+    const auto wireBank = session_.wireBankForProgramChange(bank, program, label);
+    if (!wireBank)
+        return false;
+    session_.sendProgramSelection(
+        *wireBank, program, session_.midiChannel(),
+        whileAlive(session_, MIDISendCompletion([sent = std::move(sent)](const MIDISendResult& result) {
+                       sent(result.failed() ? result.errorDescription() : std::string());
+                   })));
+    return true;
+}
+
+void EditorSessionRegisterStoreEditor::readDeviceState()
+{
+    session_.readPCM();
+}
+
+void EditorSessionRegisterStoreEditor::registerSlotRenamed(const PCMLibraryPreset& renamed)
+{
+    session_.libraryScans().presets().modify([&](auto& presets) {
+        auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
+            return p.bank == renamed.bank && p.program == renamed.program;
+        });
+        if (it != presets.end())
+            *it = renamed;
+    });
+    auto& dumped = session_.library.bankDumpEffects;
+    if (auto it = dumped.find(renamed.id()); it != dumped.end()) {
+        it->second.name = renamed.name;
+        session_.mirrorWrittenRegisterEffect(renamed.bank, renamed.program, it->second);
+    }
+}
+
+} // namespace ostrel

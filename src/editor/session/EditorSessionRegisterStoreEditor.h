@@ -1,0 +1,52 @@
+#pragma once
+
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterRenames.h"
+#include "editor/session/library/RegisterStore.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The session as the register store, copies and renames see it: the root owns one and hands it to
+// each. Completions it is handed run only while the session exists.
+class EditorSessionRegisterStoreEditor final : public RegisterStore::Editor,
+                                               public RegisterCopies::Editor,
+                                               public RegisterRenames::Editor {
+public:
+    explicit EditorSessionRegisterStoreEditor(EditorSession& session) : session_(session) {}
+
+    bool offlineMode() const override;
+    std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const override;
+    void registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect) override;
+    void recordLibrarySlot(const PCMLibraryPreset& entry) override;
+    void showLibraryStatus(const std::string& text) override;
+    const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const override;
+    void setLoadedLibraryPreset(const PCMLibraryPreset& preset) override;
+    const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override;
+    void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override;
+
+    void ensureOfflineRegisterBanks() override;
+    bool offlineSendRuns() const override;
+    std::optional<PCMLibraryPreset> currentDevicePreset() const override;
+    std::optional<PCMLibraryPreset> confirmedRegisterPreset() const override;
+    bool bankWasReceived(uint8_t bank) const override;
+    void renewReceivedBank(uint8_t bank) override;
+    void noteStoredSound(const PCMEffect& stored) override;
+    void adoptStoredSound(const PCMEffect& stored) override;
+
+    std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const override;
+    std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const override;
+    bool hasOutput() const override;
+    std::string outputUnavailableReason() const override;
+    bool selectProgram(uint8_t bank, uint8_t program, const std::string& label,
+                       std::function<void(const std::string& error)> sent) override;
+    void readDeviceState() override;
+
+    void registerSlotRenamed(const PCMLibraryPreset& renamed) override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,124 @@
+#include "editor/session/library/RegisterCopies.h"
+
+#include "editor/catalog/ParameterCatalog.h"
+
+namespace ostrel {
+
+RegisterCopies::RegisterCopies(SessionContext& context, Editor& editor, RegisterWrites& writes, RegisterStore& store)
+    : context_(context), editor_(editor), writes_(writes), store_(store)
+{
+}
+
+void RegisterCopies::copyPresetToRegister(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
+                                          const std::string& name)
+{
+    if (!context_.canStartOperation("copying a preset to a register"))
+        return;
+    if (!isRegisterBank(bank)) {
+        context_.showError("Copy destination must be R0 or R1.");
+        return;
+    }
+    if (!editor_.offlineMode()) {
+        RegisterStore::reportFailure(context_, "Copy preset to register",
+                                     [&] { copyFromDevice(name, source, bank, program); });
+        return;
+    }
+    const std::optional<PCMEffect> sourceEffect = isRegisterBank(source.bank)
+                                                      ? editor_.offlineRegisterEffect(source.bank, source.program)
+                                                      : editor_.factoryEffect(source.bank, source.program);
+    if (!sourceEffect) {
+        context_.showStatus(PCMLibraryPreset::locationLabel(source.bank, source.program) +
+                            " is empty; there is nothing to copy.");
+        return;
+    }
+    store_.storeInOfflineBank(*sourceEffect, bank, program, RegisterStore::registerName(name));
+}
+
+void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPreset& source, uint8_t bank,
+                                    uint8_t program)
+{
+    const std::string copyName = RegisterStore::registerName(name);
+    if (const auto dumped = editor_.dumpedRegisterEffect(source.bank, source.program)) {
+        writes_.write(*dumped, bank, program, copyName,
+                      [this, source, bank, program, copyName] { finishRegisterCopy(source, bank, program, copyName); });
+        return;
+    }
+    // The session does not hold the source's effect: the device selects it and the read brings it.
+    const UUID token = context_.makeToken();
+    store_.awaitCopy(PendingRegisterCopy{token, source, bank, program, copyName});
+    const std::string sourceLabel = PCMLibraryPreset::locationLabel(source.bank, source.program);
+    const bool selecting = editor_.selectProgram(
+        source.bank, source.program, "Copying " + sourceLabel + " to a register",
+        [this, token, sourceLabel](const std::string& error) {
+            if (!store_.copyAwaits(token))
+                return;
+            if (!error.empty()) {
+                store_.forgetCopy();
+                context_.showError(error);
+                return;
+            }
+            context_.showStatus("Loaded " + sourceLabel +
+                                " by MIDI · reading its complete effect before writing the register…");
+            context_.after(1.0, [this, token] {
+                if (store_.copyAwaits(token))
+                    editor_.readDeviceState();
+            });
+        });
+    if (!selecting)
+        store_.forgetCopy();
+}
+
+void RegisterCopies::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
+{
+    writes_.write(effect, copy.registerBank, copy.program, copy.name,
+                  [this, copy] { finishRegisterCopy(copy.preset, copy.registerBank, copy.program, copy.name); });
+}
+
+void RegisterCopies::finishRegisterCopy(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
+                                        const std::string& name)
+{
+    if (const auto copied = editor_.dumpedRegisterEffect(source.bank, source.program))
+        store_.recordRegisterContents(bank, program, name, source.algorithmName, *copied);
+    else if (const auto& edited = context_.effect())
+        store_.recordRegisterContents(bank, program, name, source.algorithmName, *edited);
+    else
+        editor_.recordLibrarySlot(PCMLibraryPreset{bank, program, name, source.algorithmName});
+    const std::string destination = PCMLibraryPreset::locationLabel(bank, program);
+    editor_.showLibraryStatus("Copied " + PCMLibraryPreset::locationLabel(source.bank, source.program) + " to " +
+                              destination + " " + name);
+    context_.showStatus("Stored " + destination + " " + name + " in PCM.");
+    context_.log("Stored " + destination + " " + name + " in PCM");
+}
+
+void RegisterCopies::writePresetFileToRegister(const PCM91PresetDocument& document, const PCMLibraryPreset& destination)
+{
+    if (!context_.canStartOperation("writing a preset file"))
+        return;
+    if (!isRegisterBank(destination.bank)) {
+        context_.showError("Preset files can only be written to R0 or R1.");
+        return;
+    }
+    if (!editor_.hasOutput()) {
+        context_.showError("The preset file was not written because " + editor_.outputUnavailableReason() + ".");
+        return;
+    }
+    const PCMEffect written = document.effect;
+    const std::string name = RegisterStore::registerName(written.name);
+    const uint8_t bank = destination.bank;
+    const uint8_t program = destination.program;
+    RegisterStore::reportFailure(context_, "Load preset file into register", [&] {
+        writes_.write(written, bank, program, name,
+                      [this, written, bank, program, name] { presetFileStored(bank, program, written, name); });
+    });
+}
+
+void RegisterCopies::presetFileStored(uint8_t bank, uint8_t program, const PCMEffect& written, const std::string& name)
+{
+    store_.recordRegisterContents(bank, program, name, ParameterCatalog::algorithmName(written.algorithmID), written);
+    const std::string label = PCMLibraryPreset::locationLabel(bank, program);
+    editor_.showLibraryStatus("Loaded preset file into " + label + " · " + name);
+    context_.showStatus("Stored " + label + " " + name + " in PCM.");
+    context_.log("Stored " + label + " " + name + " in PCM");
+}
+
+} // namespace ostrel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/library/RegisterSlotsEditor.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
+#include "protocol/PCM91PresetDocument.h"
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// Copies of a Library preset, and of a preset file's sound, into an R0/R1 slot.
+//
+// Phases of a copy: refused (no operation may start, a bad destination) -> (a source the session
+// holds the effect of) one register write -> recorded; or (a source it does not hold) the source
+// selected by Program Change -> read back as the Current Edit Buffer -> written -> recorded; a
+// failed selection or whatever takes the device from the read forgets the copy. Offline mode
+// copies from the offline bank or the factory table into the offline bank at once.
+//
+// Called by the Library's copy and preset-file commands and the Current Edit Buffer reply that
+// brings the copied sound; main thread only.
+class RegisterCopies {
+public:
+    // What a copy asks of the session around it. The root implements it; every completion it is
+    // handed runs only while the session exists.
+    class Editor : public virtual RegisterSlotsEditor {
+    public:
+        virtual std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const = 0;
+        // The effect of a factory slot as the device map knows it.
+        virtual std::optional<PCMEffect> factoryEffect(uint8_t bank, uint8_t program) const = 0;
+        // The selected MIDI output, and why a write cannot go without it, in the user's words.
+        virtual bool hasOutput() const = 0;
+        virtual std::string outputUnavailableReason() const = 0;
+        // Selects `program` of `bank` on the device by Program Change for `label`: false, with the
+        // reason shown, when the bank cannot be selected. `sent` gets the send's error, empty once
+        // the output took it.
+        virtual bool selectProgram(uint8_t bank, uint8_t program, const std::string& label,
+                                   std::function<void(const std::string& error)> sent) = 0;
+        // Reads the device's Current Edit Buffer; its reply completes a waiting copy.
+        virtual void readDeviceState() = 0;
+    };
+
+    // All four outlive the copies (the session owns them).
+    RegisterCopies(SessionContext& context, Editor& editor, RegisterWrites& writes, RegisterStore& store);
+    RegisterCopies(const RegisterCopies&) = delete;
+    RegisterCopies& operator=(const RegisterCopies&) = delete;
+
+    // ---- Commands; each reports a refusal in the session's error text
+    // Copies `source` into `program` of `bank` under `name`.
+    void copyPresetToRegister(const PCMLibraryPreset& source, uint8_t bank, uint8_t program, const std::string& name);
+    // Writes the preset file's sound into the register slot `destination`.
+    void writePresetFileToRegister(const PCM91PresetDocument& document, const PCMLibraryPreset& destination);
+
+    // ---- The copied sound arrived (the read's reply took the waiting copy)
+    void writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy);
+
+private:
+    void copyFromDevice(const std::string& name, const PCMLibraryPreset& source, uint8_t bank, uint8_t program);
+    void finishRegisterCopy(const PCMLibraryPreset& source, uint8_t bank, uint8_t program, const std::string& name);
+    void presetFileStored(uint8_t bank, uint8_t program, const PCMEffect& written, const std::string& name);
+
+    SessionContext& context_;
+    Editor& editor_;
+    RegisterWrites& writes_;
+    RegisterStore& store_;
+};
+
+} // namespace ostrel

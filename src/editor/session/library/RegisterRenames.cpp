@@ -1,0 +1,94 @@
+#include "editor/session/library/RegisterRenames.h"
+
+#include "editor/session/library/RegisterStore.h"
+
+#include <utility>
+
+namespace ostrel {
+
+RegisterRenames::RegisterRenames(SessionContext& context, Editor& editor, RegisterWrites& writes)
+    : context_(context), editor_(editor), writes_(writes)
+{
+}
+
+void RegisterRenames::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
+{
+    if (editor_.offlineMode()) {
+        renameOfflineRegisterSlot(preset.bank, preset.program, preset.algorithmName, name);
+        return;
+    }
+    if (!context_.canStartOperation("renaming a register preset"))
+        return;
+    if (!isRegisterBank(preset.bank)) {
+        context_.showError("Only R0/R1 presets can be renamed.");
+        return;
+    }
+    const auto dumped = editor_.dumpedRegisterEffect(preset.bank, preset.program);
+    if (!dumped) {
+        context_.showError(
+            "Read the complete R0/R1 bank before renaming this slot, so the preset data can be preserved.");
+        return;
+    }
+    const std::string renamed = RegisterStore::registerName(name);
+    if (RegisterStore::isBlankName(renamed)) {
+        context_.showError("Preset name cannot be empty.");
+        return;
+    }
+    if (writes_.isWriting()) {
+        writes_.queueRename(preset, renamed);
+        return;
+    }
+    RegisterStore::reportFailure(context_, "Rename register preset", [&] { writeRegister(*dumped, preset, renamed); });
+}
+
+void RegisterRenames::writeRegister(const PCMEffect& effect, const PCMLibraryPreset& preset, const std::string& name)
+{
+    writes_.write(
+        effect, preset.bank, preset.program, name, [this, preset, name] { renamed(preset, name); },
+        // A refused rename: the renames after it are not made.
+        [this](const std::string&) { writes_.dropQueuedRenames(); });
+}
+
+void RegisterRenames::renamed(const PCMLibraryPreset& preset, const std::string& name)
+{
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    const PCMLibraryPreset renamed{preset.bank, preset.program, name, preset.algorithmName};
+    editor_.registerSlotRenamed(renamed);
+    if (const auto& loaded = editor_.loadedLibraryPreset(); loaded && loaded->id() == preset.id())
+        editor_.setLoadedLibraryPreset(renamed);
+    editor_.showLibraryStatus("Renamed " + label + " to " + name);
+    context_.showStatus("Renamed " + label + " to " + name + " in PCM.");
+}
+
+void RegisterRenames::renameOfflineRegisterSlot(uint8_t bank, uint8_t program, const std::string& algorithmName,
+                                                const std::string& name)
+{
+    const std::string label = PCMLibraryPreset::locationLabel(bank, program);
+    auto banks = editor_.offlineRegisterBanks();
+    const auto it = banks.find(bank);
+    if (!editor_.offlineMode() || !isRegisterBank(bank) || it == banks.end() || program >= it->second.effects.size() ||
+        !it->second.effects[program].isValid()) {
+        context_.showStatus("Offline · " + label + " is empty in the offline bank.");
+        return;
+    }
+    std::string renamed = RegisterStore::registerName(name);
+    renamed.erase(renamed.find_last_not_of(' ') + 1);
+    if (RegisterStore::isBlankName(renamed)) {
+        context_.showError("Preset name cannot be empty.");
+        return;
+    }
+    auto& slot = it->second.effects[program];
+    if (slot.name == renamed)
+        return;
+    slot.name = renamed;
+    editor_.setOfflineRegisterBanks(std::move(banks));
+    if (const auto& loaded = editor_.loadedLibraryPreset();
+        loaded && loaded->bank == bank && loaded->program == program)
+        editor_.setLoadedLibraryPreset(PCMLibraryPreset{bank, program, renamed, algorithmName});
+    const std::string text = "Offline · renamed " + label + " to " + renamed;
+    editor_.showLibraryStatus(text);
+    context_.showStatus(text + " in the offline bank. Send R0/R1 puts it into the PCM.");
+    context_.log("Offline: renamed " + label + " to " + renamed);
+}
+
+} // namespace ostrel

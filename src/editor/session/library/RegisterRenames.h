@@ -1,0 +1,54 @@
+#pragma once
+
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/library/RegisterSlotsEditor.h"
+#include "editor/session/library/RegisterWrites.h"
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ostrel {
+
+// Renames of R0/R1 slots. The device has no rename: the slot's whole effect, as the last bank dump
+// brought it, is written back under the new name.
+//
+// Phases of a rename: refused (no operation may start, not a register, a slot without a received
+// dump, a blank name) -> queued behind the register write in progress -> written -> renamed
+// everywhere the Library shows the slot, or failed (the renames queued after it are dropped).
+// Offline mode renames the offline bank's slot at once.
+//
+// Called by the Library's rename command and the register writes (a queued rename's turn came);
+// main thread only.
+class RegisterRenames {
+public:
+    // What a rename asks of the session around it. The root implements it.
+    class Editor : public virtual RegisterSlotsEditor {
+    public:
+        // The device took the slot's rewrite under the name of `renamed`: the Library's entry of the
+        // slot (when listed), the dump records and the received bank carry the new name.
+        virtual void registerSlotRenamed(const PCMLibraryPreset& renamed) = 0;
+    };
+
+    // All three outlive the renames (the session owns them).
+    RegisterRenames(SessionContext& context, Editor& editor, RegisterWrites& writes);
+    RegisterRenames(const RegisterRenames&) = delete;
+    RegisterRenames& operator=(const RegisterRenames&) = delete;
+
+    // Renames the register slot `preset` to `name`; reports a refusal in the session's error text.
+    void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name);
+    // Renames a slot of the offline bank; an empty slot only says so.
+    void renameOfflineRegisterSlot(uint8_t bank, uint8_t program, const std::string& algorithmName,
+                                   const std::string& name);
+
+private:
+    void writeRegister(const PCMEffect& effect, const PCMLibraryPreset& preset, const std::string& name);
+    void renamed(const PCMLibraryPreset& preset, const std::string& name);
+
+    SessionContext& context_;
+    Editor& editor_;
+    RegisterWrites& writes_;
+};
+
+} // namespace ostrel
