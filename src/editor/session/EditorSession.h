@@ -204,6 +204,7 @@ private:
     RegisterStore registerStore_{context_, registerStoreEditor_, registerWrites_, *this};
     RegisterCopies registerCopies_{context_, registerStoreEditor_, registerWrites_, registerStore_};
     RegisterRenames registerRenames_{context_, registerStoreEditor_, registerWrites_};
+    RegisterBankCache registerBankCache_{context_, registerStoreEditor_, libraryScans_, registerBanks_, registerStore_, *this};
     EditorSessionReadingEditor readingEditor_{*this};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     EditorSessionIdentityEditor identityEditor_{*this};
@@ -221,7 +222,7 @@ public:
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof{proof_};
     EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_, presetLoads_,
-                                      offlineRegisters_, nativePresets_};
+                                      offlineRegisters_, nativePresets_, registerBankCache_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -617,8 +618,10 @@ public:
     {
         displayRefresh_.requestPriority(std::move(route));
     }
-    void acceptEffectBankDump(const PCMEffectBankDump& dump, bool comparesArrivalToken,
-                              const std::optional<UUID>& registerBankRequestTokenAtArrival);
+    void acceptEffectBankDump(const PCMEffectBankDump& dump, bool fromDevice, const std::optional<UUID>& tokenAtArrival)
+    {
+        registerBankCache_.acceptEffectBankDump(dump, fromDevice, tokenAtArrival);
+    }
     // Requests the device refuses with a Failure that names no request (EditorSessionUnkeyedRequests.cpp).
     // Such a request goes only once no metadata or display request can still be answered: a running
     // discovery stops for it (and resumes after it).
@@ -668,11 +671,19 @@ public:
         return CreativeActions::withControlsMix(effect, value);
     }
 
-    // ---- Library and register banks (EditorSessionRegisterBanks.cpp)
-    void writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt);
-    void restoreRegisterBankCache();
-    void installRegisterBankInLibrary(uint8_t logicalBank, std::span<const PCMEffect> effects);
-    std::string lastMIDIDumpText() const;
+    // ---- Register banks received (library/RegisterBankCache)
+    RegisterBankCache& registerBankCache() { return registerBankCache_; }
+    const RegisterBankCache& registerBankCache() const { return registerBankCache_; }
+    void writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt)
+    {
+        registerBankCache_.writeRegisterBankCache(bank, dumpedAt);
+    }
+    void restoreRegisterBankCache() { registerBankCache_.restoreRegisterBankCache(); }
+    void installRegisterBankInLibrary(uint8_t logicalBank, std::span<const PCMEffect> effects)
+    {
+        registerBankCache_.installRegisterBankInLibrary(logicalBank, effects);
+    }
+    std::string lastMIDIDumpText() const { return registerBankCache_.lastMIDIDumpText(); }
 
     // ---- Creative random and undo availability (EditorSessionCreative.cpp)
     std::optional<std::string> selectedRouteKey() const { return proof_.selectedRouteKey(); }
@@ -960,14 +971,13 @@ public:
     LibraryScans& libraryScans() { return libraryScans_; }
     const LibraryScans& libraryScans() const { return libraryScans_; }
     void readLibrary(bool readsRegisterBanks) { libraryScans_.read(readsRegisterBanks); }
-    // R0/R1 bank reads (library/RegisterBankReads) and what their dumps bring (EditorSessionLibraryBanks.cpp)
+    // R0/R1 bank reads (library/RegisterBankReads)
     RegisterBankReads& registerBankReads() { return registerBanks_; }
     const RegisterBankReads& registerBankReads() const { return registerBanks_; }
     void requestRegisterBankRead(uint8_t bank, std::vector<uint8_t> chain, std::function<void(bool)> completion)
     {
         registerBanks_.read(bank, std::move(chain), std::move(completion));
     }
-    void mirrorWrittenRegisterEffect(uint8_t bank, uint8_t program, const PCMEffect& effect);
     // Library preset loads (library/LibraryPresetLoads) and the register name probes before them
     // (library/RegisterNameProbes); a dumped register opens without MIDI (EditorSessionLibraryLoads.cpp)
     LibraryPresetLoads& libraryPresetLoads() { return presetLoads_; }
@@ -1035,8 +1045,15 @@ public:
     {
         registerRenames_.renameOfflineRegisterSlot(bank, program, algorithmName, name);
     }
-    bool registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const;
-    bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const;
+    bool registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
+    {
+        return commands.offlineMode ? isRegisterBank(bank) && offlineRegisterEffect(bank, program).has_value()
+                                    : registerBankCache_.hasDumpedRegisterEffect(bank, program);
+    }
+    bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const
+    {
+        return registerBankCache_.hasDumpedRegisterEffect(bank, program);
+    }
     // Offline registers, the slots the device does not hold yet and Send R0/R1 (library/OfflineRegisters)
     OfflineRegisters& offlineRegisters() { return offlineRegisters_; }
     std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const
@@ -1218,6 +1235,7 @@ private:
     friend class EditorSessionLiveEditor;
     friend class EditorSessionNativePresetRecallEditor;
     friend class EditorSessionLibraryEditor;
+    friend class EditorSessionRegisterStoreEditor;
 };
 
 } // namespace ostrel

@@ -58,7 +58,7 @@ std::vector<PCMLibraryPreset> EditorSessionLibraryEditor::factoryPresets() const
 
 std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const std::string& slotID) const
 {
-    const auto& dumped = session_.library.bankDumpEffects;
+    const auto& dumped = session_.registerBankCache().bankDumpEffects();
     const auto it = dumped.find(slotID);
     return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
 }
@@ -190,6 +190,12 @@ void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& pr
     session_.renameRegisterPreset(preset, name);
 }
 
+void EditorSessionLibraryEditor::storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program,
+                                            const std::string& name)
+{
+    session_.didStoreInRegister(bank, program, name, effect);
+}
+
 void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
     session_.openOfflineBankPreset(preset, std::move(completion));
@@ -261,7 +267,7 @@ const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::offlineB
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::receivedBanks() const
 {
-    return session_.library.receivedRegisterBanks;
+    return session_.registerBankCache().receivedBanks();
 }
 
 bool EditorSessionLibraryEditor::storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const

@@ -55,6 +55,7 @@ public:
     void stopMetadataForWrite() override;
     void writeEnded() override;
     void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name) override;
+    void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) override;
     void openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void setAsideCreativeWork() override;
     bool retireStartupRead(const std::string& reason, bool showsStatus) override;

@@ -3,18 +3,6 @@
 #include <map>
 
 namespace ostrel {
-namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 void EditorSession::handleSystemConfigurationReply(const PCMSystemConfiguration& reply,
                                                    const ReceivedSysExCorrelation& correlation)
@@ -38,11 +26,8 @@ void EditorSession::handleEffectInformationReply(const PCMEffectInformation& rep
     const PCMLibraryPreset preset{bank, reply.program, reply.programName, reply.algorithmName};
     const std::string slot = preset.id();
     // A cached register effect whose name the device contradicts is no longer what the slot holds.
-    if (bank == 9 || bank == 10) {
-        if (auto it = l.bankDumpEffects.find(slot);
-            it != l.bankDumpEffects.end() && trimmed(it->second.name) != trimmed(reply.programName))
-            l.bankDumpEffects.erase(it);
-    }
+    if (bank == 9 || bank == 10)
+        registerBankCache_.forgetContradictedEffect(slot, reply.programName);
     if (!libraryScans_.isScanning() && nameProbes_.awaits(slot)) {
         libraryScans_.putPreset(preset);
         nameProbes_.answered(slot, "\"" + reply.programName + "\"");

@@ -9,6 +9,7 @@
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterBankReads.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/library/RegisterWrites.h"
@@ -34,17 +35,19 @@ struct EditorSessionLibraryState {
     EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans, RegisterBankReads& bankReads,
                               const RegisterWrites& writes, RegisterStore& store,
                               const LibraryPresetLoads& loads, OfflineRegisters& offline,
-                              NativePresetFiles& nativePresets)
+                              NativePresetFiles& nativePresets, RegisterBankCache& cache)
         : libraryBanks(scans.banks()), libraryPresets(scans.presets()), libraryStatus(scans.status()),
           libraryProgress(scans.progress()), isScanningLibrary(scans.scanning()),
-          libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(owner, {}),
-          nativePresetFiles(nativePresets.files()), nativePresetsDownloading(nativePresets.downloading()), registerBankReceivePercent(bankReads.receivePercent()),
-          pcmStillSendingBank(bankReads.stillSending()), offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(offline.awaitingSend()),
+          libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(cache.dumpDates()),
+          nativePresetFiles(nativePresets.files()), nativePresetsDownloading(nativePresets.downloading()),
+          registerBankReceivePercent(bankReads.receivePercent()), pcmStillSendingBank(bankReads.stillSending()),
+          offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(offline.awaitingSend()),
           storeRangeJob(store.rangeJob()), lastStoredRegister(store.lastStored()),
           offlineRegisterSend(offline.send()), pendingRegisterWriteToken(writes.token()),
           pendingRegisterCopy(store.pendingCopy()),
           libraryLoadToken(loads.token()), libraryLoadRequestSentToken(loads.sentToken()),
-          libraryLoadRequestRoute(loads.route())
+          libraryLoadRequestRoute(loads.route()), bankDumpEffects(cache.bankDumpEffects()),
+          receivedRegisterBanks(cache.receivedBanks())
     {
     }
 
@@ -55,7 +58,8 @@ struct EditorSessionLibraryState {
     Published<double>& libraryProgress;
     Published<bool>& isScanningLibrary;
     const std::optional<UUID>& libraryScanStartedToken; // the read whose walk has begun
-    Published<std::map<uint8_t, TimePoint>> registerBankDumpDates;
+    // When each received register bank was dumped, owned by the bank cache.
+    Published<std::map<uint8_t, TimePoint>>& registerBankDumpDates;
     // The Native Preset files the Library lists, owned by their list.
     Published<std::vector<NativePresetLibraryItem>>& nativePresetFiles;
     Published<int>& nativePresetsDownloading;
@@ -71,8 +75,6 @@ struct EditorSessionLibraryState {
     Published<std::optional<StoredRegisterNote>>& lastStoredRegister;
     Published<std::optional<OfflineRegisterSend>>& offlineRegisterSend;
 
-    std::map<std::string, PCMEffect> bankDumpEffects; // by slot id "bank:program"
-    std::map<uint8_t, PCM91SnapshotBank> receivedRegisterBanks;
 
     // The Library preset load: its Current Edit Buffer and the completion waiting for it.
     bool isLoadingLibraryPreset = false;
@@ -89,6 +91,11 @@ struct EditorSessionLibraryState {
     const std::optional<UUID>& libraryLoadToken;
     const std::optional<UUID>& libraryLoadRequestSentToken;
     const std::optional<VerboseSuppressionRoute>& libraryLoadRequestRoute;
+
+    // Per slot id "bank:program" the effect a dump or confirmed write left, and the register banks
+    // the device sent, owned by the bank cache.
+    const std::map<std::string, PCMEffect>& bankDumpEffects;
+    const std::map<uint8_t, PCM91SnapshotBank>& receivedRegisterBanks;
 };
 
 } // namespace ostrel

@@ -113,21 +113,12 @@ void EditorSessionOpeningsEditor::setMidiChannel(int channel)
 
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
-    auto& library = session_.library;
     session_.libraryScans().banks().setIfChanged(PCMLibraryBank::all());
     auto presets = session_.factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     session_.libraryScans().presets().setIfChanged(std::move(presets));
-    library.bankDumpEffects.clear();
-    library.registerBankDumpDates.setIfChanged({});
-    library.receivedRegisterBanks.clear();
-    for (const auto& bank : registerBanks)
-        library.receivedRegisterBanks.emplace(bank.logicalBank, bank);
-    session_.refreshOfflineSlotsAwaitingSend();
-    for (const auto& bank : registerBanks)
-        session_.installRegisterBankInLibrary(bank.logicalBank, bank.effects);
-    session_.refreshSnapshotStatus();
+    session_.registerBankCache().replaceReceivedBanks(registerBanks);
 }
 
 void EditorSessionOpeningsEditor::setLibraryStatus(const std::string& text)

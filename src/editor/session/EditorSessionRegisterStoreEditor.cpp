@@ -3,20 +3,11 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
-#include "editor/session/RegisterStorageForm.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace ostrel {
-namespace {
-
-std::string slotID(uint8_t bank, uint8_t program)
-{
-    return PCMLibraryPreset{bank, program, {}, {}}.id();
-}
-
-} // namespace
 
 bool EditorSessionRegisterStoreEditor::offlineMode() const
 {
@@ -25,15 +16,12 @@ bool EditorSessionRegisterStoreEditor::offlineMode() const
 
 std::optional<PCMEffect> EditorSessionRegisterStoreEditor::dumpedRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    const auto& dumped = session_.library.bankDumpEffects;
-    const auto it = dumped.find(slotID(bank, program));
-    return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
+    return session_.registerBankCache().dumpedEffect(bank, program);
 }
 
 void EditorSessionRegisterStoreEditor::registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect)
 {
-    session_.library.bankDumpEffects[slotID(bank, program)] = normalizedForRegisterStorage(effect);
-    session_.mirrorWrittenRegisterEffect(bank, program, effect);
+    session_.registerBankCache().slotWritten(bank, program, effect);
 }
 
 void EditorSessionRegisterStoreEditor::recordLibrarySlot(const PCMLibraryPreset& entry)
@@ -78,7 +66,7 @@ void EditorSessionRegisterStoreEditor::setOfflineRegisterBanks(std::map<uint8_t,
 void EditorSessionRegisterStoreEditor::ensureOfflineRegisterBanks()
 {
     if (session_.library.offlineRegisterBanks.get().empty())
-        setOfflineRegisterBanks(EditorSession::makeOfflineRegisterBanks(session_.library.receivedRegisterBanks));
+        setOfflineRegisterBanks(EditorSession::makeOfflineRegisterBanks(session_.registerBankCache().receivedBanks()));
 }
 
 bool EditorSessionRegisterStoreEditor::offlineSendRuns() const
@@ -98,15 +86,12 @@ std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::confirmedRegis
 
 bool EditorSessionRegisterStoreEditor::bankWasReceived(uint8_t bank) const
 {
-    return session_.library.receivedRegisterBanks.count(bank) > 0;
+    return session_.registerBankCache().receivedBanks().count(bank) > 0;
 }
 
 void EditorSessionRegisterStoreEditor::renewReceivedBank(uint8_t bank)
 {
-    auto& library = session_.library;
-    const TimePoint now = session_.environment().wallClock();
-    library.registerBankDumpDates.modify([&](auto& dates) { dates[bank] = now; });
-    session_.writeRegisterBankCache(library.receivedRegisterBanks.at(bank), now);
+    session_.registerBankCache().renewReceivedBank(bank);
 }
 
 void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
@@ -172,11 +157,39 @@ void EditorSessionRegisterStoreEditor::registerSlotRenamed(const PCMLibraryPrese
         if (it != presets.end())
             *it = renamed;
     });
-    auto& dumped = session_.library.bankDumpEffects;
-    if (auto it = dumped.find(renamed.id()); it != dumped.end()) {
-        it->second.name = renamed.name;
-        session_.mirrorWrittenRegisterEffect(renamed.bank, renamed.program, it->second);
+    session_.registerBankCache().slotRenamed(renamed.bank, renamed.program, renamed.name);
+}
+
+void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& header)
+{
+    auto& s = session_;
+    if (s.edit.sourceProduct.get() != header.product) {
+        s.edit.sourceProduct = header.product;
+        s.sourceProductDidChange();
     }
+    if (header.deviceID < 127)
+        s.setDeviceID(header.deviceID);
+}
+
+void EditorSessionRegisterStoreEditor::receivedBanksChanged()
+{
+    session_.refreshOfflineSlotsAwaitingSend();
+}
+
+void EditorSessionRegisterStoreEditor::refreshSnapshotStatus()
+{
+    session_.refreshSnapshotStatus();
+}
+
+std::optional<std::filesystem::path> EditorSessionRegisterStoreEditor::cacheFile() const
+{
+    return session_.persistence.persistedRegisterBankCacheURL;
+}
+
+std::error_code EditorSessionRegisterStoreEditor::writeFile(const std::filesystem::path& file,
+                                                            std::span<const uint8_t> bytes)
+{
+    return session_.writeFile(file, bytes);
 }
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/library/RegisterBankCache.h"
 #include "editor/session/library/RegisterCopies.h"
 #include "editor/session/library/RegisterRenames.h"
 #include "editor/session/library/RegisterStore.h"
@@ -8,11 +9,12 @@ namespace ostrel {
 
 class EditorSession;
 
-// The session as the register store, copies and renames see it: the root owns one and hands it to
-// each. Completions it is handed run only while the session exists.
+// The session as the register store, copies, renames and the bank cache see it: the root owns one
+// and hands it to each. Completions it is handed run only while the session exists.
 class EditorSessionRegisterStoreEditor final : public RegisterStore::Editor,
                                                public RegisterCopies::Editor,
-                                               public RegisterRenames::Editor {
+                                               public RegisterRenames::Editor,
+                                               public RegisterBankCache::Editor {
 public:
     explicit EditorSessionRegisterStoreEditor(EditorSession& session) : session_(session) {}
 
@@ -44,6 +46,12 @@ public:
     void readDeviceState() override;
 
     void registerSlotRenamed(const PCMLibraryPreset& renamed) override;
+
+    void adoptDumpSender(const PCMSysExHeader& header) override;
+    void receivedBanksChanged() override;
+    void refreshSnapshotStatus() override;
+    std::optional<std::filesystem::path> cacheFile() const override;
+    std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
 
 private:
     EditorSession& session_;

@@ -28,7 +28,7 @@ TEST(CantorelKeyCommandsState, ReadsTheSessionTheWindowAndTheStoredEditMode)
     slots[3] = PCM91ComparisonSnapshot{};
     session.comparisonSnapshots().restore("Set", slots);
     session.offline().restore(true);
-    session.library.receivedRegisterBanks[9] = {};
+    session.registerBankCache().putReceivedBank(9, {});
     defaults.set(cantorelDetailModeKey, "expert");
     presentation.updateForFrameSize(CantorelPresentationModel::compactSize);
 

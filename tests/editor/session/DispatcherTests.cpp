@@ -604,7 +604,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
                           const ReceivedSysExCorrelation& c = {}) {
         s.dispatchMessage(PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
     };
-    l.bankDumpEffects["9:3"] = effectNamed("Old Name  ");
+    s.registerBankCache().putDumpedEffect("9:3", effectNamed("Old Name  "));
     h.device.dropNextReplies(1000); // the walk's own requests stay unanswered
     s.readLibrary(false);
     info(pcm91, 9, 3, "New Name");

@@ -39,7 +39,7 @@ TEST(FilesOfflinePresets, WithoutAnEffectOnlyTheProjectIsProduced)
     SessionHarness h;
     auto s = h.injected();
     EXPECT_FALSE(s->offlinePresetDocument());
-    s->library.receivedRegisterBanks[10] = registerBank(10, "Received");
+    s->registerBankCache().putReceivedBank(10, registerBank(10, "Received"));
     const auto project = s->offlineProjectDocument();
     EXPECT_FALSE(project.currentEffect);
     EXPECT_FALSE(project.currentBaseFactoryBank);
@@ -128,13 +128,13 @@ TEST(FilesBackups, ABackupHoldsTheSoundAndTheReceivedBanksInBankOrder)
     auto s = h.injected();
     EXPECT_FALSE(s->pcmBackupDocument());
 
-    s->library.receivedRegisterBanks[10] = registerBank(10, "Only R1");
+    s->registerBankCache().putReceivedBank(10, registerBank(10, "Only R1"));
     auto backup = s->pcmBackupDocument();
     ASSERT_TRUE(backup);
     EXPECT_FALSE(backup->snapshot.currentEffect);
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 1u);
 
-    s->library.receivedRegisterBanks[9] = registerBank(9, "R0 later");
+    s->registerBankCache().putReceivedBank(9, registerBank(9, "R0 later"));
     s->setEffect(effectNamed("Edit"));
     backup = s->pcmBackupDocument();
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 2u);

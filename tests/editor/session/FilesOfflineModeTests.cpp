@@ -167,7 +167,7 @@ TEST(FilesOfflineMode, AnOfflineSlotAwaitsSendWhenItDiffersFromThePCMsCopy)
     pcm[0] = a;
     pcm[1] = a;
     pcm[3] = a;
-    s->library.receivedRegisterBanks[9] = bankOf(9, pcm);
+    s->registerBankCache().putReceivedBank(9, bankOf(9, pcm));
     s->setOfflineMode(true);
     s->library.offlineRegisterBanks.modify([&](auto& banks) {
         banks[9].effects[0] = renamed;     // same values, another name

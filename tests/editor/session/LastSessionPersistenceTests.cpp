@@ -330,7 +330,7 @@ TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)
     SessionHarness h;
     auto session = h.injected();
     session->setEffect(effectNamed("Edit"));
-    session->library.receivedRegisterBanks[10] = registerBank(10, "x");
+    session->registerBankCache().putReceivedBank(10, registerBank(10, "x"));
     session->refreshSnapshotStatus();
     EXPECT_EQ(session->snapshots.snapshotStatus.get(), "Snapshot contains: Current Edit Buffer + R1");
 }

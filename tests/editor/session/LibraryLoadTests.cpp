@@ -21,7 +21,7 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
 {
     ReadingHarness h;
     const PCMEffect dumped = effectNamed("Dumped", 2);
-    h.s().library.bankDumpEffects["9:5"] = dumped;
+    h.s().registerBankCache().putDumpedEffect("9:5", dumped);
     const PCMLibraryPreset slot{9, 5, "Dumped", "Hall"};
     int completions = 0;
     h.s().loadLibraryPreset(slot, [&] { ++completions; });

@@ -154,8 +154,8 @@ TEST(LibraryScan, DumpedRegistersKeepTheirNamesWhenTheScanStarts)
 {
     ReadingHarness h;
     PCMEffect user = effectNamed("Kept Name", 2);
-    h.s().library.bankDumpEffects["9:4"] = user;
-    h.s().library.bankDumpEffects["10:0"] = PCMEffect::emptyRegister();
+    h.s().registerBankCache().putDumpedEffect("9:4", user);
+    h.s().registerBankCache().putDumpedEffect("10:0", PCMEffect::emptyRegister());
     h.device.dropNextReplies(1000);
     h.s().readLibrary(false);
     EXPECT_EQ(libraryEntry(h.s(), 9, 4)->name, "Kept Name");

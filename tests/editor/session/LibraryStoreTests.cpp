@@ -249,7 +249,7 @@ TEST(CopyToRegister, AKnownRegisterIsWrittenWithoutSelectingIt)
 {
     ReadingHarness h;
     const PCMEffect dumped = normalizedForRegisterStorage(effectNamed("Dumped", 4));
-    h.s().library.bankDumpEffects["9:3"] = dumped;
+    h.s().registerBankCache().putDumpedEffect("9:3", dumped);
     h.s().copyPresetToRegisterCommand({9, 3, "Dumped", "Plate"}, 10, 5, "A Copy Named Too Long");
     EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 6, 5, "A Copy Named"}}));
     EXPECT_TRUE(h.wire->sentProgramSelections().empty());
@@ -285,7 +285,7 @@ TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)
 {
     ReadingHarness h;
     for (int p : {1, 4, 6})
-        h.s().library.bankDumpEffects[fmt::format("9:{}", p)] = effectNamed(fmt::format("Old {}", p), 2);
+        h.s().registerBankCache().putDumpedEffect(fmt::format("9:{}", p), effectNamed(fmt::format("Old {}", p), 2));
     h.s().registerWrites().write(effectNamed("Busy"), 9, 2, "Busy", {});
     h.s().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
     h.s().renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");
@@ -323,7 +323,7 @@ TEST(RenameRegister, AFailedRenameDropsTheQueue)
 {
     ReadingHarness h;
     for (int p : {1, 4})
-        h.s().library.bankDumpEffects[fmt::format("9:{}", p)] = effectNamed(fmt::format("Old {}", p), 2);
+        h.s().registerBankCache().putDumpedEffect(fmt::format("9:{}", p), effectNamed(fmt::format("Old {}", p), 2));
     h.device.refusesRegisterWrites = true;
     h.s().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
     h.s().renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");

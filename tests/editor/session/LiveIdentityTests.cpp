@@ -66,7 +66,7 @@ TEST(PresetIdentity, RegisterFileDocuments)
                              "in the editor first if you want to save it as a file.");
     EXPECT_FALSE(s.registerPresetFileDocument(10, 4));
     EXPECT_EQ(s.errorText(), "Send the complete R1 bank dump from the PCM before saving this register preset as a file.");
-    s.library.bankDumpEffects["10:4"] = effectNamed("Dumped");
+    s.registerBankCache().putDumpedEffect("10:4", effectNamed("Dumped"));
     const auto document = s.registerPresetFileDocument(10, 4);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->preset.effect.name, "Dumped");

@@ -102,7 +102,8 @@ public:
     static std::string registerName(const std::string& name);
     static bool isBlankName(const std::string& name);
     // Runs `operation`; what it throws is shown and logged under `label`.
-    static void reportFailure(SessionContext& context, const std::string& label, const std::function<void()>& operation);
+    static void reportFailure(SessionContext& context, const std::string& label,
+                              const std::function<void()>& operation);
 
     // ---- What the views read
     Published<std::optional<StoreRangeJob>>& rangeJob() { return rangeJob_; }

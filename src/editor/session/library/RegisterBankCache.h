@@ -1,0 +1,112 @@
+#pragma once
+
+#include "editor/documents/PCM91SnapshotBank.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterStore.h"
+#include "platform/ISO8601.h"
+#include "platform/Published.h"
+#include "protocol/PCM91Message.h"
+#include "protocol/PCMEffect.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace ostrel {
+
+// The R0/R1 banks the device sent and what the Library keeps of them: per slot the effect the last
+// bank dump or confirmed write left there, each received bank with the date of its dump, and the
+// saved copy of them that the next run restores.
+//
+// Phases: nothing received -> restored from the saved copy (start-up) -> received (a whole bank
+// dump, asked for or not: one that answers the bank read keeps the slots stored after the read's
+// request, and is saved) -> kept up to date as the device takes writes -> replaced by an opened
+// backup. A dumped effect whose name the device contradicts is forgotten.
+//
+// Called by the reply routing (bank dumps), the store, copies and renames (slots the device took),
+// the openings (bank and backup files), the Effect Information replies, start-up and the views;
+// main thread only.
+class RegisterBankCache {
+public:
+    // What the cache asks of the session around it. The root implements it.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        // The product and Device ID a dump came from are the session's from now on.
+        virtual void adoptDumpSender(const PCMSysExHeader& header) = 0;
+        // The received banks changed: the offline slots that differ from them follow.
+        virtual void receivedBanksChanged() = 0;
+        virtual void refreshSnapshotStatus() = 0;
+        // The file that keeps the received banks between runs; none when the session keeps none.
+        virtual std::optional<std::filesystem::path> cacheFile() const = 0;
+        virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
+    };
+
+    // `owner` announces the published changes; all outlive the cache (the session owns them).
+    RegisterBankCache(SessionContext& context, Editor& editor, LibraryScans& scans, RegisterBankReads& reads,
+                      const RegisterStore& store, ObservableObject& owner);
+    RegisterBankCache(const RegisterBankCache&) = delete;
+    RegisterBankCache& operator=(const RegisterBankCache&) = delete;
+
+    // Medium date and short time in the user's locale, as the Library shows a dump date.
+    static std::string dumpDateText(TimePoint time);
+
+    // ---- What the views and the other concerns read
+    const std::map<std::string, PCMEffect>& bankDumpEffects() const { return dumped_; } // by slot id
+    const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const { return received_; }
+    Published<std::map<uint8_t, TimePoint>>& dumpDates() { return dumpDates_; }
+    std::optional<PCMEffect> dumpedEffect(uint8_t bank, uint8_t program) const;
+    // A register slot whose effect a dump or a confirmed write left.
+    bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const;
+    // "Last successful MIDI dump — R0: … · R1: …".
+    std::string lastMIDIDumpText() const;
+
+    // ---- Whole banks
+    // Takes a bank dump; `fromDevice` when the device sent it (else a file), with the bank read's
+    // token as the dump arrived.
+    void acceptEffectBankDump(const PCMEffectBankDump& dump, bool fromDevice,
+                              const std::optional<UUID>& tokenAtArrival);
+    // Lists the bank's 50 slots in the Library and keeps their effects.
+    void installRegisterBankInLibrary(uint8_t logicalBank, std::span<const PCMEffect> effects);
+    // Replaces everything received by an opened backup's banks (no dump dates).
+    void replaceReceivedBanks(const std::vector<PCM91SnapshotBank>& banks);
+    // Saves `bank` as dumped at `dumpedAt`; a failure is only logged.
+    void writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt);
+    // Takes the saved banks back (start-up).
+    void restoreRegisterBankCache();
+
+    // ---- Single slots
+    // The device took `written` into the slot: the dump records (in the register's storage form)
+    // and the received bank hold it.
+    void slotWritten(uint8_t bank, uint8_t program, const PCMEffect& written);
+    // The device took the slot's rewrite under `name`.
+    void slotRenamed(uint8_t bank, uint8_t program, const std::string& name);
+    void mirrorWrittenRegisterEffect(uint8_t bank, uint8_t program, const PCMEffect& written);
+    // The received bank changed at the moment `context.date()`: its dump date and saved copy follow.
+    void renewReceivedBank(uint8_t bank);
+    // The device names the slot otherwise: its dumped effect is not what it holds.
+    void forgetContradictedEffect(const std::string& slotID, const std::string& deviceName);
+    // Plants a slot's effect or a received bank as a dump leaves them, without the Library's list.
+    void putDumpedEffect(const std::string& slotID, const PCMEffect& effect) { dumped_[slotID] = effect; }
+    void putReceivedBank(uint8_t bank, const PCM91SnapshotBank& received) { received_[bank] = received; }
+
+private:
+    SessionContext& context_;
+    Editor& editor_;
+    LibraryScans& scans_;
+    RegisterBankReads& reads_;
+    const RegisterStore& store_;
+    std::map<std::string, PCMEffect> dumped_;
+    std::map<uint8_t, PCM91SnapshotBank> received_;
+    Published<std::map<uint8_t, TimePoint>> dumpDates_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,185 @@
+#include "editor/session/library/RegisterBankCache.h"
+
+#include "../FakeSessionContext.h"
+#include "../metadata/QueueContext.h"
+#include "FakeLibraryScansEditor.h"
+#include "FakeRegisterBankReadsEditor.h"
+#include "FakeRegisterSlotsEditor.h"
+#include "FakeRegisterWritesEditor.h"
+#include "devicemap/ScratchFolder.h"
+#include "emulator/VOR91Emulator.h"
+#include "platform/FileIO.h"
+#include "protocol/PCM91SysEx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+// The session around the cache: the sender it adopted, how often the received banks changed, and
+// a saved copy in a scratch folder.
+class FakeRegisterBankCacheEditor : public RegisterBankCache::Editor {
+public:
+    std::vector<PCMSysExHeader> senders;
+    int bankChanges = 0;
+    int snapshotRefreshes = 0;
+    std::optional<std::filesystem::path> file;
+    std::optional<std::error_code> writeError;
+
+    void adoptDumpSender(const PCMSysExHeader& header) override { senders.push_back(header); }
+    void receivedBanksChanged() override { ++bankChanges; }
+    void refreshSnapshotStatus() override { ++snapshotRefreshes; }
+    std::optional<std::filesystem::path> cacheFile() const override { return file; }
+    std::error_code writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) override
+    {
+        return writeError ? *writeError : writeFileAtomically(path, bytes);
+    }
+};
+
+PCMEffect occupied(const std::string& name)
+{
+    PCMEffect effect = VOR91Emulator::makeEffect(name);
+    effect.flags |= PCMEffect::validFlag;
+    return effect;
+}
+
+PCMEffectBankDump bankDump(uint8_t wireBank, const std::string& label,
+                           const std::vector<std::pair<int, std::string>>& slots, uint8_t deviceID = 0)
+{
+    std::vector<PCMEffect> effects(50, PCMEffect::emptyRegister());
+    for (const auto& [program, name] : slots)
+        effects[size_t(program)] = occupied(name);
+    return {{PCMProductID::pcm91, deviceID, PCM91SysEx::effectBankMessageID},
+            wireBank,
+            label,
+            {"0", "1", "2", "3", "4"},
+            effects};
+}
+
+struct Fixture {
+    Fixture() { editor.file = scratch / "cache" / "registers.bin"; }
+
+    const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
+    {
+        for (const auto& preset : scans.presets().get())
+            if (preset.bank == bank && preset.program == program)
+                return &preset;
+        return nullptr;
+    }
+    bool logged(const std::string& line) const
+    {
+        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
+    }
+
+    testsupport::ScratchFolder scratch{"bank-cache"};
+    ManualMainQueue queue{100};
+    QueueContext scansContext{queue};
+    FakeLibraryScansEditor scansEditor{queue};
+    FakeSessionContext context;
+    ObservableObject owner;
+    LibraryScans scans{scansContext, scansEditor, queue, owner};
+    FakeRegisterBankReadsEditor readsEditor;
+    RegisterBankReads reads{context, readsEditor, owner};
+    FakeRegisterWritesEditor writesEditor;
+    RegisterWrites writes{context, writesEditor};
+    FakeRegisterSlotsEditor storeEditor;
+    RegisterStore store{context, storeEditor, writes, owner};
+    FakeRegisterBankCacheEditor editor;
+    RegisterBankCache cache{context, editor, scans, reads, store, owner};
+};
+
+TEST(RegisterBankCache, ADumpFromTheDeviceIsListedDatedSavedAndRestoredByTheNextRun)
+{
+    Fixture f;
+    f.cache.acceptEffectBankDump(bankDump(5, "Bank R1", {{0, "Zero"}, {12, "Twelve"}}, 3), true, std::nullopt);
+    EXPECT_EQ(f.editor.senders.at(0).deviceID, 3);
+    EXPECT_EQ(f.cache.receivedBanks().at(10).effects[12].name, "Twelve");
+    EXPECT_EQ(f.cache.dumpedEffect(10, 12)->name, "Twelve");
+    EXPECT_FALSE(f.cache.hasDumpedRegisterEffect(10, 1)); // an empty slot has no effect to keep
+    EXPECT_EQ(f.entry(10, 1)->name, "Empty register");
+    EXPECT_EQ(f.entry(10, 12)->name, "Twelve");
+    EXPECT_EQ(f.scans.status().get(), "Loaded R1 · 2 presets from VOR 91 bank dump");
+    EXPECT_EQ(f.cache.dumpDates().get().at(10), f.context.date());
+    EXPECT_TRUE(f.logged("Received Bank R1 bank 5, product 11, with 50 effects"));
+
+    Fixture next;
+    next.editor.file = f.editor.file;
+    next.cache.restoreRegisterBankCache();
+    EXPECT_EQ(next.cache.receivedBanks().at(10).effects[0].name, "Zero");
+    EXPECT_EQ(next.entry(10, 12)->name, "Twelve");
+    EXPECT_EQ(next.cache.dumpDates().get(), f.cache.dumpDates().get());
+    EXPECT_EQ(next.scans.status().get(), "Restored saved R0/R1 names · " + next.cache.lastMIDIDumpText());
+    EXPECT_EQ(next.cache.lastMIDIDumpText().rfind("Last successful MIDI dump — R0: no saved dump · R1: ", 0), 0u);
+
+    // A file's dump is listed but neither dated nor saved; an unwritable cache is only logged.
+    Fixture imported;
+    imported.cache.acceptEffectBankDump(bankDump(9, "R0", {{1, "Imported"}}), false, std::nullopt);
+    EXPECT_EQ(imported.entry(9, 1)->name, "Imported");
+    EXPECT_TRUE(imported.cache.dumpDates().get().empty());
+    EXPECT_FALSE(std::filesystem::exists(*imported.editor.file));
+    imported.editor.writeError = std::make_error_code(std::errc::permission_denied);
+    imported.cache.acceptEffectBankDump(bankDump(9, "R0", {{1, "Again"}}), true, std::nullopt);
+    EXPECT_EQ(imported.context.logLines.at(imported.context.logLines.size() - 2)
+                  .rfind("Could not remember the R0/R1 dump: ", 0),
+              0u);
+}
+
+TEST(RegisterBankCache, TheAnsweringDumpKeepsTheSlotsStoredAfterItsRequest)
+{
+    Fixture f;
+    f.cache.acceptEffectBankDump(bankDump(9, "R0", {{2, "Before"}}), true, std::nullopt);
+    std::vector<bool> heard;
+    f.reads.read(9, {}, [&](bool received) { heard.push_back(received); });
+    const auto token = f.reads.tokenAtArrival();
+    // The device took a store after the request went out.
+    f.store.recordStore(9, 2);
+    f.cache.slotWritten(9, 2, occupied("Stored"));
+    f.cache.acceptEffectBankDump(bankDump(9, "R0", {{2, "Older Dump"}, {3, "Three"}}), true, token);
+    EXPECT_EQ(f.cache.receivedBanks().at(9).effects[2].name, "Stored");
+    EXPECT_EQ(f.entry(9, 2)->name, "Stored");
+    EXPECT_EQ(f.entry(9, 3)->name, "Three");
+    EXPECT_TRUE(f.logged("Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: R0 0.2"));
+    EXPECT_EQ(heard, std::vector<bool>{true});
+    EXPECT_FALSE(f.reads.isRequesting());
+}
+
+TEST(RegisterBankCache, SingleSlotsFollowTheDevice)
+{
+    Fixture f;
+    f.cache.slotWritten(10, 4, occupied("Written"));
+    EXPECT_TRUE(f.cache.hasDumpedRegisterEffect(10, 4));
+    // A slot of a bank never received makes the bank, the other slots empty.
+    ASSERT_EQ(f.cache.receivedBanks().at(10).effects.size(), 50u);
+    EXPECT_EQ(f.cache.receivedBanks().at(10).effects[4].name, "Written");
+    EXPECT_FALSE(f.cache.receivedBanks().at(10).effects[5].isValid());
+    f.cache.slotRenamed(10, 4, "Renamed");
+    EXPECT_EQ(f.cache.dumpedEffect(10, 4)->name, "Renamed");
+    EXPECT_EQ(f.cache.receivedBanks().at(10).effects[4].name, "Renamed");
+    // The device's own name for the slot wins over a dumped effect it contradicts.
+    f.cache.forgetContradictedEffect("10:4", " Renamed ");
+    EXPECT_TRUE(f.cache.hasDumpedRegisterEffect(10, 4));
+    f.cache.forgetContradictedEffect("10:4", "Other");
+    EXPECT_FALSE(f.cache.hasDumpedRegisterEffect(10, 4));
+    // A slot outside the registers is kept nowhere.
+    f.cache.mirrorWrittenRegisterEffect(2, 4, occupied("Factory"));
+    f.cache.mirrorWrittenRegisterEffect(9, 50, occupied("Beyond"));
+    EXPECT_FALSE(f.cache.receivedBanks().count(2));
+    EXPECT_FALSE(f.cache.receivedBanks().count(9));
+}
+
+TEST(RegisterBankCache, AnOpenedBackupReplacesEverythingReceived)
+{
+    Fixture f;
+    f.cache.acceptEffectBankDump(bankDump(9, "R0", {{0, "Dumped"}}), true, std::nullopt);
+    f.cache.replaceReceivedBanks({PCM91SnapshotBank{10, "R1", {}, bankDump(10, "R1", {{7, "Backup"}}).effects}});
+    EXPECT_FALSE(f.cache.receivedBanks().count(9));
+    EXPECT_FALSE(f.cache.hasDumpedRegisterEffect(9, 0));
+    EXPECT_EQ(f.cache.dumpedEffect(10, 7)->name, "Backup");
+    EXPECT_TRUE(f.cache.dumpDates().get().empty());
+    EXPECT_EQ(f.entry(10, 7)->name, "Backup");
+}
+
+} // namespace
+} // namespace ostrel
