@@ -2,6 +2,8 @@
 
 #include "editor/session/creative/CreativeProductProbe.h"
 
+#include "../HeldRequestWire.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +13,7 @@ namespace ostrel {
 
 // The route identity around the probe as a test sets it up: the selected route, whether the
 // device proved a VOR 91 on it, a sound in the protected banks, and the wire the request goes on.
-class FakeCreativeProbeEditor : public CreativeProductProbe::Editor {
+class FakeCreativeProbeEditor : public CreativeProductProbe::Editor, public HeldRequestWire {
 public:
     EditorSessionTimings sessionTimings;
     EditorHistoryState state;
@@ -24,18 +26,6 @@ public:
     // The route kind a handoff may come from.
     std::optional<CreativeProductProofRouteClass> handoffFrom;
     int publishes = 0;
-
-    struct Sent {
-        std::vector<uint8_t> bytes;
-        MIDISendCompletion done;
-    };
-    std::vector<Sent> wire;
-    DeviceRequestLane::Send send()
-    {
-        return [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
-            wire.push_back({std::move(bytes), std::move(done)});
-        };
-    }
 
     const EditorSessionTimings& timings() const override { return sessionTimings; }
     void publishUndoRedoState() override { ++publishes; }

@@ -2,6 +2,8 @@
 
 #include "editor/session/reading/CurrentEditBufferReads.h"
 
+#include "../HeldRequestWire.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,7 +14,7 @@ namespace ostrel {
 // The session around the Current Edit Buffer reads as a test sets it up: the selected route, the
 // input's counters, the verbose-mode answers the test gives, the metadata replies it holds back,
 // and the wire the requests go on.
-class FakeReadingEditor : public CurrentEditBufferReads::Editor {
+class FakeReadingEditor : public CurrentEditBufferReads::Editor, public HeldRequestWire {
 public:
     EditorSessionTimings sessionTimings;
     int device = 0;
@@ -42,18 +44,6 @@ public:
     bool startupTakesOver = false;
     std::vector<std::optional<uint64_t>> endedReads;
     int waitersDropped = 0;
-
-    struct Sent {
-        std::vector<uint8_t> bytes;
-        MIDISendCompletion done;
-    };
-    std::vector<Sent> wire;
-    DeviceRequestLane::Send send()
-    {
-        return [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
-            wire.push_back({std::move(bytes), std::move(done)});
-        };
-    }
 
     const EditorSessionTimings& timings() const override { return sessionTimings; }
     int deviceID() const override { return device; }
