@@ -2,6 +2,7 @@
 
 #include "editor/session/SessionContext.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -55,6 +56,10 @@ public:
     }
     void clearError() override { alert.reset(); }
     void log(const std::string& line) override { logLines.push_back(line); }
+    bool logged(const std::string& line) const
+    {
+        return std::find(logLines.begin(), logLines.end(), line) != logLines.end();
+    }
 
     void advance(Seconds seconds)
     {

@@ -15,10 +15,6 @@ const PCMSysExHeader configurationHeader{PCMProductID::pcm90, 0, 0x00};
 const PCMSysExHeader informationHeader{PCMProductID::pcm91, 0, 0x1A};
 
 struct Fixture {
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
     const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
     {
         for (const auto& preset : scans.presets().get())
@@ -68,7 +64,7 @@ TEST(LibraryScans, WalksTheReportedBanksRegistersFirstThenReadsTheRegisterBanks)
     EXPECT_FALSE(f.scans.isReading());
     EXPECT_EQ(f.scans.progress().get(), 1.0);
     EXPECT_EQ(f.scans.status().get(), "550 slots · 1 confirmed from VOR 91 · requesting R0/R1 banks…");
-    EXPECT_TRUE(f.logged("Library scan finished: 1 PCM replies, 1 empty slots"));
+    EXPECT_TRUE(f.context.logged("Library scan finished: 1 PCM replies, 1 empty slots"));
     EXPECT_EQ(f.entry(9, 0)->name, "Mine");
     EXPECT_EQ(f.editor.released.size(), 1u);
     EXPECT_EQ(f.editor.registerBankReads, 0);
@@ -98,7 +94,7 @@ TEST(LibraryScans, WithoutABankListOrAnyAnswerTheReadStopsAfter24Requests)
     EXPECT_FALSE(f.scans.isScanning());
     EXPECT_EQ(f.scans.progress().get(), 0.0);
     EXPECT_EQ(f.scans.status().get(), "PCM answered none of the first 24 requests");
-    EXPECT_TRUE(f.logged("Stopped library scan: PCM did not answer Effect Information requests"));
+    EXPECT_TRUE(f.context.logged("Stopped library scan: PCM did not answer Effect Information requests"));
     EXPECT_FALSE(f.context.alert);
     f.queue.advance(1);
     EXPECT_EQ(f.editor.registerBankReads, 0); // not asked for
@@ -160,13 +156,13 @@ TEST(LibraryScans, RepliesTheReadDidNotAskForAreLoggedAndIgnored)
 {
     Fixture f;
     f.scans.systemConfigurationArrived({{9, 1, false}}, configurationHeader, std::nullopt);
-    EXPECT_TRUE(f.logged("Received system configuration"));
+    EXPECT_TRUE(f.context.logged("Received system configuration"));
     f.scans.read(true);
     f.scans.systemConfigurationArrived({{9, 1, false}}, configurationHeader, f.arrival());
-    EXPECT_TRUE(f.logged("Ignored a System Configuration which arrived before the active Library read"));
+    EXPECT_TRUE(f.context.logged("Ignored a System Configuration which arrived before the active Library read"));
     f.queue.runUntilIdle();
     f.scans.systemConfigurationArrived({{9, 1, false}}, {PCMProductID::pcm91, 0, 0x00}, f.arrival());
-    EXPECT_TRUE(f.logged("Ignored System Configuration from another product/Device ID"));
+    EXPECT_TRUE(f.context.logged("Ignored System Configuration from another product/Device ID"));
     EXPECT_EQ(f.scans.banks().get(), PCMLibraryBank::all());
 
     // Device ID 127 addresses every device.
@@ -190,7 +186,7 @@ TEST(LibraryScans, RepliesTheReadDidNotAskForAreLoggedAndIgnored)
         f.context.logLines.clear();
         f.scans.effectInformationArrived(c.preset, c.header,
                                          c.arrivedDuringTheRead ? f.arrival() : std::optional<UUID>());
-        EXPECT_TRUE(f.logged("Ignored Effect Information outside the active Library request set"));
+        EXPECT_TRUE(f.context.logged("Ignored Effect Information outside the active Library request set"));
         EXPECT_NE(f.entry(c.preset.bank, c.preset.program)->name, "Other");
         EXPECT_TRUE(f.scans.confirmedIDs().empty());
     }

@@ -70,11 +70,6 @@ PCM91SnapshotBank bank(uint8_t number, std::map<uint8_t, std::string> names)
 }
 
 struct Fixture {
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
-
     FakeSessionContext context;
     FakeRegisterWritesEditor writesEditor;
     RegisterWrites writes{context, writesEditor};
@@ -123,7 +118,7 @@ TEST(OfflineRegisters, ASendWritesTheAwaitedSlotsOneAfterAnother)
     EXPECT_EQ(f.editor.stored, (std::vector<std::pair<uint8_t, uint8_t>>{{10, 3}, {10, 7}}));
     EXPECT_FALSE(f.registers.send().get());
     EXPECT_EQ(f.context.statuses.back(), "Sent 2 offline slot(s) to R1.");
-    EXPECT_TRUE(f.logged("Send R1: 2 slot(s) written"));
+    EXPECT_TRUE(f.context.logged("Send R1: 2 slot(s) written"));
     EXPECT_TRUE(f.registers.canSend());
 }
 

@@ -68,11 +68,6 @@ struct Fixture {
                 return &preset;
         return nullptr;
     }
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
-
     testsupport::ScratchFolder scratch{"bank-cache"};
     ManualMainQueue queue{100};
     QueueContext scansContext{queue};
@@ -102,7 +97,7 @@ TEST(RegisterBankCache, ADumpFromTheDeviceIsListedDatedSavedAndRestoredByTheNext
     EXPECT_EQ(f.entry(10, 12)->name, "Twelve");
     EXPECT_EQ(f.scans.status().get(), "Loaded R1 · 2 presets from VOR 91 bank dump");
     EXPECT_EQ(f.cache.dumpDates().get().at(10), f.context.date());
-    EXPECT_TRUE(f.logged("Received Bank R1 bank 5, product 11, with 50 effects"));
+    EXPECT_TRUE(f.context.logged("Received Bank R1 bank 5, product 11, with 50 effects"));
 
     Fixture next;
     next.editor.file = f.editor.file;
@@ -140,7 +135,7 @@ TEST(RegisterBankCache, TheAnsweringDumpKeepsTheSlotsStoredAfterItsRequest)
     EXPECT_EQ(f.cache.receivedBanks().at(9).effects[2].name, "Stored");
     EXPECT_EQ(f.entry(9, 2)->name, "Stored");
     EXPECT_EQ(f.entry(9, 3)->name, "Three");
-    EXPECT_TRUE(f.logged("Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: R0 0.2"));
+    EXPECT_TRUE(f.context.logged("Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: R0 0.2"));
     EXPECT_EQ(heard, std::vector<bool>{true});
     EXPECT_FALSE(f.reads.isRequesting());
 }

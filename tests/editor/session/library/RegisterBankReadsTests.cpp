@@ -20,11 +20,6 @@ struct Fixture {
     {
         reads.read(bank, std::move(chain), [this](bool received) { heard.push_back(received); });
     }
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
-
     FakeSessionContext context;
     FakeRegisterBankReadsEditor editor;
     ObservableObject owner;
@@ -84,7 +79,7 @@ TEST(RegisterBankReads, ADeviceThatDoesNotSendOrStopsSendingEndsTheRead)
              f.context.advance(14);
              f.editor.bytes = 29230;
              f.context.advance(1);
-             EXPECT_TRUE(f.logged("PCM started sending the R0 bank"));
+             EXPECT_TRUE(f.context.logged("PCM started sending the R0 bank"));
              EXPECT_EQ(f.reads.receivePercent().get(), 25);
              f.context.advance(14);
              EXPECT_TRUE(f.reads.isRequesting());
@@ -126,14 +121,14 @@ TEST(RegisterBankReads, AReadEndedWhileTheDeviceSendsHoldsWritesUntilTheDeviceFa
     EXPECT_EQ(f.heard, std::vector<bool>{false});
     EXPECT_EQ(f.editor.endings, 1); // what stopped for the read resumes
     EXPECT_EQ(f.reads.stillSending().get(), "R0");
-    EXPECT_TRUE(f.logged("Read of R0 cancelled while the PCM was sending it; writes wait until it finishes"));
+    EXPECT_TRUE(f.context.logged("Read of R0 cancelled while the PCM was sending it; writes wait until it finishes"));
     f.context.advance(1);
     f.editor.bytes = 2000;
     f.context.advance(1.5);
     EXPECT_EQ(f.reads.stillSending().get(), "R0");
     f.context.advance(1.5);
     EXPECT_FALSE(f.reads.stillSending().get());
-    EXPECT_TRUE(f.logged("The PCM finished sending the cancelled R0 bank"));
+    EXPECT_TRUE(f.context.logged("The PCM finished sending the cancelled R0 bank"));
 }
 
 TEST(RegisterBankReads, TheRequestWaitsForQuietMetadataRepliesUnlessTheReadEndsFirst)
@@ -197,7 +192,7 @@ TEST(RegisterBankReads, OnlyAFailureOnTheReadsRouteEndsIt)
             EXPECT_EQ(f.editor.libraryStatuses.back(), "PCM rejected the complete R0/R1 bank request");
             EXPECT_EQ(f.context.alert, "VOR 91 returned Failure for the Effect Bank request.");
         } else {
-            EXPECT_TRUE(f.logged(c.logged));
+            EXPECT_TRUE(f.context.logged(c.logged));
         }
     }
 }
@@ -235,7 +230,7 @@ TEST(RegisterBankReads, AMalformedDumpEndsTheReadOnlyWhenItNamesTheRequestedBank
         f.start();
         f.reads.malformedDumpArrived(c.bytes, "Truncated",
                                      c.arrivedDuringTheRead ? f.reads.tokenAtArrival() : std::nullopt);
-        EXPECT_TRUE(f.logged(c.logged));
+        EXPECT_TRUE(f.context.logged(c.logged));
         const bool rejected = c.logged.starts_with("Rejected");
         EXPECT_EQ(f.reads.isRequesting(), !rejected);
         EXPECT_EQ(f.context.alert.has_value(), rejected);

@@ -21,11 +21,6 @@ struct Fixture : NameProbesFixture {
     {
         return probes.probe(preset, [this](const PCMLibraryPreset& p) { loaded.push_back(p); });
     }
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
-
     std::vector<PCMLibraryPreset> loaded;
 };
 
@@ -70,7 +65,7 @@ TEST(RegisterNameProbes, TheAnswerResumesTheLoadOnceUnderTheListedNameAndItsNext
     f.probes.answered("9:1", "\"Stored Name\"");
     f.queue.advance(5);
     EXPECT_EQ(f.loaded, (std::vector<PCMLibraryPreset>{{9, 1, "Stored Name", "Hall"}}));
-    EXPECT_TRUE(f.logged("Name of 9:1: \"Stored Name\""));
+    EXPECT_TRUE(f.context.logged("Name of 9:1: \"Stored Name\""));
     // The resumed load, and only it, skips the probe.
     EXPECT_FALSE(f.probe({9, 1, "Register slot", "User register"}));
     EXPECT_TRUE(f.probe({9, 1, "Register slot", "User register"}));
@@ -84,7 +79,7 @@ TEST(RegisterNameProbes, SilenceForTheWaitFromTheSendResumesTheLoadUnderItsOldNa
     f.queue.advance(1.19);
     EXPECT_TRUE(f.loaded.empty());
     f.queue.advance(0.02);
-    EXPECT_TRUE(f.logged("Name of 9:1: no answer"));
+    EXPECT_TRUE(f.context.logged("Name of 9:1: no answer"));
     EXPECT_EQ(f.loaded, (std::vector<PCMLibraryPreset>{{9, 1, "Register slot", "User register"}}));
 }
 

@@ -13,11 +13,6 @@ namespace ostrel {
 namespace {
 
 struct Fixture {
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
-
     FakeSessionContext context;
     FakeRegisterWritesEditor writesEditor;
     RegisterWrites writes{context, writesEditor};
@@ -41,7 +36,7 @@ TEST(RegisterStore, ARangeIsStoredOneSlotAfterAnother)
     f.store.startRange(9, *f.context.sound, {12, 13}, {"Pad 1", "Pad 2"});
     EXPECT_TRUE(f.store.isStoringRange());
     EXPECT_EQ(f.store.rangeJob().get()->total, 2);
-    EXPECT_TRUE(f.logged("Store R0 1.2–1.3: 2 slots, Pad 1 … Pad 2"));
+    EXPECT_TRUE(f.context.logged("Store R0 1.2–1.3: 2 slots, Pad 1 … Pad 2"));
     EXPECT_EQ(f.context.statuses.back(), "Storing R0 1.2–1.3 · 1 of 2: R0 1.2 Pad 1…");
     ASSERT_EQ(f.writesEditor.sent.size(), 1u);
     f.context.advance(2.25);
@@ -58,7 +53,7 @@ TEST(RegisterStore, ARangeIsStoredOneSlotAfterAnother)
     EXPECT_EQ(f.writesEditor.sent.size(), 2u);
     EXPECT_EQ(f.writesEditor.sent[1].second, "Write R0 1.3 · PCM 90-compatible");
     EXPECT_EQ(f.context.statuses.back(), "Stored the current edit to R0 1.2–1.3 (2 slots).");
-    EXPECT_TRUE(f.logged("Store R0 1.2–1.3: 2 slot(s) written"));
+    EXPECT_TRUE(f.context.logged("Store R0 1.2–1.3: 2 slot(s) written"));
     EXPECT_FALSE(f.store.isStoringRange());
 }
 
@@ -72,7 +67,7 @@ TEST(RegisterStore, TheFirstSlotThatFailsStopsTheRange)
     EXPECT_FALSE(f.store.isStoringRange());
     EXPECT_EQ(f.context.alert, "Store stopped at R0 1.3: the PCM rejected the write (check Control 3.7 → SysEx "
                                "Receive is On). 1 slot(s) were written before it.");
-    EXPECT_TRUE(f.logged("Store R0 1.2–1.4 stopped at R0 1.3: the PCM rejected the write (check Control 3.7 → "
+    EXPECT_TRUE(f.context.logged("Store R0 1.2–1.4 stopped at R0 1.3: the PCM rejected the write (check Control 3.7 → "
                          "SysEx Receive is On)"));
     f.context.advance(10);
     EXPECT_EQ(writtenSlots(f.editor), std::vector<std::string>{"9:12 Pad 1"});

@@ -39,11 +39,6 @@ struct Fixture {
             [outcome](const std::string& reason) { outcome->failures.push_back(reason); });
         return outcome;
     }
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
-
     FakeSessionContext context;
     FakeRegisterWritesEditor editor;
     RegisterWrites writes{context, editor};
@@ -95,7 +90,7 @@ TEST(RegisterWrites, AFailureToTheCompatibleFormRetriesNatively)
     EXPECT_TRUE(f.writes.failureArrived());
     EXPECT_EQ(f.context.statuses.back(),
               "PCM rejected the PCM 90-compatible write · retrying with native VOR 91 addressing…");
-    EXPECT_TRUE(f.logged("Register write compatibility attempt failed; trying VOR 91 native format"));
+    EXPECT_TRUE(f.context.logged("Register write compatibility attempt failed; trying VOR 91 native format"));
     ASSERT_EQ(f.editor.sent.size(), 2u);
     EXPECT_EQ(f.editor.sent[1].first, dump(VOR91Emulator::makeEffect("Source"), "Native", 10, 7, true));
     EXPECT_EQ(f.editor.sent[1].second, "Write R1 0.7 · VOR 91-native");
@@ -194,7 +189,7 @@ TEST(RegisterWrites, OfflineModeBeforeTheNativeRetryEndsTheWrite)
     EXPECT_FALSE(f.writes.isWriting());
     EXPECT_EQ(outcome->completions, 0);
     EXPECT_EQ(outcome->failures, std::vector<std::string>{"Offline mode is on; the register write was not sent."});
-    EXPECT_TRUE(f.logged("Offline mode: Write R0 0.3 · VOR 91-native was not sent"));
+    EXPECT_TRUE(f.context.logged("Offline mode: Write R0 0.3 · VOR 91-native was not sent"));
     EXPECT_EQ(f.editor.sent.size(), 1u);
 }
 

@@ -28,11 +28,6 @@ struct Fixture {
         reply.name = std::move(text);
         reads.handleReply(reply);
     }
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
-
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeCustomControlNameEditor editor;
@@ -49,7 +44,7 @@ TEST(CustomControlNameReads, AsksForEachShownCustomControlOnceInOrderThenEndsThe
     f.editor.confirm();
     f.name(0, "Swell");
     EXPECT_EQ(f.editor.names, (std::map<uint8_t, std::string>{{0, "Swell"}}));
-    EXPECT_TRUE(f.logged("Loaded Custom Control 1 name \"Swell\""));
+    EXPECT_TRUE(f.context.logged("Loaded Custom Control 1 name \"Swell\""));
     f.queue.advance(0.06);
     EXPECT_EQ(f.editor.sends.size(), 1u);
     f.queue.advance(0.01); // the request interval after the answer
@@ -102,7 +97,7 @@ TEST(CustomControlNameReads, AMissingNameWaitsForTheQuietLaneAndALateOneIsStillT
     f.name(2, "Stranger");
     EXPECT_EQ(f.context.logLines.back(), "Ignored stale or out-of-order Custom Control Name 0x1C");
     f.queue.advance(0.36);
-    EXPECT_TRUE(f.logged("Custom Control Name 0x1C 0 timed out; retaining the 0x24 name"));
+    EXPECT_TRUE(f.context.logged("Custom Control Name 0x1C 0 timed out; retaining the 0x24 name"));
     ASSERT_EQ(f.editor.quietWaits.size(), 1u);
     EXPECT_EQ(f.editor.quietWaits[0].owner, f.token);
     EXPECT_EQ(f.editor.quietWaits[0].delay, f.editor.sessionTimings.parameterSpecificationResponseDrainDelay);
@@ -116,7 +111,7 @@ TEST(CustomControlNameReads, AMissingNameWaitsForTheQuietLaneAndALateOneIsStillT
     f.editor.confirm();
     EXPECT_FALSE(f.reads.takeRefusal({PCMProductID::pcm91, 5, 0x1C})); // another device
     EXPECT_TRUE(f.reads.takeRefusal({PCMProductID::pcm91, 0, 0x1C}));
-    EXPECT_TRUE(f.logged("PCM declined Custom Control Name 0x1C 1; retaining the 0x24 name"));
+    EXPECT_TRUE(f.context.logged("PCM declined Custom Control Name 0x1C 1; retaining the 0x24 name"));
     ASSERT_EQ(f.editor.quietWaits.size(), 2u);
     f.editor.quietWaits[1].then();
     EXPECT_EQ(f.editor.requested(), (std::vector<int>{0, 1, 3}));

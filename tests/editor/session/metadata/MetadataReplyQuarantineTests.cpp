@@ -15,10 +15,6 @@ namespace {
 // The quarantine between the lanes the test describes and a wire whose output holds every
 // metadata send until the test confirms it.
 struct Fixture {
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
     void send(uint8_t message)
     {
         sends.send()({0xF0, 0x06, 0x0C, 0x00, 0x7F, message, 0xF7}, [](const MIDISendResult&) {});
@@ -79,7 +75,7 @@ TEST(MetadataReplyQuarantine, ANewDiscoveryWaitsUntilTheOldRepliesHaveDiedDown)
     f.queue.advance(0.4);
     EXPECT_FALSE(f.quarantine.discard(Fixture::reply(5), "Soft Row Display 0x24")) << "another device's reply";
     EXPECT_TRUE(f.quarantine.discard(Fixture::reply(0), "Soft Row Display 0x24"));
-    EXPECT_TRUE(f.logged("Discarded late Soft Row Display 0x24 during the cross-algorithm metadata quarantine"));
+    EXPECT_TRUE(f.context.logged("Discarded late Soft Row Display 0x24 during the cross-algorithm metadata quarantine"));
     EXPECT_EQ(f.editor.statuses.back(), "Waiting 0.60 s for the previous algorithm's metadata reply lane to become "
                                         "quiet; no new 0x24/0x16 request has been sent yet");
     f.queue.advance(f.quiet - 0.01);
@@ -101,7 +97,7 @@ TEST(MetadataReplyQuarantine, RetiredSendsAreWaitedForUntilTheOutputConfirmsThem
                                            "0x24/0x16 request has been sent");
     late.queue.advance(late.outputTimeout - 0.5);
     late.confirm();
-    EXPECT_TRUE(late.logged("A retired metadata send completed; restarted its reply-sized quiet lane"));
+    EXPECT_TRUE(late.context.logged("A retired metadata send completed; restarted its reply-sized quiet lane"));
     EXPECT_TRUE(late.editor.quietFor.empty());
     late.queue.advance(late.quiet + 0.01);
     EXPECT_EQ(late.editor.quietFor, std::vector<UUID>{token});
@@ -134,12 +130,12 @@ TEST(MetadataReplyQuarantine, WithNobodyWaitingItOpensByItselfAndGivesUpSendsNev
     EXPECT_EQ(f.editor.lateRepliesForgotten, 0) << "the retired send may still be confirmed";
     f.queue.advance(f.outputTimeout - f.quiet);
     EXPECT_EQ(f.editor.displayResets, 1);
-    EXPECT_TRUE(f.logged("Metadata send-completion watchdog released 1 ownerless retired send(s); waiting one final "
+    EXPECT_TRUE(f.context.logged("Metadata send-completion watchdog released 1 ownerless retired send(s); waiting one final "
                          "quiet interval"));
     EXPECT_TRUE(f.quarantine.isArmed());
     f.queue.advance(f.quiet + 0.01);
     EXPECT_EQ(f.editor.lateRepliesForgotten, 1);
-    EXPECT_TRUE(f.logged("Released ownerless metadata reply quarantine after the lane became quiet"));
+    EXPECT_TRUE(f.context.logged("Released ownerless metadata reply quarantine after the lane became quiet"));
     EXPECT_FALSE(f.quarantine.isArmed());
     EXPECT_FALSE(f.sends.hasRetired());
 }

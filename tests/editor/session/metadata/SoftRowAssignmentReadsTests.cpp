@@ -26,10 +26,6 @@ struct Fixture {
         return reads.handleReply(PCMSoftRowAssignment{{PCMProductID::pcm91, deviceID, 0x12}, uint8_t(slot),
                                                       uint8_t(byte >> 4), uint8_t(byte & 15)});
     }
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
     // Runs the newest quiet wait the pass asked for.
     void quietLaneOver() { std::exchange(editor.quietWaits.back().then, nullptr)(); }
 
@@ -63,7 +59,7 @@ TEST(SoftRowAssignmentReads, AsksForTheTenSlotsInTurnAndHandsTheirBytesToTheName
     ASSERT_TRUE(f.editor.namesRead);
     EXPECT_EQ(f.editor.namesRead->first, f.token);
     EXPECT_EQ(f.editor.namesRead->second, keys);
-    EXPECT_TRUE(f.logged("Confirmed 10 live Soft Row assignments"));
+    EXPECT_TRUE(f.context.logged("Confirmed 10 live Soft Row assignments"));
     EXPECT_FALSE(f.reads.isRunning());
     EXPECT_FALSE(f.answer(3, 0x44)) << "no pass and no late record: a front-panel change for the session";
 }
@@ -84,9 +80,9 @@ TEST(SoftRowAssignmentReads, AnUnansweredSlotIsRetriedThenHiddenUntilItsLateAnsw
         f.quietLaneOver();
     }
     EXPECT_EQ(f.editor.requested(), (std::vector<int>{0, 0, 0, 0, 1}));
-    EXPECT_TRUE(f.logged("Soft Row Assignment 0x12 slot 1 attempt 1/4 did not complete (response timed out); "
+    EXPECT_TRUE(f.context.logged("Soft Row Assignment 0x12 slot 1 attempt 1/4 did not complete (response timed out); "
                          "retrying 2/4 after the reply lane is quiet"));
-    EXPECT_TRUE(f.logged("Soft Row Assignment 0x12 slot 1 remained unanswered after 4 attempts (response timed "
+    EXPECT_TRUE(f.context.logged("Soft Row Assignment 0x12 slot 1 remained unanswered after 4 attempts (response timed "
                          "out); the unconfirmed slot is hidden in Simple"));
     EXPECT_EQ(f.reads.unconfirmedSlots(), std::set<int>{0});
     f.editor.confirm();

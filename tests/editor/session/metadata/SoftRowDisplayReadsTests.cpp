@@ -13,10 +13,6 @@ namespace {
 
 struct Fixture {
     Fixture() { editor.discovery = token; }
-    bool logged(const std::string& line) const
-    {
-        return std::find(context.logLines.begin(), context.logLines.end(), line) != context.logLines.end();
-    }
     // Runs the newest quiet wait the lane asked for.
     void quietLaneOver() { std::exchange(editor.quietWaits.back().then, nullptr)(); }
     // The catalogue request went out and its output confirmed it.
@@ -73,7 +69,7 @@ TEST(SoftRowDisplayReads, AnUnansweredCatalogueIsRetriedThenLeftUnavailableUntil
             f.quietLaneOver();
         }
     }
-    EXPECT_TRUE(f.logged("Soft Row Display 0x24 attempt 4/4 timed out after 0.35 s"));
+    EXPECT_TRUE(f.context.logged("Soft Row Display 0x24 attempt 4/4 timed out after 0.35 s"));
     EXPECT_EQ(f.editor.statuses.front(), "Soft Row Display 0x24 attempt 1 did not answer · retrying 2/4");
     const std::string unavailable = "PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue unavailable";
     EXPECT_EQ(f.editor.statuses.back(), unavailable);

@@ -26,11 +26,6 @@ struct Fixture {
         editor.wire.at(sent).done(MIDISendResult{});
         queue.advance(0);
     }
-    bool logged(const std::string& line) const
-    {
-        const auto& lines = context.logLines;
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
 };
 
 TEST(CurrentEditBufferReads, AnAnsweredReadSendsOneRequestAndEndsWithItsToken)
@@ -46,7 +41,7 @@ TEST(CurrentEditBufferReads, AnAnsweredReadSendsOneRequestAndEndsWithItsToken)
     ASSERT_EQ(f.editor.wire.size(), 1u);
     EXPECT_EQ(f.editor.wire[0].bytes, PCM91SysEx::requestCurrentEditBuffer(0, pcm91));
     f.confirm(0);
-    EXPECT_TRUE(f.logged("Sent read attempt 1: route-probe format, configured ID, product 11, ID 0"));
+    EXPECT_TRUE(f.context.logged("Sent read attempt 1: route-probe format, configured ID, product 11, ID 0"));
     EXPECT_EQ(f.reads.sentToken(), token);
     EXPECT_EQ(f.reads.routes(), (std::vector<VerboseSuppressionRoute>{{pcm91, 0, "in", "out"}}));
     EXPECT_EQ(f.reads.enqueuedCount(), 1);
@@ -179,7 +174,7 @@ TEST(CurrentEditBufferReads, StartUpActionsTakeOverAFailedReadUntouched)
     f.reads.timedOut(token);
     EXPECT_EQ(f.reads.token(), token); // theirs to end
     EXPECT_TRUE(f.context.errors.empty());
-    EXPECT_TRUE(f.logged("Startup-dependent read timed out: the MIDI transport did not confirm any enqueued Current "
+    EXPECT_TRUE(f.context.logged("Startup-dependent read timed out: the MIDI transport did not confirm any enqueued Current "
                          "Edit Buffer request"));
 }
 
