@@ -67,6 +67,7 @@
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -186,6 +187,7 @@ private:
     EditorSessionNativePresetRecallEditor nativeRecallEditor_{*this};
     NativePresetRecall nativeRecall_{context_, nativeRecallEditor_, knownScalar_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
+    MetadataDiscovery discovery_{context_, metadataPassEditor_};
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
@@ -233,7 +235,7 @@ public:
                                          recovery_,
                                          undoRedo_};
     EditorSessionCommandState commands{offline_};
-    EditorSessionMetadataState metadata;
+    EditorSessionMetadataState metadata{discovery_.token()};
     EditorSessionReadingState reading{reads_};
     EditorSessionLogState logging;
     EditorSessionPersistenceState persistence;
@@ -596,8 +598,13 @@ public:
     }
     bool consumeAdjustEcho(uint8_t value) { return live_.consumeAdjustEcho(value); }
     void refreshControlDisplays(uint8_t control, uint8_t) { soundEdits_.refreshControlDisplays(control); }
-    void refreshParameterMetadata(std::function<void(bool liveMetadata)> completion = {});
-    void endMetadataDiscovery(const std::optional<UUID>& token);
+    void refreshParameterMetadata(std::function<void(bool liveMetadata)> completion = {})
+    {
+        discovery_.refresh(std::move(completion));
+    }
+    // The current discovery ends; a superseded one's lanes and waiter go.
+    void stopMetadataDiscovery() { discovery_.stop(); }
+    void endMetadataDiscovery(const std::optional<UUID>& token) { discovery_.end(token); }
     void resetLiveParameterMetadata();
     void resetParameterDisplayState();
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const;
@@ -607,7 +614,7 @@ public:
     void applyParameterSpecification(const PCMParameterSpecification& specification);
     std::string incompleteSoftRowAssignmentSummary(const std::string& text) const;
     bool acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const;
-    bool extendMetadataFailureDrain(const PCMSysExHeader& header);
+    bool extendMetadataFailureDrain(const PCMSysExHeader& header) { return discovery_.extendQuietWait(header); }
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
     {
@@ -902,6 +909,9 @@ public:
 
 
     // ---- Metadata discovery, catalog choice, quarantine and Soft Row display (EditorSessionMetadata*.cpp)
+    // The discovery pass, its waiter and its quiet lane (metadata/MetadataDiscovery)
+    MetadataDiscovery& metadataDiscovery() { return discovery_; }
+    const MetadataDiscovery& metadataDiscovery() const { return discovery_; }
 
     // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
     // Parameter Display (0x17) requests per value, and the refresh and batches that ask for them
@@ -920,12 +930,12 @@ public:
     MetadataWireSends& metadataWireSends() { return wireSends_; }
     const MetadataWireSends& metadataWireSends() const { return wireSends_; }
 
-    // Discovery start, the gate before its first request and its end
-    void startLiveMetadataPass(std::function<void(bool liveMetadata)> completion);
-    void startMetadataRead(const VerboseSuppressionOutcome& outcome, const UUID& token);
-    void finishMetadataFailureDrain(const UUID& drainToken, const UUID& owner);
     // The catalogue state changes only while no catalogue is on screen.
-    void setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState state);
+    void setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState state)
+    {
+        if (softRowPresentation.catalog.get().empty())
+            setSoftRowCatalogState(std::move(state));
+    }
     void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);
     void invalidatePresetOwnedSoftRowMetadata();
     std::optional<std::string> metadataCatalogSummary() const;
@@ -955,8 +965,6 @@ public:
     std::vector<PCMParameterKey> allParameterKeys() const;
     bool adoptReplyProductForMetadata(const PCMSysExHeader& header);
     bool liveMetadataContextIsCurrent() const;
-    void startMetadataFailureDrain(const UUID& owner, double delay, std::function<void(EditorSession&)> continuation);
-    void resolveMetadataSpecificationReadyWaiter(const UUID& token, bool ready);
     std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
     std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.

@@ -343,9 +343,7 @@ void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool su
 void EditorSessionCreativeEditor::endRangeRead()
 {
     auto& s = session_;
-    const auto token = s.metadata.metadataToken;
-    s.metadata.metadataToken.reset();
-    s.endMetadataDiscovery(token);
+    s.stopMetadataDiscovery();
     s.setMetadataProgress(1.0);
 }
 

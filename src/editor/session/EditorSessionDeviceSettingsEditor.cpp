@@ -13,7 +13,7 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
     s.cancelCreativeProductProbe("the Device ID changed");
     s.cancelDeferredCreativeStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
-    s.endMetadataDiscovery(std::exchange(s.metadata.metadataToken, std::nullopt));
+    s.stopMetadataDiscovery();
     s.softRowAssignmentReads().reset(true);
     s.resetLiveParameterMetadata();
     s.publishSoftRowDescriptors({});

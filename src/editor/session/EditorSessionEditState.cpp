@@ -16,7 +16,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     if (!algorithmChanged)
         return;
     // Metadata, Soft Row and display knowledge belong to one algorithm.
-    endMetadataDiscovery(std::exchange(metadata.metadataToken, std::nullopt));
+    stopMetadataDiscovery();
     softRows_.reset(true);
     resetLiveParameterMetadata();
     publishSoftRowDescriptors({});

@@ -108,7 +108,8 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
     auto& m = metadata;
     if (quarantine_.discard(header, "unkeyed Failure") || extendMetadataFailureDrain(header))
         return true;
-    const auto routeUsable = [&] { return m.metadataReadRoute && routeIsStillSelected(*m.metadataReadRoute); };
+    const auto& readRoute = discovery_.route();
+    const auto routeUsable = [&] { return readRoute && routeIsStillSelected(*readRoute); };
 
     if (const auto owner = softRowDisplays_.requestOwner(header.deviceID)) {
         adoptProductForRemainingMetadataRequests(header);
@@ -125,7 +126,7 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
     if (routeUsable() && customNames_.takeRefusal(header))
         return false;
 
-    if (specifications_.isActive() && routeUsable() && deviceIDsAgree(m.metadataReadRoute->deviceID, header.deviceID)) {
+    if (specifications_.isActive() && routeUsable() && deviceIDsAgree(readRoute->deviceID, header.deviceID)) {
         adoptProductForRemainingMetadataRequests(header);
         return specifications_.takeRefusal();
     }

@@ -127,7 +127,7 @@ std::optional<std::string> EditorSession::metadataCatalogSummary() const
 
 void EditorSession::refreshParameterCatalogStatus()
 {
-    if (metadata.metadataToken)
+    if (discovery_.token())
         return;
     if (const auto summary = metadataCatalogSummary()) {
         publishMetadataDiscoveryStatus(*summary);
@@ -176,8 +176,7 @@ void EditorSession::sourceProductDidChange()
     if (!m.liveParameterMetadataContext || liveMetadataContextIsCurrent())
         return;
     displayTexts_.setValuesAreTheDevicesOwn(false);
-    const auto old = std::exchange(m.metadataToken, std::nullopt);
-    endMetadataDiscovery(old);
+    discovery_.stop();
     softRows_.reset(true);
     applyParameterCatalogStatus("Using offline parameter catalog", true);
 }

@@ -78,7 +78,7 @@ bool EditorSession::adoptProductForRemainingMetadataRequests(const PCMSysExHeade
     if (!adoptReplyProductForMetadata(header))
         return false;
     auto& m = metadata;
-    auto& route = m.metadataReadRoute;
+    const auto& route = discovery_.route();
     if (!route || !routeIsStillSelected(*route))
         return true;
     if (route->deviceID != 127 && header.deviceID != 127 && route->deviceID != header.deviceID)
@@ -87,7 +87,7 @@ bool EditorSession::adoptProductForRemainingMetadataRequests(const PCMSysExHeade
                                                                  : header.product;
     if (route->product == product)
         return true;
-    route->product = product;
+    discovery_.setRouteProduct(product);
     softRows_.adoptProduct(product);
     customNames_.adoptProduct(product);
     log(fmt::format("Remaining metadata requests will use product 0x{:02X}", rawValue(product)));

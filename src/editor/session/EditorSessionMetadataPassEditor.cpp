@@ -3,6 +3,8 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "devicemap/DeviceMap.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -20,12 +22,12 @@ DeviceRequestLane::Send EditorSessionMetadataPassEditor::requestSend()
 
 std::optional<UUID> EditorSessionMetadataPassEditor::discoveryToken() const
 {
-    return session_.metadata.metadataToken;
+    return session_.metadataDiscovery().token();
 }
 
 std::optional<VerboseSuppressionRoute> EditorSessionMetadataPassEditor::readRoute() const
 {
-    return session_.metadata.metadataReadRoute;
+    return session_.metadataDiscovery().route();
 }
 
 bool EditorSessionMetadataPassEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
@@ -61,24 +63,22 @@ bool EditorSessionMetadataPassEditor::adoptLateReplyProduct(const PCMSysExHeader
 
 bool EditorSessionMetadataPassEditor::extendQuietWait(const PCMSysExHeader& header)
 {
-    return session_.extendMetadataFailureDrain(header);
+    return session_.metadataDiscovery().extendQuietWait(header);
 }
 
 void EditorSessionMetadataPassEditor::waitForQuietReplies(const UUID& owner, Seconds delay, std::function<void()> then)
 {
-    session_.startMetadataFailureDrain(owner, delay, [then = whileAlive(session_, std::move(then))](EditorSession&) {
-        then();
-    });
+    session_.metadataDiscovery().waitForQuietReplies(owner, delay, whileAlive(session_, std::move(then)));
 }
 
 void EditorSessionMetadataPassEditor::stopForUnconfirmedSend(const UUID& token, const std::string& status,
                                                              const std::string& line)
 {
-    session_.resolveMetadataSpecificationReadyWaiter(token, false);
+    auto& discovery = session_.metadataDiscovery();
+    discovery.resolveWaiter(token, false);
     session_.publishMetadataDiscoveryStatus(status);
     session_.log(line);
-    session_.metadata.metadataToken.reset();
-    session_.endMetadataDiscovery(token);
+    discovery.close(token);
 }
 
 void EditorSessionMetadataPassEditor::finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys)
@@ -131,7 +131,7 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     if (session_.effect())
         session_.soundIdentity().correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
     session_.clearSoftRowMetadataCaches();
-    session_.requestPriorityParameterDisplays(session_.metadata.metadataReadRoute);
+    session_.requestPriorityParameterDisplays(session_.metadataDiscovery().route());
     session_.refreshDirtyState();
     return EditorSession::softRowAssignmentChangeTexts(previous, slots);
 }
@@ -166,7 +166,7 @@ void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::str
 
 std::optional<uint8_t> EditorSessionMetadataPassEditor::expectedAlgorithm() const
 {
-    return session_.metadata.metadataExpectedAlgorithmID;
+    return session_.metadataDiscovery().expectedAlgorithm();
 }
 
 bool EditorSessionMetadataPassEditor::expectsCurrentAlgorithm() const
@@ -207,8 +207,7 @@ void EditorSessionMetadataPassEditor::rebuildCatalog()
 
 void EditorSessionMetadataPassEditor::routeChanged(const UUID& token)
 {
-    session_.metadata.metadataToken.reset();
-    session_.endMetadataDiscovery(token);
+    session_.metadataDiscovery().close(token);
     session_.publishMetadataDiscoveryStatus("Offline catalog · MIDI destination changed");
 }
 
@@ -219,7 +218,7 @@ void EditorSessionMetadataPassEditor::specificationsRead(const UUID& token)
 
 bool EditorSessionMetadataPassEditor::refreshesPresetSoftRowsOnly() const
 {
-    return session_.metadata.metadataRefreshesPresetSoftRowsOnly;
+    return session_.metadataDiscovery().refreshesPresetSoftRowsOnly();
 }
 
 std::vector<PCMParameterKey> EditorSessionMetadataPassEditor::allParameterKeys() const
@@ -260,7 +259,7 @@ bool EditorSessionMetadataPassEditor::lateRepliesAwaited() const
     const Seconds now = s.mainQueue().now();
     return s.softRowDisplayReads().awaitsLateCatalogue() || s.parameterSpecificationReads().awaitsLateReplies() ||
            !s.parameterDisplayTexts().memory().expectations().empty() || s.parameterDisplays().hasDrains() ||
-           s.metadata.metadataFailureDrain || s.softRowAssignmentReads().mayStillBeAnswered(now) ||
+           s.metadataDiscovery().waitsForQuietReplies() || s.softRowAssignmentReads().mayStillBeAnswered(now) ||
            s.customControlNameReads().mayStillBeAnswered(now);
 }
 
@@ -284,7 +283,7 @@ void EditorSessionMetadataPassEditor::forgetLateReplies()
     auto& s = session_;
     s.softRowDisplayReads().forgetLateCatalogue();
     s.parameterSpecificationReads().forgetLateReplies();
-    s.metadata.metadataFailureDrain.reset();
+    s.metadataDiscovery().forgetQuietWait();
     s.softRowAssignmentReads().releaseLateReplies();
     s.customControlNameReads().releaseLateReplies();
     s.resetParameterDisplayState();
@@ -294,6 +293,147 @@ void EditorSessionMetadataPassEditor::forgetLateReplies()
 void EditorSessionMetadataPassEditor::resetDisplays()
 {
     session_.resetParameterDisplayState();
+}
+
+bool EditorSessionMetadataPassEditor::isOffline() const
+{
+    return session_.offlineMode();
+}
+
+void EditorSessionMetadataPassEditor::useOfflineCatalogue()
+{
+    auto& s = session_;
+    s.rebuildEditorMetadata();
+    if (s.loadedFactoryPresetForCurrentAlgorithm())
+        s.setSoftRowCatalogState(SoftRowCatalogState::available());
+    else
+        s.loadSoftRowPresentationFromDeviceMap();
+    s.setMetadataProgress(1.0);
+}
+
+std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy() const
+{
+    const auto& s = session_;
+    if (s.snapshotRecall().isRunning() || s.reading.activeReadToken || s.library.libraryLoadToken ||
+        s.registerBankReads().isRequesting() || s.libraryScans().isReading() ||
+        s.metadataReplyQuarantine().ignoresReplies())
+        return "Suppressed metadata discovery while a reply-heavy PCM read is active";
+    // A register write takes any Failure within its window as its own refusal: a declined
+    // metadata request then would fail a write the device accepted.
+    if (s.library.pendingRegisterWriteToken)
+        return "Suppressed metadata discovery while a register write waits for the PCM's answer";
+    return std::nullopt;
+}
+
+std::optional<std::string> EditorSessionMetadataPassEditor::builtInCatalogueSummary() const
+{
+    if (!session_.loadedFactoryPresetForCurrentAlgorithm())
+        return std::nullopt;
+    return session_.metadataCatalogSummary();
+}
+
+void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& summary)
+{
+    auto& s = session_;
+    s.rebuildEditorMetadata();
+    s.setMetadataProgress(1.0);
+    s.publishMetadataDiscoveryStatus(summary);
+    s.setSoftRowCatalogState(SoftRowCatalogState::available());
+}
+
+void EditorSessionMetadataPassEditor::resetSoftRowPasses(bool ignoresLateReplies)
+{
+    session_.softRowAssignmentReads().reset(ignoresLateReplies);
+    session_.customControlNameReads().reset(ignoresLateReplies);
+}
+
+bool EditorSessionMetadataPassEditor::canReadLive() const
+{
+    return session_.effect() && session_.transport->selectedDestinationID();
+}
+
+std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapDegradation() const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->degradationReason() : std::nullopt;
+}
+
+bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
+{
+    const auto& s = session_;
+    const auto& m = s.metadata;
+    return s.liveMetadataContextIsCurrent() && m.completedParameterMetadataContext == m.liveParameterMetadataContext &&
+           !m.parameterSpecifications.empty() && !s.softRowPresentation.catalog.get().empty() &&
+           s.parameterSpecificationReads().hasRead(s.allParameterKeys());
+}
+
+void EditorSessionMetadataPassEditor::prepareLivePass()
+{
+    auto& s = session_;
+    resetSoftRowPasses(false);
+    s.softRowPresentation.customControlNames.setIfChanged({});
+    s.displayRefresh().cancelPriority();
+}
+
+VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const
+{
+    const auto& s = session_;
+    return VerboseSuppressionRoute{s.wireProduct(), deviceID(), s.transport->selectedSourceID(),
+                                   s.transport->selectedDestinationID()};
+}
+
+void EditorSessionMetadataPassEditor::suspendVerboseDisplay(
+    const UUID& owner, const VerboseSuppressionRoute& route,
+    std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
+{
+    session_.beginVerboseSuppression(
+        owner, route,
+        whileAlive(session_, VerboseSuppressionCompletion([done = std::move(done)](const VerboseSuppressionOutcome& outcome) {
+            done(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
+        })));
+}
+
+void EditorSessionMetadataPassEditor::releaseVerboseDisplay(const std::optional<UUID>& owner,
+                                                            const std::optional<UUID>& current)
+{
+    session_.releaseVerboseSuppression(owner, current);
+}
+
+void EditorSessionMetadataPassEditor::waitForQuietLane(const UUID& token)
+{
+    session_.metadataReplyQuarantine().waitBeforeFirstRequest(token);
+}
+
+void EditorSessionMetadataPassEditor::retireSendsInFlight()
+{
+    session_.metadataReplyQuarantine().retireSendsInFlight();
+}
+
+void EditorSessionMetadataPassEditor::endCustomControlNames(const UUID& token)
+{
+    if (session_.customControlNameReads().belongsTo(token))
+        session_.customControlNameReads().reset(false);
+}
+
+void EditorSessionMetadataPassEditor::endPasses()
+{
+    session_.softRowDisplayReads().end();
+    session_.parameterSpecificationReads().reset();
+}
+
+void EditorSessionMetadataPassEditor::quarantineOwnerEnded()
+{
+    session_.metadataReplyQuarantine().discoveryEnded();
+}
+
+void EditorSessionMetadataPassEditor::noDiscoveryLeft()
+{
+    auto& s = session_;
+    if (s.softRowPresentation.catalog.get().empty() &&
+        s.softRowPresentation.catalogState.get().kind == SoftRowCatalogState::Kind::reading)
+        s.setSoftRowCatalogState(SoftRowCatalogState::unavailable(
+            "Soft Row metadata read ended before a 0x24 catalogue arrived. Start the metadata read again."));
+    s.asyncOnMain([](EditorSession& session) { session.parameterDisplays().resumeDeferredRetries(); });
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -10,14 +11,15 @@ namespace ostrel {
 
 class EditorSession;
 
-// The discovery, the edited sound, the catalogue and the device link as the metadata passes and
-// the reply quarantine see them: the root owns one and hands it to every pass. Completions it is handed run only while the
-// session exists.
+// The edited sound, the catalogue and the device link as the metadata discovery, its passes and
+// the reply quarantine see them: the root owns one and hands it to each. Completions it is handed
+// run only while the session exists.
 class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor,
                                               public SoftRowAssignmentReads::Editor,
                                               public CustomControlNameReads::Editor,
                                               public ParameterSpecificationReads::Editor,
-                                              public MetadataReplyQuarantine::Editor {
+                                              public MetadataReplyQuarantine::Editor,
+                                              public MetadataDiscovery::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
@@ -73,6 +75,29 @@ public:
     void laneIsQuiet(const UUID& token) override;
     void forgetLateReplies() override;
     void resetDisplays() override;
+
+    bool isOffline() const override;
+    void useOfflineCatalogue() override;
+    std::optional<std::string> discoveryBlockedBy() const override;
+    std::optional<std::string> builtInCatalogueSummary() const override;
+    void useBuiltInCatalogue(const std::string& summary) override;
+    void resetSoftRowPasses(bool ignoresLateReplies) override;
+    bool canReadLive() const override;
+    std::optional<std::string> deviceMapDegradation() const override;
+    bool onlyPresetSoftRowsMayHaveChanged() const override;
+    void prepareLivePass() override;
+    VerboseSuppressionRoute selectedRoute() const override;
+    void suspendVerboseDisplay(
+        const UUID& owner, const VerboseSuppressionRoute& route,
+        std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
+        override;
+    void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) override;
+    void waitForQuietLane(const UUID& token) override;
+    void retireSendsInFlight() override;
+    void endCustomControlNames(const UUID& token) override;
+    void endPasses() override;
+    void quarantineOwnerEnded() override;
+    void noDiscoveryLeft() override;
 
 private:
     EditorSession& session_;

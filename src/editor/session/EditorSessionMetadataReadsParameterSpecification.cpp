@@ -33,7 +33,7 @@ std::string EditorSession::metadataContextText(const std::optional<LiveParameter
 void EditorSession::verifyMetadataContextAfterSpecificationPass(const UUID& token)
 {
     auto& m = metadata;
-    if (m.metadataToken != token)
+    if (discovery_.token() != token)
         return;
     const bool current = liveMetadataContextIsCurrent();
     if (!current) {
@@ -47,15 +47,15 @@ void EditorSession::verifyMetadataContextAfterSpecificationPass(const UUID& toke
     }
     const bool complete =
         current && !m.parameterSpecifications.empty() && specifications_.hasRead(allParameterKeys());
-    resolveMetadataSpecificationReadyWaiter(token, complete);
-    if (m.metadataToken == token)
+    discovery_.resolveWaiter(token, complete);
+    if (discovery_.token() == token)
         finishParameterSpecificationPass(token);
 }
 
 void EditorSession::finishParameterSpecificationPass(const UUID& token)
 {
     auto& m = metadata;
-    if (m.metadataToken != token)
+    if (discovery_.token() != token)
         return;
     const std::string unanswered = "Using offline catalog · PCM did not answer metadata requests";
     if (displayTexts_.valuesAreTheDevicesOwn()) {
@@ -70,15 +70,13 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
             return;
         }
         const std::string text = incompleteSoftRowAssignmentSummary(unanswered);
-        m.metadataToken.reset();
-        endMetadataDiscovery(token);
+        discovery_.close(token);
         setMetadataProgress(0);
         publishMetadataDiscoveryStatus(text);
         return;
     }
     if (m.parameterSpecifications.empty()) {
-        m.metadataToken.reset();
-        endMetadataDiscovery(token);
+        discovery_.close(token);
         setMetadataProgress(0);
         publishMetadataDiscoveryStatus(unanswered);
         return;
@@ -88,8 +86,7 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
                                        " · display values wait for synchronization"
                                  : "Parameter ranges loaded; display values wait for PCM synchronization";
     m.completedParameterMetadataContext = m.liveParameterMetadataContext;
-    m.metadataToken.reset();
-    endMetadataDiscovery(token);
+    discovery_.close(token);
     setMetadataProgress(1.0);
     displayTexts_.schedulePublication();
     publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(base));

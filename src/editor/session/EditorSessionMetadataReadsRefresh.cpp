@@ -30,12 +30,10 @@ void EditorSession::startParameterDisplayPass(const UUID& token, std::vector<PCM
     batch->keys = std::move(keys);
     batch->gap = displayPassGap;
     batch->route = [this, token] {
-        const auto& m = metadata;
-        return m.metadataToken == token ? m.metadataReadRoute : std::nullopt;
+        return discovery_.token() == token ? discovery_.route() : std::nullopt;
     };
     const auto stop = [this, token](const std::string& status) {
-        metadata.metadataToken.reset();
-        endMetadataDiscovery(token);
+        discovery_.close(token);
         publishMetadataDiscoveryStatus(status);
     };
     batch->routeChanged = [stop] { stop("Parameter names loaded; MIDI destination changed"); };
@@ -50,8 +48,7 @@ void EditorSession::startParameterDisplayPass(const UUID& token, std::vector<PCM
             setMetadataProgress(0.58 + 0.42 * double(index + 1) / double(count));
     };
     batch->sendFailed = [this, token](const MIDISendResult& result) {
-        metadata.metadataToken.reset();
-        endMetadataDiscovery(token);
+        discovery_.close(token);
         setMetadataProgress(1.0);
         refreshParameterCatalogStatus();
         log("Parameter Display request failed: " + result.errorDescription());
@@ -68,8 +65,7 @@ void EditorSession::closeParameterDisplayPass(const UUID& token)
     if (softRowPresentation.catalog.get().empty() && softRowDisplays_.unavailableStatus())
         text = "PCM ranges loaded · " + *softRowDisplays_.unavailableStatus() + tail;
     m.completedParameterMetadataContext = m.liveParameterMetadataContext;
-    m.metadataToken.reset();
-    endMetadataDiscovery(token);
+    discovery_.close(token);
     setMetadataProgress(1.0);
     // The pass does not wait for answers: the last keys' texts, retries and late answers follow.
     displayTexts_.schedulePublication();

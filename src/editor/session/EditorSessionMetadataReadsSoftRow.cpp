@@ -63,24 +63,23 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
 void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys)
 {
     auto& m = metadata;
-    if (m.metadataToken != token)
+    if (discovery_.token() != token)
         return;
-    if (!m.metadataRefreshesPresetSoftRowsOnly) {
+    if (!discovery_.refreshesPresetSoftRowsOnly()) {
         scheduleParameterSpecificationPass(token, std::move(keys));
         return;
     }
     // A refresh of the preset's Soft Rows only: the ranges read earlier stay in use.
     m.completedParameterMetadataContext = m.liveParameterMetadataContext;
     const bool ready = liveMetadataContextIsCurrent() && specifications_.hasRead(allParameterKeys());
-    resolveMetadataSpecificationReadyWaiter(token, ready);
+    discovery_.resolveWaiter(token, ready);
     const auto& assignments = softRowPresentation.presetAssignments.get();
     const auto occupied =
         std::count_if(assignments.begin(), assignments.end(), [](const auto& byte) { return byte && *byte != 0xFF; });
     setMetadataProgress(1.0);
     publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(
         fmt::format("PCM ranges retained · {} confirmed occupied Soft Row slot(s) refreshed", occupied)));
-    m.metadataToken.reset();
-    endMetadataDiscovery(token);
+    discovery_.close(token);
 }
 
 } // namespace ostrel

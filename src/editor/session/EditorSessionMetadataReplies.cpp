@@ -6,7 +6,7 @@ namespace ostrel {
 
 bool EditorSession::metadataPassExpectsCurrentAlgorithm() const
 {
-    const auto& expected = metadata.metadataExpectedAlgorithmID;
+    const auto& expected = discovery_.expectedAlgorithm();
     const auto& current = effect();
     if (!expected || !current)
         return !expected && !current;
@@ -26,7 +26,6 @@ void EditorSession::handleParameterSpecificationReply(const PCMParameterSpecific
 
 void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply)
 {
-    auto& m = metadata;
     const PCMParameterKey key{rawValue(reply.type), reply.offset};
     if (!acceptParameterDisplayReply(reply.header, key) &&
         quarantine_.discard(reply.header, "Parameter Display 0x17")) {
@@ -95,7 +94,6 @@ void EditorSession::handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& r
 
 void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
 {
-    auto& m = metadata;
     for (const auto& warning : reply.warnings)
         log("Soft Row Display 0x24 warning: " + warning.message);
     if (quarantine_.discard(reply.header, "Soft Row Display 0x24"))
@@ -117,7 +115,7 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
             return;
         }
     } else {
-        if (m.metadataExpectedAlgorithmID && *m.metadataExpectedAlgorithmID == current->algorithmID)
+        if (const auto& expected = discovery_.expectedAlgorithm(); expected && *expected == current->algorithmID)
             contextToken = softRowDisplays_.requestOwner(reply.header.deviceID);
         if (!contextToken && !softRowDisplays_.takesLateCatalogue(reply.header.deviceID)) {
             log("Ignored delayed current-algorithm Soft Row catalog outside its algorithm/device/route request "
@@ -126,7 +124,7 @@ void EditorSession::handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply)
         }
         const bool late = softRowDisplays_.catalogueArrived(contextToken);
         if (late) {
-            publishMetadataDiscoveryStatus(m.metadataToken
+            publishMetadataDiscoveryStatus(discovery_.token()
                                                ? "Soft Row catalogue arrived late · continuing PCM metadata discovery"
                                                : "Accepted a late Soft Row Display 0x24 catalogue");
             log("Accepted a late Soft Row Display 0x24 reply after its response timeout");

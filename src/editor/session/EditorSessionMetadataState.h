@@ -30,39 +30,17 @@ struct SoftRowMetadataCacheValue {
     friend bool operator==(const SoftRowMetadataCacheValue&, const SoftRowMetadataCacheValue&) = default;
 };
 
-class EditorSession;
-
-// The one caller waiting to learn whether a discovery read the parameter specifications.
-struct MetadataSpecificationReadyWaiter {
-    UUID token;
-    std::function<void(bool ready)> completion;
-};
-
-// The metadata quiet lane: after a failed or unanswered request the next one waits until no
-// metadata reply has arrived for `delay`; a late or duplicate reply starts the wait again.
-struct MetadataFailureDrain {
-    UUID token;
-    UUID owner; // the discovery on whose behalf the lane waits
-    VerboseSuppressionRoute route;
-    Seconds delay = 0;
-    std::function<void(EditorSession&)> continuation;
-};
-
 using ParameterDisplayKey = ParameterDisplayMemory::DisplayKey;
 using ParameterDisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
 
 // Parameter metadata learnt from the device and the display texts of values.
 struct EditorSessionMetadataState {
-    // Contexts the live metadata belongs to, and the discovery pass.
+    // The running discovery's token as views and tests read it; the discovery owns it
+    // (metadata/MetadataDiscovery).
+    const std::optional<UUID>& metadataToken;
+    // Contexts the live metadata belongs to.
     std::optional<LiveParameterMetadataContext> liveParameterMetadataContext;
     std::optional<LiveParameterMetadataContext> completedParameterMetadataContext;
-    std::optional<UUID> metadataToken;
-    std::optional<VerboseSuppressionRoute> metadataReadRoute;
-    std::optional<uint8_t> metadataExpectedAlgorithmID;
-    // The pass only reads the preset's Soft Row assignments and custom-control names again.
-    bool metadataRefreshesPresetSoftRowsOnly = false;
-    std::optional<MetadataSpecificationReadyWaiter> metadataSpecificationReadyWaiter;
-    std::optional<MetadataFailureDrain> metadataFailureDrain;
     // The algorithm the published catalogue was built for.
     std::optional<uint8_t> editorMetadataAlgorithmID;
 

@@ -15,8 +15,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
     if (sound.offlineSound && s.metadata.metadataToken) {
-        EditorSession::exchangeOperationToken(std::nullopt, s.metadata.metadataToken,
-                                              [&s](const std::optional<UUID>& old) { s.endMetadataDiscovery(old); });
+        s.stopMetadataDiscovery();
         s.metadataReplyQuarantine().arm();
         s.log("Ended the metadata discovery of the device's preset: an offline sound was opened");
     }

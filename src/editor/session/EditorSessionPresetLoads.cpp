@@ -212,10 +212,8 @@ void EditorSession::supersedeLibraryPresetRequest()
 
 void EditorSession::pauseCompetingRequestsForRead()
 {
-    auto& m = metadata;
-    const bool discovering = m.metadataToken.has_value();
-    exchangeOperationToken(std::nullopt, m.metadataToken,
-                           [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
+    const bool discovering = discovery_.isRunning();
+    stopMetadataDiscovery();
     // The stopped pass's requests may still be answered: the read's request waits for the quiet.
     if (discovering)
         quarantine_.arm();

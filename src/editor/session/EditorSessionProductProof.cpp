@@ -22,10 +22,10 @@ void EditorSession::canonicalizeLiveMetadataProduct()
         m.completedParameterMetadataContext = renamed;
     softRowDisplays_.renameLateContext(old, renamed);
     specifications_.renameLateContext(old, renamed);
-    auto& route = m.metadataReadRoute;
+    const auto& route = discovery_.route();
     if (route && route->product == PCMProductID::pcm90 && route->deviceID == old.deviceID &&
         route->sourceID == old.sourceID && route->destinationID == old.destinationID) {
-        route->product = PCMProductID::pcm91;
+        discovery_.setRouteProduct(PCMProductID::pcm91);
         // The Soft Row passes in flight expect their answers in the proven product too.
         softRows_.adoptProduct(PCMProductID::pcm91);
         customNames_.adoptProduct(PCMProductID::pcm91);

@@ -43,9 +43,7 @@ void EditorSession::finishCreativeMetadataDiscovery(bool succeeded, const UUID& 
         return;
     }
     displayTexts_.setValuesAreTheDevicesOwn(false);
-    const auto token = metadata.metadataToken;
-    metadata.metadataToken.reset();
-    endMetadataDiscovery(token);
+    stopMetadataDiscovery();
     if (continuation)
         continuation();
 }

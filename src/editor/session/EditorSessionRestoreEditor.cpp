@@ -65,9 +65,8 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.
-    auto& m = s.metadata;
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
-    s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
+    s.stopMetadataDiscovery();
     s.resetParameterDisplayState();
     s.metadataReplyQuarantine().ignoreRepliesUntil(s.mainQueue().now() + 0.55);
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");

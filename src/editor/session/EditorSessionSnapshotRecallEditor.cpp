@@ -99,8 +99,7 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     s.registerBankReads().end();
     if (wasReading)
         s.libraryScans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
-    auto& m = s.metadata;
-    s.endMetadataDiscovery(std::exchange(m.metadataToken, std::nullopt));
+    s.stopMetadataDiscovery();
     s.displayRefresh().stop();
     s.liveEdits().forgetPatchUploads();
     s.metadataReplyQuarantine().ignoreRepliesUntil(s.mainQueue().now() + 0.55);

@@ -65,9 +65,7 @@ void EditorSession::handleRouteChange()
     if (const auto& context = m.liveParameterMetadataContext) {
         if (context->sourceID != transport->selectedSourceID() ||
             context->destinationID != transport->selectedDestinationID()) {
-            const auto token = m.metadataToken;
-            m.metadataToken.reset();
-            endMetadataDiscovery(token);
+            stopMetadataDiscovery();
             softRows_.reset(true);
             resetLiveParameterMetadata();
             publishSoftRowDescriptors({});

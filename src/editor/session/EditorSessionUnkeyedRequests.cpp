@@ -16,8 +16,7 @@ void EditorSession::stopMetadataForUnkeyedRequest()
 {
     if (metadata.metadataToken) {
         registerWrites_.metadataStoppedForRequest();
-        exchangeOperationToken(std::nullopt, metadata.metadataToken,
-                               [this](const std::optional<UUID>& old) { endMetadataDiscovery(old); });
+        stopMetadataDiscovery();
         quarantine_.arm();
     }
 }

@@ -369,8 +369,8 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              // Loading an algorithm resets its assignment pass, so the pass starts after it.
              s.setEffect(effectNamed("Rows"));
              h.advance(1);
-             m.metadataToken = s.makeToken();
-             m.metadataReadRoute = selectedRoute(s, pcm91, 0);
+             s.metadataDiscovery().setToken(s.makeToken());
+             s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
              s.softRowAssignmentReads().begin(*m.metadataToken, {});
              return ReceivedSysExCorrelation{};
          },
@@ -463,9 +463,9 @@ void startSpecificationPass(ReadingHarness& h)
     h.device.dropNextReplies(1 << 30);
     s.setEffect(effectNamed("Metadata", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    m.metadataToken = s.makeToken();
-    m.metadataExpectedAlgorithmID = 1;
-    m.metadataReadRoute = selectedRoute(s, pcm91, 0);
+    s.metadataDiscovery().setToken(s.makeToken());
+    s.metadataDiscovery().setExpectedAlgorithm(1);
+    s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
     s.beginParameterSpecificationPass(*m.metadataToken, {{1, 5}, {1, 6}});
 }
 
@@ -554,8 +554,8 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
 
     // The current algorithm's catalogue arriving after its request ended while the pass still runs.
     h.device.dropNextReplies(1 << 30);
-    m.metadataToken = s.makeToken();
-    m.metadataReadRoute = selectedRoute(s, pcm91, 0);
+    s.metadataDiscovery().setToken(s.makeToken());
+    s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
     s.softRowDisplayReads().beginPreflight(*m.metadataToken);
     h.advance(0.05);
     ASSERT_TRUE(s.softRowDisplayReads().isRequesting());

@@ -20,7 +20,7 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     SessionHarness h;
     auto s = h.injected();
     const UUID pass = s->makeToken();
-    s->metadata.metadataToken = pass;
+    s->metadataDiscovery().setToken(pass);
     s->parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";

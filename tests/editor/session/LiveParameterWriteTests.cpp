@@ -181,7 +181,7 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     EXPECT_EQ(s.liveEdits().state().expertParameterEffectGeneration, generation + 1);
     EXPECT_TRUE(s.liveEdits().state().expertParameterGestures.empty());
 
-    s.metadata.metadataToken = s.makeToken();
+    s.metadataDiscovery().setToken(s.makeToken());
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
     EXPECT_TRUE(s.metadata.metadataToken);

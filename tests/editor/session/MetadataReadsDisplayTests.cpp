@@ -15,7 +15,7 @@ const PCMParameterKey five{1, 5};
 struct DisplayHarness : DiscoveryHarness {
     DisplayHarness()
     {
-        s().metadata.metadataToken.reset();
+        s().metadataDiscovery().setToken(std::nullopt);
         s().parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     }
     void setValue(const PCMParameterKey& key, uint8_t low)
@@ -182,7 +182,9 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         auto& s = h.s();
         s.finishParameterSpecificationPass(h.token);
         h.advance(0); // the first request goes out
-        s.metadata.metadataReadRoute->destinationID = "another output";
+        auto moved = *s.metadataDiscovery().route();
+        moved.destinationID = "another output";
+        s.metadataDiscovery().setRoute(moved);
         h.advance(0.1);
         EXPECT_FALSE(s.metadata.metadataToken);
         EXPECT_EQ(s.metadataStatus(), "Parameter names loaded; MIDI destination changed");

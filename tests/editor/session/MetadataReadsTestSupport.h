@@ -24,10 +24,10 @@ struct DiscoveryHarness : ReadingHarness {
         advance(1);
         token = s.makeToken();
         auto& m = s.metadata;
-        m.metadataToken = token;
-        m.metadataReadRoute =
-            VerboseSuppressionRoute{s.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()};
-        m.metadataExpectedAlgorithmID = algorithm;
+        s.metadataDiscovery().setToken(token);
+        s.metadataDiscovery().setRoute(
+            VerboseSuppressionRoute{s.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
+        s.metadataDiscovery().setExpectedAlgorithm(algorithm);
         m.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), deviceID);
     }
 

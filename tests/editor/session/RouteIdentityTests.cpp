@@ -150,7 +150,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
     s.metadata.liveParameterMetadataContext = gathered;
     s.metadata.completedParameterMetadataContext = gathered;
-    s.metadata.metadataReadRoute = VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID};
+    s.metadataDiscovery().setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
     h.advance(0.01);
@@ -160,7 +160,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     relabelled.product = pcm91;
     EXPECT_EQ(s.metadata.liveParameterMetadataContext, relabelled);
     EXPECT_EQ(s.metadata.completedParameterMetadataContext, relabelled);
-    EXPECT_EQ(s.metadata.metadataReadRoute->product, pcm91);
+    EXPECT_EQ(s.metadataDiscovery().route()->product, pcm91);
     EXPECT_TRUE(logContains(s, "Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"));
 
     // Metadata of another algorithm is left as it was.

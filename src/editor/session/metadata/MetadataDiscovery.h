@@ -1,0 +1,160 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionRouteRecords.h"
+#include "editor/session/SoftRowCatalogState.h"
+#include "editor/session/metadata/MetadataPassEditor.h"
+#include "platform/UUID.h"
+#include "protocol/PCMSysExHeader.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// How the metadata of the edited effect is obtained: in Offline mode and for a loaded factory
+// preset from the device map, otherwise live from the device in a pass of request lanes (0x24,
+// 0x12, 0x1C, 0x16, 0x17) under one discovery token. The pass first suspends the device's verbose
+// display traffic on its route, then lets the reply quarantine say when its first request may go.
+// Also the one caller waiting to learn whether the pass read the ranges, and the quiet lane that
+// follows a failed or unanswered metadata request.
+//
+// Phases: idle -> suspending verbose display -> waiting for the quiet lane (the quarantine) ->
+// passes running (Soft Row catalogue, assignments, names, specifications, display texts; each may
+// wait on the quiet lane) -> idle. A newer discovery, a stop or a changed route ends the current
+// one; its waiter then learns "not ready".
+//
+// Called by the session's commands (refresh), by whatever supersedes a discovery (stop), by the
+// passes (end of their stage, the quiet lane, the ready waiter) and by the reply routing (a late
+// reply extends the quiet lane); main thread only.
+class MetadataDiscovery {
+public:
+    class Editor : public virtual MetadataPassEditor {
+    public:
+        virtual bool isOffline() const = 0;
+        // Offline: the device map's or built-in catalogue and Soft Rows, complete at once.
+        virtual void useOfflineCatalogue() = 0;
+        // The line logged when a discovery must not start now (a reply-heavy read, a register
+        // write waiting for its answer); nothing when it may.
+        virtual std::optional<std::string> discoveryBlockedBy() const = 0;
+        // The built-in map's summary when it describes the loaded factory preset; nothing otherwise.
+        virtual std::optional<std::string> builtInCatalogueSummary() const = 0;
+        virtual void useBuiltInCatalogue(const std::string& summary) = 0;
+        // The Soft Row assignment and custom-control name passes start over.
+        virtual void resetSoftRowPasses(bool ignoresLateReplies) = 0;
+        // An effect to describe and an output to ask: a live pass can start.
+        virtual bool canReadLive() const = 0;
+        virtual std::optional<std::string> deviceMapDegradation() const = 0;
+        // Everything the algorithm has was read on this route before: only the preset's own Soft
+        // Row metadata can have changed.
+        virtual bool onlyPresetSoftRowsMayHaveChanged() const = 0;
+        // A live pass begins: the Soft Row passes start over, the names shown and the priority
+        // display batch go.
+        virtual void prepareLivePass() = 0;
+        virtual VerboseSuppressionRoute selectedRoute() const = 0;
+        virtual void rebuildCatalog() = 0;
+        virtual void setProgress(double progress) = 0;
+        virtual void publishStatus(const std::string& text) = 0;
+        virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
+        // Suspends verbose display traffic for `owner` on `route`; `done` learns the route it was
+        // suspended on, or none and the error.
+        virtual void suspendVerboseDisplay(
+            const UUID& owner, const VerboseSuppressionRoute& route,
+            std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)>
+                done) = 0;
+        virtual void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) = 0;
+        // The reply quarantine lets `token` send its first request once the lane is quiet.
+        virtual void waitForQuietLane(const UUID& token) = 0;
+        // Sends of an ended discovery still on the wire are retired.
+        virtual void retireSendsInFlight() = 0;
+        // The custom-control name pass of `token` ends with it.
+        virtual void endCustomControlNames(const UUID& token) = 0;
+        // The Soft Row catalogue and specification passes end.
+        virtual void endPasses() = 0;
+        // The quarantine no longer waits for this discovery.
+        virtual void quarantineOwnerEnded() = 0;
+        // No discovery is left: a catalogue still "reading" becomes unavailable and deferred
+        // display retries resume.
+        virtual void noDiscoveryLeft() = 0;
+    };
+
+    MetadataDiscovery(SessionContext& context, Editor& editor);
+    MetadataDiscovery(const MetadataDiscovery&) = delete;
+    MetadataDiscovery& operator=(const MetadataDiscovery&) = delete;
+
+    // Reads the edited effect's metadata; `completion` learns whether live ranges were read. A
+    // refresh without completion is skipped while a discovery runs.
+    void refresh(std::function<void(bool liveMetadata)> completion);
+    // The current discovery ends.
+    void stop();
+    // The discovery `token` is over: none is current any more.
+    void close(const UUID& token)
+    {
+        token_.reset();
+        end(token);
+    }
+    // The discovery `token` has ended (or is ending): its waiter, sends and lanes go. Lanes stay
+    // when `token` is still the current one.
+    void end(const std::optional<UUID>& token);
+    // The waiter of `token` learns whether the ranges were read.
+    void resolveWaiter(const UUID& token, bool ready);
+    // Runs `then` once no metadata reply arrived for `delay`, while the discovery `owner` lasts
+    // and its route stays selected.
+    void waitForQuietReplies(const UUID& owner, Seconds delay, std::function<void()> then);
+    // A late or duplicate reply restarts the quiet lane's wait; true when one was waiting.
+    bool extendQuietWait(const PCMSysExHeader& header);
+    // Nobody waits for the quiet lane any more.
+    void forgetQuietWait() { drain_.reset(); }
+    bool waitsForQuietReplies() const { return drain_.has_value(); }
+
+    const std::optional<UUID>& token() const { return token_; }
+    bool isRunning() const { return token_.has_value(); }
+    // The route the discovery asks on, and the algorithm it was started for.
+    const std::optional<VerboseSuppressionRoute>& route() const { return route_; }
+    const std::optional<uint8_t>& expectedAlgorithm() const { return expectedAlgorithm_; }
+    bool refreshesPresetSoftRowsOnly() const { return softRowsOnly_; }
+    // The remaining requests go to the device as `product`.
+    void setRouteProduct(PCMProductID product)
+    {
+        if (route_)
+            route_->product = product;
+    }
+
+    // A discovery in the middle of its pass, as tests set it up.
+    void setToken(std::optional<UUID> token) { token_ = std::move(token); }
+    void setRoute(std::optional<VerboseSuppressionRoute> route) { route_ = std::move(route); }
+    void setExpectedAlgorithm(std::optional<uint8_t> algorithm) { expectedAlgorithm_ = algorithm; }
+
+private:
+    struct ReadyWaiter {
+        UUID token;
+        std::function<void(bool ready)> completion;
+    };
+    // After a failed or unanswered request the next one waits until no metadata reply has
+    // arrived for `delay`; a late or duplicate reply starts the wait again.
+    struct QuietWait {
+        UUID token;
+        UUID owner;
+        VerboseSuppressionRoute route;
+        Seconds delay = 0;
+        std::function<void()> then;
+    };
+
+    void startLivePass(std::function<void(bool liveMetadata)> completion);
+    void verboseDisplaySuspended(const std::optional<VerboseSuppressionRoute>& route, const std::string& error,
+                                 const UUID& token);
+    void finishQuietWait(const UUID& waitToken, const UUID& owner);
+
+    SessionContext& context_;
+    Editor& editor_;
+    std::optional<UUID> token_;
+    std::optional<VerboseSuppressionRoute> route_;
+    std::optional<uint8_t> expectedAlgorithm_;
+    bool softRowsOnly_ = false;
+    std::optional<ReadyWaiter> waiter_;
+    std::optional<QuietWait> drain_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "FakeMetadataPassEditor.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+// The session around the discovery as a test sets it up: Offline or not, what blocks a discovery,
+// a built-in map or none, an output or none. It keeps every catalogue the discovery chose, every
+// status, progress and catalogue state shown, and holds the verbose-display suspension until the
+// test answers it.
+class FakeMetadataDiscoveryEditor : public MetadataDiscovery::Editor, public FakeMetadataPassEditor {
+public:
+    bool offline = false;
+    std::optional<std::string> blockedBy;
+    std::optional<std::string> builtInSummary;
+    bool hasOutput = true;
+    std::optional<std::string> degradation;
+    bool softRowsOnly = false;
+
+    std::vector<std::string> catalogues; // "offline", "built-in: …"
+    std::vector<std::string> statuses;
+    std::vector<double> progress;
+    std::vector<SoftRowCatalogState> catalogStates;
+    struct Suspension {
+        UUID owner;
+        VerboseSuppressionRoute route;
+        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> done;
+    };
+    std::vector<Suspension> suspensions;
+    std::vector<UUID> quietLaneFor;
+    int retired = 0;
+    int passesEnded = 0;
+    int noneLeft = 0;
+
+    bool isOffline() const override { return offline; }
+    void useOfflineCatalogue() override { catalogues.push_back("offline"); }
+    std::optional<std::string> discoveryBlockedBy() const override { return blockedBy; }
+    std::optional<std::string> builtInCatalogueSummary() const override { return builtInSummary; }
+    void useBuiltInCatalogue(const std::string& summary) override { catalogues.push_back("built-in: " + summary); }
+    void resetSoftRowPasses(bool) override {}
+    bool canReadLive() const override { return hasOutput; }
+    std::optional<std::string> deviceMapDegradation() const override { return degradation; }
+    bool onlyPresetSoftRowsMayHaveChanged() const override { return softRowsOnly; }
+    void prepareLivePass() override {}
+    VerboseSuppressionRoute selectedRoute() const override { return route; }
+    void rebuildCatalog() override {}
+    void setProgress(double value) override { progress.push_back(value); }
+    void publishStatus(const std::string& text) override { statuses.push_back(text); }
+    void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
+    void suspendVerboseDisplay(
+        const UUID& owner, const VerboseSuppressionRoute& on,
+        std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> done) override
+    {
+        suspensions.push_back({owner, on, std::move(done)});
+    }
+    void releaseVerboseDisplay(const std::optional<UUID>&, const std::optional<UUID>&) override {}
+    void waitForQuietLane(const UUID& token) override { quietLaneFor.push_back(token); }
+    void retireSendsInFlight() override { ++retired; }
+    void endCustomControlNames(const UUID&) override {}
+    void endPasses() override { ++passesEnded; }
+    void quarantineOwnerEnded() override {}
+    void noDiscoveryLeft() override { ++noneLeft; }
+};
+
+} // namespace ostrel
