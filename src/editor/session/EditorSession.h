@@ -67,6 +67,8 @@
 #include "editor/session/creative/RandomParameters.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataWireSends.h"
@@ -188,6 +190,8 @@ private:
     NativePresetRecall nativeRecall_{context_, nativeRecallEditor_, knownScalar_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
     MetadataDiscovery discovery_{context_, metadataPassEditor_};
+    MetadataContext metadataContext_{context_, metadataPassEditor_, discovery_};
+    MetadataCatalog catalog_{context_, metadataPassEditor_};
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
@@ -235,7 +239,8 @@ public:
                                          recovery_,
                                          undoRedo_};
     EditorSessionCommandState commands{offline_};
-    EditorSessionMetadataState metadata{discovery_.token()};
+    EditorSessionMetadataState metadata{discovery_.token(), metadataContext_.live(), metadataContext_.completed(),
+                                        catalog_.specifications()};
     EditorSessionReadingState reading{reads_};
     EditorSessionLogState logging;
     EditorSessionPersistenceState persistence;
@@ -370,7 +375,7 @@ public:
     void clearSoftRowMetadataCaches();
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
     void sourceProductDidChange();
-    void rebuildEditorMetadata();
+    void rebuildEditorMetadata() { catalog_.rebuild(); }
     // The parameters a transition between the two sounds may write, as the catalogue and the
     // device's own specifications say.
     ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
@@ -607,11 +612,18 @@ public:
     void endMetadataDiscovery(const std::optional<UUID>& token) { discovery_.end(token); }
     void resetLiveParameterMetadata();
     void resetParameterDisplayState();
-    std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const;
-    bool metadataContextIsCurrent(const LiveParameterMetadataContext& context) const;
-    std::optional<UnsupportedOptionalMetadataContext> unsupportedOptionalMetadataContextForRoute() const;
-    bool adoptProductForRemainingMetadataRequests(const PCMSysExHeader& header);
-    void applyParameterSpecification(const PCMParameterSpecification& specification);
+    std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const
+    {
+        return metadataContext_.forReply(product, deviceID);
+    }
+    bool metadataContextIsCurrent(const LiveParameterMetadataContext& context) const
+    {
+        return metadataContext_.isCurrent(context);
+    }
+    bool adoptProductForRemainingMetadataRequests(const PCMSysExHeader& header)
+    {
+        return metadataContext_.adoptProductForRemainingRequests(header);
+    }
     std::string incompleteSoftRowAssignmentSummary(const std::string& text) const;
     bool acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const;
     bool extendMetadataFailureDrain(const PCMSysExHeader& header) { return discovery_.extendQuietWait(header); }
@@ -620,7 +632,7 @@ public:
     {
         soundEdits_.applyEchoedValue(message.type, message.offset, message.value);
     }
-    void refreshParameterCatalogStatus();
+    void refreshParameterCatalogStatus() { catalog_.refreshStatus(); }
     void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt)
     {
         displayRefresh_.requestPriority(std::move(route));
@@ -912,6 +924,12 @@ public:
     // The discovery pass, its waiter and its quiet lane (metadata/MetadataDiscovery)
     MetadataDiscovery& metadataDiscovery() { return discovery_; }
     const MetadataDiscovery& metadataDiscovery() const { return discovery_; }
+    // The context the live metadata was read in (metadata/MetadataContext)
+    MetadataContext& metadataContext() { return metadataContext_; }
+    const MetadataContext& metadataContext() const { return metadataContext_; }
+    // The parameter catalogue and the specifications the device gave (metadata/MetadataCatalog)
+    MetadataCatalog& metadataCatalog() { return catalog_; }
+    const MetadataCatalog& metadataCatalog() const { return catalog_; }
 
     // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
     // Parameter Display (0x17) requests per value, and the refresh and batches that ask for them
@@ -951,7 +969,6 @@ public:
     void finishParameterSpecificationPass(const UUID& token);
     // "0x16 incomplete · …" while parameters stay read-only; nothing when no request failed.
     std::optional<std::string> parameterSpecificationFailureSummary() const;
-    static std::string metadataContextText(const std::optional<LiveParameterMetadataContext>& context);
 
     // The display pass that closes a discovery (EditorSessionMetadataReadsRefresh.cpp)
     void startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys);
@@ -962,9 +979,8 @@ public:
 
     // What the lanes share with the discovery around them.
     // Every parameter key of the edited algorithm's catalogue.
-    std::vector<PCMParameterKey> allParameterKeys() const;
-    bool adoptReplyProductForMetadata(const PCMSysExHeader& header);
-    bool liveMetadataContextIsCurrent() const;
+    std::vector<PCMParameterKey> allParameterKeys() const { return catalog_.allKeys(); }
+    bool liveMetadataContextIsCurrent() const { return metadataContext_.liveIsCurrent(); }
     std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
     std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.

@@ -77,7 +77,7 @@ std::optional<DeviceMapPreset> EditorSession::loadedFactoryPresetForCurrentAlgor
 
 ParameterKeySet EditorSession::transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const
 {
-    return scalarTransitionAllowedKeys(from, to, editorMetadata(), metadata.parameterSpecifications);
+    return scalarTransitionAllowedKeys(from, to, editorMetadata(), metadataCatalog().specifications());
 }
 
 } // namespace ostrel

@@ -7,20 +7,13 @@
 #include <algorithm>
 #include <utility>
 
-// The parameter catalogue of the edited effect: the device map's (or the built-in) list with the
-// device's Parameter Specification answers applied, the status line that says which one is in
-// use, and the resets that keep the metadata consistent when the effect, the product, the Device
-// ID, the route or the preset changes.
+// What the parameter catalogue (metadata/MetadataCatalog) takes from the device map: its entries
+// for the edited algorithm and its summary line; and the resets that keep the metadata consistent
+// when the effect, the product, the Device ID, the route or the preset changes.
 
 namespace ostrel {
 
 namespace {
-
-std::unordered_map<PCMParameterKey, PCMParameterSpecification>
-specificationsOf(const std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>& all)
-{
-    return {all.begin(), all.end()};
-}
 
 // The Soft Row assignments and custom-control names belong to the preset: a new generation
 // refuses the late answers of the old one, and both passes start afresh.
@@ -35,20 +28,6 @@ void forgetPresetOwnedSoftRowMetadata(EditorSession& session, bool ignoresLateRe
 }
 
 } // namespace
-
-void EditorSession::rebuildEditorMetadata()
-{
-    auto& m = metadata;
-    const auto& current = effect();
-    if (!current) {
-        m.editorMetadataAlgorithmID.reset();
-        setEditorMetadata({});
-        return;
-    }
-    m.editorMetadataAlgorithmID = current->algorithmID;
-    setEditorMetadata(EditorParameterMetadata::catalog(*current, specificationsOf(m.parameterSpecifications),
-                                                       deviceMapParameterMetadata()));
-}
 
 std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata() const
 {
@@ -80,26 +59,6 @@ std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata()
     return entries;
 }
 
-std::vector<PCMParameterKey> EditorSession::allParameterKeys() const
-{
-    // The keys of the algorithm's catalogue: what the device map or the built-in table lists for
-    // it, with any slot the device has described.
-    std::vector<PCMParameterKey> keys;
-    const auto& current = effect();
-    if (!current)
-        return keys;
-    for (const auto& entry :
-         EditorParameterMetadata::catalog(*current, specificationsOf(metadata.parameterSpecifications),
-                                          deviceMapParameterMetadata()))
-        if (entry.key.type == rawValue(PCMParameterType::patchable) ||
-            entry.key.type == rawValue(PCMParameterType::nonPatchable))
-            keys.push_back(entry.key);
-    std::sort(keys.begin(), keys.end(),
-              [](const auto& a, const auto& b) { return std::tie(a.type, a.offset) < std::tie(b.type, b.offset); });
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
-}
-
 std::optional<std::string> EditorSession::metadataCatalogSummary() const
 {
     const auto map = deviceMap();
@@ -125,29 +84,8 @@ std::optional<std::string> EditorSession::metadataCatalogSummary() const
                        std::max(0, shown - offline));
 }
 
-void EditorSession::refreshParameterCatalogStatus()
-{
-    if (discovery_.token())
-        return;
-    if (const auto summary = metadataCatalogSummary()) {
-        publishMetadataDiscoveryStatus(*summary);
-        return;
-    }
-    if (!metadata.parameterSpecifications.empty()) {
-        publishMetadataDiscoveryStatus("Using confirmed PCM parameter catalog");
-        return;
-    }
-    const auto map = deviceMap();
-    if (map && map->degradationReason()) {
-        publishMetadataDiscoveryStatus(*map->degradationReason());
-        return;
-    }
-    publishMetadataDiscoveryStatus("Using offline parameter catalog");
-}
-
 void EditorSession::applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata)
 {
-    auto& m = metadata;
     if (!keepsPresetSoftRowMetadata)
         invalidatePresetOwnedSoftRowMetadata();
     displayTexts_.forgetShown();
@@ -155,7 +93,7 @@ void EditorSession::applyParameterCatalogStatus(const std::string& fallback, boo
     const auto summary = metadataCatalogSummary();
     if (liveMetadataContextIsCurrent()) {
         rebuildEditorMetadata();
-        status = !m.parameterSpecifications.empty() ? "Using confirmed PCM parameter catalog"
+        status = !catalog_.specifications().empty() ? "Using confirmed PCM parameter catalog"
                                                      : summary.value_or(fallback);
     } else {
         resetLiveParameterMetadata();
@@ -172,8 +110,7 @@ void EditorSession::applyParameterCatalogStatus(const std::string& fallback, boo
 
 void EditorSession::sourceProductDidChange()
 {
-    auto& m = metadata;
-    if (!m.liveParameterMetadataContext || liveMetadataContextIsCurrent())
+    if (!metadataContext_.live() || liveMetadataContextIsCurrent())
         return;
     displayTexts_.setValuesAreTheDevicesOwn(false);
     discovery_.stop();
@@ -183,14 +120,12 @@ void EditorSession::sourceProductDidChange()
 
 void EditorSession::resetLiveParameterMetadata()
 {
-    auto& m = metadata;
     // Answers to the old context's requests may still arrive: they are discarded, not taken.
     quarantine_.arm();
-    m.liveParameterMetadataContext.reset();
-    m.completedParameterMetadataContext.reset();
+    metadataContext_.forget();
     softRowDisplays_.forgetLateCatalogue();
     displayTexts_.setValuesAreTheDevicesOwn(false);
-    m.parameterSpecifications.clear();
+    catalog_.forgetSpecifications();
     specifications_.forgetResults();
     setSoftRowCatalogState(SoftRowCatalogState::idle());
     forgetPresetOwnedSoftRowMetadata(*this, false);

@@ -43,22 +43,22 @@ const std::vector<std::optional<uint8_t>>& EditorSessionMetadataPassEditor::pres
 std::optional<LiveParameterMetadataContext> EditorSessionMetadataPassEditor::contextForReply(PCMProductID product,
                                                                                              uint8_t deviceID) const
 {
-    return session_.metadataContextForReply(product, deviceID);
+    return session_.metadataContext().forReply(product, deviceID);
 }
 
 bool EditorSessionMetadataPassEditor::contextIsCurrent(const LiveParameterMetadataContext& context) const
 {
-    return session_.metadataContextIsCurrent(context);
+    return session_.metadataContext().isCurrent(context);
 }
 
 bool EditorSessionMetadataPassEditor::adoptProductForRemainingRequests(const PCMSysExHeader& header)
 {
-    return session_.adoptProductForRemainingMetadataRequests(header);
+    return session_.metadataContext().adoptProductForRemainingRequests(header);
 }
 
 bool EditorSessionMetadataPassEditor::adoptLateReplyProduct(const PCMSysExHeader& header)
 {
-    return session_.adoptReplyProductForMetadata(header);
+    return session_.metadataContext().adoptReplyProduct(header);
 }
 
 bool EditorSessionMetadataPassEditor::extendQuietWait(const PCMSysExHeader& header)
@@ -176,7 +176,7 @@ bool EditorSessionMetadataPassEditor::expectsCurrentAlgorithm() const
 
 std::optional<UnsupportedOptionalMetadataContext> EditorSessionMetadataPassEditor::optionalSlotContext() const
 {
-    return session_.unsupportedOptionalMetadataContextForRoute();
+    return session_.metadataContext().optionalSlotContext();
 }
 
 bool EditorSessionMetadataPassEditor::isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const
@@ -196,8 +196,7 @@ void EditorSessionMetadataPassEditor::setProgress(double progress)
 
 void EditorSessionMetadataPassEditor::applySpecification(const PCMParameterSpecification& specification)
 {
-    session_.metadata.parameterSpecifications[{rawValue(specification.type), specification.offset}] = specification;
-    session_.applyParameterSpecification(specification);
+    session_.metadataCatalog().apply(specification);
 }
 
 void EditorSessionMetadataPassEditor::rebuildCatalog()
@@ -361,9 +360,8 @@ std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapDegradation
 bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
 {
     const auto& s = session_;
-    const auto& m = s.metadata;
-    return s.liveMetadataContextIsCurrent() && m.completedParameterMetadataContext == m.liveParameterMetadataContext &&
-           !m.parameterSpecifications.empty() && !s.softRowPresentation.catalog.get().empty() &&
+    return s.metadataContext().liveIsCurrent() && s.metadataContext().isCompleted() &&
+           !s.metadataCatalog().specifications().empty() && !s.softRowPresentation.catalog.get().empty() &&
            s.parameterSpecificationReads().hasRead(s.allParameterKeys());
 }
 
@@ -434,6 +432,46 @@ void EditorSessionMetadataPassEditor::noDiscoveryLeft()
         s.setSoftRowCatalogState(SoftRowCatalogState::unavailable(
             "Soft Row metadata read ended before a 0x24 catalogue arrived. Start the metadata read again."));
     s.asyncOnMain([](EditorSession& session) { session.parameterDisplays().resumeDeferredRetries(); });
+}
+
+std::optional<PCMProductID> EditorSessionMetadataPassEditor::provenRouteProduct() const
+{
+    const auto& proof = session_.routeProof;
+    if (proof.confirmedLiveProductForCreativeRandom &&
+        session_.selectedRouteKey() == proof.creativeRandomProductProofRouteKey)
+        return proof.confirmedLiveProductForCreativeRandom;
+    return std::nullopt;
+}
+
+void EditorSessionMetadataPassEditor::forgetLiveMetadata()
+{
+    session_.resetLiveParameterMetadata();
+}
+
+void EditorSessionMetadataPassEditor::passesAdoptProduct(PCMProductID product)
+{
+    session_.softRowAssignmentReads().adoptProduct(product);
+    session_.customControlNameReads().adoptProduct(product);
+}
+
+std::vector<EditorParameterMetadata> EditorSessionMetadataPassEditor::deviceMapEntries() const
+{
+    return session_.deviceMapParameterMetadata();
+}
+
+std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapSummary() const
+{
+    return session_.metadataCatalogSummary();
+}
+
+void EditorSessionMetadataPassEditor::publishCatalog(std::vector<EditorParameterMetadata> entries)
+{
+    session_.setEditorMetadata(std::move(entries));
+}
+
+bool EditorSessionMetadataPassEditor::discoveryIsRunning() const
+{
+    return session_.metadataDiscovery().isRunning();
 }
 
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
@@ -19,7 +21,9 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
                                               public CustomControlNameReads::Editor,
                                               public ParameterSpecificationReads::Editor,
                                               public MetadataReplyQuarantine::Editor,
-                                              public MetadataDiscovery::Editor {
+                                              public MetadataDiscovery::Editor,
+                                              public MetadataContext::Editor,
+                                              public MetadataCatalog::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
@@ -98,6 +102,15 @@ public:
     void endPasses() override;
     void quarantineOwnerEnded() override;
     void noDiscoveryLeft() override;
+
+    std::optional<PCMProductID> provenRouteProduct() const override;
+    void forgetLiveMetadata() override;
+    void passesAdoptProduct(PCMProductID product) override;
+
+    std::vector<EditorParameterMetadata> deviceMapEntries() const override;
+    std::optional<std::string> deviceMapSummary() const override;
+    void publishCatalog(std::vector<EditorParameterMetadata> entries) override;
+    bool discoveryIsRunning() const override;
 
 private:
     EditorSession& session_;

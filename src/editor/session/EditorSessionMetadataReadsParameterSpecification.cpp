@@ -21,18 +21,8 @@ void EditorSession::beginParameterSpecificationPass(const UUID& token, const std
     specifications_.begin(token, keys);
 }
 
-std::string EditorSession::metadataContextText(const std::optional<LiveParameterMetadataContext>& context)
-{
-    if (!context)
-        return "nil";
-    return fmt::format("algorithm={},product=0x{:02X},device={},source={},destination={}", context->algorithmID,
-                       rawValue(context->product), context->deviceID, context->sourceID.value_or("nil"),
-                       context->destinationID.value_or("nil"));
-}
-
 void EditorSession::verifyMetadataContextAfterSpecificationPass(const UUID& token)
 {
-    auto& m = metadata;
     if (discovery_.token() != token)
         return;
     const bool current = liveMetadataContextIsCurrent();
@@ -43,10 +33,10 @@ void EditorSession::verifyMetadataContextAfterSpecificationPass(const UUID& toke
                                                uint8_t(std::clamp(deviceID(), 0, 255)), transport->selectedSourceID(),
                                                transport->selectedDestinationID()};
         log("Parameter metadata context is not current after 0x16 pass · stored={" +
-            metadataContextText(m.liveParameterMetadataContext) + "}, active={" + metadataContextText(now) + "}");
+            MetadataContext::text(metadataContext_.live()) + "}, active={" + MetadataContext::text(now) + "}");
     }
     const bool complete =
-        current && !m.parameterSpecifications.empty() && specifications_.hasRead(allParameterKeys());
+        current && !catalog_.specifications().empty() && specifications_.hasRead(allParameterKeys());
     discovery_.resolveWaiter(token, complete);
     if (discovery_.token() == token)
         finishParameterSpecificationPass(token);
@@ -54,14 +44,13 @@ void EditorSession::verifyMetadataContextAfterSpecificationPass(const UUID& toke
 
 void EditorSession::finishParameterSpecificationPass(const UUID& token)
 {
-    auto& m = metadata;
     if (discovery_.token() != token)
         return;
     const std::string unanswered = "Using offline catalog · PCM did not answer metadata requests";
     if (displayTexts_.valuesAreTheDevicesOwn()) {
         // Display texts depend on values: they are asked for only when ours are the PCM's own.
         std::vector<PCMParameterKey> keys;
-        for (const auto& [key, specification] : m.parameterSpecifications)
+        for (const auto& [key, specification] : catalog_.specifications())
             if ((specification.flags & EditorParameterMetadata::inactiveFlag) == 0)
                 keys.push_back(key);
         if (!keys.empty()) {
@@ -75,7 +64,7 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
         publishMetadataDiscoveryStatus(text);
         return;
     }
-    if (m.parameterSpecifications.empty()) {
+    if (catalog_.specifications().empty()) {
         discovery_.close(token);
         setMetadataProgress(0);
         publishMetadataDiscoveryStatus(unanswered);
@@ -85,40 +74,12 @@ void EditorSession::finishParameterSpecificationPass(const UUID& token)
                                  ? "Parameter ranges loaded; " + *softRowDisplays_.unavailableStatus() +
                                        " · display values wait for synchronization"
                                  : "Parameter ranges loaded; display values wait for PCM synchronization";
-    m.completedParameterMetadataContext = m.liveParameterMetadataContext;
+    metadataContext_.markCompleted();
     discovery_.close(token);
     setMetadataProgress(1.0);
     displayTexts_.schedulePublication();
     publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(base));
     log("Loaded 0x16/0x24 metadata without querying value-dependent 0x17 labels for an unsynchronized local effect");
-}
-
-void EditorSession::applyParameterSpecification(const PCMParameterSpecification& specification)
-{
-    auto entry = EditorParameterMetadata::fromSpecification(specification);
-    const auto key = entry.key;
-    // The measured map keeps its names and range; the device only says whether the slot is live.
-    const auto mapped = deviceMapParameterMetadata();
-    if (auto it = std::find_if(mapped.begin(), mapped.end(), [&](const auto& e) { return e.key == key; });
-        it != mapped.end()) {
-        const bool active = entry.isActive();
-        entry = *it;
-        if (!active) {
-            entry.flags |= EditorParameterMetadata::inactiveFlag;
-            entry.cameFromDevice = false;
-            entry.cameFromDeviceMap = true;
-        }
-    }
-    auto records = editorMetadata();
-    const auto existing = std::find_if(records.begin(), records.end(), [&](const auto& e) { return e.key == key; });
-    if (existing == records.end() || existing->sectionTitle() != entry.sectionTitle()) {
-        rebuildEditorMetadata();
-        return;
-    }
-    if (*existing == entry)
-        return;
-    *existing = entry;
-    setEditorMetadata(std::move(records));
 }
 
 std::optional<std::string> EditorSession::parameterSpecificationFailureSummary() const

@@ -59,12 +59,11 @@ void EditorSession::startParameterDisplayPass(const UUID& token, std::vector<PCM
 
 void EditorSession::closeParameterDisplayPass(const UUID& token)
 {
-    auto& m = metadata;
     const std::string tail = " · missing display labels remain unavailable";
-    std::string text = fmt::format("PCM ranges loaded · {} parameters{}", m.parameterSpecifications.size(), tail);
+    std::string text = fmt::format("PCM ranges loaded · {} parameters{}", catalog_.specifications().size(), tail);
     if (softRowPresentation.catalog.get().empty() && softRowDisplays_.unavailableStatus())
         text = "PCM ranges loaded · " + *softRowDisplays_.unavailableStatus() + tail;
-    m.completedParameterMetadataContext = m.liveParameterMetadataContext;
+    metadataContext_.markCompleted();
     discovery_.close(token);
     setMetadataProgress(1.0);
     // The pass does not wait for answers: the last keys' texts, retries and late answers follow.

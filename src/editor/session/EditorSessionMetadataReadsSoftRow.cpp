@@ -62,7 +62,6 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
 
 void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    auto& m = metadata;
     if (discovery_.token() != token)
         return;
     if (!discovery_.refreshesPresetSoftRowsOnly()) {
@@ -70,7 +69,7 @@ void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMPara
         return;
     }
     // A refresh of the preset's Soft Rows only: the ranges read earlier stay in use.
-    m.completedParameterMetadataContext = m.liveParameterMetadataContext;
+    metadataContext_.markCompleted();
     const bool ready = liveMetadataContextIsCurrent() && specifications_.hasRead(allParameterKeys());
     discovery_.resolveWaiter(token, ready);
     const auto& assignments = softRowPresentation.presetAssignments.get();

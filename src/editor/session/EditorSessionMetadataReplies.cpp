@@ -69,8 +69,7 @@ void EditorSession::handleParameterDisplayReply(const PCMParameterDisplay& reply
 
 bool EditorSession::acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const
 {
-    const auto& m = metadata;
-    const auto& context = m.liveParameterMetadataContext;
+    const auto& context = metadataContext_.live();
     const auto& current = effect();
     if (!quarantine_.isArmed() || !context || !metadataContextIsCurrent(*context) || !current ||
         metadataContextForReply(header.product, header.deviceID) != context ||

@@ -35,16 +35,14 @@ using ParameterDisplayKeyHash = ParameterDisplayMemory::DisplayKeyHash;
 
 // Parameter metadata learnt from the device and the display texts of values.
 struct EditorSessionMetadataState {
-    // The running discovery's token as views and tests read it; the discovery owns it
-    // (metadata/MetadataDiscovery).
+    // What views and tests read of the discovery's token (metadata/MetadataDiscovery), the
+    // contexts the live metadata belongs to (metadata/MetadataContext) and the specifications the
+    // device gave (metadata/MetadataCatalog); those classes own them.
     const std::optional<UUID>& metadataToken;
-    // Contexts the live metadata belongs to.
-    std::optional<LiveParameterMetadataContext> liveParameterMetadataContext;
-    std::optional<LiveParameterMetadataContext> completedParameterMetadataContext;
-    // The algorithm the published catalogue was built for.
-    std::optional<uint8_t> editorMetadataAlgorithmID;
+    const std::optional<LiveParameterMetadataContext>& liveParameterMetadataContext;
+    const std::optional<LiveParameterMetadataContext>& completedParameterMetadataContext;
+    const std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>& parameterSpecifications;
 
-    std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash> parameterSpecifications;
     std::map<uint8_t, SoftRowMetadataCacheValue> softRowMetadataCache;
     std::map<std::string, SoftRowMetadataCacheValue> mappedSoftRowMetadataCache;
     bool usesFactoryContentFromDeviceMap = true;

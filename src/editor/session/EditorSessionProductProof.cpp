@@ -17,9 +17,7 @@ void EditorSession::canonicalizeLiveMetadataProduct()
     const LiveParameterMetadataContext old = *context;
     LiveParameterMetadataContext renamed = old;
     renamed.product = PCMProductID::pcm91;
-    m.liveParameterMetadataContext = renamed;
-    if (m.completedParameterMetadataContext == old)
-        m.completedParameterMetadataContext = renamed;
+    metadataContext_.rename(old, renamed);
     softRowDisplays_.renameLateContext(old, renamed);
     specifications_.renameLateContext(old, renamed);
     const auto& route = discovery_.route();

@@ -334,12 +334,12 @@ void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)
     if (f.previousMetadataContext && context && *f.previousMetadataContext == *context) {
         // The same algorithm on the same device and route: what the device told us still holds,
         // but the Soft Row metadata belonged to the preset that was there before.
-        m.liveParameterMetadataContext = context;
+        metadataContext_.setLive(context);
         invalidatePresetOwnedSoftRowMetadata();
         resetParameterDisplayState();
     } else {
         resetLiveParameterMetadata();
-        m.liveParameterMetadataContext = context;
+        metadataContext_.setLive(context);
         publishSoftRowDescriptors({});
     }
     displayTexts_.setValuesAreTheDevicesOwn(f.isCurrentBuffer);

@@ -138,7 +138,7 @@ void EditorSessionSavedRecordEditor::resetHistory()
 void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& status)
 {
     auto& s = session_;
-    s.metadata.parameterSpecifications.clear();
+    s.metadataCatalog().forgetSpecifications();
     s.parameterDisplayTexts().forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);

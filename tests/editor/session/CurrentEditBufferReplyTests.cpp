@@ -298,8 +298,11 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     auto& s = h.s();
     auto& m = s.metadata;
     s.setEffect(effectNamed("Same", 1));
-    m.liveParameterMetadataContext = s.metadataContextForReply(pcm91, 0);
-    m.parameterSpecifications[{1, 5}] = PCMParameterSpecification{};
+    s.metadataContext().setLive(s.metadataContextForReply(pcm91, 0));
+    PCMParameterSpecification described;
+    described.type = PCMParameterType::patchable;
+    described.offset = 5;
+    s.metadataCatalog().putSpecification(described);
     s.parameterDisplayTexts().show({1, 5}, "5 dB");
     h.device.currentEditBuffer = effectNamed("Same Algo", 1);
     // The request waits for the stopped discovery's replies to fall quiet.

@@ -397,7 +397,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     auto& s = h.s();
     s.setEffect(effectNamed("Display", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
+    s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), 0));
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
     for (const auto& key : {five, six}) {

@@ -107,7 +107,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     };
     // The values are the device's own, on this route.
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
-    s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
+    s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
     s.offline().restore(true);
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
@@ -135,7 +135,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
-    s.metadata.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), 0);
+    s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), 0));
     s.currentEditBufferReads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation.revision.get(); };
     const auto before = revision();

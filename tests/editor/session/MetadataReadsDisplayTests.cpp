@@ -104,12 +104,11 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
 struct DisplayPassHarness : DiscoveryHarness {
     explicit DisplayPassHarness(int keys)
     {
-        auto& m = s().metadata;
         s().parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
         for (int offset = 0; offset < keys; ++offset)
-            m.parameterSpecifications[{1, offset}] = specification(header(0x16), 1, uint8_t(offset));
-        m.parameterSpecifications[{1, 60}] =
-            specification(header(0x16), 1, 60, 100, EditorParameterMetadata::inactiveFlag);
+            s().metadataCatalog().putSpecification(specification(header(0x16), 1, uint8_t(offset)));
+        s().metadataCatalog().putSpecification(
+            specification(header(0x16), 1, 60, 100, EditorParameterMetadata::inactiveFlag));
     }
     // The device already named every current value of these parameters.
     void knowLabels(int keys)

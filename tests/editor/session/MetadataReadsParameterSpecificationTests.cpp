@@ -196,22 +196,5 @@ TEST(ParameterSpecificationFailureSummary, FollowsTheUnconfirmedSoftRowSlots)
               "Text · 0x12 incomplete · unconfirmed Simple slot(s) 1, 2 hidden · " + summary);
 }
 
-TEST(ParameterSpecificationReplies, ADeviceSpecificationPatchesOneEntryInPlace)
-{
-    DiscoveryHarness h;
-    auto& s = h.s();
-    EditorParameterMetadata entry{{1, 4}, "Row", "Parameter 4", 50, 0, 0, 0, true, false};
-    s.setEditorMetadata({entry});
-    int publications = 0;
-    auto sink = s.metadataPresentation.editorMetadata.sink([&](const auto&) { ++publications; });
-
-    s.applyParameterSpecification(specification(h.header(specID), 1, 4, 50));
-    EXPECT_EQ(publications, 0); // the same entry: nothing published
-    s.applyParameterSpecification(specification(h.header(specID), 1, 4, 80));
-    EXPECT_EQ(publications, 1);
-    ASSERT_EQ(s.editorMetadata().size(), 1u);
-    EXPECT_EQ(s.editorMetadata()[0].maximumValue, 80);
-}
-
 } // namespace
 } // namespace ostrel

@@ -28,7 +28,7 @@ struct DiscoveryHarness : ReadingHarness {
         s.metadataDiscovery().setRoute(
             VerboseSuppressionRoute{s.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
         s.metadataDiscovery().setExpectedAlgorithm(algorithm);
-        m.liveParameterMetadataContext = s.metadataContextForReply(s.wireProduct(), deviceID);
+        s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.

@@ -148,8 +148,8 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     auto& s = h.s();
     s.setEffect(effectNamed("Plate", 2));
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
-    s.metadata.liveParameterMetadataContext = gathered;
-    s.metadata.completedParameterMetadataContext = gathered;
+    s.metadataContext().setLive(gathered);
+    s.metadataContext().setCompleted(gathered);
     s.metadataDiscovery().setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
@@ -167,7 +167,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     ReadingHarness h2;
     auto& t = h2.s();
     t.setEffect(effectNamed("Plate", 3));
-    t.metadata.liveParameterMetadataContext = gathered;
+    t.metadataContext().setLive(gathered);
     t.recordProductProof(pcm91);
     EXPECT_EQ(t.metadata.liveParameterMetadataContext, gathered);
 }

@@ -1,0 +1,86 @@
+#include "editor/session/metadata/MetadataCatalog.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace ostrel {
+
+MetadataCatalog::MetadataCatalog(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+
+std::vector<EditorParameterMetadata> MetadataCatalog::entries() const
+{
+    const auto& current = context_.effect();
+    if (!current)
+        return {};
+    return EditorParameterMetadata::catalog(*current, {specifications_.begin(), specifications_.end()},
+                                            editor_.deviceMapEntries());
+}
+
+void MetadataCatalog::rebuild()
+{
+    editor_.publishCatalog(entries());
+}
+
+std::vector<PCMParameterKey> MetadataCatalog::allKeys() const
+{
+    // The keys of the algorithm's catalogue: what the device map or the built-in table lists for
+    // it, with any slot the device has described.
+    std::vector<PCMParameterKey> keys;
+    for (const auto& entry : entries())
+        if (entry.key.type == rawValue(PCMParameterType::patchable) ||
+            entry.key.type == rawValue(PCMParameterType::nonPatchable))
+            keys.push_back(entry.key);
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return std::tie(a.type, a.offset) < std::tie(b.type, b.offset); });
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+void MetadataCatalog::refreshStatus()
+{
+    if (editor_.discoveryIsRunning())
+        return;
+    if (const auto summary = editor_.deviceMapSummary()) {
+        editor_.publishStatus(*summary);
+        return;
+    }
+    if (!specifications_.empty()) {
+        editor_.publishStatus("Using confirmed PCM parameter catalog");
+        return;
+    }
+    if (const auto reason = editor_.deviceMapDegradation()) {
+        editor_.publishStatus(*reason);
+        return;
+    }
+    editor_.publishStatus("Using offline parameter catalog");
+}
+
+void MetadataCatalog::apply(const PCMParameterSpecification& specification)
+{
+    specifications_[{rawValue(specification.type), specification.offset}] = specification;
+    auto entry = EditorParameterMetadata::fromSpecification(specification);
+    const auto key = entry.key;
+    const auto mapped = editor_.deviceMapEntries();
+    if (auto it = std::find_if(mapped.begin(), mapped.end(), [&](const auto& e) { return e.key == key; });
+        it != mapped.end()) {
+        const bool active = entry.isActive();
+        entry = *it;
+        if (!active) {
+            entry.flags |= EditorParameterMetadata::inactiveFlag;
+            entry.cameFromDevice = false;
+            entry.cameFromDeviceMap = true;
+        }
+    }
+    auto records = context_.parameterMetadata();
+    const auto existing = std::find_if(records.begin(), records.end(), [&](const auto& e) { return e.key == key; });
+    if (existing == records.end() || existing->sectionTitle() != entry.sectionTitle()) {
+        rebuild();
+        return;
+    }
+    if (*existing == entry)
+        return;
+    *existing = entry;
+    editor_.publishCatalog(std::move(records));
+}
+
+} // namespace ostrel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/SessionContext.h"
+#include "protocol/PCM91Message.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ostrel {
+
+// The parameter catalogue of the edited effect: the device map's (or the built-in) list with the
+// device's Parameter Specification answers applied, and the status line that says which one is
+// in use. The specifications belong to the live metadata context: they are forgotten with it.
+//
+// Phases: built from the map alone (no specification) -> confirmed (the device described at least
+// one slot) -> built from the map alone again when the context is forgotten.
+//
+// Called by the discovery (rebuild, the keys to read, the status once it ends), by the
+// Parameter Specification pass (each answer it accepts) and by whatever forgets the live
+// metadata; main thread only.
+class MetadataCatalog {
+public:
+    using Specifications = std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>;
+
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        // The device map's entries for the edited algorithm when the map describes it (a loaded
+        // factory preset, or an offline sound taken from a map with value texts); none otherwise.
+        virtual std::vector<EditorParameterMetadata> deviceMapEntries() const = 0;
+        // The status line of that map; none when it does not describe the edited algorithm.
+        virtual std::optional<std::string> deviceMapSummary() const = 0;
+        virtual std::optional<std::string> deviceMapDegradation() const = 0;
+        // The catalogue the cards show.
+        virtual void publishCatalog(std::vector<EditorParameterMetadata> entries) = 0;
+        virtual void publishStatus(const std::string& text) = 0;
+        // A discovery runs: it says what it reads itself.
+        virtual bool discoveryIsRunning() const = 0;
+    };
+
+    MetadataCatalog(SessionContext& context, Editor& editor);
+    MetadataCatalog(const MetadataCatalog&) = delete;
+    MetadataCatalog& operator=(const MetadataCatalog&) = delete;
+
+    // The catalogue of the edited algorithm, published again.
+    void rebuild();
+    // Every patchable and non-patchable key of the edited algorithm's catalogue, sorted.
+    std::vector<PCMParameterKey> allKeys() const;
+    // The status line says which catalogue is in use, unless a discovery runs.
+    void refreshStatus();
+    // The device described a slot: the catalogue takes it (the measured map keeps its names and
+    // range; the device only says whether the slot is live).
+    void apply(const PCMParameterSpecification& specification);
+    const Specifications& specifications() const { return specifications_; }
+    void forgetSpecifications() { specifications_.clear(); }
+    // A specification the device gave, as tests set it up: the catalogue is not rebuilt.
+    void putSpecification(const PCMParameterSpecification& specification)
+    {
+        specifications_[{rawValue(specification.type), specification.offset}] = specification;
+    }
+
+private:
+    std::vector<EditorParameterMetadata> entries() const;
+
+    SessionContext& context_;
+    Editor& editor_;
+    Specifications specifications_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,152 @@
+#include "editor/session/metadata/MetadataCatalog.h"
+
+#include "../FakeSessionContext.h"
+#include "FakeMetadataCatalogEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+EditorParameterMetadata mapped(uint8_t type, int offset, std::string row, std::string name)
+{
+    EditorParameterMetadata entry;
+    entry.key = {type, offset};
+    entry.rowName = std::move(row);
+    entry.parameterName = std::move(name);
+    entry.maximumValue = 99;
+    entry.cameFromDeviceMap = true;
+    return entry;
+}
+
+PCMParameterSpecification described(int offset, uint8_t flags = 0)
+{
+    PCMParameterSpecification s;
+    s.header = {PCMProductID::pcm91, 0, 0x16};
+    s.type = PCMParameterType::patchable;
+    s.offset = uint8_t(offset);
+    s.flags = flags;
+    s.rowName = "Reverb";
+    s.parameterName = "Device " + std::to_string(offset);
+    s.maximumValue = 50;
+    return s;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        context.sound = PCMEffect{};
+        context.sound->algorithmID = 1;
+        editor.shown = [this](std::vector<EditorParameterMetadata> entries) { context.metadata = std::move(entries); };
+    }
+    const EditorParameterMetadata* card(const PCMParameterKey& key) const
+    {
+        const auto it = std::find_if(context.metadata.begin(), context.metadata.end(),
+                                     [&](const auto& e) { return e.key == key; });
+        return it == context.metadata.end() ? nullptr : &*it;
+    }
+
+    FakeSessionContext context;
+    FakeMetadataCatalogEditor editor;
+    MetadataCatalog catalog{context, editor};
+};
+
+// The measured map keeps its names and ranges; the device only says that a slot is unused, and
+// forgetting what it said restores the map's catalogue. Only patchable and non-patchable keys are
+// read.
+TEST(MetadataCatalog, TheMapsEntriesKeepTheirNamesTheDeviceOnlyMarksUnusedSlots)
+{
+    Fixture f;
+    f.editor.map = {mapped(1, 1, "Reverb", "Decay"), mapped(1, 0, "Reverb", "Size"), mapped(2, 0, "Reverb", "Level"),
+                    mapped(0, 3, "Controls", "Joystick")};
+    f.catalog.rebuild();
+    ASSERT_EQ(f.context.metadata.size(), 4u);
+
+    f.catalog.apply(described(1, EditorParameterMetadata::inactiveFlag));
+    ASSERT_TRUE(f.card({1, 1}));
+    EXPECT_EQ(f.card({1, 1})->parameterName, "Decay");
+    EXPECT_FALSE(f.card({1, 1})->isActive());
+    const int publications = f.editor.publications;
+    f.catalog.apply(described(1, EditorParameterMetadata::inactiveFlag));
+    EXPECT_EQ(f.editor.publications, publications) << "nothing changed";
+    EXPECT_EQ(f.catalog.specifications().size(), 1u);
+    EXPECT_EQ(f.catalog.allKeys(), (std::vector<PCMParameterKey>{{1, 0}, {1, 1}, {2, 0}}));
+
+    f.catalog.forgetSpecifications();
+    f.catalog.rebuild();
+    EXPECT_TRUE(f.card({1, 1})->isActive());
+}
+
+// Without a map the device's answers join the built-in table, and the keys to read grow with them.
+TEST(MetadataCatalog, WithoutAMapTheDevicesAnswersJoinTheBuiltInTable)
+{
+    Fixture f;
+    f.catalog.rebuild();
+    EXPECT_FALSE(f.card({1, 120}));
+    f.catalog.apply(described(120));
+    ASSERT_TRUE(f.card({1, 120}));
+    EXPECT_EQ(f.card({1, 120})->parameterName, "Device 120");
+    EXPECT_TRUE(f.card({1, 120})->cameFromDevice);
+    const auto keys = f.catalog.allKeys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), PCMParameterKey{1, 120}), keys.end());
+
+    f.context.sound.reset();
+    f.catalog.rebuild();
+    EXPECT_TRUE(f.context.metadata.empty()) << "no effect, no catalogue";
+}
+
+// A specification that changes an entry of its section patches that entry in place; the same
+// entry again publishes nothing.
+TEST(MetadataCatalog, ASpecificationPatchesItsEntryInPlace)
+{
+    Fixture f;
+    auto entry = EditorParameterMetadata::fromSpecification(described(4));
+    f.context.metadata = {entry};
+    f.catalog.apply(described(4));
+    EXPECT_EQ(f.editor.publications, 0);
+    auto wider = described(4);
+    wider.maximumValue = 80;
+    f.catalog.apply(wider);
+    EXPECT_EQ(f.editor.publications, 1);
+    ASSERT_EQ(f.context.metadata.size(), 1u);
+    EXPECT_EQ(f.context.metadata[0].maximumValue, 80);
+}
+
+// The status line names the catalogue in use; a running discovery says what it reads itself.
+TEST(MetadataCatalog, TheStatusNamesTheCatalogueInUse)
+{
+    struct Case {
+        const char* name;
+        bool discovering;
+        std::optional<std::string> summary;
+        bool described;
+        std::optional<std::string> degradation;
+        std::optional<std::string> status;
+    };
+    for (const Case& c : {
+             Case{"a discovery runs", true, "Map", true, std::nullopt, std::nullopt},
+             Case{"the map describes the effect", false, "Map", true, "Degraded", "Map"},
+             Case{"the device described it", false, std::nullopt, true, "Degraded",
+                  "Using confirmed PCM parameter catalog"},
+             Case{"a degraded map", false, std::nullopt, false, "Degraded", "Degraded"},
+             Case{"nothing", false, std::nullopt, false, std::nullopt, "Using offline parameter catalog"},
+         }) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.discovering = c.discovering;
+        f.editor.summary = c.summary;
+        f.editor.degradation = c.degradation;
+        if (c.described)
+            f.catalog.apply(described(3));
+        f.catalog.refreshStatus();
+        EXPECT_EQ(f.editor.statuses, c.status ? std::vector<std::string>{*c.status} : std::vector<std::string>{});
+    }
+}
+
+} // namespace
+} // namespace ostrel
