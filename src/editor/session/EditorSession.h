@@ -152,7 +152,9 @@ private:
     EditHistory history_{context_, [this](bool isUndo) { restore_.applyStep(isUndo); }};
     HistoryRestore restore_{context_, restoreEditor_, history_};
     EditedSoundRecovery recovery_{*this, context_, restoreEditor_, history_, restore_};
-    UndoRedoAvailability undoRedo_{*this};
+    // Undo and Redo wait while a Creative action or a transition holds the device.
+    UndoRedoAvailability undoRedo_{*this, history_,
+                                   [this] { return creative_.holdsUndo() || hasPendingHardwareSynchronization(); }};
     EditorSessionLastSessionEditor lastSessionEditor_{*this};
     LastSessionFile lastSession_{context_, lastSessionEditor_, environment_.paths.lastSessionFile()};
     EditorSessionDocumentsEditor documentsEditor_{*this};
@@ -672,17 +674,10 @@ public:
         const bool addressesUs = header.deviceID == 127 || header.deviceID == deviceID();
         return knownScalar_.failureReplyArrived(header.product, addressesUs);
     }
-    void cancelDeferredCreativeActions(const std::string& reason, bool showsError);
-    void cancelStartupRandomParameters(const std::string& reason, bool setsStatus);
-    void cancelCreativeProductProbe(const std::string& reason);
-    void cancelDeferredCreativeStart(const std::string& reason);
-    bool continueProductProbeAcrossHandoff();
-    void resumeProductProbeAfterProof();
+    // The read `readToken` failed: the read ends, and a Creative start or Random Parameters that
+    // waited for it is not started (true then).
     bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
     void cancelPresetReadLane(std::optional<uint64_t> generation, bool force);
-    void resumeCreativeStartAfterLibraryLoad(std::optional<uint64_t> generation,
-                                             const std::optional<PCMLibraryPreset>& preset);
-    void resumeRandomParametersAfterStateRead(const PendingStartupRandomParametersAction& action);
     bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
     std::optional<PCMParameterValue> lockedControlsMixValue() const { return creative_.lockedControlsMix(); }
     static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)
@@ -704,14 +699,10 @@ public:
     }
     std::string lastMIDIDumpText() const { return registerBankCache_.lastMIDIDumpText(); }
 
-    // ---- Creative random and undo availability (EditorSessionCreative.cpp)
+    // ---- The selected route's proof (identity/ProductProof)
     std::optional<std::string> selectedRouteKey() const { return proof_.selectedRouteKey(); }
     bool isLivePCM91Proven() const { return proof_.isVOR91Proven(); }
     void recordOutgoingSysEx(const std::vector<uint8_t>& bytes) { proof_.recordOutgoing(bytes); }
-    EditorHistoryState currentHistoryState() const;
-    void updateUndoRedoState();
-    void retireCreativeTransactionForRead(const std::optional<UUID>& transactionID);
-    void handleFollowPCMTurnedOff();
 
     // ---- The session file and the saved record (files/LastSessionFile, files/SavedSessionRecord)
     const std::filesystem::path& lastSessionURL() const { return lastSession_.file(); }
@@ -816,7 +807,7 @@ public:
     }
 
     // Where the edited sound comes from and its names (EditorSessionIdentityNames.cpp), the Controls Mix
-    // lock (EditorSessionCreative.cpp), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
+    // lock (creative/CreativeActions), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const
     {
         return identity_.confirmedLoadedRegisterPreset();
@@ -826,7 +817,7 @@ public:
     std::string algorithmName() const;
     void setPresetName(const std::string& text);
     std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);
-    void setControlsMixRandomizationLocked(bool locked);
+    void setControlsMixRandomizationLocked(bool locked) { creative_.lockControlsMix(locked); }
     std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name);
     std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name);
     const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const;
@@ -887,14 +878,14 @@ public:
     std::vector<uint8_t> sysExExportDocument() const { return documents_.sysExExport(); }
     void importDumpFile(const PCMImportedDump& dump) { openings_.importDumpFile(dump); }
 
-    // Opening presets and PCM backups without MIDI (files/SoundOpenings), a random factory preset
-    // (EditorSessionFilesOpening.cpp)
+    // Opening presets and PCM backups without MIDI (files/SoundOpenings), a random factory preset other
+    // than the loaded one (creative/CreativeActions)
     void openOfflineBankPreset(const PCMLibraryPreset& preset, std::function<void()> completion = {})
     {
         openings_.openOfflineBankPreset(preset, completion);
     }
     void openPCMBackup(const PCM91Snapshot& backup) { openings_.openPCMBackup(backup); }
-    std::optional<PCMLibraryPreset> randomFactoryPresetExcludingLoaded();
+    std::optional<PCMLibraryPreset> randomFactoryPresetExcludingLoaded() { return creative_.randomOfflinePreset(); }
 
     // Device settings (files/DeviceSettings)
     void setMidiChannel(int channel) { settings_.setMidiChannel(channel); }
@@ -1186,7 +1177,7 @@ public:
         return randomFade_.start(start, target, label, changedCount, fadeDuration);
     }
 
-    // ---- Creative random and route identification (EditorSessionCreative*.cpp, EditorSessionRouteIdentity*.cpp)
+    // ---- Creative random (creative/) and route identification (identity/ProductProof)
     // The MD-BT01 moving between its direct Bluetooth link and its system ports, which keeps a proof
     // (identity/ProductProof)
     static bool isMDBT01Handoff(CreativeProductProofRouteClass from, CreativeProductProofRouteClass to,
@@ -1217,8 +1208,16 @@ public:
         return randomParameters_.randomize(intensity, fadeDuration, recordsHistory, appliesLocallyOnly);
     }
     // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
-    bool inputLaneAllowsImmediateRead() const;
-    std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {});
+    bool inputLaneAllowsImmediateRead() const
+    {
+        const auto& r = reading;
+        return !r.retiredStartupReadRequiresQuiescence && !inboundLaneIsBusy() &&
+               !r.quarantinesExpiredPresetReadIngress && mainQueue().now() >= r.ignoreUnsolicitedSingleEffectUntil;
+    }
+    std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {})
+    {
+        return creative_.wildFX(fadeDuration, std::move(completion));
+    }
     // The session's random source (tokens, Creative draws).
     std::mt19937_64& randomSource() { return *random_; }
     // Random FX and Wild FX (the Creative actions)
@@ -1234,12 +1233,12 @@ public:
         return creative_.start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), recordsHistory,
                                defersToStartupDecision);
     }
-    // The factory presets a Creative action may load, less `excluding`; P5-P8 only when asked.
-    std::vector<PCMLibraryPreset> factoryPresetCandidates(bool includingProtectedBanks,
-                                                          const std::optional<std::string>& excluding) const;
     // The startup-state question and Creative starts parked behind a loading preset (creative/CreativeStartup)
     CreativeStartup& creativeStartup() { return creativeStartup_; }
-    void resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice);
+    void resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice)
+    {
+        creativeStartup_.answer(choice);
+    }
     const std::optional<StartupCreativeRandomDecision>& pendingStartupCreativeRandomDecision() const
     {
         return creative.pendingStartupCreativeRandomDecision.get();

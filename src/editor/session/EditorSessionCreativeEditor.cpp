@@ -20,7 +20,7 @@ int EditorSessionCreativeEditor::deviceID() const
 
 void EditorSessionCreativeEditor::publishUndoRedoState()
 {
-    session_.updateUndoRedoState();
+    session_.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionCreativeEditor::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
@@ -62,7 +62,7 @@ bool EditorSessionCreativeEditor::startupReadRunning() const
 
 void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
 {
-    session_.cancelStartupRandomParameters(title + " superseded it", false);
+    session_.randomParameters().cancel(title + " superseded it", false);
     session_.retireStartupRead(title + " was requested", false, false);
 }
 
@@ -114,7 +114,7 @@ bool EditorSessionCreativeEditor::identifyBeforeStart(const EditorHistoryState& 
 
 EditorHistoryState EditorSessionCreativeEditor::currentState() const
 {
-    return session_.currentHistoryState();
+    return session_.historyRestore().currentState();
 }
 
 std::optional<PCMLibraryPreset>
@@ -168,10 +168,10 @@ void EditorSessionCreativeEditor::forgetUndoSteps(const std::string& reason)
 }
 
 std::vector<PCMLibraryPreset>
-EditorSessionCreativeEditor::presetCandidates(const std::optional<std::string>& excluding) const
+EditorSessionCreativeEditor::presetCandidates(bool includingProtectedBanks,
+                                              const std::optional<std::string>& excluding) const
 {
-    // P5-P8 only once the device proved it is a VOR 91: a PCM 90 has no such banks.
-    return session_.factoryPresetCandidates(session_.isLivePCM91Proven(), excluding);
+    return CreativeActions::presetCandidates(session_.factoryLibraryPresets(), includingProtectedBanks, excluding);
 }
 
 size_t EditorSessionCreativeEditor::randomIndex(size_t count)
@@ -199,6 +199,16 @@ void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
 int EditorSessionCreativeEditor::randomizeWildly()
 {
     return session_.randomParameters().randomize(ParameterRandomizationIntensity::wild, 0, false, true);
+}
+
+bool EditorSessionCreativeEditor::isOffline() const
+{
+    return session_.offlineMode();
+}
+
+void EditorSessionCreativeEditor::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
+{
+    session_.openOfflineBankPreset(preset, std::move(opened));
 }
 
 bool EditorSessionCreativeEditor::hasDestination() const
@@ -333,6 +343,11 @@ void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
         s.setIsReadingCurrentBuffer(false);
         r.retiredStartupReadRequiresQuiescence = true;
     }
+}
+
+void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> generation)
+{
+    session_.cancelPresetReadLane(generation, true);
 }
 
 void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool succeeded)> done)

@@ -45,12 +45,15 @@ public:
     bool isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged, bool destinationChanged) const override;
     void forgetUndoSteps(const std::string& reason) override;
 
-    std::vector<PCMLibraryPreset> presetCandidates(const std::optional<std::string>& excluding) const override;
+    std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
+                                                   const std::optional<std::string>& excluding) const override;
     size_t randomIndex(size_t count) override;
     void loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded) override;
     std::optional<PCMLibraryPreset> loadedPreset() const override;
     void keepControlsMix(const PCMEffect& sound) override;
     int randomizeWildly() override;
+    bool isOffline() const override;
+    void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) override;
 
     bool hasDestination() const override;
     bool sendFinalSound(const std::string& title, const PCMEffect& start, const PCMEffect& target, bool startIsExact,
@@ -76,6 +79,7 @@ public:
     UUID readNow() override;
     void readOnceQuiet(const UUID& actionID) override;
     void dropRead(const std::optional<UUID>& token) override;
+    void cancelPresetRead(std::optional<uint64_t> generation) override;
     void readParameterRanges(std::function<void(bool succeeded)> done) override;
     void endRangeRead() override;
     bool presetIsLoading() const override;

@@ -1,19 +1,16 @@
 #include "editor/session/EditorSession.h"
 
-// A Creative action or Random Parameters that waited for the start-up read, whose read failed.
+// A read that a Creative start or Random Parameters waited for, or the start-up read, failed: the
+// read ends here; what the waiting action does then is the Creative concern's.
 
 namespace ostrel {
 
 bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std::string& reason)
 {
     auto& r = reading;
-    const auto& creativeAction = creative_.startupAction();
-    const auto& randomAction = creative_.startupRandomParameters();
-    const bool creativeWaits = creativeAction && creativeAction->expectedReadToken == readToken;
-    const bool randomWaits = randomAction && randomAction->expectedReadToken == readToken;
     const bool startup = r.startupReadActiveToken == readToken;
     const auto generation = r.activePresetReadGeneration;
-    if (!creativeWaits && !randomWaits && !startup)
+    if (!creative_.waitsForStartupRead(readToken) && !startup)
         return false;
     reads_.setToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
@@ -23,24 +20,8 @@ bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std:
         r.startupReadActiveToken.reset();
         r.startupReadOperationID.reset();
     }
-    if (creativeWaits) {
-        const std::string title = creativeAction->decision.actionTitle;
-        creative_.withdrawStartupQuestion();
-        creative_.takeStartupAction();
-        setReadStatus(title + " was not started because its requested startup-state read failed.");
-        setErrorText(title + " could not capture the state required for Undo: " + reason);
-        updateUndoRedoState();
-        return true;
-    }
-    if (randomWaits) {
-        creative_.takeRandomParameters();
-        cancelPresetReadLane(generation, true);
-        setReadStatus("Random Parameters was not started because no current PCM state could be read.");
-        setErrorText("Random Parameters could not capture a starting Current Edit Buffer: " + reason);
-        updateUndoRedoState();
-        return true;
-    }
-    return false;
+    return creative_.startupReadFailed(readToken, reason) ||
+           randomParameters_.stateReadFailed(readToken, generation, reason);
 }
 
 } // namespace ostrel

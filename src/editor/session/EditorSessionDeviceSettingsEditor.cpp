@@ -10,8 +10,8 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 {
     auto& s = session_;
     s.transport->routeVerificationConfigurationDidChange(deviceID);
-    s.cancelCreativeProductProbe("the Device ID changed");
-    s.cancelDeferredCreativeStart("the Device ID changed");
+    s.creativeProductProbe().cancel("the Device ID changed");
+    s.creativeStartup().cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
     s.stopMetadataDiscovery();
     s.softRowAssignmentReads().reset(true);
@@ -23,7 +23,12 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()
 {
-    session_.handleFollowPCMTurnedOff();
+    auto& pending = session_.reading.pendingFollowPresetRead;
+    if (session_.followHardwareChanges() || !pending)
+        return;
+    pending->cancel();
+    pending.reset();
+    session_.randomParameters().followTurnedOff();
 }
 
 } // namespace ostrel

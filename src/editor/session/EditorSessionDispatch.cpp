@@ -27,7 +27,7 @@ void EditorSession::takeProductProofAtArrival(const ReceivedSysExCorrelation& c)
     if (!wasProven && isLivePCM91Proven())
         log(fmt::format("Confirmed PCM91 route identity from received 0x{:02X} (Device ID {})", header.messageID,
                         header.deviceID));
-    resumeProductProbeAfterProof();
+    creativeProbe_.proofArrived();
 }
 
 void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCount,

@@ -10,7 +10,7 @@ namespace ostrel {
 void EditorSession::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                const std::string& coalescingKey, HistoryScope scope)
 {
-    EditorHistoryState afterState = currentHistoryState();
+    EditorHistoryState afterState = restore_.currentState();
     afterState.effect = after;
     afterState.activeComparisonSnapshotSlot.reset();
     EditorHistoryState beforeState = afterState;
@@ -23,7 +23,7 @@ void EditorSession::pushHistoryEntry(const EditorHistoryState& before, const Edi
                                      HistoryScope scope, const std::string& label, const std::string& key)
 {
     if (history_.record(before, after, scope, label, key))
-        updateUndoRedoState();
+        undoRedo_.refresh();
 }
 
 std::vector<EditHistoryStep> EditorSession::editHistorySteps() const
@@ -120,12 +120,12 @@ void EditorSession::resetEditHistory(bool supersedingPresetOperations)
         supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
-        retireCreativeTransactionForRead(std::nullopt);
+        creative_.retireTransactionForRead(std::nullopt);
     history_.forgetSteps();
     history_.dropQueuedSteps();
     identity_.setExactUnlocatedRestoreAvailable(false);
     setUndoUnavailableReason(std::nullopt);
-    updateUndoRedoState();
+    undoRedo_.refresh();
 }
 
 } // namespace ostrel

@@ -24,8 +24,8 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
         log("Ignored app Program Change echo; the originating action owns its follow-up");
         return;
     }
-    cancelCreativeProductProbe("the PCM selected another program");
-    cancelDeferredCreativeStart("the PCM selected another program");
+    creativeProbe_.cancel("the PCM selected another program");
+    creativeStartup_.cancelParkedStart("the PCM selected another program");
     displayTexts_.setValuesAreTheDevicesOwn(false);
 
     // The device reports one change as SysEx 0x15 and again as channel MIDI: the SysEx knows the bank.
@@ -68,8 +68,8 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
     const bool recoveryWasPending = r.pendingExternalProgramSelectionRecovery.has_value();
     r.activeExternalProgramSelectionRecoveryToken.reset();
     retireStartupRead("the PCM selected another preset from its front panel", true, false);
-    cancelCreativeProductProbe("the PCM selected another program");
-    cancelDeferredCreativeStart("the PCM selected another program");
+    creativeProbe_.cancel("the PCM selected another program");
+    creativeStartup_.cancelParkedStart("the PCM selected another program");
     const bool scalarWasSending = cancelKnownScalarTransition();
 
     bool strict = true;
@@ -112,7 +112,7 @@ void EditorSession::handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t p
         r.pendingExternalProgramSelectionRecovery = record;
         if (snapshotWasSending || scalarWasSending || recoveryWasPending)
             armExternalSelectionScalarWatchdog(record.token);
-        updateUndoRedoState();
+        undoRedo_.refresh();
         setReadStatus("PCM selected " + label +
                       (snapshotWasSending || scalarWasSending
                            ? " while an older scalar was still sending · this latest selection will be reasserted "
@@ -237,7 +237,7 @@ void EditorSession::reselectExternalProgramAfterSupersededSend()
     identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
     if (!selection.preset)
         r.pendingAmbiguousProgramSelection = PendingAmbiguousProgramSelection{selection.wireBank, selection.program};
-    updateUndoRedoState();
+    undoRedo_.refresh();
     setReadStatus("Re-selecting external " + selection.description +
                   " after the superseded editor Program Change finished…");
     sendProgramSelection(selection.wireBank, selection.program, selection.channel,
@@ -254,7 +254,7 @@ void EditorSession::finishExternalSelectionReassertion(const MIDISendResult& res
     if (r.activeExternalProgramSelectionRecoveryToken != selection.token)
         return;
     r.activeExternalProgramSelectionRecoveryToken.reset();
-    updateUndoRedoState();
+    undoRedo_.refresh();
     if (result.failed()) {
         identity_.setDevicePreset(std::nullopt);
         identity_.setConfirmedRegisterSnapshotPreset(std::nullopt);
@@ -306,7 +306,7 @@ void EditorSession::finishAppProgramSelectionSend(const UUID& token, uint8_t ban
     } else {
         log("Suppressed completion of a Program Change superseded by the PCM front panel");
     }
-    updateUndoRedoState();
+    undoRedo_.refresh();
     reselectExternalProgramAfterSupersededSend();
 }
 

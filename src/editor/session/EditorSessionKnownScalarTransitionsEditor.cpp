@@ -66,7 +66,7 @@ void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCM
 
 void EditorSessionKnownScalarTransitionsEditor::publishUndoRedoState()
 {
-    session_.updateUndoRedoState();
+    session_.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionKnownScalarTransitionsEditor::discoveryIsBusy() const

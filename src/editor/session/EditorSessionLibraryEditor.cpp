@@ -203,9 +203,9 @@ void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset,
 
 void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
-    session_.cancelDeferredCreativeActions("the user chose another Library preset", false);
-    session_.cancelStartupRandomParameters("the user chose another Library preset", false);
-    session_.updateUndoRedoState();
+    session_.creativeStartup().cancelQuestion("the user chose another Library preset", false);
+    session_.randomParameters().cancel("the user chose another Library preset", false);
+    session_.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
@@ -256,7 +256,7 @@ bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& 
 {
     if (!session_.creativeActions().startupRandomParameters())
         return false;
-    session_.cancelStartupRandomParameters(reason, false);
+    session_.randomParameters().cancel(reason, false);
     return true;
 }
 

@@ -96,7 +96,7 @@ void EditorSessionNativePresetRecallEditor::refreshDirtyState()
 
 void EditorSessionNativePresetRecallEditor::publishUndoRedoState()
 {
-    session_.updateUndoRedoState();
+    session_.undoRedoAvailability().refresh();
 }
 
 void EditorSessionNativePresetRecallEditor::refreshParameterMetadata()

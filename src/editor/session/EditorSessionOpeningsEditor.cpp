@@ -8,9 +8,9 @@ namespace ostrel {
 void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 {
     auto& s = session_;
-    s.cancelDeferredCreativeActions(sound.cancelReason, true);
-    s.cancelStartupRandomParameters(sound.cancelReason, true);
-    s.updateUndoRedoState();
+    s.creativeStartup().cancelQuestion(sound.cancelReason, true);
+    s.randomParameters().cancel(sound.cancelReason, true);
+    s.undoRedoAvailability().refresh();
     s.retireStartupRead(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
@@ -21,7 +21,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     }
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
-        before = s.currentHistoryState();
+        before = s.historyRestore().currentState();
         s.supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
         s.editHistory().forgetLoad();
@@ -59,7 +59,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.refreshDirtyState();
     s.refreshSnapshotStatus();
     if (before)
-        s.pushHistoryEntry(*before, s.currentHistoryState(), HistoryScope::fullContext, *sound.undoLabel,
+        s.pushHistoryEntry(*before, s.historyRestore().currentState(), HistoryScope::fullContext, *sound.undoLabel,
                            "preset-load:" + s.makeToken().uuidString());
 }
 

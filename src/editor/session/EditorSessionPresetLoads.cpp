@@ -128,7 +128,7 @@ std::optional<EditorHistoryState> EditorSession::exactRestoreStateForCreative(bo
     if (isCreativeLoad || !effect())
         return std::nullopt;
     // Only a state the device can be put back into exactly is worth an undo step.
-    auto state = currentHistoryState();
+    auto state = restore_.currentState();
     if (canRestoreExactly(state))
         return state;
     return std::nullopt;

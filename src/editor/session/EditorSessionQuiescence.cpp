@@ -347,9 +347,9 @@ void EditorSession::presetReadQuiescenceExpired(const UUID& token)
             return;
         }
         break;
-    case Owner::startupCreativeRead: cancelDeferredCreativeActions(reason, true); return;
+    case Owner::startupCreativeRead: creativeStartup_.cancelQuestion(reason, true); return;
     case Owner::startupRandomParametersRead:
-        cancelStartupRandomParameters("its Read PCM lane never became quiet", false);
+        randomParameters_.cancel("its Read PCM lane never became quiet", false);
         setReadStatus("Random Parameters was not started because its Read PCM lane never became quiet.");
         setErrorText("Random Parameters could not read a known starting state: " + reason);
         log("Expired Random Parameters startup-read quiescence");
@@ -360,7 +360,7 @@ void EditorSession::presetReadQuiescenceExpired(const UUID& token)
             r.startupReadActiveToken.reset();
         }
         if (creative_.startupRandomParameters()) {
-            cancelStartupRandomParameters("startup Read PCM could not obtain a quiet MIDI lane", false);
+            randomParameters_.cancel("startup Read PCM could not obtain a quiet MIDI lane", false);
             setReadStatus("Random Parameters was not started because startup Read PCM could not obtain a quiet MIDI "
                           "lane.");
             setErrorText("Random Parameters is still waiting for a known PCM state; the earlier MIDI message never "

@@ -33,7 +33,7 @@ void EditorSessionRandomParameterFadeEditor::refreshDisplays(const std::vector<P
 
 void EditorSessionRandomParameterFadeEditor::publishUndoRedoState()
 {
-    session_.updateUndoRedoState();
+    session_.undoRedoAvailability().refresh();
 }
 
 } // namespace ostrel

@@ -41,13 +41,13 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
 {
     auto& r = reading;
     if (!options.preservesStartupActions) {
-        cancelDeferredCreativeActions("another preset or read operation superseded it", true);
-        cancelStartupRandomParameters("another preset or read operation superseded it", true);
-        updateUndoRedoState();
+        creativeStartup_.cancelQuestion("another preset or read operation superseded it", true);
+        randomParameters_.cancel("another preset or read operation superseded it", true);
+        undoRedo_.refresh();
     }
     if (options.cancelsCreativeWork) {
-        cancelCreativeProductProbe("another preset/read operation superseded it");
-        cancelDeferredCreativeStart("another preset or read operation superseded it");
+        creativeProbe_.cancel("another preset/read operation superseded it");
+        creativeStartup_.cancelParkedStart("another preset or read operation superseded it");
     }
     if (reads_.token() || r.activePresetReadGeneration || isReadingCurrentBuffer() ||
         r.pendingPresetReadQuiescence) {
@@ -62,10 +62,10 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     r.pendingPresetReadQuiescence.reset();
     r.pendingAmbiguousProgramSelection.reset();
     if (options.cancelsCreativeWork)
-        retireCreativeTransactionForRead(std::nullopt);
+        creative_.retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
         disarmPresetIdentityAfterFailedRead();
-    updateUndoRedoState();
+    undoRedo_.refresh();
 }
 
 } // namespace ostrel

@@ -20,9 +20,9 @@ void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
         return;
     if (!canStartOperation("loading a preset in PCM"))
         return;
-    cancelDeferredCreativeActions("the user chose another Library preset", true);
-    cancelStartupRandomParameters("the user chose another Library preset", true);
-    updateUndoRedoState();
+    creativeStartup_.cancelQuestion("the user chose another Library preset", true);
+    randomParameters_.cancel("the user chose another Library preset", true);
+    undoRedo_.refresh();
     const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     retireStartupRead("the user chose " + slot + " " + preset.name + " from Library", true, false);
     if (!transport->selectedDestinationID()) {

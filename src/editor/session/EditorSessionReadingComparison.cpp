@@ -55,7 +55,7 @@ void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>&
     if (expected != readToken)
         return;
     const auto action = creative_.takeStartupAction();
-    updateUndoRedoState();
+    undoRedo_.refresh();
     if (!action)
         return;
     creative_.start(action->kind, action->fadeDuration, action->onLoaded, true, false);

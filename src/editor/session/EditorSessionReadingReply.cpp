@@ -220,7 +220,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     refreshSnapshotStatus();
 
     if (f.presetLoadHistory && !creative_.transaction() && !f.unchangedManualRead)
-        pushHistoryEntry(f.presetLoadHistory->state, currentHistoryState(), HistoryScope::fullContext,
+        pushHistoryEntry(f.presetLoadHistory->state, restore_.currentState(), HistoryScope::fullContext,
                          f.presetLoadHistory->label, "preset-load:" + makeToken().uuidString());
 
     startReplyFollowUps(f);
@@ -363,7 +363,7 @@ void EditorSession::startReplyFollowUps(CurrentEditBufferReplyFacts& f)
                 });
         }
     }
-    resumeCreativeStartAfterLibraryLoad(f.readGeneration, f.location);
+    creativeStartup_.libraryLoadFinished(f.readGeneration, f.location);
     if (const auto& action = f.startupCreativeAction) {
         setReadStatus("Current PCM state captured · starting " + action->decision.actionTitle +
                       " with its first Undo available…");
@@ -372,7 +372,7 @@ void EditorSession::startReplyFollowUps(CurrentEditBufferReplyFacts& f)
         });
     }
     if (f.startupRandomParametersAction)
-        resumeRandomParametersAfterStateRead(*f.startupRandomParametersAction);
+        randomParameters_.stateArrived(*f.startupRandomParametersAction);
     if (f.registerCopy) {
         const PCMEffect effect = f.raw;
         const PendingRegisterCopy copy = *f.registerCopy;

@@ -40,7 +40,15 @@ bool EditorSessionRestoreEditor::hearsDevice() const
 
 EditorHistoryState EditorSessionRestoreEditor::currentState() const
 {
-    return session_.currentHistoryState();
+    const auto& s = session_;
+    EditorHistoryState state;
+    state.effect = s.effect();
+    s.soundIdentity().record(state);
+    state.sourceProduct = s.sourceProduct();
+    state.activeComparisonSnapshotSlot = s.activeComparisonSnapshotSlot();
+    if (const auto slot = s.activeComparisonSnapshotSlot())
+        state.activeComparisonSnapshotID = s.comparisonSnapshots().snapshotID(*slot);
+    return state;
 }
 
 void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state, HistoryScope scope)
@@ -99,7 +107,7 @@ void EditorSessionRestoreEditor::forgetDisplayValues()
 
 void EditorSessionRestoreEditor::publishUndoRedoState()
 {
-    session_.updateUndoRedoState();
+    session_.undoRedoAvailability().refresh();
 }
 
 void EditorSessionRestoreEditor::setSoundAwaitsSend(bool awaits)

@@ -20,7 +20,7 @@ void EditorSession::revertToLoadedPreset()
     if (!identity.loadedEffectBaseline || !canRevertToLoadedPreset())
         return;
     const std::string label = "Revert to Loaded Preset";
-    const EditorHistoryState before = currentHistoryState();
+    const EditorHistoryState before = restore_.currentState();
     EditorHistoryState after = before;
     after.effect = identity.loadedEffectBaseline;
     after.activeComparisonSnapshotSlot.reset();

@@ -7,7 +7,7 @@ namespace ostrel {
 
 EditorHistoryState EditorSessionSavedRecordEditor::currentState() const
 {
-    return session_.currentHistoryState();
+    return session_.historyRestore().currentState();
 }
 
 std::optional<EditorHistoryState> EditorSessionSavedRecordEditor::stateBeforeCreativeAction() const

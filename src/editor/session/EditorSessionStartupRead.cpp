@@ -24,9 +24,9 @@ void EditorSession::handleRouteReadinessChange()
         retireStartupRead(bound ? "the MIDI route is not verified" : "the MIDI route is no longer bound", false, false);
         const std::string reason = bound ? "the MIDI route is not yet verified"
                                          : "the MIDI route became unavailable while the current state was being read";
-        cancelDeferredCreativeActions(reason, true);
-        cancelStartupRandomParameters(reason, true);
-        updateUndoRedoState();
+        creativeStartup_.cancelQuestion(reason, true);
+        randomParameters_.cancel(reason, true);
+        undoRedo_.refresh();
         r.automaticReadStartedForConnection = false;
         if (bound)
             transport->beginRouteRoundTripVerification(uint8_t(std::clamp(deviceID(), 0, 255)));
@@ -57,11 +57,11 @@ void EditorSession::handleRouteChange()
     if (const auto& probe = creative_.probe()) {
         const auto route = selectedRouteKey();
         const bool stays = route && *route == probe->route && probe->deviceID == deviceID();
-        if (!stays && !continueProductProbeAcrossHandoff())
-            cancelCreativeProductProbe("the MIDI route changed");
+        if (!stays && !creativeProbe_.continueAcrossHandoff())
+            creativeProbe_.cancel("the MIDI route changed");
     }
     if (creative_.deferredStart() && !selectedRouteKey())
-        cancelDeferredCreativeStart("the MIDI route disconnected");
+        creativeStartup_.cancelParkedStart("the MIDI route disconnected");
     if (const auto& context = m.liveParameterMetadataContext) {
         if (context->sourceID != transport->selectedSourceID() ||
             context->destinationID != transport->selectedDestinationID()) {
@@ -150,9 +150,9 @@ void EditorSession::runAutomaticRead(const UUID& operationID)
             log("The editor holds offline changes the PCM has not received: reading the PCM to compare");
         } else {
             r.startupReadOperationID.reset();
-            cancelDeferredCreativeActions("the editor holds an offline sound", true);
-            cancelStartupRandomParameters("the editor holds an offline sound", true);
-            updateUndoRedoState();
+            creativeStartup_.cancelQuestion("the editor holds an offline sound", true);
+            randomParameters_.cancel("the editor holds an offline sound", true);
+            undoRedo_.refresh();
             log("Skipped the automatic Read PCM: the editor holds an offline sound the PCM has not received");
             return;
         }

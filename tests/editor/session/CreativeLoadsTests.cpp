@@ -9,7 +9,7 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(0, 12), effectNamed("Start"));
-    const EditorHistoryState before = s.currentHistoryState();
+    const EditorHistoryState before = s.historyRestore().currentState();
     s.setActiveComparisonSnapshotSlot(2);
     const auto target = factorySlot(2, 5);
     const PCMEffect targetEffect = effectNamed("Target", 3);
@@ -80,7 +80,7 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         CreativeHarness h;
         auto& s = h.s();
         h.hold(factorySlot(0, 12), effectNamed("Start"));
-        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.currentHistoryState(), true);
+        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.historyRestore().currentState(), true);
         PendingCreativeProductProbe probe;
         probe.id = s.makeToken();
         probe.action = "Wild FX";

@@ -50,8 +50,8 @@ TEST(CreativeProbe, AVOR91AnswerStartsTheWaitingActionAgain)
     auto& s = h.s();
     h.hold(factorySlot(6, 7), effectNamed("Start"));
     seedHistoryStep(s, "Parameter");
-    s.updateUndoRedoState();
-    ASSERT_TRUE(s.snapshots.canUndo.get());
+    s.undoRedoAvailability().refresh();
+    ASSERT_TRUE(s.undoRedoAvailability().offersUndo());
 
     EXPECT_FALSE(s.startRandomFX(0));
     EXPECT_EQ(s.readStatus(), "Identifying VOR 91 before starting Random FX…");

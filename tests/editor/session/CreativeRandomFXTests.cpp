@@ -35,7 +35,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
 {
     RandomFXStage stage;
     auto& s = stage.s;
-    const EditorHistoryState before = s.currentHistoryState();
+    const EditorHistoryState before = s.historyRestore().currentState();
     bool loaded = false;
     Seconds loadedAt = 0;
 
@@ -81,7 +81,7 @@ TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
     auto& s = stage.s;
     stage.picked = withControlsMix(stage.picked, 90);
     stage.h.device.programs[{1, 3}] = stage.picked;
-    s.creative.controlsMixRandomizationLocked = true;
+    s.creativeActions().setControlsMixLocked(true);
 
     std::string statusWhenLoaded;
     s.startRandomFX(0, [&] { statusWhenLoaded = s.readStatus().value_or(""); });
@@ -99,7 +99,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
     {
         SCOPED_TRACE("a transaction is pending");
         RandomFXStage stage;
-        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.currentHistoryState(), true);
+        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.historyRestore().currentState(), true);
         EXPECT_FALSE(stage.s.startWildFX(0));
         EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
         EXPECT_TRUE(stage.h.programChanges().empty());
@@ -148,7 +148,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     };
     for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                          Case{false, "7:1", 250}}) {
-        const auto candidates = s.factoryPresetCandidates(c.protectedBanks, c.excluded);
+        const auto candidates = CreativeActions::presetCandidates(s.factoryLibraryPresets(), c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);
         EXPECT_EQ(candidates.front().id(), "0:0");
         EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end(), libraryOrderPrecedes));
@@ -157,7 +157,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
             EXPECT_NE(std::optional(preset.id()), c.excluded);
         }
     }
-    const auto list = s.factoryPresetCandidates(true, std::nullopt);
+    const auto list = CreativeActions::presetCandidates(s.factoryLibraryPresets(), true, std::nullopt);
     EXPECT_EQ(CreativeActions::matchingPreset(3, 17, list)->id(), "3:17");
     EXPECT_FALSE(CreativeActions::matchingPreset(9, 0, list));
 
@@ -189,7 +189,7 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
             h.publishRanges({mapRange(1, 1, 100), mapRange(1, 2, 100), mapRange(2, 4, 50, "Delay", "Time")});
         int loaded = 0;
         std::string statusWhenLoaded;
-        const UUID id = beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.currentHistoryState(), true);
+        const UUID id = beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.historyRestore().currentState(), true);
         s.creativeActions().presetLoaded(
             id, false,
             [&] {

@@ -76,7 +76,7 @@ TEST(CreativeRandomParameters, TheLockedControlsMixKeepsItsExactValue)
         start.type1Parameters[0] = PCMParameterValue::fromTempo(1, 2);
         h.hold(factorySlot(0, 1), start);
         h.publishRanges({mapRange(type1, 0, 100, "Controls", "Mix"), mapRange(type1, 1, 100)});
-        s.creative.controlsMixRandomizationLocked = true;
+        s.creativeActions().setControlsMixLocked(true);
         EXPECT_EQ(s.randomizeParameters(intensity, 0), 1);
         EXPECT_EQ(s.effect()->type1Parameters[0], start.type1Parameters[0]);
 
@@ -243,8 +243,7 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
         s.reading.pendingFollowPresetRead = h.queue.asyncAfter(0.45, [] {});
         if (!routed)
             s.transport->selectDestination(std::nullopt);
-        s.edit.followHardwareChanges = false;
-        s.handleFollowPCMTurnedOff();
+        s.setFollowHardwareChanges(false);
         EXPECT_FALSE(s.reading.pendingFollowPresetRead);
         if (routed) {
             ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);

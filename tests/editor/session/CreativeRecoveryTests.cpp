@@ -17,7 +17,7 @@ struct FailingAction {
     FailingAction(bool recordsHistory, CreativeRandomPhase phase, bool exactStart = true)
     {
         h.hold(factorySlot(0, 12), start);
-        before = s.currentHistoryState();
+        before = s.historyRestore().currentState();
         if (!exactStart) {
             before.loadedLibraryPreset.reset();
             before.currentDevicePreset.reset();
@@ -150,7 +150,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     slots[3]->id = s.makeToken();
     s.comparisonSnapshots().restore("Set", slots);
     s.setActiveComparisonSnapshotSlot(3);
-    const EditorHistoryState before = s.currentHistoryState();
+    const EditorHistoryState before = s.historyRestore().currentState();
     s.creativeActions().beginFinalState(beginCreativeTransaction(s, CreativeRandomKind::wildFX, before, true));
     // The action moved on: another preset and sound, no snapshot.
     s.setEffect(effectNamed("Picked", 2));
@@ -161,7 +161,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     const size_t sent = h.wire->sentSysEx().size();
 
     s.creativeActions().cancelFinalStateForExternalProgramChange();
-    EXPECT_EQ(s.currentHistoryState(), before);
+    EXPECT_EQ(s.historyRestore().currentState(), before);
     EXPECT_EQ(s.identity.confirmedRegisterSnapshotPreset, r0);
     EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";
     EXPECT_TRUE(h.programChanges().empty());

@@ -49,10 +49,10 @@ TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
     EXPECT_TRUE(stage.h.bufferRequests().empty()) << "nothing is read until the user answers";
 
     // An answer to a question that is no longer asked does nothing.
-    s.creative.pendingStartupCreativeRandomDecision = StartupCreativeRandomDecision{s.makeToken(), "Random FX"};
+    s.creativeActions().startupQuestion() = StartupCreativeRandomDecision{s.makeToken(), "Random FX"};
     s.resolveStartupCreativeRandomDecision(Choice::cancel);
     EXPECT_TRUE(s.creativeActions().startupAction());
-    s.creative.pendingStartupCreativeRandomDecision = decision;
+    s.creativeActions().startupQuestion() = decision;
 
     // Another Creative action still runs: cancelling this one leaves the session busy.
     s.creativeActions().deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});

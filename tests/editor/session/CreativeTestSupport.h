@@ -26,7 +26,7 @@ inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, 
                                      bool recordsHistory)
 {
     const UUID id = s.creativeActions().beginTransaction(kind, before, recordsHistory, s.deviceID());
-    s.updateUndoRedoState();
+    s.undoRedoAvailability().refresh();
     return id;
 }
 

@@ -11,7 +11,7 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     h.hold(factorySlot(2, 5), effectNamed("Start"));
     s.soundIdentity().setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
     s.setActiveComparisonSnapshotSlot(3); // slot 3 holds nothing
-    auto state = s.currentHistoryState();
+    auto state = s.historyRestore().currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));
     EXPECT_EQ(state.loadedLibraryPreset, factorySlot(2, 5));
     EXPECT_EQ(state.confirmedRegisterPresetID, "10:0");
@@ -23,8 +23,8 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     slots[3]->id = s.makeToken();
     s.comparisonSnapshots().restore("Set", slots);
     s.setActiveComparisonSnapshotSlot(3);
-    EXPECT_EQ(s.currentHistoryState().activeComparisonSnapshotID, slots[3]->id);
-    EXPECT_NE(s.currentHistoryState(), state);
+    EXPECT_EQ(s.historyRestore().currentState().activeComparisonSnapshotID, slots[3]->id);
+    EXPECT_NE(s.historyRestore().currentState(), state);
 }
 
 TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
@@ -32,11 +32,11 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
     CreativeHarness h;
     auto& s = h.s();
     seedHistoryStep(s, "Parameter");
-    s.updateUndoRedoState();
-    EXPECT_TRUE(s.snapshots.canUndo.get());
-    EXPECT_FALSE(s.snapshots.canRedo.get());
-    EXPECT_EQ(s.snapshots.undoActionName.get(), "Parameter");
-    EXPECT_EQ(s.snapshots.redoActionName.get(), "");
+    s.undoRedoAvailability().refresh();
+    EXPECT_TRUE(s.undoRedoAvailability().offersUndo());
+    EXPECT_FALSE(s.undoRedoAvailability().offersRedo());
+    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Parameter");
+    EXPECT_EQ(s.undoRedoAvailability().redoName(), "");
     seedHistoryStep(s, "Random FX", true);
 
     const std::vector<std::function<void(EditorSession&)>> blockers = {
@@ -45,7 +45,7 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
                 PendingStartupRandomParametersAction{e.makeToken(), ParameterRandomizationIntensity::wild, 0, {}});
         },
         [](EditorSession& e) {
-            beginCreativeTransaction(e, CreativeRandomKind::wildFX, e.currentHistoryState(), true);
+            beginCreativeTransaction(e, CreativeRandomKind::wildFX, e.historyRestore().currentState(), true);
         },
         [](EditorSession& e) {
             e.creativeActions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
@@ -54,23 +54,23 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
     };
     for (const auto& block : blockers) {
         block(s);
-        s.updateUndoRedoState();
-        EXPECT_FALSE(s.snapshots.canUndo.get());
-        EXPECT_FALSE(s.snapshots.canRedo.get());
-        EXPECT_EQ(s.snapshots.undoActionName.get(), "");
+        s.undoRedoAvailability().refresh();
+        EXPECT_FALSE(s.undoRedoAvailability().offersUndo());
+        EXPECT_FALSE(s.undoRedoAvailability().offersRedo());
+        EXPECT_EQ(s.undoRedoAvailability().undoName(), "");
         s.creativeActions().takeRandomParameters();
         s.creativeActions().endTransaction();
         s.creativeActions().takeDeferredStart();
         s.knownScalarTransitions().abandon();
-        s.updateUndoRedoState();
-        EXPECT_EQ(s.snapshots.undoActionName.get(), "Parameter");
-        EXPECT_EQ(s.snapshots.redoActionName.get(), "Random FX");
+        s.undoRedoAvailability().refresh();
+        EXPECT_EQ(s.undoRedoAvailability().undoName(), "Parameter");
+        EXPECT_EQ(s.undoRedoAvailability().redoName(), "Random FX");
     }
 
     // Unchanged inputs announce nothing.
     int announcements = 0;
     const auto watch = s.objectWillChange().connect([&] { ++announcements; });
-    s.updateUndoRedoState();
+    s.undoRedoAvailability().refresh();
     EXPECT_EQ(announcements, 0);
 }
 

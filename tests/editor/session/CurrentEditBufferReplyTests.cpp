@@ -46,7 +46,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     CreativeLoad load{s.makeToken()};
     auto& creative = s.creativeActions();
     const UUID id =
-        creative.beginTransaction(CreativeRandomKind::randomFX, s.currentHistoryState(), false, expectedDeviceID);
+        creative.beginTransaction(CreativeRandomKind::randomFX, s.historyRestore().currentState(), false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
     s.library.isLoadingLibraryPreset = true;
@@ -128,7 +128,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     h.device.currentEditBuffer = sound;
     s.setEffect(sound);
     s.soundIdentity().setLoadedEffectBaseline(baseline);
-    s.pushHistoryEntry(EditorHistoryState{}, s.currentHistoryState(), HistoryScope::effectOnly, "Edit", "edit");
+    s.pushHistoryEntry(EditorHistoryState{}, s.historyRestore().currentState(), HistoryScope::effectOnly, "Edit", "edit");
     s.readPCM();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
@@ -263,7 +263,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     // nothing is written live.
     ReadingHarness h(false, factoryMap());
     auto& s = h.s();
-    s.creative.controlsMixRandomizationLocked = true;
+    s.creativeActions().setControlsMixLocked(true);
     s.setEffect(edited(effectNamed("Before"), 0, 42));
     ASSERT_EQ(factoryMap()->preset(1, 1)->algorithmID, 6);
     h.device.currentEditBuffer = edited(effectNamed("Loaded", 6), 0, 7);
@@ -280,7 +280,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     // A Creative load keeps the value too, but the sound then differs from the preset's.
     ReadingHarness c;
     auto& cs = c.s();
-    cs.creative.controlsMixRandomizationLocked = true;
+    cs.creativeActions().setControlsMixLocked(true);
     cs.setEffect(edited(effectNamed("Before"), 0, 42));
     const auto load = pendCreativeLoad(cs, 9);
     cs.processCurrentEditBufferReply(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);

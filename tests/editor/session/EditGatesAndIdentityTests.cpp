@@ -31,7 +31,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
          "Native Preset synchronization is in progress · wait before "},
         {[](EditorSession& s) {
              // An Undo back to another program: the device is still being sent there.
-             EditorHistoryState onP0 = s.currentHistoryState();
+             EditorHistoryState onP0 = s.historyRestore().currentState();
              onP0.effect = effectNamed("Hall");
              onP0.loadedLibraryPreset = PCMLibraryPreset{0, 11, "Hall", ""};
              s.historyRestore().apply(onP0, HistoryScope::fullContext, "Undo Load");
@@ -48,7 +48,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
          "Wait for the selected Library preset before editing parameters for the pending Creative action.", ""},
         {[](EditorSession& s) { s.creativeActions().startProbe(PendingCreativeProductProbe{}); }, creative, ""},
         {[](EditorSession& s) {
-             s.creativeActions().beginTransaction(CreativeRandomKind::randomFX, s.currentHistoryState(), true,
+             s.creativeActions().beginTransaction(CreativeRandomKind::randomFX, s.historyRestore().currentState(), true,
                                                   s.deviceID());
          },
          creative, ""},
@@ -148,7 +148,7 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
     session->setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
     EXPECT_FALSE(session->identity.confirmedRegisterSnapshotPreset);
     session->setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
-    EXPECT_EQ(session->currentHistoryState().confirmedRegisterPresetID, "10:0");
+    EXPECT_EQ(session->historyRestore().currentState().confirmedRegisterPresetID, "10:0");
 }
 
 TEST(PresetIdentity, LocationsAndComparableSounds)

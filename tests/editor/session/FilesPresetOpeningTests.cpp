@@ -215,7 +215,7 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
     PCMEffect current = effectNamed("Current");
     current.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(77);
     s->setEffect(current);
-    s->creative.controlsMixRandomizationLocked = true;
+    s->creativeActions().setControlsMixLocked(true);
     PCMEffect stored = effectNamed("Stored");
     stored.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
     s->library.offlineRegisterBanks = EditorSession::makeOfflineRegisterBanks({});

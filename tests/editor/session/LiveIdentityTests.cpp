@@ -82,7 +82,7 @@ TEST(PresetIdentity, TheControlsMixLockSaysSoOnlyWhenItChanges)
     s.setControlsMixRandomizationLocked(false);
     EXPECT_FALSE(s.readStatus());
     s.setControlsMixRandomizationLocked(true);
-    EXPECT_TRUE(s.creative.controlsMixRandomizationLocked);
+    EXPECT_TRUE(s.creativeActions().isControlsMixLocked());
     EXPECT_EQ(s.readStatus(), "Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
     EXPECT_TRUE(logContains(s, "Locked Controls Mix across saved and randomized recalls"));
     s.setReadStatus(std::nullopt);

@@ -16,6 +16,20 @@ bool CreativeActions::holdsUndo() const
     return transaction_ || startupAction_ || startupRandomParameters_ || deferredStart_ || probe_;
 }
 
+void CreativeActions::lockControlsMix(bool locked)
+{
+    if (!editor_.canEditParameters() || isControlsMixLocked() == locked)
+        return;
+    setControlsMixLocked(locked);
+    if (locked) {
+        context_.showStatus("Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
+        context_.log("Locked Controls Mix across saved and randomized recalls");
+    } else {
+        context_.showStatus("Controls Mix can follow saved and randomized targets again.");
+        context_.log("Unlocked Controls Mix for Creative Random");
+    }
+}
+
 void CreativeActions::refreshBusy()
 {
     busy_.setIfChanged(transaction_ || startupAction_ || deferredStart_ || probe_);
@@ -80,6 +94,12 @@ std::optional<PendingCreativeRandomTransaction> CreativeActions::endTransaction(
     return ended;
 }
 
+void CreativeActions::retireTransactionForRead(const std::optional<UUID>& id)
+{
+    if (endTransaction(id))
+        editor_.publishUndoRedoState();
+}
+
 void CreativeActions::askAtStartup(PendingStartupCreativeRandomAction action)
 {
     const StartupCreativeRandomDecision question = action.decision;
@@ -99,6 +119,25 @@ std::optional<PendingStartupCreativeRandomAction> CreativeActions::takeStartupAc
     auto action = std::exchange(startupAction_, std::nullopt);
     refreshBusy();
     return action;
+}
+
+bool CreativeActions::waitsForStartupRead(const UUID& token) const
+{
+    return (startupAction_ && startupAction_->expectedReadToken == token) ||
+           (startupRandomParameters_ && startupRandomParameters_->expectedReadToken == token);
+}
+
+bool CreativeActions::startupReadFailed(const UUID& token, const std::string& reason)
+{
+    if (!startupAction_ || startupAction_->expectedReadToken != token)
+        return false;
+    const std::string name = startupAction_->decision.actionTitle;
+    withdrawStartupQuestion();
+    takeStartupAction();
+    context_.showStatus(name + " was not started because its requested startup-state read failed.");
+    context_.showError(name + " could not capture the state required for Undo: " + reason);
+    editor_.publishUndoRedoState();
+    return true;
 }
 
 void CreativeActions::parkRandomParameters(PendingStartupRandomParametersAction action)

@@ -26,6 +26,8 @@ namespace ostrel {
 // A failure in loading or applying ends the transaction; when it started from a sound the device
 // can be put back into exactly, the session restores that sound. Random Parameters waiting for
 // the device's state is parked here too: it holds Undo but does not make the row busy.
+// Offline, Wild FX opens a factory preset from the device map and varies it in the editor: no
+// transaction and no undo step.
 //
 // The row is busy and Undo/Redo are held while any of these is pending. Called by the session's
 // Creative commands, by reading (a read armed for a Creative load, a failed read, the start-up
@@ -41,6 +43,10 @@ public:
         virtual const EditorSessionTimings& timings() const = 0;
         virtual int deviceID() const = 0;
         virtual void publishUndoRedoState() = 0;
+        // The edit gate: false, with the reason shown, while something else owns the editor.
+        virtual bool canEditParameters() const = 0;
+        // The device proved it is a VOR 91 on the selected route and Device ID.
+        virtual bool isVOR91Proven() const = 0;
 
         // ---- Before a start
         // Parks the start behind the start-up read's question or a loading Library preset; true
@@ -64,8 +70,9 @@ public:
         virtual void forgetUndoSteps(const std::string& reason) = 0;
 
         // ---- The random preset
-        // The factory presets a start may load on this device, less `excluding`.
-        virtual std::vector<PCMLibraryPreset> presetCandidates(const std::optional<std::string>& excluding) const = 0;
+        // The factory presets a start may load, less `excluding`; P5-P8 only when asked.
+        virtual std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
+                                                               const std::optional<std::string>& excluding) const = 0;
         // An unbiased draw from 0 to count - 1; count is above 0.
         virtual size_t randomIndex(size_t count) = 0;
         // Selects `preset` on the device and reads it back; `loaded` runs once it is in the editor.
@@ -75,6 +82,11 @@ public:
         virtual void keepControlsMix(const PCMEffect& sound) = 0;
         // Wild values for the active parameters, in the editor only; how many changed.
         virtual int randomizeWildly() = 0;
+        // Offline mode: the device is not asked; a preset opens from the device map.
+        virtual bool isOffline() const = 0;
+        // Opens the factory `preset` from the device map without MIDI; `opened` runs once it is in
+        // the editor (at once, or never when the map lacks it).
+        virtual void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) = 0;
 
         // ---- The final sound
         virtual bool hasDestination() const = 0;
@@ -115,6 +127,8 @@ public:
     Published<std::optional<StartupCreativeRandomDecision>>& startupQuestion() { return startupQuestion_; }
     // Undo and Redo wait while a Creative action, its question, its wait or its probe is pending.
     bool holdsUndo() const;
+    // The lock that keeps the edited Controls Mix across recalls and every Random mode.
+    void lockControlsMix(bool locked);
 
     // ---- Random FX and Wild FX
     static std::string title(CreativeRandomKind kind);
@@ -123,6 +137,15 @@ public:
     // The preset it selected; none when it waits, was refused or found no candidate.
     std::optional<PCMLibraryPreset> start(CreativeRandomKind kind, double fadeDuration, std::function<void()> onLoaded,
                                           bool recordsHistory, bool asksAtStartup);
+    // Wild FX; offline, a factory preset from the device map varied in the editor only (no undo
+    // step). The preset it selected or opened.
+    std::optional<PCMLibraryPreset> wildFX(double fadeDuration, std::function<void()> onLoaded);
+    // `factory` less `excluding`: P0-P4, and P5-P8 only where the device can reselect them.
+    static std::vector<PCMLibraryPreset> presetCandidates(std::vector<PCMLibraryPreset> factory,
+                                                          bool includingProtectedBanks,
+                                                          const std::optional<std::string>& excluding);
+    // A factory preset other than the loaded one, for the actions without the device.
+    std::optional<PCMLibraryPreset> randomOfflinePreset();
     // Selects a random factory preset (the developer's choice when it is a candidate) and loads it;
     // `completion` learns whether the locked Controls Mix was kept.
     std::optional<PCMLibraryPreset> loadRandomPreset(std::optional<PCMParameterValue> locked,
@@ -162,6 +185,8 @@ public:
     bool beginFinalState(const UUID& id);
     // Ends the pending transaction (only `id`, when given) and returns it.
     std::optional<PendingCreativeRandomTransaction> endTransaction(const std::optional<UUID>& id = std::nullopt);
+    // A read took over from the transaction `id`: it ends, and Undo and Redo are offered again.
+    void retireTransactionForRead(const std::optional<UUID>& id);
 
     // ---- A start parked behind the start-up read's question
     const std::optional<PendingStartupCreativeRandomAction>& startupAction() const { return startupAction_; }
@@ -170,6 +195,11 @@ public:
     void withdrawStartupQuestion() { startupQuestion_ = std::nullopt; }
     void expectStartupRead(const UUID& token);
     std::optional<PendingStartupCreativeRandomAction> takeStartupAction();
+    // The start parked behind the start-up question, or Random Parameters, waits for the read `token`.
+    bool waitsForStartupRead(const UUID& token) const;
+    // The read `token` that the parked start waited for failed: it is not started. False when it
+    // did not wait for that read.
+    bool startupReadFailed(const UUID& token, const std::string& reason);
 
     // ---- Random Parameters waiting for the device's state
     const std::optional<PendingStartupRandomParametersAction>& startupRandomParameters() const

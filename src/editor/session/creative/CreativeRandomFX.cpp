@@ -72,6 +72,46 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
     return preset;
 }
 
+std::optional<PCMLibraryPreset> CreativeActions::wildFX(double fadeDuration, std::function<void()> onLoaded)
+{
+    if (!editor_.isOffline())
+        return start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), true, true);
+    const auto preset = randomOfflinePreset();
+    if (!preset)
+        return std::nullopt;
+    bool opened = false;
+    editor_.openOfflinePreset(*preset, [&] {
+        opened = true;
+        editor_.randomizeWildly();
+        context_.showStatus("Offline · Wild FX from " + PCMLibraryPreset::locationLabel(preset->bank, preset->program) +
+                            " " + preset->name + ".");
+        if (onLoaded)
+            onLoaded();
+    });
+    // A preset the device map lacks is not opened; its own status says so, and nothing is varied.
+    return opened ? preset : std::nullopt;
+}
+
+std::vector<PCMLibraryPreset> CreativeActions::presetCandidates(std::vector<PCMLibraryPreset> factory,
+                                                                bool includingProtectedBanks,
+                                                                const std::optional<std::string>& excluding)
+{
+    std::erase_if(factory, [&](const PCMLibraryPreset& preset) {
+        return preset.bank > 8 || (!includingProtectedBanks && preset.bank >= 5) ||
+               (excluding && preset.id() == *excluding);
+    });
+    return factory;
+}
+
+std::optional<PCMLibraryPreset> CreativeActions::randomOfflinePreset()
+{
+    const auto loaded = editor_.loadedPreset();
+    const auto candidates = editor_.presetCandidates(true, loaded ? std::optional(loaded->id()) : std::nullopt);
+    if (candidates.empty())
+        return std::nullopt;
+    return candidates[editor_.randomIndex(candidates.size())];
+}
+
 bool CreativeActions::canRestoreExactly(const EditorHistoryState& state) const
 {
     return editor_.restorablePresetLocation(state).has_value() ||
@@ -112,7 +152,8 @@ std::optional<PCMLibraryPreset> CreativeActions::loadRandomPreset(std::optional<
     std::optional<std::string> excluded;
     if (const auto location = editor_.restorablePresetLocation(editor_.currentState()))
         excluded = location->id();
-    const auto candidates = editor_.presetCandidates(excluded);
+    // P5-P8 only once the device proved it is a VOR 91: a PCM 90 has no such banks.
+    const auto candidates = editor_.presetCandidates(editor_.isVOR91Proven(), excluded);
     std::optional<PCMLibraryPreset> choice;
     if (presetChoice_)
         choice = matchingPreset(presetChoice_->bank, presetChoice_->program, candidates);

@@ -195,6 +195,27 @@ void RandomParameters::startParked(const UUID& actionID)
     run(action.intensity, action.fadeDuration);
 }
 
+void RandomParameters::followTurnedOff()
+{
+    const auto& action = actions_.startupRandomParameters();
+    if (action && !action->expectedReadToken)
+        readOnceQuiet(UUID(action->id));
+}
+
+bool RandomParameters::stateReadFailed(const UUID& token, std::optional<uint64_t> generation,
+                                       const std::string& reason)
+{
+    const auto& action = actions_.startupRandomParameters();
+    if (!action || action->expectedReadToken != token)
+        return false;
+    actions_.takeRandomParameters();
+    editor_.cancelPresetRead(generation);
+    context_.showStatus("Random Parameters was not started because no current PCM state could be read.");
+    context_.showError("Random Parameters could not capture a starting Current Edit Buffer: " + reason);
+    editor_.publishUndoRedoState();
+    return true;
+}
+
 void RandomParameters::readOnceQuiet(const UUID& actionID)
 {
     if (!isParked(actionID))

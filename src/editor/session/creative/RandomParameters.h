@@ -56,6 +56,8 @@ public:
         // Drops the read `token` when it is the running one and not the start-up read; the next
         // read then waits for a quiet input.
         virtual void dropRead(const std::optional<UUID>& token) = 0;
+        // Ends the preset load or read of `generation` in flight (whichever runs, with none).
+        virtual void cancelPresetRead(std::optional<uint64_t> generation) = 0;
         // Reads the parameter ranges; `done` learns whether the device sent them.
         virtual void readParameterRanges(std::function<void(bool succeeded)> done) = 0;
         // The range read's discovery is over: its progress is full.
@@ -108,14 +110,19 @@ public:
     // ---- The waiting request
     // The state read for `action` ended: ranges are read when none are known, then it runs.
     void stateArrived(const PendingStartupRandomParametersAction& action);
-    // Follow PCM will not read the preset the request waited for: it reads once the input is quiet.
-    void readOnceQuiet(const UUID& actionID);
+    // Follow PCM was turned off: a request that waited for the preset Follow would have read now
+    // reads it itself once the input is quiet.
+    void followTurnedOff();
+    // The read `token` of the waiting request failed during the load or read `generation`: the
+    // request is not started. False when the request did not wait for that read.
+    bool stateReadFailed(const UUID& token, std::optional<uint64_t> generation, const std::string& reason);
     void cancel(const std::string& reason, bool setsStatus);
 
 private:
     bool hasAuthoritativeRanges() const;
     void rangesArrived(bool succeeded, const UUID& actionID);
     void startParked(const UUID& actionID);
+    void readOnceQuiet(const UUID& actionID);
     bool isParked(const UUID& actionID) const;
 
     SessionContext& context_;

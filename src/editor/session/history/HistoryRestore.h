@@ -48,6 +48,8 @@ public:
     HistoryRestore(const HistoryRestore&) = delete;
     HistoryRestore& operator=(const HistoryRestore&) = delete;
 
+    // The editor's state as a history entry records it and a restore puts it back.
+    EditorHistoryState currentState() const { return editor_.currentState(); }
     // Undo or Redo now; refused, with the reason shown, while something else owns the editor or
     // the device still takes the previous step.
     void applyStep(bool isUndo);

@@ -2,10 +2,11 @@
 
 namespace ostrel {
 
-void UndoRedoAvailability::refresh(const EditHistory& history, bool held)
+void UndoRedoAvailability::refresh()
 {
-    const auto& undo = history.undoEntries();
-    const auto& redo = history.redoEntries();
+    const bool held = held_ && held_();
+    const auto& undo = history_.undoEntries();
+    const auto& redo = history_.redoEntries();
     canUndo_.setIfChanged(!held && !undo.empty());
     canRedo_.setIfChanged(!held && !redo.empty());
     undoActionName_.setIfChanged(held || undo.empty() ? std::string() : undo.back().name);

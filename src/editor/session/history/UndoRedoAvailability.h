@@ -3,8 +3,10 @@
 #include "editor/session/history/EditHistory.h"
 #include "platform/Published.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ostrel {
 
@@ -19,16 +21,20 @@ namespace ostrel {
 // (a read, an opened session). Main thread only.
 class UndoRedoAvailability {
 public:
-    // `owner` announces the changes; it outlives this state (the session owns both).
-    explicit UndoRedoAvailability(ObservableObject& owner)
-        : canUndo_(owner, false), canRedo_(owner, false), undoActionName_(owner, {}), redoActionName_(owner, {}),
-          unavailableReason_(owner, std::nullopt)
+    // True while something holds the device, so that no step may run now.
+    using Hold = std::function<bool()>;
+
+    // `owner` announces the changes; it and `history` outlive this state (the session owns all three).
+    UndoRedoAvailability(ObservableObject& owner, const EditHistory& history, Hold held)
+        : history_(history), held_(std::move(held)), canUndo_(owner, false), canRedo_(owner, false),
+          undoActionName_(owner, {}), redoActionName_(owner, {}), unavailableReason_(owner, std::nullopt)
     {
     }
     UndoRedoAvailability(const UndoRedoAvailability&) = delete;
     UndoRedoAvailability& operator=(const UndoRedoAvailability&) = delete;
 
-    void refresh(const EditHistory& history, bool held);
+    // Offers again what the record and the hold allow now.
+    void refresh();
     void setUnavailableReason(std::optional<std::string> reason)
     {
         unavailableReason_.setIfChanged(std::move(reason));
@@ -46,6 +52,8 @@ public:
     const std::optional<std::string>& undoUnavailableReason() const { return unavailableReason_.get(); }
 
 private:
+    const EditHistory& history_;
+    Hold held_;
     Published<bool> canUndo_;
     Published<bool> canRedo_;
     Published<std::string> undoActionName_;

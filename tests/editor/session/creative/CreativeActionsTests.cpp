@@ -220,5 +220,130 @@ TEST(CreativeActions, RandomFXEndsInOneUndoStepOrPutsTheStartBack)
     }
 }
 
+// The lock is a choice the edit gate guards: refused while something else owns the editor, and
+// told and logged only when it changes.
+TEST(CreativeActions, TheControlsMixLockChangesOnlyWhenTheEditorMayBeEdited)
+{
+    struct Case {
+        bool editable;
+        bool lockedBefore;
+        bool lock;
+        std::optional<std::string> status; // none: nothing told
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {true, false, true, "Controls Mix is locked across Snapshots, Native Presets and every Random mode.",
+         "Locked Controls Mix across saved and randomized recalls"},
+        {true, true, false, "Controls Mix can follow saved and randomized targets again.",
+         "Unlocked Controls Mix for Creative Random"},
+        {true, true, true, std::nullopt, ""},
+        {false, false, true, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.editable << c.lockedBefore << c.lock);
+        Fixture f;
+        f.actions.setControlsMixLocked(c.lockedBefore);
+        f.editor.editable = c.editable;
+        f.actions.lockControlsMix(c.lock);
+        EXPECT_EQ(f.actions.isControlsMixLocked(), c.editable ? c.lock : c.lockedBefore);
+        if (!c.status) {
+            EXPECT_TRUE(f.context.statuses.empty());
+            EXPECT_TRUE(f.context.logLines.empty());
+            continue;
+        }
+        EXPECT_EQ(f.context.statuses, std::vector{*c.status});
+        EXPECT_TRUE(f.context.logged(c.logLine));
+    }
+}
+
+// Offline, Wild FX opens a factory preset other than the loaded one (P5-P8 included: nothing is
+// reselected on a device) and varies it in the editor; online it starts the device's action.
+TEST(CreativeActions, OfflineWildFXVariesAnotherFactoryPresetInTheEditor)
+{
+    const PCMLibraryPreset loaded{0, 12, "Start", ""};
+    const PCMLibraryPreset vor91{6, 2, "Plate", ""};
+    for (const bool mapHasPreset : {true, false}) {
+        SCOPED_TRACE(mapHasPreset ? "the map holds it" : "the map lacks it");
+        Fixture f;
+        f.editor.offline = true;
+        f.editor.mapHasPreset = mapHasPreset;
+        f.editor.state.loadedLibraryPreset = loaded;
+        f.editor.candidates = {loaded, vor91};
+        int completions = 0;
+        const auto opened = f.actions.wildFX(2.0, [&] { ++completions; });
+        EXPECT_EQ(f.editor.offlineOpens, std::vector{vor91});
+        EXPECT_TRUE(f.editor.loads.empty()) << "nothing goes to a device";
+        EXPECT_FALSE(f.actions.transaction());
+        EXPECT_TRUE(f.editor.steps.empty());
+        EXPECT_EQ(completions, mapHasPreset ? 1 : 0);
+        EXPECT_EQ(f.editor.wildRandomizations, mapHasPreset ? 1 : 0);
+        EXPECT_EQ(opened, mapHasPreset ? std::optional(vor91) : std::nullopt);
+        if (mapHasPreset) {
+            EXPECT_EQ(f.context.statuses.back(), "Offline · Wild FX from " +
+                                                     PCMLibraryPreset::locationLabel(vor91.bank, vor91.program) +
+                                                     " Plate.");
+        }
+    }
+
+    Fixture online;
+    online.editor.candidates = {loaded, vor91, PCMLibraryPreset{1, 3, "Picked", ""}};
+    online.editor.restorable = loaded;
+    online.editor.state.effect = PCMEffect{};
+    const PCMLibraryPreset picked{1, 3, "Picked", ""};
+    EXPECT_EQ(online.actions.wildFX(0, {}), picked) << "neither its start nor P5-P8 on an unproven device";
+    EXPECT_EQ(online.editor.loads, std::vector{picked});
+    EXPECT_TRUE(online.actions.transaction());
+    EXPECT_TRUE(online.editor.offlineOpens.empty());
+}
+
+// A start parked behind the start-up question ends when the read it waited for fails; a failure
+// of another read leaves it waiting.
+TEST(CreativeActions, AParkedStartEndsOnlyWhenItsOwnReadFails)
+{
+    Fixture f;
+    auto& a = f.actions;
+    const StartupCreativeRandomDecision question{f.context.makeToken(), "Random FX"};
+    a.askAtStartup(PendingStartupCreativeRandomAction{question, CreativeRandomKind::randomFX, 0});
+    const UUID read = f.context.makeToken();
+    a.expectStartupRead(read);
+    const UUID other = f.context.makeToken();
+
+    EXPECT_TRUE(a.waitsForStartupRead(read));
+    EXPECT_FALSE(a.waitsForStartupRead(other));
+    EXPECT_FALSE(a.startupReadFailed(other, "timed out"));
+    EXPECT_TRUE(a.startupAction());
+    EXPECT_EQ(f.editor.publishes, 0);
+
+    EXPECT_TRUE(a.startupReadFailed(read, "timed out"));
+    EXPECT_FALSE(a.startupAction());
+    EXPECT_FALSE(a.startupQuestion().get());
+    EXPECT_FALSE(a.isBusy());
+    EXPECT_EQ(f.editor.publishes, 1);
+    EXPECT_EQ(f.context.statuses.back(), "Random FX was not started because its requested startup-state read failed.");
+    EXPECT_EQ(f.context.errors.back(), "Random FX could not capture the state required for Undo: timed out");
+
+    // Random Parameters waiting for a read is the Creative actions' too.
+    a.parkRandomParameters(PendingStartupRandomParametersAction{f.context.makeToken()});
+    a.expectRandomParametersRead(other);
+    EXPECT_TRUE(a.waitsForStartupRead(other));
+    EXPECT_FALSE(a.startupReadFailed(other, "timed out")) << "that one is Random Parameters' to end";
+}
+
+TEST(CreativeActions, AReadEndsOnlyTheTransactionItTookOver)
+{
+    Fixture f;
+    auto& a = f.actions;
+    const UUID id = a.beginTransaction(CreativeRandomKind::wildFX, EditorHistoryState{}, true, 0);
+    a.retireTransactionForRead(f.context.makeToken());
+    EXPECT_TRUE(a.transaction());
+    EXPECT_EQ(f.editor.publishes, 0);
+    a.retireTransactionForRead(id);
+    EXPECT_FALSE(a.transaction());
+    EXPECT_FALSE(a.isBusy());
+    EXPECT_EQ(f.editor.publishes, 1);
+    a.retireTransactionForRead(std::nullopt);
+    EXPECT_EQ(f.editor.publishes, 1) << "nothing left to end: nothing announced";
+}
+
 } // namespace
 } // namespace ostrel

@@ -48,10 +48,18 @@ public:
     Seconds ignoredFor = 0;
     int publishes = 0;
     bool abandoned = false;
+    bool editable = true;
+    bool proven = false;
+    bool offline = false;
+    bool mapHasPreset = true;
+    std::vector<PCMLibraryPreset> offlineOpens;
+    int wildRandomizations = 0;
 
     const EditorSessionTimings& timings() const override { return sessionTimings; }
     int deviceID() const override { return 0; }
     void publishUndoRedoState() override { ++publishes; }
+    bool canEditParameters() const override { return editable; }
+    bool isVOR91Proven() const override { return proven; }
 
     bool deferForStartupQuestion(CreativeRandomKind, std::function<void()>, double) override { return false; }
     bool deferUntilLibraryLoad(CreativeRandomKind, std::function<void()>, double) override { return false; }
@@ -69,13 +77,10 @@ public:
     }
     void forgetUndoSteps(const std::string& reason) override { undoUnavailable = reason; }
 
-    std::vector<PCMLibraryPreset> presetCandidates(const std::optional<std::string>& excluding) const override
+    std::vector<PCMLibraryPreset> presetCandidates(bool includingProtectedBanks,
+                                                   const std::optional<std::string>& excluding) const override
     {
-        std::vector<PCMLibraryPreset> left;
-        for (const auto& preset : candidates)
-            if (!excluding || preset.id() != *excluding)
-                left.push_back(preset);
-        return left;
+        return CreativeActions::presetCandidates(candidates, includingProtectedBanks, excluding);
     }
     size_t randomIndex(size_t) override { return 0; }
     void loadPreset(const PCMLibraryPreset& preset, std::function<void()> done) override
@@ -86,7 +91,21 @@ public:
     }
     std::optional<PCMLibraryPreset> loadedPreset() const override { return state.loadedLibraryPreset; }
     void keepControlsMix(const PCMEffect& sound) override { state.effect = sound; }
-    int randomizeWildly() override { return wildChanges; }
+    int randomizeWildly() override
+    {
+        ++wildRandomizations;
+        return wildChanges;
+    }
+    bool isOffline() const override { return offline; }
+    // Opens at once when the device map holds the preset, as the session does.
+    void openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened) override
+    {
+        offlineOpens.push_back(preset);
+        if (!mapHasPreset)
+            return;
+        state.loadedLibraryPreset = preset;
+        opened();
+    }
 
     bool hasDestination() const override { return destination; }
     bool sendFinalSound(const std::string&, const PCMEffect& start, const PCMEffect& target, bool startIsExact, double,

@@ -29,6 +29,7 @@ public:
 
     int reads = 0;
     std::vector<UUID> quietReadsFor;
+    std::vector<std::optional<uint64_t>> cancelledReads;
     std::vector<std::optional<UUID>> droppedReads;
     std::function<void(bool)> rangeRead; // the pending range read's completion
     int rangeReadsEnded = 0;
@@ -70,6 +71,7 @@ public:
     }
     void readOnceQuiet(const UUID& actionID) override { quietReadsFor.push_back(actionID); }
     void dropRead(const std::optional<UUID>& token) override { droppedReads.push_back(token); }
+    void cancelPresetRead(std::optional<uint64_t> generation) override { cancelledReads.push_back(generation); }
     void readParameterRanges(std::function<void(bool)> done) override { rangeRead = std::move(done); }
     void endRangeRead() override { ++rangeReadsEnded; }
     bool presetIsLoading() const override { return loading; }

@@ -222,5 +222,55 @@ TEST(RandomParameters, TheResultIsOneStepFadedToOnTheDeviceOrKeptInTheEditor)
     }
 }
 
+// Turning Follow PCM off leaves a request that counted on Follow's read without one: it reads once
+// the input is quiet. A request with a read of its own, or none parked, asks for nothing.
+TEST(RandomParameters, TurningFollowOffReadsOnlyForARequestWithoutARead)
+{
+    struct Case {
+        const char* name;
+        bool parked;
+        bool ownRead;
+        bool readsOnceQuiet;
+    };
+    const Case cases[] = {
+        {"waits for Follow's read", true, false, true},
+        {"has a read of its own", true, true, false},
+        {"nothing parked", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const UUID id = f.context.makeToken();
+        if (c.parked)
+            f.actions.parkRandomParameters(PendingStartupRandomParametersAction{id});
+        if (c.ownRead)
+            f.actions.expectRandomParametersRead(f.context.makeToken());
+        f.random.followTurnedOff();
+        EXPECT_EQ(f.editor.quietReadsFor, c.readsOnceQuiet ? std::vector{id} : std::vector<UUID>{});
+        EXPECT_EQ(f.actions.startupRandomParameters().has_value(), c.parked);
+    }
+}
+
+TEST(RandomParameters, AFailedStateReadEndsTheRequestThatWaitedForIt)
+{
+    Fixture f;
+    const UUID read = f.context.makeToken();
+    f.actions.parkRandomParameters(PendingStartupRandomParametersAction{f.context.makeToken()});
+    f.actions.expectRandomParametersRead(read);
+
+    EXPECT_FALSE(f.random.stateReadFailed(f.context.makeToken(), 4, "timed out"));
+    EXPECT_TRUE(f.actions.startupRandomParameters());
+    EXPECT_TRUE(f.editor.cancelledReads.empty());
+
+    EXPECT_TRUE(f.random.stateReadFailed(read, 4, "timed out"));
+    EXPECT_FALSE(f.actions.startupRandomParameters());
+    EXPECT_FALSE(f.actions.holdsUndo());
+    EXPECT_EQ(f.editor.cancelledReads, std::vector<std::optional<uint64_t>>{4});
+    EXPECT_EQ(f.editor.publishes, 1);
+    EXPECT_EQ(f.context.statuses.back(),
+              "Random Parameters was not started because no current PCM state could be read.");
+    EXPECT_EQ(f.context.errors.back(), "Random Parameters could not capture a starting Current Edit Buffer: timed out");
+}
+
 } // namespace
 } // namespace ostrel

@@ -39,8 +39,8 @@ TEST(UndoRedoAvailability, OffersTheNewestStepOnEachSideUnlessTheDeviceIsHeld)
             history.applyStep(true, [](const EditorHistoryState&, HistoryScope, const std::string&) {});
 
         ObservableObject owner;
-        UndoRedoAvailability availability(owner);
-        availability.refresh(history, c.held);
+        UndoRedoAvailability availability(owner, history, [&] { return c.held; });
+        availability.refresh();
         SCOPED_TRACE(testing::Message() << "undone " << c.undone << (c.held ? ", held" : ""));
         EXPECT_EQ(availability.canUndo().get(), c.canUndo);
         EXPECT_EQ(availability.canRedo().get(), c.canRedo);
