@@ -1097,12 +1097,8 @@ public:
     }
     // The product the selected route has proven to be; the products a transition sends for follow it.
     std::optional<PCMProductID> provenRouteProduct() const { return proof_.provenProduct(); }
-    // Sends frame `frame` of `plan` paced on the link (snapshots/PacedScalarSend)
-    void sendScalarFadeFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
-                             ScalarFadeFrameHandlers handlers)
-    {
-        pacedSend_.sendFrame(plan, previous, frame, std::move(handlers));
-    }
+    // The frames of every scalar transition, paced on the link (snapshots/PacedScalarSend)
+    PacedScalarSend& pacedScalarSend() { return pacedSend_; }
     // Known-scalar transitions (snapshots/KnownScalarTransitions)
     KnownScalarTransitions& knownScalarTransitions() { return knownScalar_; }
     const KnownScalarTransitions& knownScalarTransitions() const { return knownScalar_; }

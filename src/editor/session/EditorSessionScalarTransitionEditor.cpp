@@ -19,7 +19,7 @@ void EditorSessionScalarTransitionEditor<Interface>::sendFrame(const ComparisonS
                                                                const PCMEffect& previous, int frame,
                                                                ScalarFadeFrameHandlers handlers)
 {
-    session_.sendScalarFadeFrame(plan, previous, frame, std::move(handlers));
+    session_.pacedScalarSend().sendFrame(plan, previous, frame, std::move(handlers));
 }
 
 template <class Interface>

@@ -83,14 +83,14 @@ TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
     const auto written = request->folder / "Evening.json.pcm91snapshots";
     EXPECT_EQ(SnapshotSetFileDocument::decodeSet(DocumentJSON::readRegularFile(written)).snapshots,
               request->set.snapshots);
-    EXPECT_EQ(session.snapshots.comparisonSnapshotSetName.get(), "Evening.json");
+    EXPECT_EQ(session.comparisonSnapshots().currentSetName(), "Evening.json");
     EXPECT_EQ(session.readStatus(), "Saved 5 comparison Snapshots to Evening.json.pcm91snapshots.");
 
     // A folder in the way of the file: the write fails and says so, the name stays.
     std::filesystem::create_directory(request->folder / "Blocked.pcm91snapshots");
     EXPECT_FALSE(Panels::save(session, request->set, request->folder / "Blocked.pcm91snapshots"));
     EXPECT_TRUE(session.errorText());
-    EXPECT_EQ(session.snapshots.comparisonSnapshotSetName.get(), "Evening.json");
+    EXPECT_EQ(session.comparisonSnapshots().currentSetName(), "Evening.json");
 }
 
 TEST_F(PanelFixture, OpensASetOrABackupAndRefusesAnythingElse)

@@ -28,9 +28,9 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     h.advance(1.5);
     EXPECT_TRUE(completed);
     EXPECT_EQ(s.effect(), targetEffect);
-    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
-    EXPECT_EQ(s.snapshots.undoHistory.back().name, "Load P2 0.5 " + target.name);
-    EXPECT_EQ(s.snapshots.undoHistory.back().before.effect, before.effect);
+    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries().back().name, "Load P2 0.5 " + target.name);
+    EXPECT_EQ(s.editHistory().undoEntries().back().before.effect, before.effect);
 
     // A sound nobody can put back is no undo step.
     CreativeHarness h2;

@@ -55,7 +55,7 @@ TEST(CreativeProbe, AVOR91AnswerStartsTheWaitingActionAgain)
 
     EXPECT_FALSE(s.startRandomFX(0));
     EXPECT_EQ(s.readStatus(), "Identifying VOR 91 before starting Random FX…");
-    EXPECT_FALSE(s.snapshots.canUndo.get()) << "no Undo while the probe waits";
+    EXPECT_FALSE(s.undoRedoAvailability().offersUndo()) << "no Undo while the probe waits";
     EXPECT_EQ(newestLog(s), "Random FX PCM91 product probe: one Effect Information request");
     const auto& request = h.wire->sentSysEx().back();
     EXPECT_EQ(request, PCM91SysEx::requestEffectInformation(0, PCMProductID::pcm91, 0, 0));

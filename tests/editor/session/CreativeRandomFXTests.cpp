@@ -62,11 +62,11 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     EXPECT_EQ(s.readStatus(), "Random FX loaded. Sent 0 changed values.");
     EXPECT_FALSE(s.creativeActions().transaction());
     EXPECT_FALSE(s.isCreativeRandomBusy());
-    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
-    EXPECT_EQ(s.snapshots.undoHistory.back().name, "Random FX");
-    EXPECT_EQ(s.snapshots.undoHistory.back().before, before);
-    EXPECT_TRUE(s.snapshots.canUndo.get());
-    EXPECT_EQ(s.snapshots.undoActionName.get(), "Random FX");
+    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries().back().name, "Random FX");
+    EXPECT_EQ(s.editHistory().undoEntries().back().before, before);
+    EXPECT_TRUE(s.undoRedoAvailability().offersUndo());
+    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Random FX");
 
     // Late dumps of the action are kept out for the drain interval.
     EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, loadedAt + 4.5);
@@ -130,8 +130,8 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         seedHistoryStep(s, "Parameter");
         seedHistoryStep(s, "Parameter", true);
         EXPECT_TRUE(s.startWildFX(0, {}, false));
-        EXPECT_TRUE(s.snapshots.undoHistory.empty());
-        EXPECT_TRUE(s.snapshots.redoHistory.empty());
+        EXPECT_TRUE(s.editHistory().undoEntries().empty());
+        EXPECT_TRUE(s.editHistory().redoEntries().empty());
         EXPECT_EQ(s.undoUnavailableReason(), "Wild FX started before the PCM state was read");
         EXPECT_FALSE(s.creativeActions().transaction()->recordsHistory);
     }
@@ -223,8 +223,8 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         for (const int offset : {1, 2})
             EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[size_t(offset)], wild.type1Parameters[size_t(offset)]);
         EXPECT_EQ(h.device.currentEditBuffer.type2Parameters[4], wild.type2Parameters[4]);
-        ASSERT_FALSE(s.snapshots.undoHistory.empty());
-        EXPECT_EQ(s.snapshots.undoHistory.back().name, "Wild FX");
+        ASSERT_FALSE(s.editHistory().undoEntries().empty());
+        EXPECT_EQ(s.editHistory().undoEntries().back().name, "Wild FX");
     }
 }
 

@@ -60,10 +60,10 @@ TEST(CreativeRandomParameters, OnlyActiveParametersWithKnownRangesChange)
     // The device follows without a Fade: the status is the scalar send's.
     EXPECT_EQ(s.readStatus(), "Random Parameters · Medium · sending 4 parameter values only…");
     EXPECT_EQ(newestLog(s), "Randomized 4 active parameters · Medium");
-    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
-    EXPECT_EQ(s.snapshots.undoHistory.back().name, "Random Parameters · Medium");
-    EXPECT_EQ(s.snapshots.undoHistory.back().before.effect, start);
-    EXPECT_EQ(s.snapshots.undoHistory.back().after.effect, result);
+    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries().back().name, "Random Parameters · Medium");
+    EXPECT_EQ(s.editHistory().undoEntries().back().before.effect, start);
+    EXPECT_EQ(s.editHistory().undoEntries().back().after.effect, result);
 }
 
 TEST(CreativeRandomParameters, TheLockedControlsMixKeepsItsExactValue)
@@ -108,9 +108,9 @@ TEST(CreativeRandomParameters, WithoutRangesOrWithAnUnsentSoundNothingReachesThe
 
     // Wild FX's local form records no step of its own.
     s.offline().setSoundAwaitsSend(false);
-    const size_t steps = s.snapshots.undoHistory.size();
+    const size_t steps = s.editHistory().undoEntries().size();
     EXPECT_EQ(s.randomizeParameters(Intensity::wild, 0, false, true), 2);
-    EXPECT_EQ(s.snapshots.undoHistory.size(), steps);
+    EXPECT_EQ(s.editHistory().undoEntries().size(), steps);
     EXPECT_EQ(valueWrites(h), 0);
 }
 
@@ -127,7 +127,7 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     EXPECT_EQ(s.runRandomParametersCommand(Intensity::subtle, 0), 0);
     EXPECT_EQ(s.readStatus(), "Random Parameters is waiting for startup Read PCM to receive the current state; no "
                               "Program Change will be sent.");
-    EXPECT_FALSE(s.snapshots.canUndo.get());
+    EXPECT_FALSE(s.undoRedoAvailability().offersUndo());
     const auto parked = s.creativeActions().startupRandomParameters();
     ASSERT_TRUE(parked);
     s.runRandomParametersCommand(Intensity::wild, 0);
@@ -151,11 +151,11 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     EXPECT_FALSE(s.creativeActions().startupRandomParameters());
     ASSERT_TRUE(s.effect());
     EXPECT_NE(s.effect()->type1Parameters, effectNamed("Device Sound").type1Parameters);
-    EXPECT_EQ(s.snapshots.undoHistory.back().before.effect, effectNamed("Device Sound")) << "Undo returns to it";
+    EXPECT_EQ(s.editHistory().undoEntries().back().before.effect, effectNamed("Device Sound")) << "Undo returns to it";
     EXPECT_TRUE(logContains(s, "Randomized 2 active parameters · Subtle"));
     EXPECT_TRUE(h.programChanges().empty());
     EXPECT_EQ(h.bufferRequests().size(), 1u) << "the start-up read served, no other";
-    EXPECT_EQ(s.snapshots.undoActionName.get(), "Random Parameters · Subtle");
+    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Random Parameters · Subtle");
 }
 
 TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQuiet)

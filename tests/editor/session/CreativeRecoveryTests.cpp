@@ -37,7 +37,7 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
         a.s.knownScalarTransitions().own(PendingKnownScalarTransition{a.s.makeToken()});
         a.s.creativeActions().failFinalState(a.id, "PCM returned Failure for one of the scalar values");
         EXPECT_FALSE(a.s.creativeActions().transaction());
-        EXPECT_FALSE(a.s.snapshots.pendingKnownScalarTransition);
+        EXPECT_FALSE(a.s.knownScalarTransitions().pending());
         EXPECT_FALSE(a.s.isCreativeRandomBusy());
         const std::string head =
             "Random FX final scalar state was not accepted (PCM returned Failure for one of the scalar values). ";

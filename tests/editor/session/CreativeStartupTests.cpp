@@ -115,7 +115,7 @@ TEST(CreativeStartup, StartingNowGivesUpTheFirstUndo)
     ASSERT_TRUE(s.creativeActions().transaction()) << s.readStatus().value_or("");
     EXPECT_EQ(s.creativeActions().transaction()->kind, CreativeRandomKind::wildFX);
     EXPECT_FALSE(s.creativeActions().transaction()->recordsHistory);
-    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    EXPECT_TRUE(s.editHistory().undoEntries().empty());
     EXPECT_EQ(s.undoUnavailableReason(), "Wild FX started before the PCM state was read");
     EXPECT_EQ(stage.h.programChanges().size(), 1u);
 }

@@ -134,7 +134,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
     EXPECT_EQ(s.identity.loadedEffectBaseline, baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
-    EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
     EXPECT_FALSE(s.reading.editorEffectBeforeManualRead);
 
     h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
@@ -143,7 +143,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
     EXPECT_EQ(s.identity.loadedEffectBaseline, h.device.currentEditBuffer);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    EXPECT_TRUE(s.editHistory().undoEntries().empty());
 }
 
 TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
@@ -216,7 +216,7 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         EXPECT_EQ(s.identity.loadedEffectBaseline, c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
-        const auto& offer = s.snapshots.pendingPCMStateRecovery.get();
+        const auto& offer = s.editedSoundRecovery().offer();
         EXPECT_EQ(offer.has_value(), c.offered.has_value());
         if (offer && c.offered) {
             EXPECT_EQ(offer->reason, *c.offered);

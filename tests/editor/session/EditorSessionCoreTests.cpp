@@ -69,9 +69,9 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
     EXPECT_EQ(session->adjustFeedbackCC(), 1);
     EXPECT_TRUE(session->onlineEditing());
     EXPECT_TRUE(session->followHardwareChanges());
-    EXPECT_EQ(session->snapshots.comparisonSnapshots.get(), std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
-    EXPECT_EQ(session->snapshots.comparisonSnapshotSetName.get(), "Untitled Snapshots");
-    EXPECT_EQ(session->snapshots.snapshotStatus.get(), "Snapshot: no PCM data captured yet");
+    EXPECT_EQ(session->comparisonSnapshots().snapshots(), std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
+    EXPECT_EQ(session->comparisonSnapshots().currentSetName(), "Untitled Snapshots");
+    EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
     EXPECT_EQ(session->library.libraryBanks.get(), PCMLibraryBank::all());
 
     const auto& presets = session->library.libraryPresets.get();

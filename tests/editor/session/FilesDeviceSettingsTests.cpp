@@ -93,7 +93,7 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     EXPECT_FALSE(s->canRevertToLoadedPreset());
     s->revertToLoadedPreset();
     EXPECT_EQ(s->effect(), sameSound);
-    EXPECT_TRUE(s->snapshots.undoHistory.empty());
+    EXPECT_TRUE(s->editHistory().undoEntries().empty());
 
     PCMEffect edited = loaded;
     edited.type2Parameters[1] += 3;
@@ -104,16 +104,16 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     s->revertToLoadedPreset();
     EXPECT_TRUE(s->readStatus()); // refused, and says why
     EXPECT_EQ(s->effect(), edited);
-    EXPECT_TRUE(s->snapshots.undoHistory.empty());
+    EXPECT_TRUE(s->editHistory().undoEntries().empty());
 
     s->creativeActions().takeDeferredStart();
     ASSERT_TRUE(s->canRevertToLoadedPreset());
     s->revertToLoadedPreset();
     EXPECT_EQ(s->effect(), loaded);
-    ASSERT_EQ(s->snapshots.undoHistory.size(), 1u);
-    EXPECT_EQ(s->snapshots.undoHistory[0].after.effect, loaded);
-    EXPECT_FALSE(s->snapshots.undoHistory[0].after.activeComparisonSnapshotSlot);
-    EXPECT_EQ(s->snapshots.undoHistory[0].before.effect, edited);
+    ASSERT_EQ(s->editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s->editHistory().undoEntries()[0].after.effect, loaded);
+    EXPECT_FALSE(s->editHistory().undoEntries()[0].after.activeComparisonSnapshotSlot);
+    EXPECT_EQ(s->editHistory().undoEntries()[0].before.effect, edited);
     EXPECT_FALSE(s->editHistory().isApplying());
 }
 

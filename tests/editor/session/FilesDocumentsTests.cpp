@@ -198,7 +198,7 @@ TEST(FilesBackups, ASetThatIsNoBackupOpensAsSnapshotsAndAnythingElseIsRefused)
     set.name = "Evening Set";
     set.snapshots = {snapshotIn(4, "Four"), snapshotIn(0, "Zero")};
     s->openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
-    const auto& slots = s->snapshots.comparisonSnapshots.get();
+    const auto& slots = s->comparisonSnapshots().snapshots();
     ASSERT_TRUE(slots[4]);
     EXPECT_EQ(slots[4]->name, "Four");
     EXPECT_EQ(s->capturedComparisonSnapshotCount(), 2);

@@ -97,7 +97,7 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
             status.replace(at, 6, preset.baseFactoryName);
         EXPECT_EQ(s->readStatus(), status);
         ASSERT_EQ(h.fake->sentProgramSelections().size(), c.selects ? 1u : 0u);
-        EXPECT_EQ(s->snapshots.pendingNativePresetRecallID.has_value(), c.selects);
+        EXPECT_EQ(s->nativePresetRecall().pending().has_value(), c.selects);
         if (c.selects) {
             EXPECT_EQ(h.fake->sentProgramSelections()[0],
                       (FakePCM91Transport::ProgramSelection{0, 3, s->midiChannel()}));
@@ -191,7 +191,7 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     EXPECT_EQ(s->activeFactoryBaseBank(), factory.bank);
     EXPECT_EQ(s->readStatus(), "Offline · opened " + label + " " + factory.name + ".");
     EXPECT_TRUE(logContains(*s, "Offline: opened " + label + " from the device map"));
-    EXPECT_TRUE(s->snapshots.undoHistory.empty()); // nothing was loaded before
+    EXPECT_TRUE(s->editHistory().undoEntries().empty()); // nothing was loaded before
     EXPECT_TRUE(s->commands.offlineSoundAwaitsSend);
 
     s->library.offlineRegisterBanks = EditorSession::makeOfflineRegisterBanks({});
@@ -204,8 +204,8 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     EXPECT_FALSE(s->activeFactoryBaseBank());
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_TRUE(logContains(*s, "Offline: opened R0 1.4 from the offline bank"));
-    ASSERT_EQ(s->snapshots.undoHistory.size(), 1u);
-    EXPECT_EQ(s->snapshots.undoHistory[0].name, "Load R0 1.4 Stored");
+    ASSERT_EQ(s->editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s->editHistory().undoEntries()[0].name, "Load R0 1.4 Stored");
 }
 
 TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)

@@ -222,7 +222,7 @@ TEST(LastSessionPersistence, SnapshotsAreDroppedOneByOneWhenInvalid)
                                   snapshot(5, 1, 1, Kind::factory, "e"), snapshot(5, 9, 1, Kind::register_, "f")};
     auto session = h.injected();
     ASSERT_TRUE(session->applyRestoredSession(record.encoded()));
-    const auto& slots = session->snapshots.comparisonSnapshots.get();
+    const auto& slots = session->comparisonSnapshots().snapshots();
     int occupied = 0;
     for (const auto& slot : slots)
         occupied += slot.has_value();
@@ -299,7 +299,7 @@ TEST(RegisterBankCache, RestoresBothBanksInLibraryOrder)
     EXPECT_EQ(presets[503].name, "Empty register");
     EXPECT_FALSE(session->library.bankDumpEffects.count("10:3"));
     EXPECT_TRUE(session->library.bankDumpEffects.count("10:4"));
-    EXPECT_EQ(session->snapshots.snapshotStatus.get(), "Snapshot contains: R0 + R1");
+    EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot contains: R0 + R1");
     EXPECT_EQ(session->library.libraryStatus.get().rfind("Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0), 0u);
     EXPECT_TRUE(logContains(*session, "Restored 2 register bank dump(s) from local cache"));
 
@@ -332,7 +332,7 @@ TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)
     session->setEffect(effectNamed("Edit"));
     session->registerBankCache().putReceivedBank(10, registerBank(10, "x"));
     session->refreshSnapshotStatus();
-    EXPECT_EQ(session->snapshots.snapshotStatus.get(), "Snapshot contains: Current Edit Buffer + R1");
+    EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot contains: Current Edit Buffer + R1");
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST(ControlValues, ASliderBurstSendsTheFirstAndTheLatestValueOnly)
     s.sendControlValueLive(4, 64);
     EXPECT_EQ(controlValues(h).back(), (std::pair<int, int>{4, 64}));
     EXPECT_TRUE(logContains(s, "Sent ADJUST 64 ("));
-    EXPECT_FALSE(s.snapshots.undoHistory.empty());
+    EXPECT_FALSE(s.editHistory().undoEntries().empty());
     EXPECT_EQ(s.effect()->customControls[0].lastValue, 12);
 }
 
@@ -74,7 +74,7 @@ TEST(ControlValues, LocalEditsAndValuesFromTheDevice)
     three.customControls.resize(3);
     s.setEffect(three);
     s.setControlValue(3, 9);
-    EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
     EXPECT_EQ(s.effect()->customControls[1].lastValue, 50);
     EXPECT_TRUE(h.fake->sentSysEx().empty()); // the local edit sends nothing
 
@@ -87,7 +87,7 @@ TEST(ControlValues, LocalEditsAndValuesFromTheDevice)
     const PCMEffect before = *s.effect();
     s.applyControlValueFromPCM(7, 1);
     EXPECT_EQ(s.effect(), before);
-    EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
 
     // Not editing live, the control changes locally and nothing is queued.
     s.offline().restore(true);
@@ -170,7 +170,7 @@ TEST(ControlNames, TypingUploadsOnceAfterAPause)
     const auto decoded = std::get<PCMCustomControlName>(PCM91SysEx::decode(names[0]));
     EXPECT_EQ(decoded.name, "Wash");
     EXPECT_TRUE(logContains(s, "Sent Custom 1 name ("));
-    EXPECT_FALSE(s.snapshots.undoHistory.empty());
+    EXPECT_FALSE(s.editHistory().undoEntries().empty());
 
     s.setControlText(4, &PCMCustomControl::lowLabel, "Dry");
     s.liveEdits().uploadControlName(4); // undo and redo send at once, and the pending upload is gone
@@ -190,10 +190,10 @@ TEST(ControlNames, UnchangedMissingAndOfflineTextsSendNothing)
     three.customControls.resize(3);
     s.setEffect(three);
     s.setControlText(3, &PCMCustomControl::name, "Gone");
-    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    EXPECT_TRUE(s.editHistory().undoEntries().empty());
     s.offline().restore(true);
     s.setControlText(2, &PCMCustomControl::highLabel, "Far");
-    EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
     EXPECT_EQ(s.effect()->customControls[2].highLabel, "Far");
     EXPECT_TRUE(s.liveEdits().state().customControlNameUploads.empty());
     h.queue.advance(1.0);

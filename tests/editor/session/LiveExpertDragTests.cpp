@@ -34,7 +34,7 @@ TEST(ExpertDrag, PreviewsAreThrottledToTheLatestValue)
     EXPECT_EQ(values.back(), 50);
     // The drag touches neither the effect nor the history.
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
-    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    EXPECT_TRUE(s.editHistory().undoEntries().empty());
     EXPECT_EQ(s.displayRefresh().pendingValues().at({1, 12}), plain(50));
 }
 
@@ -49,7 +49,7 @@ TEST(ExpertDrag, ACommitRightAfterTheLastPreviewIsNotSentTwice)
         h.queue.advance(wait);
         s.commitExpertParameterDrag(type1, 12, plain(60), *gesture);
         EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
-        EXPECT_EQ(s.snapshots.undoHistory.size(), 1u);
+        EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
         EXPECT_EQ(sentNumbers(h).size(), wait < 0.25 ? 1u : 2u) << wait;
         EXPECT_FALSE(s.liveEdits().state().expertParameterGestures.count(*gesture));
     }
@@ -70,7 +70,7 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
     s.commitExpertParameterDrag(type1, 12, plain(42), *second);
-    ASSERT_EQ(s.snapshots.undoHistory.size(), 2u);
+    ASSERT_EQ(s.editHistory().undoEntries().size(), 2u);
     EXPECT_EQ(sentNumbers(h), (std::vector<uint16_t>{40, 41, 42}));
 }
 
@@ -91,7 +91,7 @@ TEST(ExpertDrag, ANewEffectMakesTheDragStale)
     h.queue.advance(0.5);
     EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{40});
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
-    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    EXPECT_TRUE(s.editHistory().undoEntries().empty());
 }
 
 TEST(ExpertDrag, RefusedParametersGiveNoToken)

@@ -27,8 +27,8 @@ TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
     EXPECT_EQ(s.confirmedLoadedRegisterPreset(), r0_12);
     s.setPresetName("A name of twenty ch");
     EXPECT_EQ(s.effect()->name, "A name of tw");
-    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
-    EXPECT_EQ(s.snapshots.undoHistory[0].name, "Preset Name");
+    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries()[0].name, "Preset Name");
     EXPECT_TRUE(h.fake->sentSysEx().empty()); // the name reaches the device with the sound
 }
 

@@ -79,7 +79,7 @@ TEST(PatchEdits, AnEditWithFallingPivotSourcesIsRefused)
     EXPECT_EQ(s.readStatus(), "Patch 1: pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20); the "
                               "edit was not applied.");
     EXPECT_TRUE(logContains(s, "Patch 1 edit rejected: pivot Sources must rise"));
-    EXPECT_TRUE(s.snapshots.undoHistory.empty());
+    EXPECT_TRUE(s.editHistory().undoEntries().empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }
@@ -124,8 +124,8 @@ TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
     s.offline().restore(true);
     const UUID gesture = s.makeToken();
     s.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
-    ASSERT_EQ(s.snapshots.undoHistory.size(), 1u);
-    EXPECT_EQ(s.snapshots.undoHistory[0].name, "Patch 1");
+    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.editHistory().undoEntries()[0].name, "Patch 1");
     EXPECT_TRUE(s.liveEdits().state().patchUploadTokens.empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());

@@ -70,7 +70,7 @@ struct LiveHarness : SessionHarness {
             result.push_back(std::get<PCMParameterValueMessage>(PCM91SysEx::decode(m)));
         return result;
     }
-    size_t undoCount() const { return session->snapshots.undoHistory.size(); }
+    size_t undoCount() const { return session->editHistory().undoEntries().size(); }
 };
 
 } // namespace ostrel::sessiontest
