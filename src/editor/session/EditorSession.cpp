@@ -37,8 +37,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                 DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue);
         }
     }
-    session->persistence.persistedRegisterBankCacheURL =
-        session->lastSessionURL().parent_path() / "Register Banks.json";
+    session->registerBankCache_.setSavedCopyFile(session->lastSessionURL().parent_path() / "Register Banks.json");
     session->installTransportCallbacks();
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
@@ -54,7 +53,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                                                      std::optional<fs::path> registerBankCacheFile)
 {
     auto session = std::make_shared<EditorSession>(ConstructionKey{}, std::move(environment), std::move(transport));
-    session->persistence.persistedRegisterBankCacheURL = std::move(registerBankCacheFile);
+    session->registerBankCache_.setSavedCopyFile(std::move(registerBankCacheFile));
     session->installTransportCallbacks();
     session->startRouteObservation();
     session->restoreAndObserve(lastSessionFile, false);

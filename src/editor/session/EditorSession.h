@@ -28,7 +28,7 @@
 #include "editor/session/EditorSessionLogState.h"
 #include "editor/session/EditorSessionMetadataState.h"
 #include "editor/session/EditorSessionNativePresetRecallEditor.h"
-#include "editor/session/EditorSessionPersistenceState.h"
+#include "editor/session/EditorSessionPublishTrace.h"
 #include "editor/session/EditorSessionDocumentsEditor.h"
 #include "editor/session/EditorSessionLastSessionEditor.h"
 #include "editor/session/EditorSessionOfflineEditor.h"
@@ -222,10 +222,11 @@ private:
     LibraryPresetLoads presetLoads_{context_, libraryEditor_, nameProbes_};
     OfflineRegisters offlineRegisters_{context_, libraryEditor_, registerWrites_, *this};
     NativePresetFiles nativePresets_{context_, [this] { return nativePresetsFolder(); }, *this};
+    std::shared_ptr<EditorSessionPublishTrace> publishTrace_;
 
 public:
     EditorSessionTimings timings;
-    EditorSessionEditState edit{*this, settings_};
+    EditorSessionEditState edit{*this};
     EditorSessionIdentityState identity{identity_};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionRouteProofState routeProof{proof_};
@@ -245,7 +246,6 @@ public:
                                         catalog_.specifications()};
     EditorSessionReadingState reading{reads_};
     EditorSessionLogState logging;
-    EditorSessionPersistenceState persistence;
     std::unique_ptr<AnyPCM91Transport> transport;
 
     MainQueue& mainQueue() const { return *environment_.mainQueue; }
@@ -273,6 +273,8 @@ public:
     void setEffect(std::optional<PCMEffect> effect);
     PCMProductID sourceProduct() const { return edit.sourceProduct; }
     // The settings under Device (files/DeviceSettings)
+    DeviceSettings& deviceSettings() { return settings_; }
+    const DeviceSettings& deviceSettings() const { return settings_; }
     int deviceID() const { return settings_.deviceID(); }
     void setDeviceID(int deviceID) { settings_.setDeviceID(deviceID); }
     int midiChannel() const { return settings_.midiChannel(); }
@@ -716,11 +718,10 @@ public:
     // The Soft Row catalogue, assignments and custom names of the edited sound from the device map
     // (EditorSessionDeviceMapSoftRows.cpp).
     void loadSoftRowPresentationFromDeviceMap();
-    // An offline sound in the editor: live edits wait for Send; names and Soft Row come from the map.
-    void takeOfflineSoundMetadataFromMap();
 
-    // ---- Publish trace (EditorSessionPublishTraceAttachment.cpp)
+    // ---- Publish trace (EditorSessionPublishTraceAttachment.cpp): none unless the developer setting asks
     void startPublishTrace();
+    const std::shared_ptr<EditorSessionPublishTrace>& publishTrace() const { return publishTrace_; }
 
     // ---- Presentation's reads
     const PresetLibraryFolders& libraryFolders() const { return *folders_; }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/PCMLibraryPreset.h"
-#include "editor/session/files/DeviceSettings.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
@@ -19,15 +18,11 @@ struct FoundFactoryOrigin {
     friend bool operator==(const FoundFactoryOrigin&, const FoundFactoryOrigin&) = default;
 };
 
-// The edited sound, the device settings around it and the session's status texts. Properties
-// whose name ends in Storage have change-only accessors on the session; write them through those.
-// The device settings are views of DeviceSettings, which owns them.
+// The edited sound and the session's status texts. Properties whose name ends in Storage have
+// change-only accessors on the session; write them through those.
 struct EditorSessionEditState {
-    EditorSessionEditState(ObservableObject& owner, DeviceSettings& settings)
-        : effectStorage(owner, std::nullopt), sourceProduct(owner, PCMProductID::pcm90),
-          deviceIDStorage(settings.publishedDeviceID()), midiChannel(settings.publishedMidiChannel()),
-          adjustFeedbackCC(settings.publishedAdjustFeedbackCC()), onlineEditing(settings.publishedOnlineEditing()),
-          followHardwareChanges(settings.publishedFollowHardwareChanges()), isDirtyStorage(owner, false),
+    explicit EditorSessionEditState(ObservableObject& owner)
+        : effectStorage(owner, std::nullopt), sourceProduct(owner, PCMProductID::pcm90), isDirtyStorage(owner, false),
           savedModifiedEffectStorage(owner, std::nullopt),
           foundFactoryOriginStorage(owner, std::nullopt), errorText(owner, std::nullopt),
           isReadingCurrentBuffer(owner, false), readStatus(owner, std::nullopt), restoredLastSession(owner, false)
@@ -36,11 +31,6 @@ struct EditorSessionEditState {
 
     Published<std::optional<PCMEffect>> effectStorage;
     Published<PCMProductID> sourceProduct;
-    Published<int>& deviceIDStorage;
-    Published<int>& midiChannel;
-    Published<int>& adjustFeedbackCC;
-    Published<bool>& onlineEditing;
-    Published<bool>& followHardwareChanges;
     Published<bool> isDirtyStorage;
     Published<std::optional<PCMEffect>> savedModifiedEffectStorage;
     Published<std::optional<FoundFactoryOrigin>> foundFactoryOriginStorage;

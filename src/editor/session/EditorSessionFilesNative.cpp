@@ -1,7 +1,5 @@
 #include "editor/session/EditorSession.h"
 
-#include "devicemap/DeviceMap.h"
-
 #include "editor/documents/PresetLibraryFolders.h"
 
 namespace ostrel {
@@ -9,16 +7,6 @@ namespace ostrel {
 std::filesystem::path EditorSession::nativePresetsFolder() const
 {
     return folders_->nativePresets();
-}
-
-void EditorSession::takeOfflineSoundMetadataFromMap()
-{
-    if (!effect())
-        return;
-    offline_.setSoundIsEditorOnly(true);
-    rebuildEditorMetadata();
-    if (!loadedFactoryPresetForCurrentAlgorithm())
-        loadSoftRowPresentationFromDeviceMap();
 }
 
 } // namespace ostrel

@@ -20,7 +20,7 @@ bool EditorSessionNativePresetRecallEditor::isOffline() const
 
 void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
 {
-    session_.takeOfflineSoundMetadataFromMap();
+    session_.offline().soundBecameEditorOnly();
 }
 
 bool EditorSessionNativePresetRecallEditor::hasDestination() const

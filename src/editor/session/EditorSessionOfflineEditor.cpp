@@ -1,5 +1,6 @@
 #include "editor/session/EditorSessionOfflineEditor.h"
 
+#include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 
 #include <utility>
@@ -46,7 +47,10 @@ bool EditorSessionOfflineEditor::isSameSound(const PCMEffect& a, const PCMEffect
 
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
 {
-    session_.takeOfflineSoundMetadataFromMap();
+    auto& s = session_;
+    s.rebuildEditorMetadata();
+    if (!s.loadedFactoryPresetForCurrentAlgorithm())
+        s.loadSoftRowPresentationFromDeviceMap();
 }
 
 void EditorSessionOfflineEditor::keepSoundForRecovery()

@@ -22,15 +22,15 @@ void EditorSession::startPublishTrace()
     if (!EditorSessionPublishTrace::isEnabled(environment_.developerEnvironment))
         return;
     auto trace = EditorSessionPublishTrace::create(mainQueue(), environment_.traceOutput);
-    persistence.publishTrace = trace;
+    publishTrace_ = trace;
     auto& t = *trace;
     traceProperty(t, edit.effectStorage, "effect");
     traceProperty(t, edit.sourceProduct, "sourceProduct");
-    traceProperty(t, edit.deviceIDStorage, "deviceID");
-    traceProperty(t, edit.midiChannel, "midiChannel");
-    traceProperty(t, edit.adjustFeedbackCC, "adjustFeedbackCC");
-    traceProperty(t, edit.onlineEditing, "onlineEditing");
-    traceProperty(t, edit.followHardwareChanges, "followHardwareChanges");
+    traceProperty(t, settings_.publishedDeviceID(), "deviceID");
+    traceProperty(t, settings_.publishedMidiChannel(), "midiChannel");
+    traceProperty(t, settings_.publishedAdjustFeedbackCC(), "adjustFeedbackCC");
+    traceProperty(t, settings_.publishedOnlineEditing(), "onlineEditing");
+    traceProperty(t, settings_.publishedFollowHardwareChanges(), "followHardwareChanges");
     traceProperty(t, creative_.controlsMixLocked(), "controlsMixRandomizationLocked");
     traceProperty(t, creative_.busy(), "isCreativeRandomBusy");
     traceProperty(t, edit.isDirtyStorage, "isDirty");

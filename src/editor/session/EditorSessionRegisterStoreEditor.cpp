@@ -181,11 +181,6 @@ void EditorSessionRegisterStoreEditor::refreshSnapshotStatus()
     session_.refreshSnapshotStatus();
 }
 
-std::optional<std::filesystem::path> EditorSessionRegisterStoreEditor::cacheFile() const
-{
-    return session_.persistence.persistedRegisterBankCacheURL;
-}
-
 std::error_code EditorSessionRegisterStoreEditor::writeFile(const std::filesystem::path& file,
                                                             std::span<const uint8_t> bytes)
 {

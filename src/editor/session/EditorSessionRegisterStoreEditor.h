@@ -50,7 +50,6 @@ public:
     void adoptDumpSender(const PCMSysExHeader& header) override;
     void receivedBanksChanged() override;
     void refreshSnapshotStatus() override;
-    std::optional<std::filesystem::path> cacheFile() const override;
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
 
 private:

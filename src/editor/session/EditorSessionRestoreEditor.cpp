@@ -117,7 +117,7 @@ void EditorSessionRestoreEditor::setSoundAwaitsSend(bool awaits)
 
 void EditorSessionRestoreEditor::takeOfflineSoundMetadataFromMap()
 {
-    session_.takeOfflineSoundMetadataFromMap();
+    session_.offline().soundBecameEditorOnly();
 }
 
 void EditorSessionRestoreEditor::rescanNativePresets()

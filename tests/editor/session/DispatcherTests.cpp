@@ -175,7 +175,7 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         ReadingHarness h;
         auto& s = h.s();
         s.setDeviceID(c.configured);
-        s.edit.followHardwareChanges = false;
+        s.setFollowHardwareChanges(false);
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
@@ -222,7 +222,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     s.dispatchMessage(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
-    s.edit.followHardwareChanges = false;
+    s.setFollowHardwareChanges(false);
     s.replaceEventLog({});
     s.dispatchMessage(value, 14, {});
     s.dispatchMessage(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});

@@ -111,7 +111,7 @@ TEST(EditorSessionConstruction, TheInjectedTransportSessionKeepsNoFilesOfItsOwn)
     SessionHarness h;
     auto session = h.injected();
     EXPECT_FALSE(session->diagnosticLogFile());
-    EXPECT_FALSE(session->persistence.persistedRegisterBankCacheURL);
+    EXPECT_FALSE(session->registerBankCache().savedCopyFile());
     EXPECT_TRUE(session->eventLogBuffer().empty());
     session->setIsDirty(true);
     h.queue.advance(5);

@@ -79,7 +79,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
 {
     ReadingHarness h(true);
     auto& s = h.s();
-    s.edit.followHardwareChanges = false;
+    s.setFollowHardwareChanges(false);
     h.fromDevice(bufferDump(effectNamed("Queued")));
     EXPECT_EQ(s.reading.pendingSysExDecodeCount, 1);
     h.fromDevice(programChange(1, 3));
@@ -161,7 +161,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
              EXPECT_FALSE(s.identity.currentDevicePreset);
          }},
         {"no bank at all",
-         [](EditorSession& s) { s.edit.followHardwareChanges = false; },
+         [](EditorSession& s) { s.setFollowHardwareChanges(false); },
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
@@ -175,7 +175,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          std::nullopt,
          {}},
         {"bank select is kept with Follow PCM off",
-         [](EditorSession& s) { s.edit.followHardwareChanges = false; },
+         [](EditorSession& s) { s.setFollowHardwareChanges(false); },
          {{0xB0, 32, 6}},
          "",
          std::nullopt,

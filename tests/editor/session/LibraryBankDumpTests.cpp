@@ -37,7 +37,7 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
 {
     ReadingHarness h;
     const auto cache = h.root.path() / "Register Banks.json";
-    h.s().persistence.persistedRegisterBankCacheURL = cache;
+    h.s().registerBankCache().setSavedCopyFile(cache);
     const auto read = requestBank(h, 9, {10});
     h.advance(0.1);
     // Verbose mode off for the VOR 91 route, then the request for logical bank 9.
@@ -86,7 +86,7 @@ TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
 
     // An imported file renames the Library but neither dates nor caches the bank.
     ReadingHarness imported;
-    imported.s().persistence.persistedRegisterBankCacheURL = imported.root.path() / "Register Banks.json";
+    imported.s().registerBankCache().setSavedCopyFile(imported.root.path() / "Register Banks.json");
     imported.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{1, "Imported"}})), false, std::nullopt);
     EXPECT_EQ(imported.s().library.bankDumpEffects.at("9:1").name, "Imported");
     EXPECT_TRUE(imported.s().library.registerBankDumpDates.get().empty());

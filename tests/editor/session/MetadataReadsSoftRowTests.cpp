@@ -195,7 +195,7 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
     SoftRowHarness h(preset, 16);
     auto& s = h.s();
     s.metadataDiscovery().setToken(std::nullopt);
-    s.edit.followHardwareChanges = true;
+    s.setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
     s.softRowAssignmentReads().reset(true);

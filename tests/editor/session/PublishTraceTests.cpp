@@ -13,7 +13,7 @@ TEST(PublishTrace, OnlyTheExactSettingAttachesIt)
     EXPECT_FALSE(EditorSessionPublishTrace::isEnabled({{"PCM91_PUBLISH_TRACE", "11"}}));
     EXPECT_TRUE(EditorSessionPublishTrace::isEnabled({{"PCM91_PUBLISH_TRACE", "1"}}));
     SessionHarness h;
-    EXPECT_FALSE(h.injected()->persistence.publishTrace);
+    EXPECT_FALSE(h.injected()->publishTrace());
 }
 
 TEST(PublishTrace, CountsPublicationsPerPhaseAndReportsThem)
@@ -24,7 +24,7 @@ TEST(PublishTrace, CountsPublicationsPerPhaseAndReportsThem)
     env.developerEnvironment = {{"PCM91_PUBLISH_TRACE", "1"}};
     env.traceOutput = [&](std::string_view line) { lines.emplace_back(line); };
     auto session = EditorSession::create(env, h.fake);
-    auto trace = session->persistence.publishTrace;
+    auto trace = session->publishTrace();
     ASSERT_TRUE(trace);
 
     session->setReadStatus("before any phase"); // no phase open: not counted

@@ -13,12 +13,17 @@ void OfflineMode::switchOn()
     soundPCMHeld_ = editor_.onlineEditing() && !soundAwaitsSend_ ? sound : std::optional<PCMEffect>();
     changesAwaitCompare_ = false;
     mode_ = true;
-    if (context_.effect()) {
-        setSoundIsEditorOnly(true);
-        editor_.takeSoundMetadataFromMap();
-    }
+    soundBecameEditorOnly();
     context_.showStatus("Offline mode: nothing is sent to the PCM. Store fills the offline R0/R1.");
     context_.log("Offline mode on");
+}
+
+void OfflineMode::soundBecameEditorOnly()
+{
+    if (!context_.effect())
+        return;
+    setSoundIsEditorOnly(true);
+    editor_.takeSoundMetadataFromMap();
 }
 
 void OfflineMode::switchOff()

@@ -61,6 +61,9 @@ public:
     const bool& changesAwaitCompare() const { return changesAwaitCompare_; }
     const std::optional<PCMEffect>& soundPCMHeldWhenGoingOffline() const { return soundPCMHeld_; }
 
+    // The editor now holds a sound the device does not (when it holds one): live edits wait for
+    // Send to PCM; its names and Soft Row come from the device map.
+    void soundBecameEditorOnly();
     // A sound the device never received (true), or the one it plays (false).
     void setSoundIsEditorOnly(bool editorOnly)
     {

@@ -190,7 +190,7 @@ void RegisterBankCache::replaceReceivedBanks(const std::vector<PCM91SnapshotBank
 
 void RegisterBankCache::writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt)
 {
-    const auto file = editor_.cacheFile();
+    const auto& file = savedCopyFile_;
     if (!file)
         return;
     std::optional<PersistedRegisterBankCache> previous;
@@ -216,7 +216,7 @@ void RegisterBankCache::writeRegisterBankCache(const PCM91SnapshotBank& bank, Ti
 
 void RegisterBankCache::restoreRegisterBankCache()
 {
-    const auto file = editor_.cacheFile();
+    const auto& file = savedCopyFile_;
     if (!file)
         return;
     PersistedRegisterBankCache cache;

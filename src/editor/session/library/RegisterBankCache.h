@@ -45,8 +45,6 @@ public:
         // The received banks changed: the offline slots that differ from them follow.
         virtual void receivedBanksChanged() = 0;
         virtual void refreshSnapshotStatus() = 0;
-        // The file that keeps the received banks between runs; none when the session keeps none.
-        virtual std::optional<std::filesystem::path> cacheFile() const = 0;
         virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
     };
 
@@ -82,6 +80,9 @@ public:
     void writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt);
     // Takes the saved banks back (start-up).
     void restoreRegisterBankCache();
+    // The file that keeps the received banks between runs; none when the session keeps none.
+    const std::optional<std::filesystem::path>& savedCopyFile() const { return savedCopyFile_; }
+    void setSavedCopyFile(std::optional<std::filesystem::path> file) { savedCopyFile_ = std::move(file); }
 
     // ---- Single slots
     // The device took `written` into the slot: the dump records (in the register's storage form)
@@ -107,6 +108,7 @@ private:
     std::map<std::string, PCMEffect> dumped_;
     std::map<uint8_t, PCM91SnapshotBank> received_;
     Published<std::map<uint8_t, TimePoint>> dumpDates_;
+    std::optional<std::filesystem::path> savedCopyFile_;
 };
 
 } // namespace ostrel

@@ -73,5 +73,25 @@ TEST(OfflineMode, ComingBackOnlineKeepsTheSoundForSendOnlyWhenThePCMMayNotHoldIt
     }
 }
 
+// A sound the device does not hold takes its names and Soft Row from the device map and keeps its
+// edits for Send; with no sound in the editor there is nothing to mark.
+TEST(OfflineMode, AnEditorOnlySoundWaitsForSendAndTakesItsNamesFromTheMap)
+{
+    for (const bool hasSound : {true, false}) {
+        SCOPED_TRACE(hasSound ? "a sound" : "no sound");
+        FakeSessionContext context;
+        FakeEditor editor;
+        ObservableObject owner;
+        OfflineMode offline(context, editor, owner);
+        if (hasSound)
+            context.sound = soundNamed("Hall");
+        offline.soundBecameEditorOnly();
+        EXPECT_EQ(offline.soundUsesMap(), hasSound);
+        EXPECT_EQ(offline.soundAwaitsSend(), hasSound);
+        EXPECT_EQ(editor.calls, hasSound ? std::vector<std::string>{"map"} : std::vector<std::string>{});
+        EXPECT_FALSE(offline.isOn()) << "the mode itself does not change";
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -19,19 +19,17 @@ namespace ostrel {
 namespace {
 
 // The session around the cache: the sender it adopted, how often the received banks changed, and
-// a saved copy in a scratch folder.
+// the writes of the saved copy.
 class FakeRegisterBankCacheEditor : public RegisterBankCache::Editor {
 public:
     std::vector<PCMSysExHeader> senders;
     int bankChanges = 0;
     int snapshotRefreshes = 0;
-    std::optional<std::filesystem::path> file;
     std::optional<std::error_code> writeError;
 
     void adoptDumpSender(const PCMSysExHeader& header) override { senders.push_back(header); }
     void receivedBanksChanged() override { ++bankChanges; }
     void refreshSnapshotStatus() override { ++snapshotRefreshes; }
-    std::optional<std::filesystem::path> cacheFile() const override { return file; }
     std::error_code writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) override
     {
         return writeError ? *writeError : writeFileAtomically(path, bytes);
@@ -59,7 +57,8 @@ PCMEffectBankDump bankDump(uint8_t wireBank, const std::string& label,
 }
 
 struct Fixture {
-    Fixture() { editor.file = scratch / "cache" / "registers.bin"; }
+    // The saved copy in a scratch folder.
+    Fixture() { cache.setSavedCopyFile(scratch / "cache" / "registers.bin"); }
 
     const PCMLibraryPreset* entry(uint8_t bank, uint8_t program)
     {
@@ -100,7 +99,7 @@ TEST(RegisterBankCache, ADumpFromTheDeviceIsListedDatedSavedAndRestoredByTheNext
     EXPECT_TRUE(f.context.logged("Received Bank R1 bank 5, product 11, with 50 effects"));
 
     Fixture next;
-    next.editor.file = f.editor.file;
+    next.cache.setSavedCopyFile(f.cache.savedCopyFile());
     next.cache.restoreRegisterBankCache();
     EXPECT_EQ(next.cache.receivedBanks().at(10).effects[0].name, "Zero");
     EXPECT_EQ(next.entry(10, 12)->name, "Twelve");
@@ -113,7 +112,7 @@ TEST(RegisterBankCache, ADumpFromTheDeviceIsListedDatedSavedAndRestoredByTheNext
     imported.cache.acceptEffectBankDump(bankDump(9, "R0", {{1, "Imported"}}), false, std::nullopt);
     EXPECT_EQ(imported.entry(9, 1)->name, "Imported");
     EXPECT_TRUE(imported.cache.dumpDates().get().empty());
-    EXPECT_FALSE(std::filesystem::exists(*imported.editor.file));
+    EXPECT_FALSE(std::filesystem::exists(*imported.cache.savedCopyFile()));
     imported.editor.writeError = std::make_error_code(std::errc::permission_denied);
     imported.cache.acceptEffectBankDump(bankDump(9, "R0", {{1, "Again"}}), true, std::nullopt);
     EXPECT_EQ(imported.context.logLines.at(imported.context.logLines.size() - 2)
