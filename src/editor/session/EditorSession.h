@@ -214,6 +214,7 @@ private:
     RegisterRenames registerRenames_{context_, registerStoreEditor_, registerWrites_};
     RegisterBankCache registerBankCache_{context_, registerStoreEditor_, libraryScans_, registerBanks_, registerStore_, *this};
     EditorSessionReadingEditor readingEditor_{*this};
+    VerboseMode verbose_{context_, readingEditor_};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
@@ -412,23 +413,17 @@ public:
     // Unsolicited Single Effect Dumps are ignored for a drain interval from now.
     void extendUnsolicitedSingleEffectWindow();
 
-    // ---- Verbose display mode around reads (EditorSessionVerboseMode.cpp)
+    // ---- Verbose display mode around reads (reading/VerboseMode); the route checks
+    // (EditorSessionReadingCommands.cpp)
     void beginVerboseSuppression(const UUID& owner, const VerboseSuppressionRoute& route,
-                                 VerboseSuppressionCompletion completion);
-    void releaseVerboseSuppression(const std::optional<UUID>& owner, const std::optional<UUID>& current);
-    void sendVerboseModeCommand();
-    void finishVerboseModeCommand(uint64_t generation);
-    void queueOwedVerboseRestores();
-    void flushDeferredVerboseRestores();
-    void deferVerboseRestore(const VerboseSuppressionRoute& route, const std::string& message);
-    void verboseRestoreRetryCheck(const VerboseSuppressionRoute& route, int attempt);
-    void verboseSuppressCompleted(const MIDISendResult& result, const UUID& owner, const VerboseSuppressionRoute& route,
-                                  const VerboseSuppressionCompletion& completion, uint64_t generation);
-    void verboseSuppressWatchdogFired(const UUID& owner, const VerboseSuppressionRoute& route,
-                                      const VerboseSuppressionCompletion& completion, uint64_t generation);
-    void verboseRestoreCompleted(const MIDISendResult& result, const VerboseSuppressionRoute& route,
-                                 uint64_t generation);
-    void verboseRestoreWatchdogFired(const VerboseSuppressionRoute& route, uint64_t generation);
+                                 VerboseSuppressionCompletion completion)
+    {
+        verbose_.suppress(owner, route, std::move(completion));
+    }
+    void releaseVerboseSuppression(const std::optional<UUID>& owner, const std::optional<UUID>& current)
+    {
+        verbose_.release(owner, current);
+    }
     bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const;
     static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }

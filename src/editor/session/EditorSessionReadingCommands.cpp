@@ -62,6 +62,17 @@ std::string EditorSession::parameterAddressText(uint8_t type, int offset)
     return fmt::format("Type {}, offset {}", type, offset);
 }
 
+bool EditorSession::routeIsStillSelected(const VerboseSuppressionRoute& route) const
+{
+    return route.sourceID == transport->selectedSourceID() && route.destinationID == transport->selectedDestinationID();
+}
+
+bool EditorSession::messageMatchesRoute(PCMProductID product, uint8_t messageDeviceID,
+                                        const VerboseSuppressionRoute& route) const
+{
+    return routeIsStillSelected(route) && product == route.product && deviceIDsAgree(route.deviceID, messageDeviceID);
+}
+
 bool EditorSession::activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const
 {
     const auto source = transport->selectedSourceID();

@@ -133,4 +133,14 @@ void EditorSessionReadingEditor::dropReadWaiters()
     session_.dropPendingLibraryLoad();
 }
 
+std::optional<std::string> EditorSessionReadingEditor::selectedDestination() const
+{
+    return session_.transport->selectedDestinationID();
+}
+
+void EditorSessionReadingEditor::send(std::vector<uint8_t> message, MIDISendCompletion done)
+{
+    session_.transport->send(std::move(message), whileAlive(session_, std::move(done)));
+}
+
 } // namespace ostrel

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/VerboseMode.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The transport's input, the route and the rest of the session as the Current Edit Buffer reads
-// see them. Completions it is handed run only while the session exists.
-class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor {
+// The transport, the route and the rest of the session as the Current Edit Buffer reads and verbose
+// mode see them. Completions it is handed run only while the session exists.
+class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor, public VerboseMode::Editor {
 public:
     explicit EditorSessionReadingEditor(EditorSession& session) : session_(session) {}
 
@@ -36,6 +37,9 @@ public:
                                const std::string& reason) override;
     void endPresetRead(std::optional<uint64_t> generation) override;
     void dropReadWaiters() override;
+
+    std::optional<std::string> selectedDestination() const override;
+    void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
 
 private:
     EditorSession& session_;

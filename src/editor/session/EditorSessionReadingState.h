@@ -15,10 +15,8 @@
 #include "protocol/PCMSysExHeader.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -96,15 +94,6 @@ struct ReceivedSysExCorrelation {
     friend bool operator==(const ReceivedSysExCorrelation&, const ReceivedSysExCorrelation&) = default;
 };
 
-// One queued verbose-mode command: mode 0 for an owner, or mode 1 owed to a route.
-struct VerboseModeWireCommand {
-    enum class Kind { suppress, restore };
-    Kind kind = Kind::restore;
-    UUID owner;
-    VerboseSuppressionRoute route;
-    VerboseSuppressionCompletion completion;
-};
-
 // Reading the device's Current Edit Buffer and everything that arrives from the device.
 struct EditorSessionReadingState {
     explicit EditorSessionReadingState(const CurrentEditBufferReads& reads)
@@ -131,16 +120,6 @@ struct EditorSessionReadingState {
     const int& activeReadRequestEnqueuedCount;
     const bool& activeReadRetriesQualifiedFollowOnce;
     std::optional<PCMEffect> editorEffectBeforeManualRead;
-
-    // Verbose display mode
-    std::set<UUID> verboseSuppressionOwners;
-    std::map<UUID, std::vector<VerboseSuppressionRoute>> verboseSuppressionConfirmedRoutes;
-    std::vector<VerboseSuppressionRoute> verboseRoutesNeedingRestore;
-    std::vector<VerboseSuppressionRoute> deferredVerboseRestores;
-    std::vector<std::pair<VerboseSuppressionRoute, int>> deferredVerboseRestoreAttempts;
-    std::deque<VerboseModeWireCommand> verboseModeWireCommands;
-    bool verboseModeWireCommandIsActive = false;
-    uint64_t verboseModeWireCommandGeneration = 0;
 
     // Start-up, route and connection
     std::optional<KeptEdit> restoredEditAwaitingStartupRead;

@@ -82,7 +82,7 @@ void EditorSession::handleRouteChange()
     if (destination == reading.lastVerboseObservedDestinationID)
         return;
     reading.lastVerboseObservedDestinationID = destination;
-    flushDeferredVerboseRestores();
+    verbose_.flushDeferredRestores();
 }
 
 void EditorSession::handleConnectionLost()
