@@ -68,14 +68,8 @@ void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionID)
 {
-    auto& s = session_;
-    if (!s.reading.activeReadToken && !s.reading.pendingPresetReadQuiescence && s.inputLaneAllowsImmediateRead())
-        return s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-    PendingPresetReadQuiescence request;
-    request.owner = PresetReadQuiescenceOwner::startupCreativeRead;
-    request.ownerID = questionID;
-    s.beginPresetReadQuiescence(std::move(request));
-    return std::nullopt;
+    return session_.currentEditBufferReads().readForAction(PresetReadQuiescenceOwner::startupCreativeRead, questionID,
+                                                           true);
 }
 
 void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
@@ -315,22 +309,10 @@ bool EditorSessionCreativeEditor::readRunsOrWaits() const
     return session_.reading.activeReadToken || session_.reading.pendingPresetReadQuiescence;
 }
 
-bool EditorSessionCreativeEditor::inputAllowsReadNow() const
+std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID, bool onlyOnceQuiet)
 {
-    return session_.inputLaneAllowsImmediateRead();
-}
-
-UUID EditorSessionCreativeEditor::readNow()
-{
-    return session_.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-}
-
-void EditorSessionCreativeEditor::readOnceQuiet(const UUID& actionID)
-{
-    PendingPresetReadQuiescence request;
-    request.owner = PresetReadQuiescenceOwner::startupRandomParametersRead;
-    request.ownerID = actionID;
-    session_.beginPresetReadQuiescence(std::move(request));
+    return session_.currentEditBufferReads().readForAction(PresetReadQuiescenceOwner::startupRandomParametersRead,
+                                                           actionID, !onlyOnceQuiet);
 }
 
 void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)

@@ -75,9 +75,7 @@ public:
     bool routeIsSelected() const override;
     std::optional<UUID> activeRead() const override;
     bool readRunsOrWaits() const override;
-    bool inputAllowsReadNow() const override;
-    UUID readNow() override;
-    void readOnceQuiet(const UUID& actionID) override;
+    std::optional<UUID> readState(const UUID& actionID, bool onlyOnceQuiet) override;
     void dropRead(const std::optional<UUID>& token) override;
     void cancelPresetRead(std::optional<uint64_t> generation) override;
     void readParameterRanges(std::function<void(bool succeeded)> done) override;

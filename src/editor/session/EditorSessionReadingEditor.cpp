@@ -133,6 +133,24 @@ void EditorSessionReadingEditor::dropReadWaiters()
     session_.dropPendingLibraryLoad();
 }
 
+bool EditorSessionReadingEditor::inputAllowsReadNow() const
+{
+    return session_.inputLaneAllowsImmediateRead();
+}
+
+bool EditorSessionReadingEditor::quietReadWaits() const
+{
+    return session_.reading.pendingPresetReadQuiescence.has_value();
+}
+
+void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID)
+{
+    PendingPresetReadQuiescence request;
+    request.owner = owner;
+    request.ownerID = actionID;
+    session_.beginPresetReadQuiescence(std::move(request));
+}
+
 std::optional<std::string> EditorSessionReadingEditor::selectedDestination() const
 {
     return session_.transport->selectedDestinationID();

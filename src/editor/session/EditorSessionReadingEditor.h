@@ -37,6 +37,9 @@ public:
                                const std::string& reason) override;
     void endPresetRead(std::optional<uint64_t> generation) override;
     void dropReadWaiters() override;
+    bool inputAllowsReadNow() const override;
+    bool quietReadWaits() const override;
+    void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
 
     std::optional<std::string> selectedDestination() const override;
     void send(std::vector<uint8_t> message, MIDISendCompletion done) override;

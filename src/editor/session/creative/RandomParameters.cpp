@@ -117,14 +117,11 @@ bool RandomParameters::waitForDeviceState(ParameterRandomizationIntensity intens
     context_.showStatus(waiting);
     if (editor_.readRunsOrWaits())
         return true; // the running read or quiet lane answers for it
-    if (editor_.inputAllowsReadNow()) {
-        const UUID token = editor_.readNow();
+    if (const auto token = editor_.readState(id, false)) {
         if (isParked(id))
-            actions_.expectRandomParametersRead(token);
+            actions_.expectRandomParametersRead(*token);
         context_.showStatus(waiting);
-        return true;
     }
-    editor_.readOnceQuiet(id);
     return true;
 }
 
@@ -225,7 +222,7 @@ void RandomParameters::readOnceQuiet(const UUID& actionID)
         context_.showError("Random Parameters still needs one Current Edit Buffer, but the MIDI route is unavailable.");
         return;
     }
-    editor_.readOnceQuiet(actionID);
+    editor_.readState(actionID, true);
     context_.showStatus("Follow PCM was turned off · Random Parameters is waiting for one quiet Current Edit Buffer "
                         "read; no Program Change will be sent.");
 }

@@ -47,12 +47,9 @@ public:
         virtual std::optional<UUID> activeRead() const = 0;
         // A read runs or waits for a quiet input; its end answers for the request.
         virtual bool readRunsOrWaits() const = 0;
-        // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
-        virtual bool inputAllowsReadNow() const = 0;
-        // Arms a Current Edit Buffer read now; its token.
-        virtual UUID readNow() = 0;
-        // Reads the Current Edit Buffer for the request `actionID` once the input is quiet.
-        virtual void readOnceQuiet(const UUID& actionID) = 0;
+        // Reads the Current Edit Buffer for the request `actionID`: armed now (its token) unless
+        // `onlyOnceQuiet` or the input is busy, otherwise once the input is quiet.
+        virtual std::optional<UUID> readState(const UUID& actionID, bool onlyOnceQuiet) = 0;
         // Drops the read `token` when it is the running one and not the start-up read; the next
         // read then waits for a quiet input.
         virtual void dropRead(const std::optional<UUID>& token) = 0;

@@ -43,6 +43,15 @@ void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
     routeVerificationGeneration_.reset();
 }
 
+std::optional<UUID> CurrentEditBufferReads::readForAction(PresetReadQuiescenceOwner owner, const UUID& actionID,
+                                                          bool mayReadNow)
+{
+    if (mayReadNow && !token_ && !editor_.quietReadWaits() && editor_.inputAllowsReadNow())
+        return arm(std::nullopt, std::nullopt, false);
+    editor_.readOnceQuiet(owner, actionID);
+    return std::nullopt;
+}
+
 std::vector<CurrentBufferReadAttempt> CurrentEditBufferReads::attempts(std::optional<PCMProductID> product,
                                                                        std::optional<uint8_t> deviceIDOverride,
                                                                        bool retriesQualifiedFollowOnce) const

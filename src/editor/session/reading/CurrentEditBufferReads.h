@@ -3,6 +3,7 @@
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
+#include "editor/session/SessionPhases.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/reading/VerboseSuppression.h"
 
@@ -39,6 +40,9 @@ struct IngressCounts {
 // Phases: idle -> armed (token set) -> verbose mode 0 -> request on the lane -> next attempt | the
 //   reply (the session's reply intake ends the read) | timed out | start failed -> idle.
 // A new token ends the old read: its lane, its counts and its verbose-mode suppression.
+// An action that waits for the device's state (the Creative start-up question, Random Parameters)
+// has its read armed at once when nothing else reads or waits and the input is quiet; otherwise the
+// read is made once the input has fallen quiet.
 // Called by Read PCM, the start-up and Follow reads, the reads of a loaded preset, the Creative
 // actions' state reads and the session's supersession; main thread only.
 class CurrentEditBufferReads {
@@ -85,6 +89,12 @@ public:
         // are dropped.
         virtual void endPresetRead(std::optional<uint64_t> generation) = 0;
         virtual void dropReadWaiters() = 0;
+        // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
+        virtual bool inputAllowsReadNow() const = 0;
+        // A read waits for the input to fall quiet.
+        virtual bool quietReadWaits() const = 0;
+        // `owner`'s read for `actionID` waits for the input to fall quiet, then goes.
+        virtual void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) = 0;
     };
 
     // All outlive the reads (the session owns them); `send` puts a request on the wire.
@@ -95,6 +105,9 @@ public:
     // Ends the read in flight and starts one; its token names it until it ends.
     UUID arm(std::optional<PCMProductID> product, std::optional<uint8_t> deviceIDOverride,
              bool retriesQualifiedFollowOnce);
+    // The read `owner`'s action `actionID` waits for: armed now when `mayReadNow`, no read runs or
+    // waits and the input is quiet (its token), otherwise made once the input is quiet (nothing).
+    std::optional<UUID> readForAction(PresetReadQuiescenceOwner owner, const UUID& actionID, bool mayReadNow);
     // The formats a read tries, in order.
     std::vector<CurrentBufferReadAttempt> attempts(std::optional<PCMProductID> product,
                                                    std::optional<uint8_t> deviceIDOverride,

@@ -62,14 +62,16 @@ public:
     std::string incompleteRouteReason() const override { return "no MIDI input is selected"; }
     std::optional<UUID> activeRead() const override { return running; }
     bool readRunsOrWaits() const override { return running || readWaiting; }
-    bool inputAllowsReadNow() const override { return inputQuiet; }
-    UUID readNow() override
+    std::optional<UUID> readState(const UUID& actionID, bool onlyOnceQuiet) override
     {
+        if (onlyOnceQuiet || !inputQuiet) {
+            quietReadsFor.push_back(actionID);
+            return std::nullopt;
+        }
         ++reads;
         running = readToken;
         return readToken;
     }
-    void readOnceQuiet(const UUID& actionID) override { quietReadsFor.push_back(actionID); }
     void dropRead(const std::optional<UUID>& token) override { droppedReads.push_back(token); }
     void cancelPresetRead(std::optional<uint64_t> generation) override { cancelledReads.push_back(generation); }
     void readParameterRanges(std::function<void(bool)> done) override { rangeRead = std::move(done); }

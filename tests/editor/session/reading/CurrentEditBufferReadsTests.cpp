@@ -111,6 +111,49 @@ TEST(CurrentEditBufferReads, ASilentDeviceGetsEveryFormatThenTheDiagnosisOfTheWi
     }
 }
 
+TEST(CurrentEditBufferReads, AnActionsStateReadGoesAtOnceOnlyWhenNothingElseReadsOrWaits)
+{
+    using Owner = PresetReadQuiescenceOwner;
+    struct Case {
+        const char* name;
+        bool mayReadNow;
+        bool inputQuiet;
+        bool quietReadWaits;
+        bool readRuns;
+        bool armsNow;
+    };
+    const Case cases[] = {
+        {"quiet input, nothing else reading", true, true, false, false, true},
+        {"bytes still arriving", true, false, false, false, false},
+        {"another read waits for quiet", true, true, true, false, false},
+        {"a read runs", true, true, false, true, false},
+        {"asked to wait for quiet", false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.inputQuiet = c.inputQuiet;
+        if (c.quietReadWaits)
+            f.editor.quietReads.emplace_back(Owner::followSelection, f.context.makeToken());
+        std::optional<UUID> running;
+        if (c.readRuns)
+            running = f.reads.arm(std::nullopt, std::nullopt, false);
+        const size_t waiting = f.editor.quietReads.size();
+        const UUID action = f.context.makeToken();
+
+        const auto token = f.reads.readForAction(Owner::startupRandomParametersRead, action, c.mayReadNow);
+        EXPECT_EQ(token.has_value(), c.armsNow);
+        if (c.armsNow) {
+            EXPECT_EQ(f.reads.token(), token);
+            EXPECT_EQ(f.editor.quietReads.size(), waiting);
+        } else {
+            EXPECT_EQ(f.reads.token(), running); // no read of its own is armed
+            ASSERT_EQ(f.editor.quietReads.size(), waiting + 1);
+            EXPECT_EQ(f.editor.quietReads.back(), std::pair(Owner::startupRandomParametersRead, action));
+        }
+    }
+}
+
 TEST(CurrentEditBufferReads, AQualifiedReadAsksOneFormatAndADumpOnItsWayHoldsTheRetry)
 {
     Fixture f;

@@ -44,6 +44,8 @@ public:
     bool startupTakesOver = false;
     std::vector<std::optional<uint64_t>> endedReads;
     int waitersDropped = 0;
+    bool inputQuiet = true;
+    std::vector<std::pair<PresetReadQuiescenceOwner, UUID>> quietReads; // reads waiting for a quiet input
 
     const EditorSessionTimings& timings() const override { return sessionTimings; }
     int deviceID() const override { return device; }
@@ -89,6 +91,12 @@ public:
     bool recoverCreativeAction(const UUID&, std::optional<uint64_t>, const std::string&) override { return false; }
     void endPresetRead(std::optional<uint64_t> g) override { endedReads.push_back(g); }
     void dropReadWaiters() override { ++waitersDropped; }
+    bool inputAllowsReadNow() const override { return inputQuiet; }
+    bool quietReadWaits() const override { return !quietReads.empty(); }
+    void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override
+    {
+        quietReads.emplace_back(owner, actionID);
+    }
 
     // The quiet metadata lane lets the held requests go (those still wanted).
     void metadataQuiet()
