@@ -216,6 +216,7 @@ private:
     EditorSessionReadingEditor readingEditor_{*this};
     VerboseMode verbose_{context_, readingEditor_};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
+    ReadQuiescence quiescence_{context_, readingEditor_, reads_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     ProductProof proof_{context_, identityEditor_};
@@ -245,7 +246,7 @@ public:
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata{discovery_.token(), metadataContext_.live(), metadataContext_.completed(),
                                         catalog_.specifications()};
-    EditorSessionReadingState reading{reads_};
+    EditorSessionReadingState reading{reads_, quiescence_};
     EditorSessionLogState logging;
     std::unique_ptr<AnyPCM91Transport> transport;
 
@@ -471,21 +472,17 @@ public:
     void runAutomaticRead(const UUID& operationID);
     void beginStartupRead(const UUID& operationID);
 
-    // ---- Preset-read quiescence (EditorSessionQuiescence.cpp)
-    void beginPresetReadQuiescence(PendingPresetReadQuiescence request);
-    bool extendPresetReadQuiescence(const std::string& replyLabel);
-    void schedulePresetReadQuiescenceCheck(const UUID& token);
-    void presetReadQuiescenceCheckFired(const UUID& token);
-    void advancePresetReadQuiescence(const UUID& token);
-    void readAfterQuiescence(const UUID& token);
-    void presetReadQuiescenceExpired(const UUID& token);
-    void stopPresetReadQuiescence(const UUID& token, const std::string& message);
-    void generatedLoadReselectCompleted(const MIDISendResult& result, const UUID& token, const PCMLibraryPreset& preset,
-                                        uint64_t generation);
-    void selectedProgramReselectCompleted(const MIDISendResult& result, const UUID& token,
-                                          const PCMLibraryPreset& preset);
-    void cancelActiveReadForQuiescence();
-    std::string quiescenceLabel(const PendingPresetReadQuiescence& record) const;
+    // ---- Reads that wait for a quiet input (reading/ReadQuiescence) and what their owners say about
+    // them (EditorSessionQuiescence.cpp)
+    ReadQuiescence& readQuiescence() { return quiescence_; }
+    void beginPresetReadQuiescence(PendingPresetReadQuiescence request) { quiescence_.begin(std::move(request)); }
+    bool extendPresetReadQuiescence(const std::string& replyLabel) { return quiescence_.extend(replyLabel); }
+    // What the owners of a waiting read say.
+    std::optional<std::string> staleQuietReadReason(const PendingPresetReadQuiescence& record) const;
+    QuietReadFormat quietReadFormat(const PendingPresetReadQuiescence& record) const;
+    void quietReadArmed(PresetReadQuiescenceOwner owner, const UUID& token);
+    void quietReadExpired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason);
+    void quietReadStopped(PresetReadQuiescenceOwner owner);
 
     // ---- Preset loads and reads of a loaded preset (EditorSessionPresetLoads.cpp)
     void presetLoadCompleted(const MIDISendResult& result, uint64_t generation, const PCMLibraryPreset& preset,

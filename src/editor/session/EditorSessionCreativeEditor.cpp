@@ -80,10 +80,10 @@ void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const st
     const auto& quiescence = r.pendingPresetReadQuiescence;
     if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupCreativeRead &&
         quiescence->ownerID == questionID) {
-        r.pendingPresetReadQuiescence.reset();
+        s.readQuiescence().drop();
         if (!readMatches) {
             // What it waited to fall quiet may still arrive: the next read waits for a quiet lane.
-            r.retiredStartupReadRequiresQuiescence = true;
+            s.readQuiescence().setRetiredReadMayAnswer(true);
             s.extendUnsolicitedSingleEffectWindow();
         }
     }
@@ -323,7 +323,7 @@ void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
     if (r.activeReadToken && token == r.activeReadToken && !r.startupReadOperationID) {
         s.currentEditBufferReads().setToken(std::nullopt);
         s.setIsReadingCurrentBuffer(false);
-        r.retiredStartupReadRequiresQuiescence = true;
+        s.readQuiescence().setRetiredReadMayAnswer(true);
     }
 }
 
@@ -367,7 +367,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
         r.ignoreUnsolicitedSingleEffectUntil = std::max(r.ignoreUnsolicitedSingleEffectUntil, until);
     };
     if (r.pendingPresetReadQuiescence) {
-        r.pendingPresetReadQuiescence.reset();
+        s.readQuiescence().drop();
         quietUntil(now + readWait);
         s.log("Cancelled an unlocated Current Edit Buffer quiet lane before Random Parameters");
     }

@@ -14,7 +14,7 @@ bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std:
         return false;
     reads_.setToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
-    r.retiredStartupReadRequiresQuiescence = true;
+    quiescence_.setRetiredReadMayAnswer(true);
     extendUnsolicitedSingleEffectWindow();
     if (startup) {
         r.startupReadActiveToken.reset();

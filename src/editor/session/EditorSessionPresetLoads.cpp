@@ -62,7 +62,7 @@ void EditorSession::handleStalePreTokenCurrentEditBuffer()
     if (!r.activeReadToken) {
         extendUnsolicitedSingleEffectWindow();
         if (const auto generation = r.inFlightPresetLoadGeneration) {
-            r.presetLoadGenerationRequiringReadQuiescence = generation;
+            quiescence_.setLoadRequiringQuiet(generation);
             log(fmt::format("Generation {} requires quiet/reselect/read after a stale pre-token Current Edit Buffer",
                             *generation));
         }
@@ -101,13 +101,13 @@ void EditorSession::finishPresetLoadGeneration(std::optional<uint64_t> generatio
         return;
     r.inFlightPresetLoadGeneration.reset();
     if (r.presetLoadGenerationRequiringReadQuiescence == generation)
-        r.presetLoadGenerationRequiringReadQuiescence.reset();
+        quiescence_.setLoadRequiringQuiet(std::nullopt);
     r.committedProgramRecallGeneration.reset();
     r.activePresetReadGeneration.reset();
     const auto& quiescence = r.pendingPresetReadQuiescence;
     if (generation && quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
         quiescence->loadGeneration == *generation)
-        r.pendingPresetReadQuiescence.reset();
+        quiescence_.drop();
 }
 
 void EditorSession::disarmPresetIdentityAfterFailedRead()

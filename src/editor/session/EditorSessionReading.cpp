@@ -29,7 +29,7 @@ void EditorSession::endPresetLoadsAndReads()
     auto& r = reading;
     ++r.presetLoadGeneration; // wraps at the top of the range
     r.inFlightPresetLoadGeneration.reset();
-    r.presetLoadGenerationRequiringReadQuiescence.reset();
+    quiescence_.setLoadRequiringQuiet(std::nullopt);
     r.committedProgramRecallGeneration.reset();
     r.activePresetReadGeneration.reset();
     reads_.setToken(std::nullopt);
@@ -59,7 +59,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
 
     const bool recallWasCommitted = r.committedProgramRecallGeneration.has_value();
     endPresetLoadsAndReads();
-    r.pendingPresetReadQuiescence.reset();
+    quiescence_.drop();
     r.pendingAmbiguousProgramSelection.reset();
     if (options.cancelsCreativeWork)
         creative_.retireTransactionForRead(std::nullopt);

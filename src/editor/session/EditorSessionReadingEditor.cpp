@@ -140,7 +140,7 @@ bool EditorSessionReadingEditor::inputAllowsReadNow() const
 
 bool EditorSessionReadingEditor::quietReadWaits() const
 {
-    return session_.reading.pendingPresetReadQuiescence.has_value();
+    return session_.readQuiescence().pending().has_value();
 }
 
 void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID)
@@ -148,7 +148,108 @@ void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, 
     PendingPresetReadQuiescence request;
     request.owner = owner;
     request.ownerID = actionID;
-    session_.beginPresetReadQuiescence(std::move(request));
+    session_.readQuiescence().begin(std::move(request));
+}
+
+bool EditorSessionReadingEditor::inboundLaneIsBusy() const
+{
+    return session_.inboundLaneIsBusy();
+}
+
+bool EditorSessionReadingEditor::morphMaySend() const
+{
+    return session_.scalarFades().mayBeSending(ScalarFades::Sender::snapshotMorph);
+}
+
+bool EditorSessionReadingEditor::programChangeOnItsWay() const
+{
+    return !session_.reading.activeAppProgramSelectionSendTokens.empty();
+}
+
+Seconds EditorSessionReadingEditor::unsolicitedDumpsIgnoredUntil() const
+{
+    return session_.reading.ignoreUnsolicitedSingleEffectUntil;
+}
+
+void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)
+{
+    session_.creativeActions().expectRead(generation, std::nullopt);
+}
+
+void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    auto& library = session_.library;
+    library.pendingLibraryPreset = preset;
+    library.pendingLibraryLoadCompletion = std::move(completion);
+    library.isLoadingLibraryPreset = true;
+}
+
+void EditorSessionReadingEditor::readGaveWay()
+{
+    session_.reading.activePresetReadGeneration.reset();
+    session_.setIsReadingCurrentBuffer(false);
+}
+
+std::optional<std::string> EditorSessionReadingEditor::staleReason(const PendingPresetReadQuiescence& record) const
+{
+    return session_.staleQuietReadReason(record);
+}
+
+std::optional<uint8_t> EditorSessionReadingEditor::wireBank(const PCMLibraryPreset& preset, const std::string& label)
+{
+    return session_.wireBankForProgramChange(preset.bank, preset.program, label);
+}
+
+void EditorSessionReadingEditor::selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done)
+{
+    session_.sendProgramSelection(wireBank, program, session_.midiChannel(), whileAlive(session_, std::move(done)));
+}
+
+bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
+{
+    return session_.creativeActions().recoverAfterReadFailure(std::nullopt, generation, reason);
+}
+
+void EditorSessionReadingEditor::failLoad(uint64_t generation)
+{
+    session_.cancelPresetReadLane(generation, true);
+    session_.disarmPresetIdentityAfterFailedRead();
+}
+
+QuietReadFormat EditorSessionReadingEditor::readFormat(const PendingPresetReadQuiescence& record) const
+{
+    return session_.quietReadFormat(record);
+}
+
+void EditorSessionReadingEditor::readLoadedPreset(const PendingPresetReadQuiescence& record,
+                                                  const QuietReadFormat& format)
+{
+    const auto generation = record.owner == PresetReadQuiescenceOwner::generatedLoad
+                                ? std::optional(record.loadGeneration)
+                                : std::nullopt;
+    session_.readLoadedPresetBuffer(*record.preset, generation, record.completion, format.product, format.deviceID,
+                                    format.retriesQualifiedFollowOnce);
+}
+
+void EditorSessionReadingEditor::dropPendingLibraryLoad()
+{
+    session_.dropPendingLibraryLoad();
+}
+
+void EditorSessionReadingEditor::readArmed(PresetReadQuiescenceOwner owner, const UUID& token)
+{
+    session_.quietReadArmed(owner, token);
+}
+
+void EditorSessionReadingEditor::expired(const PendingPresetReadQuiescence& record, bool incomplete,
+                                         const std::string& reason)
+{
+    session_.quietReadExpired(record, incomplete, reason);
+}
+
+void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
+{
+    session_.quietReadStopped(owner);
 }
 
 std::optional<std::string> EditorSessionReadingEditor::selectedDestination() const

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/VerboseMode.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The transport, the route and the rest of the session as the Current Edit Buffer reads and verbose
-// mode see them. Completions it is handed run only while the session exists.
-class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor, public VerboseMode::Editor {
+// The transport, the route and the rest of the session as the Current Edit Buffer reads, verbose
+// mode and the quiet wait before a read see them. Completions it is handed run only while the
+// session exists.
+class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor,
+                                         public VerboseMode::Editor,
+                                         public ReadQuiescence::Editor {
 public:
     explicit EditorSessionReadingEditor(EditorSession& session) : session_(session) {}
 
@@ -40,6 +44,25 @@ public:
     bool inputAllowsReadNow() const override;
     bool quietReadWaits() const override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
+
+    bool inboundLaneIsBusy() const override;
+    bool morphMaySend() const override;
+    bool programChangeOnItsWay() const override;
+    Seconds unsolicitedDumpsIgnoredUntil() const override;
+    void expectLoadRead(uint64_t generation) override;
+    void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
+    void readGaveWay() override;
+    std::optional<std::string> staleReason(const PendingPresetReadQuiescence& record) const override;
+    std::optional<uint8_t> wireBank(const PCMLibraryPreset& preset, const std::string& label) override;
+    void selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done) override;
+    bool recoverCreativeLoad(uint64_t generation, const std::string& reason) override;
+    void failLoad(uint64_t generation) override;
+    QuietReadFormat readFormat(const PendingPresetReadQuiescence& record) const override;
+    void readLoadedPreset(const PendingPresetReadQuiescence& record, const QuietReadFormat& format) override;
+    void dropPendingLibraryLoad() override;
+    void readArmed(PresetReadQuiescenceOwner owner, const UUID& token) override;
+    void expired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason) override;
+    void stopped(PresetReadQuiescenceOwner owner) override;
 
     std::optional<std::string> selectedDestination() const override;
     void send(std::vector<uint8_t> message, MIDISendCompletion done) override;

@@ -5,6 +5,7 @@
 #include "editor/session/SessionPhases.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/VerboseSuppression.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
@@ -27,21 +28,6 @@ namespace ostrel {
 
 // A moment long gone: every window that ends there has ended.
 inline constexpr Seconds distantPast = -std::numeric_limits<Seconds>::infinity();
-
-// A read that waits for a quiet input lane. The owner says who asked for it; its payload is the
-// generation or identity that must still be current when the lane is quiet.
-struct PendingPresetReadQuiescence {
-    UUID token;
-    PresetReadQuiescenceOwner owner = PresetReadQuiescenceOwner::manualRead;
-    PresetReadQuiescencePhase phase = PresetReadQuiescencePhase::draining;
-    uint64_t loadGeneration = 0; // generatedLoad
-    int followGeneration = 0;    // followSelection
-    UUID ownerID;                // startupRead, startupCreativeRead, startupRandomParametersRead
-    std::optional<PCMLibraryPreset> preset;
-    std::function<void()> completion; // handed on to the loaded preset's read, never called here
-    Seconds quietUntil = 0;
-    Seconds expiresAt = 0;
-};
 
 // A front-panel selection queued for reassertion after the editor's own Program Change.
 struct PendingExternalProgramSelection {
@@ -96,10 +82,13 @@ struct ReceivedSysExCorrelation {
 
 // Reading the device's Current Edit Buffer and everything that arrives from the device.
 struct EditorSessionReadingState {
-    explicit EditorSessionReadingState(const CurrentEditBufferReads& reads)
+    EditorSessionReadingState(const CurrentEditBufferReads& reads, const ReadQuiescence& quiescence)
         : activeReadToken(reads.token()), activeReadRequestSentToken(reads.sentToken()),
           activeReadRequestRoutes(reads.routes()), activeReadRequestEnqueuedCount(reads.enqueuedCount()),
-          activeReadRetriesQualifiedFollowOnce(reads.retriesQualifiedFollowOnce())
+          activeReadRetriesQualifiedFollowOnce(reads.retriesQualifiedFollowOnce()),
+          retiredStartupReadRequiresQuiescence(quiescence.retiredReadMayAnswer()),
+          presetLoadGenerationRequiringReadQuiescence(quiescence.loadRequiringQuiet()),
+          pendingPresetReadQuiescence(quiescence.pending())
     {
     }
 
@@ -129,18 +118,18 @@ struct EditorSessionReadingState {
     std::optional<WorkItem> pendingAutomaticRead;
     std::optional<UUID> startupReadOperationID;
     std::optional<UUID> startupReadActiveToken;
-    bool retiredStartupReadRequiresQuiescence = false;
+    const bool& retiredStartupReadRequiresQuiescence; // a view of the quiet wait (reading/ReadQuiescence)
     Subscription routingObservation;
     Subscription verboseRoutingObservation;
     std::optional<std::string> lastVerboseObservedDestinationID;
 
-    // Preset loads and quiescence
+    // Preset loads and quiescence (the quiet wait's as views of reading/ReadQuiescence)
     uint64_t presetLoadGeneration = 0;
     std::optional<uint64_t> inFlightPresetLoadGeneration;
     std::optional<uint64_t> committedProgramRecallGeneration;
-    std::optional<uint64_t> presetLoadGenerationRequiringReadQuiescence;
+    const std::optional<uint64_t>& presetLoadGenerationRequiringReadQuiescence;
     std::optional<uint64_t> activePresetReadGeneration;
-    std::optional<PendingPresetReadQuiescence> pendingPresetReadQuiescence;
+    const std::optional<PendingPresetReadQuiescence>& pendingPresetReadQuiescence;
 
     // Follow PCM and program selection
     std::optional<WorkItem> pendingFollowPresetRead;

@@ -69,7 +69,7 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
         r.pendingFollowPresetRead->cancel();
         r.pendingFollowPresetRead.reset();
     }
-    r.pendingPresetReadQuiescence.reset();
+    s.readQuiescence().drop();
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.

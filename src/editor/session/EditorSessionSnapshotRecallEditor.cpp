@@ -141,12 +141,7 @@ void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds unti
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
 {
     auto& s = session_;
-    if (auto& quiescence = s.reading.pendingPresetReadQuiescence;
-        quiescence && quiescence->phase == PresetReadQuiescencePhase::draining) {
-        quiescence->quietUntil =
-            std::max(quiescence->quietUntil, s.mainQueue().now() + std::max(s.timings.readTimeoutDelay, 0.05));
-        s.schedulePresetReadQuiescenceCheck(quiescence->token);
-    }
+    s.readQuiescence().keepDraining();
     s.reselectExternalProgramAfterSupersededSend();
 }
 

@@ -109,14 +109,14 @@ bool EditorSession::retireStartupRead(const std::string& reason, bool keepsAutom
     }
     const bool ownsLane = r.startupReadActiveToken && r.startupReadActiveToken == r.activeReadToken;
     if (quiescenceOwned)
-        r.pendingPresetReadQuiescence.reset();
+        quiescence_.drop();
     if (ownsLane) {
         reads_.setToken(std::nullopt);
         setIsReadingCurrentBuffer(false);
     }
     // Replies of a read that went out may still come: the next read waits for a quiet lane.
     if (!onlyScheduled) {
-        r.retiredStartupReadRequiresQuiescence = true;
+        quiescence_.setRetiredReadMayAnswer(true);
         extendUnsolicitedSingleEffectWindow();
     }
     r.startupReadActiveToken.reset();

@@ -143,7 +143,7 @@ TEST(Dispatcher, StoredProgramDumpsAndTheStaleWindow)
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Ignored a stale/echoed Single Effect Dump after its CEB lane ended"));
     EXPECT_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, window);
-    s.reading.retiredStartupReadRequiresQuiescence = false;
+    s.readQuiescence().setRetiredReadMayAnswer(false);
     h.fromDevice(bufferDump(effectNamed("Echo")));
     h.advance(0);
     EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, h.queue.now() + 3.5);

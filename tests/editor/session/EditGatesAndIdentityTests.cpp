@@ -97,9 +97,9 @@ TEST(PresetIdentity, CurrentSoundLocation)
     session->setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
     session->setLoadedLibraryPreset(std::nullopt);
-    session->reading.pendingPresetReadQuiescence = PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead};
+    session->readQuiescence().begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
     EXPECT_FALSE(session->presetSelectionIsUnsettled());
-    session->reading.pendingPresetReadQuiescence->owner = PresetReadQuiescenceOwner::followSelection;
+    session->readQuiescence().begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::followSelection});
     EXPECT_TRUE(session->presetSelectionIsUnsettled());
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
 }

@@ -1,0 +1,253 @@
+#include "editor/session/reading/ReadQuiescence.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+using Owner = PresetReadQuiescenceOwner;
+using Phase = PresetReadQuiescencePhase;
+
+// A load, a Follow read or a selected program's read: the Library shows its preset loading.
+bool loadsPreset(Owner owner)
+{
+    return owner == Owner::generatedLoad || owner == Owner::followSelection || owner == Owner::selectedProgramRead;
+}
+
+std::string labelOf(const PendingPresetReadQuiescence& record)
+{
+    return record.preset ? PCMLibraryPreset::locationLabel(record.preset->bank, record.preset->program)
+                         : std::string("PCM");
+}
+
+} // namespace
+
+ReadQuiescence::ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads)
+    : context_(context), editor_(editor), reads_(reads)
+{
+}
+
+void ReadQuiescence::cancelActiveRead()
+{
+    reads_.setToken(std::nullopt);
+    editor_.readGaveWay();
+}
+
+void ReadQuiescence::begin(PendingPresetReadQuiescence record)
+{
+    const Seconds now = context_.now();
+    const double drain = reads_.drainInterval();
+    record.token = context_.makeToken();
+    record.phase = Phase::draining;
+    // The lane must stay quiet at least as long as unsolicited dumps are still being ignored.
+    record.quietUntil = std::max(now + drain, editor_.unsolicitedDumpsIgnoredUntil());
+    record.expiresAt = now + std::max(editor_.timings().presetReadQuiescenceMaximumWait, drain);
+    if (record.owner == Owner::generatedLoad) {
+        if (loadRequiringQuiet_ == record.loadGeneration)
+            loadRequiringQuiet_.reset();
+        editor_.expectLoadRead(record.loadGeneration);
+    }
+    if (loadsPreset(record.owner) && record.preset)
+        editor_.holdLibraryLoad(*record.preset, record.completion);
+    const UUID token = record.token;
+    const std::string label = labelOf(record);
+    pending_ = std::move(record);
+    cancelActiveRead();
+    context_.showStatus("Waiting for older Current Edit Buffer replies to become quiet before reading " + label + "…");
+    scheduleCheck(token);
+}
+
+void ReadQuiescence::scheduleCheck(const UUID& token)
+{
+    if (!isCurrent(token))
+        return;
+    const Seconds deadline =
+        pending_->phase == Phase::draining ? std::min(pending_->quietUntil, pending_->expiresAt) : pending_->expiresAt;
+    context_.after(std::max(deadline - context_.now(), 0.005), [this, token] { checkFired(token); });
+}
+
+void ReadQuiescence::checkFired(const UUID& token)
+{
+    if (!isCurrent(token))
+        return;
+    if (context_.now() >= pending_->expiresAt)
+        expire(token);
+    else if (pending_->phase != Phase::draining)
+        scheduleCheck(token);
+    else
+        advance(token);
+}
+
+void ReadQuiescence::advance(const UUID& token)
+{
+    if (!isCurrent(token) || pending_->phase != Phase::draining)
+        return;
+    const Seconds now = context_.now();
+    if (now >= pending_->expiresAt) {
+        expire(token);
+        return;
+    }
+    const auto restartQuietPeriod = [&] {
+        pending_->quietUntil = now + reads_.drainInterval();
+        scheduleCheck(token);
+    };
+    if (editor_.inboundLaneIsBusy() || editor_.morphMaySend()) {
+        restartQuietPeriod();
+        return;
+    }
+    if (pending_->quietUntil > now) {
+        scheduleCheck(token);
+        return;
+    }
+    if (editor_.programChangeOnItsWay()) {
+        restartQuietPeriod();
+        return;
+    }
+    if (const auto stale = editor_.staleReason(*pending_)) {
+        stop(token, *stale);
+        return;
+    }
+    if (pending_->owner != Owner::generatedLoad && pending_->owner != Owner::selectedProgramRead) {
+        read(token);
+        return;
+    }
+    reselect(token);
+}
+
+void ReadQuiescence::reselect(const UUID& token)
+{
+    // The device is asked to select the program once more, so the read meets a settled buffer.
+    const PCMLibraryPreset preset = *pending_->preset;
+    const bool generated = pending_->owner == Owner::generatedLoad;
+    const uint64_t generation = pending_->loadGeneration;
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    const auto wireBank =
+        editor_.wireBank(preset, generated ? "Reselecting " + label : "Confirming " + label + " with Read PCM");
+    if (!wireBank) {
+        if (generated)
+            editor_.failLoad(generation);
+        else
+            stop(token, "Stopped Read PCM because the selected bank is no longer safe to address.");
+        return;
+    }
+    pending_->phase = Phase::reselecting;
+    scheduleCheck(token);
+    context_.showStatus(generated ? "MIDI is quiet · reselecting " + label + " before its authoritative read…"
+                                  : "MIDI is quiet · reselecting " + label + " before one authoritative Read PCM…");
+    editor_.selectProgram(*wireBank, preset.program,
+                          [this, token, preset, generation, generated](const MIDISendResult& result) {
+                              reselected(result, token, preset, generation, generated);
+                          });
+}
+
+void ReadQuiescence::reselected(const MIDISendResult& result, const UUID& token, const PCMLibraryPreset& preset,
+                                uint64_t generation, bool generated)
+{
+    if (!isCurrent(token) || pending_->phase != Phase::reselecting)
+        return;
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    if (result.succeeded()) {
+        pending_->phase = Phase::settling;
+        scheduleCheck(token);
+        context_.showStatus(generated ? "Reselected " + label + " · waiting for the PCM before one fresh read…"
+                                      : "Reselected " + label +
+                                            " · waiting before its one fresh Current Edit Buffer request…");
+        context_.after(editor_.timings().presetLoadSettleDelay, [this, token] { read(token); });
+        return;
+    }
+    if (!generated) {
+        stop(token, "Read PCM stopped because the target Program Change could not be confirmed.");
+        context_.showError(result.errorDescription());
+        return;
+    }
+    const std::string reason = "the target Program Change could not be confirmed: " + result.errorDescription();
+    pending_.reset();
+    if (editor_.recoverCreativeLoad(generation, reason))
+        return;
+    editor_.failLoad(generation);
+    context_.showError(result.errorDescription());
+}
+
+void ReadQuiescence::read(const UUID& token)
+{
+    if (!isCurrent(token) || pending_->phase == Phase::reselecting)
+        return;
+    if (context_.now() >= pending_->expiresAt) {
+        expire(token);
+        return;
+    }
+    if (editor_.inboundLaneIsBusy()) {
+        extend("incomplete SysEx reply");
+        return;
+    }
+    const PendingPresetReadQuiescence record = std::move(*pending_);
+    pending_.reset();
+    const QuietReadFormat format = editor_.readFormat(record);
+    retiredReadMayAnswer_ = false;
+    context_.showStatus("MIDI is quiet · reading one fresh Current Edit Buffer…");
+    if (loadsPreset(record.owner) && record.preset) {
+        editor_.readLoadedPreset(record, format);
+        return;
+    }
+    editor_.dropPendingLibraryLoad();
+    editor_.readArmed(record.owner, reads_.arm(format.product, format.deviceID, format.retriesQualifiedFollowOnce));
+}
+
+bool ReadQuiescence::extend(const std::string& replyLabel)
+{
+    if (!pending_)
+        return false;
+    const Seconds now = context_.now();
+    if (now >= pending_->expiresAt) {
+        expire(pending_->token);
+        return true;
+    }
+    pending_->phase = Phase::draining;
+    pending_->quietUntil = std::max(pending_->quietUntil, now + reads_.drainInterval());
+    const UUID token = pending_->token;
+    const std::string label = labelOf(*pending_);
+    cancelActiveRead();
+    context_.showStatus("Draining an older " + replyLabel + " before reading " + label + "…");
+    context_.log("Extended preset-read quiescence after " + replyLabel);
+    scheduleCheck(token);
+    return true;
+}
+
+void ReadQuiescence::keepDraining()
+{
+    if (!pending_ || pending_->phase != Phase::draining)
+        return;
+    pending_->quietUntil = std::max(pending_->quietUntil, context_.now() + reads_.drainInterval());
+    scheduleCheck(pending_->token);
+}
+
+void ReadQuiescence::expire(const UUID& token)
+{
+    if (!isCurrent(token))
+        return;
+    const PendingPresetReadQuiescence record = std::move(*pending_);
+    const bool incomplete = editor_.inboundLaneIsBusy();
+    pending_.reset();
+    cancelActiveRead();
+    const double wait = std::max(editor_.timings().presetReadQuiescenceMaximumWait, reads_.drainInterval());
+    editor_.expired(record, incomplete,
+                    fmt::format("the inbound MIDI lane did not become complete and quiet within {:.2f} s; no new "
+                                "Current Edit Buffer request was sent",
+                                wait));
+}
+
+void ReadQuiescence::stop(const UUID& token, const std::string& message)
+{
+    if (!isCurrent(token))
+        return;
+    const Owner owner = pending_->owner;
+    pending_.reset();
+    cancelActiveRead();
+    editor_.stopped(owner);
+    context_.showStatus(message);
+    context_.log(message);
+}
+
+} // namespace ostrel

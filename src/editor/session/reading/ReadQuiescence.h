@@ -1,0 +1,137 @@
+#pragma once
+
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/SessionPhases.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "midi/MIDISendResult.h"
+#include "platform/UUID.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// A read that waits for a quiet input lane. The owner says who asked for it; its payload is the
+// generation or identity that must still be current when the lane is quiet.
+struct PendingPresetReadQuiescence {
+    UUID token;
+    PresetReadQuiescenceOwner owner = PresetReadQuiescenceOwner::manualRead;
+    PresetReadQuiescencePhase phase = PresetReadQuiescencePhase::draining;
+    uint64_t loadGeneration = 0; // generatedLoad
+    int followGeneration = 0;    // followSelection
+    UUID ownerID;                // startupRead, startupCreativeRead, startupRandomParametersRead
+    std::optional<PCMLibraryPreset> preset;
+    std::function<void()> completion; // handed on to the loaded preset's read, never called here
+    Seconds quietUntil = 0;
+    Seconds expiresAt = 0;
+};
+
+// The request format of the read made once the input is quiet.
+struct QuietReadFormat {
+    std::optional<PCMProductID> product;
+    std::optional<uint8_t> deviceID;
+    bool retriesQualifiedFollowOnce = false;
+};
+
+// One Current Edit Buffer read at a time waits for the input to fall quiet before its request, so
+// that an older reply still on its way cannot be taken for its answer.
+//
+// Phases: draining (the input stays quiet for a drain interval, at least as long as unsolicited
+//   dumps are ignored; traffic, a snapshot morph still sending or an editor Program Change on its
+//   way starts the interval again) -> reselecting (a loaded or selected program is selected once
+//   more) -> settling (the device's settle delay) -> the read. It ends early when its owner moved on
+//   (stale), when the input is not quiet within the maximum wait (expired) or when it is dropped;
+//   a reply arriving meanwhile sends it back to draining.
+// Besides the wait it keeps two reasons for the next read to wait: a retired read that may still
+// answer, and the load generation whose read must wait.
+// Called by Read PCM, the start-up, Follow and selected-program reads, preset loads, the Creative
+// actions' state reads, the reply intake and the session's supersession; main thread only.
+class ReadQuiescence {
+public:
+    // The input, the owners of a waiting read and the rest of the session as the wait sees them.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        // A SysEx message is arriving, buffered or waiting to be decoded.
+        virtual bool inboundLaneIsBusy() const = 0;
+        virtual bool morphMaySend() const = 0;
+        virtual bool programChangeOnItsWay() const = 0;
+        virtual Seconds unsolicitedDumpsIgnoredUntil() const = 0;
+        // A generated load's wait: the Creative action expects its read.
+        virtual void expectLoadRead(uint64_t generation) = 0;
+        // The Library shows `preset` loading while its read waits.
+        virtual void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
+        // The read in flight gave way to the wait: the editor no longer reads a preset.
+        virtual void readGaveWay() = 0;
+        // Why the owner no longer wants the read, if it does not.
+        virtual std::optional<std::string> staleReason(const PendingPresetReadQuiescence& record) const = 0;
+        // The wire bank that selects `preset` now, if it may be addressed.
+        virtual std::optional<uint8_t> wireBank(const PCMLibraryPreset& preset, const std::string& label) = 0;
+        virtual void selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done) = 0;
+        // A generated load that cannot go on: a Creative action takes it back (true) or it fails.
+        virtual bool recoverCreativeLoad(uint64_t generation, const std::string& reason) = 0;
+        virtual void failLoad(uint64_t generation) = 0;
+        virtual QuietReadFormat readFormat(const PendingPresetReadQuiescence& record) const = 0;
+        // The read of a loaded, followed or selected preset.
+        virtual void readLoadedPreset(const PendingPresetReadQuiescence& record, const QuietReadFormat& format) = 0;
+        virtual void dropPendingLibraryLoad() = 0;
+        // The read made for `owner` is armed with `token`.
+        virtual void readArmed(PresetReadQuiescenceOwner owner, const UUID& token) = 0;
+        // The owners' part of a wait that expired (`incomplete`: a message was still arriving) or
+        // was stopped.
+        virtual void expired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason) = 0;
+        virtual void stopped(PresetReadQuiescenceOwner owner) = 0;
+    };
+
+    // Both outlive the wait (the session owns them).
+    ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads);
+    ReadQuiescence(const ReadQuiescence&) = delete;
+    ReadQuiescence& operator=(const ReadQuiescence&) = delete;
+
+    // Ends the read in flight and waits, replacing any wait, before `record`'s read.
+    void begin(PendingPresetReadQuiescence record);
+    // A reply arrived: a waiting read drains again (true), or there is none.
+    bool extend(const std::string& replyLabel);
+    // One of the editor's own sends just left the wire: a draining wait stays quiet a drain
+    // interval from now.
+    void keepDraining();
+    // The wait ends without a read.
+    void drop() { pending_.reset(); }
+
+    const std::optional<PendingPresetReadQuiescence>& pending() const { return pending_; }
+
+    // A retired read may still answer: the next read waits for a quiet input.
+    const bool& retiredReadMayAnswer() const { return retiredReadMayAnswer_; }
+    void setRetiredReadMayAnswer(bool value) { retiredReadMayAnswer_ = value; }
+    // The load generation whose read must wait for a quiet input.
+    const std::optional<uint64_t>& loadRequiringQuiet() const { return loadRequiringQuiet_; }
+    void setLoadRequiringQuiet(std::optional<uint64_t> generation) { loadRequiringQuiet_ = generation; }
+
+private:
+    bool isCurrent(const UUID& token) const { return pending_ && pending_->token == token; }
+    void scheduleCheck(const UUID& token);
+    void checkFired(const UUID& token);
+    void advance(const UUID& token);
+    void reselect(const UUID& token);
+    void reselected(const MIDISendResult& result, const UUID& token, const PCMLibraryPreset& preset,
+                    uint64_t generation, bool generated);
+    void read(const UUID& token);
+    void expire(const UUID& token);
+    void stop(const UUID& token, const std::string& message);
+    void cancelActiveRead();
+
+    SessionContext& context_;
+    Editor& editor_;
+    CurrentEditBufferReads& reads_;
+    std::optional<PendingPresetReadQuiescence> pending_;
+    bool retiredReadMayAnswer_ = false;
+    std::optional<uint64_t> loadRequiringQuiet_;
+};
+
+} // namespace ostrel
