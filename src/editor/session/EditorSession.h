@@ -19,7 +19,6 @@
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
 #include "editor/session/EditorSessionIdentityEditor.h"
-#include "editor/session/EditorSessionIdentityState.h"
 #include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/EditorSessionLibraryEditor.h"
 #include "editor/session/EditorSessionLibraryState.h"
@@ -37,7 +36,6 @@
 #include "editor/session/EditorSessionRandomParameterFadeEditor.h"
 #include "editor/session/EditorSessionReadingEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
-#include "editor/session/EditorSessionRouteProofState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionSavedRecordEditor.h"
 #include "editor/session/EditorSessionScalarFadesEditor.h"
@@ -229,9 +227,7 @@ private:
 public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this};
-    EditorSessionIdentityState identity{identity_};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
-    EditorSessionRouteProofState routeProof{proof_};
     EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_, presetLoads_,
                                       offlineRegisters_, nativePresets_, registerBankCache_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,

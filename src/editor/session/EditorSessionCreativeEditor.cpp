@@ -129,8 +129,8 @@ bool EditorSessionCreativeEditor::holdsProtectedBank() const
     const auto bankOf = [](const std::optional<PCMLibraryPreset>& preset) {
         return preset ? std::optional<uint8_t>(preset->bank) : std::nullopt;
     };
-    return isProtected(bankOf(s.loadedLibraryPreset())) || isProtected(bankOf(s.identity.currentDevicePreset)) ||
-           isProtected(bankOf(s.identity.addressableCreativeRestorePreset)) || isProtected(s.activeFactoryBaseBank());
+    return isProtected(bankOf(s.loadedLibraryPreset())) || isProtected(bankOf(s.soundIdentity().devicePreset())) ||
+           isProtected(bankOf(s.soundIdentity().creativeRestorePreset())) || isProtected(s.activeFactoryBaseBank());
 }
 
 std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedRoute() const

@@ -150,13 +150,13 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
         if (r.externalProgramSelectionAwaitingReadback || correlation.externalSelectionAwaitingReadbackAtArrival) {
             if (!arrivalToken || !r.activeReadToken || arrivalToken != r.activeReadToken) {
                 std::string label = "the latest PCM selection";
-                if (const auto& device = identity.currentDevicePreset)
+                if (const auto& device = identity_.devicePreset())
                     label = PCMLibraryPreset::locationLabel(device->bank, device->program);
                 else if (r.pendingExternalFollowSelection)
                     label = wireLocationText(*r.pendingExternalFollowSelection);
                 log("Ignored a Current Edit Buffer which arrived before the correlated Follow read for " + label);
                 if (followHardwareChanges())
-                    followPCMPresetChanged(identity.currentDevicePreset, label, true);
+                    followPCMPresetChanged(identity_.devicePreset(), label, true);
                 return;
             }
             const auto& q = r.productQualifiedExternalSelection;

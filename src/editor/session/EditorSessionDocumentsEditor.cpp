@@ -40,7 +40,7 @@ const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::loadedLibra
 
 const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::currentDevicePreset() const
 {
-    return session_.identity.currentDevicePreset;
+    return session_.soundIdentity().devicePreset();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::receivedRegisterBanks() const

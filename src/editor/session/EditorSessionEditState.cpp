@@ -97,7 +97,7 @@ void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool sea
 std::optional<FoundFactoryOrigin> EditorSession::currentFoundFactoryOrigin() const
 {
     const auto& origin = foundFactoryOrigin();
-    const auto& baseline = identity.loadedEffectBaseline;
+    const auto& baseline = identity_.loadedEffectBaseline();
     if (!origin || !baseline)
         return std::nullopt;
     if (origin->baseline == *baseline || isSameSound(origin->baseline, *baseline))

@@ -199,7 +199,7 @@ void EditorSession::logOperationFailure(const std::string& label, const std::fun
 void EditorSession::refreshDirtyState()
 {
     const auto& current = effect();
-    const auto& baseline = identity.loadedEffectBaseline;
+    const auto& baseline = identity_.loadedEffectBaseline();
     bool clean = !current && !baseline;
     if (current && baseline) {
         // Values the algorithm does not use never make a sound modified.

@@ -170,7 +170,7 @@ void EditorSession::performFollowRead(int generation, std::optional<std::pair<ui
     if (!followHardwareChanges() || r.followSelectionGeneration != generation || !transport->selectedSourceID() ||
         !transport->selectedDestinationID())
         return;
-    const auto& device = identity.currentDevicePreset;
+    const auto& device = identity_.devicePreset();
     if (expected && (!device || device->bank != expected->first || device->program != expected->second))
         return;
     if (inboundLaneIsBusy()) {

@@ -148,8 +148,8 @@ void EditorSession::handleChannelMessage(const std::vector<uint8_t>& bytes)
         if (reading.incomingBankSelectLSB) {
             bank = reading.incomingBankSelectLSB;
             source = "Bank Select";
-        } else if (identity.currentDevicePreset) {
-            bank = identity.currentDevicePreset->bank;
+        } else if (identity_.devicePreset()) {
+            bank = identity_.devicePreset()->bank;
             source = "the current preset";
         }
         if (!bank) {

@@ -84,7 +84,7 @@ void EditorSessionLiveEditor::refreshDirtyState()
 
 const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
 {
-    return session_.identity.loadedEffectBaseline;
+    return session_.soundIdentity().loadedEffectBaseline();
 }
 
 std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
@@ -140,10 +140,7 @@ bool EditorSessionLiveEditor::offline() const
 
 std::optional<PCMProductID> EditorSessionLiveEditor::provenProduct() const
 {
-    const auto& proof = session_.routeProof;
-    if (proof.creativeRandomProductProofRouteKey != session_.selectedRouteKey())
-        return std::nullopt;
-    return proof.confirmedLiveProductForCreativeRandom;
+    return session_.provenRouteProduct();
 }
 
 namespace {
@@ -174,7 +171,7 @@ std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
 
 const std::optional<PCMLibraryPreset>& EditorSessionLiveEditor::devicePreset() const
 {
-    return session_.identity.currentDevicePreset;
+    return session_.soundIdentity().devicePreset();
 }
 
 void EditorSessionLiveEditor::setDevicePreset(const PCMLibraryPreset& preset)

@@ -436,11 +436,7 @@ void EditorSessionMetadataPassEditor::noDiscoveryLeft()
 
 std::optional<PCMProductID> EditorSessionMetadataPassEditor::provenRouteProduct() const
 {
-    const auto& proof = session_.routeProof;
-    if (proof.confirmedLiveProductForCreativeRandom &&
-        session_.selectedRouteKey() == proof.creativeRandomProductProofRouteKey)
-        return proof.confirmedLiveProductForCreativeRandom;
-    return std::nullopt;
+    return session_.provenRouteProduct();
 }
 
 void EditorSessionMetadataPassEditor::forgetLiveMetadata()

@@ -57,7 +57,7 @@ void EditorSessionOfflineEditor::keepSoundForRecovery()
 {
     auto& s = session_;
     auto& r = s.reading;
-    const auto& baseline = s.identity.loadedEffectBaseline;
+    const auto& baseline = s.soundIdentity().loadedEffectBaseline();
     if (r.stateBeforeConnectionLoss || !s.effect() || !baseline)
         return;
     r.stateBeforeConnectionLoss = KeptEdit{*s.effect(), *baseline, s.currentSoundPresetLocation()};

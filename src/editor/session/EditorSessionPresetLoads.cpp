@@ -89,7 +89,7 @@ void EditorSession::handleStalePreTokenCurrentEditBuffer()
         request.ownerID = *r.startupReadOperationID;
     } else {
         request.owner = PresetReadQuiescenceOwner::manualRead;
-        request.preset = identity.currentDevicePreset;
+        request.preset = identity_.devicePreset();
     }
     beginPresetReadQuiescence(std::move(request));
 }

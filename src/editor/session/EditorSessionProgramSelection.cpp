@@ -24,9 +24,8 @@ std::optional<uint8_t> EditorSession::wireBankForProgramChange(uint8_t logicalBa
         log("Blocked unsafe " + slot + " Program Change without live PCM91 route proof");
         return std::nullopt;
     }
-    const auto& proof = routeProof.confirmedLiveProductForCreativeRandom;
-    if ((logicalBank == 9 || logicalBank == 10) && proof &&
-        routeProof.creativeRandomProductProofRouteKey == selectedRouteKey())
+    const auto proof = provenRouteProduct();
+    if ((logicalBank == 9 || logicalBank == 10) && proof)
         return *proof == PCMProductID::pcm91 ? logicalBank : uint8_t(logicalBank - 4);
     setReadStatus(label + " was not sent. Read PCM must first identify this route before addressing " + slot + ".");
     setErrorText("R0/R1 use different MIDI bank numbers on PCM 90 and VOR 91. Press Read PCM to identify the connected "
@@ -76,7 +75,7 @@ void EditorSession::readPCM()
     retireStartupRead("the user requested Read PCM explicitly", true, false);
     std::optional<PCMLibraryPreset> chosen = r.pendingDeviceOnlyProgramSelection;
     if (!chosen && r.externalProgramSelectionAwaitingReadback)
-        chosen = identity.currentDevicePreset;
+        chosen = identity_.devicePreset();
     r.editorEffectBeforeManualRead = chosen ? std::nullopt : effect();
     const bool laneQuiet = !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
                            !inboundLaneIsBusy() && !r.quarantinesExpiredPresetReadIngress &&
@@ -101,7 +100,7 @@ void EditorSession::readPCM()
     } else {
         PendingPresetReadQuiescence request;
         request.owner = PresetReadQuiescenceOwner::manualRead;
-        request.preset = identity.currentDevicePreset;
+        request.preset = identity_.devicePreset();
         beginPresetReadQuiescence(std::move(request));
     }
 }

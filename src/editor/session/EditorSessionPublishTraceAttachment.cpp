@@ -57,10 +57,10 @@ void EditorSession::startPublishTrace()
     traceProperty(t, comparisonSnapshots_.slots(), "comparisonSnapshots");
     traceProperty(t, comparisonSnapshots_.setName(), "comparisonSnapshotSetName");
     traceProperty(t, comparisonSnapshots_.activeSlot(), "activeComparisonSnapshotSlot");
-    traceProperty(t, identity.activeFactoryBaseBankStorage, "activeFactoryBaseBank");
-    traceProperty(t, identity.activeFactoryBaseProgramStorage, "activeFactoryBaseProgram");
+    traceProperty(t, identity_.publishedFactoryBaseBank(), "activeFactoryBaseBank");
+    traceProperty(t, identity_.publishedFactoryBaseProgram(), "activeFactoryBaseProgram");
     traceProperty(t, comparisonSnapshots_.status(), "snapshotStatus");
-    traceProperty(t, identity.loadedLibraryPresetStorage, "loadedLibraryPreset");
+    traceProperty(t, identity_.publishedLoadedLibraryPreset(), "loadedLibraryPreset");
     traceProperty(t, undoRedo_.canUndo(), "canUndo");
     traceProperty(t, undoRedo_.canRedo(), "canRedo");
     traceProperty(t, undoRedo_.undoActionName(), "undoActionName");

@@ -24,7 +24,7 @@ std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPres
     case Owner::followSelection:
         if (r.followSelectionGeneration != record.followGeneration)
             return "Stopped a superseded Follow PCM read and released its loading owner.";
-        if (record.preset && !sameSlot(identity.currentDevicePreset, record.preset))
+        if (record.preset && !sameSlot(identity_.devicePreset(), record.preset))
             return "Stopped a stale Follow PCM read for a no-longer-selected preset.";
         break;
     case Owner::startupRead:
@@ -46,7 +46,7 @@ std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPres
     case Owner::selectedProgramRead:
         if (!record.preset ||
             !(sameSlot(record.preset, r.pendingDeviceOnlyProgramSelection) ||
-              (r.externalProgramSelectionAwaitingReadback && sameSlot(identity.currentDevicePreset, record.preset))))
+              (r.externalProgramSelectionAwaitingReadback && sameSlot(identity_.devicePreset(), record.preset))))
             return "Stopped a stale selected-program read before it could retain a loading owner.";
         break;
     case Owner::manualRead: break;
@@ -63,8 +63,8 @@ QuietReadFormat EditorSession::quietReadFormat(const PendingPresetReadQuiescence
         return {qualifiedSelectionIsLivePCM91(*q) ? PCMProductID::pcm91 : PCMProductID::pcm90, q->deviceID, true};
     if (record.preset && record.preset->bank >= 5 && record.preset->bank <= 8)
         return {PCMProductID::pcm91, std::nullopt, false}; // only a VOR 91 has P5-P8
-    if (routeProof.creativeRandomProductProofRouteKey == selectedRouteKey())
-        return {routeProof.confirmedLiveProductForCreativeRandom, std::nullopt, false};
+    if (const auto proven = provenRouteProduct())
+        return {proven, std::nullopt, false};
     return {};
 }
 

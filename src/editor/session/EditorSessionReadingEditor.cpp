@@ -17,9 +17,7 @@ int EditorSessionReadingEditor::deviceID() const
 
 bool EditorSessionReadingEditor::routeIsProvenPCM90() const
 {
-    const auto& proof = session_.routeProof;
-    return proof.creativeRandomProductProofRouteKey == session_.selectedRouteKey() &&
-           proof.confirmedLiveProductForCreativeRandom == PCMProductID::pcm90;
+    return session_.provenRouteProduct() == PCMProductID::pcm90;
 }
 
 void EditorSessionReadingEditor::prepareForRead()

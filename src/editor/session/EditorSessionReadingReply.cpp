@@ -252,7 +252,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
 void EditorSession::decideReplyLocation(CurrentEditBufferReplyFacts& f)
 {
-    const auto& device = identity.currentDevicePreset;
+    const auto& device = identity_.devicePreset();
     const bool mayNameFactoryPreset = f.activeReadReply && !f.externalReadBack;
     if (f.resolvedChannelSelection) {
         f.location = f.resolvedChannelSelection;

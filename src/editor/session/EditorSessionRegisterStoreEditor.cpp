@@ -76,12 +76,12 @@ bool EditorSessionRegisterStoreEditor::offlineSendRuns() const
 
 std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::currentDevicePreset() const
 {
-    return session_.identity.currentDevicePreset;
+    return session_.soundIdentity().devicePreset();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::confirmedRegisterPreset() const
 {
-    return session_.identity.confirmedRegisterSnapshotPreset;
+    return session_.soundIdentity().confirmedRegisterSnapshotPreset();
 }
 
 bool EditorSessionRegisterStoreEditor::bankWasReceived(uint8_t bank) const
@@ -96,7 +96,7 @@ void EditorSessionRegisterStoreEditor::renewReceivedBank(uint8_t bank)
 
 void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
 {
-    const auto& baseline = session_.identity.loadedEffectBaseline;
+    const auto& baseline = session_.soundIdentity().loadedEffectBaseline();
     if (!baseline || (*baseline != stored && session_.comparableEffect(*baseline) != session_.comparableEffect(stored)))
         session_.setSavedModifiedEffect(stored);
 }

@@ -133,7 +133,7 @@ EditorSessionRestoreEditor::restorablePresetLocation(const EditorHistoryState& s
 
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::devicePreset() const
 {
-    return session_.identity.currentDevicePreset;
+    return session_.soundIdentity().devicePreset();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::loadedPreset() const

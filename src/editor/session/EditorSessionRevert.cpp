@@ -5,7 +5,7 @@ namespace ostrel {
 bool EditorSession::canRevertToLoadedPreset() const
 {
     const auto& current = effect();
-    const auto& baseline = identity.loadedEffectBaseline;
+    const auto& baseline = identity_.loadedEffectBaseline();
     return current && baseline && !isSameSound(*current, *baseline);
 }
 
@@ -17,12 +17,12 @@ void EditorSession::revertToLoadedPreset()
         setReadStatus("Wait for the pending PCM state read or Creative action to finish before using Revert.");
         return;
     }
-    if (!identity.loadedEffectBaseline || !canRevertToLoadedPreset())
+    if (!identity_.loadedEffectBaseline() || !canRevertToLoadedPreset())
         return;
     const std::string label = "Revert to Loaded Preset";
     const EditorHistoryState before = restore_.currentState();
     EditorHistoryState after = before;
-    after.effect = identity.loadedEffectBaseline;
+    after.effect = identity_.loadedEffectBaseline();
     after.activeComparisonSnapshotSlot.reset();
     restore_.recordAndApply(before, after, HistoryScope::effectOnly, label, "revert:");
 }

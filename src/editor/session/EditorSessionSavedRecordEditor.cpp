@@ -161,9 +161,9 @@ void EditorSessionSavedRecordEditor::markRestored(bool keepsEdit)
 {
     auto& s = session_;
     s.edit.restoredLastSession = true;
-    if (keepsEdit && s.effect() && s.identity.loadedEffectBaseline)
+    if (keepsEdit && s.effect() && s.soundIdentity().loadedEffectBaseline())
         s.reading.restoredEditAwaitingStartupRead =
-            KeptEdit{*s.effect(), *s.identity.loadedEffectBaseline, s.currentSoundPresetLocation()};
+            KeptEdit{*s.effect(), *s.soundIdentity().loadedEffectBaseline(), s.currentSoundPresetLocation()};
 }
 
 } // namespace ostrel

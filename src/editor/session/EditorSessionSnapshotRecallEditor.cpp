@@ -162,7 +162,7 @@ Seconds EditorSessionSnapshotRecallEditor::metadataQuietAt() const
 
 std::optional<PCMLibraryPreset> EditorSessionSnapshotRecallEditor::devicePreset() const
 {
-    return session_.identity.currentDevicePreset;
+    return session_.soundIdentity().devicePreset();
 }
 
 void EditorSessionSnapshotRecallEditor::refreshParameterMetadata()

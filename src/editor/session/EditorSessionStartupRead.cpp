@@ -32,7 +32,7 @@ void EditorSession::handleRouteReadinessChange()
             transport->beginRouteRoundTripVerification(uint8_t(std::clamp(deviceID(), 0, 255)));
         return;
     }
-    if (routeProof.creativeRandomProductProofRouteKey != selectedRouteKey())
+    if (proof_.routeKey() != selectedRouteKey())
         handOffProductProofToSelectedRoute();
     if (r.automaticReadStartedForConnection)
         return;
@@ -88,9 +88,9 @@ void EditorSession::handleRouteChange()
 void EditorSession::handleConnectionLost()
 {
     auto& r = reading;
-    if (r.stateBeforeConnectionLoss || !effect() || !identity.loadedEffectBaseline)
+    if (r.stateBeforeConnectionLoss || !effect() || !identity_.loadedEffectBaseline())
         return;
-    r.stateBeforeConnectionLoss = KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
+    r.stateBeforeConnectionLoss = KeptEdit{*effect(), *identity_.loadedEffectBaseline(), currentSoundPresetLocation()};
     setReadStatus("VOR 91 disconnected · the editor keeps the edited sound.");
     log("VOR 91 connection lost; the editor keeps the edited state");
 }
@@ -142,10 +142,10 @@ void EditorSession::runAutomaticRead(const UUID& operationID)
         return;
     }
     if (commands.offlineSoundAwaitsSend) {
-        if (commands.offlineChangesAwaitCompare && effect() && identity.loadedEffectBaseline) {
+        if (commands.offlineChangesAwaitCompare && effect() && identity_.loadedEffectBaseline()) {
             offline_.setChangesAwaitCompare(false);
             r.stateBeforeConnectionLoss =
-                KeptEdit{*effect(), *identity.loadedEffectBaseline, currentSoundPresetLocation()};
+                KeptEdit{*effect(), *identity_.loadedEffectBaseline(), currentSoundPresetLocation()};
             r.connectionLossRecoveryReason = PCMStateRecovery::Reason::offlineSound;
             log("The editor holds offline changes the PCM has not received: reading the PCM to compare");
         } else {

@@ -11,7 +11,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     EditorPresetFacts facts;
     facts.loadedLibraryPreset = s.loadedLibraryPreset();
     facts.confirmedLoadedRegisterPreset = s.confirmedLoadedRegisterPreset();
-    facts.addressableCreativeRestorePreset = s.identity.addressableCreativeRestorePreset;
+    facts.addressableCreativeRestorePreset = s.soundIdentity().creativeRestorePreset();
     facts.activeFactoryBasePreset = s.activeFactoryBasePreset();
     // A store note speaks of the preset it was loaded from, and only while that preset is loaded.
     if (const auto& note = s.registerStore().lastStoredNote();

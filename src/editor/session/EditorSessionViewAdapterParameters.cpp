@@ -144,7 +144,7 @@ bool EditorSessionViewAdapter::canEditParameters()
 
 const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline() const
 {
-    return session_->identity.loadedEffectBaseline;
+    return session_->soundIdentity().loadedEffectBaseline();
 }
 
 bool EditorSessionViewAdapter::controlsMixRandomizationLocked() const

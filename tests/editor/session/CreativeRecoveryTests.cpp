@@ -162,7 +162,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
 
     s.creativeActions().cancelFinalStateForExternalProgramChange();
     EXPECT_EQ(s.historyRestore().currentState(), before);
-    EXPECT_EQ(s.identity.confirmedRegisterSnapshotPreset, r0);
+    EXPECT_EQ(s.soundIdentity().confirmedRegisterSnapshotPreset(), r0);
     EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";
     EXPECT_TRUE(h.programChanges().empty());
     EXPECT_TRUE(s.creativeActions().transaction()) << "the supersession that follows retires it";

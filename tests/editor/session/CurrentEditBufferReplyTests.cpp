@@ -132,7 +132,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     s.readPCM();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
-    EXPECT_EQ(s.identity.loadedEffectBaseline, baseline); // the edit still counts against its preset
+    EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
     EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
     EXPECT_FALSE(s.reading.editorEffectBeforeManualRead);
@@ -141,7 +141,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     s.readPCM();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
-    EXPECT_EQ(s.identity.loadedEffectBaseline, h.device.currentEditBuffer);
+    EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(s.isDirty());
     EXPECT_TRUE(s.editHistory().undoEntries().empty());
 }
@@ -215,7 +215,7 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         h.advance(1);
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
-        EXPECT_EQ(s.identity.loadedEffectBaseline, c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
+        EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
         const auto& offer = s.editedSoundRecovery().offer();
         EXPECT_EQ(offer.has_value(), c.offered.has_value());
         if (offer && c.offered) {
@@ -246,8 +246,8 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
     s.beginStartupRead(operation);
     h.advance(1);
     EXPECT_TRUE(logContains(s, "The PCM may be on another program than P0 0.1; its number comes from the sound read"));
-    ASSERT_TRUE(s.identity.currentDevicePreset);
-    EXPECT_EQ(s.identity.currentDevicePreset->id(), "0:2");
+    ASSERT_TRUE(s.soundIdentity().devicePreset());
+    EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "0:2");
     EXPECT_FALSE(s.loadedLibraryPreset());
     EXPECT_TRUE(s.soundIdentity().exactUnlocatedRestoreAvailable());
     EXPECT_EQ(s.activeFactoryBaseBank(), 0);
@@ -273,7 +273,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 42);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_EQ(s.identity.loadedEffectBaseline, s.effect());
+    EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), s.effect());
     EXPECT_TRUE(logContains(s, "Library preset kept locked Controls Mix at 42"));
     EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), 42); // written back live
 

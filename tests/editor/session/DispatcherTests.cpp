@@ -47,7 +47,7 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
     h.fromDevice(bufferDump(effectNamed("Offline")));
     h.advance(1);
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.identity.currentDevicePreset);
+    EXPECT_FALSE(s.soundIdentity().devicePreset());
     EXPECT_TRUE(s.eventLogBuffer().empty());
 }
 
@@ -179,11 +179,11 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
-            EXPECT_FALSE(s.identity.currentDevicePreset);
+            EXPECT_FALSE(s.soundIdentity().devicePreset());
             continue;
         }
-        ASSERT_TRUE(s.identity.currentDevicePreset);
-        EXPECT_EQ(s.identity.currentDevicePreset->id(), *c.selected);
+        ASSERT_TRUE(s.soundIdentity().devicePreset());
+        EXPECT_EQ(s.soundIdentity().devicePreset()->id(), *c.selected);
         EXPECT_EQ(s.reading.incomingBankSelectLSB, c.message[5]);
         ASSERT_TRUE(s.reading.productQualifiedExternalSelection);
         EXPECT_EQ(s.reading.productQualifiedExternalSelection->deviceID, c.qualifiedDeviceID);

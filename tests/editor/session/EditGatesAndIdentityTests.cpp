@@ -93,7 +93,7 @@ TEST(PresetIdentity, CurrentSoundLocation)
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
 
     session->soundIdentity().setDevicePreset(PCMLibraryPreset{2, 4, "Rock Plate", "Plates"});
-    EXPECT_EQ(session->currentSoundPresetLocation(), session->identity.currentDevicePreset);
+    EXPECT_EQ(session->currentSoundPresetLocation(), session->soundIdentity().devicePreset());
     session->setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
     session->setLoadedLibraryPreset(std::nullopt);
@@ -146,7 +146,7 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
     EXPECT_EQ(session->registerBankDumpDateText(10, format), "R1: no saved dump");
 
     session->setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
-    EXPECT_FALSE(session->identity.confirmedRegisterSnapshotPreset);
+    EXPECT_FALSE(session->soundIdentity().confirmedRegisterSnapshotPreset());
     session->setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
     EXPECT_EQ(session->historyRestore().currentState().confirmedRegisterPresetID, "10:0");
 }

@@ -69,7 +69,7 @@ TEST(FilesOfflinePresets, AnOpenedPresetWaitsForSendAndForgetsWhereTheLastSoundC
 
     s->openOfflinePreset(PCM91PresetDocument{1, h.now, h.now, PCMProductID::pcm91, sound});
     EXPECT_EQ(s->effect(), sound);
-    EXPECT_EQ(s->identity.loadedEffectBaseline, sound);
+    EXPECT_EQ(s->soundIdentity().loadedEffectBaseline(), sound);
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_FALSE(s->loadedLibraryPreset());
     EXPECT_FALSE(s->activeFactoryBaseBank());
@@ -158,7 +158,7 @@ TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrar
 
     s->openBackupOrSnapshotSet(SnapshotFileDocument::encodeSnapshot(backup));
     EXPECT_FALSE(s->effect());
-    EXPECT_FALSE(s->identity.loadedEffectBaseline);
+    EXPECT_FALSE(s->soundIdentity().loadedEffectBaseline());
     EXPECT_EQ(s->deviceID(), 5);
     EXPECT_EQ(s->midiChannel(), 3);
     EXPECT_EQ(s->library.libraryStatus.get(), "Opened PCM Backup · 2 register bank(s)");

@@ -85,7 +85,7 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
 
         EXPECT_TRUE(opened);
         EXPECT_EQ(s->effect(), preset.effect);
-        EXPECT_EQ(s->identity.loadedEffectBaseline, preset.effect);
+        EXPECT_EQ(s->soundIdentity().loadedEffectBaseline(), preset.effect);
         EXPECT_FALSE(s->isDirty());
         EXPECT_EQ(s->loadedLibraryPreset(), EditorSession::nativePresetBase(preset));
         EXPECT_EQ(s->activeFactoryBaseBank(), c.baseBank);
@@ -187,7 +187,7 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     s->openOfflineBankPreset(factory, [&] { completed = true; });
     EXPECT_TRUE(completed);
     EXPECT_EQ(s->effect(), factoryMap()->factoryEffect(factory.bank, factory.program));
-    EXPECT_EQ(s->identity.addressableCreativeRestorePreset, factory);
+    EXPECT_EQ(s->soundIdentity().creativeRestorePreset(), factory);
     EXPECT_EQ(s->activeFactoryBaseBank(), factory.bank);
     EXPECT_EQ(s->readStatus(), "Offline · opened " + label + " " + factory.name + ".");
     EXPECT_TRUE(logContains(*s, "Offline: opened " + label + " from the device map"));
@@ -200,7 +200,7 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     s->openOfflineBankPreset(slot);
     EXPECT_EQ(s->effect()->name, "Stored");
     EXPECT_EQ(s->loadedLibraryPreset(), slot);
-    EXPECT_FALSE(s->identity.addressableCreativeRestorePreset);
+    EXPECT_FALSE(s->soundIdentity().creativeRestorePreset());
     EXPECT_FALSE(s->activeFactoryBaseBank());
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_TRUE(logContains(*s, "Offline: opened R0 1.4 from the offline bank"));
@@ -223,7 +223,7 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
 
     s->openOfflineBankPreset({10, 0, "Stored", "Hall"});
     EXPECT_EQ(s->effect()->type1Parameters[0].absoluteValue(), 77);
-    EXPECT_EQ(s->identity.loadedEffectBaseline->type1Parameters[0].absoluteValue(), 20);
+    EXPECT_EQ(s->soundIdentity().loadedEffectBaseline()->type1Parameters[0].absoluteValue(), 20);
     EXPECT_TRUE(s->isDirty());
 }
 

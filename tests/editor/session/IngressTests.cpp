@@ -84,7 +84,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(s.reading.pendingSysExDecodeCount, 1);
     h.fromDevice(programChange(1, 3));
     EXPECT_EQ(s.reading.pendingSysExDecodeCount, 1);
-    EXPECT_EQ(s.identity.currentDevicePreset->id(), "1:3");
+    EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
@@ -93,7 +93,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(s.reading.pendingSysExDecodeCount, 3);
     h.advance(0);
     EXPECT_EQ(s.reading.pendingSysExDecodeCount, 0);
-    EXPECT_EQ(s.identity.currentDevicePreset->id(), "1:3");
+    EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
@@ -147,7 +147,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Received PCM selection P2 0.7 · Program Change C0 07, bank 2 from Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(s.identity.currentDevicePreset->id(), "2:7");
+             EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "2:7");
              EXPECT_FALSE(s.reading.pendingAmbiguousProgramSelection);
          }},
         {"bank 5 is ambiguous",
@@ -158,7 +158,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          std::nullopt,
          [](EditorSession& s) {
              EXPECT_EQ(s.reading.pendingAmbiguousProgramSelection, (PendingAmbiguousProgramSelection{5, 7}));
-             EXPECT_FALSE(s.identity.currentDevicePreset);
+             EXPECT_FALSE(s.soundIdentity().devicePreset());
          }},
         {"no bank at all",
          [](EditorSession& s) { s.setFollowHardwareChanges(false); },

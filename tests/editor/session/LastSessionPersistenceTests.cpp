@@ -102,7 +102,7 @@ TEST(LastSessionPersistence, RestoreClampsSettingsAndAppliesVersionOneAndTwo)
         EXPECT_EQ(session->adjustFeedbackCC(), 1);
         ASSERT_TRUE(session->effect());
         EXPECT_EQ(session->effect()->name, "Kept");
-        EXPECT_EQ(session->identity.loadedEffectBaseline, session->effect()); // its own baseline
+        EXPECT_EQ(session->soundIdentity().loadedEffectBaseline(), session->effect()); // its own baseline
         EXPECT_TRUE(session->restoredLastSession());
         EXPECT_EQ(session->readStatus(),
                   "Restored the last editing session. Use Read PCM to replace it with the hardware Current Edit Buffer.");

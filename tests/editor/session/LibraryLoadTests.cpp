@@ -28,7 +28,7 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(h.wire->sentSysEx().empty());
     EXPECT_EQ(h.s().effect(), dumped);
-    EXPECT_EQ(h.s().identity.loadedEffectBaseline, dumped);
+    EXPECT_EQ(h.s().soundIdentity().loadedEffectBaseline(), dumped);
     EXPECT_EQ(h.s().loadedLibraryPreset(), slot);
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_TRUE(h.s().commands.offlineSoundAwaitsSend);

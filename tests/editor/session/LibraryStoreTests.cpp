@@ -48,7 +48,7 @@ TEST(StoreInRegister, AConfirmedStoreMakesTheStoredSoundTheCleanBaseline)
         ASSERT_TRUE(libraryEntry(h.s(), 9, 12));
         EXPECT_EQ(*libraryEntry(h.s(), 9, 12), (PCMLibraryPreset{9, 12, "My Hall", ParameterCatalog::algorithmName(2)}));
         EXPECT_EQ(h.s().effect(), stored);
-        EXPECT_EQ(h.s().identity.loadedEffectBaseline, stored);
+        EXPECT_EQ(h.s().soundIdentity().loadedEffectBaseline(), stored);
         EXPECT_FALSE(h.s().isDirty());
         EXPECT_EQ(h.s().library.libraryStatus.get(), "Stored R0 1.2 My Hall");
         EXPECT_EQ(h.s().registerStore().storeGeneration(9), 1u);

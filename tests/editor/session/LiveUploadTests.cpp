@@ -57,7 +57,7 @@ TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
     EXPECT_TRUE(h.dumps().empty());
     h.queue.advance(0.02);
     EXPECT_EQ(h.dumps().size(), 1u);
-    EXPECT_EQ(s.identity.currentDevicePreset, p2_34);
+    EXPECT_EQ(s.soundIdentity().devicePreset(), p2_34);
     EXPECT_FALSE(s.commands.offlineSoundAwaitsSend);
 }
 

@@ -41,7 +41,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     EXPECT_TRUE(logContains(h.s(), "Accepted Current Edit Buffer ingress · packets=1, MIDI-bytes=2345, "
                                    "complete-SysEx=1, decoded-message=2345; route=unspecified"));
     EXPECT_TRUE(logContains(h.s(), "Confirmed PCM91 route identity from received 0x02 (Device ID 0)"));
-    EXPECT_EQ(h.s().identity.loadedEffectBaseline, h.device.currentEditBuffer);
+    EXPECT_EQ(h.s().soundIdentity().loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_EQ(h.s().sourceProduct(), pcm91);
 }

@@ -57,7 +57,7 @@ TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
     // A VOR 91 also answers in the PCM 90 format: that does not unprove it.
     s.recordProductProof(pcm90);
     EXPECT_TRUE(s.isLivePCM91Proven());
-    EXPECT_EQ(s.routeProof.confirmedLiveProductForCreativeRandom, pcm91);
+    EXPECT_EQ(s.productProof().product(), pcm91);
 
     ReadingHarness h2;
     auto& t = h2.s();
@@ -70,7 +70,7 @@ TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
     ReadingHarness h3;
     h3.s().transport->selectDestination(std::nullopt);
     h3.s().recordProductProof(pcm91);
-    EXPECT_FALSE(h3.s().routeProof.confirmedLiveProductForCreativeRandom);
+    EXPECT_FALSE(h3.s().productProof().product());
 }
 
 TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
@@ -207,13 +207,13 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
     selectRoute(s, "core-in", "core-out");
     s.handOffProductProofToSelectedRoute();
     EXPECT_TRUE(s.isLivePCM91Proven());
-    EXPECT_EQ(s.routeProof.creativeRandomProductProofSourceID, "core-in");
+    EXPECT_EQ(s.productProof().sourceID(), "core-in");
     EXPECT_TRUE(logContains(s, "Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
 
     s.productProof().setRouteClassOverride(RouteClass::other);
     selectRoute(s, "usb-in", "usb-out");
     s.handOffProductProofToSelectedRoute();
-    EXPECT_FALSE(s.routeProof.confirmedLiveProductForCreativeRandom);
+    EXPECT_FALSE(s.productProof().product());
     selectRoute(s, "core-in", "core-out");
     EXPECT_FALSE(s.isLivePCM91Proven());
 }
