@@ -305,7 +305,7 @@ public:
     void refreshActiveFactoryBaseFromFoundOrigin(bool enabled);
 
     // ---- Where the edited sound came from (identity/SoundIdentity) and the edit gates
-    //      (EditorSessionIdentity.cpp)
+    //      (EditorSessionEditGates.cpp; the Soft Row name and dump date in EditorSessionViewHelpers.cpp)
     SoundIdentity& soundIdentity() { return identity_; }
     const SoundIdentity& soundIdentity() const { return identity_; }
     const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const { return identity_.loadedLibraryPreset(); }
@@ -795,7 +795,7 @@ public:
         soundEdits_.editPatch(index, gestureID, mutation);
     }
 
-    // Where the edited sound comes from and its names (EditorSessionIdentityNames.cpp), the Controls Mix
+    // Where the edited sound comes from; names composed for the views (EditorSessionViewHelpers.cpp), the Controls Mix
     // lock (creative/CreativeActions), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const
     {

@@ -1,7 +1,5 @@
 #include "editor/session/EditorSession.h"
 
-#include "devicemap/DeviceMap.h"
-
 namespace ostrel {
 
 bool EditorSession::presetSelectionIsUnsettled() const
@@ -72,32 +70,6 @@ bool EditorSession::canStartOperation(const std::string& operation)
     if (snapshotRecall_.isRunning())
         log("Blocked " + operation + " during serialized Snapshot recall");
     return false;
-}
-
-std::optional<std::string> EditorSession::deviceMapSoftRowName(uint8_t position) const
-{
-    if (loadedFactoryPresetForCurrentAlgorithm() && effect()) {
-        const auto map = deviceMap();
-        if (auto algorithm = map ? map->algorithm(effect()->algorithmID) : std::nullopt) {
-            for (const auto& entry : algorithm->softRowDictionary.entries)
-                if ((((entry.row & 0x0F) << 4) | (entry.column & 0x0F)) == position)
-                    return entry.name;
-        }
-    }
-    const auto& descriptors = softRowPresentation.descriptors.get();
-    if (auto it = descriptors.find(position); it != descriptors.end())
-        return it->second;
-    return std::nullopt;
-}
-
-std::string EditorSession::registerBankDumpDateText(uint8_t bank,
-                                                    const std::function<std::string(TimePoint)>& formatDate) const
-{
-    std::string text = "R" + std::to_string(int(bank) - 9);
-    const auto& dates = library.registerBankDumpDates.get();
-    if (auto it = dates.find(bank); it != dates.end())
-        return text + ": " + formatDate(it->second);
-    return text + ": no saved dump";
 }
 
 } // namespace ostrel

@@ -6,6 +6,10 @@
 
 #include <fmt/format.h>
 
+// What the views ask of the session that only combines the concerns' accessors: the algorithm's
+// and a Soft Row entry's names, the preset name of a register sound, a register's preset file and
+// a register bank's dump date.
+
 namespace ostrel {
 namespace {
 
@@ -18,6 +22,32 @@ std::string trimmed(const std::string& text)
 }
 
 } // namespace
+
+std::optional<std::string> EditorSession::deviceMapSoftRowName(uint8_t position) const
+{
+    if (loadedFactoryPresetForCurrentAlgorithm() && effect()) {
+        const auto map = deviceMap();
+        if (auto algorithm = map ? map->algorithm(effect()->algorithmID) : std::nullopt) {
+            for (const auto& entry : algorithm->softRowDictionary.entries)
+                if ((((entry.row & 0x0F) << 4) | (entry.column & 0x0F)) == position)
+                    return entry.name;
+        }
+    }
+    const auto& descriptors = softRowPresentation.descriptors.get();
+    if (auto it = descriptors.find(position); it != descriptors.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::string EditorSession::registerBankDumpDateText(uint8_t bank,
+                                                    const std::function<std::string(TimePoint)>& formatDate) const
+{
+    std::string text = "R" + std::to_string(int(bank) - 9);
+    const auto& dates = library.registerBankDumpDates.get();
+    if (auto it = dates.find(bank); it != dates.end())
+        return text + ": " + formatDate(it->second);
+    return text + ": no saved dump";
+}
 
 std::string EditorSession::algorithmName() const
 {
@@ -56,8 +86,8 @@ std::optional<PresetFileDocument> EditorSession::registerPresetFileDocument(uint
         return std::nullopt;
     }
     const std::string slot = PCMLibraryPreset{bank, program, {}, {}}.id();
-    const auto found = library.bankDumpEffects.find(slot);
-    if (found == library.bankDumpEffects.end()) {
+    const auto found = registerBankCache_.bankDumpEffects().find(slot);
+    if (found == registerBankCache_.bankDumpEffects().end()) {
         setErrorText("Send the complete " + PCMLibraryPreset::bankLabel(bank) +
                      " bank dump from the PCM before saving this register preset as a file.");
         return std::nullopt;
