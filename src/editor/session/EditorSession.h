@@ -228,8 +228,8 @@ public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this};
     EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
-    EditorSessionLibraryState library{*this, libraryScans_, registerBanks_, registerWrites_, registerStore_, presetLoads_,
-                                      offlineRegisters_, nativePresets_, registerBankCache_};
+    EditorSessionLibraryState library{libraryScans_, registerBanks_,    registerWrites_, registerStore_,
+                                      presetLoads_,  offlineRegisters_, nativePresets_,  registerBankCache_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -355,7 +355,6 @@ public:
                                                   const PCMEffect& effect);
     bool isSameSound(const PCMEffect& a, const PCMEffect& b) const;
     static std::optional<PCMLibraryPreset> validatedPresetLocation(const PCMLibraryPreset& preset, bool allowRegisters);
-    std::vector<PCM91SnapshotBank> orderedOfflineRegisterBanks(const std::vector<uint8_t>& banks) const;
     std::optional<PCMLibraryPreset>
     uniqueSnapshotBaseLocation(const std::optional<PCMEffect>& effect,
                                const std::vector<PCM91ComparisonSnapshot>& snapshots) const;
@@ -451,10 +450,6 @@ public:
     void finishCreativeMetadataDiscovery(bool succeeded, const UUID& transactionID,
                                          const std::function<void()>& continuation);
     void startPendingStartupCreativeAction(const std::optional<UUID>& readToken);
-    void writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
-    {
-        registerCopies_.writePendingRegisterCopy(effect, copy);
-    }
     void refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID);
 
     // ---- Route readiness, connection loss and the startup read (EditorSessionStartupRead.cpp)
@@ -983,7 +978,7 @@ public:
         registerBanks_.read(bank, std::move(chain), std::move(completion));
     }
     // Library preset loads (library/LibraryPresetLoads) and the register name probes before them
-    // (library/RegisterNameProbes); a dumped register opens without MIDI (EditorSessionLibraryLoads.cpp)
+    // (library/RegisterNameProbes); a dumped register opens without MIDI
     LibraryPresetLoads& libraryPresetLoads() { return presetLoads_; }
     const LibraryPresetLoads& libraryPresetLoads() const { return presetLoads_; }
     RegisterNameProbes& registerNameProbes() { return nameProbes_; }
@@ -995,17 +990,9 @@ public:
     {
         presetLoads_.loadForEditing(preset, std::move(completion));
     }
-    void openDumpedLibraryPreset(const PCMLibraryPreset& preset, const PCMEffect& dumped);
     // Register writes, one at a time, and the renames waiting for them (library/RegisterWrites)
     RegisterWrites& registerWrites() { return registerWrites_; }
     const RegisterWrites& registerWrites() const { return registerWrites_; }
-    // The session's logged SysEx send as the register lanes use it: nothing in offline mode; a
-    // failed send shows and logs its error before `failure` runs.
-    void sendLibrarySysEx(std::vector<uint8_t> message, const std::string& label,
-                          std::function<void(const std::string&)> failure, std::function<void()> success)
-    {
-        libraryEditor_.send(std::move(message), label, std::move(failure), std::move(success));
-    }
     // Stores, ranges of stores and the record of confirmed stores (library/RegisterStore), copies
     // (library/RegisterCopies) and renames (library/RegisterRenames) into registers
     RegisterStore& registerStore() { return registerStore_; }
@@ -1031,14 +1018,6 @@ public:
     void writePresetFileToRegister(const PCM91PresetDocument& document, const PCMLibraryPreset& destination)
     {
         registerCopies_.writePresetFileToRegister(document, destination);
-    }
-    void didStoreInRegister(uint8_t bank, uint8_t program, const std::string& name, const PCMEffect& effect)
-    {
-        registerStore_.didStoreInRegister(bank, program, name, effect);
-    }
-    void storeInOfflineBank(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name)
-    {
-        registerStore_.storeInOfflineBank(effect, bank, program, name);
     }
     void renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
     {
@@ -1074,7 +1053,6 @@ public:
     {
         return offlineRegisters_.slotsAwaitingSend(programs, bank);
     }
-    void refreshOfflineSlotsAwaitingSend() { offlineRegisters_.refreshAwaitingSend(); }
 
     // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery
     // The pacing, frames, tallies and watchdogs of every scalar transition (snapshots/ScalarFades)

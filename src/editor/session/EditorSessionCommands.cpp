@@ -94,16 +94,6 @@ std::optional<PCMLibraryPreset> EditorSession::validatedPresetLocation(const PCM
     return ostrel::validatedPresetLocation(preset, allowRegisters);
 }
 
-std::vector<PCM91SnapshotBank> EditorSession::orderedOfflineRegisterBanks(const std::vector<uint8_t>& banks) const
-{
-    std::vector<PCM91SnapshotBank> result;
-    const auto& offline = library.offlineRegisterBanks.get();
-    for (uint8_t bank : banks)
-        if (auto it = offline.find(bank); it != offline.end())
-            result.push_back(it->second);
-    return result;
-}
-
 std::optional<PCMLibraryPreset>
 EditorSession::uniqueSnapshotBaseLocation(const std::optional<PCMEffect>& target,
                                           const std::vector<PCM91ComparisonSnapshot>& candidates) const

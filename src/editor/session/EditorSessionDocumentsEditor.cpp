@@ -50,7 +50,7 @@ const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::receiv
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::offlineRegisterBanks() const
 {
-    return session_.library.offlineRegisterBanks.get();
+    return session_.offlineRegisters().banks().get();
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionDocumentsEditor::comparisonSnapshots() const

@@ -1,5 +1,6 @@
 #include "editor/session/EditorSessionLibraryEditor.h"
 
+#include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
@@ -193,7 +194,7 @@ void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& pr
 void EditorSessionLibraryEditor::storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program,
                                             const std::string& name)
 {
-    session_.didStoreInRegister(bank, program, name, effect);
+    session_.registerStore_.didStoreInRegister(bank, program, name, effect);
 }
 
 void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -218,33 +219,45 @@ void EditorSessionLibraryEditor::supersedePresetOperations()
     session_.supersedePresetOperations({});
 }
 
-void EditorSessionLibraryEditor::openDumpedPreset(const PCMLibraryPreset& preset, const PCMEffect& effect)
+void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& dumped)
 {
-    session_.openDumpedLibraryPreset(preset, effect);
+    auto& s = session_;
+    s.resetEditHistory(false);
+    s.displayTexts_.setValuesAreTheDevicesOwn(false);
+    s.identity_.setSnapshotRecallProvenanceInvalidated(false);
+    s.setEffect(dumped);
+    s.setActiveComparisonSnapshotSlot(std::nullopt);
+    s.setLoadedLibraryPreset(preset);
+    s.identity_.setCreativeRestorePreset(preset);
+    s.updateActiveFactoryBase(preset);
+    s.identity_.setDevicePreset(std::nullopt);
+    s.reading.externalProgramSelectionAwaitingReadback = false;
+    s.reading.pendingDeviceOnlyProgramSelection.reset();
+    s.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.identity_.setLoadedEffectBaseline(dumped);
+    // The device does not play this sound until it is sent.
+    s.offline_.setSoundIsEditorOnly(true);
+    s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
+    s.setIsDirty(false);
+}
+
+void EditorSessionLibraryEditor::describeDumpedSound(const PCMEffect& dumped)
+{
+    const auto map = session_.deviceMap();
+    if (!session_.loadedFactoryPresetForCurrentAlgorithm() && map && map->algorithm(dumped.algorithmID)) {
+        session_.loadSoftRowPresentationFromDeviceMap();
+        return;
+    }
+    session_.mainQueue().asyncAfter(0.35, [weak = session_.weak_from_this()] {
+        if (auto self = weak.lock())
+            self->refreshParameterMetadata();
+    });
 }
 
 void EditorSessionLibraryEditor::quietDeviceForLoad()
 {
     session_.registerBankReads().end();
     session_.pauseCompetingRequestsForRead();
-}
-
-void EditorSessionLibraryEditor::awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion)
-{
-    auto& l = session_.library;
-    l.pendingLibraryLoadCompletion = std::move(completion);
-    l.pendingLibraryPreset = preset;
-    l.isLoadingLibraryPreset = true;
-}
-
-bool EditorSessionLibraryEditor::awaitsBuffer() const
-{
-    return session_.library.isLoadingLibraryPreset;
-}
-
-void EditorSessionLibraryEditor::dropAwaitedBuffer()
-{
-    session_.dropPendingLibraryLoad();
 }
 
 void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -258,11 +271,6 @@ bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& 
         return false;
     session_.randomParameters().cancel(reason, false);
     return true;
-}
-
-const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::offlineBanks() const
-{
-    return session_.library.offlineRegisterBanks.get();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::receivedBanks() const

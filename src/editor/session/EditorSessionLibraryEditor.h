@@ -60,14 +60,11 @@ public:
     void setAsideCreativeWork() override;
     bool retireStartupRead(const std::string& reason, bool showsStatus) override;
     void supersedePresetOperations() override;
-    void openDumpedPreset(const PCMLibraryPreset& preset, const PCMEffect& effect) override;
+    void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) override;
+    void describeDumpedSound(const PCMEffect& effect) override;
     void quietDeviceForLoad() override;
-    void awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion) override;
-    bool awaitsBuffer() const override;
-    void dropAwaitedBuffer() override;
     void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     bool stopWaitingRandomParameters(const std::string& reason) override;
-    const std::map<uint8_t, PCM91SnapshotBank>& offlineBanks() const override;
     const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override;
     bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override;
     bool readsDevice() const override;

@@ -32,19 +32,18 @@ namespace ostrel {
 
 // The Library lists, the register banks received from the device and the offline registers.
 struct EditorSessionLibraryState {
-    EditorSessionLibraryState(ObservableObject& owner, LibraryScans& scans, RegisterBankReads& bankReads,
-                              const RegisterWrites& writes, RegisterStore& store,
-                              const LibraryPresetLoads& loads, OfflineRegisters& offline,
+    EditorSessionLibraryState(LibraryScans& scans, RegisterBankReads& bankReads, const RegisterWrites& writes,
+                              RegisterStore& store, const LibraryPresetLoads& loads, OfflineRegisters& offline,
                               NativePresetFiles& nativePresets, RegisterBankCache& cache)
         : libraryBanks(scans.banks()), libraryPresets(scans.presets()), libraryStatus(scans.status()),
           libraryProgress(scans.progress()), isScanningLibrary(scans.scanning()),
           libraryScanStartedToken(scans.walkStartedToken()), registerBankDumpDates(cache.dumpDates()),
           nativePresetFiles(nativePresets.files()), nativePresetsDownloading(nativePresets.downloading()),
           registerBankReceivePercent(bankReads.receivePercent()), pcmStillSendingBank(bankReads.stillSending()),
-          offlineRegisterBanks(owner, {}), offlineSlotsAwaitingSend(offline.awaitingSend()),
-          storeRangeJob(store.rangeJob()), lastStoredRegister(store.lastStored()),
-          offlineRegisterSend(offline.send()), pendingRegisterWriteToken(writes.token()),
-          pendingRegisterCopy(store.pendingCopy()),
+          offlineRegisterBanks(offline.banks()), offlineSlotsAwaitingSend(offline.awaitingSend()),
+          storeRangeJob(store.rangeJob()), lastStoredRegister(store.lastStored()), offlineRegisterSend(offline.send()),
+          isLoadingLibraryPreset(loads.awaitsBuffer()), pendingLibraryPreset(loads.awaitedPreset()),
+          pendingRegisterWriteToken(writes.token()), pendingRegisterCopy(store.pendingCopy()),
           libraryLoadToken(loads.token()), libraryLoadRequestSentToken(loads.sentToken()),
           libraryLoadRequestRoute(loads.route()), bankDumpEffects(cache.bankDumpEffects()),
           receivedRegisterBanks(cache.receivedBanks())
@@ -67,19 +66,18 @@ struct EditorSessionLibraryState {
     // read ended, owned by the bank reads.
     Published<std::optional<int>>& registerBankReceivePercent;
     Published<std::optional<std::string>>& pcmStillSendingBank;
-    Published<std::map<uint8_t, PCM91SnapshotBank>> offlineRegisterBanks;
-    // The offline slots the device does not hold yet and Send R0/R1, owned by the offline registers.
+    // The offline banks, the offline slots the device does not hold yet and Send R0/R1, owned by
+    // the offline registers.
+    const Published<std::map<uint8_t, PCM91SnapshotBank>>& offlineRegisterBanks;
     Published<std::map<uint8_t, std::vector<uint8_t>>>& offlineSlotsAwaitingSend;
     // The range being stored and the last store of a Library preset's edit, owned by the store.
     Published<std::optional<StoreRangeJob>>& storeRangeJob;
     Published<std::optional<StoredRegisterNote>>& lastStoredRegister;
     Published<std::optional<OfflineRegisterSend>>& offlineRegisterSend;
 
-
-    // The Library preset load: its Current Edit Buffer and the completion waiting for it.
-    bool isLoadingLibraryPreset = false;
-    std::optional<PCMLibraryPreset> pendingLibraryPreset;
-    std::function<void()> pendingLibraryLoadCompletion;
+    // The Library preset load's awaited Current Edit Buffer, owned by the loads.
+    const bool& isLoadingLibraryPreset;
+    const std::optional<PCMLibraryPreset>& pendingLibraryPreset;
 
     // The register write waiting for its confirmation, owned by the writes.
     const std::optional<UUID>& pendingRegisterWriteToken;

@@ -28,11 +28,9 @@ void EditorSessionOfflineEditor::stopDeviceWork()
 
 void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
 {
-    auto& library = session_.library;
-    if (!library.offlineRegisterBanks.get().empty())
-        return;
-    library.offlineRegisterBanks = makeOfflineRegisterBanks(library.receivedRegisterBanks);
-    session_.refreshOfflineSlotsAwaitingSend();
+    auto& offline = session_.offlineRegisters_;
+    if (offline.banks().get().empty())
+        offline.setBanks(makeOfflineRegisterBanks(session_.registerBankCache_.receivedBanks()));
 }
 
 bool EditorSessionOfflineEditor::onlineEditing() const

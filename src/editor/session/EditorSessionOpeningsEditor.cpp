@@ -43,7 +43,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.soundIdentity().setDevicePreset(std::nullopt);
     s.reading.pendingDeviceOnlyProgramSelection.reset();
     s.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.library.pendingLibraryPreset.reset();
+    s.libraryPresetLoads().forgetAwaitedPreset();
     s.reading.externalProgramSelectionAwaitingReadback = false;
     s.soundIdentity().setLoadedEffectBaseline(sound.baseline);
     if (sound.offlineSound) {
@@ -76,7 +76,7 @@ std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank
 
 std::optional<PCMEffect> EditorSessionOpeningsEditor::offlineRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return session_.offlineRegisterEffect(bank, program);
+    return session_.offlineRegisters().effect(bank, program);
 }
 
 bool EditorSessionOpeningsEditor::offlineMode() const
@@ -91,8 +91,7 @@ void EditorSessionOpeningsEditor::setOfflineMode(bool on)
 
 void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    session_.library.offlineRegisterBanks = std::move(banks);
-    session_.refreshOfflineSlotsAwaitingSend();
+    session_.offlineRegisters().setBanks(std::move(banks));
 }
 
 int EditorSessionOpeningsEditor::deviceID() const

@@ -73,11 +73,11 @@ void EditorSession::handleStalePreTokenCurrentEditBuffer()
     PendingPresetReadQuiescence request;
     const auto& creativeAction = creative_.startupAction();
     const auto& randomAction = creative_.startupRandomParameters();
-    if (r.inFlightPresetLoadGeneration && library.pendingLibraryPreset) {
+    if (r.inFlightPresetLoadGeneration && presetLoads_.awaitedPreset()) {
         request.owner = PresetReadQuiescenceOwner::generatedLoad;
         request.loadGeneration = *r.inFlightPresetLoadGeneration;
-        request.preset = library.pendingLibraryPreset;
-        request.completion = library.pendingLibraryLoadCompletion;
+        request.preset = presetLoads_.awaitedPreset();
+        request.completion = presetLoads_.awaitedCompletion();
     } else if (creativeAction && creativeAction->expectedReadToken == token) {
         request.owner = PresetReadQuiescenceOwner::startupCreativeRead;
         request.ownerID = creativeAction->decision.id;
@@ -155,9 +155,7 @@ void EditorSession::readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::
     auto& r = reading;
     if (generation && r.inFlightPresetLoadGeneration != generation)
         return; // the load was superseded
-    library.pendingLibraryPreset = preset;
-    library.pendingLibraryLoadCompletion = std::move(completion);
-    library.isLoadingLibraryPreset = true;
+    presetLoads_.awaitBuffer(preset, std::move(completion));
     setReadStatus("Reading the loaded " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
                   " Current Edit Buffer…");
     r.activePresetReadGeneration = generation;
@@ -183,9 +181,7 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
         r.pendingFollowPresetRead->cancel();
         r.pendingFollowPresetRead.reset();
     }
-    library.pendingLibraryPreset = preset;
-    library.pendingLibraryLoadCompletion = std::move(completion);
-    library.isLoadingLibraryPreset = true;
+    presetLoads_.awaitBuffer(preset, std::move(completion));
     r.activePresetReadGeneration = generation;
     const UUID token = makeToken();
     reads_.setToken(token); // a new read: no retry, nothing enqueued

@@ -12,9 +12,7 @@ void EditorSession::extendUnsolicitedSingleEffectWindow()
 
 void EditorSession::dropPendingLibraryLoad()
 {
-    library.isLoadingLibraryPreset = false;
-    library.pendingLibraryLoadCompletion = nullptr; // dropped, never called
-    library.pendingLibraryPreset.reset();
+    presetLoads_.dropAwaitedBuffer();
 }
 
 void EditorSession::closeLibraryPresetLoadLane()

@@ -176,10 +176,7 @@ void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)
 
 void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    auto& library = session_.library;
-    library.pendingLibraryPreset = preset;
-    library.pendingLibraryLoadCompletion = std::move(completion);
-    library.isLoadingLibraryPreset = true;
+    session_.libraryPresetLoads().awaitBuffer(preset, std::move(completion));
 }
 
 void EditorSessionReadingEditor::readGaveWay()

@@ -147,7 +147,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     f.registerCopy = registerStore_.takeCopy();
     if (f.loadReply)
-        f.loadCompletion = l.pendingLibraryLoadCompletion;
+        f.loadCompletion = presetLoads_.awaitedCompletion();
     if (transaction && transaction->kind == CreativeRandomKind::wildFX)
         f.wildFXTransaction = transaction->id;
     f.priorState = r.stateBeforeConnectionLoss ? r.stateBeforeConnectionLoss : r.restoredEditAwaitingStartupRead;
@@ -376,7 +376,7 @@ void EditorSession::startReplyFollowUps(CurrentEditBufferReplyFacts& f)
     if (f.registerCopy) {
         const PCMEffect effect = f.raw;
         const PendingRegisterCopy copy = *f.registerCopy;
-        logOperationFailure("Copy preset to register", [&] { writePendingRegisterCopy(effect, copy); });
+        logOperationFailure("Copy preset to register", [&] { registerCopies_.writePendingRegisterCopy(effect, copy); });
     }
 }
 

@@ -54,24 +54,22 @@ void EditorSessionRegisterStoreEditor::setLoadedLibraryPreset(const PCMLibraryPr
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionRegisterStoreEditor::offlineRegisterBanks() const
 {
-    return session_.library.offlineRegisterBanks.get();
+    return session_.offlineRegisters_.banks().get();
 }
 
 void EditorSessionRegisterStoreEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    session_.library.offlineRegisterBanks = std::move(banks);
-    session_.refreshOfflineSlotsAwaitingSend();
+    session_.offlineRegisters_.setBanks(std::move(banks));
 }
 
 void EditorSessionRegisterStoreEditor::ensureOfflineRegisterBanks()
 {
-    if (session_.library.offlineRegisterBanks.get().empty())
-        setOfflineRegisterBanks(EditorSession::makeOfflineRegisterBanks(session_.registerBankCache().receivedBanks()));
+    session_.offlineEditor_.prepareOfflineRegisterBanks();
 }
 
 bool EditorSessionRegisterStoreEditor::offlineSendRuns() const
 {
-    return session_.library.offlineRegisterSend.get().has_value();
+    return session_.offlineRegisters_.send().get().has_value();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::currentDevicePreset() const
@@ -110,7 +108,7 @@ void EditorSessionRegisterStoreEditor::adoptStoredSound(const PCMEffect& stored)
 
 std::optional<PCMEffect> EditorSessionRegisterStoreEditor::offlineRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return session_.offlineRegisterEffect(bank, program);
+    return session_.offlineRegisters_.effect(bank, program);
 }
 
 std::optional<PCMEffect> EditorSessionRegisterStoreEditor::factoryEffect(uint8_t bank, uint8_t program) const
@@ -173,7 +171,7 @@ void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& hea
 
 void EditorSessionRegisterStoreEditor::receivedBanksChanged()
 {
-    session_.refreshOfflineSlotsAwaitingSend();
+    session_.offlineRegisters_.refreshAwaitingSend();
 }
 
 void EditorSessionRegisterStoreEditor::refreshSnapshotStatus()

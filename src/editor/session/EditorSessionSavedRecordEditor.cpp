@@ -67,9 +67,9 @@ const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionSavedRec
 
 std::optional<std::vector<PCM91SnapshotBank>> EditorSessionSavedRecordEditor::offlineRegisterBanks() const
 {
-    if (session_.library.offlineRegisterBanks.get().empty())
+    if (session_.offlineRegisters().banks().get().empty())
         return std::nullopt;
-    return session_.orderedOfflineRegisterBanks({9, 10});
+    return session_.offlineRegisters().ordered({9, 10});
 }
 
 void EditorSessionSavedRecordEditor::restoreSound(const std::optional<PCMEffect>& sound,
@@ -115,8 +115,7 @@ void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLi
 
 void EditorSessionSavedRecordEditor::restoreOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    session_.library.offlineRegisterBanks = std::move(banks);
-    session_.refreshOfflineSlotsAwaitingSend();
+    session_.offlineRegisters().setBanks(std::move(banks));
 }
 
 void EditorSessionSavedRecordEditor::restoreComparisonSnapshots(

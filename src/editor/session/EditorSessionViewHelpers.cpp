@@ -42,11 +42,7 @@ std::optional<std::string> EditorSession::deviceMapSoftRowName(uint8_t position)
 std::string EditorSession::registerBankDumpDateText(uint8_t bank,
                                                     const std::function<std::string(TimePoint)>& formatDate) const
 {
-    std::string text = "R" + std::to_string(int(bank) - 9);
-    const auto& dates = library.registerBankDumpDates.get();
-    if (auto it = dates.find(bank); it != dates.end())
-        return text + ": " + formatDate(it->second);
-    return text + ": no saved dump";
+    return registerBankCache_.bankDateText(bank, formatDate);
 }
 
 std::string EditorSession::algorithmName() const

@@ -212,10 +212,10 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(0, 1), effectNamed("Start"));
-    s.library.isLoadingLibraryPreset = true;
+    s.libraryPresetLoads().awaitBuffer(factorySlot(0, 2), {});
     EXPECT_FALSE(s.prepareForRandomParameters());
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
-    s.library.isLoadingLibraryPreset = false;
+    s.libraryPresetLoads().dropAwaitedBuffer();
 
     bool automaticReadRan = false;
     s.reading.pendingAutomaticRead = h.queue.asyncAfter(0.75, [&] { automaticReadRan = true; });

@@ -49,8 +49,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
         creative.beginTransaction(CreativeRandomKind::randomFX, s.historyRestore().currentState(), false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
-    s.library.isLoadingLibraryPreset = true;
-    s.library.pendingLibraryPreset = pending;
+    s.libraryPresetLoads().awaitBuffer(pending, {});
     s.currentEditBufferReads().setToken(load.token);
     s.reading.activePresetReadGeneration = load.generation;
     s.reading.inFlightPresetLoadGeneration = load.generation;
@@ -111,7 +110,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     ReadingHarness h;
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
-    s.library.isLoadingLibraryPreset = false;
+    s.libraryPresetLoads().dropAwaitedBuffer();
     s.processCurrentEditBufferReply(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());

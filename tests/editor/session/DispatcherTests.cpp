@@ -413,9 +413,7 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     auto& s = h.s();
     silentRead(h);
     bool completed = false;
-    s.library.isLoadingLibraryPreset = true;
-    s.library.pendingLibraryPreset = PCMLibraryPreset{0, 3, "", ""};
-    s.library.pendingLibraryLoadCompletion = [&] { completed = true; };
+    s.libraryPresetLoads().awaitBuffer({0, 3, "", ""}, [&] { completed = true; });
     h.fromDevice(failureMessage());
     h.advance(0);
     EXPECT_FALSE(s.reading.activeReadToken);

@@ -88,7 +88,9 @@ TEST(FilesOfflineMode, OfflineBanksEditedBetweenTwoSessionsOfflineAreKept)
     SessionHarness h;
     auto s = h.injected();
     s->setOfflineMode(true);
-    s->library.offlineRegisterBanks.modify([](auto& banks) { banks[9].effects[3] = effectNamed("Stored"); });
+    auto banks = s->offlineRegisters().banks().get();
+    banks[9].effects[3] = effectNamed("Stored");
+    s->offlineRegisters().setBanks(banks);
     s->setOfflineMode(false);
     s->setOfflineMode(true);
     EXPECT_EQ(s->library.offlineRegisterBanks.get().at(9).effects[3].name, "Stored");
@@ -169,11 +171,11 @@ TEST(FilesOfflineMode, AnOfflineSlotAwaitsSendWhenItDiffersFromThePCMsCopy)
     pcm[3] = a;
     s->registerBankCache().putReceivedBank(9, bankOf(9, pcm));
     s->setOfflineMode(true);
-    s->library.offlineRegisterBanks.modify([&](auto& banks) {
-        banks[9].effects[0] = renamed;     // same values, another name
-        banks[9].effects[2] = a;           // the PCM has nothing there
-        banks[9].effects[3] = ignoredOnly; // nothing the PCM would hear
-    });
+    auto banks = s->offlineRegisters().banks().get();
+    banks[9].effects[0] = renamed;     // same values, another name
+    banks[9].effects[2] = a;           // the PCM has nothing there
+    banks[9].effects[3] = ignoredOnly; // nothing the PCM would hear
+    s->offlineRegisters().setBanks(banks);
     const std::vector<uint8_t> programs{0, 1, 2, 3, 4};
     EXPECT_EQ(s->offlineSlotsAwaitingSend(programs, 9), (std::vector<uint8_t>{0, 2}));
     EXPECT_FALSE(s->offlineSlotDiffersFromPCM(9, 4)); // empty on both sides
@@ -184,10 +186,10 @@ TEST(FilesOfflineMode, OfflineBanksAreListedInTheOrderAsked)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->library.offlineRegisterBanks = std::map<uint8_t, PCM91SnapshotBank>{{10, bankOf(10, {})}};
-    EXPECT_EQ(s->orderedOfflineRegisterBanks({9, 10}).size(), 1u);
-    s->library.offlineRegisterBanks = EditorSession::makeOfflineRegisterBanks({});
-    const auto ordered = s->orderedOfflineRegisterBanks({10, 9});
+    s->offlineRegisters().setBanks({{10, bankOf(10, {})}});
+    EXPECT_EQ(s->offlineRegisters().ordered({9, 10}).size(), 1u);
+    s->offlineRegisters().setBanks(EditorSession::makeOfflineRegisterBanks({}));
+    const auto ordered = s->offlineRegisters().ordered({10, 9});
     ASSERT_EQ(ordered.size(), 2u);
     EXPECT_EQ(ordered[0].logicalBank, 10);
     EXPECT_EQ(ordered[1].logicalBank, 9);

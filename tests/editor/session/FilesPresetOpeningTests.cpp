@@ -167,7 +167,7 @@ TEST(FilesOpening, AMissingSlotLeavesTheEditorAlone)
     SessionHarness h;
     auto s = h.injected(); // no device map
     s->setEffect(effectNamed("Kept"));
-    s->library.offlineRegisterBanks = EditorSession::makeOfflineRegisterBanks({});
+    s->offlineRegisters().setBanks(EditorSession::makeOfflineRegisterBanks({}));
     bool completed = false;
     s->openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · R1 0.3 is empty in the offline bank.");
@@ -194,8 +194,9 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     EXPECT_TRUE(s->editHistory().undoEntries().empty()); // nothing was loaded before
     EXPECT_TRUE(s->commands.offlineSoundAwaitsSend);
 
-    s->library.offlineRegisterBanks = EditorSession::makeOfflineRegisterBanks({});
-    s->library.offlineRegisterBanks.modify([](auto& banks) { banks[9].effects[14] = effectNamed("Stored"); });
+    auto banks = EditorSession::makeOfflineRegisterBanks({});
+    banks[9].effects[14] = effectNamed("Stored");
+    s->offlineRegisters().setBanks(banks);
     const PCMLibraryPreset slot{9, 14, "Stored", "Hall"};
     s->openOfflineBankPreset(slot);
     EXPECT_EQ(s->effect()->name, "Stored");
@@ -218,8 +219,9 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
     s->creativeActions().setControlsMixLocked(true);
     PCMEffect stored = effectNamed("Stored");
     stored.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
-    s->library.offlineRegisterBanks = EditorSession::makeOfflineRegisterBanks({});
-    s->library.offlineRegisterBanks.modify([&](auto& banks) { banks[10].effects[0] = stored; });
+    auto banks = EditorSession::makeOfflineRegisterBanks({});
+    banks[10].effects[0] = stored;
+    s->offlineRegisters().setBanks(banks);
 
     s->openOfflineBankPreset({10, 0, "Stored", "Hall"});
     EXPECT_EQ(s->effect()->type1Parameters[0].absoluteValue(), 77);

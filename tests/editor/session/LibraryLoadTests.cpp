@@ -141,7 +141,7 @@ TEST(LibraryPresetLoad, OfflineBothLoadsOpenTheOfflineBankWithoutMIDI)
 {
     ReadingHarness h;
     h.s().offline().restore(true);
-    h.s().storeInOfflineBank(effectNamed("Offline Slot", 2), 9, 1, "Offline Slot");
+    h.s().registerStore().storeInOfflineBank(effectNamed("Offline Slot", 2), 9, 1, "Offline Slot");
     h.s().setEffect(std::nullopt);
     int completions = 0;
     h.s().loadLibraryPreset({9, 1, "Register slot", "User register"}, [&] { ++completions; });

@@ -17,7 +17,8 @@ void storeOffline(ReadingHarness& h, uint8_t bank, const std::vector<uint8_t>& p
 {
     h.s().offline().restore(true);
     for (uint8_t p : programs)
-        h.s().storeInOfflineBank(effectNamed(fmt::format("Slot {}", p), 2), bank, p, fmt::format("Slot {}", p));
+        h.s().registerStore().storeInOfflineBank(effectNamed(fmt::format("Slot {}", p), 2), bank, p,
+                                                 fmt::format("Slot {}", p));
     h.s().offline().restore(false);
 }
 
@@ -66,7 +67,9 @@ TEST(SendOfflineRegisters, ASlotEmptiedDuringTheSendIsSkipped)
     ReadingHarness h;
     storeOffline(h, 10, {0, 1});
     h.s().sendOfflineRegisterBank(10, false);
-    h.s().library.offlineRegisterBanks.modify([](auto& banks) { banks.at(10).effects[1] = PCMEffect::emptyRegister(); });
+    auto banks = h.s().offlineRegisters().banks().get();
+    banks.at(10).effects[1] = PCMEffect::emptyRegister();
+    h.s().offlineRegisters().setBanks(banks);
     h.advance(5);
     EXPECT_EQ(h.s().readStatus(), "Sent 1 offline slot(s) to R1.");
     EXPECT_EQ(sentRegisterWrites(*h.wire).size(), 1u);

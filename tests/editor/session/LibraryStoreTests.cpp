@@ -211,7 +211,7 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
     // A program the offline bank does not hold changes nothing.
     h.s().setReadStatus(std::nullopt);
     const auto before = h.s().library.offlineRegisterBanks.get();
-    h.s().storeInOfflineBank(effectNamed("Far"), 9, 60, "Far");
+    h.s().registerStore().storeInOfflineBank(effectNamed("Far"), 9, 60, "Far");
     EXPECT_EQ(h.s().library.offlineRegisterBanks.get(), before);
     EXPECT_FALSE(h.s().readStatus());
 }
@@ -220,7 +220,7 @@ TEST(OfflineStore, OfflineCopyAndRename)
 {
     ReadingHarness h;
     h.s().offline().restore(true);
-    h.s().storeInOfflineBank(effectNamed("Source", 2), 10, 1, "Source");
+    h.s().registerStore().storeInOfflineBank(effectNamed("Source", 2), 10, 1, "Source");
     h.s().copyPresetToRegisterCommand({10, 1, "Source", "Hall"}, 9, 5, "The Copy");
     EXPECT_EQ(h.s().offlineRegisterEffect(9, 5)->name, "The Copy");
     h.s().copyPresetToRegisterCommand({10, 2, "Nothing", "Hall"}, 9, 6, "X");

@@ -39,7 +39,7 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     editor_.supersedePresetOperations();
 
     if (const auto dumped = editor_.dumpedRegisterEffect(preset.id())) {
-        editor_.openDumpedPreset(preset, *dumped);
+        openDumped(preset, *dumped);
         if (completion)
             completion();
         return;
@@ -59,7 +59,7 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     }
     const UUID token = context_.makeToken();
     exchangeToken(token);
-    editor_.awaitBuffer(preset, std::move(completion));
+    awaitBuffer(preset, std::move(completion));
     context_.showStatus("Loading " + label + " " + preset.name + "…");
     const VerboseSuppressionRoute route{PCMProductID::pcm91, id, editor_.sourceID(), editor_.destinationID()};
     editor_.suppressVerboseMode(
@@ -67,6 +67,31 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
         [this, token, preset, message](const std::optional<VerboseSuppressionRoute>& ready, const std::string& error) {
             request(token, preset, message, ready, error, true);
         });
+}
+
+void LibraryPresetLoads::awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    awaitedPreset_ = preset;
+    awaitedCompletion_ = std::move(completion);
+    awaitsBuffer_ = true;
+}
+
+void LibraryPresetLoads::dropAwaitedBuffer()
+{
+    awaitsBuffer_ = false;
+    awaitedCompletion_ = nullptr;
+    awaitedPreset_.reset();
+}
+
+void LibraryPresetLoads::openDumped(const PCMLibraryPreset& preset, const PCMEffect& dumped)
+{
+    awaitedPreset_.reset();
+    editor_.takeDumpedSound(preset, dumped);
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    context_.showStatus("Loaded " + label + " " + preset.name +
+                        " from the received bank dump · edits stay in the editor until Send to PCM.");
+    context_.log("Opened " + label + " from cached bank dump");
+    editor_.describeDumpedSound(dumped);
 }
 
 void LibraryPresetLoads::loadForEditing(const PCMLibraryPreset& preset, std::function<void()> completion)
@@ -121,7 +146,7 @@ void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& pres
 
 void LibraryPresetLoads::timedOut(const UUID& token, const PCMLibraryPreset& preset)
 {
-    if (token_ != token || !editor_.awaitsBuffer())
+    if (token_ != token || !awaitsBuffer_)
         return;
     fail(token, "PCM did not return " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + ".",
          "This VOR 91 did not answer the preset request. Select the preset on the PCM and send CurrentPgm, or "
@@ -135,7 +160,7 @@ void LibraryPresetLoads::fail(const UUID& token, const std::string& status, cons
     if (token_ != token)
         return;
     exchangeToken(std::nullopt);
-    editor_.dropAwaitedBuffer();
+    dropAwaitedBuffer();
     if (editor_.stopWaitingRandomParameters(reason)) {
         context_.showStatus("Random Parameters was not started because " + reason + ".");
         context_.showError(detail + " Random Parameters did not change the editor or PCM.");

@@ -24,11 +24,12 @@ namespace ostrel {
 // Phases of a request: idle -> verbose mode off -> held until the metadata replies are quiet ->
 // request sent (7 s to answer) -> the Current Edit Buffer reply completes it (the reading), or it
 // fails: no MIDI link, the route changed, the send failed, no answer, a Failure. A newer load or
-// a read for editing ends it quietly (`close`).
+// a read for editing ends it quietly (`close`). The awaited buffer: none -> awaited (by the
+// request, the load for editing or a read after quiet) -> taken by the reading, or dropped.
 //
 // Called by the Library and start-up commands, by ingress and the dispatcher (whether a reply is
-// the request's, through `token`/`sentToken`/`route`), and by the reads that take the device
-// over; main thread only.
+// the request's, through `token`/`sentToken`/`route`/`awaitedPreset`), by the reading (the
+// awaited buffer) and by the reads that take the device over; main thread only.
 class LibraryPresetLoads {
 public:
     // What a load asks of the session around it. The root implements it; every completion it is
@@ -44,15 +45,13 @@ public:
         virtual void supersedePresetOperations() = 0;
         // What a received register bank holds in slot `slotID` ("bank:program"); none when no dump has it.
         virtual std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const = 0;
-        // `effect`, dumped from `preset`'s slot, becomes the edited sound without a word to the device.
-        virtual void openDumpedPreset(const PCMLibraryPreset& preset, const PCMEffect& effect) = 0;
+        // `effect`, dumped from `preset`'s slot, becomes the edited sound without a word to the device:
+        // a fresh history, the slot as its origin, the offline catalogue, nothing unsaved.
+        virtual void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) = 0;
+        // The names and Soft Row of the dumped sound's algorithm: from the device map, or asked.
+        virtual void describeDumpedSound(const PCMEffect& effect) = 0;
         // Bank reads end and competing requests pause: the request's reply must not be mistaken.
         virtual void quietDeviceForLoad() = 0;
-        // The reading waits for `preset`'s Current Edit Buffer and then runs `completion`.
-        virtual void awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
-        virtual bool awaitsBuffer() const = 0;
-        // No buffer is awaited any more; the completion is dropped uncalled.
-        virtual void dropAwaitedBuffer() = 0;
         // The reading's load for editing: the slot is selected on the device and its buffer read.
         virtual void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
         // A Random Parameters start waiting for this load gives up for `reason`; false when none waits.
@@ -78,6 +77,20 @@ public:
     // Ends the request without a word; the awaited buffer is the caller's.
     void close() { exchangeToken(std::nullopt); }
 
+    // ---- The Current Edit Buffer the reading awaits for a loaded slot
+    // The reading (a request, a load for editing, a read after quiet) waits for `preset`'s buffer;
+    // `completion` runs once it is the edited sound.
+    void awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion);
+    const bool& awaitsBuffer() const { return awaitsBuffer_; }
+    const std::optional<PCMLibraryPreset>& awaitedPreset() const { return awaitedPreset_; }
+    const std::function<void()>& awaitedCompletion() const { return awaitedCompletion_; }
+    // No buffer is awaited any more; the completion is dropped uncalled.
+    void dropAwaitedBuffer();
+    // The edited sound came from elsewhere: no slot is named as the awaited one.
+    void forgetAwaitedPreset() { awaitedPreset_.reset(); }
+    // `dumped`, received from `preset`'s slot in a bank dump, becomes the edited sound without MIDI.
+    void openDumped(const PCMLibraryPreset& preset, const PCMEffect& dumped);
+
 private:
     void request(const UUID& token, const PCMLibraryPreset& preset, const std::vector<uint8_t>& message,
                  const std::optional<VerboseSuppressionRoute>& route, const std::string& error,
@@ -93,6 +106,9 @@ private:
     std::optional<UUID> token_;
     std::optional<UUID> sentToken_;
     std::optional<VerboseSuppressionRoute> route_;
+    bool awaitsBuffer_ = false;
+    std::optional<PCMLibraryPreset> awaitedPreset_;
+    std::function<void()> awaitedCompletion_;
 };
 
 } // namespace ostrel

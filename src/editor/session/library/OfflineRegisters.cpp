@@ -40,18 +40,34 @@ std::optional<PCMEffect> slotEffect(const std::map<uint8_t, PCM91SnapshotBank>& 
 
 OfflineRegisters::OfflineRegisters(SessionContext& context, Editor& editor, RegisterWrites& writes,
                                    ObservableObject& owner)
-    : context_(context), editor_(editor), writes_(writes), send_(owner, std::nullopt), awaitingSend_(owner, {})
+    : context_(context), editor_(editor), writes_(writes), banks_(owner, {}), send_(owner, std::nullopt),
+      awaitingSend_(owner, {})
 {
+}
+
+void OfflineRegisters::setBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
+{
+    banks_ = std::move(banks);
+    refreshAwaitingSend();
+}
+
+std::vector<PCM91SnapshotBank> OfflineRegisters::ordered(const std::vector<uint8_t>& banks) const
+{
+    std::vector<PCM91SnapshotBank> result;
+    for (uint8_t bank : banks)
+        if (auto it = banks_.get().find(bank); it != banks_.get().end())
+            result.push_back(it->second);
+    return result;
 }
 
 std::optional<PCMEffect> OfflineRegisters::effect(uint8_t bank, uint8_t program) const
 {
-    return slotEffect(editor_.offlineBanks(), bank, program);
+    return slotEffect(banks_.get(), bank, program);
 }
 
 bool OfflineRegisters::differsFromPCM(uint8_t bank, uint8_t program) const
 {
-    const auto& offline = editor_.offlineBanks();
+    const auto& offline = banks_.get();
     if ((bank != 9 && bank != 10) || offline.empty())
         return false;
     const auto mine = slotEffect(offline, bank, program);

@@ -30,8 +30,9 @@ struct OfflineRegisterSend {
     friend bool operator==(const OfflineRegisterSend&, const OfflineRegisterSend&) = default;
 };
 
-// The offline copies of R0/R1 against the banks last received from the device: which offline
-// slots the device does not hold yet, and Send R0/R1, which writes them into it.
+// The offline copies of R0/R1 (what Offline mode edits, opened documents and the saved session
+// fill) against the banks last received from the device: which offline slots the device does not
+// hold yet, and Send R0/R1, which writes them into it.
 //
 // Phases of a send: idle -> (when asked) the device's bank read and saved as a backup ->
 // writing slot k of n (one register write at a time; a slot emptied meanwhile is skipped) ->
@@ -45,8 +46,7 @@ public:
     // What the offline registers ask of the session around them. The root implements it.
     class Editor : public virtual LibraryRouteEditor {
     public:
-        // The offline R0/R1 and the banks last received from the device, by bank number.
-        virtual const std::map<uint8_t, PCM91SnapshotBank>& offlineBanks() const = 0;
+        // The banks last received from the device, by bank number.
         virtual const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const = 0;
         // `a` and `b` are one sound once a register stores them.
         virtual bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
@@ -70,6 +70,14 @@ public:
     OfflineRegisters(SessionContext& context, Editor& editor, RegisterWrites& writes, ObservableObject& owner);
     OfflineRegisters(const OfflineRegisters&) = delete;
     OfflineRegisters& operator=(const OfflineRegisters&) = delete;
+
+    // ---- The offline banks, by bank number (none before Offline mode, a document or the saved
+    //      session gave them)
+    const Published<std::map<uint8_t, PCM91SnapshotBank>>& banks() const { return banks_; }
+    // Every offline bank replaced; the slots awaiting a send are counted again.
+    void setBanks(std::map<uint8_t, PCM91SnapshotBank> banks);
+    // `banks` ordered as asked, less those without an offline copy.
+    std::vector<PCM91SnapshotBank> ordered(const std::vector<uint8_t>& banks) const;
 
     // ---- What the views read
     Published<std::optional<OfflineRegisterSend>>& send() { return send_; }
@@ -101,6 +109,7 @@ private:
     SessionContext& context_;
     Editor& editor_;
     RegisterWrites& writes_;
+    Published<std::map<uint8_t, PCM91SnapshotBank>> banks_;
     Published<std::optional<OfflineRegisterSend>> send_;
     Published<std::map<uint8_t, std::vector<uint8_t>>> awaitingSend_;
     std::optional<std::filesystem::path> backupFolderOverride_;

@@ -32,14 +32,6 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string dateOfBank(const std::map<uint8_t, TimePoint>& dates, uint8_t bank)
-{
-    const std::string text = "R" + std::to_string(int(bank) - 9);
-    if (const auto it = dates.find(bank); it != dates.end())
-        return text + ": " + RegisterBankCache::dumpDateText(it->second);
-    return text + ": no saved dump";
-}
-
 } // namespace
 
 RegisterBankCache::RegisterBankCache(SessionContext& context, Editor& editor, LibraryScans& scans,
@@ -71,7 +63,15 @@ bool RegisterBankCache::hasDumpedRegisterEffect(uint8_t bank, uint8_t program) c
 
 std::string RegisterBankCache::lastMIDIDumpText() const
 {
-    return "Last successful MIDI dump — " + dateOfBank(dumpDates_.get(), 9) + " · " + dateOfBank(dumpDates_.get(), 10);
+    return "Last successful MIDI dump — " + bankDateText(9) + " · " + bankDateText(10);
+}
+
+std::string RegisterBankCache::bankDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const
+{
+    const std::string text = "R" + std::to_string(int(bank) - 9);
+    if (const auto it = dumpDates_.get().find(bank); it != dumpDates_.get().end())
+        return text + ": " + formatDate(it->second);
+    return text + ": no saved dump";
 }
 
 // ---- Whole banks

@@ -64,6 +64,9 @@ public:
     std::optional<PCMEffect> dumpedEffect(uint8_t bank, uint8_t program) const;
     // A register slot whose effect a dump or a confirmed write left.
     bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const;
+    // "R0: <when it was dumped>" or "R0: no saved dump", the date in `formatDate`'s words.
+    std::string bankDateText(uint8_t bank,
+                             const std::function<std::string(TimePoint)>& formatDate = dumpDateText) const;
     // "Last successful MIDI dump — R0: … · R1: …".
     std::string lastMIDIDumpText() const;
 

@@ -19,7 +19,7 @@ namespace ostrel {
 
 // The session around a Library preset load and its name probe as a test sets it up: the register
 // effects of received dumps, a start-up read and a waiting Random Parameters the test may leave
-// running, the buffer the reading awaits, and every call the load makes. Name probes go out on
+// running, and every call the load makes. Name probes go out on
 // the queue's next turn and are confirmed then.
 class FakeLibraryPresetLoadsEditor : public LibraryPresetLoads::Editor,
                                      public RegisterNameProbes::Editor,
@@ -31,8 +31,6 @@ public:
     std::optional<std::string> verboseModeFailure;
     bool startupReadRuns = false;
     bool randomParametersWaits = false;
-    std::optional<PCMLibraryPreset> awaited; // the buffer the reading waits for
-    std::function<void()> awaitedCompletion;
     std::vector<std::string> calls; // what the load asked of the session, in order
     std::vector<std::vector<uint8_t>> probesSent;
 
@@ -54,22 +52,12 @@ public:
         const auto it = dumped.find(slotID);
         return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
     }
-    void openDumpedPreset(const PCMLibraryPreset& preset, const PCMEffect& effect) override
+    void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) override
     {
-        calls.push_back("open dumped " + preset.id() + " " + effect.name);
+        calls.push_back("take dumped " + preset.id() + " " + effect.name);
     }
+    void describeDumpedSound(const PCMEffect& effect) override { calls.push_back("describe " + effect.name); }
     void quietDeviceForLoad() override { calls.push_back("quiet"); }
-    void awaitBuffer(const PCMLibraryPreset& preset, std::function<void()> completion) override
-    {
-        awaited = preset;
-        awaitedCompletion = std::move(completion);
-    }
-    bool awaitsBuffer() const override { return awaited.has_value(); }
-    void dropAwaitedBuffer() override
-    {
-        awaited.reset();
-        awaitedCompletion = nullptr;
-    }
     void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()>) override
     {
         calls.push_back("editing load " + preset.id() + " " + preset.name);

@@ -35,7 +35,8 @@ TEST(LibraryPresetLoads, TheRequestWaitsForQuietRepliesGoesOnTheRouteAndEndsUnan
                                                         "supersede", "quiet"}));
     ASSERT_TRUE(f.loads.token());
     EXPECT_FALSE(f.loads.sentToken());
-    EXPECT_EQ(f.editor.awaited, slot);
+    EXPECT_TRUE(f.loads.awaitsBuffer());
+    EXPECT_EQ(f.loads.awaitedPreset(), slot);
     EXPECT_EQ(f.context.statuses.back(), "Loading R0 0.7 Known Name…");
     ASSERT_TRUE(f.editor.sent.empty());
 
@@ -52,7 +53,9 @@ TEST(LibraryPresetLoads, TheRequestWaitsForQuietRepliesGoesOnTheRouteAndEndsUnan
     f.queue.advance(0.2);
     EXPECT_FALSE(f.loads.token());
     EXPECT_FALSE(f.loads.route());
-    EXPECT_FALSE(f.editor.awaited);
+    EXPECT_FALSE(f.loads.awaitsBuffer());
+    EXPECT_FALSE(f.loads.awaitedPreset());
+    EXPECT_FALSE(f.loads.awaitedCompletion());
     EXPECT_EQ(f.context.statuses.back(), "PCM did not return R0 0.7.");
     EXPECT_EQ(f.context.alert, noAnswer);
     EXPECT_EQ(f.completions, 0);
@@ -98,7 +101,7 @@ TEST(LibraryPresetLoads, ARequestThatCannotGoFailsTheLoadOrTheRandomParametersWa
             f.editor.randomParametersWaits = randomParametersWaits;
             c.setup(f);
             EXPECT_FALSE(f.loads.token());
-            EXPECT_FALSE(f.editor.awaited);
+            EXPECT_FALSE(f.loads.awaitsBuffer());
             if (randomParametersWaits) {
                 EXPECT_EQ(f.context.statuses.back(), "Random Parameters was not started because " + c.reason + ".");
                 EXPECT_EQ(f.context.alert, c.detail + " Random Parameters did not change the editor or PCM.");
@@ -152,7 +155,7 @@ TEST(LibraryPresetLoads, ASlotWithoutARequestOpensAtOnce)
         {"a dumped register",
          [](Fixture& f) { f.editor.dumped["9:7"] = PCMEffect{.name = "Dumped"}; },
          {"set aside Creative work", "retire start-up read: the user chose R0 0.7 Known Name from Library", "supersede",
-          "open dumped 9:7 Dumped"},
+          "take dumped 9:7 Dumped", "describe Dumped"},
          1},
         {"another operation owns the device", [](Fixture& f) { f.context.operationsAllowed = false; }, {}, 0},
     };
@@ -166,6 +169,28 @@ TEST(LibraryPresetLoads, ASlotWithoutARequestOpensAtOnce)
         EXPECT_TRUE(f.editor.sent.empty());
         EXPECT_FALSE(f.loads.token());
     }
+}
+
+TEST(LibraryPresetLoads, TheAwaitedBufferIsTheLatestSlotsAndADumpedSlotEndsIt)
+{
+    Fixture f;
+    int first = 0;
+    f.loads.awaitBuffer({9, 1, "First", "Hall"}, [&] { ++first; });
+    f.load(); // the request replaces what the reading waited for
+    ASSERT_TRUE(f.loads.awaitedCompletion());
+    f.loads.awaitedCompletion()();
+    EXPECT_EQ(f.completions, 1);
+    EXPECT_EQ(first, 0);
+
+    f.editor.dumped["9:8"] = PCMEffect{.name = "Dumped"};
+    f.load({9, 8, "Known", "Hall"});
+    EXPECT_FALSE(f.loads.awaitedPreset());
+    EXPECT_EQ(f.context.statuses.back(),
+              "Loaded R0 0.8 Known from the received bank dump · edits stay in the editor until Send to PCM.");
+    EXPECT_TRUE(f.context.logged("Opened R0 0.8 from cached bank dump"));
+    f.loads.dropAwaitedBuffer();
+    EXPECT_FALSE(f.loads.awaitsBuffer());
+    EXPECT_FALSE(f.loads.awaitedCompletion());
 }
 
 TEST(LibraryPresetLoads, BothLoadsOfAPlaceholderRegisterWaitForItsNameAndGoOnUnderIt)
@@ -185,7 +210,7 @@ TEST(LibraryPresetLoads, BothLoadsOfAPlaceholderRegisterWaitForItsNameAndGoOnUnd
             EXPECT_EQ(f.editor.calls.back(), "editing load 9:1 Stored Name");
             EXPECT_EQ(f.context.statuses.back(), "Startup Read PCM stopped · loading R0 0.1 Stored Name now…");
         } else {
-            EXPECT_EQ(f.editor.awaited, (PCMLibraryPreset{9, 1, "Stored Name", "Hall"}));
+            EXPECT_EQ(f.loads.awaitedPreset(), (PCMLibraryPreset{9, 1, "Stored Name", "Hall"}));
             ASSERT_EQ(f.editor.sent.size(), 1u);
             EXPECT_EQ(f.editor.sent[0].first, PCM91SysEx::requestEffect(0, PCMProductID::pcm91, 9, 1));
         }

@@ -14,12 +14,10 @@
 namespace ostrel {
 namespace {
 
-// The session around the offline registers as a test sets it up: the offline and the received
-// banks, a device the test may keep busy, the bank reads asked for (answered when the test says)
-// and the slots recorded as stored.
+// The session around the offline registers as a test sets it up: the received banks, a device the test may keep busy,
+// the bank reads asked for (answered when the test says) and the slots recorded as stored.
 class FakeOfflineRegistersEditor : public OfflineRegisters::Editor, public FakeLibraryRouteEditor {
 public:
-    std::map<uint8_t, PCM91SnapshotBank> copies; // the offline banks
     std::map<uint8_t, PCM91SnapshotBank> received;
     bool reading = false;
     bool storing = false;
@@ -29,7 +27,6 @@ public:
     std::vector<std::filesystem::path> written;
     std::error_code writeError;
 
-    const std::map<uint8_t, PCM91SnapshotBank>& offlineBanks() const override { return copies; }
     const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override { return received; }
     bool storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a == b; }
     bool readsDevice() const override { return reading; }
@@ -82,9 +79,9 @@ TEST(OfflineRegisters, AnOfflineSlotDiffersWhenTheDeviceHoldsAnotherSoundOrNone)
 {
     Fixture f;
     EXPECT_FALSE(f.registers.differsFromPCM(9, 1)); // no offline copy at all
-    f.editor.copies = {{9, bank(9, {{1, "Same"}, {2, "Mine"}, {3, "Named"}, {5, "Changed"}})}};
     f.editor.received = {{9, bank(9, {{1, "Same"}, {3, "Other Name"}, {4, "Only PCM"}, {5, "Changed"}})}};
     f.editor.received[9].effects[5].type2Parameters[0] ^= 1;
+    f.registers.setBanks({{9, bank(9, {{1, "Same"}, {2, "Mine"}, {3, "Named"}, {5, "Changed"}})}});
     struct Case {
         uint8_t bank;
         uint8_t program;
@@ -96,14 +93,18 @@ TEST(OfflineRegisters, AnOfflineSlotDiffersWhenTheDeviceHoldsAnotherSoundOrNone)
         EXPECT_EQ(f.registers.differsFromPCM(c.bank, c.program), c.differs) << int(c.bank) << ":" << int(c.program);
     // Only filled offline slots wait for a send.
     EXPECT_EQ(f.registers.slotsAwaitingSend({1, 2, 3, 4, 5, 6}, 9), (std::vector<uint8_t>{2, 3, 5}));
-    f.registers.refreshAwaitingSend();
+    // New banks are counted at once; the received ones when told.
     EXPECT_EQ(f.registers.awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {2, 3, 5}}}));
+    f.editor.received[9].effects[2] = f.registers.banks().get().at(9).effects[2];
+    EXPECT_EQ(f.registers.awaitingSend().get().at(9).size(), 3u);
+    f.registers.refreshAwaitingSend();
+    EXPECT_EQ(f.registers.awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {3, 5}}}));
 }
 
 TEST(OfflineRegisters, ASendWritesTheAwaitedSlotsOneAfterAnother)
 {
     Fixture f;
-    f.editor.copies = {{10, bank(10, {{3, "First"}, {7, "Second"}})}};
+    f.registers.setBanks({{10, bank(10, {{3, "First"}, {7, "Second"}})}});
     EXPECT_TRUE(f.registers.canSend());
     f.registers.sendBank(10, false);
     EXPECT_FALSE(f.registers.canSend());
@@ -146,14 +147,14 @@ TEST(OfflineRegisters, ASendThatCannotStartSaysWhyAndWritesNothing)
          "Send R0 waits: the PCM is still sending R1 from a cancelled read (up to 2 minutes over Bluetooth).",
          {}},
         {"nothing to send",
-         [](Fixture& f) { f.editor.received = f.editor.offlineBanks(); },
+         [](Fixture& f) { f.editor.received = f.registers.banks().get(); },
          "R0: the PCM already holds every offline slot.",
          {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.editor.copies = {{9, bank(9, {{1, "Mine"}})}};
+        f.registers.setBanks({{9, bank(9, {{1, "Mine"}})}});
         c.setup(f);
         f.registers.sendBank(9, false);
         EXPECT_EQ(f.context.statuses.empty() ? "" : f.context.statuses.back(), c.status);
@@ -187,7 +188,7 @@ TEST(OfflineRegisters, ABackupComesFirstAndWithoutItNothingIsWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.editor.copies = {{9, bank(9, {{1, "Mine"}})}};
+        f.registers.setBanks({{9, bank(9, {{1, "Mine"}})}});
         f.editor.writeError = c.writeError;
         f.registers.sendBank(9, true);
         ASSERT_TRUE(f.registers.send().get());
