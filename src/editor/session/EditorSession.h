@@ -220,6 +220,7 @@ private:
     ProductProof proof_{context_, identityEditor_};
     RegisterNameProbes nameProbes_{context_, libraryEditor_, mainQueue(), libraryScans_};
     LibraryPresetLoads presetLoads_{context_, libraryEditor_, nameProbes_};
+    LibraryReplies libraryReplies_{libraryScans_, nameProbes_, registerBankCache_};
     OfflineRegisters offlineRegisters_{context_, libraryEditor_, registerWrites_, *this};
     NativePresetFiles nativePresets_{context_, [this] { return nativePresetsFolder(); }, *this};
     std::shared_ptr<EditorSessionPublishTrace> publishTrace_;
@@ -489,7 +490,6 @@ public:
                                 std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce);
     bool loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
                                         std::function<void()> completion);
-    void supersedeLibraryPresetRequest();
     void pauseCompetingRequestsForRead();
 
     // ---- Follow PCM and front-panel program selection (EditorSessionFollow.cpp)
@@ -517,8 +517,8 @@ public:
     void reselectExternalProgramAfterSupersededSend();
 
     // ---- Messages the device sends back broken, refused or for other lanes
-    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp, EditorSessionMetadataReplies.cpp,
-    //      EditorSessionLibraryReplies.cpp)
+    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp, EditorSessionMetadataReplies.cpp;
+    //      the Library's replies: library/LibraryReplies)
     void handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
                              const ReceivedSysExCorrelation& correlation);
     void handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
@@ -530,10 +530,6 @@ public:
     void handleCustomControlNameRouting(const PCMCustomControlName& reply);
     void handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& reply);
     void handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply);
-    void handleSystemConfigurationReply(const PCMSystemConfiguration& reply,
-                                        const ReceivedSysExCorrelation& correlation);
-    void handleEffectInformationReply(const PCMEffectInformation& reply, const ReceivedSysExCorrelation& correlation);
-    static uint8_t logicalBankOfReply(PCMProductID product, uint8_t wireBank);
 
     // ---- Route product identity (identity/ProductProof); what a proven VOR 91 changes in the live
     //      metadata and the editor's own recent program selections (EditorSessionProductProof.cpp)
@@ -563,9 +559,6 @@ public:
     static std::string rawParameterValueText(const PCMParameterValue& value);
     static std::optional<size_t> presetNameInList(const std::vector<PCMLibraryPreset>& presets, uint8_t bank,
                                                   uint8_t program);
-    // The banks of a System Configuration reply as Library banks, numbered as the reply's product does.
-    static std::vector<PCMLibraryBank> logicalConfigurationBanks(const std::vector<PCMSystemConfiguration::Bank>& banks,
-                                                                 const PCMSysExHeader& header);
     // Stores `token` in `field` and hands the value it replaced to `finisher`.
     static void exchangeOperationToken(std::optional<UUID> token, std::optional<UUID>& field,
                                        const std::function<void(const std::optional<UUID>&)>& finisher);

@@ -53,7 +53,9 @@ void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCoun
     };
     std::visit(
         Overloaded{
-            [&](const PCMSystemConfiguration& m) { handleSystemConfigurationReply(m, correlation); },
+            [&](const PCMSystemConfiguration& m) {
+                libraryReplies_.systemConfigurationArrived(m, correlation.libraryTokenAtArrival);
+            },
             [&](const PCMEffectBankDump& m) {
                 acceptEffectBankDump(m, true, correlation.registerBankRequestTokenAtArrival);
             },
@@ -85,7 +87,9 @@ void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCoun
             },
             [&](const PCMParameterSpecification& m) { handleParameterSpecificationReply(m); },
             [&](const PCMParameterDisplay& m) { handleParameterDisplayReply(m); },
-            [&](const PCMEffectInformation& m) { handleEffectInformationReply(m, correlation); },
+            [&](const PCMEffectInformation& m) {
+                libraryReplies_.effectInformationArrived(m, correlation.libraryTokenAtArrival);
+            },
             [&](const PCMProgramChange& m) { dispatchProgramChange(m); },
             [&](const PCMDataRequest&) { log(fmt::format("Received {}-byte PCM message", byteCount)); },
             [&](const PCMSaveCurrentEditBuffer&) { log(fmt::format("Received {}-byte PCM message", byteCount)); },
@@ -213,21 +217,13 @@ void EditorSession::dispatchProgramChange(const PCMProgramChange& change)
         log(fmt::format("Ignored Program Change 0x15 from Device ID {}; editor follows {}", replyID, configured));
         return;
     }
-    const uint8_t logicalBank = logicalBankOfReply(change.header.product, change.bank);
+    const uint8_t logicalBank = LibraryReplies::logicalBank(change.header.product, change.bank);
     reading.incomingBankSelectLSB = change.bank;
     const uint8_t selectionDeviceID = replyID == 127 ? configured : replyID;
     const std::string description = fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", change.bank,
                                                 change.program, rawValue(change.header.product), replyID);
     handleFrontPanelProgramChange(logicalBank, change.program, change.bank, false, change.header.product,
                                   selectionDeviceID, description);
-}
-
-uint8_t EditorSession::logicalBankOfReply(PCMProductID product, uint8_t wireBank)
-{
-    // A PCM 90 numbers its registers R0 and R1 as banks 5 and 6.
-    if (product == PCMProductID::pcm90 && (wireBank == 5 || wireBank == 6))
-        return uint8_t(wireBank + 4);
-    return wireBank;
 }
 
 } // namespace ostrel

@@ -168,17 +168,6 @@ std::optional<size_t> EditorSession::presetNameInList(const std::vector<PCMLibra
     return std::nullopt;
 }
 
-std::vector<PCMLibraryBank>
-EditorSession::logicalConfigurationBanks(const std::vector<PCMSystemConfiguration::Bank>& banks,
-                                         const PCMSysExHeader& header)
-{
-    std::vector<PCMLibraryBank> result;
-    for (const auto& bank : banks)
-        result.push_back({logicalBankOfReply(header.product, bank.id), int(std::min<uint8_t>(bank.programCount, 50)),
-                          bank.isReadOnly});
-    return result;
-}
-
 void EditorSession::exchangeOperationToken(std::optional<UUID> token, std::optional<UUID>& field,
                                            const std::function<void(const std::optional<UUID>&)>& finisher)
 {

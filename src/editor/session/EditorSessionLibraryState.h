@@ -6,6 +6,7 @@
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryReplies.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/OfflineRegisters.h"

@@ -198,14 +198,6 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
     return true;
 }
 
-void EditorSession::supersedeLibraryPresetRequest()
-{
-    if (!library.libraryLoadToken)
-        return;
-    closeLibraryPresetLoadLane();
-    setReadStatus("The previous Library preset request was superseded by a newer PCM read.");
-}
-
 void EditorSession::pauseCompetingRequestsForRead()
 {
     const bool discovering = discovery_.isRunning();

@@ -17,8 +17,7 @@ void EditorSession::dropPendingLibraryLoad()
 
 void EditorSession::closeLibraryPresetLoadLane()
 {
-    presetLoads_.close();
-    dropPendingLibraryLoad();
+    presetLoads_.end();
 }
 
 void EditorSession::endPresetLoadsAndReads()

@@ -32,7 +32,7 @@ void EditorSessionReadingEditor::prepareForRead()
         r.pendingFollowPresetRead->cancel();
         r.pendingFollowPresetRead.reset();
     }
-    s.supersedeLibraryPresetRequest();
+    s.libraryPresetLoads().supersede();
     s.registerBankReads().end();
     s.pauseCompetingRequestsForRead();
 }

@@ -20,20 +20,6 @@ const PCMLibraryPreset* libraryEntry(EditorSession& s, uint8_t bank, uint8_t pro
 
 // The emulator is a VOR 91 and does not hear the PCM 90 form of System Configuration, so every
 // scan here walks the built-in catalogue 1.5 s after the request left.
-TEST(LibraryScan, ConfigurationBanksBecomeLibraryBanks)
-{
-    // A PCM 90 numbers R0 and R1 as banks 5 and 6; a VOR 91 uses 9 and 10, so its 5 and 6 stay
-    // factory banks. No bank lists more than 50 programs.
-    using Bank = PCMSystemConfiguration::Bank;
-    const std::vector<Bank> reported{{5, 99, false}, {6, 49, false}, {7, 50, true}};
-    const PCMSysExHeader pcm90{PCMProductID::pcm90, 0, PCM91SysEx::systemConfigurationMessageID};
-    const PCMSysExHeader vor91{PCMProductID::pcm91, 0, PCM91SysEx::systemConfigurationMessageID};
-    EXPECT_EQ(EditorSession::logicalConfigurationBanks(reported, pcm90),
-              (std::vector<PCMLibraryBank>{{9, 50, false}, {10, 49, false}, {7, 50, true}}));
-    EXPECT_EQ(EditorSession::logicalConfigurationBanks(reported, vor91),
-              (std::vector<PCMLibraryBank>{{5, 50, false}, {6, 49, false}, {7, 50, true}}));
-}
-
 TEST(LibraryScan, ASilentConfigurationFallsBackAndStopsWhenTheFirst24SlotsAreEmpty)
 {
     ReadingHarness h;

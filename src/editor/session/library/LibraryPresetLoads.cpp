@@ -83,6 +83,20 @@ void LibraryPresetLoads::dropAwaitedBuffer()
     awaitedPreset_.reset();
 }
 
+void LibraryPresetLoads::end()
+{
+    close();
+    dropAwaitedBuffer();
+}
+
+void LibraryPresetLoads::supersede()
+{
+    if (!token_)
+        return;
+    end();
+    context_.showStatus("The previous Library preset request was superseded by a newer PCM read.");
+}
+
 void LibraryPresetLoads::openDumped(const PCMLibraryPreset& preset, const PCMEffect& dumped)
 {
     awaitedPreset_.reset();

@@ -76,6 +76,10 @@ public:
     const std::optional<VerboseSuppressionRoute>& route() const { return route_; }
     // Ends the request without a word; the awaited buffer is the caller's.
     void close() { exchangeToken(std::nullopt); }
+    // Ends the request and drops the awaited buffer, without a word.
+    void end();
+    // A newer read of the device takes over: a request in flight ends and says so.
+    void supersede();
 
     // ---- The Current Edit Buffer the reading awaits for a loaded slot
     // The reading (a request, a load for editing, a read after quiet) waits for `preset`'s buffer;

@@ -137,9 +137,14 @@ TEST(LibraryPresetLoads, ANewerLoadRetiresTheFirstItsHeldRequestAndItsDeadline)
     f.queue.advance(5); // past the second one's deadline
     EXPECT_TRUE(f.loads.token());
     EXPECT_TRUE(f.context.errors.empty());
-    f.loads.close();
+    f.loads.supersede();
     EXPECT_FALSE(f.loads.token());
     EXPECT_FALSE(f.loads.route());
+    EXPECT_FALSE(f.loads.awaitsBuffer());
+    EXPECT_EQ(f.context.statuses.back(), "The previous Library preset request was superseded by a newer PCM read.");
+    const size_t shown = f.context.statuses.size();
+    f.loads.supersede(); // nothing left to supersede: no word
+    EXPECT_EQ(f.context.statuses.size(), shown);
 }
 
 TEST(LibraryPresetLoads, ASlotWithoutARequestOpensAtOnce)

@@ -3,9 +3,7 @@
 #include "../FakeSessionContext.h"
 #include "../metadata/QueueContext.h"
 #include "FakeLibraryScansEditor.h"
-#include "FakeRegisterBankReadsEditor.h"
-#include "FakeRegisterSlotsEditor.h"
-#include "FakeRegisterWritesEditor.h"
+#include "FakeRegisterBankCacheEditor.h"
 #include "devicemap/ScratchFolder.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
@@ -17,24 +15,6 @@
 
 namespace ostrel {
 namespace {
-
-// The session around the cache: the sender it adopted, how often the received banks changed, and
-// the writes of the saved copy.
-class FakeRegisterBankCacheEditor : public RegisterBankCache::Editor {
-public:
-    std::vector<PCMSysExHeader> senders;
-    int bankChanges = 0;
-    int snapshotRefreshes = 0;
-    std::optional<std::error_code> writeError;
-
-    void adoptDumpSender(const PCMSysExHeader& header) override { senders.push_back(header); }
-    void receivedBanksChanged() override { ++bankChanges; }
-    void refreshSnapshotStatus() override { ++snapshotRefreshes; }
-    std::error_code writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) override
-    {
-        return writeError ? *writeError : writeFileAtomically(path, bytes);
-    }
-};
 
 PCMEffect occupied(const std::string& name)
 {
@@ -74,14 +54,11 @@ struct Fixture {
     FakeSessionContext context;
     ObservableObject owner;
     LibraryScans scans{scansContext, scansEditor, queue, owner};
-    FakeRegisterBankReadsEditor readsEditor;
-    RegisterBankReads reads{context, readsEditor, owner};
-    FakeRegisterWritesEditor writesEditor;
-    RegisterWrites writes{context, writesEditor};
-    FakeRegisterSlotsEditor storeEditor;
-    RegisterStore store{context, storeEditor, writes, owner};
-    FakeRegisterBankCacheEditor editor;
-    RegisterBankCache cache{context, editor, scans, reads, store, owner};
+    RegisterBankCacheParts parts{context, scans, owner};
+    FakeRegisterBankCacheEditor& editor = parts.editor;
+    RegisterBankReads& reads = parts.reads;
+    RegisterStore& store = parts.store;
+    RegisterBankCache& cache = parts.cache;
 };
 
 TEST(RegisterBankCache, ADumpFromTheDeviceIsListedDatedSavedAndRestoredByTheNextRun)
@@ -134,7 +111,8 @@ TEST(RegisterBankCache, TheAnsweringDumpKeepsTheSlotsStoredAfterItsRequest)
     EXPECT_EQ(f.cache.receivedBanks().at(9).effects[2].name, "Stored");
     EXPECT_EQ(f.entry(9, 2)->name, "Stored");
     EXPECT_EQ(f.entry(9, 3)->name, "Three");
-    EXPECT_TRUE(f.context.logged("Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: R0 0.2"));
+    EXPECT_TRUE(
+        f.context.logged("Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: R0 0.2"));
     EXPECT_EQ(heard, std::vector<bool>{true});
     EXPECT_FALSE(f.reads.isRequesting());
 }
