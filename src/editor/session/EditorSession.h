@@ -34,6 +34,7 @@
 #include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionPacedScalarSendEditor.h"
 #include "editor/session/EditorSessionRandomParameterFadeEditor.h"
+#include "editor/session/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionReadingEditor.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
@@ -215,6 +216,8 @@ private:
     VerboseMode verbose_{context_, readingEditor_};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     ReadQuiescence quiescence_{context_, readingEditor_, reads_};
+    EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
+    ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     ProductProof proof_{context_, identityEditor_};
@@ -306,7 +309,7 @@ public:
     void refreshActiveFactoryBaseFromFoundOrigin(bool enabled);
 
     // ---- Where the edited sound came from (identity/SoundIdentity) and the edit gates
-    //      (EditorSessionEditGates.cpp; the Soft Row name and dump date in EditorSessionViewHelpers.cpp)
+    //      (EditorSessionEditGates.cpp)
     SoundIdentity& soundIdentity() { return identity_; }
     const SoundIdentity& soundIdentity() const { return identity_; }
     const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const { return identity_.loadedLibraryPreset(); }
@@ -346,9 +349,6 @@ public:
     bool hasPendingHardwareSynchronization() const;
     bool canEditParameters();
     bool canStartOperation(const std::string& operation);
-    std::optional<std::string> deviceMapSoftRowName(uint8_t position) const;
-    // `formatDate` is the caller's date style.
-    std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const;
 
     // ---- Commands and comparisons (EditorSessionCommands.cpp)
     PCMEffect comparableEffect(const PCMEffect& effect) const;
@@ -492,29 +492,19 @@ public:
                                         std::function<void()> completion);
     void pauseCompetingRequestsForRead();
 
-    // ---- Follow PCM and front-panel program selection (EditorSessionFollow.cpp)
-    void handleFrontPanelProgramChange(uint8_t logicalBank, uint8_t program, std::optional<uint8_t> wireBank,
-                                       bool ambiguousChannelBank, std::optional<PCMProductID> product,
-                                       std::optional<uint8_t> deviceID, const std::string& description);
-    void followPCMPresetChanged(const std::optional<PCMLibraryPreset>& preset, const std::string& description,
-                                bool strict);
-    void performFollowRead(int generation, std::optional<std::pair<uint8_t, uint8_t>> expected,
-                           const std::string& description, const std::optional<PCMLibraryPreset>& preset);
-    void armExternalSelectionScalarWatchdog(const UUID& token);
-    void programSelectionCompletionWatchdogExpired(const UUID& token, uint8_t bank, uint8_t program,
-                                                   const MIDISendCompletion& completion, double wait);
-    void programSelectionTransportCompleted(const MIDISendResult& result, const UUID& token, uint8_t bank,
-                                            uint8_t program, const MIDISendCompletion& completion);
-    void finishAppProgramSelectionSend(const UUID& token, uint8_t bank, uint8_t program, const MIDISendResult& result,
-                                       bool fromTransport, const MIDISendCompletion& completion);
-    void finishExternalSelectionReassertion(const MIDISendResult& result,
-                                            const PendingExternalProgramSelection& selection);
-    bool selectionHasLiveProductProof(const ProductQualifiedExternalSelection& selection) const;
-    bool qualifiedSelectionIsLivePCM91(const ProductQualifiedExternalSelection& selection) const
+    // ---- Follow PCM, front-panel program changes and the editor's own Program Changes
+    //      (reading/ProgramSelection); Read PCM (EditorSessionReadPCM.cpp)
+    ProgramSelection& programSelection() { return programSelection_; }
+    const ProgramSelection& programSelection() const { return programSelection_; }
+    std::optional<uint8_t> wireBankForProgramChange(uint8_t logicalBank, uint8_t program, const std::string& label)
     {
-        return selectionHasLiveProductProof(selection);
+        return programSelection_.wireBank(logicalBank, program, label);
     }
-    void reselectExternalProgramAfterSupersededSend();
+    void sendProgramSelection(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion)
+    {
+        programSelection_.send(bank, program, channel, std::move(completion));
+    }
+    void readPCM();
 
     // ---- Messages the device sends back broken, refused or for other lanes
     //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp, EditorSessionMetadataReplies.cpp;
@@ -532,7 +522,7 @@ public:
     void handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply);
 
     // ---- Route product identity (identity/ProductProof); what a proven VOR 91 changes in the live
-    //      metadata and the editor's own recent program selections (EditorSessionProductProof.cpp)
+    //      metadata (EditorSessionProductProof.cpp)
     ProductProof& productProof() { return proof_; }
     const ProductProof& productProof() const { return proof_; }
     CreativeProductProofRouteClass currentProductProofRouteClass() const { return proof_.currentRouteClass(); }
@@ -543,12 +533,6 @@ public:
     }
     void recordProductProof(PCMProductID product) { proof_.record(product); }
     void canonicalizeLiveMetadataProduct();
-    bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program);
-
-    // ---- Program selection and Read PCM (EditorSessionProgramSelection.cpp)
-    std::optional<uint8_t> wireBankForProgramChange(uint8_t logicalBank, uint8_t program, const std::string& label);
-    void sendProgramSelection(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion);
-    void readPCM();
 
     // ---- Effect comparisons and their texts (EditorSessionEffectComparisons.cpp)
     std::string presetDifferenceDescriptions(const PCMEffect& a, const PCMEffect& b) const;
@@ -783,8 +767,9 @@ public:
         soundEdits_.editPatch(index, gestureID, mutation);
     }
 
-    // Where the edited sound comes from; names composed for the views (EditorSessionViewHelpers.cpp), the Controls Mix
-    // lock (creative/CreativeActions), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
+    // Where the edited sound comes from (identity/SoundIdentity); names, a register's preset file and a
+    // bank's dump date, composed for the views (EditorSessionViewHelpers.cpp); the Controls Mix lock
+    // (creative/CreativeActions), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const
     {
         return identity_.confirmedLoadedRegisterPreset();
@@ -794,6 +779,9 @@ public:
     std::string algorithmName() const;
     void setPresetName(const std::string& text);
     std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);
+    std::optional<std::string> deviceMapSoftRowName(uint8_t position) const;
+    // `formatDate` is the caller's date style.
+    std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const;
     void setControlsMixRandomizationLocked(bool locked) { creative_.lockControlsMix(locked); }
     std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name);
     std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name);
@@ -1140,10 +1128,6 @@ public:
                                 bool sourceChanged, bool destinationChanged)
     {
         return ProductProof::isMDBT01Handoff(from, to, sourceChanged, destinationChanged);
-    }
-    bool selectionIsPCM91(const ProductQualifiedExternalSelection& selection) const
-    {
-        return selection.product == PCMProductID::pcm91 || isLivePCM91Proven();
     }
     // The VOR 91 identification probe (creative/CreativeProductProbe)
     CreativeProductProbe& creativeProductProbe() { return creativeProbe_; }

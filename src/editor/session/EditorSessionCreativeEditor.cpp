@@ -350,10 +350,8 @@ bool EditorSessionCreativeEditor::presetIsLoading() const
     const auto& r = s.reading;
     const auto& quiescence = r.pendingPresetReadQuiescence;
     return r.inFlightPresetLoadGeneration || r.activePresetReadGeneration || s.library.isLoadingLibraryPreset ||
-           (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) || r.pendingFollowPresetRead ||
-           r.externalProgramSelectionAwaitingReadback || r.pendingDeviceOnlyProgramSelection ||
-           !r.activeAppProgramSelectionSendTokens.empty() || r.pendingExternalProgramSelectionRecovery ||
-           r.activeExternalProgramSelectionRecoveryToken;
+           (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) ||
+           s.programSelection().isUnsettled();
 }
 
 void EditorSessionCreativeEditor::dropUnlocatedReads()

@@ -10,7 +10,6 @@ namespace ostrel {
 void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool isCreative,
                                            std::function<void()> completion)
 {
-    auto& r = reading;
     if (!transport->selectedSourceID() || !transport->selectedDestinationID()) {
         setErrorText("The Library preset was not loaded because " + routeUnavailableReason(true, true) + ".");
         return;
@@ -27,8 +26,7 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
         log("Ended the metadata discovery of the replaced preset before loading " + label);
     }
     const auto restorable = exactRestoreStateForCreative(isCreative);
-    r.pendingDeviceOnlyProgramSelection.reset();
-    r.externalProgramSelectionAwaitingReadback = false;
+    programSelection_.forgetReadback();
     displayTexts_.setValuesAreTheDevicesOwn(false);
     const auto [generation, needsQuiescence] = allocatePresetLoadGeneration(isCreative);
     if (restorable)

@@ -23,11 +23,8 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()
 {
-    auto& pending = session_.reading.pendingFollowPresetRead;
-    if (session_.followHardwareChanges() || !pending)
+    if (session_.followHardwareChanges() || !session_.programSelection().cancelFollowRead())
         return;
-    pending->cancel();
-    pending.reset();
     session_.randomParameters().followTurnedOff();
 }
 

@@ -151,21 +151,19 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
             log("Ignored a late Current Edit Buffer from the retired startup read");
             return;
         }
-        if (r.externalProgramSelectionAwaitingReadback || correlation.externalSelectionAwaitingReadbackAtArrival) {
+        if (programSelection_.isAwaitingReadback() || correlation.externalSelectionAwaitingReadbackAtArrival) {
             if (!arrivalToken || !r.activeReadToken || arrivalToken != r.activeReadToken) {
                 std::string label = "the latest PCM selection";
                 if (const auto& device = identity_.devicePreset())
                     label = PCMLibraryPreset::locationLabel(device->bank, device->program);
-                else if (r.pendingExternalFollowSelection)
-                    label = wireLocationText(*r.pendingExternalFollowSelection);
+                else if (const auto& followed = programSelection_.followedSelection())
+                    label = wireLocationText(*followed);
                 log("Ignored a Current Edit Buffer which arrived before the correlated Follow read for " + label);
                 if (followHardwareChanges())
-                    followPCMPresetChanged(identity_.devicePreset(), label, true);
+                    programSelection_.follow(identity_.devicePreset(), label, true);
                 return;
             }
-            const auto& q = r.productQualifiedExternalSelection;
-            const auto& p = r.pendingExternalFollowSelection;
-            if (q && p && q->wireBank == p->wireBank && q->program == p->program) {
+            if (const auto q = programSelection_.qualifiedFollow()) {
                 const auto& routeAtArrival = correlation.activeReadRouteAtArrival;
                 const bool deviceMatches = q->deviceID == 127 || q->deviceID == dump.header.deviceID;
                 const bool productMatches = dump.header.product == q->product ||
@@ -222,8 +220,8 @@ void EditorSession::dispatchProgramChange(const PCMProgramChange& change)
     const uint8_t selectionDeviceID = replyID == 127 ? configured : replyID;
     const std::string description = fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", change.bank,
                                                 change.program, rawValue(change.header.product), replyID);
-    handleFrontPanelProgramChange(logicalBank, change.program, change.bank, false, change.header.product,
-                                  selectionDeviceID, description);
+    programSelection_.frontPanelChanged(logicalBank, change.program, change.bank, false, change.header.product,
+                                        selectionDeviceID, description);
 }
 
 } // namespace ostrel

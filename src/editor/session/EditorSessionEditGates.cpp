@@ -12,18 +12,14 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return reading.externalProgramSelectionAwaitingReadback || reading.pendingDeviceOnlyProgramSelection ||
-           reading.pendingFollowPresetRead || library.isLoadingLibraryPreset || reading.inFlightPresetLoadGeneration ||
-           reading.activePresetReadGeneration || reading.pendingExternalProgramSelectionRecovery ||
-           reading.activeExternalProgramSelectionRecoveryToken || !reading.activeAppProgramSelectionSendTokens.empty();
+    return programSelection_.isUnsettled() || library.isLoadingLibraryPreset || reading.inFlightPresetLoadGeneration ||
+           reading.activePresetReadGeneration;
 }
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
     return randomFade_.isRunning() || knownScalar_.isRunning() || nativeRecall_.isRunning() ||
-           restore_.ownsDevice() || reading.pendingExternalProgramSelectionRecovery ||
-           reading.activeExternalProgramSelectionRecoveryToken ||
-           !reading.supersededAppProgramSelectionSendTokens.empty();
+           restore_.ownsDevice() || programSelection_.holdsDeviceSynchronization();
 }
 
 bool EditorSession::canEditParameters()

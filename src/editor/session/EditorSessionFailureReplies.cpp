@@ -13,10 +13,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
     auto& l = library;
     const auto closingLine = [this] { log("PCM Failure response"); };
 
-    const auto& q = r.productQualifiedExternalSelection;
-    const auto& p = r.pendingExternalFollowSelection;
-    if (r.externalProgramSelectionAwaitingReadback && q && p && q->wireBank == p->wireBank &&
-        q->program == p->program) {
+    if (const auto q = programSelection_.qualifiedFollow(); q && programSelection_.isAwaitingReadback()) {
         const auto& route = correlation.activeReadRouteAtArrival;
         const bool productMatches = header.product == q->product || (route && route->product == header.product);
         const bool deviceMatches = q->deviceID == 127 || q->deviceID == header.deviceID;

@@ -83,7 +83,7 @@ int EditorSessionIdentityEditor::deviceID() const
 
 bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
 {
-    return session_.wasRecentlySelectedByApp(bank, program);
+    return session_.programSelection().wasRecentlySelectedByApp(bank, program);
 }
 
 void EditorSessionIdentityEditor::provedVOR91()

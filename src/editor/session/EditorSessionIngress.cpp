@@ -59,7 +59,7 @@ ReceivedSysExCorrelation EditorSession::correlationAtArrival(const std::vector<u
         routeIsStillSelected(*l.libraryLoadRequestRoute))
         c.libraryLoadTokenAtArrival = l.libraryLoadToken;
     c.registerBankRequestTokenAtArrival = registerBanks_.tokenAtArrival();
-    c.externalSelectionAwaitingReadbackAtArrival = r.externalProgramSelectionAwaitingReadback;
+    c.externalSelectionAwaitingReadbackAtArrival = programSelection_.isAwaitingReadback();
     return c;
 }
 
@@ -155,14 +155,14 @@ void EditorSession::handleChannelMessage(const std::vector<uint8_t>& bytes)
         if (!bank) {
             setReadStatus(fmt::format("PCM sent Program Change {}, but no Bank Select was received.", program));
             log(fmt::format("Received Program Change {} without a known bank", program));
-            reading.externalProgramSelectionAwaitingReadback = true;
-            followPCMPresetChanged(std::nullopt, fmt::format("program {}", program), false);
+            programSelection_.awaitReadback();
+            programSelection_.follow(std::nullopt, fmt::format("program {}", program), false);
             return;
         }
         const std::string description =
             fmt::format("Program Change {:02X} {:02X}, bank {} from {}", status, program, *bank, source);
-        handleFrontPanelProgramChange(*bank, program, *bank, *bank == 5 || *bank == 6, std::nullopt, std::nullopt,
-                                      description);
+        programSelection_.frontPanelChanged(*bank, program, *bank, *bank == 5 || *bank == 6, std::nullopt,
+                                            std::nullopt, description);
         return;
     }
 

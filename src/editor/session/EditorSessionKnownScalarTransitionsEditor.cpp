@@ -24,7 +24,7 @@ double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const
 
 void EditorSessionKnownScalarTransitionsEditor::endedTransitionLeftTheWire()
 {
-    session_.reselectExternalProgramAfterSupersededSend();
+    session_.programSelection().reassertAfterSupersededSend();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::setSound(const PCMEffect& sound)

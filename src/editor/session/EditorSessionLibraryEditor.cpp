@@ -231,8 +231,7 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     s.identity_.setCreativeRestorePreset(preset);
     s.updateActiveFactoryBase(preset);
     s.identity_.setDevicePreset(std::nullopt);
-    s.reading.externalProgramSelectionAwaitingReadback = false;
-    s.reading.pendingDeviceOnlyProgramSelection.reset();
+    s.programSelection_.forgetReadback();
     s.setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.identity_.setLoadedEffectBaseline(dumped);
     // The device does not play this sound until it is sent.

@@ -41,10 +41,9 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.soundIdentity().setCreativeRestorePreset(sound.base);
     s.updateActiveFactoryBase(sound.base);
     s.soundIdentity().setDevicePreset(std::nullopt);
-    s.reading.pendingDeviceOnlyProgramSelection.reset();
+    s.programSelection().forgetReadback();
     s.setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.libraryPresetLoads().forgetAwaitedPreset();
-    s.reading.externalProgramSelectionAwaitingReadback = false;
     s.soundIdentity().setLoadedEffectBaseline(sound.baseline);
     if (sound.offlineSound) {
         s.offline().setSoundIsEditorOnly(true);

@@ -143,8 +143,7 @@ void EditorSession::channelMIDILoadCompleted(const MIDISendResult& result, const
         log("Loaded " + label + " with channel MIDI");
         return;
     }
-    reading.pendingDeviceOnlyProgramSelection.reset();
-    reading.externalProgramSelectionAwaitingReadback = false;
+    programSelection_.forgetReadback();
     setErrorText(result.errorDescription());
 }
 
@@ -177,10 +176,7 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
     if (!factory)
         return false;
 
-    if (r.pendingFollowPresetRead) {
-        r.pendingFollowPresetRead->cancel();
-        r.pendingFollowPresetRead.reset();
-    }
+    programSelection_.cancelFollowRead();
     presetLoads_.awaitBuffer(preset, std::move(completion));
     r.activePresetReadGeneration = generation;
     const UUID token = makeToken();

@@ -31,13 +31,4 @@ void EditorSession::canonicalizeLiveMetadataProduct()
     log("Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11");
 }
 
-bool EditorSession::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
-{
-    auto& selections = reading.recentAppProgramSelections;
-    const Seconds now = mainQueue().now();
-    std::erase_if(selections, [&](const RecentAppProgramSelection& s) { return s.expiresAt < now; });
-    return std::any_of(selections.begin(), selections.end(),
-                       [&](const RecentAppProgramSelection& s) { return s.bank == bank && s.program == program; });
-}
-
 } // namespace ostrel

@@ -22,7 +22,7 @@ std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPres
             return "Stopped a stale generated preset read before it could retain a loading owner.";
         break;
     case Owner::followSelection:
-        if (r.followSelectionGeneration != record.followGeneration)
+        if (programSelection_.followGeneration() != record.followGeneration)
             return "Stopped a superseded Follow PCM read and released its loading owner.";
         if (record.preset && !sameSlot(identity_.devicePreset(), record.preset))
             return "Stopped a stale Follow PCM read for a no-longer-selected preset.";
@@ -45,8 +45,8 @@ std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPres
     }
     case Owner::selectedProgramRead:
         if (!record.preset ||
-            !(sameSlot(record.preset, r.pendingDeviceOnlyProgramSelection) ||
-              (r.externalProgramSelectionAwaitingReadback && sameSlot(identity_.devicePreset(), record.preset))))
+            !(sameSlot(record.preset, programSelection_.deviceOnlySelection()) ||
+              (programSelection_.isAwaitingReadback() && sameSlot(identity_.devicePreset(), record.preset))))
             return "Stopped a stale selected-program read before it could retain a loading owner.";
         break;
     case Owner::manualRead: break;
@@ -56,11 +56,9 @@ std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPres
 
 QuietReadFormat EditorSession::quietReadFormat(const PendingPresetReadQuiescence& record) const
 {
-    const auto& q = reading.productQualifiedExternalSelection;
-    const auto& p = reading.pendingExternalFollowSelection;
-    if (record.owner == Owner::followSelection && q && p && q->wireBank == p->wireBank && q->program == p->program &&
-        (!record.preset || record.preset->bank == q->logicalBank))
-        return {qualifiedSelectionIsLivePCM91(*q) ? PCMProductID::pcm91 : PCMProductID::pcm90, q->deviceID, true};
+    const auto q = programSelection_.qualifiedFollow();
+    if (record.owner == Owner::followSelection && q && (!record.preset || record.preset->bank == q->logicalBank))
+        return {programSelection_.isVOR91Selection(*q) ? PCMProductID::pcm91 : PCMProductID::pcm90, q->deviceID, true};
     if (record.preset && record.preset->bank >= 5 && record.preset->bank <= 8)
         return {PCMProductID::pcm91, std::nullopt, false}; // only a VOR 91 has P5-P8
     if (const auto proven = provenRouteProduct())
@@ -127,15 +125,9 @@ void EditorSession::quietReadExpired(const PendingPresetReadQuiescence& record, 
     }
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    if (r.pendingFollowPresetRead) {
-        r.pendingFollowPresetRead->cancel();
-        r.pendingFollowPresetRead.reset();
-    }
-    if (record.owner == Owner::followSelection || record.owner == Owner::selectedProgramRead) {
-        r.externalProgramSelectionAwaitingReadback = false;
-        r.pendingDeviceOnlyProgramSelection.reset();
-        r.pendingExternalFollowSelection.reset();
-    }
+    programSelection_.cancelFollowRead();
+    if (record.owner == Owner::followSelection || record.owner == Owner::selectedProgramRead)
+        programSelection_.endFollowReadback();
     setReadStatus("Read PCM stopped before its request: an earlier MIDI SysEx message never completed.");
     setErrorText("The editor released the stalled Read PCM operation because an earlier inbound SysEx message did not "
                  "finish. No Current Edit Buffer request was sent.");
@@ -144,15 +136,11 @@ void EditorSession::quietReadExpired(const PendingPresetReadQuiescence& record, 
 
 void EditorSession::quietReadStopped(PresetReadQuiescenceOwner owner)
 {
-    auto& r = reading;
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     dropPendingLibraryLoad();
-    if (owner == Owner::followSelection || owner == Owner::selectedProgramRead) {
-        r.externalProgramSelectionAwaitingReadback = false;
-        r.pendingDeviceOnlyProgramSelection.reset();
-        r.pendingExternalFollowSelection.reset();
-    }
+    if (owner == Owner::followSelection || owner == Owner::selectedProgramRead)
+        programSelection_.endFollowReadback();
 }
 
 } // namespace ostrel

@@ -57,7 +57,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     const bool recallWasCommitted = r.committedProgramRecallGeneration.has_value();
     endPresetLoadsAndReads();
     quiescence_.drop();
-    r.pendingAmbiguousProgramSelection.reset();
+    programSelection_.setAmbiguousSelection(std::nullopt);
     if (options.cancelsCreativeWork)
         creative_.retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)

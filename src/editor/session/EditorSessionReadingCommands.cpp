@@ -32,14 +32,12 @@ void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
     const auto wireBank = wireBankForProgramChange(preset.bank, preset.program, "Loading " + slot + " in PCM");
     if (!wireBank)
         return;
-    auto& r = reading;
-    const auto ambiguous = r.pendingAmbiguousProgramSelection;
+    const auto ambiguous = programSelection_.ambiguousSelection();
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    r.pendingAmbiguousProgramSelection = ambiguous;
+    programSelection_.setAmbiguousSelection(ambiguous);
     dropPendingLibraryLoad();
-    r.pendingDeviceOnlyProgramSelection = preset;
-    r.externalProgramSelectionAwaitingReadback = true;
+    programSelection_.awaitReadbackOf(preset);
     if (activeComparisonSnapshotSlot())
         setActiveComparisonSnapshotSlot(std::nullopt);
     setConfirmedRegisterSnapshotPreset(std::nullopt);

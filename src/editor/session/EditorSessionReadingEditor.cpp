@@ -28,10 +28,7 @@ void EditorSessionReadingEditor::prepareForRead()
         r.quarantinesExpiredPresetReadIngress = false;
         s.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
-    if (r.pendingFollowPresetRead) {
-        r.pendingFollowPresetRead->cancel();
-        r.pendingFollowPresetRead.reset();
-    }
+    s.programSelection().cancelFollowRead();
     s.libraryPresetLoads().supersede();
     s.registerBankReads().end();
     s.pauseCompetingRequestsForRead();
@@ -161,7 +158,7 @@ bool EditorSessionReadingEditor::morphMaySend() const
 
 bool EditorSessionReadingEditor::programChangeOnItsWay() const
 {
-    return !session_.reading.activeAppProgramSelectionSendTokens.empty();
+    return session_.programSelection().hasSendsInFlight();
 }
 
 Seconds EditorSessionReadingEditor::unsolicitedDumpsIgnoredUntil() const

@@ -106,8 +106,8 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
                             transport->exactTotalSysExMessagesReceived() - start.messages, byteCount,
                             transport->inputFramingDiagnostics()));
         }
-        f.externalReadBack = r.externalProgramSelectionAwaitingReadback;
-        if (const auto& ambiguous = r.pendingAmbiguousProgramSelection) {
+        f.externalReadBack = programSelection_.isAwaitingReadback();
+        if (const auto& ambiguous = programSelection_.ambiguousSelection()) {
             if (const auto bank = resolvedLogicalBank(dump.header.product, ambiguous->wireBank)) {
                 const auto& presets = libraryScans_.presets().get();
                 if (const auto index = presetNameInList(presets, *bank, ambiguous->program))
@@ -180,7 +180,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     if (f.resolvedChannelSelection) {
         identity_.setDevicePreset(f.resolvedChannelSelection);
-        r.pendingAmbiguousProgramSelection.reset();
+        programSelection_.setAmbiguousSelection(std::nullopt);
         log(fmt::format(
             "Resolved channel-MIDI wire bank to {} from product 0x{:02X}",
             PCMLibraryPreset::locationLabel(f.resolvedChannelSelection->bank, f.resolvedChannelSelection->program),
@@ -197,11 +197,8 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     if (edit.sourceProduct.setIfChanged(dump.header.product))
         sourceProductDidChange();
-    if (f.activeReadReply) {
-        r.externalProgramSelectionAwaitingReadback = false;
-        r.pendingExternalFollowSelection.reset();
-        r.productQualifiedExternalSelection.reset();
-    }
+    if (f.activeReadReply)
+        programSelection_.readBackAnswered();
     // A reply to All Devices keeps the configured Device ID.
     if (dump.header.deviceID < 127)
         setDeviceID(dump.header.deviceID);
@@ -287,11 +284,11 @@ void EditorSession::adoptReplyIdentity(CurrentEditBufferReplyFacts& f)
     setLoadedLibraryPreset(f.location);
     if (f.activeReadReply && f.location) {
         id.setDevicePreset(f.location);
-        reading.pendingDeviceOnlyProgramSelection.reset();
+        programSelection_.forgetDeviceOnlySelection();
     }
     if (f.locationUnknown) {
         id.setDevicePreset(f.exactFactoryMatch);
-        reading.pendingDeviceOnlyProgramSelection.reset();
+        programSelection_.forgetDeviceOnlySelection();
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
         id.setCreativeRestorePreset(std::nullopt);
     }

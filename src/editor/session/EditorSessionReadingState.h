@@ -29,34 +29,6 @@ namespace ostrel {
 // A moment long gone: every window that ends there has ended.
 inline constexpr Seconds distantPast = -std::numeric_limits<Seconds>::infinity();
 
-// A front-panel selection queued for reassertion after the editor's own Program Change.
-struct PendingExternalProgramSelection {
-    UUID token;
-    uint8_t wireBank = 0;
-    uint8_t program = 0;
-    std::optional<PCMLibraryPreset> preset;
-    int channel = 1;
-    std::string description;
-    friend bool operator==(const PendingExternalProgramSelection&, const PendingExternalProgramSelection&) = default;
-};
-
-// A selection whose report does not tell the logical bank: a channel bank 5 or 6 is P5/P6 on a
-// VOR 91 but R0/R1 on a PCM 90.
-struct PendingAmbiguousProgramSelection {
-    uint8_t wireBank = 0;
-    uint8_t program = 0;
-    friend bool operator==(const PendingAmbiguousProgramSelection&, const PendingAmbiguousProgramSelection&) = default;
-};
-
-// One of the editor's own Program Changes, remembered so that its echo is not taken for the front
-// panel.
-struct RecentAppProgramSelection {
-    uint8_t bank = 0;
-    uint8_t program = 0;
-    Seconds expiresAt = 0;
-    friend bool operator==(const RecentAppProgramSelection&, const RecentAppProgramSelection&) = default;
-};
-
 // A restored or kept edit and where it came from, compared with the device's buffer later.
 struct KeptEdit {
     PCMEffect effect;
@@ -130,20 +102,6 @@ struct EditorSessionReadingState {
     const std::optional<uint64_t>& presetLoadGenerationRequiringReadQuiescence;
     std::optional<uint64_t> activePresetReadGeneration;
     const std::optional<PendingPresetReadQuiescence>& pendingPresetReadQuiescence;
-
-    // Follow PCM and program selection
-    std::optional<WorkItem> pendingFollowPresetRead;
-    int followSelectionGeneration = 0;
-    bool externalProgramSelectionAwaitingReadback = false;
-    std::optional<PCMLibraryPreset> pendingDeviceOnlyProgramSelection;
-    std::optional<ProductQualifiedExternalSelection> productQualifiedExternalSelection;
-    std::optional<PendingExternalFollowSelection> pendingExternalFollowSelection;
-    std::optional<PendingAmbiguousProgramSelection> pendingAmbiguousProgramSelection;
-    std::set<UUID> activeAppProgramSelectionSendTokens;
-    std::set<UUID> supersededAppProgramSelectionSendTokens;
-    std::vector<RecentAppProgramSelection> recentAppProgramSelections;
-    std::optional<PendingExternalProgramSelection> pendingExternalProgramSelectionRecovery;
-    std::optional<UUID> activeExternalProgramSelectionRecoveryToken;
 };
 
 // What superseding the preset operations in flight also ends.

@@ -64,11 +64,7 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     // Whatever preset work was running is over: the restored context owns the device now. A Follow
     // read still to come, a read or a Library load in flight and their late replies all belong to
     // the context being left.
-    auto& r = s.reading;
-    if (r.pendingFollowPresetRead) {
-        r.pendingFollowPresetRead->cancel();
-        r.pendingFollowPresetRead.reset();
-    }
+    s.programSelection().cancelFollowRead();
     s.readQuiescence().drop();
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);

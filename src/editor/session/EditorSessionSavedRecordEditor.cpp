@@ -106,9 +106,8 @@ void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLi
     s.soundIdentity().setCreativeRestorePreset(returnLocation);
     s.setLoadedLibraryPreset(std::nullopt);
     s.soundIdentity().setDevicePreset(std::nullopt);
-    s.reading.pendingDeviceOnlyProgramSelection.reset();
+    s.programSelection().forgetReadback();
     s.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.reading.externalProgramSelectionAwaitingReadback = false;
     s.productProof().forget();
     s.updateActiveFactoryBase(returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 }

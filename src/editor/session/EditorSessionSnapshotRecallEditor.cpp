@@ -83,14 +83,9 @@ double EditorSessionSnapshotRecallEditor::writesWaitFor() const
 void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
 {
     auto& s = session_;
-    auto& r = s.reading;
     if (s.retireStartupRead("the user recalled a comparison Snapshot", false, false))
         s.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
-    if (r.pendingFollowPresetRead) {
-        r.pendingFollowPresetRead->cancel();
-        r.pendingFollowPresetRead.reset();
-    }
-    ++r.followSelectionGeneration;
+    s.programSelection().supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     s.registerStore().forgetCopy();
@@ -128,9 +123,7 @@ void EditorSessionSnapshotRecallEditor::selectProgram(
 
 void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
-    for (auto& selection : session_.reading.recentAppProgramSelections)
-        if (selection.bank == wireBank && selection.program == program && selection.expiresAt < until)
-            selection.expiresAt = until;
+    session_.programSelection().extendEchoGuard(wireBank, program, until);
 }
 
 void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds until)
@@ -142,7 +135,7 @@ void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
 {
     auto& s = session_;
     s.readQuiescence().keepDraining();
-    s.reselectExternalProgramAfterSupersededSend();
+    s.programSelection().reassertAfterSupersededSend();
 }
 
 bool EditorSessionSnapshotRecallEditor::hasSource() const
@@ -205,8 +198,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     s.updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
-    s.reading.externalProgramSelectionAwaitingReadback = false;
-    s.reading.pendingDeviceOnlyProgramSelection.reset();
+    s.programSelection().forgetReadback();
     if (!addressable)
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);

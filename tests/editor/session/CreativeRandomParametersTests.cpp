@@ -240,11 +240,12 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
         auto& s = h.s();
         const UUID id = s.makeToken();
         s.creativeActions().parkRandomParameters(PendingStartupRandomParametersAction{id, Intensity::wild, 0, {}});
-        s.reading.pendingFollowPresetRead = h.queue.asyncAfter(0.45, [] {});
+        s.programSelection().follow(std::nullopt, "program 3", false);
+        ASSERT_TRUE(s.programSelection().hasFollowReadWaiting());
         if (!routed)
             s.transport->selectDestination(std::nullopt);
         s.setFollowHardwareChanges(false);
-        EXPECT_FALSE(s.reading.pendingFollowPresetRead);
+        EXPECT_FALSE(s.programSelection().hasFollowReadWaiting());
         if (routed) {
             ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
             EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, id);

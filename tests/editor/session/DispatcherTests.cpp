@@ -185,8 +185,8 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         ASSERT_TRUE(s.soundIdentity().devicePreset());
         EXPECT_EQ(s.soundIdentity().devicePreset()->id(), *c.selected);
         EXPECT_EQ(s.reading.incomingBankSelectLSB, c.message[5]);
-        ASSERT_TRUE(s.reading.productQualifiedExternalSelection);
-        EXPECT_EQ(s.reading.productQualifiedExternalSelection->deviceID, c.qualifiedDeviceID);
+        ASSERT_TRUE(s.programSelection().qualifiedSelection());
+        EXPECT_EQ(s.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
         EXPECT_TRUE(logContains(s, fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", c.message[5],
                                                c.message[6], c.message[2], c.message[3])));
     }
@@ -352,11 +352,9 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          {}},
         {"the exact Follow read from another Device ID",
          [](ReadingHarness& h) {
+             // The device's 0x15 from Device ID 2 names the program Follow reads.
+             h.s().programSelection().frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
              h.s().readLibrary(false);
-             auto& r = h.s().reading;
-             r.externalProgramSelectionAwaitingReadback = true;
-             r.productQualifiedExternalSelection = ProductQualifiedExternalSelection{1, 2, 1, pcm91, 2};
-             r.pendingExternalFollowSelection = PendingExternalFollowSelection{1, 2};
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 3, 0x7C),

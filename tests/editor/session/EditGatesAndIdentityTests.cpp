@@ -38,7 +38,13 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
              ASSERT_TRUE(s.historyRestore().programRecall());
          },
          creative, "Undo/Redo hardware synchronization is in progress · wait before "},
-        {[](EditorSession& s) { s.reading.supersededAppProgramSelectionSendTokens.insert(UUID{}); }, creative,
+        {[](EditorSession& s) {
+             // The front panel selected a program while the editor's own Program Change was on its way.
+             dynamic_cast<FakePCM91Transport&>(s.transport->base()).programSelectionCompletionDelay = 1.0;
+             s.sendProgramSelection(0, 12, s.midiChannel(), {});
+             s.programSelection().frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
+         },
+         creative,
          "Undo/Redo hardware synchronization is in progress · wait before "},
         {[](EditorSession& s) { s.creativeActions().askAtStartup(PendingStartupCreativeRandomAction{}); },
          "Choose how the pending Creative action should handle startup Read PCM before editing parameters.", ""},

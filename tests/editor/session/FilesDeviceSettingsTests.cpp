@@ -66,12 +66,12 @@ TEST(FilesDeviceID, TurningFollowOffCancelsTheScheduledFollowRead)
     for (bool on : {false, true}) {
         SessionHarness h;
         auto s = h.injected();
-        s->setFollowHardwareChanges(!on);
-        bool ran = false;
-        s->reading.pendingFollowPresetRead = h.queue.asyncAfter(1.0, [&] { ran = true; });
+        s->setFollowHardwareChanges(true);
+        s->programSelection().follow(std::nullopt, "program 3", false);
+        ASSERT_TRUE(s->programSelection().hasFollowReadWaiting());
         s->setFollowHardwareChanges(on);
         h.queue.advance(2.0);
-        EXPECT_EQ(ran, on) << on;
+        EXPECT_EQ(logContains(*s, "Follow PCM · reading Current Edit Buffer after program 3"), on) << on;
         EXPECT_EQ(s->followHardwareChanges(), on);
     }
 }

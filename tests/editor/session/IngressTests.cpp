@@ -148,7 +148,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          std::nullopt,
          [](EditorSession& s) {
              EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "2:7");
-             EXPECT_FALSE(s.reading.pendingAmbiguousProgramSelection);
+             EXPECT_FALSE(s.programSelection().ambiguousSelection());
          }},
         {"bank 5 is ambiguous",
          {},
@@ -157,7 +157,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(s.reading.pendingAmbiguousProgramSelection, (PendingAmbiguousProgramSelection{5, 7}));
+             EXPECT_EQ(s.programSelection().ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 7}));
              EXPECT_FALSE(s.soundIdentity().devicePreset());
          }},
         {"no bank at all",
@@ -165,7 +165,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
-         [](EditorSession& s) { EXPECT_TRUE(s.reading.externalProgramSelectionAwaitingReadback); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.programSelection().isAwaitingReadback()); }},
         {"the current preset's bank",
          [](EditorSession& s) {
              s.soundIdentity().setDevicePreset(PCMLibraryPreset{3, 1, "", ""});

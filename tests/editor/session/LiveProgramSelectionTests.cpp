@@ -81,10 +81,10 @@ TEST(ProgramSelectionSend, TheDevicesEchoIsRecognisedForFiveSeconds)
     auto& s = h.s();
     s.sendProgramSelection(0, 12, 1, {});
     h.queue.advance(4.9);
-    EXPECT_TRUE(s.wasRecentlySelectedByApp(0, 12));
-    EXPECT_FALSE(s.wasRecentlySelectedByApp(0, 13));
+    EXPECT_TRUE(s.programSelection().wasRecentlySelectedByApp(0, 12));
+    EXPECT_FALSE(s.programSelection().wasRecentlySelectedByApp(0, 13));
     h.queue.advance(0.2);
-    EXPECT_FALSE(s.wasRecentlySelectedByApp(0, 12));
+    EXPECT_FALSE(s.programSelection().wasRecentlySelectedByApp(0, 12));
     // Every selection opens the write-settle window and a new generation.
     const uint64_t generation = s.liveEdits().state().programChangeWriteGeneration;
     s.sendProgramSelection(0, 14, 1, {});

@@ -163,7 +163,7 @@ TEST(LoadInPCM, SelectsTheProgramAndTheNextReadReadsIt)
     EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
     EXPECT_EQ(s.readStatus(), "Sent MIDI Bank Select + Program Change for P2 3.4 Gold Plate. Press Read PCM before "
                               "starting Random FX or Wild FX.");
-    EXPECT_EQ(s.reading.pendingDeviceOnlyProgramSelection, p2_34);
+    EXPECT_EQ(s.programSelection().deviceOnlySelection(), p2_34);
     EXPECT_FALSE(s.activeComparisonSnapshotSlot());
 
     s.readPCM();
@@ -180,7 +180,7 @@ TEST(LoadInPCM, RefusalsSendNothing)
     EXPECT_EQ(r.s().errorText(), "R0/R1 use different MIDI bank numbers on PCM 90 and VOR 91. Press Read PCM to "
                                  "identify the connected product, then try again.");
     EXPECT_TRUE(r.fake->sentProgramSelections().empty());
-    EXPECT_FALSE(r.s().reading.pendingDeviceOnlyProgramSelection);
+    EXPECT_FALSE(r.s().programSelection().deviceOnlySelection());
 
     UploadHarness d;
     d.fake->selectDestination(std::nullopt);
@@ -193,7 +193,7 @@ TEST(LoadInPCM, RefusalsSendNothing)
     o.s().offline().restore(true);
     o.s().loadPresetInPCM(p2_34);
     EXPECT_TRUE(o.fake->sentProgramSelections().empty());
-    EXPECT_FALSE(o.s().reading.pendingDeviceOnlyProgramSelection);
+    EXPECT_FALSE(o.s().programSelection().deviceOnlySelection());
 }
 
 TEST(IngressTexts, MessageKindsEdgesAddressesAndRoutes)

@@ -1,0 +1,189 @@
+#include "editor/session/EditorSessionProgramSelectionEditor.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+namespace ostrel {
+
+const EditorSessionTimings& EditorSessionProgramSelectionEditor::timings() const
+{
+    return session_.timings;
+}
+
+int EditorSessionProgramSelectionEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+int EditorSessionProgramSelectionEditor::midiChannel() const
+{
+    return session_.midiChannel();
+}
+
+bool EditorSessionProgramSelectionEditor::followsDevice() const
+{
+    return session_.followHardwareChanges();
+}
+
+bool EditorSessionProgramSelectionEditor::routeIsSelected() const
+{
+    return session_.transport->selectedSourceID() && session_.transport->selectedDestinationID();
+}
+
+bool EditorSessionProgramSelectionEditor::isVOR91Proven() const
+{
+    return session_.isLivePCM91Proven();
+}
+
+std::optional<PCMProductID> EditorSessionProgramSelectionEditor::provenProduct() const
+{
+    return session_.provenRouteProduct();
+}
+
+PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank, uint8_t program) const
+{
+    const auto& presets = session_.libraryScans().presets().get();
+    if (const auto index = EditorSession::presetNameInList(presets, bank, program))
+        return presets[*index];
+    return PCMLibraryPreset{bank, program, "", ""};
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionProgramSelectionEditor::devicePreset() const
+{
+    return session_.soundIdentity().devicePreset();
+}
+
+void EditorSessionProgramSelectionEditor::setDevicePreset(std::optional<PCMLibraryPreset> preset)
+{
+    session_.soundIdentity().setDevicePreset(std::move(preset));
+}
+
+void EditorSessionProgramSelectionEditor::forgetRegisterConfirmation()
+{
+    session_.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+}
+
+void EditorSessionProgramSelectionEditor::forgetLoadedLibraryPreset()
+{
+    session_.setLoadedLibraryPreset(std::nullopt);
+}
+
+void EditorSessionProgramSelectionEditor::forgetFactoryBase()
+{
+    session_.updateActiveFactoryBase(std::nullopt);
+}
+
+void EditorSessionProgramSelectionEditor::selectingProgram(uint8_t bank)
+{
+    session_.reading.incomingBankSelectLSB = bank;
+    session_.liveEdits().programSelected();
+}
+
+void EditorSessionProgramSelectionEditor::sendProgramChange(uint8_t bank, uint8_t program, int channel,
+                                                            MIDISendCompletion completion)
+{
+    session_.transport->sendProgramSelection(bank, program, channel, whileAlive(session_, std::move(completion)));
+}
+
+void EditorSessionProgramSelectionEditor::cancelCreativeStarts(const std::string& reason)
+{
+    session_.creativeProductProbe().cancel(reason);
+    session_.creativeStartup().cancelParkedStart(reason);
+}
+
+void EditorSessionProgramSelectionEditor::forgetDeviceDisplayValues()
+{
+    session_.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
+}
+
+void EditorSessionProgramSelectionEditor::retireStartupRead(const std::string& reason)
+{
+    session_.retireStartupRead(reason, true, false);
+}
+
+bool EditorSessionProgramSelectionEditor::cancelScalarTransition()
+{
+    return session_.cancelKnownScalarTransition();
+}
+
+bool EditorSessionProgramSelectionEditor::cancelSnapshotRecall(uint8_t bank, uint8_t program)
+{
+    return session_.snapshotRecall().isRunning() && session_.cancelSnapshotRecallForExternalSelection(bank, program);
+}
+
+void EditorSessionProgramSelectionEditor::cancelCreativeFinalState()
+{
+    session_.creativeActions().cancelFinalStateForExternalProgramChange();
+}
+
+void EditorSessionProgramSelectionEditor::supersedePresetOperations()
+{
+    session_.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+}
+
+void EditorSessionProgramSelectionEditor::forgetRedoSteps()
+{
+    session_.editHistory().forgetRedoSteps();
+}
+
+void EditorSessionProgramSelectionEditor::updateUndoRedo()
+{
+    session_.undoRedoAvailability().refresh();
+}
+
+bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
+{
+    return session_.scalarFades().anyMayBeSending();
+}
+
+bool EditorSessionProgramSelectionEditor::readLaneIsIdle() const
+{
+    const auto& r = session_.reading;
+    return !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
+           !r.retiredStartupReadRequiresQuiescence;
+}
+
+bool EditorSessionProgramSelectionEditor::ignoresUnsolicitedDumps() const
+{
+    return session_.mainQueue().now() < session_.reading.ignoreUnsolicitedSingleEffectUntil;
+}
+
+bool EditorSessionProgramSelectionEditor::inboundLaneIsBusy() const
+{
+    return session_.inboundLaneIsBusy();
+}
+
+void EditorSessionProgramSelectionEditor::leaveComparisonSnapshot()
+{
+    session_.setActiveComparisonSnapshotSlot(std::nullopt);
+}
+
+void EditorSessionProgramSelectionEditor::ignoreHardwareFeedbackUntil(Seconds until)
+{
+    session_.reading.ignoreHardwareFeedbackUntil = until;
+}
+
+void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,
+                                                        const std::optional<PCMLibraryPreset>& preset)
+{
+    PendingPresetReadQuiescence request;
+    request.owner = PresetReadQuiescenceOwner::followSelection;
+    request.followGeneration = followGeneration;
+    request.preset = preset;
+    session_.beginPresetReadQuiescence(std::move(request));
+}
+
+void EditorSessionProgramSelectionEditor::readPCM()
+{
+    session_.readPCM();
+}
+
+void EditorSessionProgramSelectionEditor::readPreset(const PCMLibraryPreset& preset,
+                                                     std::optional<PCMProductID> product,
+                                                     std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce)
+{
+    session_.readLoadedPresetBuffer(preset, std::nullopt, nullptr, product, deviceID, retriesQualifiedFollowOnce);
+}
+
+} // namespace ostrel

@@ -1,0 +1,47 @@
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+void EditorSession::readPCM()
+{
+    auto& r = reading;
+    if (commands.offlineMode) {
+        setReadStatus("Offline mode: Read PCM is off. Switch Offline off to read the PCM.");
+        return;
+    }
+    if (!canStartOperation("Read PCM"))
+        return;
+    retireStartupRead("the user requested Read PCM explicitly", true, false);
+    std::optional<PCMLibraryPreset> chosen = programSelection_.deviceOnlySelection();
+    if (!chosen && programSelection_.isAwaitingReadback())
+        chosen = identity_.devicePreset();
+    r.editorEffectBeforeManualRead = chosen ? std::nullopt : effect();
+    const bool laneQuiet = !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
+                           !inboundLaneIsBusy() && !r.quarantinesExpiredPresetReadIngress &&
+                           !r.retiredStartupReadRequiresQuiescence &&
+                           mainQueue().now() >= r.ignoreUnsolicitedSingleEffectUntil && !chosen;
+    const bool startsAtOnce = laneQuiet && !programSelection_.hasSendsInFlight();
+
+    // Superseding must not forget which bank an ambiguous channel selection named.
+    const auto ambiguous = programSelection_.ambiguousSelection();
+    supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    programSelection_.setAmbiguousSelection(ambiguous);
+    dropPendingLibraryLoad();
+
+    if (chosen) {
+        PendingPresetReadQuiescence request;
+        request.owner = PresetReadQuiescenceOwner::selectedProgramRead;
+        request.preset = chosen;
+        beginPresetReadQuiescence(std::move(request));
+    } else if (startsAtOnce) {
+        reads_.arm(std::nullopt, std::nullopt, false);
+    } else {
+        PendingPresetReadQuiescence request;
+        request.owner = PresetReadQuiescenceOwner::manualRead;
+        request.preset = identity_.devicePreset();
+        beginPresetReadQuiescence(std::move(request));
+    }
+}
+
+} // namespace ostrel
