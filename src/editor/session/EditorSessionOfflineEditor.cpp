@@ -11,7 +11,6 @@ void EditorSessionOfflineEditor::stopDeviceWork()
 {
     auto& s = session_;
     auto& r = s.reading;
-    auto& library = s.library;
     if (r.pendingAutomaticRead) {
         r.pendingAutomaticRead->cancel();
         r.pendingAutomaticRead.reset();

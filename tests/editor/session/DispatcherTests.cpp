@@ -504,7 +504,6 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& m = s.metadata;
     s.setEffect(effectNamed("Displays", 1)); // Type 1 offset n holds the value n
     h.advance(1);                             // the reply quarantine that follows a new algorithm is over
     const auto display = [&](uint8_t offset, const std::string& text) {

@@ -23,7 +23,6 @@ struct DiscoveryHarness : ReadingHarness {
         // quarantine that follows is over before the discovery begins.
         advance(1);
         token = s.makeToken();
-        auto& m = s.metadata;
         s.metadataDiscovery().setToken(token);
         s.metadataDiscovery().setRoute(
             VerboseSuppressionRoute{s.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
