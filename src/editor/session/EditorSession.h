@@ -216,6 +216,7 @@ private:
     VerboseMode verbose_{context_, readingEditor_};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     ReadQuiescence quiescence_{context_, readingEditor_, reads_};
+    CurrentEditBufferReplies replies_{context_, readingEditor_, reads_};
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIdentityEditor identityEditor_{*this};
@@ -432,11 +433,10 @@ public:
     void dispatchProgramChange(const PCMProgramChange& change);
     void takeProductProofAtArrival(const ReceivedSysExCorrelation& correlation);
 
-    // ---- The Current Edit Buffer reply (EditorSessionReadingReply.cpp, EditorSessionReadingComparison.cpp)
+    // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
+    // session adopts it (EditorSessionReadingReply.cpp, EditorSessionReadingComparison.cpp)
     void processCurrentEditBufferReply(const PCMSingleEffectDump& dump, size_t byteCount,
                                        const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap);
-    bool passesCreativeRandomGate(const PCMSingleEffectDump& dump, const std::optional<UUID>& readTokenAtArrival);
-    void decideReplyLocation(CurrentEditBufferReplyFacts& facts);
     void adoptReplyIdentity(CurrentEditBufferReplyFacts& facts);
     void adoptReplyMetadataContext(CurrentEditBufferReplyFacts& facts);
     void startReplyFollowUps(CurrentEditBufferReplyFacts& facts);

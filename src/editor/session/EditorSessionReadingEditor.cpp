@@ -254,4 +254,68 @@ void EditorSessionReadingEditor::send(std::vector<uint8_t> message, MIDISendComp
     session_.transport->send(std::move(message), whileAlive(session_, std::move(done)));
 }
 
+std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwaited() const
+{
+    const auto& transaction = session_.creativeActions().transaction();
+    if (!transaction)
+        return std::nullopt;
+    return CreativeLoadAwaited{transaction->phase == CreativeRandomPhase::loadingPreset,
+                               transaction->expectedPresetID,
+                               transaction->expectedLoadGeneration,
+                               transaction->expectedReadToken,
+                               transaction->selectedWireBank,
+                               transaction->expectedDeviceID};
+}
+
+bool EditorSessionReadingEditor::isLoadingLibraryPreset() const
+{
+    return session_.library.isLoadingLibraryPreset;
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset() const
+{
+    return session_.library.pendingLibraryPreset;
+}
+
+std::optional<uint64_t> EditorSessionReadingEditor::inFlightLoadGeneration() const
+{
+    return session_.reading.inFlightPresetLoadGeneration;
+}
+
+std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
+{
+    return session_.reading.startupReadActiveToken;
+}
+
+std::optional<PCMEffect> EditorSessionReadingEditor::soundBeforeManualRead() const
+{
+    return session_.reading.editorEffectBeforeManualRead;
+}
+
+PCMEffect EditorSessionReadingEditor::comparableEffect(const PCMEffect& effect) const
+{
+    return session_.comparableEffect(effect);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
+{
+    return session_.soundIdentity().devicePreset();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReadingEditor::uniqueFactoryPreset(const std::string& name) const
+{
+    return EditorSession::uniqueFactoryPreset(name);
+}
+
+bool EditorSessionReadingEditor::shareIdentity(const PCMEffect& a, const PCMEffect& b) const
+{
+    return !EditorSession::effectIdentityDiffers(a, b);
+}
+
+bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,
+                                                 const std::optional<PCMLibraryPreset>& preset) const
+{
+    return EditorSession::presetLocationDiffers(bank, program, preset);
+}
+
 } // namespace ostrel

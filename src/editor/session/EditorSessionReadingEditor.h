@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/VerboseMode.h"
 
@@ -8,12 +9,13 @@ namespace ostrel {
 
 class EditorSession;
 
-// The transport, the route and the rest of the session as the Current Edit Buffer reads, verbose
-// mode and the quiet wait before a read see them. Completions it is handed run only while the
-// session exists.
+// The transport, the route and the rest of the session as the Current Edit Buffer reads and their
+// replies, verbose mode and the quiet wait before a read see them. Completions it is handed run
+// only while the session exists.
 class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor,
                                          public VerboseMode::Editor,
-                                         public ReadQuiescence::Editor {
+                                         public ReadQuiescence::Editor,
+                                         public CurrentEditBufferReplies::Editor {
 public:
     explicit EditorSessionReadingEditor(EditorSession& session) : session_(session) {}
 
@@ -66,6 +68,18 @@ public:
 
     std::optional<std::string> selectedDestination() const override;
     void send(std::vector<uint8_t> message, MIDISendCompletion done) override;
+
+    std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override;
+    bool isLoadingLibraryPreset() const override;
+    std::optional<PCMLibraryPreset> pendingLibraryPreset() const override;
+    std::optional<uint64_t> inFlightLoadGeneration() const override;
+    std::optional<UUID> startupReadToken() const override;
+    std::optional<PCMEffect> soundBeforeManualRead() const override;
+    PCMEffect comparableEffect(const PCMEffect& effect) const override;
+    std::optional<PCMLibraryPreset> devicePreset() const override;
+    std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name) const override;
+    bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const override;
+    bool locationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset) const override;
 
 private:
     EditorSession& session_;

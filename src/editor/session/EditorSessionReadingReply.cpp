@@ -7,67 +7,13 @@
 #include <fmt/format.h>
 
 namespace ostrel {
-namespace {
-
-// The Library bank a wire bank names on this product; none for a bank the product does not have.
-std::optional<uint8_t> resolvedLogicalBank(PCMProductID product, std::optional<uint8_t> wireBank)
-{
-    if (!wireBank)
-        return std::nullopt;
-    if (product == PCMProductID::pcm91)
-        return *wireBank <= 10 ? wireBank : std::nullopt;
-    if (*wireBank <= 4)
-        return wireBank;
-    if (*wireBank == 5 || *wireBank == 6)
-        return uint8_t(*wireBank + 4);
-    return std::nullopt;
-}
-
-} // namespace
-
-bool EditorSession::passesCreativeRandomGate(const PCMSingleEffectDump& dump,
-                                             const std::optional<UUID>& readTokenAtArrival)
-{
-    const auto& transaction = creative_.transaction();
-    if (!transaction)
-        return true;
-    const auto& r = reading;
-    const auto& pending = library.pendingLibraryPreset;
-    const std::optional<std::string> pendingID = pending ? std::optional(pending->id()) : std::nullopt;
-    // The transaction waits for the Current Edit Buffer of the one preset it loaded.
-    const bool ownAnswer =
-        library.isLoadingLibraryPreset && dump.isCurrentEditBuffer() &&
-        transaction->phase == CreativeRandomPhase::loadingPreset && transaction->expectedPresetID == pendingID &&
-        transaction->expectedLoadGeneration == r.activePresetReadGeneration && transaction->expectedReadToken &&
-        transaction->expectedReadToken == r.activeReadToken && transaction->expectedReadToken == readTokenAtArrival &&
-        transaction->expectedLoadGeneration == r.inFlightPresetLoadGeneration;
-    if (!ownAnswer) {
-        log("Ignored unrelated Single Effect Dump while Creative Random recall is pending");
-        return false;
-    }
-    if (!deviceIDsAgree(transaction->expectedDeviceID, dump.header.deviceID)) {
-        log("Ignored Creative Current Edit Buffer from another Device ID");
-        return false;
-    }
-    const auto logical = resolvedLogicalBank(dump.header.product, transaction->selectedWireBank);
-    if (pending && logical == pending->bank)
-        return true;
-    const std::string target = pending ? PCMLibraryPreset::locationLabel(pending->bank, pending->program)
-                                       : transaction->expectedPresetID.value_or("the selected preset");
-    const std::string reason = fmt::format("the selected wire bank resolves to {} under product 0x{:02X}, not {}",
-                                           logical ? std::to_string(*logical) : std::string("an unsupported bank"),
-                                           rawValue(dump.header.product), target);
-    creative_.recoverAfterReadFailure(r.activeReadToken, r.activePresetReadGeneration, reason);
-    return false;
-}
-
 void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dump, size_t byteCount,
                                                   const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap)
 {
     auto& r = reading;
-    auto& l = library;
-    if (!passesCreativeRandomGate(dump, readTokenAtArrival))
+    if (!replies_.passesCreativeLoad(dump, readTokenAtArrival))
         return;
+    const CurrentEditBufferReplyAnswer answer = replies_.answer(dump);
 
     CurrentEditBufferReplyFacts f;
     f.dump = dump;
@@ -75,9 +21,9 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     f.readTokenAtArrival = readTokenAtArrival;
     f.fromDeviceMap = fromDeviceMap;
     f.raw = dump.effect;
-    f.isCurrentBuffer = dump.isCurrentEditBuffer();
-    f.loadReply = l.isLoadingLibraryPreset;
-    f.vor91Reply = dump.header.product == PCMProductID::pcm91;
+    f.isCurrentBuffer = answer.isCurrentBuffer;
+    f.loadReply = answer.loadReply;
+    f.vor91Reply = answer.vor91Reply;
 
     const auto& transaction = creative_.transaction();
     const bool creativeLoading = transaction && transaction->phase == CreativeRandomPhase::loadingPreset;
@@ -95,7 +41,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     offline_.setSoundIsEditorOnly(!f.isCurrentBuffer);
 
-    f.activeReadReply = f.isCurrentBuffer && r.activeReadToken;
+    f.activeReadReply = answer.activeReadReply;
     if (f.activeReadReply) {
         if (!fromDeviceMap) {
             const IngressCounts& start = reads_.ingressAtStart();
@@ -108,7 +54,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         }
         f.externalReadBack = programSelection_.isAwaitingReadback();
         if (const auto& ambiguous = programSelection_.ambiguousSelection()) {
-            if (const auto bank = resolvedLogicalBank(dump.header.product, ambiguous->wireBank)) {
+            if (const auto bank = CurrentEditBufferReplies::logicalBank(dump.header.product, ambiguous->wireBank)) {
                 const auto& presets = libraryScans_.presets().get();
                 if (const auto index = presetNameInList(presets, *bank, ambiguous->program))
                     f.resolvedChannelSelection = presets[*index];
@@ -119,16 +65,15 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         }
     }
 
-    f.readGeneration = r.activePresetReadGeneration;
-    f.startupReadReply = r.activeReadToken && r.activeReadToken == r.startupReadActiveToken;
+    f.readGeneration = answer.readGeneration;
+    f.startupReadReply = answer.startupReadReply;
     f.startupCreativeAction = startupCreativeActionForRead(creative_.startupAction(), r.activeReadToken);
     if (const auto& action = creative_.startupRandomParameters()) {
         if (action->expectedReadToken ? action->expectedReadToken == r.activeReadToken
                                       : (f.readGeneration.has_value() || f.loadReply))
             f.startupRandomParametersAction = action;
     }
-    f.unchangedManualRead = !f.loadReply && !f.startupReadReply && r.editorEffectBeforeManualRead &&
-                            comparableEffect(*r.editorEffectBeforeManualRead) == comparableEffect(f.raw);
+    f.unchangedManualRead = answer.unchangedManualRead;
 
     finishPresetLoadGeneration(f.readGeneration);
 
@@ -154,7 +99,12 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     if (f.vor91Reply)
         f.exactFactoryMatch = exactFactoryPreset(f.raw);
 
-    decideReplyLocation(f);
+    const std::optional<PCMEffect> priorSound = f.priorState ? std::optional(f.priorState->effect) : std::nullopt;
+    const auto place = replies_.location(
+        answer, {f.resolvedChannelSelection, priorSound, f.exactFactoryMatch, f.externalReadBack}, f.raw);
+    f.location = place.location;
+    f.locationUnknown = place.locationUnknown;
+    f.namedFactoryPreset = place.namedFactoryPreset;
 
     // The read lane closes: its late duplicate is kept out when the Follow retry asked twice.
     const bool qualifiedFollowRetry = r.activeReadRetriesQualifiedFollowOnce && r.activeReadRequestEnqueuedCount > 1;
@@ -245,37 +195,6 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
                 self->refreshMetadataAfterCurrentEditBuffer(generation, algorithm);
         });
     }
-}
-
-void EditorSession::decideReplyLocation(CurrentEditBufferReplyFacts& f)
-{
-    const auto& device = identity_.devicePreset();
-    const bool mayNameFactoryPreset = f.activeReadReply && !f.externalReadBack;
-    if (f.resolvedChannelSelection) {
-        f.location = f.resolvedChannelSelection;
-        return;
-    }
-    if (f.loadReply) {
-        f.location = library.pendingLibraryPreset;
-        return;
-    }
-    if (f.startupReadReply) {
-        const bool priorDiffers = f.priorState && effectIdentityDiffers(f.priorState->effect, f.raw);
-        const bool deviceDiffers = device && presetLocationDiffers(device->bank, device->program, f.exactFactoryMatch);
-        if (priorDiffers || deviceDiffers) {
-            log("The PCM may be on another program than " +
-                (device ? PCMLibraryPreset::locationLabel(device->bank, device->program)
-                        : std::string("the editor's")) +
-                "; its number comes from the sound read");
-            f.locationUnknown = true;
-            if (mayNameFactoryPreset)
-                f.namedFactoryPreset = uniqueFactoryPreset(f.raw.name);
-            return;
-        }
-    }
-    f.location = device;
-    if (!device && mayNameFactoryPreset)
-        f.namedFactoryPreset = uniqueFactoryPreset(f.raw.name);
 }
 
 void EditorSession::adoptReplyIdentity(CurrentEditBufferReplyFacts& f)

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "platform/UUID.h"
+#include "protocol/PCM91Message.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// The load a Creative Random transaction waits for, as the transaction describes it.
+struct CreativeLoadAwaited {
+    bool loadingPreset = false; // false once the transaction is past its load
+    std::optional<std::string> presetID;
+    std::optional<uint64_t> generation;
+    std::optional<UUID> readToken;
+    std::optional<uint8_t> wireBank;
+    uint8_t deviceID = 127;
+};
+
+// What a Current Edit Buffer reply answers, judged before its read and load lanes close.
+struct CurrentEditBufferReplyAnswer {
+    bool isCurrentBuffer = false;           // not a stored program
+    bool loadReply = false;                 // a Library preset load waits for it
+    bool vor91Reply = false;                // the product is a VOR 91
+    bool activeReadReply = false;           // a Current Edit Buffer while a read is armed
+    bool startupReadReply = false;          // the read armed at start-up
+    bool unchangedManualRead = false;       // Read PCM brought back the sound the editor already had
+    std::optional<uint64_t> readGeneration; // the preset load the read stands for
+};
+
+// Where the reply's sound is said to be, and what else its location decision was told.
+struct CurrentEditBufferReplyPlace {
+    std::optional<PCMLibraryPreset> resolvedChannelSelection; // a wire bank the reply's product resolved
+    std::optional<PCMEffect> priorSound;                      // kept over a restart or a lost connection
+    std::optional<PCMLibraryPreset> exactFactoryMatch;        // the factory preset the sound is unchanged
+    bool externalReadBack = false;                            // the read answers a front-panel selection
+};
+struct CurrentEditBufferReplyLocation {
+    std::optional<PCMLibraryPreset> location;
+    bool locationUnknown = false;                       // the device may be on another program
+    std::optional<PCMLibraryPreset> namedFactoryPreset; // the one factory preset of the sound's name
+};
+
+// Decides what a Current Edit Buffer reply that got past the ingress is: whether a Creative Random
+// transaction waiting for its own preset lets it through (an unrelated or stale dump is ignored, a
+// dump of another bank ends the transaction), which read or load it answers and where its sound is. Applying the reply
+// to history, identity, the Library and the Creative actions stays with the session.
+//
+// Phases: none of its own; it reads the read in flight (CurrentEditBufferReads) and what its Editor
+//   tells of the loads waiting.
+// Called by the session's reply intake, for the device's replies and the device map's factory
+// buffers; main thread only.
+class CurrentEditBufferReplies {
+public:
+    // What the decision needs of the Creative actions, the Library loads and the reads' context.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        // The Creative Random transaction's load, when a transaction runs.
+        virtual std::optional<CreativeLoadAwaited> creativeLoadAwaited() const = 0;
+        virtual bool isLoadingLibraryPreset() const = 0;
+        virtual std::optional<PCMLibraryPreset> pendingLibraryPreset() const = 0;
+        // The load generation the read stands for, if any.
+        virtual std::optional<uint64_t> presetReadGeneration() const = 0;
+        // The load whose program change is on its way or answered, if any.
+        virtual std::optional<uint64_t> inFlightLoadGeneration() const = 0;
+        virtual std::optional<UUID> startupReadToken() const = 0;
+        // The edited sound when Read PCM started.
+        virtual std::optional<PCMEffect> soundBeforeManualRead() const = 0;
+        // The sound with the codes that name the same thing made equal.
+        virtual PCMEffect comparableEffect(const PCMEffect& effect) const = 0;
+        // The program the device is known to be on.
+        virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
+        // The one factory preset of that name, if exactly one has it.
+        virtual std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name) const = 0;
+        // Two sounds are the same preset: algorithm, name and Soft Row.
+        virtual bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const = 0;
+        // A bank and program that are not the preset's (the registers never differ).
+        virtual bool locationDiffers(uint8_t bank, uint8_t program,
+                                     const std::optional<PCMLibraryPreset>& preset) const = 0;
+        virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                                           const std::string& reason) = 0;
+    };
+
+    // Both outlive it (the session owns them).
+    CurrentEditBufferReplies(SessionContext& context, Editor& editor, const CurrentEditBufferReads& reads);
+    CurrentEditBufferReplies(const CurrentEditBufferReplies&) = delete;
+    CurrentEditBufferReplies& operator=(const CurrentEditBufferReplies&) = delete;
+
+    // False when a Creative Random transaction waits for its own preset and this is not it; a
+    // reply of the wrong bank hands the transaction to its recovery.
+    bool passesCreativeLoad(const PCMSingleEffectDump& dump, const std::optional<UUID>& readTokenAtArrival);
+    // What the reply answers, with the read and loads as they are now.
+    CurrentEditBufferReplyAnswer answer(const PCMSingleEffectDump& dump) const;
+    // Where the answered reply's sound is: the resolved selection, the loaded preset, or the
+    // device's program unless the start-up read shows the device moved.
+    CurrentEditBufferReplyLocation location(const CurrentEditBufferReplyAnswer& answer,
+                                            const CurrentEditBufferReplyPlace& place, const PCMEffect& sound);
+
+    // The Library bank a wire bank names on `product`; none for a bank the product does not have.
+    static std::optional<uint8_t> logicalBank(PCMProductID product, std::optional<uint8_t> wireBank);
+
+private:
+    SessionContext& context_;
+    Editor& editor_;
+    const CurrentEditBufferReads& reads_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,233 @@
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+
+#include "../metadata/QueueContext.h"
+#include "FakeReadingEditor.h"
+#include "FakeRepliesEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel {
+namespace {
+
+constexpr auto pcm90 = PCMProductID::pcm90;
+constexpr auto pcm91 = PCMProductID::pcm91;
+
+PCMEffect sound(const std::string& name, std::vector<uint8_t> softRow = {1, 2})
+{
+    PCMEffect effect;
+    effect.name = name;
+    effect.softRowAssignments = std::move(softRow);
+    return effect;
+}
+
+PCMSingleEffectDump bufferOf(const PCMEffect& effect, PCMProductID product = pcm91, uint8_t deviceID = 0)
+{
+    return {{product, deviceID, 0x02}, 127, 127, effect};
+}
+
+struct Fixture {
+    ManualMainQueue queue{100};
+    QueueContext context{queue};
+    FakeReadingEditor readsEditor;
+    CurrentEditBufferReads reads{context, readsEditor, queue, readsEditor.send()};
+    FakeRepliesEditor editor;
+    CurrentEditBufferReplies replies{context, editor, reads};
+    UUID token = context.makeToken();
+
+    // A Creative Random transaction loaded R0 0.3 from wire bank 9 and waits for its read.
+    void awaitCreativeLoad(uint8_t wireBank = 9, uint8_t deviceID = 127)
+    {
+        editor.pending = PCMLibraryPreset{9, 3, "Mine", "Hall"};
+        editor.loading = true;
+        editor.readGeneration = 41;
+        editor.inFlightGeneration = 41;
+        editor.creative = CreativeLoadAwaited{true, editor.pending->id(), 41, token, wireBank, deviceID};
+        reads.setToken(token);
+    }
+};
+
+TEST(CurrentEditBufferReplies, AReplyAnswersTheReadOrLoadThatWaitsForIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> setUp;
+        PCMSingleEffectDump dump;
+        CurrentEditBufferReplyAnswer expected;
+    };
+    const auto hall = sound("Hall");
+    const std::vector<Case> cases = {
+        {"Read PCM brought back another sound",
+         [&](Fixture& f) {
+             f.reads.setToken(f.token);
+             f.editor.beforeManualRead = sound("Room");
+         },
+         bufferOf(hall),
+         {.isCurrentBuffer = true, .vor91Reply = true, .activeReadReply = true}},
+        {"Read PCM brought back the same sound, an empty slot written another way",
+         [&](Fixture& f) {
+             f.reads.setToken(f.token);
+             f.editor.beforeManualRead = sound("Hall", {1, 255});
+         },
+         bufferOf(sound("Hall", {1, 127})),
+         {.isCurrentBuffer = true, .vor91Reply = true, .activeReadReply = true, .unchangedManualRead = true}},
+        {"the start-up read of a PCM 90, never a manual read",
+         [&](Fixture& f) {
+             f.reads.setToken(f.token);
+             f.editor.startupToken = f.token;
+             f.editor.beforeManualRead = hall;
+         },
+         bufferOf(hall, pcm90),
+         {.isCurrentBuffer = true, .activeReadReply = true, .startupReadReply = true}},
+        {"the read of a loaded preset",
+         [&](Fixture& f) {
+             f.reads.setToken(f.token);
+             f.editor.loading = true;
+             f.editor.readGeneration = 7;
+             f.editor.beforeManualRead = hall;
+         },
+         bufferOf(hall),
+         {.isCurrentBuffer = true,
+          .loadReply = true,
+          .vor91Reply = true,
+          .activeReadReply = true,
+          .readGeneration = 7}},
+        {"a stored program while no read runs", [](Fixture&) {}, {{pcm91, 0, 0x02}, 2, 3, hall}, {.vor91Reply = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.setUp(f);
+        const auto a = f.replies.answer(c.dump);
+        EXPECT_EQ(a.isCurrentBuffer, c.expected.isCurrentBuffer);
+        EXPECT_EQ(a.loadReply, c.expected.loadReply);
+        EXPECT_EQ(a.vor91Reply, c.expected.vor91Reply);
+        EXPECT_EQ(a.activeReadReply, c.expected.activeReadReply);
+        EXPECT_EQ(a.startupReadReply, c.expected.startupReadReply);
+        EXPECT_EQ(a.unchangedManualRead, c.expected.unchangedManualRead);
+        EXPECT_EQ(a.readGeneration, c.expected.readGeneration);
+    }
+}
+
+TEST(CurrentEditBufferReplies, ACreativeLoadTakesOnlyTheAnswerToItsOwnRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> change;
+        PCMSingleEffectDump dump;
+        bool passes;
+        std::string logLine;
+    };
+    const auto hall = sound("Hall");
+    const std::string unrelated = "Ignored unrelated Single Effect Dump while Creative Random recall is pending";
+    const std::vector<Case> cases = {
+        {"its own answer", [](Fixture&) {}, bufferOf(hall), true, ""},
+        {"a late reply of the read a new one replaced", [](Fixture& f) { f.reads.setToken(f.context.makeToken()); },
+         bufferOf(hall), false, unrelated},
+        {"a reply after its load was superseded", [](Fixture& f) { f.editor.inFlightGeneration = 42; }, bufferOf(hall),
+         false, unrelated},
+        {"an unsolicited stored program", [](Fixture&) {}, {{pcm91, 0, 0x02}, 9, 3, hall}, false, unrelated},
+        {"a dump once the transaction is past its load", [](Fixture& f) { f.editor.creative->loadingPreset = false; },
+         bufferOf(hall), false, unrelated},
+        {"the answer of another device", [](Fixture& f) { f.editor.creative->deviceID = 3; }, bufferOf(hall, pcm91, 4),
+         false, "Ignored Creative Current Edit Buffer from another Device ID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.awaitCreativeLoad();
+        c.change(f);
+        EXPECT_EQ(f.replies.passesCreativeLoad(c.dump, f.token), c.passes);
+        if (!c.logLine.empty()) {
+            EXPECT_TRUE(f.context.logged(c.logLine));
+        }
+        EXPECT_TRUE(f.editor.recoveries.empty());
+    }
+}
+
+TEST(CurrentEditBufferReplies, WithoutACreativeTransactionEveryReplyGoesOn)
+{
+    Fixture f;
+    EXPECT_TRUE(f.replies.passesCreativeLoad({{pcm91, 0, 0x02}, 2, 3, sound("Hall")}, std::nullopt));
+    EXPECT_TRUE(f.context.logLines.empty());
+}
+
+TEST(CurrentEditBufferReplies, AWireBankTheProductReadsAsAnotherBankEndsTheCreativeLoad)
+{
+    Fixture f;
+    f.awaitCreativeLoad(5); // a PCM 90 reads wire bank 5 as bank 9, a VOR 91 as bank 5
+    EXPECT_TRUE(f.replies.passesCreativeLoad(bufferOf(sound("Hall"), pcm90), f.token));
+    EXPECT_FALSE(f.replies.passesCreativeLoad(bufferOf(sound("Hall"), pcm91), f.token));
+    ASSERT_EQ(f.editor.recoveries.size(), 1u);
+    EXPECT_EQ(std::get<0>(f.editor.recoveries[0]), f.token);
+    EXPECT_EQ(std::get<1>(f.editor.recoveries[0]), 41u);
+    EXPECT_EQ(std::get<2>(f.editor.recoveries[0]),
+              "the selected wire bank resolves to 5 under product 0x11, not R0 0.3");
+}
+
+TEST(CurrentEditBufferReplies, TheSoundIsPlacedWhereItsReadOrLoadSaysUnlessTheDeviceMoved)
+{
+    const PCMLibraryPreset device{3, 4, "Big Hall", "Halls"};
+    const PCMLibraryPreset loaded{9, 1, "Mine", "Hall"};
+    const PCMLibraryPreset factory{0, 7, "Hall", "Halls"};
+    const PCMLibraryPreset resolved{10, 2, "Other", "Hall"};
+    const CurrentEditBufferReplyAnswer read{.isCurrentBuffer = true, .activeReadReply = true};
+    const CurrentEditBufferReplyAnswer startup{
+        .isCurrentBuffer = true, .activeReadReply = true, .startupReadReply = true};
+    const CurrentEditBufferReplyAnswer load{.isCurrentBuffer = true, .loadReply = true, .activeReadReply = true};
+    struct Case {
+        const char* name;
+        CurrentEditBufferReplyAnswer answer;
+        CurrentEditBufferReplyPlace place;
+        bool deviceKnown;
+        std::optional<PCMLibraryPreset> location;
+        bool unknown;
+        std::optional<PCMLibraryPreset> named;
+    };
+    const std::vector<Case> cases = {
+        {"a resolved channel selection", startup, {.resolvedChannelSelection = resolved}, true, resolved, false, {}},
+        {"a load", load, {}, true, loaded, false, {}},
+        {"a read of the device's program", read, {}, true, device, false, {}},
+        {"a read with no program known names the factory preset", read, {}, false, {}, false, factory},
+        {"a front-panel read-back names none", read, {.externalReadBack = true}, false, {}, false, {}},
+        {"a start-up read of the kept sound", startup, {.priorSound = sound("Hall")}, true, device, false, {}},
+        {"a start-up read of another sound", startup, {.priorSound = sound("Room")}, true, {}, true, factory},
+        {"a start-up read of a factory preset elsewhere",
+         startup,
+         {.exactFactoryMatch = factory},
+         true,
+         {},
+         true,
+         factory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.pending = loaded;
+        f.editor.factoryPresets = {factory};
+        if (c.deviceKnown)
+            f.editor.device = device;
+        const auto place = f.replies.location(c.answer, c.place, sound("Hall"));
+        EXPECT_EQ(place.location, c.location);
+        EXPECT_EQ(place.locationUnknown, c.unknown);
+        EXPECT_EQ(place.namedFactoryPreset, c.named);
+        EXPECT_EQ(
+            f.context.logged("The PCM may be on another program than P3 0.4; its number comes from the sound read"),
+            c.unknown);
+    }
+}
+
+TEST(CurrentEditBufferReplies, WireBanksNameTheProductsOwnBanks)
+{
+    const std::vector<std::tuple<PCMProductID, std::optional<uint8_t>, std::optional<uint8_t>>> cases = {
+        {pcm91, 10, 10},          {pcm91, 11, std::nullopt},           {pcm90, 4, 4}, {pcm90, 5, 9}, {pcm90, 6, 10},
+        {pcm90, 7, std::nullopt}, {pcm90, std::nullopt, std::nullopt},
+    };
+    for (const auto& [product, wire, logical] : cases)
+        EXPECT_EQ(CurrentEditBufferReplies::logicalBank(product, wire), logical)
+            << "product " << int(rawValue(product)) << ", wire bank " << (wire ? int(*wire) : -1);
+}
+
+} // namespace
+} // namespace ostrel
