@@ -77,8 +77,8 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     libraryScans_.status() = libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
-    reading.sysexDecodeQueue =
-        env.makeSerialQueue ? env.makeSerialQueue(decodeLabel) : std::make_unique<ThreadSerialQueue>(decodeLabel);
+    ingress_.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
+                                                : std::make_unique<ThreadSerialQueue>(decodeLabel));
 
     if (!givenTransport) {
         if (env.makeSystemTransport) {

@@ -19,6 +19,7 @@
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
 #include "editor/session/EditorSessionIdentityEditor.h"
+#include "editor/session/EditorSessionIngressEditor.h"
 #include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/EditorSessionLibraryEditor.h"
 #include "editor/session/EditorSessionLibraryState.h"
@@ -99,12 +100,6 @@ struct PCM91PresetDocument;
 class UserDefaults;
 struct DeviceMapPreset;
 struct CurrentEditBufferReplyFacts;
-
-// A decoded SysEx message, or the error decoding threw.
-struct SysExDecodeOutcome {
-    std::optional<PCM91Message> message;
-    std::shared_ptr<const std::exception> error;
-};
 
 // The editing session of the application window or of one plug-in instance: the transport, the
 // edited effect, the Library, the snapshots, the history and the bookkeeping of every request to
@@ -219,6 +214,8 @@ private:
     CurrentEditBufferReplies replies_{context_, readingEditor_, reads_};
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
     ProgramSelection programSelection_{context_, programSelectionEditor_};
+    EditorSessionIngressEditor ingressEditor_{*this};
+    SysExIngress ingress_{context_, ingressEditor_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     ProductProof proof_{context_, identityEditor_};
@@ -247,7 +244,7 @@ public:
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata{discovery_.token(), metadataContext_.live(), metadataContext_.completed(),
                                         catalog_.specifications()};
-    EditorSessionReadingState reading{reads_, quiescence_};
+    EditorSessionReadingState reading{reads_, quiescence_, ingress_};
     EditorSessionLogState logging;
     std::unique_ptr<AnyPCM91Transport> transport;
 
@@ -383,7 +380,10 @@ public:
     // device's own specifications say.
     ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
 
-    // ---- SysEx arrival, decoding and channel messages (EditorSessionIngress.cpp)
+    // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
+    //      channel messages (EditorSessionIngress.cpp)
+    SysExIngress& sysExIngress() { return ingress_; }
+    const SysExIngress& sysExIngress() const { return ingress_; }
     void handleSysExArrival(const std::vector<uint8_t>& bytes);
     ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes);
     static SysExDecodeOutcome decodeSysEx(const std::vector<uint8_t>& bytes);
@@ -1152,7 +1152,7 @@ public:
     {
         const auto& r = reading;
         return !r.retiredStartupReadRequiresQuiescence && !inboundLaneIsBusy() &&
-               !r.quarantinesExpiredPresetReadIngress && mainQueue().now() >= r.ignoreUnsolicitedSingleEffectUntil;
+               !ingress_.quarantinesExpiredRead() && mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil();
     }
     std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {})
     {
@@ -1199,6 +1199,7 @@ private:
     friend class EditorSessionNativePresetRecallEditor;
     friend class EditorSessionLibraryEditor;
     friend class EditorSessionRegisterStoreEditor;
+    friend class EditorSessionIngressEditor;
 };
 
 } // namespace ostrel

@@ -239,8 +239,7 @@ void EditorSessionCreativeEditor::abandonFinalSound()
 
 void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
 {
-    auto& until = session_.reading.ignoreUnsolicitedSingleEffectUntil;
-    until = std::max(until, session_.mainQueue().now() + duration);
+    session_.sysExIngress().extendUnsolicitedEffectIgnore(session_.mainQueue().now() + duration);
 }
 
 void EditorSessionCreativeEditor::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
@@ -362,7 +361,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
     const double readWait = std::max(s.timings.readTimeoutDelay, 0.05);
     const double automaticWait = std::max(s.timings.automaticReadDelay, 0.0);
     const auto quietUntil = [&](Seconds until) {
-        r.ignoreUnsolicitedSingleEffectUntil = std::max(r.ignoreUnsolicitedSingleEffectUntil, until);
+        s.sysExIngress().extendUnsolicitedEffectIgnore(until);
     };
     if (r.pendingPresetReadQuiescence) {
         s.readQuiescence().drop();

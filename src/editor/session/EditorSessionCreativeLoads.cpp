@@ -57,7 +57,7 @@ std::pair<uint64_t, bool> EditorSession::allocatePresetLoadGeneration(bool isCre
     bool needsQuiescence = true;
     if (!r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
         !r.retiredStartupReadRequiresQuiescence)
-        needsQuiescence = mainQueue().now() < r.ignoreUnsolicitedSingleEffectUntil;
+        needsQuiescence = mainQueue().now() < ingress_.unsolicitedEffectsIgnoredUntil();
     supersedePresetOperations(
         {.cancelsCreativeWork = !isCreative, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     r.inFlightPresetLoadGeneration = r.presetLoadGeneration;

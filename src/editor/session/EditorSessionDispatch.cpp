@@ -35,8 +35,7 @@ void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCoun
 {
     if (commands.offlineMode)
         return;
-    if (reading.quarantinesExpiredPresetReadIngress) {
-        reading.quarantinesExpiredPresetReadIngress = false;
+    if (ingress_.liftQuarantine()) {
         const auto* dump = std::get_if<PCMSingleEffectDump>(&message);
         if (dump && dump->isCurrentEditBuffer()) {
             log("Discarded the completed Current Edit Buffer tail from an expired pre-read ingress lane");
@@ -49,7 +48,7 @@ void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCoun
     takeProductProofAtArrival(correlation);
 
     const auto followsEcho = [this] {
-        return followHardwareChanges() && mainQueue().now() >= reading.ignoreHardwareFeedbackUntil;
+        return followHardwareChanges() && mainQueue().now() >= ingress_.hardwareFeedbackIgnoredUntil();
     };
     std::visit(
         Overloaded{
@@ -198,7 +197,7 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
                             rawValue(route->product), rawValue(dump.header.product), dump.header.deviceID));
         }
     }
-    if (r.activeReadToken || l.isLoadingLibraryPreset || mainQueue().now() >= r.ignoreUnsolicitedSingleEffectUntil) {
+    if (r.activeReadToken || l.isLoadingLibraryPreset || mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil()) {
         processCurrentEditBufferReply(dump, byteCount, arrivalToken, false);
         return;
     }
@@ -216,7 +215,7 @@ void EditorSession::dispatchProgramChange(const PCMProgramChange& change)
         return;
     }
     const uint8_t logicalBank = LibraryReplies::logicalBank(change.header.product, change.bank);
-    reading.incomingBankSelectLSB = change.bank;
+    ingress_.bankSelected(change.bank);
     const uint8_t selectionDeviceID = replyID == 127 ? configured : replyID;
     const std::string description = fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", change.bank,
                                                 change.program, rawValue(change.header.product), replyID);

@@ -168,7 +168,7 @@ bool EditorSessionLibraryEditor::inputIsBusy() const
 {
     const auto& transport = *session_.transport;
     return transport.isReceivingSysEx() || transport.bufferedSysExByteCount() > 0 ||
-           session_.reading.pendingSysExDecodeCount > 0;
+           session_.sysExIngress().pendingDecodes() > 0;
 }
 
 void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)

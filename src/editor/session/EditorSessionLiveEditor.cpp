@@ -111,8 +111,7 @@ bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 
 void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)
 {
-    auto& feedback = session_.reading.ignoreHardwareFeedbackUntil;
-    feedback = std::max(feedback, moment);
+    session_.sysExIngress().extendHardwareFeedbackIgnore(moment);
 }
 
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
@@ -208,7 +207,7 @@ void EditorSessionLiveEditor::selectProgram(uint8_t wireBank, uint8_t program,
 
 void EditorSessionLiveEditor::ignoreHardwareFeedbackUntil(Seconds moment)
 {
-    session_.reading.ignoreHardwareFeedbackUntil = moment;
+    session_.sysExIngress().ignoreHardwareFeedbackUntil(moment);
 }
 
 } // namespace ostrel

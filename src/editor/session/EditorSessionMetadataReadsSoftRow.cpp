@@ -43,7 +43,7 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
     const Seconds now = mainQueue().now();
     const auto& current = effect();
     const auto& assignments = softRowPresentation.presetAssignments.get();
-    if (!followHardwareChanges() || now < reading.ignoreHardwareFeedbackUntil ||
+    if (!followHardwareChanges() || now < ingress_.hardwareFeedbackIgnoredUntil() ||
         now < softRows_.ignoresRepliesUntil() || reply.header.product != wireProduct() ||
         reply.header.deviceID != deviceID() || !current || slot < 0 ||
         size_t(slot) >= current->softRowAssignments.size() || size_t(slot) >= assignments.size())

@@ -136,7 +136,7 @@ void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
 
 void EditorSessionOpeningsEditor::ignoreDeviceFeedbackFor(Seconds duration)
 {
-    session_.reading.ignoreHardwareFeedbackUntil = session_.mainQueue().now() + duration;
+    session_.sysExIngress().ignoreHardwareFeedbackUntil(session_.mainQueue().now() + duration);
 }
 
 void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)

@@ -169,7 +169,7 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
     auto& r = reading;
     if (!metadata.usesFactoryContentFromDeviceMap || preset.bank == 9 || preset.bank == 10 || !isLivePCM91Proven() ||
         r.inFlightPresetLoadGeneration != generation || r.activeReadToken || r.pendingPresetReadQuiescence ||
-        r.quarantinesExpiredPresetReadIngress || r.retiredStartupReadRequiresQuiescence || inboundLaneIsBusy())
+        ingress_.quarantinesExpiredRead() || r.retiredStartupReadRequiresQuiescence || inboundLaneIsBusy())
         return false;
     const auto map = deviceMap();
     const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt;

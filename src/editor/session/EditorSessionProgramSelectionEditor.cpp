@@ -75,7 +75,7 @@ void EditorSessionProgramSelectionEditor::forgetFactoryBase()
 
 void EditorSessionProgramSelectionEditor::selectingProgram(uint8_t bank)
 {
-    session_.reading.incomingBankSelectLSB = bank;
+    session_.sysExIngress().bankSelected(bank);
     session_.liveEdits().programSelected();
 }
 
@@ -146,7 +146,7 @@ bool EditorSessionProgramSelectionEditor::readLaneIsIdle() const
 
 bool EditorSessionProgramSelectionEditor::ignoresUnsolicitedDumps() const
 {
-    return session_.mainQueue().now() < session_.reading.ignoreUnsolicitedSingleEffectUntil;
+    return session_.mainQueue().now() < session_.sysExIngress().unsolicitedEffectsIgnoredUntil();
 }
 
 bool EditorSessionProgramSelectionEditor::inboundLaneIsBusy() const
@@ -161,7 +161,7 @@ void EditorSessionProgramSelectionEditor::leaveComparisonSnapshot()
 
 void EditorSessionProgramSelectionEditor::ignoreHardwareFeedbackUntil(Seconds until)
 {
-    session_.reading.ignoreHardwareFeedbackUntil = until;
+    session_.sysExIngress().ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,

@@ -87,7 +87,7 @@ void EditorSession::quietReadExpired(const PendingPresetReadQuiescence& record, 
     auto& r = reading;
     // The message still arriving belongs to no read: its completed tail is thrown away.
     if (incomplete) {
-        r.quarantinesExpiredPresetReadIngress = true;
+        ingress_.quarantineExpiredRead();
         extendUnsolicitedSingleEffectWindow();
     }
     switch (record.owner) {

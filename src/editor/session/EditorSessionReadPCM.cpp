@@ -17,9 +17,9 @@ void EditorSession::readPCM()
         chosen = identity_.devicePreset();
     r.editorEffectBeforeManualRead = chosen ? std::nullopt : effect();
     const bool laneQuiet = !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
-                           !inboundLaneIsBusy() && !r.quarantinesExpiredPresetReadIngress &&
+                           !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead() &&
                            !r.retiredStartupReadRequiresQuiescence &&
-                           mainQueue().now() >= r.ignoreUnsolicitedSingleEffectUntil && !chosen;
+                           mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil() && !chosen;
     const bool startsAtOnce = laneQuiet && !programSelection_.hasSendsInFlight();
 
     // Superseding must not forget which bank an ambiguous channel selection named.

@@ -6,8 +6,7 @@ namespace ostrel {
 
 void EditorSession::extendUnsolicitedSingleEffectWindow()
 {
-    auto& until = reading.ignoreUnsolicitedSingleEffectUntil;
-    until = std::max(until, mainQueue().now() + reads_.drainInterval());
+    ingress_.extendUnsolicitedEffectIgnore(mainQueue().now() + reads_.drainInterval());
 }
 
 void EditorSession::dropPendingLibraryLoad()

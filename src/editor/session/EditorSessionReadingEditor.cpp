@@ -23,9 +23,8 @@ bool EditorSessionReadingEditor::routeIsProvenPCM90() const
 void EditorSessionReadingEditor::prepareForRead()
 {
     auto& s = session_;
-    auto& r = s.reading;
-    if (r.quarantinesExpiredPresetReadIngress && !s.inboundLaneIsBusy()) {
-        r.quarantinesExpiredPresetReadIngress = false;
+    if (s.sysExIngress().quarantinesExpiredRead() && !s.inboundLaneIsBusy()) {
+        s.sysExIngress().liftQuarantine();
         s.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
     s.programSelection().cancelFollowRead();
@@ -163,7 +162,7 @@ bool EditorSessionReadingEditor::programChangeOnItsWay() const
 
 Seconds EditorSessionReadingEditor::unsolicitedDumpsIgnoredUntil() const
 {
-    return session_.reading.ignoreUnsolicitedSingleEffectUntil;
+    return session_.sysExIngress().unsolicitedEffectsIgnoredUntil();
 }
 
 void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)

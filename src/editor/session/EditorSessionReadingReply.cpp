@@ -143,7 +143,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     r.restoredEditAwaitingStartupRead.reset();
     r.stateBeforeConnectionLoss.reset();
     r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
-    r.ignoreHardwareFeedbackUntil = mainQueue().now() + 1.25;
+    ingress_.ignoreHardwareFeedbackUntil(mainQueue().now() + 1.25);
 
     if (edit.sourceProduct.setIfChanged(dump.header.product))
         sourceProductDidChange();

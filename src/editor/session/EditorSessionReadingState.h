@@ -6,6 +6,7 @@
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/SysExIngress.h"
 #include "editor/session/reading/VerboseSuppression.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
@@ -26,9 +27,6 @@
 
 namespace ostrel {
 
-// A moment long gone: every window that ends there has ended.
-inline constexpr Seconds distantPast = -std::numeric_limits<Seconds>::infinity();
-
 // A restored or kept edit and where it came from, compared with the device's buffer later.
 struct KeptEdit {
     PCMEffect effect;
@@ -37,25 +35,15 @@ struct KeptEdit {
     friend bool operator==(const KeptEdit&, const KeptEdit&) = default;
 };
 
-// The request state at the moment a SysEx message arrived; the message is judged by it, not by
-// the state when its decoding finished.
-struct ReceivedSysExCorrelation {
-    std::optional<PCMSysExHeader> productProofHeaderAtArrival;
-    std::optional<std::string> productProofRouteAtArrival;
-    int productProofDeviceIDAtArrival = 0;
-    std::optional<UUID> activeReadTokenAtArrival;
-    std::optional<VerboseSuppressionRoute> activeReadRouteAtArrival;
-    std::optional<UUID> libraryTokenAtArrival;
-    std::optional<UUID> libraryLoadTokenAtArrival;
-    std::optional<UUID> registerBankRequestTokenAtArrival;
-    bool externalSelectionAwaitingReadbackAtArrival = false;
-    friend bool operator==(const ReceivedSysExCorrelation&, const ReceivedSysExCorrelation&) = default;
-};
-
 // Reading the device's Current Edit Buffer and everything that arrives from the device.
 struct EditorSessionReadingState {
-    EditorSessionReadingState(const CurrentEditBufferReads& reads, const ReadQuiescence& quiescence)
-        : activeReadToken(reads.token()), activeReadRequestSentToken(reads.sentToken()),
+    EditorSessionReadingState(const CurrentEditBufferReads& reads, const ReadQuiescence& quiescence,
+                              const SysExIngress& ingress)
+        : pendingSysExDecodeCount(ingress.pendingDecodes()),
+          quarantinesExpiredPresetReadIngress(ingress.quarantinesExpiredRead()),
+          ignoreUnsolicitedSingleEffectUntil(ingress.unsolicitedEffectsIgnoredUntil()),
+          ignoreHardwareFeedbackUntil(ingress.hardwareFeedbackIgnoredUntil()),
+          incomingBankSelectLSB(ingress.incomingBankSelect()), activeReadToken(reads.token()), activeReadRequestSentToken(reads.sentToken()),
           activeReadRequestRoutes(reads.routes()), activeReadRequestEnqueuedCount(reads.enqueuedCount()),
           activeReadRetriesQualifiedFollowOnce(reads.retriesQualifiedFollowOnce()),
           retiredStartupReadRequiresQuiescence(quiescence.retiredReadMayAnswer()),
@@ -64,13 +52,12 @@ struct EditorSessionReadingState {
     {
     }
 
-    // Ingress
-    std::unique_ptr<SerialQueue> sysexDecodeQueue;
-    int64_t pendingSysExDecodeCount = 0;
-    bool quarantinesExpiredPresetReadIngress = false;
-    Seconds ignoreUnsolicitedSingleEffectUntil = distantPast;
-    Seconds ignoreHardwareFeedbackUntil = distantPast;
-    std::optional<uint8_t> incomingBankSelectLSB;
+    // Ingress, as views of the SysEx ingress (reading/SysExIngress)
+    const int64_t& pendingSysExDecodeCount;
+    const bool& quarantinesExpiredPresetReadIngress;
+    const Seconds& ignoreUnsolicitedSingleEffectUntil;
+    const Seconds& ignoreHardwareFeedbackUntil;
+    const std::optional<uint8_t>& incomingBankSelectLSB;
 
     // Register writes, bank requests, reads and loads whose request waits for quiet metadata replies
     std::set<UUID> requestsHeldForMetadata;

@@ -31,8 +31,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
     const std::string desc = error.what();
     const auto productOf = [&](uint8_t byte) { return pcmProductIDFromRaw(byte).value_or(PCMProductID::pcm90); };
 
-    if (r.quarantinesExpiredPresetReadIngress) {
-        r.quarantinesExpiredPresetReadIngress = false;
+    if (ingress_.liftQuarantine()) {
         log("Discarded the malformed completion of an expired pre-read ingress lane: " + desc);
         if (correlation.activeReadTokenAtArrival)
             handleStalePreTokenCurrentEditBuffer();

@@ -192,8 +192,7 @@ EditorSessionRestoreEditor::scalarWriteMetadata(uint8_t algorithmID, PCMParamete
 
 void EditorSessionRestoreEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
 {
-    auto& until = session_.reading.ignoreUnsolicitedSingleEffectUntil;
-    until = std::max(until, session_.mainQueue().now() + duration);
+    session_.sysExIngress().extendUnsolicitedEffectIgnore(session_.mainQueue().now() + duration);
 }
 
 void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,

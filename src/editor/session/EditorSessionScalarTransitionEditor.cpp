@@ -25,8 +25,7 @@ void EditorSessionScalarTransitionEditor<Interface>::sendFrame(const ComparisonS
 template <class Interface>
 void EditorSessionScalarTransitionEditor<Interface>::extendHardwareFeedbackIgnore(Seconds until)
 {
-    auto& ignoredUntil = session_.reading.ignoreHardwareFeedbackUntil;
-    ignoredUntil = std::max(ignoredUntil, until);
+    session_.sysExIngress().extendHardwareFeedbackIgnore(until);
 }
 
 template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;

@@ -128,7 +128,7 @@ void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_
 
 void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds until)
 {
-    session_.reading.ignoreHardwareFeedbackUntil = until;
+    session_.sysExIngress().ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()

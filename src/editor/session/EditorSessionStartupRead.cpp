@@ -175,8 +175,8 @@ void EditorSession::beginStartupRead(const UUID& operationID)
     if (r.startupReadOperationID != operationID)
         return;
     const bool laneQuiet = !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
-                           !inboundLaneIsBusy() && !r.quarantinesExpiredPresetReadIngress;
-    const bool needsQuiescence = !laneQuiet || mainQueue().now() < r.ignoreUnsolicitedSingleEffectUntil ||
+                           !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead();
+    const bool needsQuiescence = !laneQuiet || mainQueue().now() < ingress_.unsolicitedEffectsIgnoredUntil() ||
                                  r.retiredStartupReadRequiresQuiescence;
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = true});

@@ -144,8 +144,7 @@ void Ostrel91AutomatedWrites::send(const Key& key)
     const PCMParameterValue value = pending->second;
     pendingValues_.erase(pending);
     lastSentAt_[key] = now;
-    auto& ignoreUntil = session->reading.ignoreHardwareFeedbackUntil;
-    ignoreUntil = std::max(ignoreUntil, now + feedbackIgnoreWindow);
+    session->sysExIngress().extendHardwareFeedbackIgnore(now + feedbackIgnoreWindow);
     session->writeLiveParameter(static_cast<PCMParameterType>(key.first), key.second, value);
 }
 

@@ -93,7 +93,7 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         auto& s = stage.s;
         s.startWildFX(0);
         if (window)
-            s.reading.ignoreUnsolicitedSingleEffectUntil = stage.h.queue.now() + 1;
+            s.sysExIngress().ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
         else
             stage.h.fromDevice({0xF0, 0x06});
         s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);

@@ -55,7 +55,7 @@ TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.reading.quarantinesExpiredPresetReadIngress = true;
+    s.sysExIngress().quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
     EXPECT_TRUE(
@@ -65,13 +65,13 @@ TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
 
     // Inside a read's window the discarded tail makes the read start over once the lane is quiet.
     silentRead(h);
-    s.reading.quarantinesExpiredPresetReadIngress = true;
+    s.sysExIngress().quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
     ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
     EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::manualRead);
 
-    s.reading.quarantinesExpiredPresetReadIngress = true;
+    s.sysExIngress().quarantineExpiredRead();
     h.fromDevice(frame(0x40, {}));
     h.advance(0);
     EXPECT_FALSE(s.reading.quarantinesExpiredPresetReadIngress);
@@ -198,7 +198,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
     s.soundIdentity().setLoadedEffectBaseline(s.effect());
-    s.reading.ignoreHardwareFeedbackUntil = h.queue.now() + 1;
+    s.sysExIngress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
     s.dispatchMessage(value, 14, {});

@@ -201,7 +201,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
         {"ADJUST just after a read",
          [](EditorSession& s) {
              s.setEffect(effectNamed("Knob"));
-             s.reading.ignoreHardwareFeedbackUntil = s.mainQueue().now() + 1;
+             s.sysExIngress().ignoreHardwareFeedbackUntil(s.mainQueue().now() + 1);
          },
          {{0xB0, 1, 64}},
          "",
@@ -382,7 +382,7 @@ TEST(RejectedSysEx, AnExpiredLaneDiscardsItsBrokenTailSilently)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.reading.quarantinesExpiredPresetReadIngress = true;
+    s.sysExIngress().quarantineExpiredRead();
     s.replaceEventLog({});
     h.fromDevice(brokenDump(100));
     h.advance(0);
