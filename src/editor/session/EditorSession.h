@@ -588,7 +588,6 @@ public:
     {
         return metadataContext_.adoptProductForRemainingRequests(header);
     }
-    std::string incompleteSoftRowAssignmentSummary(const std::string& text) const;
     bool acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const;
     bool extendMetadataFailureDrain(const PCMSysExHeader& header) { return discovery_.extendQuietWait(header); }
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
@@ -917,14 +916,6 @@ public:
     // The reply quarantine after an algorithm or context change (metadata/MetadataReplyQuarantine)
     MetadataReplyQuarantine& metadataReplyQuarantine() { return quarantine_; }
     const MetadataReplyQuarantine& metadataReplyQuarantine() const { return quarantine_; }
-
-    // Parameter Specification (0x16) pass and its replies
-    void scheduleParameterSpecificationPass(const UUID& token, std::vector<PCMParameterKey> keys);
-    void beginParameterSpecificationPass(const UUID& token, const std::vector<PCMParameterKey>& keys);
-    void verifyMetadataContextAfterSpecificationPass(const UUID& token);
-    void finishParameterSpecificationPass(const UUID& token);
-    // "0x16 incomplete · …" while parameters stay read-only; nothing when no request failed.
-    std::optional<std::string> parameterSpecificationFailureSummary() const;
 
     // The display pass that closes a discovery (EditorSessionMetadataReadsRefresh.cpp)
     void startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys);

@@ -138,7 +138,7 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
 
 void EditorSessionMetadataPassEditor::showStatus(const std::string& text)
 {
-    session_.publishMetadataDiscoveryStatus(session_.incompleteSoftRowAssignmentSummary(text));
+    session_.publishMetadataDiscoveryStatus(session_.parameterSpecificationReads().withIncompleteReads(text));
 }
 
 void EditorSessionMetadataPassEditor::readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys)
@@ -210,9 +210,75 @@ void EditorSessionMetadataPassEditor::routeChanged(const UUID& token)
     session_.publishMetadataDiscoveryStatus("Offline catalog · MIDI destination changed");
 }
 
-void EditorSessionMetadataPassEditor::specificationsRead(const UUID& token)
+std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
 {
-    session_.verifyMetadataContextAfterSpecificationPass(token);
+    if (session_.liveMetadataContextIsCurrent())
+        return std::nullopt;
+    std::optional<LiveParameterMetadataContext> now;
+    if (const auto& edited = session_.effect())
+        now = LiveParameterMetadataContext{edited->algorithmID, session_.wireProduct(),
+                                           uint8_t(std::clamp(session_.deviceID(), 0, 255)),
+                                           session_.transport->selectedSourceID(),
+                                           session_.transport->selectedDestinationID()};
+    return "stored={" + MetadataContext::text(session_.metadataContext().live()) + "}, active={" +
+           MetadataContext::text(now) + "}";
+}
+
+bool EditorSessionMetadataPassEditor::hasSpecifications() const
+{
+    return !session_.metadataCatalog().specifications().empty();
+}
+
+std::vector<PCMParameterKey> EditorSessionMetadataPassEditor::activeSpecifiedKeys() const
+{
+    std::vector<PCMParameterKey> keys;
+    for (const auto& [key, specification] : session_.metadataCatalog().specifications())
+        if ((specification.flags & EditorParameterMetadata::inactiveFlag) == 0)
+            keys.push_back(key);
+    return keys;
+}
+
+void EditorSessionMetadataPassEditor::resolveWaiter(const UUID& token, bool complete)
+{
+    session_.metadataDiscovery().resolveWaiter(token, complete);
+}
+
+void EditorSessionMetadataPassEditor::closeDiscovery(const UUID& token)
+{
+    session_.metadataDiscovery().close(token);
+}
+
+bool EditorSessionMetadataPassEditor::valuesAreTheDevicesOwn() const
+{
+    return session_.parameterDisplayTexts().valuesAreTheDevicesOwn();
+}
+
+void EditorSessionMetadataPassEditor::readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys)
+{
+    session_.startParameterDisplayPass(token, std::move(keys));
+}
+
+std::optional<std::string> EditorSessionMetadataPassEditor::softRowDisplaysUnavailable() const
+{
+    if (!session_.softRowPresentation.catalog.get().empty())
+        return std::nullopt;
+    return session_.softRowDisplayReads().unavailableStatus();
+}
+
+void EditorSessionMetadataPassEditor::markContextCompleted()
+{
+    session_.metadataContext().markCompleted();
+}
+
+void EditorSessionMetadataPassEditor::publishDisplayTexts()
+{
+    session_.parameterDisplayTexts().schedulePublication();
+}
+
+std::vector<int> EditorSessionMetadataPassEditor::unconfirmedSoftRowSlots() const
+{
+    const auto& slots = session_.softRowAssignmentReads().unconfirmedSlots();
+    return {slots.begin(), slots.end()};
 }
 
 bool EditorSessionMetadataPassEditor::refreshesPresetSoftRowsOnly() const

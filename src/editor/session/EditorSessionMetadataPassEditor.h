@@ -71,7 +71,17 @@ public:
     void applySpecification(const PCMParameterSpecification& specification) override;
     void rebuildCatalog() override;
     void routeChanged(const UUID& token) override;
-    void specificationsRead(const UUID& token) override;
+    std::optional<std::string> staleContext() const override;
+    bool hasSpecifications() const override;
+    std::vector<PCMParameterKey> activeSpecifiedKeys() const override;
+    void resolveWaiter(const UUID& token, bool complete) override;
+    void closeDiscovery(const UUID& token) override;
+    bool valuesAreTheDevicesOwn() const override;
+    void readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys) override;
+    std::optional<std::string> softRowDisplaysUnavailable() const override;
+    void markContextCompleted() override;
+    void publishDisplayTexts() override;
+    std::vector<int> unconfirmedSoftRowSlots() const override;
 
     bool lateRepliesAwaited() const override;
     Seconds softRowRepliesAwaitedUntil() const override;

@@ -38,7 +38,7 @@ void EditorSession::startParameterDisplayPass(const UUID& token, std::vector<PCM
     };
     batch->routeChanged = [stop] { stop("Parameter names loaded; MIDI destination changed"); };
     batch->unencodable = [this, stop](const PCMParameterKey& key) {
-        stop(incompleteSoftRowAssignmentSummary(
+        stop(specifications_.withIncompleteReads(
             fmt::format("Parameter names loaded; could not encode Parameter Display 0x17 for Type {}, offset {}; "
                         "the request was not sent and its Display label remains unavailable",
                         key.type, key.offset)));
@@ -68,7 +68,7 @@ void EditorSession::closeParameterDisplayPass(const UUID& token)
     setMetadataProgress(1.0);
     // The pass does not wait for answers: the last keys' texts, retries and late answers follow.
     displayTexts_.schedulePublication();
-    publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(text));
+    publishMetadataDiscoveryStatus(specifications_.withIncompleteReads(text));
     log("Loaded exact parameter catalog from VOR 91");
 }
 

@@ -65,7 +65,7 @@ void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMPara
     if (discovery_.token() != token)
         return;
     if (!discovery_.refreshesPresetSoftRowsOnly()) {
-        scheduleParameterSpecificationPass(token, std::move(keys));
+        specifications_.schedule(token, std::move(keys));
         return;
     }
     // A refresh of the preset's Soft Rows only: the ranges read earlier stay in use.
@@ -76,7 +76,7 @@ void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMPara
     const auto occupied =
         std::count_if(assignments.begin(), assignments.end(), [](const auto& byte) { return byte && *byte != 0xFF; });
     setMetadataProgress(1.0);
-    publishMetadataDiscoveryStatus(incompleteSoftRowAssignmentSummary(
+    publishMetadataDiscoveryStatus(specifications_.withIncompleteReads(
         fmt::format("PCM ranges retained · {} confirmed occupied Soft Row slot(s) refreshed", occupied)));
     discovery_.close(token);
 }

@@ -462,7 +462,7 @@ void startSpecificationPass(ReadingHarness& h)
     s.metadataDiscovery().setToken(s.makeToken());
     s.metadataDiscovery().setExpectedAlgorithm(1);
     s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-    s.beginParameterSpecificationPass(*m.metadataToken, {{1, 5}, {1, 6}});
+    s.parameterSpecificationReads().begin(*m.metadataToken, {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)

@@ -130,7 +130,7 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     h.knowLabels(20);
     std::vector<double> progress;
     auto sink = s.metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
-    s.finishParameterSpecificationPass(h.token);
+    s.parameterSpecificationReads().goOnFromRanges(h.token);
     EXPECT_EQ(s.metadataStatus(), "Reading the PCM display values…");
     h.advance(0.1);
     EXPECT_EQ(h.requestCount(displayID), 0u);
@@ -148,7 +148,7 @@ TEST(ParameterDisplayPass, PacesItsRequestsAndAsksOnlyForActiveParameters)
 {
     DisplayPassHarness h(3);
     auto& s = h.s();
-    s.finishParameterSpecificationPass(h.token);
+    s.parameterSpecificationReads().goOnFromRanges(h.token);
     h.advance(0.04);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0}));
     h.advance(0.01);
@@ -168,7 +168,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         DisplayPassHarness h(3);
         auto& s = h.s();
         h.wire->sendCompletionDelay = 10;
-        s.finishParameterSpecificationPass(h.token);
+        s.parameterSpecificationReads().goOnFromRanges(h.token);
         h.advance(3.01);
         EXPECT_FALSE(s.metadata.metadataToken);
         EXPECT_EQ(s.metadataProgress(), 1.0);
@@ -179,7 +179,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
     {
         DisplayPassHarness h(3);
         auto& s = h.s();
-        s.finishParameterSpecificationPass(h.token);
+        s.parameterSpecificationReads().goOnFromRanges(h.token);
         h.advance(0); // the first request goes out
         auto moved = *s.metadataDiscovery().route();
         moved.destinationID = "another output";
@@ -196,7 +196,7 @@ TEST(ParameterDisplayPass, UnsynchronizedValuesEndTheDiscoveryWithRangesOnly)
     DisplayPassHarness h(3);
     auto& s = h.s();
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
-    s.finishParameterSpecificationPass(h.token);
+    s.parameterSpecificationReads().goOnFromRanges(h.token);
     EXPECT_FALSE(s.metadata.metadataToken);
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
     EXPECT_EQ(s.metadataProgress(), 1.0);

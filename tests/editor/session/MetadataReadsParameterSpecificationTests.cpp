@@ -26,7 +26,7 @@ TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynch
     std::vector<double> progress;
     auto sink = s.metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
 
-    s.scheduleParameterSpecificationPass(h.token, type1Keys(10));
+    s.parameterSpecificationReads().schedule(h.token, type1Keys(10));
     h.advance(0.09);
     EXPECT_EQ(h.requestCount(specID), 0u); // the pass starts 0.1 s after it is scheduled
     h.advance(0.02);
@@ -56,7 +56,7 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     DiscoveryHarness h;
     auto& s = h.s();
     h.wire->sendCompletionDelay = 0.1; // the response wait starts at the confirmed send
-    s.beginParameterSpecificationPass(h.token, type1Keys(2));
+    s.parameterSpecificationReads().begin(h.token, type1Keys(2));
     h.advance(0.44);
     EXPECT_FALSE(logContains(s, "unavailable"));
     h.advance(0.02);
@@ -91,7 +91,7 @@ TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
 {
     DiscoveryHarness h;
     auto& s = h.s();
-    s.beginParameterSpecificationPass(h.token, type1Keys(1));
+    s.parameterSpecificationReads().begin(h.token, type1Keys(1));
     h.advance(5);
     ASSERT_EQ(s.parameterSpecificationReads().failures().size(), 1u);
     s.setDeviceID(5);
@@ -104,7 +104,7 @@ TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
     DiscoveryHarness h;
     auto& s = h.s();
     h.wire->sendCompletionDelay = 10;
-    s.beginParameterSpecificationPass(h.token, type1Keys(3));
+    s.parameterSpecificationReads().begin(h.token, type1Keys(3));
     h.advance(2.99);
     EXPECT_TRUE(s.metadata.metadataToken);
     h.advance(0.02);
@@ -125,7 +125,7 @@ TEST(ParameterSpecificationPass, SendErrorsAndUnencodableKeysAreCountedAsReadOnl
     auto& s = h.s();
     h.wire->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotSelected());
     // Offset 300 does not fit the request's one offset byte.
-    s.beginParameterSpecificationPass(h.token, {{1, 0}, {1, 300}, {1, 2}});
+    s.parameterSpecificationReads().begin(h.token, {{1, 0}, {1, 300}, {1, 2}});
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Parameter metadata request failed: "));
     EXPECT_NE(s.metadataStatus().find("MIDI output rejected Parameter Specification 0x16 for Type 1, offset 0 ("),
@@ -146,7 +146,7 @@ TEST(ParameterSpecificationPass, ADeclinedRequiredSlotStaysReadOnlyAndTheNextKey
 {
     DiscoveryHarness h;
     auto& s = h.s();
-    s.beginParameterSpecificationPass(h.token, type1Keys(2));
+    s.parameterSpecificationReads().begin(h.token, type1Keys(2));
     h.advance(0);
     EXPECT_TRUE(s.routeFailureToMetadata(h.header(0x7C)) == false);
     EXPECT_TRUE(logContains(s, "PCM declined required Parameter Specification 0x16 1:0; it was not cached or skipped"));
@@ -163,14 +163,14 @@ TEST(ParameterSpecificationPass, KeysAnsweredBeforeAreNotAskedAgainButFailedOnes
     DiscoveryHarness h;
     auto& s = h.s();
     const auto& reads = s.parameterSpecificationReads();
-    s.beginParameterSpecificationPass(h.token, type1Keys(2));
+    s.parameterSpecificationReads().begin(h.token, type1Keys(2));
     h.advance(0);
     s.handleParameterSpecificationReply(specification(h.header(specID), 1, 0));
     h.advance(0.05);
     ASSERT_EQ(h.lastRequestParameter(specID, 1), 1);
     h.advance(0.4); // offset 1 is not answered
     ASSERT_EQ(reads.failures().size(), 1u);
-    s.beginParameterSpecificationPass(h.token, type1Keys(3));
+    s.parameterSpecificationReads().begin(h.token, type1Keys(3));
     EXPECT_EQ(reads.keys(), (std::vector<PCMParameterKey>{{1, 1}, {1, 2}}));
 }
 
@@ -179,20 +179,20 @@ TEST(ParameterSpecificationFailureSummary, FollowsTheUnconfirmedSoftRowSlots)
 {
     DiscoveryHarness h;
     auto& s = h.s();
-    EXPECT_FALSE(s.parameterSpecificationFailureSummary());
-    EXPECT_EQ(s.incompleteSoftRowAssignmentSummary("Text"), "Text");
-    s.beginParameterSpecificationPass(h.token, {{1, 3}});
+    EXPECT_FALSE(s.parameterSpecificationReads().failureSummary());
+    EXPECT_EQ(s.parameterSpecificationReads().withIncompleteReads("Text"), "Text");
+    s.parameterSpecificationReads().begin(h.token, {{1, 3}});
     h.advance(0.4); // no answer
     const std::string summary = "0x16 incomplete · 1 read-only parameter(s): Type 1:3 · PCM response wait 0.35 s · "
                                 "metadata discovery continued; late replies remain accepted";
-    EXPECT_EQ(s.parameterSpecificationFailureSummary(), summary);
+    EXPECT_EQ(s.parameterSpecificationReads().failureSummary(), summary);
     // The device refuses the first two Soft Row slots.
     auto& rows = s.softRowAssignmentReads();
     rows.begin(h.token, {});
     ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
     h.advance(0.61); // the quiet lane before the next slot
     ASSERT_TRUE(rows.takeRefusal(h.header(0x7C)));
-    EXPECT_EQ(s.incompleteSoftRowAssignmentSummary("Text"),
+    EXPECT_EQ(s.parameterSpecificationReads().withIncompleteReads("Text"),
               "Text · 0x12 incomplete · unconfirmed Simple slot(s) 1, 2 hidden · " + summary);
 }
 

@@ -173,8 +173,72 @@ void ParameterSpecificationReads::finish(const UUID& token)
         if (editor_.discoveryToken() != token)
             return;
         active_ = false;
-        editor_.specificationsRead(token);
+        conclude(token);
     });
+}
+
+void ParameterSpecificationReads::conclude(const UUID& token)
+{
+    if (editor_.discoveryToken() != token)
+        return;
+    const auto stale = editor_.staleContext();
+    if (stale)
+        context_.log("Parameter metadata context is not current after 0x16 pass · " + *stale);
+    const bool complete = !stale && editor_.hasSpecifications() && hasRead(editor_.allParameterKeys());
+    editor_.resolveWaiter(token, complete);
+    if (editor_.discoveryToken() == token)
+        goOnFromRanges(token);
+}
+
+void ParameterSpecificationReads::goOnFromRanges(const UUID& token)
+{
+    if (editor_.discoveryToken() != token)
+        return;
+    const std::string unanswered = "Using offline catalog · PCM did not answer metadata requests";
+    if (editor_.valuesAreTheDevicesOwn()) {
+        if (auto keys = editor_.activeSpecifiedKeys(); !keys.empty()) {
+            editor_.publishStatus("Reading the PCM display values…");
+            editor_.readDisplayTexts(token, sortedParameterKeys(std::move(keys)));
+            return;
+        }
+        const std::string text = withIncompleteReads(unanswered);
+        editor_.closeDiscovery(token);
+        editor_.setProgress(0);
+        editor_.publishStatus(text);
+        return;
+    }
+    if (!editor_.hasSpecifications()) {
+        editor_.closeDiscovery(token);
+        editor_.setProgress(0);
+        editor_.publishStatus(unanswered);
+        return;
+    }
+    const auto unavailable = editor_.softRowDisplaysUnavailable();
+    const std::string base =
+        unavailable ? "Parameter ranges loaded; " + *unavailable + " · display values wait for synchronization"
+                    : "Parameter ranges loaded; display values wait for PCM synchronization";
+    editor_.markContextCompleted();
+    editor_.closeDiscovery(token);
+    editor_.setProgress(1.0);
+    editor_.publishDisplayTexts();
+    editor_.publishStatus(withIncompleteReads(base));
+    context_.log(
+        "Loaded 0x16/0x24 metadata without querying value-dependent 0x17 labels for an unsynchronized local effect");
+}
+
+std::string ParameterSpecificationReads::withIncompleteReads(const std::string& text) const
+{
+    std::vector<std::string> parts{text};
+    if (const auto unconfirmed = editor_.unconfirmedSoftRowSlots(); !unconfirmed.empty()) {
+        std::vector<int> numbers;
+        for (int slot : unconfirmed)
+            numbers.push_back(slot + 1);
+        parts.push_back(
+            fmt::format("0x12 incomplete · unconfirmed Simple slot(s) {} hidden", fmt::join(numbers, ", ")));
+    }
+    if (auto summary = failureSummary())
+        parts.push_back(*summary);
+    return fmt::format("{}", fmt::join(parts, " · "));
 }
 
 std::optional<PCMParameterKey> ParameterSpecificationReads::awaitedKey() const

@@ -60,8 +60,9 @@ std::vector<PCMParameterKey> sortedParameterKeys(std::vector<PCMParameterKey> ke
 //
 // Phases: idle -> scheduled -> key i (sending, awaiting the answer) -> the request interval, or the
 // metadata quiet lane after a failure or a refusal -> key i + 1 ... -> the reply lane drains -> the
-// discovery goes on from the ranges read (the pass stays active until then). An unconfirmed send
-// stops the discovery.
+// discovery goes on from the ranges read (the pass stays active until then): the display pass, or
+// the end of the discovery when our values are not the device's own. An unconfirmed send stops the
+// discovery.
 //
 // Called by the discovery (schedule, begin, reset), by the reply routing (answers, refusals, invalid
 // replies), by the catalogue and the reply quarantine (what is forgotten) and by the product proof;
@@ -90,8 +91,28 @@ public:
         virtual void rebuildCatalog() = 0;
         // The MIDI destination changed under the pass: the discovery ends.
         virtual void routeChanged(const UUID& token) = 0;
-        // Every key was asked for and the reply lane drained: the discovery goes on.
-        virtual void specificationsRead(const UUID& token) = 0;
+
+        // ---- What the discovery does once the ranges are read
+        // None while the live metadata's context is the current one; else the stored and the
+        // active context, for the log.
+        virtual std::optional<std::string> staleContext() const = 0;
+        virtual bool hasSpecifications() const = 0;
+        // The keys of the device's specifications that are not inactive.
+        virtual std::vector<PCMParameterKey> activeSpecifiedKeys() const = 0;
+        virtual std::vector<PCMParameterKey> allParameterKeys() const = 0;
+        // Whoever waits for the discovery learns whether the ranges are complete.
+        virtual void resolveWaiter(const UUID& token, bool complete) = 0;
+        virtual void closeDiscovery(const UUID& token) = 0;
+        // Display texts depend on values: they are asked for only when ours are the device's own.
+        virtual bool valuesAreTheDevicesOwn() const = 0;
+        // The display pass that closes the discovery.
+        virtual void readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
+        // Why the Soft Row displays are unavailable, while no Soft Row catalogue is shown.
+        virtual std::optional<std::string> softRowDisplaysUnavailable() const = 0;
+        virtual void markContextCompleted() = 0;
+        virtual void publishDisplayTexts() = 0;
+        // The Simple slots the device never confirmed, from 0.
+        virtual std::vector<int> unconfirmedSoftRowSlots() const = 0;
     };
 
     ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue);
@@ -111,6 +132,11 @@ public:
     bool awaits(const PCMParameterKey& key, uint8_t deviceID) const;
     // The request awaited ended with an unusable answer.
     void awaitedRequestFailed(const MetadataSpecificationRequestFailure& failure);
+    // Every key was asked for and the reply lane drained: checks the context, tells the waiter and
+    // goes on from the ranges read.
+    void conclude(const UUID& token);
+    // The display pass when our values are the device's own, else the end of the discovery.
+    void goOnFromRanges(const UUID& token);
     // Ends the pass (its discovery ended); what it read stays.
     void reset();
     // The live metadata's context is gone: what was read and the late answers are forgotten.
@@ -131,6 +157,8 @@ public:
     // What the failures leave read-only, for the status; none without a failure.
     std::optional<std::string> failureSummary() const { return summarize(failures_); }
     static std::optional<std::string> summarize(const Failures& failures);
+    // `text`, then the unconfirmed Soft Row slots and what the failures leave read-only.
+    std::string withIncompleteReads(const std::string& text) const;
 
 private:
     void request(const UUID& token, int index);

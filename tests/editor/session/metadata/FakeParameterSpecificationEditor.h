@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -19,7 +20,16 @@ public:
     std::vector<double> progress;
     std::vector<PCMParameterKey> applied;
     int rebuilds = 0;
-    std::optional<UUID> read; // the discovery handed on after the pass
+    // The discovery around the pass once the ranges are read.
+    std::optional<std::string> stale;
+    std::vector<PCMParameterKey> catalogKeys;
+    bool ownValues = false;
+    std::optional<std::string> softRowsUnavailable;
+    std::vector<int> unconfirmed;
+    std::optional<std::pair<UUID, bool>> waiter; // the discovery's waiter told whether the ranges are complete
+    std::optional<std::vector<PCMParameterKey>> displaysRead;
+    bool completed = false;
+    bool displayTextsPublished = false;
 
     std::optional<uint8_t> expectedAlgorithm() const override { return 1; }
     bool expectsCurrentAlgorithm() const override { return true; }
@@ -40,7 +50,22 @@ public:
     }
     void rebuildCatalog() override { ++rebuilds; }
     void routeChanged(const UUID&) override { discovery.reset(); }
-    void specificationsRead(const UUID& token) override { read = token; }
+    std::optional<std::string> staleContext() const override { return stale; }
+    bool hasSpecifications() const override { return !applied.empty(); }
+    std::vector<PCMParameterKey> activeSpecifiedKeys() const override { return applied; }
+    std::vector<PCMParameterKey> allParameterKeys() const override { return catalogKeys; }
+    void resolveWaiter(const UUID& token, bool complete) override { waiter = std::pair{token, complete}; }
+    void closeDiscovery(const UUID& token) override
+    {
+        if (discovery == token)
+            discovery.reset();
+    }
+    bool valuesAreTheDevicesOwn() const override { return ownValues; }
+    void readDisplayTexts(const UUID&, std::vector<PCMParameterKey> keys) override { displaysRead = std::move(keys); }
+    std::optional<std::string> softRowDisplaysUnavailable() const override { return softRowsUnavailable; }
+    void markContextCompleted() override { completed = true; }
+    void publishDisplayTexts() override { displayTextsPublished = true; }
+    std::vector<int> unconfirmedSoftRowSlots() const override { return unconfirmed; }
 };
 
 } // namespace ostrel

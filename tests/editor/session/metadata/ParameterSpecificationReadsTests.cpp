@@ -72,9 +72,9 @@ TEST(ParameterSpecificationReads, AsksKeyByKeyAndHandsTheDiscoveryOnOnceTheLaneD
     f.queue.advance(0.05);
     EXPECT_EQ(f.editor.rebuilds, 1);
     f.queue.advance(0.55);
-    EXPECT_FALSE(f.editor.read);
+    EXPECT_FALSE(f.editor.waiter);
     f.queue.advance(0.06);
-    EXPECT_EQ(f.editor.read, f.token);
+    EXPECT_EQ(f.editor.waiter, std::pair(f.token, false));
     EXPECT_FALSE(f.reads.isActive());
     EXPECT_FALSE(f.reads.hasRead({{1, 0}, {1, 2}})) << "a failure leaves the ranges incomplete";
     EXPECT_TRUE(f.reads.resolvedKeys().count({1, 2}));
@@ -100,6 +100,73 @@ TEST(ParameterSpecificationReads, ADeclinedUnusedSlotIsSkippedOnTheNextPass)
                         "Skipped 1 remembered unsupported optional Parameter Specification slot(s) for algorithm 1"),
               f.context.logLines.end());
     EXPECT_TRUE(f.reads.hasRead({{1, 0}, {1, 1}}));
+}
+
+// Once the lane drained the waiter learns whether the ranges are complete: every key read, a
+// specification taken and the context still the one they were read in.
+TEST(ParameterSpecificationReads, TheWaiterLearnsWhetherTheRangesAreComplete)
+{
+    const struct {
+        std::optional<std::string> stale;
+        std::vector<PCMParameterKey> catalog;
+        bool complete;
+    } cases[] = {{std::nullopt, {{1, 0}}, true},
+                 {std::nullopt, {{1, 0}, {1, 1}}, false},
+                 {"stored={a}, active={b}", {{1, 0}}, false}};
+    for (const auto& c : cases) {
+        Fixture f;
+        f.editor.stale = c.stale;
+        f.editor.catalogKeys = c.catalog;
+        f.reads.begin(f.token, {{1, 0}});
+        f.editor.confirm();
+        f.answer(0);
+        f.queue.advance(2);
+        EXPECT_EQ(f.editor.waiter, std::pair(f.token, c.complete)) << c.catalog.size();
+        EXPECT_EQ(f.context.logged("Parameter metadata context is not current after 0x16 pass · stored={a}, "
+                                   "active={b}"),
+                  c.stale.has_value());
+    }
+}
+
+// From the ranges read the discovery asks for the display texts when our values are the device's
+// own; else it ends, complete only with a specification taken.
+TEST(ParameterSpecificationReads, GoesOnFromTheRangesReadByWhoseValuesTheseAre)
+{
+    const std::string offline = "Using offline catalog · PCM did not answer metadata requests";
+    const std::string hidden = " · 0x12 incomplete · unconfirmed Simple slot(s) 2 hidden";
+    const struct {
+        bool ownValues;
+        std::vector<PCMParameterKey> specified;
+        std::optional<std::string> softRowsUnavailable;
+        bool closed;
+        bool completed;
+        std::string status;
+    } cases[] = {
+        {true, {{1, 4}, {0, 2}}, std::nullopt, false, false, "Reading the PCM display values…"},
+        {true, {}, std::nullopt, true, false, offline + hidden},
+        {false, {}, std::nullopt, true, false, offline},
+        {false, {{1, 4}}, std::nullopt, true, true,
+         "Parameter ranges loaded; display values wait for PCM synchronization" + hidden},
+        {false, {{1, 4}}, "Soft Rows unavailable", true, true,
+         "Parameter ranges loaded; Soft Rows unavailable · display values wait for synchronization" + hidden},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.editor.ownValues = c.ownValues;
+        f.editor.applied = c.specified;
+        f.editor.softRowsUnavailable = c.softRowsUnavailable;
+        f.editor.unconfirmed = {1};
+        f.reads.goOnFromRanges(f.token);
+        ASSERT_FALSE(f.editor.statuses.empty());
+        EXPECT_EQ(f.editor.statuses.back(), c.status);
+        EXPECT_EQ(!f.editor.discovery, c.closed) << c.status;
+        EXPECT_EQ(f.editor.completed, c.completed) << c.status;
+        EXPECT_EQ(f.editor.displayTextsPublished, c.completed) << c.status;
+        if (!c.closed)
+            EXPECT_EQ(f.editor.displaysRead, (std::vector<PCMParameterKey>{{0, 2}, {1, 4}})) << "in key order";
+        else
+            EXPECT_FALSE(f.editor.displaysRead);
+    }
 }
 
 TEST(ParameterSpecificationReads, TheFailureSummaryListsKeysAndReasonsInTheirFixedOrder)
