@@ -70,6 +70,7 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -198,6 +199,9 @@ private:
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
+    MetadataReplies metadataReplies_{context_, metadataPassEditor_,
+                                     {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
+                                      customNames_, softRowDisplays_, displays_, displayTexts_}};
     EditorSessionLibraryEditor libraryEditor_{*this};
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
@@ -507,19 +511,15 @@ public:
     void readPCM();
 
     // ---- Messages the device sends back broken, refused or for other lanes
-    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp, EditorSessionMetadataReplies.cpp;
-    //      the Library's replies: library/LibraryReplies)
+    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; the metadata replies:
+    //      metadata/MetadataReplies; the Library's replies: library/LibraryReplies)
     void handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
                              const ReceivedSysExCorrelation& correlation);
     void handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     bool routeFailureToMetadata(const PCMSysExHeader& header);
     // The metadata pass was started for the edited effect's algorithm (both absent counts).
-    bool metadataPassExpectsCurrentAlgorithm() const;
-    void handleParameterSpecificationReply(const PCMParameterSpecification& reply);
-    void handleParameterDisplayReply(const PCMParameterDisplay& reply);
-    void handleCustomControlNameRouting(const PCMCustomControlName& reply);
-    void handleSoftRowAssignmentRouting(const PCMSoftRowAssignment& reply);
-    void handleSoftRowDisplayReply(const PCMSoftRowDisplay& reply);
+    bool metadataPassExpectsCurrentAlgorithm() const { return metadataReplies_.expectsCurrentAlgorithm(); }
+    MetadataReplies& metadataReplies() { return metadataReplies_; }
 
     // ---- Route product identity (identity/ProductProof); what a proven VOR 91 changes in the live
     //      metadata (EditorSessionProductProof.cpp)
@@ -588,7 +588,6 @@ public:
     {
         return metadataContext_.adoptProductForRemainingRequests(header);
     }
-    bool acceptParameterDisplayReply(const PCMSysExHeader& header, const PCMParameterKey& key) const;
     bool extendMetadataFailureDrain(const PCMSysExHeader& header) { return discovery_.extendQuietWait(header); }
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)

@@ -84,8 +84,8 @@ void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCoun
                 log(fmt::format("PCM confirmed Patch {} destination offset {} · points {}", m.patchID + 1,
                                 m.destinationOffset, points));
             },
-            [&](const PCMParameterSpecification& m) { handleParameterSpecificationReply(m); },
-            [&](const PCMParameterDisplay& m) { handleParameterDisplayReply(m); },
+            [&](const PCMParameterSpecification& m) { metadataReplies_.route(m); },
+            [&](const PCMParameterDisplay& m) { metadataReplies_.route(m); },
             [&](const PCMEffectInformation& m) {
                 libraryReplies_.effectInformationArrived(m, correlation.libraryTokenAtArrival);
             },
@@ -105,9 +105,9 @@ void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCoun
                                              : fmt::format("Custom {}", m.controlID + 1);
                 log(fmt::format("Follow PCM · {} = {}", name, m.value));
             },
-            [&](const PCMCustomControlName& m) { handleCustomControlNameRouting(m); },
-            [&](const PCMSoftRowAssignment& m) { handleSoftRowAssignmentRouting(m); },
-            [&](const PCMSoftRowDisplay& m) { handleSoftRowDisplayReply(m); },
+            [&](const PCMCustomControlName& m) { metadataReplies_.route(m); },
+            [&](const PCMSoftRowAssignment& m) { metadataReplies_.route(m); },
+            [&](const PCMSoftRowDisplay& m) { metadataReplies_.route(m); },
             [&](const PCMFailure& m) { handleFailureReply(m.header, correlation); },
             [&](const PCMUnknownMessage& m) {
                 log(fmt::format("Received unsupported message {:02X}", m.header.messageID));

@@ -536,4 +536,35 @@ bool EditorSessionMetadataPassEditor::discoveryIsRunning() const
     return session_.metadataDiscovery().isRunning();
 }
 
+std::optional<PCMParameterValue> EditorSessionMetadataPassEditor::parameterValue(PCMParameterType type,
+                                                                               int offset) const
+{
+    return session_.parameterValue(type, offset);
+}
+
+std::string EditorSessionMetadataPassEditor::valueText(const PCMParameterValue& value) const
+{
+    return EditorSession::rawParameterValueText(value);
+}
+
+void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowAssignment& reply)
+{
+    session_.handleSoftRowAssignmentReply(reply);
+}
+
+void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors)
+{
+    session_.softRowPresentation.catalog.setIfChanged(descriptors);
+    session_.setSoftRowCatalogState(SoftRowCatalogState::available());
+    std::map<uint8_t, std::string> names;
+    for (const auto& descriptor : descriptors)
+        names[uint8_t(descriptor.row * 16 + descriptor.column)] = descriptor.displayName;
+    session_.publishSoftRowDescriptors(names);
+}
+
+void EditorSessionMetadataPassEditor::requestPriorityDisplays()
+{
+    session_.requestPriorityParameterDisplays();
+}
+
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -23,7 +24,8 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
                                               public MetadataReplyQuarantine::Editor,
                                               public MetadataDiscovery::Editor,
                                               public MetadataContext::Editor,
-                                              public MetadataCatalog::Editor {
+                                              public MetadataCatalog::Editor,
+                                              public MetadataReplies::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
@@ -121,6 +123,12 @@ public:
     std::optional<std::string> deviceMapSummary() const override;
     void publishCatalog(std::vector<EditorParameterMetadata> entries) override;
     bool discoveryIsRunning() const override;
+
+    std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
+    std::string valueText(const PCMParameterValue& value) const override;
+    void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override;
+    void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
+    void requestPriorityDisplays() override;
 
 private:
     EditorSession& session_;

@@ -26,7 +26,7 @@ struct DisplayHarness : DiscoveryHarness {
     }
     void reply(const PCMParameterKey& key, std::string text)
     {
-        s().handleParameterDisplayReply(
+        s().metadataReplies().route(
             PCMParameterDisplay{header(displayID), patchable, uint8_t(key.offset), std::move(text)});
     }
 };

@@ -33,7 +33,7 @@ TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynch
     for (int offset = 0; offset < 10; ++offset) {
         ASSERT_EQ(h.requestCount(specID), size_t(offset + 1));
         EXPECT_EQ(h.lastRequestParameter(specID, 1), offset);
-        s.handleParameterSpecificationReply(specification(h.header(specID), 1, uint8_t(offset)));
+        s.metadataReplies().route(specification(h.header(specID), 1, uint8_t(offset)));
         h.advance(0.04);
         EXPECT_EQ(h.requestCount(specID), size_t(offset + 1)) << "the next key waits 0.045 s after an answer";
         h.advance(0.01);
@@ -67,7 +67,7 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     EXPECT_EQ(h.requestCount(specID), 1u);
     h.advance(0.1);
     ASSERT_EQ(h.requestCount(specID), 2u); // after the 0.6 s quiet lane
-    s.handleParameterSpecificationReply(specification(h.header(specID), 1, 1));
+    s.metadataReplies().route(specification(h.header(specID), 1, 1));
     for (int step = 0; step < 200 && s.metadata.metadataToken; ++step)
         h.advance(0.01);
     EXPECT_FALSE(s.metadata.metadataToken);
@@ -75,14 +75,14 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
 
     // Right after the discovery, the first key's answer arrives: still taken while its context holds
     // and its reply lane has not yet gone quiet.
-    s.handleParameterSpecificationReply(specification(h.header(specID), 1, 0));
+    s.metadataReplies().route(specification(h.header(specID), 1, 0));
     EXPECT_TRUE(s.metadata.parameterSpecifications.count({1, 0}));
     EXPECT_TRUE(s.parameterSpecificationReads().failures().empty());
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
     EXPECT_TRUE(logContains(s, "Accepted late Parameter Specification 0x16 for 1:0"));
 
     // A key never asked for since the last reset is not taken, even from the right device.
-    s.handleParameterSpecificationReply(specification(h.header(specID), 1, 9));
+    s.metadataReplies().route(specification(h.header(specID), 1, 9));
     EXPECT_FALSE(s.metadata.parameterSpecifications.count({1, 9}));
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
@@ -95,7 +95,7 @@ TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
     h.advance(5);
     ASSERT_EQ(s.parameterSpecificationReads().failures().size(), 1u);
     s.setDeviceID(5);
-    s.handleParameterSpecificationReply(specification(h.header(specID, 127), 1, 0));
+    s.metadataReplies().route(specification(h.header(specID, 127), 1, 0));
     EXPECT_FALSE(s.metadata.parameterSpecifications.count({1, 0}));
 }
 
@@ -165,7 +165,7 @@ TEST(ParameterSpecificationPass, KeysAnsweredBeforeAreNotAskedAgainButFailedOnes
     const auto& reads = s.parameterSpecificationReads();
     s.parameterSpecificationReads().begin(h.token, type1Keys(2));
     h.advance(0);
-    s.handleParameterSpecificationReply(specification(h.header(specID), 1, 0));
+    s.metadataReplies().route(specification(h.header(specID), 1, 0));
     h.advance(0.05);
     ASSERT_EQ(h.lastRequestParameter(specID, 1), 1);
     h.advance(0.4); // offset 1 is not answered

@@ -26,7 +26,7 @@ struct SoftRowHarness : DiscoveryHarness {
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
-        s().handleSoftRowAssignmentRouting(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
+        s().metadataReplies().route(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
                                                                 uint8_t(byte >> 4), uint8_t(byte & 15)});
     }
     // Answers each request of the pass with the byte the device holds, as soon as it goes out.

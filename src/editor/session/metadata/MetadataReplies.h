@@ -1,0 +1,84 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/metadata/MetadataPassEditor.h"
+#include "protocol/PCM91Message.h"
+#include "protocol/PCMParameterType.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class CustomControlNameReads;
+class MetadataCatalog;
+class MetadataContext;
+class MetadataDiscovery;
+class MetadataReplyQuarantine;
+class ParameterDisplayReads;
+class ParameterDisplayTexts;
+class ParameterSpecificationReads;
+class SoftRowDisplayReads;
+
+// The metadata replies of the device, each handed to the pass that asked for it once the reply
+// quarantine let it through: Parameter Specification (0x16) to the specification pass, Parameter
+// Display (0x17) to the display texts, Custom Control Name (0x1C) to the name pass, Soft Row
+// Assignment (0x12) to the session (a pass's answer or a change made on the front panel) and Soft
+// Row Display (0x24) to the Soft Row catalogue.
+//
+// No phases of its own: a reply is taken, discarded or ignored when it arrives.
+//
+// Called by the session's message dispatch and by the handling of malformed replies; main thread
+// only.
+class MetadataReplies {
+public:
+    class Editor : public virtual MetadataPassEditor {
+    public:
+        virtual uint8_t deviceID() const = 0;
+        virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
+        // The value as the log shows it.
+        virtual std::string valueText(const PCMParameterValue& value) const = 0;
+        virtual void publishStatus(const std::string& text) = 0;
+        virtual void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) = 0;
+        // The device's Soft Row catalogue is shown and its names published.
+        virtual void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) = 0;
+        // The display texts the Soft Rows show are asked for first.
+        virtual void requestPriorityDisplays() = 0;
+    };
+
+    struct Passes {
+        MetadataDiscovery& discovery;
+        MetadataContext& context;
+        MetadataCatalog& catalog;
+        MetadataReplyQuarantine& quarantine;
+        ParameterSpecificationReads& specifications;
+        CustomControlNameReads& customNames;
+        SoftRowDisplayReads& softRowDisplays;
+        ParameterDisplayReads& displays;
+        ParameterDisplayTexts& displayTexts;
+    };
+
+    MetadataReplies(SessionContext& context, Editor& editor, Passes passes);
+    MetadataReplies(const MetadataReplies&) = delete;
+    MetadataReplies& operator=(const MetadataReplies&) = delete;
+
+    void route(const PCMParameterSpecification& reply);
+    void route(const PCMParameterDisplay& reply);
+    void route(const PCMCustomControlName& reply);
+    void route(const PCMSoftRowAssignment& reply);
+    void route(const PCMSoftRowDisplay& reply);
+
+    // The discovery was started for the edited effect's algorithm (both absent counts).
+    bool expectsCurrentAlgorithm() const;
+
+private:
+    // A display text the live context awaits on a confirmed request, not one of a draining key.
+    bool awaitsDisplay(const PCMSysExHeader& header, const PCMParameterKey& key) const;
+
+    SessionContext& context_;
+    Editor& editor_;
+    Passes passes_;
+};
+
+} // namespace ostrel
