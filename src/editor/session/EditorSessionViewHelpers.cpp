@@ -11,17 +11,6 @@
 // a register bank's dump date.
 
 namespace ostrel {
-namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-} // namespace
 
 std::optional<std::string> EditorSession::deviceMapSoftRowName(uint8_t position) const
 {
@@ -53,7 +42,7 @@ std::string EditorSession::algorithmName() const
     if (loadedFactoryPresetForCurrentAlgorithm()) {
         const auto map = deviceMap();
         if (const auto algorithm = map ? map->algorithm(current->algorithmID) : std::nullopt;
-            algorithm && !trimmed(algorithm->name).empty())
+            algorithm && algorithm->name.find_first_not_of(" \t\r\n") != std::string::npos)
             return algorithm->name;
     }
     return ParameterCatalog::algorithmName(current->algorithmID);
