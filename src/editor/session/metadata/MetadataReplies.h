@@ -22,7 +22,7 @@ class ParameterSpecificationReads;
 class SoftRowDisplayReads;
 
 // The metadata replies of the device, each handed to the pass that asked for it once the reply
-// quarantine let it through: Parameter Specification (0x16) to the specification pass, Parameter
+// quarantine let it through: Parameter Specification (0x16) to its own pass, Parameter
 // Display (0x17) to the display texts, Custom Control Name (0x1C) to the name pass, Soft Row
 // Assignment (0x12) to the session (a pass's answer or a change made on the front panel) and Soft
 // Row Display (0x24) to the Soft Row catalogue.

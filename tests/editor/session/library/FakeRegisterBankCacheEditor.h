@@ -36,8 +36,8 @@ public:
 
 // The bank cache with the bank reads, writes and store it is built on, all on `context`, over
 // `scans`.
-struct RegisterBankCacheParts {
-    RegisterBankCacheParts(SessionContext& context, LibraryScans& scans, ObservableObject& owner)
+struct RegisterBankCacheRig {
+    RegisterBankCacheRig(SessionContext& context, LibraryScans& scans, ObservableObject& owner)
         : reads(context, readsEditor, owner), writes(context, writesEditor), store(context, storeEditor, writes, owner),
           cache(context, editor, scans, reads, store, owner)
     {

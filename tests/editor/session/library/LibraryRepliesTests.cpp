@@ -32,8 +32,8 @@ struct Fixture : NameProbesFixture {
         return nullptr;
     }
 
-    RegisterBankCacheParts parts{context, scans, owner};
-    RegisterBankCache& cache = parts.cache;
+    RegisterBankCacheRig rig{context, scans, owner};
+    RegisterBankCache& cache = rig.cache;
     LibraryReplies replies{scans, probes, cache};
     std::vector<PCMLibraryPreset> loaded;
 };

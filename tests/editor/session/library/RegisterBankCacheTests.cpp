@@ -54,11 +54,11 @@ struct Fixture {
     FakeSessionContext context;
     ObservableObject owner;
     LibraryScans scans{scansContext, scansEditor, queue, owner};
-    RegisterBankCacheParts parts{context, scans, owner};
-    FakeRegisterBankCacheEditor& editor = parts.editor;
-    RegisterBankReads& reads = parts.reads;
-    RegisterStore& store = parts.store;
-    RegisterBankCache& cache = parts.cache;
+    RegisterBankCacheRig rig{context, scans, owner};
+    FakeRegisterBankCacheEditor& editor = rig.editor;
+    RegisterBankReads& reads = rig.reads;
+    RegisterStore& store = rig.store;
+    RegisterBankCache& cache = rig.cache;
 };
 
 TEST(RegisterBankCache, ADumpFromTheDeviceIsListedDatedSavedAndRestoredByTheNextRun)
