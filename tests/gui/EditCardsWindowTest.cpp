@@ -183,7 +183,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     EXPECT_EQ(card.lockButton().getTitle(), NamedParameterCard::unlockedLabel);
     click(card.lockButton());
     ASSERT_TRUE(runMessageLoopUntil([&] { return card.lockButton().getTitle() == NamedParameterCard::lockedLabel; }, 5.0));
-    EXPECT_TRUE(session().creative.controlsMixRandomizationLocked.get());
+    EXPECT_TRUE(session().creativeActions().isControlsMixLocked());
     EXPECT_EQ(card.lockMark().symbol(), PCM91SymbolMark::Symbol::lockFill);
     EXPECT_EQ(card.lockButton().getTooltip(), NamedParameterCard::lockedHelp);
 

@@ -219,7 +219,7 @@ TEST_F(EditPageWindow, TheGoPagesControlsMixCardCarriesTheLockThatKeepsMixOutOfT
     ASSERT_TRUE(lock.isVisible());
     reveal(lock);
     click(lock);
-    EXPECT_TRUE(runMessageLoopUntil([&] { return session().creative.controlsMixRandomizationLocked.get(); }, 5.0));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return session().creativeActions().isControlsMixLocked(); }, 5.0));
 }
 
 TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFade)

@@ -220,7 +220,7 @@ TEST_F(MainWindowFixture, ACreativeActionWaitingForTheStartupReadAsksWhileItWait
 {
     auto shell = makeShell(FakePCM91Transport::create(queue, false));
     auto& content = shell->content();
-    auto& pending = shell->session()->creative.pendingStartupCreativeRandomDecision;
+    auto& pending = shell->session()->creativeActions().startupQuestion();
     pending = StartupCreativeRandomDecision{UUID::random(), "Random FX"};
     ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Random FX"; }, 5.0));
     for (const char* choice : {"Read State, Then Start", "Start Now Without Undo", "Cancel"})

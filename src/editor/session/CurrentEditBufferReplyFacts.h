@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionSnapshotState.h"
+#include "editor/session/creative/CreativePendingActions.h"
 #include "protocol/PCM91Message.h"
 
 #include <functional>

@@ -14,7 +14,6 @@
 #include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/EditorSessionContext.h"
 #include "editor/session/EditorSessionCreativeEditor.h"
-#include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionDeviceSettingsEditor.h"
 #include "editor/session/EditorSessionEditState.h"
 #include "editor/session/EditorSessionEnvironment.h"
@@ -233,7 +232,6 @@ private:
 public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this};
-    EditorSessionCreativeState creative{creative_.controlsMixLocked(), creative_.busy(), creative_.startupQuestion()};
     EditorSessionLibraryState library{libraryScans_, registerBanks_,    registerWrites_, registerStore_,
                                       presetLoads_,  offlineRegisters_, nativePresets_,  registerBankCache_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
@@ -1171,7 +1169,7 @@ public:
     }
     const std::optional<StartupCreativeRandomDecision>& pendingStartupCreativeRandomDecision() const
     {
-        return creative.pendingStartupCreativeRandomDecision.get();
+        return creative_.pendingStartupQuestion();
     }
     // Loading a Library slot into the device for editing (EditorSessionCreativeLoads.cpp)
     void beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool isCreative, std::function<void()> completion);

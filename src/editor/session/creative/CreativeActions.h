@@ -125,6 +125,10 @@ public:
     Published<bool>& busy() { return busy_; }
     bool isBusy() const { return busy_.get(); }
     Published<std::optional<StartupCreativeRandomDecision>>& startupQuestion() { return startupQuestion_; }
+    const std::optional<StartupCreativeRandomDecision>& pendingStartupQuestion() const
+    {
+        return startupQuestion_.get();
+    }
     // Undo and Redo wait while a Creative action, its question, its wait or its probe is pending.
     bool holdsUndo() const;
     // The lock that keeps the edited Controls Mix across recalls and every Random mode.
