@@ -17,7 +17,7 @@ CantorelMenuState CantorelKeyCommands::state() const
         return state;
     state.effectLoaded = session->effect().has_value();
     state.capturedComparisonSnapshotCount = session->capturedComparisonSnapshotCount();
-    state.offlineMode = session->commands.offlineMode.get();
+    state.offlineMode = session->offlineMode();
     state.canRevertToLoadedPreset = session->canRevertToLoadedPreset();
     state.isReadingCurrentBuffer = session->isReadingCurrentBuffer();
     state.hasReceivedRegisterBanks = !session->library.receivedRegisterBanks.empty();

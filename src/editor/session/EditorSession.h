@@ -10,7 +10,6 @@
 #include "editor/session/EditorMetadataDiscoveryPresentationState.h"
 #include "editor/session/EditorMetadataPresentationState.h"
 #include "editor/session/EditorParameterDisplayState.h"
-#include "editor/session/EditorSessionCommandState.h"
 #include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
 #include "editor/session/EditorSessionContext.h"
 #include "editor/session/EditorSessionCreativeEditor.h"
@@ -243,7 +242,6 @@ public:
                                          restore_,
                                          recovery_,
                                          undoRedo_};
-    EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata{discovery_.token(), metadataContext_.live(), metadataContext_.completed(),
                                         catalog_.specifications()};
     EditorSessionReadingState reading{reads_, quiescence_, ingress_};
@@ -552,7 +550,7 @@ public:
     // Edits go to the device as they happen: online editing, not Offline, no sound waiting for Send.
     bool isLiveEditingEnabled() const
     {
-        return onlineEditing() && !commands.offlineSoundAwaitsSend && !commands.offlineMode;
+        return onlineEditing() && !offline_.soundAwaitsSend() && !offline_.isOn();
     }
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
     {
@@ -999,8 +997,8 @@ public:
     }
     bool registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
     {
-        return commands.offlineMode ? isRegisterBank(bank) && offlineRegisterEffect(bank, program).has_value()
-                                    : registerBankCache_.hasDumpedRegisterEffect(bank, program);
+        return offline_.isOn() ? isRegisterBank(bank) && offlineRegisterEffect(bank, program).has_value()
+                               : registerBankCache_.hasDumpedRegisterEffect(bank, program);
     }
     bool hasDumpedRegisterEffect(uint8_t bank, uint8_t program) const
     {

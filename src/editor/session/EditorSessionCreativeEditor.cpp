@@ -387,7 +387,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
 bool EditorSessionCreativeEditor::sendsToDevice() const
 {
     const auto& s = session_;
-    return s.transport->isRoutingReady() && !s.commands.offlineMode && !s.commands.offlineSoundAwaitsSend;
+    return s.transport->isRoutingReady() && !s.offlineMode() && !s.offline().soundAwaitsSend();
 }
 
 void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)

@@ -33,7 +33,7 @@ void EditorSession::takeProductProofAtArrival(const ReceivedSysExCorrelation& c)
 void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCount,
                                     const ReceivedSysExCorrelation& correlation)
 {
-    if (commands.offlineMode)
+    if (offlineMode())
         return;
     if (ingress_.liftQuarantine()) {
         const auto* dump = std::get_if<PCMSingleEffectDump>(&message);

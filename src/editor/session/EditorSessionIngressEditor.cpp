@@ -45,7 +45,7 @@ std::function<void(std::function<void()>)> EditorSessionIngressEditor::mainQueue
 
 bool EditorSessionIngressEditor::isOffline() const
 {
-    return session_.commands.offlineMode;
+    return session_.offlineMode();
 }
 
 int EditorSessionIngressEditor::midiChannel() const

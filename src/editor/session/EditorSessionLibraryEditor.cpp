@@ -20,7 +20,7 @@ const EditorSessionTimings& EditorSessionLibraryEditor::timings() const
 
 bool EditorSessionLibraryEditor::offlineMode() const
 {
-    return session_.commands.offlineMode;
+    return session_.offlineMode();
 }
 
 std::optional<std::string> EditorSessionLibraryEditor::sourceID() const
@@ -136,7 +136,7 @@ bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, c
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
                                       std::function<void(const std::string& reason)> failed, std::function<void()> sent)
 {
-    if (session_.commands.offlineMode) {
+    if (session_.offlineMode()) {
         session_.log("Offline mode: " + label + " was not sent");
         return;
     }

@@ -134,7 +134,7 @@ void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
 
 bool EditorSessionLiveEditor::offline() const
 {
-    return session_.commands.offlineMode;
+    return session_.offlineMode();
 }
 
 std::optional<PCMProductID> EditorSessionLiveEditor::provenProduct() const
@@ -180,7 +180,7 @@ void EditorSessionLiveEditor::setDevicePreset(const PCMLibraryPreset& preset)
 
 bool EditorSessionLiveEditor::soundAwaitsSend() const
 {
-    return session_.commands.offlineSoundAwaitsSend;
+    return session_.offline().soundAwaitsSend();
 }
 
 void EditorSessionLiveEditor::setSoundAwaitsSend(bool awaits)

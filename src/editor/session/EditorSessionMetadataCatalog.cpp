@@ -34,7 +34,7 @@ std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata()
     const auto map = deviceMap();
     const auto& current = effect();
     const bool applies = loadedFactoryPresetForCurrentAlgorithm() ||
-                         (commands.offlineSoundUsesMap && map && !map->valueTextDegradationReason());
+                         (offline_.soundUsesMap() && map && !map->valueTextDegradationReason());
     if (!applies || !current || !map)
         return {};
     const auto algorithm = map->algorithm(current->algorithmID);
@@ -64,7 +64,7 @@ std::optional<std::string> EditorSession::metadataCatalogSummary() const
     const auto map = deviceMap();
     const auto& current = effect();
     const bool applies = loadedFactoryPresetForCurrentAlgorithm() ||
-                         (commands.offlineSoundUsesMap && map && !map->valueTextDegradationReason());
+                         (offline_.soundUsesMap() && map && !map->valueTextDegradationReason());
     if (!applies || !current || !map)
         return std::nullopt;
     const auto algorithm = map->algorithm(current->algorithmID);

@@ -15,7 +15,7 @@ const EditorSessionTimings& EditorSessionNativePresetRecallEditor::timings() con
 
 bool EditorSessionNativePresetRecallEditor::isOffline() const
 {
-    return session_.commands.offlineMode;
+    return session_.offlineMode();
 }
 
 void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()

@@ -5,7 +5,7 @@ namespace ostrel {
 void EditorSession::readPCM()
 {
     auto& r = reading;
-    if (commands.offlineMode) {
+    if (offlineMode()) {
         setReadStatus("Offline mode: Read PCM is off. Switch Offline off to read the PCM.");
         return;
     }

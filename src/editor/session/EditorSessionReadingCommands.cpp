@@ -8,7 +8,7 @@ namespace ostrel {
 
 void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
 {
-    if (commands.offlineMode) {
+    if (offlineMode()) {
         openOfflineBankPreset(preset);
         return;
     }

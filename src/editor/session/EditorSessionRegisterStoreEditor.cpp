@@ -11,7 +11,7 @@ namespace ostrel {
 
 bool EditorSessionRegisterStoreEditor::offlineMode() const
 {
-    return session_.commands.offlineMode;
+    return session_.offlineMode();
 }
 
 std::optional<PCMEffect> EditorSessionRegisterStoreEditor::dumpedRegisterEffect(uint8_t bank, uint8_t program) const

@@ -30,7 +30,7 @@ bool EditorSessionRestoreEditor::onlineEditing() const
 
 bool EditorSessionRestoreEditor::deviceFollowsRestores() const
 {
-    return session_.transport->selectedDestinationID() && !session_.commands.offlineSoundAwaitsSend;
+    return session_.transport->selectedDestinationID() && !session_.offline().soundAwaitsSend();
 }
 
 bool EditorSessionRestoreEditor::hearsDevice() const
@@ -211,7 +211,7 @@ void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& 
 
 bool EditorSessionRestoreEditor::patchesMayGo() const
 {
-    return session_.onlineEditing() && !session_.commands.offlineSoundAwaitsSend && !session_.offlineMode() &&
+    return session_.onlineEditing() && !session_.offline().soundAwaitsSend() && !session_.offlineMode() &&
            session_.transport->selectedDestinationID();
 }
 

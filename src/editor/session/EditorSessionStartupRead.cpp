@@ -15,7 +15,7 @@ void EditorSession::startRouteReadinessObservation()
 void EditorSession::handleRouteReadinessChange()
 {
     auto& r = reading;
-    if (commands.offlineMode)
+    if (offlineMode())
         return;
     if (!transport->isRouteBound() || !transport->isRoutingReady()) {
         const bool bound = transport->isRouteBound();
@@ -141,8 +141,8 @@ void EditorSession::runAutomaticRead(const UUID& operationID)
         r.automaticReadStartedForConnection = false;
         return;
     }
-    if (commands.offlineSoundAwaitsSend) {
-        if (commands.offlineChangesAwaitCompare && effect() && identity_.loadedEffectBaseline()) {
+    if (offline_.soundAwaitsSend()) {
+        if (offline_.changesAwaitCompare() && effect() && identity_.loadedEffectBaseline()) {
             offline_.setChangesAwaitCompare(false);
             r.stateBeforeConnectionLoss =
                 KeptEdit{*effect(), *identity_.loadedEffectBaseline(), currentSoundPresetLocation()};

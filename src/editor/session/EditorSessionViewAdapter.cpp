@@ -226,7 +226,7 @@ bool EditorSessionViewAdapter::isReadingCurrentBuffer() const
 
 bool EditorSessionViewAdapter::offlineSoundAwaitsSend() const
 {
-    return session_->commands.offlineSoundAwaitsSend;
+    return session_->offline().soundAwaitsSend();
 }
 
 PCMProductID EditorSessionViewAdapter::sourceProduct() const

@@ -56,7 +56,7 @@ std::optional<DeviceMapPreset> EditorSessionViewAdapter::loadedFactoryPresetForC
 
 bool EditorSessionViewAdapter::offlineSoundUsesMap() const
 {
-    return session_->commands.offlineSoundUsesMap;
+    return session_->offline().soundUsesMap();
 }
 
 std::optional<EditorParameterMetadata> EditorSessionViewAdapter::softRowMetadata(uint8_t position,

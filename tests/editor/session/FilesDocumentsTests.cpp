@@ -73,7 +73,7 @@ TEST(FilesOfflinePresets, AnOpenedPresetWaitsForSendAndForgetsWhereTheLastSoundC
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_FALSE(s->loadedLibraryPreset());
     EXPECT_FALSE(s->activeFactoryBaseBank());
-    EXPECT_TRUE(s->commands.offlineSoundAwaitsSend);
+    EXPECT_TRUE(s->offline().soundAwaitsSend());
     EXPECT_FALSE(s->isDirty());
     EXPECT_EQ(s->readStatus(), "Opened offline preset Offline One · edits stay in the editor until Send to PCM.");
     EXPECT_EQ(h.fake->sentSysEx().size(), sent);
@@ -268,7 +268,7 @@ TEST(FilesSysEx, ImportsNeverSendAndLeaveASingleEffectWaitingForSend)
     s->importDumpFile(PCMImportedDump{PCMSingleEffectDump{{PCMProductID::pcm90, 0, 0x02}, 127, 127, imported}});
     EXPECT_EQ(s->effect(), imported);
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm90);
-    EXPECT_TRUE(s->commands.offlineSoundAwaitsSend);
+    EXPECT_TRUE(s->offline().soundAwaitsSend());
     EXPECT_EQ(s->readStatus(), "Imported From File from Current Edit Buffer · offline only.");
     EXPECT_TRUE(logContains(*s, "Imported Single Effect Dump from file"));
 

@@ -50,9 +50,9 @@ TEST(FilesOfflineMode, SwitchingOnKeepsTheSoundSendsNothingAndIsIdempotent)
     s->setOfflineMode(true);
     EXPECT_TRUE(s->offlineMode());
     EXPECT_EQ(s->effect(), sound);
-    EXPECT_TRUE(s->commands.offlineSoundUsesMap);
-    EXPECT_TRUE(s->commands.offlineSoundAwaitsSend);
-    EXPECT_EQ(s->commands.soundPCMHeldWhenGoingOffline, sound);
+    EXPECT_TRUE(s->offline().soundUsesMap());
+    EXPECT_TRUE(s->offline().soundAwaitsSend());
+    EXPECT_EQ(s->offline().soundPCMHeldWhenGoingOffline(), sound);
     EXPECT_EQ(s->readStatus(), offlineText);
     EXPECT_EQ(s->library.offlineRegisterBanks.get().size(), 2u);
     EXPECT_EQ(logCount(*s, "Offline mode on"), 1);
@@ -75,8 +75,8 @@ TEST(FilesOfflineMode, SwitchingOnWithoutAnEffectStillEndsTheLibraryScan)
     ASSERT_GT(s->library.libraryProgress, 0.0);
 
     s->setOfflineMode(true);
-    EXPECT_FALSE(s->commands.offlineSoundUsesMap);
-    EXPECT_FALSE(s->commands.offlineSoundAwaitsSend);
+    EXPECT_FALSE(s->offline().soundUsesMap());
+    EXPECT_FALSE(s->offline().soundAwaitsSend());
     EXPECT_FALSE(s->libraryScans().isReading());
     EXPECT_FALSE(s->library.isScanningLibrary);
     EXPECT_EQ(s->library.libraryProgress, 0.0);
@@ -130,11 +130,11 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         s->setOfflineMode(false);
         EXPECT_FALSE(s->offlineMode());
         EXPECT_EQ(s->readStatus(), c.status);
-        EXPECT_EQ(s->commands.offlineSoundAwaitsSend, c.awaitsSend);
+        EXPECT_EQ(s->offline().soundAwaitsSend(), c.awaitsSend);
         // A kept sound is compared by the next automatic read instead of being replaced.
-        EXPECT_EQ(s->commands.offlineChangesAwaitCompare, c.awaitsSend);
+        EXPECT_EQ(s->offline().changesAwaitCompare(), c.awaitsSend);
         EXPECT_EQ(s->reading.stateBeforeConnectionLoss.has_value(), !c.awaitsSend);
-        EXPECT_FALSE(s->commands.soundPCMHeldWhenGoingOffline);
+        EXPECT_FALSE(s->offline().soundPCMHeldWhenGoingOffline());
         EXPECT_TRUE(logContains(*s, "Offline mode off"));
     }
 }

@@ -192,7 +192,7 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     EXPECT_EQ(s->readStatus(), "Offline · opened " + label + " " + factory.name + ".");
     EXPECT_TRUE(logContains(*s, "Offline: opened " + label + " from the device map"));
     EXPECT_TRUE(s->editHistory().undoEntries().empty()); // nothing was loaded before
-    EXPECT_TRUE(s->commands.offlineSoundAwaitsSend);
+    EXPECT_TRUE(s->offline().soundAwaitsSend());
 
     auto banks = EditorSession::makeOfflineRegisterBanks({});
     banks[9].effects[14] = effectNamed("Stored");

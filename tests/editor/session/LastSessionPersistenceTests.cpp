@@ -194,8 +194,8 @@ TEST(LastSessionPersistence, OfflineRegistersKeepOnlyR0AndR1WithTheirFiftySlots)
     EXPECT_EQ(banks.at(9).effects.size(), 50u);
     EXPECT_EQ(banks.at(9).effects[0].name, "first0");
     EXPECT_EQ(banks.at(10).effects[0].name, "r10");
-    EXPECT_FALSE(session->commands.offlineMode);
-    EXPECT_TRUE(session->commands.offlineSoundAwaitsSend);
+    EXPECT_FALSE(session->offlineMode());
+    EXPECT_TRUE(session->offline().soundAwaitsSend());
     EXPECT_EQ(session->readStatus(), "Restored the offline sound. Edits stay in the editor until Send to PCM; Read PCM "
                                      "replaces it with the PCM's sound.");
 }

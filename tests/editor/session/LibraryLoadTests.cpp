@@ -31,7 +31,7 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
     EXPECT_EQ(h.s().soundIdentity().loadedEffectBaseline(), dumped);
     EXPECT_EQ(h.s().loadedLibraryPreset(), slot);
     EXPECT_FALSE(h.s().isDirty());
-    EXPECT_TRUE(h.s().commands.offlineSoundAwaitsSend);
+    EXPECT_TRUE(h.s().offline().soundAwaitsSend());
     EXPECT_EQ(h.s().readStatus(),
               "Loaded R0 0.5 Dumped from the received bank dump · edits stay in the editor until Send to PCM.");
     EXPECT_TRUE(logContains(h.s(), "Opened R0 0.5 from cached bank dump"));

@@ -37,7 +37,7 @@ TEST(SendToPCM, TheDeviceShowingTheSameProgramGetsTheSoundAtOnce)
     EXPECT_EQ(h.dumps().size(), 1u);
     EXPECT_TRUE(logContains(s, "Sent Upload Current Edit Buffer (2345 bytes)"));
     EXPECT_FALSE(s.isDirty());
-    EXPECT_FALSE(s.commands.offlineChangesAwaitCompare);
+    EXPECT_FALSE(s.offline().changesAwaitCompare());
 }
 
 TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
@@ -52,13 +52,13 @@ TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
     EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
     EXPECT_EQ(s.readStatus(), "Send · selecting P2 3.4, then sending the sound…");
     EXPECT_TRUE(logContains(s, "Send to PCM: recalling P2 3.4 Gold Plate first, so the PCM shows the same number"));
-    EXPECT_TRUE(s.commands.offlineSoundAwaitsSend); // live writes wait for the whole sound
+    EXPECT_TRUE(s.offline().soundAwaitsSend()); // live writes wait for the whole sound
     h.queue.advance(2.49);
     EXPECT_TRUE(h.dumps().empty());
     h.queue.advance(0.02);
     EXPECT_EQ(h.dumps().size(), 1u);
     EXPECT_EQ(s.soundIdentity().devicePreset(), p2_34);
-    EXPECT_FALSE(s.commands.offlineSoundAwaitsSend);
+    EXPECT_FALSE(s.offline().soundAwaitsSend());
 }
 
 TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
@@ -83,7 +83,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     EXPECT_EQ(w.s().errorText(), "Send to PCM: the PCM did not take P2 3.4 (The MIDI transport did not confirm Bank "
                                  "Select + Program Change within 3.00 s.). The sound stays in the editor.");
     EXPECT_TRUE(w.dumps().empty());
-    EXPECT_TRUE(w.s().commands.offlineSoundAwaitsSend);
+    EXPECT_TRUE(w.s().offline().soundAwaitsSend());
 
     UploadHarness o;
     o.s().offline().restore(true);
