@@ -226,7 +226,7 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
 {
     // A factory preset loaded for editing gives the snapshots their starting preset.
     device->programs[{0, 5}] = hall();
-    const auto& presets = session().library.libraryPresets.get();
+    const auto& presets = session().libraryScans().presetList();
     const auto entry = std::find_if(presets.begin(), presets.end(),
                                     [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
     ASSERT_NE(entry, presets.end());

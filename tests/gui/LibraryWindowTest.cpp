@@ -79,7 +79,7 @@ struct LibraryWindow : test::EmulatorWindow {
     }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {
-        for (const auto& p : session().library.libraryPresets.get())
+        for (const auto& p : session().libraryScans().presetList())
             if (p.bank == bank && p.program == program)
                 return p;
         return std::nullopt;
@@ -102,7 +102,7 @@ TEST_F(LibraryWindow, ListsTheLibraryAndNarrowsItByEveryWordOfTheSearch)
 
     // Both words somewhere in the name, the algorithm or the slot label, in the library's order.
     std::vector<std::string> expected;
-    for (const auto& p : session().library.libraryPresets.get()) {
+    for (const auto& p : session().libraryScans().presetList()) {
         const auto texts =
             lowercased(p.name + " " + p.algorithmName + " " + PCMLibraryPreset::locationLabel(p.bank, p.program));
         if (texts.find("vocal") != std::string::npos && texts.find("hall") != std::string::npos)
@@ -204,7 +204,7 @@ TEST_F(LibraryWindow, TheQuickLibraryRunsFromTheKeyboardInsideTheWindow)
     EXPECT_EQ(lastProgram(), 1);
     ASSERT_TRUE(runMessageLoopUntil(
         [&] { return session().loadedLibraryPreset() && session().loadedLibraryPreset()->id() == "0:1"; }, 15.0));
-    EXPECT_EQ(session().library.libraryPresets.get().size(), 550u);
+    EXPECT_EQ(session().libraryScans().presetList().size(), 550u);
 
     press(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(runMessageLoopUntil([&] { return content().quickLibrary() == nullptr; }, 5.0));
@@ -277,8 +277,8 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
     click(sheet->confirmButton());
     // The device has taken it once the session reports it stored.
     ASSERT_TRUE(
-        runMessageLoopUntil([&] { return session().library.libraryStatus.get().starts_with("Stored R0 0.1"); }, 30.0))
-        << session().library.libraryStatus.get();
+        runMessageLoopUntil([&] { return session().libraryScans().statusLine().starts_with("Stored R0 0.1"); }, 30.0))
+        << session().libraryScans().statusLine();
     EXPECT_EQ(device->programs.at({9, 1}), *session().effect());
     EXPECT_FALSE(shell->defaults().boolValue(OverwriteLoadedRegisterSheet::warnKey, true));
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
@@ -461,7 +461,7 @@ TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
     for (const auto& entry : std::filesystem::directory_iterator(backups))
         backedUp = backedUp || entry.path().filename().string().starts_with("VOR 91 Backup before Send R0");
     EXPECT_TRUE(backedUp);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !session().library.offlineRegisterSend.get(); }, 30.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !session().offlineRegisters().send().get(); }, 30.0));
     EXPECT_EQ(session().readStatus(), "Sent 1 offline slot(s) to R0.");
 }
 

@@ -20,7 +20,7 @@ CantorelMenuState CantorelKeyCommands::state() const
     state.offlineMode = session->offlineMode();
     state.canRevertToLoadedPreset = session->canRevertToLoadedPreset();
     state.isReadingCurrentBuffer = session->isReadingCurrentBuffer();
-    state.hasReceivedRegisterBanks = !session->library.receivedRegisterBanks.empty();
+    state.hasReceivedRegisterBanks = !session->registerBankCache().receivedBanks().empty();
     state.isCreativeRandomBusy = session->isCreativeRandomBusy();
     return state;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/EditorSessionLibraryState.h"
+#include "editor/session/library/OfflineRegisters.h"
 
 #include <cstdint>
 #include <map>

@@ -20,7 +20,6 @@
 #include "editor/session/EditorSessionIngressEditor.h"
 #include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
 #include "editor/session/EditorSessionLibraryEditor.h"
-#include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/EditorSessionLiveEditor.h"
 #include "editor/session/EditorSessionLogState.h"
@@ -63,6 +62,18 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryReplies.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/library/RegisterRenames.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
@@ -231,8 +242,6 @@ private:
 public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this};
-    EditorSessionLibraryState library{libraryScans_, registerBanks_,    registerWrites_, registerStore_,
-                                      presetLoads_,  offlineRegisters_, nativePresets_,  registerBankCache_};
     EditorSessionSnapshotState snapshots{comparisonSnapshots_,
                                          snapshotRecall_,
                                          randomFade_,
@@ -808,6 +817,8 @@ public:
 
     // Native presets (the files the Library lists: library/NativePresetFiles; opening: files/SoundOpenings;
     // the saved document: files/SessionDocuments)
+    NativePresetFiles& nativePresetFileList() { return nativePresets_; }
+    const NativePresetFiles& nativePresetFileList() const { return nativePresets_; }
     const std::vector<NativePresetLibraryItem>& nativePresetFiles() const { return nativePresets_.list(); }
     void scanNativePresetFolder() { nativePresets_.scan(); }
     std::filesystem::path nativePresetsFolder() const;
@@ -1006,6 +1017,7 @@ public:
     }
     // Offline registers, the slots the device does not hold yet and Send R0/R1 (library/OfflineRegisters)
     OfflineRegisters& offlineRegisters() { return offlineRegisters_; }
+    const OfflineRegisters& offlineRegisters() const { return offlineRegisters_; }
     std::optional<PCMEffect> offlineRegisterEffect(uint8_t bank, uint8_t program) const
     {
         return offlineRegisters_.effect(bank, program);

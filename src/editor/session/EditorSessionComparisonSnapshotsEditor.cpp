@@ -21,7 +21,7 @@ bool EditorSessionComparisonSnapshotsEditor::creativeActionPending() const
 
 bool EditorSessionComparisonSnapshotsEditor::registerWritePending() const
 {
-    return session_.library.pendingRegisterWriteToken || session_.library.pendingRegisterCopy;
+    return session_.registerWrites().token() || session_.registerStore().pendingCopy();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::deviceIsSettling() const
@@ -36,7 +36,7 @@ bool EditorSessionComparisonSnapshotsEditor::recallPending() const
 
 bool EditorSessionComparisonSnapshotsEditor::hasRegisterBank(uint8_t bank) const
 {
-    return session_.library.receivedRegisterBanks.count(bank) > 0;
+    return session_.registerBankCache().receivedBanks().count(bank) > 0;
 }
 
 } // namespace ostrel

@@ -47,7 +47,7 @@ std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadingPreset() const
 {
-    return session_.library.pendingLibraryPreset;
+    return session_.libraryPresetLoads().awaitedPreset();
 }
 
 bool EditorSessionCreativeEditor::presetSelectionUnsettled() const
@@ -348,7 +348,7 @@ bool EditorSessionCreativeEditor::presetIsLoading() const
     const auto& s = session_;
     const auto& r = s.reading;
     const auto& quiescence = r.pendingPresetReadQuiescence;
-    return r.inFlightPresetLoadGeneration || r.activePresetReadGeneration || s.library.isLoadingLibraryPreset ||
+    return r.inFlightPresetLoadGeneration || r.activePresetReadGeneration || s.libraryPresetLoads().awaitsBuffer() ||
            (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) ||
            s.programSelection().isUnsettled();
 }

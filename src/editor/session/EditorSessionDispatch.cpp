@@ -120,21 +120,20 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
                                              const ReceivedSysExCorrelation& correlation)
 {
     auto& r = reading;
-    auto& l = library;
+    auto& l = presetLoads_;
     const bool isCEB = dump.isCurrentEditBuffer();
     const auto& arrivalToken = correlation.activeReadTokenAtArrival;
 
-    if (l.libraryLoadToken) {
+    if (l.token()) {
         const std::string outside = "Ignored a Single Effect Dump outside the active Library preset request";
-        if (isCEB || correlation.libraryLoadTokenAtArrival != l.libraryLoadToken || !l.libraryLoadRequestRoute ||
-            !messageMatchesRoute(dump.header.product, dump.header.deviceID, *l.libraryLoadRequestRoute) ||
-            !l.pendingLibraryPreset) {
+        if (isCEB || correlation.libraryLoadTokenAtArrival != l.token() || !l.route() ||
+            !messageMatchesRoute(dump.header.product, dump.header.deviceID, *l.route()) || !l.awaitedPreset()) {
             log(outside);
             return;
         }
-        if (dump.bank != l.pendingLibraryPreset->bank || dump.program != l.pendingLibraryPreset->program) {
+        if (dump.bank != l.awaitedPreset()->bank || dump.program != l.awaitedPreset()->program) {
             log("Ignored Single Effect Dump for a different bank/program while loading " +
-                PCMLibraryPreset::locationLabel(l.pendingLibraryPreset->bank, l.pendingLibraryPreset->program));
+                PCMLibraryPreset::locationLabel(l.awaitedPreset()->bank, l.awaitedPreset()->program));
             return;
         }
     }
@@ -197,7 +196,7 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
                             rawValue(route->product), rawValue(dump.header.product), dump.header.deviceID));
         }
     }
-    if (r.activeReadToken || l.isLoadingLibraryPreset || mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil()) {
+    if (r.activeReadToken || l.awaitsBuffer() || mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil()) {
         processCurrentEditBufferReply(dump, byteCount, arrivalToken, false);
         return;
     }

@@ -45,7 +45,7 @@ const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::currentDevi
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::receivedRegisterBanks() const
 {
-    return session_.library.receivedRegisterBanks;
+    return session_.registerBankCache().receivedBanks();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::offlineRegisterBanks() const

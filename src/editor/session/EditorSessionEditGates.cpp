@@ -12,7 +12,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return programSelection_.isUnsettled() || library.isLoadingLibraryPreset || reading.inFlightPresetLoadGeneration ||
+    return programSelection_.isUnsettled() || presetLoads_.awaitsBuffer() || reading.inFlightPresetLoadGeneration ||
            reading.activePresetReadGeneration;
 }
 

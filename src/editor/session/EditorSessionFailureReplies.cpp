@@ -10,7 +10,7 @@ namespace ostrel {
 void EditorSession::handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
 {
     auto& r = reading;
-    auto& l = library;
+    auto& l = presetLoads_;
     const auto closingLine = [this] { log("PCM Failure response"); };
 
     if (const auto q = programSelection_.qualifiedFollow(); q && programSelection_.isAwaitingReadback()) {
@@ -76,13 +76,12 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     }
 
-    if (l.isLoadingLibraryPreset) {
-        if (!l.libraryLoadToken || correlation.libraryLoadTokenAtArrival != l.libraryLoadToken) {
+    if (l.awaitsBuffer()) {
+        if (!l.token() || correlation.libraryLoadTokenAtArrival != l.token()) {
             log("Ignored a stale Failure which arrived before the active Library preset request");
             return;
         }
-        if (!l.libraryLoadRequestRoute ||
-            !messageMatchesRoute(header.product, header.deviceID, *l.libraryLoadRequestRoute)) {
+        if (!l.route() || !messageMatchesRoute(header.product, header.deviceID, *l.route())) {
             log("Ignored Library preset Failure from another product/Device ID");
             return;
         }

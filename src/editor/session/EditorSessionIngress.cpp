@@ -45,11 +45,10 @@ ReceivedSysExCorrelation EditorSession::correlationAtArrival(const std::vector<u
         }
     }
 
-    const auto& l = library;
+    const auto& l = presetLoads_;
     c.libraryTokenAtArrival = libraryScans_.tokenAtArrival(source, destination);
-    if (l.libraryLoadToken && l.libraryLoadRequestSentToken == l.libraryLoadToken && l.libraryLoadRequestRoute &&
-        routeIsStillSelected(*l.libraryLoadRequestRoute))
-        c.libraryLoadTokenAtArrival = l.libraryLoadToken;
+    if (l.token() && l.sentToken() == l.token() && l.route() && routeIsStillSelected(*l.route()))
+        c.libraryLoadTokenAtArrival = l.token();
     c.registerBankRequestTokenAtArrival = registerBanks_.tokenAtArrival();
     c.externalSelectionAwaitingReadbackAtArrival = programSelection_.isAwaitingReadback();
     return c;

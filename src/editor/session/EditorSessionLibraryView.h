@@ -3,10 +3,11 @@
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/documents/PresetFileDocument.h"
-#include "editor/session/EditorSessionLibraryState.h"
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/PCMLibraryBank.h"
 #include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterStore.h"
 #include "protocol/PCMEffect.h"
 
 #include <cstdint>

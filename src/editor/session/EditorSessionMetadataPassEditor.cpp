@@ -379,13 +379,13 @@ void EditorSessionMetadataPassEditor::useOfflineCatalogue()
 std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy() const
 {
     const auto& s = session_;
-    if (s.snapshotRecall().isRunning() || s.reading.activeReadToken || s.library.libraryLoadToken ||
+    if (s.snapshotRecall().isRunning() || s.reading.activeReadToken || s.libraryPresetLoads().token() ||
         s.registerBankReads().isRequesting() || s.libraryScans().isReading() ||
         s.metadataReplyQuarantine().ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.
-    if (s.library.pendingRegisterWriteToken)
+    if (s.registerWrites().token())
         return "Suppressed metadata discovery while a register write waits for the PCM's answer";
     return std::nullopt;
 }

@@ -38,7 +38,7 @@ bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
     return s.metadata.metadataToken || s.unkeyedRequestOwnsTheWire() || s.reading.activeReadToken ||
-           s.library.libraryLoadToken;
+           s.libraryPresetLoads().token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor::correlatedContext() const
@@ -86,7 +86,7 @@ bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return s.reading.activeReadToken || s.library.libraryLoadToken || s.registerBankReads().isRequesting() ||
+    return s.reading.activeReadToken || s.libraryPresetLoads().token() || s.registerBankReads().isRequesting() ||
            s.libraryScans().isReading();
 }
 

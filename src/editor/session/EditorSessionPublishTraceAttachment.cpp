@@ -52,8 +52,8 @@ void EditorSession::startPublishTrace()
     traceProperty(t, libraryScans_.status(), "libraryStatus");
     traceProperty(t, libraryScans_.progress(), "libraryProgress");
     traceProperty(t, libraryScans_.scanning(), "isScanningLibrary");
-    traceProperty(t, library.registerBankDumpDates, "registerBankDumpDates");
-    traceProperty(t, library.nativePresetFiles, "nativePresetFiles");
+    traceProperty(t, registerBankCache_.dumpDates(), "registerBankDumpDates");
+    traceProperty(t, nativePresets_.files(), "nativePresetFiles");
     traceProperty(t, comparisonSnapshots_.slots(), "comparisonSnapshots");
     traceProperty(t, comparisonSnapshots_.setName(), "comparisonSnapshotSetName");
     traceProperty(t, comparisonSnapshots_.activeSlot(), "activeComparisonSnapshotSlot");

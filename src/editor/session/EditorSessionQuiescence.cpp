@@ -18,7 +18,7 @@ std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPres
     switch (record.owner) {
     case Owner::generatedLoad:
         if (r.inFlightPresetLoadGeneration != record.loadGeneration ||
-            !sameSlot(library.pendingLibraryPreset, record.preset))
+            !sameSlot(presetLoads_.awaitedPreset(), record.preset))
             return "Stopped a stale generated preset read before it could retain a loading owner.";
         break;
     case Owner::followSelection:

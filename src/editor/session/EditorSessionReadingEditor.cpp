@@ -268,12 +268,12 @@ std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwait
 
 bool EditorSessionReadingEditor::isLoadingLibraryPreset() const
 {
-    return session_.library.isLoadingLibraryPreset;
+    return session_.libraryPresetLoads().awaitsBuffer();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset() const
 {
-    return session_.library.pendingLibraryPreset;
+    return session_.libraryPresetLoads().awaitedPreset();
 }
 
 std::optional<uint64_t> EditorSessionReadingEditor::inFlightLoadGeneration() const

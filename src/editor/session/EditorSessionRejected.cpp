@@ -26,7 +26,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
                                         const ReceivedSysExCorrelation& correlation)
 {
     auto& r = reading;
-    auto& l = library;
+    auto& l = presetLoads_;
     auto& m = metadata;
     const std::string desc = error.what();
     const auto productOf = [&](uint8_t byte) { return pcmProductIDFromRaw(byte).value_or(PCMProductID::pcm90); };
@@ -41,18 +41,18 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
                     transport->inputFramingDiagnostics()));
 
     const bool isSingleEffect = isLexiconMessage(bytes, PCM91SysEx::singleEffectMessageID);
-    if (isSingleEffect && l.libraryLoadToken) {
-        const auto& route = l.libraryLoadRequestRoute;
-        if (correlation.libraryLoadTokenAtArrival != l.libraryLoadToken || !route || !routeIsStillSelected(*route) ||
+    if (isSingleEffect && l.token()) {
+        const auto& route = l.route();
+        if (correlation.libraryLoadTokenAtArrival != l.token() || !route || !routeIsStillSelected(*route) ||
             bytes.size() < 7 || bytes[2] != rawValue(route->product)) {
             log("Ignored a malformed Single Effect Dump outside the active Library request");
             return;
         }
-        if (!deviceIDsAgree(route->deviceID, bytes[3]) || !l.pendingLibraryPreset) {
+        if (!deviceIDsAgree(route->deviceID, bytes[3]) || !l.awaitedPreset()) {
             log("Ignored malformed Library Single Effect Dump from another Device ID");
             return;
         }
-        if (bytes[5] != l.pendingLibraryPreset->bank || bytes[6] != l.pendingLibraryPreset->program) {
+        if (bytes[5] != l.awaitedPreset()->bank || bytes[6] != l.awaitedPreset()->program) {
             log("Ignored malformed Single Effect Dump for another bank/program");
             return;
         }

@@ -20,7 +20,7 @@ std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotRecallEdit
 
 bool EditorSessionSnapshotRecallEditor::registerWritePending() const
 {
-    return session_.library.pendingRegisterWriteToken || session_.library.pendingRegisterCopy;
+    return session_.registerWrites().token() || session_.registerStore().pendingCopy();
 }
 
 bool EditorSessionSnapshotRecallEditor::isOnline() const

@@ -64,15 +64,14 @@ bool EditorSession::holdForQuietMetadataReplies(const std::string& label, const 
 
 bool EditorSession::unkeyedRequestIsHeldBack() const
 {
-    const auto& l = library;
+    const auto& l = presetLoads_;
     const auto& r = reading;
     // A read or load whose retry waits was sent before: the hold's mark tells that it waits again.
     const auto waits = [&](const std::optional<UUID>& token, const std::optional<UUID>& sent) {
         return token && (sent != token || r.requestsHeldForMetadata.contains(*token));
     };
     return registerWrites_.isHeldBack() || registerBanks_.isHeldBack() ||
-           waits(r.activeReadToken, r.activeReadRequestSentToken) ||
-           waits(l.libraryLoadToken, l.libraryLoadRequestSentToken);
+           waits(r.activeReadToken, r.activeReadRequestSentToken) || waits(l.token(), l.sentToken());
 }
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const

@@ -27,12 +27,12 @@ const std::vector<NativePresetLibraryItem>& EditorSessionViewAdapter::nativePres
 
 int EditorSessionViewAdapter::nativePresetsDownloading() const
 {
-    return session_->library.nativePresetsDownloading;
+    return session_->nativePresetFileList().downloading().get();
 }
 
 bool EditorSessionViewAdapter::hasReceivedRegisterBanks() const
 {
-    return !session_->library.receivedRegisterBanks.empty();
+    return !session_->registerBankCache().receivedBanks().empty();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::errorText() const

@@ -31,7 +31,7 @@ bool EditorSessionViewAdapter::isScanningLibrary() const
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionViewAdapter::offlineRegisterBanks() const
 {
-    return session_->library.offlineRegisterBanks.get();
+    return session_->offlineRegisters().banks().get();
 }
 
 bool EditorSessionViewAdapter::isStoreRangeRunning() const
@@ -56,12 +56,12 @@ bool EditorSessionViewAdapter::hasMIDISource() const
 
 const std::map<uint8_t, std::vector<uint8_t>>& EditorSessionViewAdapter::offlineSlotsAwaitingSend() const
 {
-    return session_->library.offlineSlotsAwaitingSend.get();
+    return session_->offlineRegisters().awaitingSend().get();
 }
 
 const std::optional<OfflineRegisterSend>& EditorSessionViewAdapter::offlineRegisterSend() const
 {
-    return session_->library.offlineRegisterSend.get();
+    return session_->offlineRegisters().send().get();
 }
 
 std::optional<int> EditorSessionViewAdapter::registerBankReceivePercent() const
@@ -87,7 +87,7 @@ bool EditorSessionViewAdapter::registerSlotHasDumpedEffect(uint8_t bank, uint8_t
 bool EditorSessionViewAdapter::registerSlotInReceivedDump(uint8_t bank, uint8_t program) const
 {
     return (bank == 9 || bank == 10) &&
-           session_->library.bankDumpEffects.contains(PCMLibraryPreset{bank, program, {}, {}}.id());
+           session_->registerBankCache().bankDumpEffects().contains(PCMLibraryPreset{bank, program, {}, {}}.id());
 }
 
 std::optional<PCMEffect> EditorSessionViewAdapter::offlineRegisterEffect(uint8_t bank, uint8_t program) const

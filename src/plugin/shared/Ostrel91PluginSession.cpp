@@ -96,7 +96,7 @@ void Ostrel91AutomatedWrites::applyAutomatedControl(int control, uint8_t value)
 void Ostrel91AutomatedWrites::applyAutomatedParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
     auto session = session_.lock();
-    if (!session || session->isReadingCurrentBuffer() || session->library.isLoadingLibraryPreset)
+    if (!session || session->isReadingCurrentBuffer() || session->libraryPresetLoads().awaitsBuffer())
         return;
     const auto validated = session->validateScalarWrite(type, offset, value);
     if (!validated || !session->effect() || offset < 0)

@@ -29,7 +29,7 @@ TEST(LibrarySessionTexts, TheStoreNoteShowsOnlyForAnotherSlot)
 {
     SessionHarness h;
     EditorSessionViewAdapter view(h.session);
-    h.session->library.lastStoredRegister = StoredRegisterNote{"0:3", "Medium Hall", "R0 1.2", "MY HALL"};
+    h.session->registerStore().lastStored() = StoredRegisterNote{"0:3", "Medium Hall", "R0 1.2", "MY HALL"};
     EXPECT_FALSE(view.storedRegisterNoteForLoadedPreset()); // nothing loaded
 
     h.session->setLoadedLibraryPreset(PCMLibraryPreset{0, 3, "Medium Hall", "Halls"});
@@ -39,7 +39,7 @@ TEST(LibrarySessionTexts, TheStoreNoteShowsOnlyForAnotherSlot)
     h.session->setLoadedLibraryPreset(PCMLibraryPreset{0, 4, "Small Hall", "Halls"}); // another base
     EXPECT_FALSE(view.storedRegisterNoteForLoadedPreset());
 
-    h.session->library.lastStoredRegister = StoredRegisterNote{"9:12", "MY HALL", "R0 1.2", "MY HALL"};
+    h.session->registerStore().lastStored() = StoredRegisterNote{"9:12", "MY HALL", "R0 1.2", "MY HALL"};
     h.session->setLoadedLibraryPreset(PCMLibraryPreset{9, 12, "MY HALL", "Halls"}); // stored into itself
     EXPECT_FALSE(view.storedRegisterNoteForLoadedPreset());
 }

@@ -416,7 +416,7 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     h.advance(0);
     EXPECT_FALSE(s.reading.activeReadToken);
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_FALSE(s.library.isLoadingLibraryPreset);
+    EXPECT_FALSE(s.libraryPresetLoads().awaitsBuffer());
     EXPECT_FALSE(completed);
     EXPECT_EQ(s.readStatus(), "VOR 91 returned Failure for the Current Edit Buffer request.");
     EXPECT_EQ(s.errorText(), "VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm "
@@ -430,11 +430,11 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     ASSERT_TRUE(load);
     for (int step = 0; step < 300 && s.libraryPresetLoads().sentToken() != load; ++step)
         h.advance(0.01);
-    ASSERT_TRUE(s.library.isLoadingLibraryPreset);
+    ASSERT_TRUE(s.libraryPresetLoads().awaitsBuffer());
     h.fromDevice(failureMessage());
     h.advance(0);
-    EXPECT_FALSE(s.library.libraryLoadToken);
-    EXPECT_FALSE(s.library.isLoadingLibraryPreset);
+    EXPECT_FALSE(s.libraryPresetLoads().token());
+    EXPECT_FALSE(s.libraryPresetLoads().awaitsBuffer());
     EXPECT_EQ(s.errorText(), "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
 }
 
@@ -571,7 +571,7 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& l = s.library;
+    auto& l = s.libraryScans();
     s.dispatchMessage(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Received system configuration");
 
@@ -587,14 +587,14 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
     auto expected = PCMLibraryBank::all();
     expected[0].programCount = 40;
     expected[9] = {9, 50, false}; // the PCM 90's bank 5 is R0
-    EXPECT_EQ(l.libraryBanks.get(), expected);
+    EXPECT_EQ(l.bankList(), expected);
 }
 
 TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& l = s.library;
+    auto& l = s.libraryScans();
     const auto info = [&](PCMProductID product, uint8_t bank, uint8_t program, const std::string& name,
                           const ReceivedSysExCorrelation& c = {}) {
         s.dispatchMessage(PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
@@ -604,16 +604,17 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     s.readLibrary(false);
     info(pcm91, 9, 3, "New Name");
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
-    EXPECT_FALSE(l.bankDumpEffects.count("9:3")); // the cached register effect the device contradicts goes anyway
+    // the cached register effect the device contradicts goes anyway
+    EXPECT_FALSE(s.registerBankCache().bankDumpEffects().count("9:3"));
 
     h.advance(1.6); // the walk has asked for R0 0.0
     const auto arrival = s.correlationAtArrival(failureMessage());
     info(pcm90, 5, 0, "From PCM 90", arrival);
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
     info(pcm91, 9, 0, "Scanned", arrival);
-    EXPECT_EQ(l.libraryStatus.get(), "550 slots shown · 1 confirmed from VOR 91");
+    EXPECT_EQ(l.statusLine(), "550 slots shown · 1 confirmed from VOR 91");
     const auto entry = [&](uint8_t bank, uint8_t program) {
-        const auto& presets = l.libraryPresets.get();
+        const auto& presets = l.presetList();
         return presets[*EditorSession::presetNameInList(presets, bank, program)];
     };
     EXPECT_EQ(entry(9, 0), (PCMLibraryPreset{9, 0, "Scanned", "Chamber"}));
@@ -621,7 +622,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     s.libraryScans().cancel();
     info(pcm90, 5, 2, "Register"); // outside a scan any reply updates its slot: R0 on a PCM 90
     EXPECT_EQ(entry(9, 2).name, "Register");
-    EXPECT_EQ(l.libraryStatus.get(), "550 slots · 1 confirmed from VOR 91");
+    EXPECT_EQ(l.statusLine(), "550 slots · 1 confirmed from VOR 91");
 
     std::optional<PCMLibraryPreset> probed;
     auto& probes = s.registerNameProbes();

@@ -146,7 +146,7 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
 {
     SessionHarness h;
     auto session = h.injected();
-    session->library.registerBankDumpDates = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
+    session->registerBankCache().dumpDates() = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
     const auto format = [](TimePoint) { return std::string("1 Aug 2026"); };
     EXPECT_EQ(session->registerBankDumpDateText(9, format), "R0: 1 Aug 2026");
     EXPECT_EQ(session->registerBankDumpDateText(10, format), "R1: no saved dump");

@@ -72,9 +72,9 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
     EXPECT_EQ(session->comparisonSnapshots().snapshots(), std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
     EXPECT_EQ(session->comparisonSnapshots().currentSetName(), "Untitled Snapshots");
     EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
-    EXPECT_EQ(session->library.libraryBanks.get(), PCMLibraryBank::all());
+    EXPECT_EQ(session->libraryScans().bankList(), PCMLibraryBank::all());
 
-    const auto& presets = session->library.libraryPresets.get();
+    const auto& presets = session->libraryScans().presetList();
     ASSERT_EQ(presets.size(), 550u);
     for (size_t i = 0; i < 100; ++i) {
         const auto& slot = presets[450 + i];

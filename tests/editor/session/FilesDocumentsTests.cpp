@@ -95,7 +95,7 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
 
     s->openOfflineProject(project, "Evening");
     EXPECT_TRUE(s->offlineMode());
-    const auto& banks = s->library.offlineRegisterBanks.get();
+    const auto& banks = s->offlineRegisters().banks().get();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks.at(9).bankLabel, "User");
     EXPECT_EQ(banks.at(9).effects.size(), 50u);
@@ -161,10 +161,10 @@ TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrar
     EXPECT_FALSE(s->soundIdentity().loadedEffectBaseline());
     EXPECT_EQ(s->deviceID(), 5);
     EXPECT_EQ(s->midiChannel(), 3);
-    EXPECT_EQ(s->library.libraryStatus.get(), "Opened PCM Backup · 2 register bank(s)");
-    EXPECT_EQ(s->library.receivedRegisterBanks.at(9).effects[0].name, "Backup R0");
-    EXPECT_EQ(s->library.bankDumpEffects.at("10:0").name, "Backup R1");
-    const auto& presets = s->library.libraryPresets.get();
+    EXPECT_EQ(s->libraryScans().statusLine(), "Opened PCM Backup · 2 register bank(s)");
+    EXPECT_EQ(s->registerBankCache().receivedBanks().at(9).effects[0].name, "Backup R0");
+    EXPECT_EQ(s->registerBankCache().bankDumpEffects().at("10:0").name, "Backup R1");
+    const auto& presets = s->libraryScans().presetList();
     const auto named = [&](uint8_t bank, uint8_t program) {
         for (const auto& p : presets)
             if (p.bank == bank && p.program == program)

@@ -54,7 +54,7 @@ TEST(FilesOfflineMode, SwitchingOnKeepsTheSoundSendsNothingAndIsIdempotent)
     EXPECT_TRUE(s->offline().soundAwaitsSend());
     EXPECT_EQ(s->offline().soundPCMHeldWhenGoingOffline(), sound);
     EXPECT_EQ(s->readStatus(), offlineText);
-    EXPECT_EQ(s->library.offlineRegisterBanks.get().size(), 2u);
+    EXPECT_EQ(s->offlineRegisters().banks().get().size(), 2u);
     EXPECT_EQ(logCount(*s, "Offline mode on"), 1);
 
     s->setReadStatus("untouched");
@@ -71,15 +71,15 @@ TEST(FilesOfflineMode, SwitchingOnWithoutAnEffectStillEndsTheLibraryScan)
     auto s = h.injected();
     s->readLibrary(false);
     h.queue.advance(1.7); // past the bank list's wait: the walk has begun
-    ASSERT_TRUE(s->library.isScanningLibrary);
-    ASSERT_GT(s->library.libraryProgress, 0.0);
+    ASSERT_TRUE(s->libraryScans().isScanning());
+    ASSERT_GT(s->libraryScans().progressFraction(), 0.0);
 
     s->setOfflineMode(true);
     EXPECT_FALSE(s->offline().soundUsesMap());
     EXPECT_FALSE(s->offline().soundAwaitsSend());
     EXPECT_FALSE(s->libraryScans().isReading());
-    EXPECT_FALSE(s->library.isScanningLibrary);
-    EXPECT_EQ(s->library.libraryProgress, 0.0);
+    EXPECT_FALSE(s->libraryScans().isScanning());
+    EXPECT_EQ(s->libraryScans().progressFraction(), 0.0);
     EXPECT_EQ(s->readStatus(), offlineText);
 }
 
@@ -93,7 +93,7 @@ TEST(FilesOfflineMode, OfflineBanksEditedBetweenTwoSessionsOfflineAreKept)
     s->offlineRegisters().setBanks(banks);
     s->setOfflineMode(false);
     s->setOfflineMode(true);
-    EXPECT_EQ(s->library.offlineRegisterBanks.get().at(9).effects[3].name, "Stored");
+    EXPECT_EQ(s->offlineRegisters().banks().get().at(9).effects[3].name, "Stored");
 }
 
 TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)

@@ -151,7 +151,7 @@ TEST(FilesNativePresets, AFolderThatCannotBeScannedEmptiesTheList)
     UserDefaults defaults(h.paths.defaultsFile());
     const auto folder = PresetLibraryFolders(h.paths, defaults).nativePresets();
     const auto item = NativePresetLibraryItem{folder / "Warm.pcm91native", {nativePreset("Warm", 0, 3)}, ""};
-    s->library.nativePresetFiles = std::vector{item};
+    s->nativePresetFileList().files() = std::vector{item};
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
 

@@ -342,7 +342,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          {"Rejected Effect Bank Dump: "},
          [](EditorSession& s) {
              EXPECT_FALSE(s.registerBankReads().isRequesting());
-             EXPECT_EQ(s.library.libraryStatus.get(), "PCM returned an invalid Effect Bank Dump");
+             EXPECT_EQ(s.libraryScans().statusLine(), "PCM returned an invalid Effect Bank Dump");
              EXPECT_TRUE(s.errorText());
          }},
         {"a bank dump of another bank",

@@ -189,7 +189,7 @@ TEST(LastSessionPersistence, OfflineRegistersKeepOnlyR0AndR1WithTheirFiftySlots)
                                     registerBank(11, "foreign")};
     writeJSON(h.paths.lastSessionFile(), json);
     auto session = h.application();
-    const auto& banks = session->library.offlineRegisterBanks.get();
+    const auto& banks = session->offlineRegisters().banks().get();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks.at(9).effects.size(), 50u);
     EXPECT_EQ(banks.at(9).effects[0].name, "first0");
@@ -291,22 +291,24 @@ TEST(RegisterBankCache, RestoresBothBanksInLibraryOrder)
     ASSERT_FALSE(writeFileAtomically(h.paths.registerBanksFile(), cache.encoded()));
 
     auto session = h.application();
-    EXPECT_EQ(session->library.registerBankDumpDates.get().size(), 2u);
-    const auto& presets = session->library.libraryPresets.get();
+    EXPECT_EQ(session->registerBankCache().dumpDates().get().size(), 2u);
+    const auto& presets = session->libraryScans().presetList();
     ASSERT_EQ(presets.size(), 550u);
     EXPECT_EQ(presets[450].name, "r0 0");
     EXPECT_EQ(presets[500].name, "r1 0");
     EXPECT_EQ(presets[503].name, "Empty register");
-    EXPECT_FALSE(session->library.bankDumpEffects.count("10:3"));
-    EXPECT_TRUE(session->library.bankDumpEffects.count("10:4"));
+    EXPECT_FALSE(session->registerBankCache().bankDumpEffects().count("10:3"));
+    EXPECT_TRUE(session->registerBankCache().bankDumpEffects().count("10:4"));
     EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot contains: R0 + R1");
-    EXPECT_EQ(session->library.libraryStatus.get().rfind("Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0), 0u);
+    EXPECT_EQ(
+        session->libraryScans().statusLine().rfind("Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0),
+        0u);
     EXPECT_TRUE(logContains(*session, "Restored 2 register bank dump(s) from local cache"));
 
     // Installing again, or a bank carrying more than 50 effects, adds no rows.
     session->installRegisterBankInLibrary(9, registerBank(9, "again ", 60).effects);
-    EXPECT_EQ(session->library.libraryPresets.get().size(), 550u);
-    EXPECT_EQ(session->library.libraryBanks.get().size(), 11u);
+    EXPECT_EQ(session->libraryScans().presetList().size(), 550u);
+    EXPECT_EQ(session->libraryScans().bankList().size(), 11u);
 }
 
 TEST(RegisterBankCache, AnotherVersionIsLoggedAndReplacedByTheNextBank)

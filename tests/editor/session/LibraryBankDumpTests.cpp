@@ -43,19 +43,19 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
     // Verbose mode off for the VOR 91 route, then the request for logical bank 9.
     EXPECT_EQ(h.verboseCommands(), (std::vector<std::pair<int, int>>{{0, 0x11}}));
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}}));
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Requested complete R0 bank · waiting for VOR 91…");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Requested complete R0 bank · waiting for VOR 91…");
     const auto token = h.s().registerBankReads().tokenAtArrival();
     ASSERT_TRUE(token);
 
     h.s().acceptEffectBankDump(bankDump(9, "Bank R0", registerBankEffects({{0, "Zero"}, {12, "Twelve"}})), true, token);
     EXPECT_EQ(read->completions, std::vector<bool>{true});
     EXPECT_FALSE(h.s().registerBankReads().isRequesting());
-    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[12].name, "Twelve");
-    EXPECT_EQ(h.s().library.bankDumpEffects.at("9:0").name, "Zero");
-    EXPECT_FALSE(h.s().library.bankDumpEffects.count("9:1"));
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Loaded R0 · 2 presets from VOR 91 bank dump");
+    EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[12].name, "Twelve");
+    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:0").name, "Zero");
+    EXPECT_FALSE(h.s().registerBankCache().bankDumpEffects().count("9:1"));
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Loaded R0 · 2 presets from VOR 91 bank dump");
     EXPECT_EQ(newestLog(h.s()), "Received Bank R0 bank 9, product 11, with 50 effects");
-    EXPECT_EQ(h.s().library.registerBankDumpDates.get().at(9), at(2026, 8, 31, 14, 5, 9));
+    EXPECT_EQ(h.s().registerBankCache().dumpDates().get().at(9), at(2026, 8, 31, 14, 5, 9));
     EXPECT_EQ(h.s().sourceProduct(), PCMProductID::pcm91);
     std::error_code error;
     const auto bytes = readFileBytes(cache, error);
@@ -82,14 +82,14 @@ TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
                                h.s().registerBankReads().tokenAtArrival());
     EXPECT_TRUE(read->completions.empty());
     EXPECT_TRUE(h.s().registerBankReads().isRequesting());
-    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(10).effects[3].name, "Three");
+    EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(10).effects[3].name, "Three");
 
     // An imported file renames the Library but neither dates nor caches the bank.
     ReadingHarness imported;
     imported.s().registerBankCache().setSavedCopyFile(imported.root.path() / "Register Banks.json");
     imported.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{1, "Imported"}})), false, std::nullopt);
-    EXPECT_EQ(imported.s().library.bankDumpEffects.at("9:1").name, "Imported");
-    EXPECT_TRUE(imported.s().library.registerBankDumpDates.get().empty());
+    EXPECT_EQ(imported.s().registerBankCache().bankDumpEffects().at("9:1").name, "Imported");
+    EXPECT_TRUE(imported.s().registerBankCache().dumpDates().get().empty());
     EXPECT_FALSE(std::filesystem::exists(imported.root.path() / "Register Banks.json"));
 }
 
@@ -106,7 +106,7 @@ TEST(RegisterBankDump, TheLogicalBankComesFromTheLabelThenTheWireBank)
         ReadingHarness h;
         h.s().acceptEffectBankDump(bankDump(c.wireBank, c.label, registerBankEffects({{0, "Slot"}}), c.product, 5),
                                    true, std::nullopt);
-        EXPECT_TRUE(h.s().library.receivedRegisterBanks.count(c.logical)) << c.label;
+        EXPECT_TRUE(h.s().registerBankCache().receivedBanks().count(c.logical)) << c.label;
         EXPECT_EQ(h.s().sourceProduct(), c.product);
         EXPECT_EQ(h.s().deviceID(), 5);
     }
@@ -126,12 +126,12 @@ TEST(RegisterBankDump, SlotsStoredAfterTheRequestWinOverTheDump)
     h.advance(2.3);
     ASSERT_EQ(h.s().registerBankReads().tokenAtArrival(), token);
     h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Older Dump"}})), true, token);
-    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[2].name, "Stored Later");
+    EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[2].name, "Stored Later");
     EXPECT_TRUE(logContains(h.s(), "Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: "
                                    "R0 0.2"));
     // An unrequested dump has no generation to compare: it is taken as it is.
     h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Front Panel"}})), true, std::nullopt);
-    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[2].name, "Front Panel");
+    EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[2].name, "Front Panel");
 }
 
 TEST(RegisterBankDump, ASilentDeviceGetsTheFrontPanelAdvice)
@@ -142,12 +142,12 @@ TEST(RegisterBankDump, ASilentDeviceGetsTheFrontPanelAdvice)
     EXPECT_TRUE(read->completions.empty());
     h.advance(0.2);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "PCM did not answer the automatic R1 request");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "PCM did not answer the automatic R1 request");
     EXPECT_EQ(h.s().errorText(), "Send the registers from the PCM front panel: Control 3.8 → MIDI Dump → Bank R0-R1, "
                                  "then press Store. Keep the app open; over Bluetooth MIDI each bank takes about 2 "
                                  "minutes.");
     EXPECT_TRUE(h.s().registerBankReads().chain().empty());
-    EXPECT_FALSE(h.s().library.pcmStillSendingBank.get());
+    EXPECT_FALSE(h.s().registerBankReads().bankStillSending());
     h.advance(20);
     EXPECT_EQ(sentRequests(*h.wire, 0x01).size(), 1u);
 }
@@ -160,26 +160,26 @@ TEST(RegisterBankDump, AnUnfinishedTransferEndsAndWritesWaitForTheRestOfIt)
     h.fromDevice(bankDumpBytes(30000));
     h.advance(14.1);
     EXPECT_TRUE(logContains(h.s(), "PCM started sending the R0 bank"));
-    EXPECT_EQ(h.s().library.registerBankReceivePercent.get(), 25);
+    EXPECT_EQ(h.s().registerBankReads().receivedPercent(), 25);
     h.advance(2);
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Receiving R0 bank from VOR 91 · 25 %");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Receiving R0 bank from VOR 91 · 25 %");
     // The dump never completes: the transfer ends 360 s after it started.
     h.advance(360 - 2 - 0.2);
     EXPECT_TRUE(read->completions.empty());
     h.advance(2);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "The R0 bank transfer did not finish");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "The R0 bank transfer did not finish");
     EXPECT_EQ(h.s().errorText(), "PCM started the R0 bank dump, but no complete compatible Effect Bank Dump arrived "
                                  "before the transfer deadline.");
-    EXPECT_FALSE(h.s().library.registerBankReceivePercent.get());
+    EXPECT_FALSE(h.s().registerBankReads().receivedPercent());
     // The device was sending when the read ended: Send waits until it has been quiet for 2 s.
-    EXPECT_EQ(h.s().library.pcmStillSendingBank.get(), "R0");
+    EXPECT_EQ(h.s().registerBankReads().bankStillSending(), "R0");
     EXPECT_FALSE(h.s().canSendOfflineRegisters());
     h.fromDevice(std::vector<uint8_t>(1000, 0x01));
     h.advance(1.5);
-    EXPECT_EQ(h.s().library.pcmStillSendingBank.get(), "R0");
+    EXPECT_EQ(h.s().registerBankReads().bankStillSending(), "R0");
     h.advance(2.1);
-    EXPECT_FALSE(h.s().library.pcmStillSendingBank.get());
+    EXPECT_FALSE(h.s().registerBankReads().bankStillSending());
     EXPECT_TRUE(logContains(h.s(), "The PCM finished sending the cancelled R0 bank"));
 }
 
@@ -194,16 +194,16 @@ TEST(RegisterBankDump, BothRegisterBanksArriveFromTheDeviceAtCableSpeed)
     h.s().requestRegisterBankRead(9, {10}, [&](bool ok) { completions.push_back(ok); });
     h.advance(30.0); // 116,919 bytes take 37.4 s on the cable
     EXPECT_TRUE(completions.empty());
-    EXPECT_FALSE(h.s().library.receivedRegisterBanks.count(9));
+    EXPECT_FALSE(h.s().registerBankCache().receivedBanks().count(9));
     // The transfer watch last looked at 29 s: 29 of the dump's 37.4 s had arrived.
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Receiving R0 bank from VOR 91 · 77 %");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Receiving R0 bank from VOR 91 · 77 %");
     h.advance(10.0);
     EXPECT_EQ(completions, std::vector<bool>{true});
-    ASSERT_TRUE(h.s().library.receivedRegisterBanks.count(9));
-    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[12].name, "Twelve");
+    ASSERT_TRUE(h.s().registerBankCache().receivedBanks().count(9));
+    EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[12].name, "Twelve");
     h.advance(40.0);
-    ASSERT_TRUE(h.s().library.receivedRegisterBanks.count(10));
-    EXPECT_EQ(h.s().library.receivedRegisterBanks.at(10).effects[49].name, "Last One");
+    ASSERT_TRUE(h.s().registerBankCache().receivedBanks().count(10));
+    EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(10).effects[49].name, "Last One");
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}, {10, 0}}));
 }
 
@@ -215,7 +215,7 @@ TEST(RegisterBankDump, AFailureReplyAbandonsTheChain)
     h.advance(0.1);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
     EXPECT_TRUE(h.s().registerBankReads().chain().empty());
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "PCM rejected the complete R0/R1 bank request");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "PCM rejected the complete R0/R1 bank request");
     EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
     h.advance(20);
     EXPECT_EQ(sentRequests(*h.wire, 0x01).size(), 1u);

@@ -11,7 +11,7 @@ constexpr uint8_t singleEffectID = 0x02;
 
 const PCMLibraryPreset* libraryEntry(EditorSession& s, uint8_t bank, uint8_t program)
 {
-    for (const auto& preset : s.library.libraryPresets.get())
+    for (const auto& preset : s.libraryScans().presetList())
         if (preset.bank == bank && preset.program == program)
             return &preset;
     return nullptr;
@@ -68,7 +68,7 @@ TEST(LibraryPresetLoad, AFailureNamesTheSlotEmptyAndTheLoadGoesOn)
     EXPECT_EQ(sentRequests(*h.wire, singleEffectID), (std::vector<std::pair<int, int>>{{10, 3}}));
     h.advance(0.1);
     EXPECT_EQ(h.s().errorText(), "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
-    EXPECT_FALSE(h.s().library.isLoadingLibraryPreset);
+    EXPECT_FALSE(h.s().libraryPresetLoads().awaitsBuffer());
 }
 
 TEST(LibraryPresetLoad, ALateNameResumesNothingASecondTime)
@@ -112,9 +112,9 @@ TEST(LibraryPresetLoad, APresetThatNeverArrivesEndsAfterSevenSeconds)
     EXPECT_EQ(h.s().readStatus(), "Loading R0 0.7 Known Name…");
     EXPECT_TRUE(sentRequests(*h.wire, effectInformationID).empty()); // a real name needs no probe
     h.advance(6.9);
-    EXPECT_TRUE(h.s().library.isLoadingLibraryPreset);
+    EXPECT_TRUE(h.s().libraryPresetLoads().awaitsBuffer());
     h.advance(0.2);
-    EXPECT_FALSE(h.s().library.isLoadingLibraryPreset);
+    EXPECT_FALSE(h.s().libraryPresetLoads().awaitsBuffer());
     EXPECT_EQ(h.s().readStatus(), "PCM did not return R0 0.7.");
     EXPECT_EQ(h.s().errorText(), "This VOR 91 did not answer the preset request. Select the preset on the PCM and "
                                  "send CurrentPgm, or import R0/R1 with a complete bank dump.");

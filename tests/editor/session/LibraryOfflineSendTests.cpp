@@ -26,25 +26,25 @@ TEST(SendOfflineRegisters, WritesTheSlotsAwaitingSendOneAtATime)
 {
     ReadingHarness h;
     storeOffline(h, 9, {12, 20});
-    EXPECT_EQ(h.s().library.offlineSlotsAwaitingSend.get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {12, 20}}}));
+    EXPECT_EQ(h.s().offlineRegisters().awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {12, 20}}}));
     EXPECT_TRUE(h.s().canSendOfflineRegisters());
     h.s().sendOfflineRegisterBank(9, false);
     EXPECT_TRUE(logContains(h.s(), "Send R0: writing 2 offline slot(s)"));
     EXPECT_EQ(h.s().readStatus(), "Sending R0 · 1 of 2: R0 1.2 Slot 12…");
     EXPECT_FALSE(h.s().canSendOfflineRegisters());
     h.advance(2.3);
-    EXPECT_EQ(h.s().library.offlineRegisterSend.get()->sent, std::vector<uint8_t>{12});
+    EXPECT_EQ(h.s().offlineRegisters().send().get()->sent, std::vector<uint8_t>{12});
     h.advance(2.3);
-    EXPECT_FALSE(h.s().library.offlineRegisterSend.get());
+    EXPECT_FALSE(h.s().offlineRegisters().send().get());
     EXPECT_EQ(h.s().readStatus(), "Sent 2 offline slot(s) to R0.");
     EXPECT_TRUE(logContains(h.s(), "Send R0: 2 slot(s) written"));
-    EXPECT_TRUE(h.s().library.offlineSlotsAwaitingSend.get().empty());
+    EXPECT_TRUE(h.s().offlineRegisters().awaitingSend().get().empty());
     EXPECT_EQ(h.device.programs.at({9, 20}).name, "Slot 20");
 
     // Nothing left to send.
     h.s().sendOfflineRegisterBank(9, false);
     EXPECT_EQ(h.s().readStatus(), "R0: the PCM already holds every offline slot.");
-    EXPECT_FALSE(h.s().library.offlineRegisterSend.get());
+    EXPECT_FALSE(h.s().offlineRegisters().send().get());
 }
 
 TEST(SendOfflineRegisters, ARejectedSlotStopsTheSendAndKeepsTheWrittenOnes)
@@ -55,11 +55,10 @@ TEST(SendOfflineRegisters, ARejectedSlotStopsTheSendAndKeepsTheWrittenOnes)
     h.advance(4.4); // the device took two slots
     h.device.refusesRegisterWrites = true;
     h.advance(5);
-    EXPECT_FALSE(h.s().library.offlineRegisterSend.get());
+    EXPECT_FALSE(h.s().offlineRegisters().send().get());
     EXPECT_EQ(h.s().errorText(), "Send R0 stopped at R0 0.7: the PCM rejected the write (check Control 3.7 → SysEx "
                                  "Receive is On). 2 slot(s) were written before it.");
-    EXPECT_EQ(h.s().library.offlineSlotsAwaitingSend.get(),
-              (std::map<uint8_t, std::vector<uint8_t>>{{9, {7, 8, 9}}}));
+    EXPECT_EQ(h.s().offlineRegisters().awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {7, 8, 9}}}));
 }
 
 TEST(SendOfflineRegisters, ASlotEmptiedDuringTheSendIsSkipped)
@@ -105,7 +104,7 @@ TEST(SendOfflineRegisters, RefusalsSendNothing)
         h.s().sendOfflineRegisterBank(10, false);
         EXPECT_EQ(h.s().readStatus(), c.status);
         EXPECT_EQ(h.s().errorText(), c.error);
-        EXPECT_FALSE(h.s().library.offlineRegisterSend.get());
+        EXPECT_FALSE(h.s().offlineRegisters().send().get());
         EXPECT_TRUE(sentRegisterWrites(*h.wire).empty());
     }
 }
@@ -119,7 +118,7 @@ TEST(SendOfflineRegisters, TheDevicesBankIsSavedBeforeAnythingIsOverwritten)
     storeOffline(h, 10, {3, 4});
     h.device.dropNextReplies(10);
     h.s().sendOfflineRegisterBank(10, true);
-    EXPECT_TRUE(h.s().library.offlineRegisterSend.get()->readingBackup);
+    EXPECT_TRUE(h.s().offlineRegisters().send().get()->readingBackup);
     h.advance(0.1);
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{10, 0}}));
     EXPECT_TRUE(sentRegisterWrites(*h.wire).empty());
@@ -148,7 +147,7 @@ TEST(SendOfflineRegisters, ABackupThatCannotBeReadWritesNothing)
     h.s().sendOfflineRegisterBank(9, true);
     EXPECT_EQ(h.s().errorText(),
               "Send R0 did not start: the PCM's R0 could not be read for the backup. Nothing was written.");
-    EXPECT_FALSE(h.s().library.offlineRegisterSend.get());
+    EXPECT_FALSE(h.s().offlineRegisters().send().get());
     EXPECT_TRUE(h.s().canSendOfflineRegisters());
     EXPECT_TRUE(sentRegisterWrites(*h.wire).empty());
 }

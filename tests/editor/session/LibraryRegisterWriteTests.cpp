@@ -30,7 +30,7 @@ TEST(RegisterWrite, TheDeviceKeepsTheCompatibleFormOrTheNativeOneAfterItsFailure
         EXPECT_EQ(sentRegisterWrites(*h.wire), c.wire);
         EXPECT_EQ(h.device.programs.at({10, 7}).name, "Stored");
         EXPECT_EQ(h.device.programs.at({10, 7}).algorithmID, 3);
-        EXPECT_EQ(h.s().library.libraryStatus.get(), "Stored R1 0.7 Stored");
+        EXPECT_EQ(h.s().libraryScans().statusLine(), "Stored R1 0.7 Stored");
         EXPECT_FALSE(h.s().errorText());
     }
 }

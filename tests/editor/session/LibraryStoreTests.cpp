@@ -14,7 +14,7 @@ using namespace sessiontest;
 
 const PCMLibraryPreset* libraryEntry(EditorSession& s, uint8_t bank, uint8_t program)
 {
-    for (const auto& preset : s.library.libraryPresets.get())
+    for (const auto& preset : s.libraryScans().presetList())
         if (preset.bank == bank && preset.program == program)
             return &preset;
     return nullptr;
@@ -40,24 +40,24 @@ TEST(StoreInRegister, AConfirmedStoreMakesTheStoredSoundTheCleanBaseline)
         h.s().storeInRegister(9, 12, "My Hall");
         EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 5, 12, "My Hall"}}));
         // Nothing is recorded before the device had its quiet period.
-        EXPECT_FALSE(h.s().library.bankDumpEffects.count("9:12"));
+        EXPECT_FALSE(h.s().registerBankCache().bankDumpEffects().count("9:12"));
         h.advance(2.3);
 
         const PCMEffect stored = named(sound, "My Hall");
-        EXPECT_EQ(h.s().library.bankDumpEffects.at("9:12"), normalizedForRegisterStorage(stored));
+        EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:12"), normalizedForRegisterStorage(stored));
         ASSERT_TRUE(libraryEntry(h.s(), 9, 12));
         EXPECT_EQ(*libraryEntry(h.s(), 9, 12), (PCMLibraryPreset{9, 12, "My Hall", ParameterCatalog::algorithmName(2)}));
         EXPECT_EQ(h.s().effect(), stored);
         EXPECT_EQ(h.s().soundIdentity().loadedEffectBaseline(), stored);
         EXPECT_FALSE(h.s().isDirty());
-        EXPECT_EQ(h.s().library.libraryStatus.get(), "Stored R0 1.2 My Hall");
+        EXPECT_EQ(h.s().libraryScans().statusLine(), "Stored R0 1.2 My Hall");
         EXPECT_EQ(h.s().registerStore().storeGeneration(9), 1u);
-        EXPECT_EQ(h.s().library.receivedRegisterBanks.at(9).effects[12], stored);
+        EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[12], stored);
         if (presetLoaded)
-            EXPECT_EQ(h.s().library.lastStoredRegister.get(),
+            EXPECT_EQ(h.s().registerStore().lastStoredNote(),
                       (StoredRegisterNote{"0:3", "Factory", "R0 1.2", "My Hall"}));
         else
-            EXPECT_FALSE(h.s().library.lastStoredRegister.get());
+            EXPECT_FALSE(h.s().registerStore().lastStoredNote());
     }
 }
 
@@ -74,7 +74,7 @@ TEST(StoreInRegister, AnEditMadeWhileTheWriteWaitsIsKept)
     h.advance(2.3);
     EXPECT_EQ(h.s().effect(), edited);
     EXPECT_TRUE(h.s().isDirty());
-    EXPECT_EQ(h.s().library.bankDumpEffects.at("10:0").name, "Kept");
+    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("10:0").name, "Kept");
     EXPECT_EQ(libraryEntry(h.s(), 10, 0)->name, "Kept");
 }
 
@@ -140,7 +140,7 @@ TEST(StoreRange, SlotsAreWrittenInOrderUnderNumberedNames)
     h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
     h.s().setIsDirty(true);
     h.s().storeRange(9, {13, 12, 12}, "Pad");
-    EXPECT_EQ(h.s().library.storeRangeJob.get()->total, 2);
+    EXPECT_EQ(h.s().registerStore().rangeJob().get()->total, 2);
     EXPECT_TRUE(logContains(h.s(), "Store R0 1.2–1.3: 2 slots, Pad 1 … Pad 2"));
     EXPECT_EQ(h.s().readStatus(), "Storing R0 1.2–1.3 · 1 of 2: R0 1.2 Pad 1…");
     h.advance(2.3);
@@ -153,7 +153,7 @@ TEST(StoreRange, SlotsAreWrittenInOrderUnderNumberedNames)
               (std::vector<SentRegisterWrite>{{0x08, 5, 12, "Pad 1"}, {0x08, 5, 13, "Pad 2"}}));
     EXPECT_EQ(h.s().readStatus(), "Stored the current edit to R0 1.2–1.3 (2 slots).");
     EXPECT_TRUE(logContains(h.s(), "Store R0 1.2–1.3: 2 slot(s) written"));
-    EXPECT_FALSE(h.s().library.storeRangeJob.get());
+    EXPECT_FALSE(h.s().registerStore().rangeJob().get());
     EXPECT_EQ(h.s().effect()->name, "Pad 1");
     EXPECT_EQ(h.device.programs.at({9, 13}).name, "Pad 2");
     EXPECT_EQ(h.s().registerStore().storeGeneration(9), 2u);
@@ -168,12 +168,12 @@ TEST(StoreRange, ARejectedSlotEndsTheJobAndKeepsWhatWasWritten)
     h.advance(2.2); // the device took the first slot; it refuses from the second on
     h.device.refusesRegisterWrites = true;
     h.advance(3);
-    EXPECT_FALSE(h.s().library.storeRangeJob.get());
+    EXPECT_FALSE(h.s().registerStore().rangeJob().get());
     EXPECT_EQ(h.s().errorText(), "Store stopped at R0 1.3: the PCM rejected the write (check Control 3.7 → SysEx "
                                  "Receive is On). 1 slot(s) were written before it.");
     EXPECT_TRUE(logContains(h.s(), "Store R0 1.2–1.4 stopped at R0 1.3: the PCM rejected the write"));
-    EXPECT_EQ(h.s().library.bankDumpEffects.at("9:12").name, "Pad 1");
-    EXPECT_FALSE(h.s().library.bankDumpEffects.count("9:13"));
+    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:12").name, "Pad 1");
+    EXPECT_FALSE(h.s().registerBankCache().bankDumpEffects().count("9:13"));
     h.advance(10);
     EXPECT_EQ(sentRegisterWrites(*h.wire).size(), 3u); // slot 1.4 was never sent
 }
@@ -184,15 +184,15 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
     h.s().setEffect(effectNamed("Sound", 2));
     h.s().offline().restore(true);
     h.s().storeInRegister(9, 12, "Offline");
-    ASSERT_EQ(h.s().library.offlineRegisterBanks.get().size(), 2u);
-    const PCMEffect& slot = h.s().library.offlineRegisterBanks.get().at(9).effects[12];
+    ASSERT_EQ(h.s().offlineRegisters().banks().get().size(), 2u);
+    const PCMEffect& slot = h.s().offlineRegisters().banks().get().at(9).effects[12];
     EXPECT_TRUE(slot.isValid());
     EXPECT_EQ(slot.name, "Offline");
     EXPECT_EQ(h.s().effect()->name, "Offline");
     EXPECT_EQ(h.s().readStatus(), "Offline · stored R0 1.2 Offline in the offline bank.");
-    EXPECT_EQ(h.s().library.offlineSlotsAwaitingSend.get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {12}}}));
+    EXPECT_EQ(h.s().offlineRegisters().awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {12}}}));
     EXPECT_TRUE(h.wire->sentSysEx().empty());
-    EXPECT_FALSE(h.s().library.bankDumpEffects.count("9:12"));
+    EXPECT_FALSE(h.s().registerBankCache().bankDumpEffects().count("9:12"));
     EXPECT_EQ(h.s().registerStore().storeGeneration(9) + h.s().registerStore().storeGeneration(10), 0u);
 
     // A range names each slot within 12 characters; the base gives way to longer numbers.
@@ -200,7 +200,7 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
     for (uint8_t p = 0; p < 12; ++p)
         programs.push_back(uint8_t(30 + p));
     h.s().storeRange(10, programs, "ABCDEFGHIJKL");
-    const auto& bank = h.s().library.offlineRegisterBanks.get().at(10).effects;
+    const auto& bank = h.s().offlineRegisters().banks().get().at(10).effects;
     EXPECT_EQ(bank[30].name, "ABCDEFGHIJ 1");
     EXPECT_EQ(bank[38].name, "ABCDEFGHIJ 9");
     EXPECT_EQ(bank[39].name, "ABCDEFGHI 10");
@@ -210,9 +210,9 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
 
     // A program the offline bank does not hold changes nothing.
     h.s().setReadStatus(std::nullopt);
-    const auto before = h.s().library.offlineRegisterBanks.get();
+    const auto before = h.s().offlineRegisters().banks().get();
     h.s().registerStore().storeInOfflineBank(effectNamed("Far"), 9, 60, "Far");
-    EXPECT_EQ(h.s().library.offlineRegisterBanks.get(), before);
+    EXPECT_EQ(h.s().offlineRegisters().banks().get(), before);
     EXPECT_FALSE(h.s().readStatus());
 }
 
@@ -231,7 +231,7 @@ TEST(OfflineStore, OfflineCopyAndRename)
 
     h.s().renameOfflineRegisterSlot(9, 5, "Hall", "Renamed   ");
     EXPECT_EQ(h.s().offlineRegisterEffect(9, 5)->name, "Renamed");
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Offline · renamed R0 0.5 to Renamed");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Offline · renamed R0 0.5 to Renamed");
     EXPECT_EQ(h.s().readStatus(),
               "Offline · renamed R0 0.5 to Renamed in the offline bank. Send R0/R1 puts it into the PCM.");
     // The same name again writes nothing.
@@ -254,9 +254,9 @@ TEST(CopyToRegister, AKnownRegisterIsWrittenWithoutSelectingIt)
     EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 6, 5, "A Copy Named"}}));
     EXPECT_TRUE(h.wire->sentProgramSelections().empty());
     h.advance(2.3);
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Copied R0 0.3 to R1 0.5 A Copy Named");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Copied R0 0.3 to R1 0.5 A Copy Named");
     EXPECT_EQ(h.s().readStatus(), "Stored R1 0.5 A Copy Named in PCM.");
-    EXPECT_EQ(h.s().library.bankDumpEffects.at("10:5"), named(dumped, "A Copy Named"));
+    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("10:5"), named(dumped, "A Copy Named"));
     EXPECT_EQ(libraryEntry(h.s(), 10, 5)->algorithmName, "Plate");
     EXPECT_EQ(h.s().registerStore().storeGeneration(9) + h.s().registerStore().storeGeneration(10), 0u);
 }
@@ -275,7 +275,7 @@ TEST(CopyToRegister, AFactoryPresetIsSelectedReadAndWritten)
     ASSERT_TRUE(h.device.programs.count({9, 0}));
     EXPECT_EQ(h.device.programs.at({9, 0}).name, "From P0");
     EXPECT_EQ(h.device.programs.at({9, 0}).algorithmID, 3);
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Copied P0 0.4 to R0 0.0 From P0");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Copied P0 0.4 to R0 0.0 From P0");
     // The read's metadata refresh waited: a declined metadata request would have failed the write.
     EXPECT_FALSE(h.s().errorText());
     EXPECT_TRUE(logContains(h.s(), "Suppressed metadata discovery while a register write waits for the PCM's answer"));
@@ -304,10 +304,10 @@ TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)
     EXPECT_EQ(queue.size(), 2u);
     h.advance(10);
     EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Renamed R0 0.6 to Sixth");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Renamed R0 0.6 to Sixth");
     EXPECT_EQ(h.s().readStatus(), "Renamed R0 0.6 to Sixth in PCM.");
     EXPECT_EQ(h.s().loadedLibraryPreset()->name, "Sixth");
-    EXPECT_EQ(h.s().library.bankDumpEffects.at("9:6").name, "Sixth");
+    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:6").name, "Sixth");
     // One after another, in the order they were asked for.
     std::vector<std::string> written;
     for (const auto& write : sentRegisterWrites(*h.wire))
@@ -331,7 +331,7 @@ TEST(RenameRegister, AFailedRenameDropsTheQueue)
     h.advance(5);
     EXPECT_TRUE(h.s().registerWrites().queuedRenames().empty());
     EXPECT_EQ(sentRegisterWrites(*h.wire).size(), 2u); // both forms of the first rename only
-    EXPECT_EQ(h.s().library.bankDumpEffects.at("9:1").name, "Old 1");
+    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:1").name, "Old 1");
 }
 
 TEST(PresetFileWrite, WritesTheDocumentsEffectAndRecordsTheSlot)
@@ -341,10 +341,10 @@ TEST(PresetFileWrite, WritesTheDocumentsEffectAndRecordsTheSlot)
     document.effect = effectNamed("From File", 5);
     h.s().writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     h.advance(2.3);
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Loaded preset file into R1 0.9 · From File");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Loaded preset file into R1 0.9 · From File");
     EXPECT_EQ(h.s().readStatus(), "Stored R1 0.9 From File in PCM.");
     EXPECT_EQ(newestLog(h.s()), "Stored R1 0.9 From File in PCM");
-    EXPECT_EQ(h.s().library.bankDumpEffects.at("10:9").algorithmID, 5);
+    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("10:9").algorithmID, 5);
 
     h.wire->selectDestination(std::nullopt);
     h.s().writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});

@@ -88,9 +88,9 @@ TEST(DecodeThread, ReadsTheDeviceAndItsRegisterBankOffTheMainThread)
     // The bank's dump, fifty programs in one message, is decoded on the thread and taken on the main one.
     const int handedBeforeBank = t.handed->load();
     h.s().requestRegisterBankRead(9, {}, {});
-    ASSERT_TRUE(t.advanceUntil([&] { return h.s().library.libraryStatus.get().starts_with("Loaded R0 ·"); }, 20));
+    ASSERT_TRUE(t.advanceUntil([&] { return h.s().libraryScans().statusLine().starts_with("Loaded R0 ·"); }, 20));
     std::map<int, std::string> names, expected;
-    for (const auto& preset : h.s().library.libraryPresets.get())
+    for (const auto& preset : h.s().libraryScans().presetList())
         if (preset.bank == 9)
             names[preset.program] = preset.name;
     for (int program = 0; program < 50; ++program)

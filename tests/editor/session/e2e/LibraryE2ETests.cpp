@@ -15,7 +15,7 @@ using namespace e2e;
 
 std::optional<PCMLibraryPreset> libraryEntry(EmulatorSession& h, uint8_t bank, uint8_t program)
 {
-    for (const auto& preset : h.s().library.libraryPresets.get())
+    for (const auto& preset : h.s().libraryScans().presetList())
         if (preset.bank == bank && preset.program == program)
             return preset;
     return std::nullopt;
@@ -26,7 +26,7 @@ void readRegisterBank(EmulatorSession& h, uint8_t bank)
 {
     h.s().requestRegisterBankRead(bank, {}, {});
     const std::string loaded = fmt::format("Loaded R{} ·", bank - 9);
-    ASSERT_TRUE(h.advanceUntil([&] { return h.s().library.libraryStatus.get().starts_with(loaded); }, 20));
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().libraryScans().statusLine().starts_with(loaded); }, 20));
 }
 
 TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
@@ -38,8 +38,8 @@ TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
     const size_t probes = h.requestsFor(PCM91SysEx::effectInformationMessageID).size();
 
     h.s().readLibrary(false);
-    EXPECT_TRUE(h.s().library.isScanningLibrary.get());
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.isScanningLibrary.get(); }, 120));
+    EXPECT_TRUE(h.s().libraryScans().isScanning());
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().libraryScans().isScanning(); }, 120));
 
     // Every slot is asked for its name once: the registers first, R0 then R1, then P0-P8.
     auto requests = h.requestsFor(PCM91SysEx::effectInformationMessageID);
@@ -52,8 +52,8 @@ TEST(LibraryScan, NamesTheRegistersTheDeviceHolds)
     EXPECT_EQ(libraryEntry(h, 9, 0)->name, "First User");
     EXPECT_EQ(libraryEntry(h, 10, 3)->name, "Second User");
     EXPECT_EQ(libraryEntry(h, 9, 1)->name, "Register slot"); // the device holds nothing there
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "550 slots · 452 confirmed from VOR 91");
-    EXPECT_EQ(h.s().library.libraryProgress.get(), 1.0);
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "550 slots · 452 confirmed from VOR 91");
+    EXPECT_EQ(h.s().libraryScans().progressFraction(), 1.0);
     EXPECT_TRUE(h.logged("Library scan finished: 452 PCM replies, 98 empty slots"));
     EXPECT_FALSE(h.s().errorText());
 }
@@ -86,13 +86,13 @@ TEST(LibraryBanks, EachModelsRegisterBanksAreListedAsR0AndR1AndSelectedByItsOwnN
         }
 
         h.s().readLibrary(false);
-        ASSERT_TRUE(h.advanceUntil([&] { return h.s().library.libraryScanStartedToken.has_value(); }, 10));
+        ASSERT_TRUE(h.advanceUntil([&] { return h.s().libraryScans().walkStartedToken().has_value(); }, 10));
         std::vector<PCMLibraryBank> listed;
-        for (const auto& bank : h.s().library.libraryBanks.get())
+        for (const auto& bank : h.s().libraryScans().bankList())
             if (bank.id == 5 || bank.id == 6 || bank.id == 9 || bank.id == 10)
                 listed.push_back(bank);
         EXPECT_EQ(listed, c.listed);
-        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.isScanningLibrary.get(); }, 120));
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().libraryScans().isScanning(); }, 120));
 
         const size_t heard = h.heard().size();
         h.s().loadPresetInPCM({9, 3, "Kept In R0", "Algorithm 2"});
@@ -122,7 +122,7 @@ TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
     EXPECT_EQ(h.device.programs.at({9, 12}).name, "My Hall");
     EXPECT_EQ(h.device.programs.at({9, 12}).algorithmID, sound.algorithmID);
     EXPECT_EQ(libraryEntry(h, 9, 12)->name, "My Hall");
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Stored R0 1.2 My Hall");
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Stored R0 1.2 My Hall");
     EXPECT_EQ(h.s().effect()->name, "My Hall");
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_FALSE(h.s().errorText());
@@ -232,7 +232,7 @@ TEST(StoreInRegister, StoreBackWritesTheEditedNameIntoTheRegisterItCameFrom)
     EXPECT_TRUE(h.s().isDirty());
 
     h.s().storeToOpenedRegister();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.pendingRegisterWriteToken; }, 15));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().registerWrites().token(); }, 15));
     h.advance(0.1);
     EXPECT_EQ(h.registerWrites(), (std::vector<EmulatorSession::RegisterWrite>{{0x08, 6, 4, "Edited Name"}}));
     EXPECT_EQ(h.device.programs.at({10, 4}).name, "Edited Name");

@@ -68,7 +68,7 @@ struct DeviceSession {
     }
     const PCMLibraryPreset& libraryEntry(int bank, int program)
     {
-        const auto& presets = s().library.libraryPresets.get();
+        const auto& presets = s().libraryScans().presetList();
         return *std::find_if(presets.begin(), presets.end(),
                              [&](const PCMLibraryPreset& p) { return p.bank == bank && p.program == program; });
     }

@@ -441,7 +441,7 @@ const StoreCase storeCases[] = {
 void storeAndExpect(DescribingDevice& h, const StoreCase& c)
 {
     h.s().storeInRegister(9, 12, "My Hall");
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().library.pendingRegisterWriteToken; }, 15));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().registerWrites().token(); }, 15));
     EXPECT_EQ(h.registerWrites(), c.writes);
     EXPECT_EQ(h.s().readStatus(), c.readStatus);
     EXPECT_EQ(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"), !c.refusesWrites);
@@ -491,8 +491,8 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
 
     EXPECT_TRUE(*read);
     EXPECT_EQ(h.s().errorText(), std::nullopt);
-    EXPECT_EQ(h.s().library.libraryStatus.get(), "Loaded R0 · 1 presets from VOR 91 bank dump");
-    const auto& presets = h.s().library.libraryPresets.get();
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Loaded R0 · 1 presets from VOR 91 bank dump");
+    const auto& presets = h.s().libraryScans().presetList();
     EXPECT_TRUE(std::any_of(presets.begin(), presets.end(), [](const PCMLibraryPreset& p) {
         return p.bank == 9 && p.program == 1 && p.name == "Old Name";
     }));
@@ -532,7 +532,7 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
         bool done = false;
         c.start(h.s(), done);
         ASSERT_TRUE(h.advanceUntil(
-            [&] { return !h.s().isReadingCurrentBuffer() && !h.s().library.isLoadingLibraryPreset; }, 30));
+            [&] { return !h.s().isReadingCurrentBuffer() && !h.s().libraryPresetLoads().awaitsBuffer(); }, 30));
 
         EXPECT_TRUE(h.logged(c.waits + " waits for the metadata reply lane to become quiet"));
         EXPECT_TRUE(h.logged("Discarded late unkeyed Failure")) << "the decline went to the metadata lane";
@@ -555,7 +555,7 @@ TEST(MetadataDiscovery, ALoadForEditingEndsTheDiscoveryOfThePresetItReplaces)
         {"Wild FX", [](EditorSession& s) { s.startWildFX(0); }},
         {"load P0 0.5",
          [](EditorSession& s) {
-             const auto& presets = s.library.libraryPresets.get();
+             const auto& presets = s.libraryScans().presetList();
              const auto entry = std::find_if(presets.begin(), presets.end(),
                                              [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
              ASSERT_NE(entry, presets.end());

@@ -82,7 +82,7 @@ struct SnapshotStage {
     // Opens the Library preset at this bank and program for editing, as the Library's Load does.
     void load(int bank, int program)
     {
-        const auto& presets = s.library.libraryPresets.get();
+        const auto& presets = s.libraryScans().presetList();
         const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == bank && p.program == program;
         });

@@ -517,7 +517,7 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
     };
     const auto loadProgram = [](NativePresetStage& stage, int bank, int program) {
         auto& s = stage.s;
-        const auto& presets = s.library.libraryPresets.get();
+        const auto& presets = s.libraryScans().presetList();
         const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == bank && p.program == program;
         });
