@@ -335,7 +335,7 @@ TEST_F(RecoveryWindowFixture, RestoreSendsTheEditedSoundBack)
         << device->currentEditBuffer.name << " / " << shell->session()->readStatus().value_or("-") << " / "
         << shell->session()->errorText().value_or("-");
     EXPECT_EQ(device->currentEditBuffer.type1Parameters, edited.type1Parameters);
-    EXPECT_FALSE(shell->session()->snapshots.pendingPCMStateRecovery.get());
+    EXPECT_FALSE(shell->session()->editedSoundRecovery().offer());
     EXPECT_FALSE(shell->content().alertTitle());
 }
 
@@ -345,7 +345,7 @@ TEST_F(RecoveryWindowFixture, KeepPCMStateLeavesTheDeviceAsItIs)
     ASSERT_FALSE(HasFatalFailure());
     const auto heard = device->received.size();
     shell->content().alertButton("Keep PCM State")->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->snapshots.pendingPCMStateRecovery.get(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->editedSoundRecovery().offer(); }, 5.0));
     EXPECT_EQ(device->currentEditBuffer.name, "Other Sound");
     ASSERT_TRUE(shell->session()->effect());
     EXPECT_EQ(shell->session()->effect()->name, device->currentEditBuffer.name);

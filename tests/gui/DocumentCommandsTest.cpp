@@ -397,7 +397,7 @@ TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
         session.setControlValue(index, uint8_t(40 + index));
         session.sendControlValueLive(index, uint8_t(40 + index));
     }
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session.snapshots.undoHistory.size() == 3; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.editHistory().undoEntries().size() == 3; }, 5.0));
     // The edits went to the device as they were made: undo then moves it by what changed.
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() == device.currentEditBuffer; }, 10.0));
 
@@ -418,7 +418,7 @@ TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
     ASSERT_EQ(history->rows().rows.size(), 4u);
     EXPECT_TRUE(history->rows().rows[3].isCurrent);
     history->rowButton(1)->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session.snapshots.undoHistory.size() == 1; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.editHistory().undoEntries().size() == 1; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return history->rows().currentPosition == 1; }, 5.0));
     // The device holds the sound the editor stands at.
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() == device.currentEditBuffer; }, 10.0));

@@ -205,7 +205,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     ASSERT_TRUE(cardShows("100 ms")) << card.valueText();
 
     // A slider drag follows on the device and is one undo step.
-    const size_t undoSteps = session().snapshots.undoHistory.size();
+    const size_t undoSteps = session().editHistory().undoEntries().size();
     auto& slider = *card.slider();
     const int y = slider.getHeight() / 2;
     const auto at = [&](double f) { return inWindow(slider, {int(slider.getWidth() * f), y}); };
@@ -215,7 +215,8 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() < 60; }, 5.0));
     mouse(at(0.6), held);
     mouse(at(0.6), juce::ModifierKeys());
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().snapshots.undoHistory.size() == undoSteps + 1; }, 5.0));
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return session().editHistory().undoEntries().size() == undoSteps + 1; }, 5.0));
     const auto dragged = onDevice().type1Parameters[0].absoluteValue();
     EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), dragged);
     ASSERT_TRUE(cardShows(std::to_string(dragged) + " ms")) << card.valueText();

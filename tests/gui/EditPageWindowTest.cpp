@@ -413,7 +413,7 @@ TEST_F(EditPageWindow, ANativePresetChosenOnlineRightAfterStartUpBringsTheDevice
     const auto& onDevice = device->currentEditBuffer.type1Parameters;
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
-            return forwardProgramChanges() && !session().snapshots.pendingNativePresetRecallID &&
+            return forwardProgramChanges() && !session().nativePresetRecall().pending() &&
                    onDevice[0].absoluteValue() == 55 && onDevice[1].absoluteValue() == 44;
         },
         60.0))
@@ -470,7 +470,7 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
 {
     auto& creative = edit()->creativeControls();
     auto& randomFX = creative.randomFXButton();
-    const auto steps = session().snapshots.undoHistory.size();
+    const auto steps = session().editHistory().undoEntries().size();
     const auto before = *session().effect();
     ASSERT_TRUE(runMessageLoopUntil([&] { return randomFX.isEnabled() && randomFX.isShowing(); }, 10.0));
     click(randomFX);
@@ -483,8 +483,8 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
         << session().readStatus().value_or("") << session().errorText().value_or("");
     EXPECT_EQ(session().effect()->name, device->currentEditBuffer.name) << "the device's new preset is edited";
     EXPECT_EQ(session().readStatus().value_or("").rfind("Random FX loaded", 0), 0u) << *session().readStatus();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().snapshots.undoHistory.size() == steps + 1; }, 10.0))
-        << session().snapshots.undoHistory.size() << " steps, had " << steps;
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().editHistory().undoEntries().size() == steps + 1; }, 10.0))
+        << session().editHistory().undoEntries().size() << " steps, had " << steps;
 
     // Wild FX loads another factory preset on the device, reads its ranges and sends wild values
     // over it: one more undo step.
@@ -500,8 +500,8 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
     EXPECT_GT(device->transport()->sentProgramSelections().size(), selections);
     EXPECT_EQ(session().readStatus().value_or("").rfind("Wild FX created from", 0), 0u) << *session().readStatus();
     EXPECT_NE(*session().effect(), beforeWild);
-    EXPECT_TRUE(runMessageLoopUntil([&] { return session().snapshots.undoHistory.size() == steps + 2; }, 10.0))
-        << session().snapshots.undoHistory.size() << " steps, had " << steps;
+    EXPECT_TRUE(runMessageLoopUntil([&] { return session().editHistory().undoEntries().size() == steps + 2; }, 10.0))
+        << session().editHistory().undoEntries().size() << " steps, had " << steps;
     EXPECT_TRUE(runMessageLoopUntil(
         [&] { return device->currentEditBuffer.type1Parameters == session().effect()->type1Parameters; }, 10.0))
         << "the wild values reach the device";

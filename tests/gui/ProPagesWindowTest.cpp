@@ -186,7 +186,7 @@ TEST_F(ProPagesFixture, DraggingASliderWritesLiveAndLeavesOneUndoStep)
 {
     auto& slider = *card(mix).slider();
     ASSERT_TRUE(slider.isShowing() && slider.isEnabled());
-    const size_t undoSteps = session().snapshots.undoHistory.size();
+    const size_t undoSteps = session().editHistory().undoEntries().size();
     const int y = slider.getHeight() / 2;
     const auto at = [&](double fraction) { return inWindow(slider, {int(slider.getWidth() * fraction), y}); };
     const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
@@ -195,12 +195,12 @@ TEST_F(ProPagesFixture, DraggingASliderWritesLiveAndLeavesOneUndoStep)
     mouse(at(0.6), held);
     // The device follows the drag while it runs, and nothing is an undo step yet.
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) > 40; }, 5.0)) << onDevice(0);
-    EXPECT_EQ(session().snapshots.undoHistory.size(), undoSteps);
+    EXPECT_EQ(session().editHistory().undoEntries().size(), undoSteps);
     mouse(at(0.8), held);
     mouse(at(0.8), juce::ModifierKeys());
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(0) > 60; }, 5.0)) << onDevice(0);
     EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), onDevice(0));
-    EXPECT_EQ(session().snapshots.undoHistory.size(), undoSteps + 1);
+    EXPECT_EQ(session().editHistory().undoEntries().size(), undoSteps + 1);
 }
 
 TEST_F(ProPagesFixture, ADisplayValueTypedWithItsUnitIsSentEscRestoresAndTabMovesOn)

@@ -40,7 +40,6 @@
 #include "editor/session/EditorSessionScalarFadesEditor.h"
 #include "editor/session/ScalarDifferences.h"
 #include "editor/session/EditorSessionSnapshotRecallEditor.h"
-#include "editor/session/EditorSessionSnapshotState.h"
 #include "editor/session/EditorSessionMetadataPassEditor.h"
 #include "editor/session/EditorSessionParameterDisplayEditor.h"
 #include "editor/session/EditorSessionTimings.h"
@@ -242,15 +241,6 @@ private:
 public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this};
-    EditorSessionSnapshotState snapshots{comparisonSnapshots_,
-                                         snapshotRecall_,
-                                         randomFade_,
-                                         knownScalar_,
-                                         nativeRecall_,
-                                         history_,
-                                         restore_,
-                                         recovery_,
-                                         undoRedo_};
     EditorSessionMetadataState metadata{discovery_.token(), metadataContext_.live(), metadataContext_.completed(),
                                         catalog_.specifications()};
     EditorSessionReadingState reading{reads_, quiescence_, ingress_};

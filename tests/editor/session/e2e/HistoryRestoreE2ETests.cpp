@@ -45,7 +45,7 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
         EXPECT_EQ(*s.effect(), edited) << "the editor is restored at once";
         // Without the map, values the device never described cannot go: it is asked to describe
         // them first, and the restore ends telling what went.
-        ASSERT_TRUE(h.advanceUntil([&] { return !s.snapshots.pendingHistoryHardwareRestore; }, 60));
+        ASSERT_TRUE(h.advanceUntil([&] { return !s.historyRestore().programRecall(); }, 60));
 
         EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
         const auto selected = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
@@ -98,7 +98,7 @@ TEST(RedoUpload, AnUnconfirmedCurrentEditBufferSaysSoAndKeepsTheEditorRestored)
     h.advance(1);
     ASSERT_FALSE(h.midiSystem->pending.empty()) << "the redo sends the whole buffer";
     EXPECT_TRUE(h.logged(" · whole Current Edit Buffer because Patch 1 cannot be sent singly"));
-    EXPECT_TRUE(s.snapshots.historyEffectUploadID) << "Undo and Redo wait for the upload";
+    EXPECT_TRUE(s.historyRestore().uploadID()) << "Undo and Redo wait for the upload";
     while (!h.midiSystem->pending.empty())
         h.midiSystem->completeSysEx(MidiSystemError{-5, "Input/output error"});
     h.advance(1);
@@ -110,8 +110,8 @@ TEST(RedoUpload, AnUnconfirmedCurrentEditBufferSaysSoAndKeepsTheEditorRestored)
                                   "this hardware route."),
               std::string::npos)
         << *s.errorText();
-    EXPECT_EQ(s.snapshots.redoHistory.size(), 0u);
-    EXPECT_FALSE(s.snapshots.historyEffectUploadID) << "Undo and Redo are free again";
+    EXPECT_EQ(s.editHistory().redoEntries().size(), 0u);
+    EXPECT_FALSE(s.historyRestore().uploadID()) << "Undo and Redo are free again";
 }
 
 // The device lost the edited Hall while it was away and came back holding another sound; the
@@ -128,7 +128,7 @@ struct LostEditedSound : SnapshotStage {
         h.advanceUntil([&] { return !h.routeIsReady() && s.reading.stateBeforeConnectionLoss; }, 5);
         h.device.currentEditBuffer = VOR91Emulator::makeEffect("Other", 2);
         h.device.reconnect();
-        h.advanceUntil([&] { return s.snapshots.pendingPCMStateRecovery.get().has_value(); }, 20);
+        h.advanceUntil([&] { return s.editedSoundRecovery().offer().has_value(); }, 20);
     }
     // The user turns the device to another program before answering.
     void selectOnTheDevice(int bank, int program)
@@ -137,7 +137,7 @@ struct LostEditedSound : SnapshotStage {
         h.device.selectFromFrontPanel(bank, program);
         h.advance(5);
     }
-    const std::optional<PCMStateRecovery>& offer() const { return s.snapshots.pendingPCMStateRecovery.get(); }
+    const std::optional<PCMStateRecovery>& offer() const { return s.editedSoundRecovery().offer(); }
 };
 
 TEST(RestoreToPCM, SelectsTheBaseElsewhereWaitsThenUploadsTheEditedSound)
@@ -180,7 +180,7 @@ TEST(RestoreToPCM, SelectsTheBaseElsewhereWaitsThenUploadsTheEditedSound)
         EXPECT_EQ(s.readStatus(), "Restore Edited Sound · P0 0.5 with the edited sound.");
         EXPECT_TRUE(h.logged("Restore Edited Sound: recalling P0 0.5 "));
         EXPECT_FALSE(lost.view.offlineSoundAwaitsSend());
-        EXPECT_EQ(s.snapshots.undoActionName.get(), "Restore Edited Sound");
+        EXPECT_EQ(s.undoRedoAvailability().undoName(), "Restore Edited Sound");
     }
 }
 

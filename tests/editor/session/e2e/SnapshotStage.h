@@ -109,7 +109,7 @@ struct SnapshotStage {
         s.setType1Value(offset, plain(value));
         h.advance(0.7); // an undo step of its own
     }
-    bool recalling() const { return s.snapshots.pendingComparisonSnapshotRecall.has_value(); }
+    bool recalling() const { return s.snapshotRecall().pending().has_value(); }
 };
 
 } // namespace ostrel::e2e

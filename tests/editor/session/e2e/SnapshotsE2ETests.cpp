@@ -73,7 +73,7 @@ TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
         stage.h.advance(0.01);
     }
 
-    const auto& target = s.snapshots.comparisonSnapshots.get()[0]->effect;
+    const auto& target = s.comparisonSnapshots().snapshots()[0]->effect;
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, target.type1Parameters);
     EXPECT_EQ(s.effect()->type1Parameters, target.type1Parameters);
     EXPECT_EQ(stage.programChanges(heard), 0u) << "the device already plays the base";
@@ -255,7 +255,7 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtT
     EXPECT_FALSE(h.logged("Recalled comparison Snapshot 1:"));
     EXPECT_FALSE(h.logged("Recalled comparison Snapshot 2:")) << "the later request replaced the queued one";
     EXPECT_TRUE(h.logged("Recalled comparison Snapshot 3: Snapshot 03"));
-    const auto& target = s.snapshots.comparisonSnapshots.get()[2]->effect;
+    const auto& target = s.comparisonSnapshots().snapshots()[2]->effect;
     EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, target.type1Parameters);
     EXPECT_EQ(s.effect()->type1Parameters, target.type1Parameters);
 }
@@ -269,7 +269,7 @@ TEST(SnapshotSets, ASetFillsExactlyItsSlotsAndWaitsForARecall)
     PCM91SnapshotSet set;
     set.name = "Rooms";
     for (const int slot : {0, 5, 23}) {
-        PCM91ComparisonSnapshot snapshot = *s.snapshots.comparisonSnapshots.get()[1];
+        PCM91ComparisonSnapshot snapshot = *s.comparisonSnapshots().snapshots()[1];
         snapshot.slot = slot;
         snapshot.name = "Room " + std::to_string(slot);
         set.snapshots.push_back(snapshot);
@@ -277,7 +277,7 @@ TEST(SnapshotSets, ASetFillsExactlyItsSlotsAndWaitsForARecall)
     s.loadComparisonSnapshotSet(set);
     for (int slot = 0; slot < 24; ++slot) {
         const bool filled = slot == 0 || slot == 5 || slot == 23;
-        EXPECT_EQ(s.snapshots.comparisonSnapshots.get()[size_t(slot)].has_value(), filled) << slot;
+        EXPECT_EQ(s.comparisonSnapshots().snapshots()[size_t(slot)].has_value(), filled) << slot;
     }
     EXPECT_EQ(s.readStatus(), "Loaded Rooms · 3 comparison Snapshots.");
 
@@ -286,7 +286,7 @@ TEST(SnapshotSets, ASetFillsExactlyItsSlotsAndWaitsForARecall)
     ASSERT_TRUE(stage.recalling());
     set.name = "Other";
     s.loadComparisonSnapshotSet(set);
-    EXPECT_EQ(s.snapshots.comparisonSnapshotSetName.get(), "Rooms");
+    EXPECT_EQ(s.comparisonSnapshots().currentSetName(), "Rooms");
     EXPECT_EQ(s.readStatus(), "Snapshot recall is in progress · wait before loading a Snapshot set.");
 }
 
@@ -294,22 +294,22 @@ TEST(EditHistory, EditsOfOneParameterMergeWhenQuickAndTheListKeepsTwoHundred)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    const size_t start = s.snapshots.undoHistory.size();
+    const size_t start = s.editHistory().undoEntries().size();
     s.setType1Value(0, plain(30));
     stage.h.advance(0.5);
     s.setType1Value(0, plain(31));
-    EXPECT_EQ(s.snapshots.undoHistory.size(), start + 1);
-    EXPECT_EQ(s.snapshots.undoHistory.back().before.effect->type1Parameters[0], plain(10));
-    EXPECT_EQ(s.snapshots.undoActionName.get(), "Mix \u00B7 Reverb");
+    EXPECT_EQ(s.editHistory().undoEntries().size(), start + 1);
+    EXPECT_EQ(s.editHistory().undoEntries().back().before.effect->type1Parameters[0], plain(10));
+    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Mix \u00B7 Reverb");
     stage.h.advance(0.7);
     s.setType1Value(0, plain(32));
-    EXPECT_EQ(s.snapshots.undoHistory.size(), start + 2);
+    EXPECT_EQ(s.editHistory().undoEntries().size(), start + 2);
 
     for (int i = 0; i < 210; ++i) {
         s.setType1Value(1, plain(uint16_t(i % 2 ? 40 : 41)));
         stage.h.advance(0.7);
     }
-    EXPECT_EQ(s.snapshots.undoHistory.size(), 200u);
+    EXPECT_EQ(s.editHistory().undoEntries().size(), 200u);
 }
 
 TEST(Undo, BringsTheDeviceBackOneStepAtATime)
@@ -335,7 +335,7 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
     heard = stage.h.device.received.size();
     s.enqueueHistoryStep(true);
     s.enqueueHistoryStep(true);
-    EXPECT_EQ(s.snapshots.queuedHistorySteps.size(), 1u) << "the second waits for the first to reach the device";
+    EXPECT_EQ(s.editHistory().queuedSteps().size(), 1u) << "the second waits for the first to reach the device";
     stage.h.advance(1);
     writes = stage.valueWrites(heard);
     ASSERT_EQ(writes.size(), 2u);
@@ -343,7 +343,7 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
     EXPECT_EQ(writes[1].second.offset, 0);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10));
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(20));
-    EXPECT_EQ(s.snapshots.redoHistory.size(), 3u);
+    EXPECT_EQ(s.editHistory().redoEntries().size(), 3u);
 
     heard = stage.h.device.received.size();
     s.enqueueHistoryStep(false);
@@ -390,7 +390,7 @@ struct NativePresetStage {
             described.maximumValue = entry.maximumValue;
         }
     }
-    bool recalling() const { return s.snapshots.pendingNativePresetRecallID.has_value(); }
+    bool recalling() const { return s.nativePresetRecall().pending().has_value(); }
     // The keys the device was sent a value for since `from`.
     std::set<std::pair<int, int>> writtenKeys(size_t from) const
     {
@@ -413,7 +413,7 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
         const size_t heard = stage.h.device.received.size();
 
         s.openNativePreset(preset);
-        stage.h.advanceUntil([&] { return !s.snapshots.pendingNativePresetRecallID; }, 5);
+        stage.h.advanceUntil([&] { return !s.nativePresetRecall().pending(); }, 5);
         const std::string status = s.readStatus().value_or("");
         stage.h.advance(1);
         EXPECT_EQ(programChangesHeard(stage.h, heard), 1u) << "the factory base is always selected";
@@ -421,7 +421,7 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
         EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(33));
         EXPECT_TRUE(stage.h.logged("Applied Native Preset Warm as scalar values"));
         EXPECT_FALSE(s.isDirty());
-        EXPECT_FALSE(s.snapshots.pendingNativePresetRecallID);
+        EXPECT_FALSE(s.nativePresetRecall().pending());
 
         // Over a Fade, Mix passes through frames on its way; without one it goes once.
         std::vector<Seconds> mixWrites;
@@ -539,7 +539,7 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
              stage.h.device.programs[{0, 5}].type1Parameters[0] = plain(66);
              stage.s.enqueueHistoryStep(true);
          },
-         [](const EditorSession& s) { return s.snapshots.pendingHistoryHardwareRestore.has_value(); },
+         [](const EditorSession& s) { return s.historyRestore().programRecall().has_value(); },
          " restored P0 0.5 with ", " exact scalar values and no readback."},
         {"Wild FX", [](NativePresetStage& stage) { stage.s.startWildFX(0); },
          [](const EditorSession& s) { return s.isCreativeRandomBusy(); }, " Sent ", " changed values"},
@@ -577,7 +577,7 @@ TEST(Revert, BringsTheDeviceBackToTheLoadedPreset)
     EXPECT_EQ(writes[0].second.offset, 0);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10));
     EXPECT_FALSE(s.isDirty());
-    EXPECT_EQ(s.snapshots.undoActionName.get(), "Revert to Loaded Preset");
+    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Revert to Loaded Preset");
 }
 
 TEST(RandomParametersOnline, TheDeviceFollowsOverTheFadeOrAtOnce)
