@@ -1043,7 +1043,6 @@ public:
                     const std::string& coalescingKey, HistoryScope scope);
     void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                           const std::string& label, const std::string& key);
-    std::vector<EditHistoryStep> editHistorySteps() const;
     // The record of undoable changes, for the concerns of this session and their tests.
     EditHistory& editHistory() { return history_; }
     const EditHistory& editHistory() const { return history_; }

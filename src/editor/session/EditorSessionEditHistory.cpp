@@ -1,8 +1,8 @@
 #include "editor/session/EditorSession.h"
 
-// The session's side of the edit history: what an edit or a change of context records, the list
-// the undo history shows, and the commands that reach the history's restores. The record itself,
-// its merging, names and step queue live in EditHistory; applying a state lives in HistoryRestore,
+// The session's side of the edit history: what an edit or a change of context records, and the
+// commands that reach the history's restores. The record itself, its merging, names, step queue and
+// the list the undo history shows live in EditHistory; applying a state lives in HistoryRestore,
 // the offer to put a lost sound back in EditedSoundRecovery.
 
 namespace ostrel {
@@ -24,21 +24,6 @@ void EditorSession::pushHistoryEntry(const EditorHistoryState& before, const Edi
 {
     if (history_.record(before, after, scope, label, key))
         undoRedo_.refresh();
-}
-
-std::vector<EditHistoryStep> EditorSession::editHistorySteps() const
-{
-    const auto& undo = history_.undoEntries();
-    const auto& redo = history_.redoEntries();
-    std::vector<EditHistoryStep> steps;
-    steps.reserve(undo.size() + redo.size());
-    for (size_t i = 0; i < undo.size(); ++i)
-        steps.push_back({int(i) + 1, undo[i].name, undo[i].modifiedDate, true});
-    for (size_t j = 0; j < redo.size(); ++j) {
-        const auto& entry = redo[redo.size() - 1 - j];
-        steps.push_back({int(undo.size() + j) + 1, entry.name, entry.modifiedDate, false});
-    }
-    return steps;
 }
 
 void EditorSession::enqueueHistoryStep(bool isUndo)

@@ -14,6 +14,7 @@
 #include "editor/session/ParameterRandomizationIntensity.h"
 #include "editor/session/SessionPhases.h"
 #include "editor/session/StartupCreativeRandomDecision.h"
+#include "editor/session/history/EditHistoryStep.h"
 #include "platform/ISO8601.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
@@ -61,16 +62,6 @@ struct EditorPresetFacts {
     std::optional<std::string> factoryPresetAdjustDescription;
     std::string adjustPatchSummary;
     friend bool operator==(const EditorPresetFacts&, const EditorPresetFacts&) = default;
-};
-
-// One step of the edit history as the undo history lists it: ids count from 1, the undo entries
-// from the oldest first (done), then the redo entries from the next one to redo (not done).
-struct EditHistoryStep {
-    int id = 0;
-    std::string label;
-    TimePoint time{};
-    bool isDone = true;
-    friend bool operator==(const EditHistoryStep&, const EditHistoryStep&) = default;
 };
 
 // The folders of the user's library that the panels start in.

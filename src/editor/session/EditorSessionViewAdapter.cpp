@@ -326,7 +326,7 @@ std::filesystem::path EditorSessionViewAdapter::nativePresetsFolder()
 
 std::vector<EditHistoryStep> EditorSessionViewAdapter::editHistorySteps() const
 {
-    return session_->editHistorySteps();
+    return session_->editHistory().steps();
 }
 
 void EditorSessionViewAdapter::undo()

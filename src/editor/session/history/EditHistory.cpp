@@ -157,6 +157,19 @@ void EditHistory::dropQueuedSteps()
     queued_.clear();
 }
 
+std::vector<EditHistoryStep> EditHistory::steps() const
+{
+    std::vector<EditHistoryStep> steps;
+    steps.reserve(undo_.size() + redo_.size());
+    for (size_t i = 0; i < undo_.size(); ++i)
+        steps.push_back({int(i) + 1, undo_[i].name, undo_[i].modifiedDate, true});
+    for (size_t j = 0; j < redo_.size(); ++j) {
+        const auto& entry = redo_[redo_.size() - 1 - j];
+        steps.push_back({int(undo_.size() + j) + 1, entry.name, entry.modifiedDate, false});
+    }
+    return steps;
+}
+
 std::string EditHistory::entryName(const std::string& label, const std::string& key) const
 {
     const auto pieces = nonEmptyPieces(key, ':');

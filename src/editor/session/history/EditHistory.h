@@ -3,6 +3,7 @@
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
+#include "editor/session/history/EditHistoryStep.h"
 #include "editor/session/history/EffectHistoryEntry.h"
 
 #include <cstdint>
@@ -73,6 +74,8 @@ public:
     const std::vector<EffectHistoryEntry>& undoEntries() const { return undo_; }
     const std::vector<EffectHistoryEntry>& redoEntries() const { return redo_; }
     const std::vector<QueuedHistoryStep>& queuedSteps() const { return queued_; }
+    // The entries as the undo history lists them.
+    std::vector<EditHistoryStep> steps() const;
     bool isApplying() const { return applying_; }
 
 private:

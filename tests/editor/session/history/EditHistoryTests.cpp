@@ -144,6 +144,25 @@ TEST(EditHistory, UndoAndRedoApplyTheSidesOfAStep)
     EXPECT_EQ(f.undoNames(), (std::vector<std::string>{"Edit B", "Edit D"}));
 }
 
+TEST(EditHistory, ListsTheDoneStepsOldestFirstThenTheStepsToRedoNextFirst)
+{
+    Fixture f;
+    for (const auto* to : {"B", "C", "D", "E"}) {
+        f.record("", to, to);
+        f.context.advance(1);
+    }
+    const auto apply = [](const EditorHistoryState&, HistoryScope, const std::string&) {};
+    f.history.applyStep(true, apply);
+    f.history.applyStep(true, apply);
+    const auto at = [](int seconds) { return TimePoint{std::chrono::seconds(seconds)}; };
+    EXPECT_EQ(f.history.steps(), (std::vector<EditHistoryStep>{{1, "Edit B", at(100), true},
+                                                               {2, "Edit C", at(101), true},
+                                                               {3, "Edit D", at(102), false},
+                                                               {4, "Edit E", at(103), false}}));
+    f.history.forgetSteps();
+    EXPECT_TRUE(f.history.steps().empty());
+}
+
 TEST(EditHistory, ALoadsEarlierStateIsHandedOnlyToThatLoadsReply)
 {
     Fixture f;
