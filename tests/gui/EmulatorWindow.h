@@ -76,9 +76,11 @@ struct EmulatorWindow : ::testing::Test {
     // what it learns can replace metadata a test publishes.
     bool awaitMetadataDiscovery()
     {
-        return runMessageLoopUntil([&] { return session().metadata.metadataToken.has_value(); }, 5.0) &&
+        return runMessageLoopUntil([&] { return session().metadataDiscovery().token().has_value(); }, 5.0) &&
                runMessageLoopUntil(
-                   [&] { return !session().metadata.metadataToken && queue.now() - device->receivedAt.back() >= 1.0; },
+                   [&] {
+                       return !session().metadataDiscovery().token() && queue.now() - device->receivedAt.back() >= 1.0;
+                   },
                    60.0);
     }
 

@@ -23,7 +23,6 @@
 #include "editor/session/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/EditorSessionLiveEditor.h"
 #include "editor/session/EditorSessionLogState.h"
-#include "editor/session/EditorSessionMetadataState.h"
 #include "editor/session/EditorSessionNativePresetRecallEditor.h"
 #include "editor/session/EditorSessionPublishTrace.h"
 #include "editor/session/EditorSessionDocumentsEditor.h"
@@ -85,6 +84,7 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -203,6 +203,7 @@ private:
     MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { quarantine_.retiredSendConfirmed(); }};
     SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
     MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_};
+    SoftRowMetadataCache softRowCache_;
     ParameterDisplayTexts displayTexts_{context_, [this] { parameterDisplayPresentation.raiseRevision(); }};
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
@@ -241,8 +242,6 @@ private:
 public:
     EditorSessionTimings timings;
     EditorSessionEditState edit{*this};
-    EditorSessionMetadataState metadata{discovery_.token(), metadataContext_.live(), metadataContext_.completed(),
-                                        catalog_.specifications()};
     EditorSessionReadingState reading{reads_, quiescence_, ingress_};
     EditorSessionLogState logging;
     std::unique_ptr<AnyPCM91Transport> transport;
@@ -371,7 +370,7 @@ public:
     const SoftRowCatalogState& softRowCatalogState() const { return softRowPresentation.catalogState.get(); }
     void setSoftRowCatalogState(SoftRowCatalogState state) { softRowPresentation.catalogState.setIfChanged(state); }
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);
-    void clearSoftRowMetadataCaches();
+    void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
     void sourceProductDidChange();
     void rebuildEditorMetadata() { catalog_.rebuild(); }
@@ -881,6 +880,9 @@ public:
     // The parameter catalogue and the specifications the device gave (metadata/MetadataCatalog)
     MetadataCatalog& metadataCatalog() { return catalog_; }
     const MetadataCatalog& metadataCatalog() const { return catalog_; }
+    // What the Soft Row views last resolved in the catalogue (metadata/SoftRowMetadataCache)
+    SoftRowMetadataCache& softRowMetadataCache() { return softRowCache_; }
+    const SoftRowMetadataCache& softRowMetadataCache() const { return softRowCache_; }
 
     // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
     // Parameter Display (0x17) requests per value, and the refresh and batches that ask for them

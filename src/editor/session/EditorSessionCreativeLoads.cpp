@@ -20,7 +20,7 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
         return;
     // The device is about to hold another preset, which would answer what the discovery still asks
     // about the old one; the new preset's discovery follows its read.
-    if (metadata.metadataToken) {
+    if (discovery_.token()) {
         stopMetadataDiscovery();
         quarantine_.arm();
         log("Ended the metadata discovery of the replaced preset before loading " + label);

@@ -101,7 +101,6 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
 // without the closing line.
 bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
 {
-    auto& m = metadata;
     if (quarantine_.discard(header, "unkeyed Failure") || extendMetadataFailureDrain(header))
         return true;
     const auto& readRoute = discovery_.route();
@@ -127,7 +126,7 @@ bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
         return specifications_.takeRefusal();
     }
 
-    if (!m.metadataToken) {
+    if (!discovery_.token()) {
         setReadStatus("PCM declined an optional SysEx request · continuing with local metadata.");
         log("Unmatched PCM Failure response; no active read or register write");
     } else {

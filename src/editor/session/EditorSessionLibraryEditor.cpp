@@ -110,7 +110,7 @@ void EditorSessionLibraryEditor::handOverDeviceForBank()
 
 void EditorSessionLibraryEditor::quietDeviceForBank()
 {
-    if (session_.metadata.metadataToken)
+    if (session_.metadataDiscovery().token())
         session_.registerWrites().metadataStoppedForRequest();
     session_.pauseCompetingRequestsForRead();
 }

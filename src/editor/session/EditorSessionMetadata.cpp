@@ -56,12 +56,6 @@ void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::strin
     }
 }
 
-void EditorSession::clearSoftRowMetadataCaches()
-{
-    metadata.softRowMetadataCache.clear();
-    metadata.mappedSoftRowMetadataCache.clear();
-}
-
 std::optional<DeviceMapPreset> EditorSession::loadedFactoryPresetForCurrentAlgorithm() const
 {
     const auto base = activeFactoryBasePreset();

@@ -4,6 +4,8 @@
 
 namespace ostrel {
 
+using ParameterDisplayKey = ParameterDisplayMemory::DisplayKey;
+
 std::string EditorSession::parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value)
 {
     const auto& current = effect();
@@ -46,27 +48,22 @@ std::optional<std::string> EditorSession::deviceDisplayText(PCMParameterType typ
 
 std::optional<EditorParameterMetadata> EditorSession::mappedSoftRowMetadata(const std::string& name)
 {
-    auto& cache = metadata.mappedSoftRowMetadataCache;
-    if (const auto hit = cache.find(name); hit != cache.end())
-        return hit->second.metadata;
-    auto found = EditorParameterMetadata::mappedSoftRowEntry(name, editorMetadata());
-    cache[name] = {found};
-    return found;
+    if (const auto* known = softRowCache_.forName(name))
+        return *known;
+    return softRowCache_.rememberForName(name, EditorParameterMetadata::mappedSoftRowEntry(name, editorMetadata()));
 }
 
 std::optional<EditorParameterMetadata> EditorSession::softRowMetadata(uint8_t number,
                                                                       const std::optional<std::string>& name)
 {
-    auto& cache = metadata.softRowMetadataCache;
-    if (const auto hit = cache.find(number); hit != cache.end())
-        return hit->second.metadata;
+    if (const auto* known = softRowCache_.atPosition(number))
+        return *known;
     const auto& current = effect();
     if (!current)
         return std::nullopt;
     const auto label = name ? name : deviceMapSoftRowName(number);
-    auto found = EditorParameterMetadata::softRowEntry(number, current->algorithmID, label, editorMetadata());
-    cache[number] = {found};
-    return found;
+    return softRowCache_.rememberAtPosition(
+        number, EditorParameterMetadata::softRowEntry(number, current->algorithmID, label, editorMetadata()));
 }
 
 const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const

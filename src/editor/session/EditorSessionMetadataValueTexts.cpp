@@ -120,7 +120,7 @@ std::optional<DeviceMapValueTextTable> formulaValueTextTable(const EditorSession
                                                              int offset, const PCMEffect& current)
 {
     const auto map = session.deviceMap();
-    if (!map || !session.metadata.usesDisplayFormulaTexts || offset < 0 || offset > 255)
+    if (!map || offset < 0 || offset > 255)
         return std::nullopt;
     const auto formula = map->displayFormula(current.algorithmID, type, uint8_t(offset));
     if (!formula || isPatchedParameter(session, {rawValue(type), offset}))
@@ -143,7 +143,7 @@ std::optional<DeviceMapValueTextTable> tempoValueTextTable(const EditorSession& 
                                                            int offset, const PCMEffect& current)
 {
     const auto map = session.deviceMap();
-    if (!map || !session.metadata.usesPhaseTTempoTexts || map->valueTextDegradationReason() || offset < 0 || offset > 255)
+    if (!map || map->valueTextDegradationReason() || offset < 0 || offset > 255)
         return std::nullopt;
     const auto tempo = map->tempoParameter(current.algorithmID, type, uint8_t(offset));
     if (!tempo || isPatchedParameter(session, {rawValue(type), offset}))
@@ -187,8 +187,7 @@ std::optional<std::string> offlineDisplayText(const EditorSession& session, uint
         if (!text)
             if (const auto table = tempoValueTextTable(session, *parameterType, offset, *current))
                 text = table->text(raw);
-    } else if (session.metadata.usesPhaseTTempoTexts && !map->valueTextDegradationReason() &&
-               !isPatchedParameter(session, {type, offset})) {
+    } else if (!map->valueTextDegradationReason() && !isPatchedParameter(session, {type, offset})) {
         text = map->tempoModeText(current->algorithmID, *parameterType, uint8_t(offset), value.numerator(),
                                   value.denominator());
     }

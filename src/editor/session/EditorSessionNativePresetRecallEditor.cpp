@@ -66,7 +66,7 @@ void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPres
 
 std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const
 {
-    if (!session_.metadata.usesFactoryContentFromDeviceMap || !session_.isLivePCM91Proven())
+    if (!session_.isLivePCM91Proven())
         return std::nullopt;
     const auto map = session_.deviceMap();
     return map ? map->factoryEffect(bank, program) : std::nullopt;

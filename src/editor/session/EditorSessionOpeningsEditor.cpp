@@ -14,7 +14,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.retireStartupRead(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
-    if (sound.offlineSound && s.metadata.metadataToken) {
+    if (sound.offlineSound && s.metadataDiscovery().token()) {
         s.stopMetadataDiscovery();
         s.metadataReplyQuarantine().arm();
         s.log("Ended the metadata discovery of the device's preset: an offline sound was opened");

@@ -37,14 +37,14 @@ std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterV
 bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
-    return s.metadata.metadataToken || s.unkeyedRequestOwnsTheWire() || s.reading.activeReadToken ||
+    return s.metadataDiscovery().token() || s.unkeyedRequestOwnsTheWire() || s.reading.activeReadToken ||
            s.libraryPresetLoads().token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor::correlatedContext() const
 {
     const auto& s = session_;
-    const auto& context = s.metadata.liveParameterMetadataContext;
+    const auto& context = s.metadataContext().live();
     if (!s.parameterDisplayTexts().valuesAreTheDevicesOwn() || !context || !s.liveMetadataContextIsCurrent() ||
         !s.transport->selectedDestinationID())
         return std::nullopt;
@@ -92,7 +92,7 @@ bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 
 bool EditorSessionParameterDisplayEditor::discoveryRuns() const
 {
-    return session_.metadata.metadataToken.has_value();
+    return session_.metadataDiscovery().token().has_value();
 }
 
 Seconds EditorSessionParameterDisplayEditor::remainingPostWriteSettle(const PCMParameterKey& key) const
@@ -104,8 +104,7 @@ std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEdi
 {
     const auto& s = session_;
     if (s.liveMetadataContextIsCurrent())
-        return std::pair{s.metadata.liveParameterMetadataContext->product,
-                         s.metadata.liveParameterMetadataContext->deviceID};
+        return std::pair{s.metadataContext().live()->product, s.metadataContext().live()->deviceID};
     // A loaded factory preset's texts are asked of the device on the selected route.
     if (!s.loadedFactoryPresetForCurrentAlgorithm())
         return std::nullopt;

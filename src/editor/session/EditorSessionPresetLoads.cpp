@@ -167,9 +167,9 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
                                                    std::function<void()> completion)
 {
     auto& r = reading;
-    if (!metadata.usesFactoryContentFromDeviceMap || preset.bank == 9 || preset.bank == 10 || !isLivePCM91Proven() ||
-        r.inFlightPresetLoadGeneration != generation || r.activeReadToken || r.pendingPresetReadQuiescence ||
-        ingress_.quarantinesExpiredRead() || r.retiredStartupReadRequiresQuiescence || inboundLaneIsBusy())
+    if (preset.bank == 9 || preset.bank == 10 || !isLivePCM91Proven() || r.inFlightPresetLoadGeneration != generation ||
+        r.activeReadToken || r.pendingPresetReadQuiescence || ingress_.quarantinesExpiredRead() ||
+        r.retiredStartupReadRequiresQuiescence || inboundLaneIsBusy())
         return false;
     const auto map = deviceMap();
     const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt;

@@ -6,8 +6,7 @@ namespace ostrel {
 
 void EditorSession::canonicalizeLiveMetadataProduct()
 {
-    auto& m = metadata;
-    const auto& context = m.liveParameterMetadataContext;
+    const auto& context = metadataContext_.live();
     const auto& current = effect();
     if (!isLivePCM91Proven() || !context || context->product != PCMProductID::pcm90 || !current ||
         current->algorithmID != context->algorithmID || context->deviceID != uint8_t(std::clamp(deviceID(), 0, 255)) ||

@@ -65,7 +65,7 @@ void EditorSession::refreshMetadataAfterCurrentEditBuffer(uint64_t generation, u
 {
     const auto& current = effect();
     if (reading.presetLoadGeneration == generation && current && current->algorithmID == algorithmID &&
-        !metadata.metadataToken) {
+        !discovery_.token()) {
         refreshParameterMetadata();
         return;
     }

@@ -37,7 +37,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         f.loadLock = lockedControlsMixValue();
     f.adopted = applyingControlsMixLock(f.raw, creativeLock ? creativeLock : f.loadLock);
     f.lockHeldControlsMix = f.loadLock && f.adopted != f.raw;
-    f.previousMetadataContext = metadata.liveParameterMetadataContext;
+    f.previousMetadataContext = metadataContext_.live();
 
     offline_.setSoundIsEditorOnly(!f.isCurrentBuffer);
 
@@ -245,7 +245,6 @@ void EditorSession::adoptReplyIdentity(CurrentEditBufferReplyFacts& f)
 
 void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)
 {
-    auto& m = metadata;
     const auto context = metadataContextForReply(wireProduct(), f.dump.header.deviceID);
     if (f.previousMetadataContext && context && *f.previousMetadataContext == *context) {
         // The same algorithm on the same device and route: what the device told us still holds,
@@ -260,7 +259,7 @@ void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)
     }
     displayTexts_.setValuesAreTheDevicesOwn(f.isCurrentBuffer);
     rebuildEditorMetadata();
-    publishMetadataDiscoveryStatus(m.parameterSpecifications.empty() ? "Using offline parameter catalog"
+    publishMetadataDiscoveryStatus(catalog_.specifications().empty() ? "Using offline parameter catalog"
                                                                      : "Using confirmed PCM parameter catalog");
     setMetadataProgress(0);
 }

@@ -27,7 +27,6 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
 {
     auto& r = reading;
     auto& l = presetLoads_;
-    auto& m = metadata;
     const std::string desc = error.what();
     const auto productOf = [&](uint8_t byte) { return pcmProductIDFromRaw(byte).value_or(PCMProductID::pcm90); };
 
@@ -118,7 +117,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
     }
 
     if (isParameterReply(bytes, PCM91SysEx::parameterDisplayMessageID) && bytes[5] < 3 && effect()) {
-        const auto& context = m.liveParameterMetadataContext;
+        const auto& context = metadataContext_.live();
         const PCMParameterKey key{bytes[5], bytes[6]};
         const auto displayKey =
             context && metadataContextIsCurrent(*context) && deviceIDsAgree(context->deviceID, bytes[3])

@@ -67,7 +67,7 @@ std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t
 
 bool EditorSessionSnapshotRecallEditor::trustsFactorySounds() const
 {
-    return session_.metadata.usesFactoryContentFromDeviceMap && session_.isLivePCM91Proven();
+    return session_.isLivePCM91Proven();
 }
 
 PCMEffect EditorSessionSnapshotRecallEditor::withControlsMixLock(const PCMEffect& sound) const

@@ -53,7 +53,6 @@ void EditorSession::handOffProductProofToSelectedRoute()
 
 void EditorSession::handleRouteChange()
 {
-    auto& m = metadata;
     if (const auto& probe = creative_.probe()) {
         const auto route = selectedRouteKey();
         const bool stays = route && *route == probe->route && probe->deviceID == deviceID();
@@ -62,7 +61,7 @@ void EditorSession::handleRouteChange()
     }
     if (creative_.deferredStart() && !selectedRouteKey())
         creativeStartup_.cancelParkedStart("the MIDI route disconnected");
-    if (const auto& context = m.liveParameterMetadataContext) {
+    if (const auto& context = metadataContext_.live()) {
         if (context->sourceID != transport->selectedSourceID() ||
             context->destinationID != transport->selectedDestinationID()) {
             stopMetadataDiscovery();

@@ -14,7 +14,7 @@ namespace ostrel {
 
 void EditorSession::stopMetadataForUnkeyedRequest()
 {
-    if (metadata.metadataToken) {
+    if (discovery_.token()) {
         registerWrites_.metadataStoppedForRequest();
         stopMetadataDiscovery();
         quarantine_.arm();

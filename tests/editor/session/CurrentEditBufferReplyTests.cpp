@@ -295,7 +295,6 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& m = s.metadata;
     s.setEffect(effectNamed("Same", 1));
     s.metadataContext().setLive(s.metadataContextForReply(pcm91, 0));
     PCMParameterSpecification described;
@@ -311,14 +310,14 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     };
     s.currentEditBufferReads().arm(pcm91, 0, false);
     readUntilAdopted();
-    EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
+    EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 5}));
     EXPECT_TRUE(s.parameterDisplayTexts().shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);
     s.currentEditBufferReads().arm(pcm91, 0, false);
     readUntilAdopted();
-    EXPECT_TRUE(m.parameterSpecifications.empty());
+    EXPECT_TRUE(s.metadataCatalog().specifications().empty());
     EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");
 
     // A refresh planned for a load that another one has replaced is skipped.

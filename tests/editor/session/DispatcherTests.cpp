@@ -363,13 +363,12 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         {"a declined Soft Row assignment",
          [](ReadingHarness& h) {
              auto& s = h.s();
-             auto& m = s.metadata;
              // Loading an algorithm resets its assignment pass, so the pass starts after it.
              s.setEffect(effectNamed("Rows"));
              h.advance(1);
              s.metadataDiscovery().setToken(s.makeToken());
              s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-             s.softRowAssignmentReads().begin(*m.metadataToken, {});
+             s.softRowAssignmentReads().begin(*s.metadataDiscovery().token(), {});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
@@ -455,21 +454,19 @@ PCMParameterSpecification specification(uint8_t type, uint8_t offset)
 void startSpecificationPass(ReadingHarness& h)
 {
     auto& s = h.s();
-    auto& m = s.metadata;
     h.device.dropNextReplies(1 << 30);
     s.setEffect(effectNamed("Metadata", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
     s.metadataDiscovery().setToken(s.makeToken());
     s.metadataDiscovery().setExpectedAlgorithm(1);
     s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-    s.parameterSpecificationReads().begin(*m.metadataToken, {{1, 5}, {1, 6}});
+    s.parameterSpecificationReads().begin(*s.metadataDiscovery().token(), {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& m = s.metadata;
     startSpecificationPass(h);
 
     s.dispatchMessage(specification(1, 6), 40, {});
@@ -478,12 +475,12 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     s.metadataReplyQuarantine().ignoreRepliesUntil(h.queue.now() + 1);
     s.dispatchMessage(specification(1, 5), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
-    EXPECT_FALSE(m.parameterSpecifications.count({1, 5}));
+    EXPECT_FALSE(s.metadataCatalog().specifications().count({1, 5}));
 
     s.metadataReplyQuarantine().ignoreRepliesUntil(distantPast);
     s.dispatchMessage(specification(1, 5), 40, {});
     const auto& reads = s.parameterSpecificationReads();
-    EXPECT_TRUE(m.parameterSpecifications.count({1, 5}));
+    EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 5}));
     EXPECT_TRUE(reads.resolvedKeys().count({1, 5}));
     EXPECT_FALSE(reads.awaits({1, 5}, 0));
 
@@ -495,7 +492,7 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     s.dispatchMessage(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
-    EXPECT_TRUE(m.parameterSpecifications.count({1, 6}));
+    EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 6}));
     s.dispatchMessage(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
@@ -530,7 +527,6 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& m = s.metadata;
     s.setEffect(effectNamed("Rows", 2));
     h.advance(1); // past the late-assignment window that a new algorithm opens
     const auto catalogue = [&](uint8_t algorithm, std::vector<PCMSoftRowDescriptor> descriptors) {
@@ -551,7 +547,7 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     h.device.dropNextReplies(1 << 30);
     s.metadataDiscovery().setToken(s.makeToken());
     s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-    s.softRowDisplayReads().beginPreflight(*m.metadataToken);
+    s.softRowDisplayReads().beginPreflight(*s.metadataDiscovery().token());
     h.advance(0.05);
     ASSERT_TRUE(s.softRowDisplayReads().isRequesting());
     s.softRowDisplayReads().end();

@@ -28,7 +28,7 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
 
     s->setDeviceID(s->deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
-    EXPECT_EQ(s->metadata.metadataToken, pass);
+    EXPECT_EQ(s->metadataDiscovery().token(), pass);
     EXPECT_TRUE(s->creativeActions().probe());
 
     // Settings that do not address the device reset nothing either.
@@ -37,12 +37,12 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     s->setOnlineEditing(false);
     EXPECT_EQ(s->midiChannel(), 4);
     EXPECT_EQ(s->adjustFeedbackCC(), 12);
-    EXPECT_EQ(s->metadata.metadataToken, pass);
+    EXPECT_EQ(s->metadataDiscovery().token(), pass);
 
     s->setDeviceID(16);
     EXPECT_EQ(s->deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
-    EXPECT_FALSE(s->metadata.metadataToken);
+    EXPECT_FALSE(s->metadataDiscovery().token());
     EXPECT_FALSE(s->parameterDisplayTexts().valuesAreTheDevicesOwn());
     EXPECT_FALSE(s->creativeActions().probe());
     ASSERT_TRUE(s->errorText());

@@ -165,16 +165,16 @@ TEST(SoftRowTexts, AssignmentChangesAndCachedLookups)
     LiveHarness h;
     auto& s = h.s();
     EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));
-    ASSERT_TRUE(s.metadata.mappedSoftRowMetadataCache.count("Nothing Here"));
+    ASSERT_TRUE(s.softRowMetadataCache().forName("Nothing Here"));
     // The cached answer stands until the caches are emptied.
-    s.metadata.mappedSoftRowMetadataCache["Nothing Here"] = {measured(1, 12, 100)};
+    s.softRowMetadataCache().rememberForName("Nothing Here", measured(1, 12, 100));
     EXPECT_EQ(s.mappedSoftRowMetadata("Nothing Here"), measured(1, 12, 100));
     s.clearSoftRowMetadataCaches();
     EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));
 
     s.setEffect(std::nullopt);
     EXPECT_FALSE(s.softRowMetadata(0x01, std::string("Level")));
-    EXPECT_TRUE(s.metadata.softRowMetadataCache.empty()); // nothing is cached without an effect
+    EXPECT_FALSE(s.softRowMetadataCache().atPosition(0x01)); // nothing is cached without an effect
 }
 
 } // namespace

@@ -184,9 +184,9 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     s.metadataDiscovery().setToken(s.makeToken());
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
-    EXPECT_TRUE(s.metadata.metadataToken);
+    EXPECT_TRUE(s.metadataDiscovery().token());
     s.setEffect(effectNamed("Other", 3));
-    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_FALSE(s.parameterDisplayTexts().valuesAreTheDevicesOwn());
 }
 

@@ -138,10 +138,10 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     EXPECT_NEAR(progress[0], 0.748, 1e-9);
     EXPECT_NEAR(progress[1], 0.916, 1e-9);
     EXPECT_NEAR(progress[2], 1.0, 1e-9);
-    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_EQ(s.metadataStatus(), "PCM ranges loaded · 21 parameters · missing display labels remain unavailable");
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
-    EXPECT_EQ(s.metadata.completedParameterMetadataContext, s.metadata.liveParameterMetadataContext);
+    EXPECT_EQ(s.metadataContext().completed(), s.metadataContext().live());
 }
 
 TEST(ParameterDisplayPass, PacesItsRequestsAndAsksOnlyForActiveParameters)
@@ -155,7 +155,7 @@ TEST(ParameterDisplayPass, PacesItsRequestsAndAsksOnlyForActiveParameters)
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1})); // 0.045 s after a confirmed send
     h.advance(0.1);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1, 2}));
-    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
     // Their answers and retries follow the pass.
     h.advance(1);
@@ -170,7 +170,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         h.wire->sendCompletionDelay = 10;
         s.parameterSpecificationReads().goOnFromRanges(h.token);
         h.advance(3.01);
-        EXPECT_FALSE(s.metadata.metadataToken);
+        EXPECT_FALSE(s.metadataDiscovery().token());
         EXPECT_EQ(s.metadataProgress(), 1.0);
         EXPECT_TRUE(logContains(s, "Parameter Display request failed: The MIDI transport did not confirm the Parameter "
                                    "Display request within 3.00 s."));
@@ -185,7 +185,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         moved.destinationID = "another output";
         s.metadataDiscovery().setRoute(moved);
         h.advance(0.1);
-        EXPECT_FALSE(s.metadata.metadataToken);
+        EXPECT_FALSE(s.metadataDiscovery().token());
         EXPECT_EQ(s.metadataStatus(), "Parameter names loaded; MIDI destination changed");
         EXPECT_EQ(h.requestCount(displayID), 1u);
     }
@@ -197,7 +197,7 @@ TEST(ParameterDisplayPass, UnsynchronizedValuesEndTheDiscoveryWithRangesOnly)
     auto& s = h.s();
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.parameterSpecificationReads().goOnFromRanges(h.token);
-    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
     EXPECT_EQ(s.metadataProgress(), 1.0);
     h.advance(1);

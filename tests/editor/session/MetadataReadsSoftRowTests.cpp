@@ -157,7 +157,7 @@ TEST(SoftRowAssignmentPass, AnUnconfirmedSendEndsTheDiscovery)
     s.softRowAssignmentReads().begin(h.token, {});
     const auto sent = h.wire->sentSysEx().size();
     h.advance(3.01);
-    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_FALSE(s.softRowAssignmentReads().isRunning());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Soft Row Assignment 0x12 slot 1 within 3.00 s; no later "
                                   "metadata request was sent, and parameters remain read-only. Retry after MIDI output "
@@ -221,9 +221,9 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     });
     ASSERT_EQ(h.requestCount(nameID), 1u);
     h.advance(2.9);
-    EXPECT_TRUE(s.metadata.metadataToken);
+    EXPECT_TRUE(s.metadataDiscovery().token());
     h.advance(0.2);
-    EXPECT_FALSE(s.metadata.metadataToken);
+    EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
                                   "sent. Retry after MIDI output recovers.");
     EXPECT_GT(s.customControlNameReads().ignoresLateRepliesUntil(), h.queue.now());

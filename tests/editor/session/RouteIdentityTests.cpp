@@ -158,8 +158,8 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     EXPECT_TRUE(logContains(s, "Confirmed PCM91 route identity from received 0x7C (Device ID 0)"));
     auto relabelled = gathered;
     relabelled.product = pcm91;
-    EXPECT_EQ(s.metadata.liveParameterMetadataContext, relabelled);
-    EXPECT_EQ(s.metadata.completedParameterMetadataContext, relabelled);
+    EXPECT_EQ(s.metadataContext().live(), relabelled);
+    EXPECT_EQ(s.metadataContext().completed(), relabelled);
     EXPECT_EQ(s.metadataDiscovery().route()->product, pcm91);
     EXPECT_TRUE(logContains(s, "Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"));
 
@@ -169,7 +169,7 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     t.setEffect(effectNamed("Plate", 3));
     t.metadataContext().setLive(gathered);
     t.recordProductProof(pcm91);
-    EXPECT_EQ(t.metadata.liveParameterMetadataContext, gathered);
+    EXPECT_EQ(t.metadataContext().live(), gathered);
 }
 
 TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)

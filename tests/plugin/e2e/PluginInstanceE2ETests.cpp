@@ -100,7 +100,8 @@ TEST(PluginInstanceE2E, TheProgramListHoldsTheFactoryPresetsAndAChoiceDuringTheP
     // the loaded preset to the session first falls quiet.)
     const auto& received = world.device(0).receivedAt;
     ASSERT_TRUE(world.advanceUntil(
-        [&] { return !world.session(0).metadata.metadataToken && world.queue.now() - received.back() >= 1.0; }, 120));
+        [&] { return !world.session(0).metadataDiscovery().token() && world.queue.now() - received.back() >= 1.0; },
+        120));
     const size_t heard = world.device(0).received.size();
     ostrel91_instance_set_program(handle, 12);
     world.queue.advance(1);

@@ -46,7 +46,7 @@ inline std::filesystem::path recordStartupRead(const std::filesystem::path& fold
     session->startRouteReadinessObservation();
     session->handleRouteReadinessChange();
     const auto quiet = [&] {
-        return session->metadataProgress() >= 1.0 && !session->metadata.metadataToken &&
+        return session->metadataProgress() >= 1.0 && !session->metadataDiscovery().token() &&
                !device.receivedAt.empty() && queue.now() - device.receivedAt.back() >= 1.0;
     };
     while (!quiet() && queue.now() < 600)

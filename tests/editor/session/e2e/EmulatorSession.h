@@ -182,9 +182,9 @@ inline void openAndRead(EmulatorSession& h)
 // and the device then heard nothing for a second; false when that takes longer than `limit`.
 inline bool awaitDiscovery(EmulatorSession& h, Seconds limit = 120)
 {
-    const auto& m = h.s().metadata;
-    if (!h.advanceUntil([&] { return m.metadataToken.has_value(); }, 2) ||
-        !h.advanceUntil([&] { return !m.metadataToken; }, limit))
+    const auto& discovery = h.s().metadataDiscovery();
+    if (!h.advanceUntil([&] { return discovery.token().has_value(); }, 2) ||
+        !h.advanceUntil([&] { return !discovery.token(); }, limit))
         return false;
     return h.advanceUntil(
         [&] { return h.device.receivedAt.empty() || h.queue.now() - h.device.receivedAt.back() >= 1.0; }, limit);

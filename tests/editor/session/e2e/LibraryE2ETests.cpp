@@ -227,7 +227,7 @@ TEST(StoreInRegister, StoreBackWritesTheEditedNameIntoTheRegisterItCameFrom)
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Library Name"; }, 15));
     // The discovery that follows the load still runs when the user stores: none of the device's
     // refusals to describe the preset is the store's.
-    ASSERT_TRUE(h.advanceUntil([&] { return h.s().metadata.metadataToken.has_value(); }, 2));
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().metadataDiscovery().token().has_value(); }, 2));
     h.s().setPresetName("Edited Name");
     EXPECT_TRUE(h.s().isDirty());
 

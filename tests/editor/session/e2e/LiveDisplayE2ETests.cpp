@@ -47,13 +47,13 @@ struct DeviceSession {
     void readAndSettle()
     {
         s().readPCM();
-        const auto& m = s().metadata;
-        for (Seconds waited = 0; !m.metadataToken && waited < 2; waited += 0.01)
+        const auto& discovery = s().metadataDiscovery();
+        for (Seconds waited = 0; !discovery.token() && waited < 2; waited += 0.01)
             queue.advance(0.01);
-        ASSERT_TRUE(m.metadataToken) << "a discovery follows the read";
-        for (Seconds waited = 0; m.metadataToken && waited < 120; waited += 0.01)
+        ASSERT_TRUE(discovery.token()) << "a discovery follows the read";
+        for (Seconds waited = 0; discovery.token() && waited < 120; waited += 0.01)
             queue.advance(0.01);
-        ASSERT_FALSE(m.metadataToken) << "the discovery ends";
+        ASSERT_FALSE(discovery.token()) << "the discovery ends";
         queue.advance(2);
     }
 

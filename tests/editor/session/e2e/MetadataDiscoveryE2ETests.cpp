@@ -76,7 +76,7 @@ struct DescribingDevice : EmulatorSession {
         return s().deviceDisplayText(type, key.offset, *s().parameterValue(type, key.offset));
     }
     size_t requests(uint8_t message) const { return requestsFor(message).size(); }
-    bool discovering() const { return session->metadata.metadataToken.has_value(); }
+    bool discovering() const { return session->metadataDiscovery().token().has_value(); }
 };
 
 // When the device heard each data request for one kind of message.
@@ -272,7 +272,7 @@ TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
     EXPECT_TRUE(std::ranges::count(statuses, "Discarded a late Parameter Specification 0x16 from the previous "
                                              "algorithm; waiting 0.60 s of metadata silence before sending the new "
                                              "requests"));
-    EXPECT_TRUE(h.s().metadata.parameterSpecifications.empty()) << "nothing of algorithm 2 was taken";
+    EXPECT_TRUE(h.s().metadataCatalog().specifications().empty()) << "nothing of algorithm 2 was taken";
 
     // The discovery for the new algorithm follows once the lane has been quiet, and every
     // parameter ends with the device's text for algorithm 3.
@@ -683,7 +683,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         h.device.currentEditBuffer.customControls[0].name = "Swell";
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.requestsFor(softRowDisplayID).empty(); }, 10));
-        ASSERT_TRUE(h.s().metadata.metadataToken) << "the device's preset is being asked about";
+        ASSERT_TRUE(h.s().metadataDiscovery().token()) << "the device's preset is being asked about";
         if (offlineMode)
             h.s().setOfflineMode(true);
 
@@ -694,7 +694,7 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         ASSERT_EQ(h.s().softRowPresentation.customControlNames.get(), openedNames);
         const size_t heard = h.heard().size();
         h.advance(60);
-        EXPECT_FALSE(h.s().metadata.metadataToken);
+        EXPECT_FALSE(h.s().metadataDiscovery().token());
         EXPECT_EQ(h.s().softRowPresentation.presetAssignments.get(), assignments);
         EXPECT_EQ(h.s().softRowPresentation.customControlNames.get(), openedNames);
         if (offlineMode) {
@@ -722,7 +722,7 @@ TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
 
     h.device.unansweredRequests.clear();
     h.s().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadata.metadataToken; }, 60));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadataDiscovery().token(); }, 60));
     EXPECT_EQ(d.asked(silent), 2) << "a full pass";
     EXPECT_EQ(d.asked(d.placeholder), 1) << "the declined slot is not asked again";
     EXPECT_TRUE(h.logged(
@@ -757,7 +757,7 @@ TEST(MetadataDiscovery, APassCountsTheRememberedAndTheNewlyDeclinedSlots)
 
     h.device.unansweredRequests.clear();
     h.s().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadata.metadataToken; }, 60));
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadataDiscovery().token(); }, 60));
     EXPECT_TRUE(h.logged(fmt::format("Skipped 5 unsupported optional Parameter Specification slot(s) for algorithm {} "
                                      "(2 remembered, 3 newly declined)",
                                      d.algorithm)));

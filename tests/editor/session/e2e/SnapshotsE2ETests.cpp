@@ -450,7 +450,7 @@ TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValues
         auto& s = stage.s;
         if (early) {
             openAndRead(stage.h);
-            ASSERT_TRUE(s.metadata.parameterSpecifications.empty()) << "the device has described nothing yet";
+            ASSERT_TRUE(s.metadataCatalog().specifications().empty()) << "the device has described nothing yet";
         } else {
             openReadAndDiscover(stage.h);
         }
