@@ -371,7 +371,7 @@ TEST_F(EditCardsFixture, TabAndShiftTabWalkTheGoPagesDisplayFieldsInSoftRowOrder
         if (m.key == mix || m.key == delay)
             m.rowName = "Controls";
     session().setEditorMetadata(metadata);
-    auto& softRow = session().softRowPresentation;
+    auto& softRow = session().softRowPresentation();
     softRow.catalog = std::vector<PCMSoftRowDescriptor>{{0, 0, "Delay"}, {0, 1, "Mix"}};
     softRow.presetAssignments = std::vector<std::optional<uint8_t>>{0x00, 0x01};
 

@@ -89,7 +89,7 @@ struct EditPageWindow : test::EmulatorWindow {
     void publishSoftRow(std::vector<std::optional<uint8_t>> assignments, std::map<uint8_t, std::string> names,
                         std::vector<PCMSoftRowDescriptor> catalog = {})
     {
-        auto& softRow = session().softRowPresentation;
+        auto& softRow = session().softRowPresentation();
         softRow.catalog = std::move(catalog);
         softRow.customControlNames = std::move(names);
         softRow.presetAssignments = std::move(assignments);

@@ -164,7 +164,7 @@ TEST_F(PluginEditorFixture, TheGoPageTellsTheHostWhichParameterLiesUnderThePoint
     auto& root = view->root();
     const auto edit = [&] { return dynamic_cast<EffectEditorView*>(root.content().page()); };
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit() && edit()->goPage().adjustCard(); }, 15.0));
-    auto& softRow = instance().session().softRowPresentation;
+    auto& softRow = instance().session().softRowPresentation();
     softRow.customControlNames = std::map<uint8_t, std::string>{{0, "Sweep"}};
     softRow.presetAssignments = std::vector<std::optional<uint8_t>>{std::nullopt, 0xE0};
     auto& go = edit()->goPage();

@@ -138,7 +138,7 @@ std::shared_ptr<EditorSession> Benchmark::makeBenchmarkSession(const std::map<st
         std::vector<std::optional<uint8_t>> assignments(EditorSoftRowPresentationState::slotCount);
         for (size_t i = 0; i < assignments.size() && i < effect->softRowAssignments.size(); ++i)
             assignments[i] = effect->softRowAssignments[i];
-        session->softRowPresentation.presetAssignments = assignments;
+        session->softRowPresentation().presetAssignments = assignments;
     }
     session->publishMetadataDiscoveryStatus("Deterministic resize benchmark · offline Fake MIDI");
     if (session->metadataProgress() != 1.0)

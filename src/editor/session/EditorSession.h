@@ -137,14 +137,28 @@ public:
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    // The five slices of state that only some views observe; first, never replaced.
-    EditorMetadataPresentationState metadataPresentation;
-    EditorMetadataDiscoveryPresentationState metadataDiscoveryPresentation;
-    EditorParameterDisplayState parameterDisplayPresentation;
-    EditorSoftRowPresentationState softRowPresentation;
-    EditorDiagnosticPresentationState diagnosticPresentation;
+    // The five slices of state that only some views observe.
+    EditorMetadataPresentationState& metadataPresentation() { return metadataPresentation_; }
+    const EditorMetadataPresentationState& metadataPresentation() const { return metadataPresentation_; }
+    EditorMetadataDiscoveryPresentationState& metadataDiscoveryPresentation() { return metadataDiscoveryPresentation_; }
+    const EditorMetadataDiscoveryPresentationState& metadataDiscoveryPresentation() const
+    {
+        return metadataDiscoveryPresentation_;
+    }
+    EditorParameterDisplayState& parameterDisplayPresentation() { return parameterDisplayPresentation_; }
+    const EditorParameterDisplayState& parameterDisplayPresentation() const { return parameterDisplayPresentation_; }
+    EditorSoftRowPresentationState& softRowPresentation() { return softRowPresentation_; }
+    const EditorSoftRowPresentationState& softRowPresentation() const { return softRowPresentation_; }
+    EditorDiagnosticPresentationState& diagnosticPresentation() { return diagnosticPresentation_; }
+    const EditorDiagnosticPresentationState& diagnosticPresentation() const { return diagnosticPresentation_; }
 
 private:
+    // Constructed first and never replaced: the views subscribe to them.
+    EditorMetadataPresentationState metadataPresentation_;
+    EditorMetadataDiscoveryPresentationState metadataDiscoveryPresentation_;
+    EditorParameterDisplayState parameterDisplayPresentation_;
+    EditorSoftRowPresentationState softRowPresentation_;
+    EditorDiagnosticPresentationState diagnosticPresentation_;
     EditorSessionEnvironment environment_;
     std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<PresetLibraryFolders> folders_;
@@ -204,7 +218,7 @@ private:
     SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
     MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_};
     SoftRowMetadataCache softRowCache_;
-    ParameterDisplayTexts displayTexts_{context_, [this] { parameterDisplayPresentation.raiseRevision(); }};
+    ParameterDisplayTexts displayTexts_{context_, [this] { parameterDisplayPresentation_.raiseRevision(); }};
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
@@ -361,14 +375,14 @@ public:
     // ---- Parameter metadata (EditorSessionMetadata.cpp)
     std::vector<PCMLibraryPreset> factoryLibraryPresets() const;
     std::string libraryCatalogStatus() const;
-    const std::vector<EditorParameterMetadata>& editorMetadata() const { return metadataPresentation.editorMetadata; }
+    const std::vector<EditorParameterMetadata>& editorMetadata() const { return metadataPresentation_.editorMetadata; }
     void setEditorMetadata(std::vector<EditorParameterMetadata> metadata);
-    double metadataProgress() const { return metadataDiscoveryPresentation.progress; }
-    void setMetadataProgress(double progress) { metadataDiscoveryPresentation.progress.setIfChanged(progress); }
-    const std::string& metadataStatus() const { return metadataDiscoveryPresentation.status.get(); }
+    double metadataProgress() const { return metadataDiscoveryPresentation_.progress; }
+    void setMetadataProgress(double progress) { metadataDiscoveryPresentation_.progress.setIfChanged(progress); }
+    const std::string& metadataStatus() const { return metadataDiscoveryPresentation_.status.get(); }
     void publishMetadataDiscoveryStatus(const std::string& status);
-    const SoftRowCatalogState& softRowCatalogState() const { return softRowPresentation.catalogState.get(); }
-    void setSoftRowCatalogState(SoftRowCatalogState state) { softRowPresentation.catalogState.setIfChanged(state); }
+    const SoftRowCatalogState& softRowCatalogState() const { return softRowPresentation_.catalogState.get(); }
+    void setSoftRowCatalogState(SoftRowCatalogState state) { softRowPresentation_.catalogState.setIfChanged(state); }
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);
     void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
@@ -904,7 +918,7 @@ public:
     // The catalogue state changes only while no catalogue is on screen.
     void setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState state)
     {
-        if (softRowPresentation.catalog.get().empty())
+        if (softRowPresentation_.catalog.get().empty())
             setSoftRowCatalogState(std::move(state));
     }
     void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);

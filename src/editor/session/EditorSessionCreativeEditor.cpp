@@ -398,7 +398,7 @@ void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)
 
 void EditorSessionCreativeEditor::publishDisplayRevision()
 {
-    session_.parameterDisplayPresentation.raiseRevision();
+    session_.parameterDisplayPresentation().raiseRevision();
 }
 
 void EditorSessionCreativeEditor::refreshDirtyState()

@@ -35,7 +35,7 @@ void EditorSession::loadSoftRowPresentationFromDeviceMap()
         catalog.push_back({entry.row, entry.column, entry.name});
     }
     publishSoftRowDescriptors(descriptors);
-    softRowPresentation.catalog.setIfChanged(std::move(catalog));
+    softRowPresentation_.catalog.setIfChanged(std::move(catalog));
     setSoftRowCatalogState(SoftRowCatalogState::available());
 
     std::vector<std::optional<uint8_t>> assignments;
@@ -43,13 +43,13 @@ void EditorSession::loadSoftRowPresentationFromDeviceMap()
         const uint8_t code = current->softRowAssignments[i];
         assignments.emplace_back(code == 127 ? uint8_t(255) : code);
     }
-    softRowPresentation.presetAssignments.setIfChanged(std::move(assignments));
+    softRowPresentation_.presetAssignments.setIfChanged(std::move(assignments));
 
     std::map<uint8_t, std::string> names;
     for (size_t i = 0; i < current->customControls.size() && i < size_t(PCMEffect::customControlCount); ++i)
         if (auto name = trimmedName(current->customControls[i].name); !name.empty())
             names[uint8_t(i)] = std::move(name);
-    softRowPresentation.customControlNames.setIfChanged(std::move(names));
+    softRowPresentation_.customControlNames.setIfChanged(std::move(names));
 }
 
 } // namespace ostrel

@@ -38,7 +38,7 @@ void EditorSession::replaceEventLog(const std::vector<std::string>& lines)
     logging.pendingEventLogPublication.reset();
     const size_t count = std::min(lines.size(), EditorSessionLogState::lineLimit);
     logging.eventLogBuffer.assign(lines.begin(), lines.begin() + std::ptrdiff_t(count));
-    diagnosticPresentation.raiseRevision();
+    diagnosticPresentation_.raiseRevision();
 }
 
 void EditorSession::scheduleEventLogPublication()
@@ -57,7 +57,7 @@ void EditorSession::publishPendingEventLog()
 {
     // Cleared first, so a line logged by an observer of the revision arms the next publication.
     logging.pendingEventLogPublication.reset();
-    diagnosticPresentation.raiseRevision();
+    diagnosticPresentation_.raiseRevision();
     if (logging.publishesDiagnosticLogOnSessionForTesting) {
         logging.publishesDiagnosticLogOnSessionForTesting = false;
         sendWillChange();

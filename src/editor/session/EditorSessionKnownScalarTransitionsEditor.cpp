@@ -36,7 +36,7 @@ void EditorSessionKnownScalarTransitionsEditor::showStart(const PCMEffect& sound
 {
     session_.setEffect(sound);
     session_.parameterDisplayTexts().forgetShown();
-    session_.parameterDisplayPresentation.raiseRevision();
+    session_.parameterDisplayPresentation().raiseRevision();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::showFrame(const PCMEffect& sound)

@@ -38,20 +38,20 @@ std::string EditorSession::libraryCatalogStatus() const
 void EditorSession::setEditorMetadata(std::vector<EditorParameterMetadata> records)
 {
     // Announced by the presentation object only; the session's own observers are not woken.
-    if (metadataPresentation.editorMetadata.setIfChanged(std::move(records)))
+    if (metadataPresentation_.editorMetadata.setIfChanged(std::move(records)))
         clearSoftRowMetadataCaches();
 }
 
 void EditorSession::publishMetadataDiscoveryStatus(const std::string& status)
 {
-    metadataDiscoveryPresentation.status.setIfChanged(status);
+    metadataDiscoveryPresentation_.status.setIfChanged(status);
 }
 
 void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors)
 {
-    softRowPresentation.descriptors.setIfChanged(descriptors);
+    softRowPresentation_.descriptors.setIfChanged(descriptors);
     if (descriptors.empty()) {
-        softRowPresentation.catalog.setIfChanged({});
+        softRowPresentation_.catalog.setIfChanged({});
         clearSoftRowMetadataCaches();
     }
 }

@@ -19,8 +19,8 @@ namespace {
 // refuses the late answers of the old one, and both passes start afresh.
 void forgetPresetOwnedSoftRowMetadata(EditorSession& session, bool ignoresLateReplies)
 {
-    session.softRowPresentation.customControlNames.setIfChanged({});
-    session.softRowPresentation.presetAssignments.setIfChanged(
+    session.softRowPresentation().customControlNames.setIfChanged({});
+    session.softRowPresentation().presetAssignments.setIfChanged(
         std::vector<std::optional<uint8_t>>(size_t(EditorSoftRowPresentationState::slotCount)));
     session.softRowAssignmentReads().forgetPreset(ignoresLateReplies);
     session.customControlNameReads().forgetLateRequests();

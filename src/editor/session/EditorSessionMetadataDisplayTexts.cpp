@@ -68,7 +68,7 @@ std::optional<EditorParameterMetadata> EditorSession::softRowMetadata(uint8_t nu
 
 const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const
 {
-    return softRowPresentation.catalog.get();
+    return softRowPresentation_.catalog.get();
 }
 
 std::vector<std::string>

@@ -37,7 +37,7 @@ bool EditorSessionMetadataPassEditor::routeIsStillSelected(const VerboseSuppress
 
 const std::vector<std::optional<uint8_t>>& EditorSessionMetadataPassEditor::presetAssignments() const
 {
-    return session_.softRowPresentation.presetAssignments.get();
+    return session_.softRowPresentation().presetAssignments.get();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionMetadataPassEditor::contextForReply(PCMProductID product,
@@ -98,14 +98,14 @@ uint8_t EditorSessionMetadataPassEditor::deviceID() const
 
 void EditorSessionMetadataPassEditor::clearCustomControlNames()
 {
-    session_.softRowPresentation.customControlNames.setIfChanged({});
+    session_.softRowPresentation().customControlNames.setIfChanged({});
 }
 
 void EditorSessionMetadataPassEditor::confirmLateSlot(int slot, uint8_t byte)
 {
-    auto published = session_.softRowPresentation.presetAssignments.get();
+    auto published = session_.softRowPresentation().presetAssignments.get();
     published[size_t(slot)] = byte;
-    session_.softRowPresentation.presetAssignments.setIfChanged(std::move(published));
+    session_.softRowPresentation().presetAssignments.setIfChanged(std::move(published));
     if (const auto& current = session_.effect(); current && size_t(slot) < current->softRowAssignments.size()) {
         PCMEffect corrected = *current;
         corrected.softRowAssignments[size_t(slot)] = byte;
@@ -127,7 +127,7 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     PCMEffect updated = *session_.effect();
     updated.softRowAssignments = corrected;
     session_.setEffect(std::move(updated));
-    session_.softRowPresentation.presetAssignments.setIfChanged(slots);
+    session_.softRowPresentation().presetAssignments.setIfChanged(slots);
     if (session_.effect())
         session_.soundIdentity().correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
     session_.clearSoftRowMetadataCaches();
@@ -159,9 +159,9 @@ bool EditorSessionMetadataPassEditor::lateRecordHolds(const LateCustomControlNam
 
 void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::string& name)
 {
-    auto names = session_.softRowPresentation.customControlNames.get();
+    auto names = session_.softRowPresentation().customControlNames.get();
     names[controlID] = name;
-    session_.softRowPresentation.customControlNames.setIfChanged(std::move(names));
+    session_.softRowPresentation().customControlNames.setIfChanged(std::move(names));
 }
 
 std::optional<uint8_t> EditorSessionMetadataPassEditor::expectedAlgorithm() const
@@ -260,7 +260,7 @@ void EditorSessionMetadataPassEditor::readDisplayTexts(const UUID& token, std::v
 
 std::optional<std::string> EditorSessionMetadataPassEditor::softRowDisplaysUnavailable() const
 {
-    if (!session_.softRowPresentation.catalog.get().empty())
+    if (!session_.softRowPresentation().catalog.get().empty())
         return std::nullopt;
     return session_.softRowDisplayReads().unavailableStatus();
 }
@@ -427,7 +427,7 @@ bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
 {
     const auto& s = session_;
     return s.metadataContext().liveIsCurrent() && s.metadataContext().isCompleted() &&
-           !s.metadataCatalog().specifications().empty() && !s.softRowPresentation.catalog.get().empty() &&
+           !s.metadataCatalog().specifications().empty() && !s.softRowPresentation().catalog.get().empty() &&
            s.parameterSpecificationReads().hasRead(s.allParameterKeys());
 }
 
@@ -435,7 +435,7 @@ void EditorSessionMetadataPassEditor::prepareLivePass()
 {
     auto& s = session_;
     resetSoftRowPasses(false);
-    s.softRowPresentation.customControlNames.setIfChanged({});
+    s.softRowPresentation().customControlNames.setIfChanged({});
     s.displayRefresh().cancelPriority();
 }
 
@@ -493,8 +493,8 @@ void EditorSessionMetadataPassEditor::quarantineOwnerEnded()
 void EditorSessionMetadataPassEditor::noDiscoveryLeft()
 {
     auto& s = session_;
-    if (s.softRowPresentation.catalog.get().empty() &&
-        s.softRowPresentation.catalogState.get().kind == SoftRowCatalogState::Kind::reading)
+    if (s.softRowPresentation().catalog.get().empty() &&
+        s.softRowPresentation().catalogState.get().kind == SoftRowCatalogState::Kind::reading)
         s.setSoftRowCatalogState(SoftRowCatalogState::unavailable(
             "Soft Row metadata read ended before a 0x24 catalogue arrived. Start the metadata read again."));
     s.asyncOnMain([](EditorSession& session) { session.parameterDisplays().resumeDeferredRetries(); });
@@ -554,7 +554,7 @@ void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowA
 
 void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors)
 {
-    session_.softRowPresentation.catalog.setIfChanged(descriptors);
+    session_.softRowPresentation().catalog.setIfChanged(descriptors);
     session_.setSoftRowCatalogState(SoftRowCatalogState::available());
     std::map<uint8_t, std::string> names;
     for (const auto& descriptor : descriptors)

@@ -61,7 +61,7 @@ void EditorSession::closeParameterDisplayPass(const UUID& token)
 {
     const std::string tail = " · missing display labels remain unavailable";
     std::string text = fmt::format("PCM ranges loaded · {} parameters{}", catalog_.specifications().size(), tail);
-    if (softRowPresentation.catalog.get().empty() && softRowDisplays_.unavailableStatus())
+    if (softRowPresentation_.catalog.get().empty() && softRowDisplays_.unavailableStatus())
         text = "PCM ranges loaded · " + *softRowDisplays_.unavailableStatus() + tail;
     metadataContext_.markCompleted();
     discovery_.close(token);

@@ -17,7 +17,7 @@ EditorSession::softRowParameterMetadata(const std::vector<std::optional<uint8_t>
     if (!current)
         return {};
     std::map<uint8_t, std::string> names;
-    for (const auto& descriptor : softRowPresentation.catalog.get())
+    for (const auto& descriptor : softRowPresentation_.catalog.get())
         names[descriptor.packedAssignment()] = descriptor.displayName;
     std::vector<PCMParameterKey> keys;
     for (const auto& assignment : assignments) {
@@ -42,7 +42,7 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
     const uint8_t byte = reply.packed();
     const Seconds now = mainQueue().now();
     const auto& current = effect();
-    const auto& assignments = softRowPresentation.presetAssignments.get();
+    const auto& assignments = softRowPresentation_.presetAssignments.get();
     if (!followHardwareChanges() || now < ingress_.hardwareFeedbackIgnoredUntil() ||
         now < softRows_.ignoresRepliesUntil() || reply.header.product != wireProduct() ||
         reply.header.deviceID != deviceID() || !current || slot < 0 ||
@@ -51,9 +51,9 @@ void EditorSession::handleSoftRowAssignmentReply(const PCMSoftRowAssignment& rep
     PCMEffect changed = *current;
     changed.softRowAssignments[size_t(slot)] = byte;
     setEffect(std::move(changed));
-    auto published = softRowPresentation.presetAssignments.get();
+    auto published = softRowPresentation_.presetAssignments.get();
     published[size_t(slot)] = byte;
-    softRowPresentation.presetAssignments.setIfChanged(std::move(published));
+    softRowPresentation_.presetAssignments.setIfChanged(std::move(published));
     clearSoftRowMetadataCaches();
     requestPriorityParameterDisplays();
     refreshDirtyState();
@@ -72,7 +72,7 @@ void EditorSession::finishSoftRowMetadata(const UUID& token, std::vector<PCMPara
     metadataContext_.markCompleted();
     const bool ready = liveMetadataContextIsCurrent() && specifications_.hasRead(allParameterKeys());
     discovery_.resolveWaiter(token, ready);
-    const auto& assignments = softRowPresentation.presetAssignments.get();
+    const auto& assignments = softRowPresentation_.presetAssignments.get();
     const auto occupied =
         std::count_if(assignments.begin(), assignments.end(), [](const auto& byte) { return byte && *byte != 0xFF; });
     setMetadataProgress(1.0);

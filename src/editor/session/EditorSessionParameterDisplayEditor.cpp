@@ -130,7 +130,7 @@ bool EditorSessionParameterDisplayEditor::routeIsStillSelected(const VerboseSupp
 
 std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() const
 {
-    auto assignments = session_.softRowPresentation.presetAssignments.get();
+    auto assignments = session_.softRowPresentation().presetAssignments.get();
     if (assignments.size() > size_t(EditorSoftRowPresentationState::slotCount))
         assignments.resize(size_t(EditorSoftRowPresentationState::slotCount));
     return session_.softRowParameterMetadata(assignments);

@@ -35,18 +35,18 @@ void EditorSession::startPublishTrace()
     traceProperty(t, creative_.busy(), "isCreativeRandomBusy");
     traceProperty(t, edit.isDirtyStorage, "isDirty");
     traceProperty(t, edit.errorText, "errorText");
-    traceProperty(t, diagnosticPresentation.revision, "eventLogPublicationRevision");
+    traceProperty(t, diagnosticPresentation_.revision, "eventLogPublicationRevision");
     traceProperty(t, edit.isReadingCurrentBuffer, "isReadingCurrentBuffer");
     traceProperty(t, edit.readStatus, "readStatus");
-    traceProperty(t, metadataPresentation.editorMetadata, "editorMetadata");
-    traceProperty(t, parameterDisplayPresentation.revision, "parameterDisplayRevision");
-    traceProperty(t, softRowPresentation.descriptors, "softRowDescriptors");
-    traceProperty(t, softRowPresentation.catalog, "softRowCatalog");
-    traceProperty(t, softRowPresentation.catalogState, "softRowCatalogState");
-    traceProperty(t, softRowPresentation.customControlNames, "customControlNames");
-    traceProperty(t, softRowPresentation.presetAssignments, "presetSoftRowAssignments");
-    traceProperty(t, metadataDiscoveryPresentation.status, "metadataStatus");
-    traceProperty(t, metadataDiscoveryPresentation.progress, "metadataProgress");
+    traceProperty(t, metadataPresentation_.editorMetadata, "editorMetadata");
+    traceProperty(t, parameterDisplayPresentation_.revision, "parameterDisplayRevision");
+    traceProperty(t, softRowPresentation_.descriptors, "softRowDescriptors");
+    traceProperty(t, softRowPresentation_.catalog, "softRowCatalog");
+    traceProperty(t, softRowPresentation_.catalogState, "softRowCatalogState");
+    traceProperty(t, softRowPresentation_.customControlNames, "customControlNames");
+    traceProperty(t, softRowPresentation_.presetAssignments, "presetSoftRowAssignments");
+    traceProperty(t, metadataDiscoveryPresentation_.status, "metadataStatus");
+    traceProperty(t, metadataDiscoveryPresentation_.progress, "metadataProgress");
     traceProperty(t, libraryScans_.banks(), "libraryBanks");
     traceProperty(t, libraryScans_.presets(), "libraryPresets");
     traceProperty(t, libraryScans_.status(), "libraryStatus");
@@ -77,13 +77,13 @@ void EditorSession::startPublishTrace()
     // The phases follow the reading flag and the metadata progress together.
     t.cancellables.push_back(edit.isReadingCurrentBuffer.sink([weak, this](const bool& reading) {
         if (auto alive = weak.lock())
-            alive->observe(reading, metadataDiscoveryPresentation.progress);
+            alive->observe(reading, metadataDiscoveryPresentation_.progress);
     }));
-    t.cancellables.push_back(metadataDiscoveryPresentation.progress.sink([weak, this](const double& progress) {
+    t.cancellables.push_back(metadataDiscoveryPresentation_.progress.sink([weak, this](const double& progress) {
         if (auto alive = weak.lock())
             alive->observe(edit.isReadingCurrentBuffer, progress);
     }));
-    t.observe(edit.isReadingCurrentBuffer, metadataDiscoveryPresentation.progress);
+    t.observe(edit.isReadingCurrentBuffer, metadataDiscoveryPresentation_.progress);
 }
 
 } // namespace ostrel

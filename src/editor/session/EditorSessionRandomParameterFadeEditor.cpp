@@ -22,7 +22,7 @@ void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)
     auto& s = session_;
     s.setEffect(sound);
     s.parameterDisplayTexts().forgetShown();
-    s.parameterDisplayPresentation.raiseRevision();
+    s.parameterDisplayPresentation().raiseRevision();
     s.refreshDirtyState();
 }
 

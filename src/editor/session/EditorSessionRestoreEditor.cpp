@@ -97,7 +97,7 @@ void EditorSessionRestoreEditor::refreshDirtyState()
 void EditorSessionRestoreEditor::forgetDisplayValues()
 {
     session_.parameterDisplayTexts().forgetShown();
-    session_.parameterDisplayPresentation.raiseRevision();
+    session_.parameterDisplayPresentation().raiseRevision();
     session_.refreshDirtyState();
 }
 

@@ -178,7 +178,7 @@ void EditorSessionSnapshotRecallEditor::showFrame(const PCMEffect& sound)
     auto& s = session_;
     s.setEffect(sound);
     s.parameterDisplayTexts().forgetShown();
-    s.parameterDisplayPresentation.raiseRevision();
+    s.parameterDisplayPresentation().raiseRevision();
     s.setIsDirty(false);
 }
 

@@ -161,7 +161,7 @@ AnyPCM91Transport& EditorSessionViewAdapter::transport()
 
 EditorDiagnosticPresentationState& EditorSessionViewAdapter::diagnosticPresentation()
 {
-    return session_->diagnosticPresentation;
+    return session_->diagnosticPresentation();
 }
 
 const std::vector<std::string>& EditorSessionViewAdapter::eventLogBuffer() const

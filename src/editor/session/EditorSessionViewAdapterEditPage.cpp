@@ -41,12 +41,12 @@ void EditorSessionViewAdapter::refreshParameterMetadata()
 
 EditorMetadataDiscoveryPresentationState& EditorSessionViewAdapter::metadataDiscoveryPresentation()
 {
-    return session_->metadataDiscoveryPresentation;
+    return session_->metadataDiscoveryPresentation();
 }
 
 EditorSoftRowPresentationState& EditorSessionViewAdapter::softRowPresentation()
 {
-    return session_->softRowPresentation;
+    return session_->softRowPresentation();
 }
 
 std::optional<DeviceMapPreset> EditorSessionViewAdapter::loadedFactoryPresetForCurrentAlgorithm() const

@@ -21,12 +21,12 @@ std::optional<std::string> presetID(const std::optional<PCMLibraryPreset>& prese
 
 Signal<>& EditorSessionViewAdapter::metadataWillChange()
 {
-    return session_->metadataPresentation.objectWillChange();
+    return session_->metadataPresentation().objectWillChange();
 }
 
 Signal<>& EditorSessionViewAdapter::parameterDisplayWillChange()
 {
-    return session_->parameterDisplayPresentation.objectWillChange();
+    return session_->parameterDisplayPresentation().objectWillChange();
 }
 
 const std::vector<EditorParameterMetadata>& EditorSessionViewAdapter::editorMetadata() const
@@ -36,7 +36,7 @@ const std::vector<EditorParameterMetadata>& EditorSessionViewAdapter::editorMeta
 
 int64_t EditorSessionViewAdapter::parameterDisplayRevision() const
 {
-    return session_->parameterDisplayPresentation.revision.get();
+    return session_->parameterDisplayPresentation().revision.get();
 }
 
 std::optional<PCMParameterValue> EditorSessionViewAdapter::parameterValue(PCMParameterType type, int offset) const

@@ -22,7 +22,7 @@ std::optional<std::string> EditorSession::deviceMapSoftRowName(uint8_t position)
                     return entry.name;
         }
     }
-    const auto& descriptors = softRowPresentation.descriptors.get();
+    const auto& descriptors = softRowPresentation_.descriptors.get();
     if (auto it = descriptors.find(position); it != descriptors.end())
         return it->second;
     return std::nullopt;

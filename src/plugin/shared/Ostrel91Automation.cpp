@@ -26,7 +26,7 @@ int scaled(double v, int span)
 
 std::vector<SoftRowSlot> ostrel91SoftRowSlots(const EditorSession& session)
 {
-    return SoftRowSlot::shown(session.loadedFactoryPresetForCurrentAlgorithm(), session.softRowPresentation);
+    return SoftRowSlot::shown(session.loadedFactoryPresetForCurrentAlgorithm(), session.softRowPresentation());
 }
 
 Ostrel91Automation::Ostrel91Automation(std::shared_ptr<EditorSession> session,

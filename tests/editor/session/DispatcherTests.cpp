@@ -540,7 +540,7 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     // Named after the edited algorithm, it needs no request to be taken; a later cell name wins.
     catalogue(2, {{0, 1, "Size"}, {0, 1, "Room"}, {1, 0, "Decay"}});
     EXPECT_EQ(newestLog(s), "Loaded 3 Soft Row matrix descriptors");
-    EXPECT_EQ(s.softRowPresentation.descriptors.get(), (std::map<uint8_t, std::string>{{1, "Room"}, {16, "Decay"}}));
+    EXPECT_EQ(s.softRowPresentation().descriptors.get(), (std::map<uint8_t, std::string>{{1, "Room"}, {16, "Decay"}}));
     EXPECT_EQ(s.softRowCatalogState(), SoftRowCatalogState::available());
 
     // The current algorithm's catalogue arriving after its request ended while the pass still runs.

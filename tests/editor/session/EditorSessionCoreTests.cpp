@@ -192,7 +192,7 @@ TEST(EditorSessionEventLog, ABurstPublishesOnceAndKeepsTheNewest200)
     SessionHarness h;
     auto session = h.injected();
     int revisions = 0;
-    auto watch = session->diagnosticPresentation.revision.sink([&](const uint64_t&) { ++revisions; });
+    auto watch = session->diagnosticPresentation().revision.sink([&](const uint64_t&) { ++revisions; });
     int sessionAnnouncements = 0;
     auto watchSession = session->objectWillChange().connect([&] { ++sessionAnnouncements; });
     for (int i = 0; i < 250; ++i) {
@@ -253,16 +253,16 @@ TEST(EditorSessionPresentation, ObjectsStartEmptyAndAnnounceOnlyRealChanges)
 {
     SessionHarness h;
     auto session = h.injected();
-    EXPECT_EQ(session->metadataDiscoveryPresentation.progress.get(), 0.0);
-    EXPECT_EQ(session->parameterDisplayPresentation.revision.get(), 0);
-    EXPECT_EQ(session->diagnosticPresentation.revision.get(), 0u);
+    EXPECT_EQ(session->metadataDiscoveryPresentation().progress.get(), 0.0);
+    EXPECT_EQ(session->parameterDisplayPresentation().revision.get(), 0);
+    EXPECT_EQ(session->diagnosticPresentation().revision.get(), 0u);
     EXPECT_EQ(session->softRowCatalogState(), SoftRowCatalogState::idle());
     EXPECT_TRUE(session->editorMetadata().empty());
-    EXPECT_EQ(session->softRowPresentation.presetAssignments.get(), std::vector<std::optional<uint8_t>>(10));
+    EXPECT_EQ(session->softRowPresentation().presetAssignments.get(), std::vector<std::optional<uint8_t>>(10));
 
     int softRow = 0, discovery = 0, sessionWide = 0;
-    auto a = session->softRowPresentation.objectWillChange().connect([&] { ++softRow; });
-    auto b = session->metadataDiscoveryPresentation.objectWillChange().connect([&] { ++discovery; });
+    auto a = session->softRowPresentation().objectWillChange().connect([&] { ++softRow; });
+    auto b = session->metadataDiscoveryPresentation().objectWillChange().connect([&] { ++discovery; });
     auto c = session->objectWillChange().connect([&] { ++sessionWide; });
     session->setSoftRowCatalogState(SoftRowCatalogState::idle());
     session->setSoftRowCatalogState(SoftRowCatalogState::reading());
@@ -276,9 +276,9 @@ TEST(EditorSessionPresentation, ObjectsStartEmptyAndAnnounceOnlyRealChanges)
     EXPECT_EQ(discovery, 1);
     EXPECT_EQ(sessionWide, 0);
 
-    session->diagnosticPresentation.revision = std::numeric_limits<uint64_t>::max();
-    session->diagnosticPresentation.raiseRevision();
-    EXPECT_EQ(session->diagnosticPresentation.revision.get(), 0u);
+    session->diagnosticPresentation().revision = std::numeric_limits<uint64_t>::max();
+    session->diagnosticPresentation().raiseRevision();
+    EXPECT_EQ(session->diagnosticPresentation().revision.get(), 0u);
 }
 
 TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)

@@ -408,7 +408,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
         }());
         ASSERT_TRUE(s.parameterDisplayTexts().memory().expectLabel({1, key, false, 5, 0}));
     }
-    const auto revision = s.parameterDisplayPresentation.revision.get();
+    const auto revision = s.parameterDisplayPresentation().revision.get();
 
     h.fromDevice(brokenDisplay(1, 5));
     h.fromDevice(brokenDisplay(1, 6));
@@ -419,7 +419,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     EXPECT_NE(s.metadataStatus().find(") · retrying once; Display remains read-only until a valid reply arrives"),
               std::string::npos);
     h.advance(0.1);
-    EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 1);
+    EXPECT_EQ(s.parameterDisplayPresentation().revision.get(), revision + 1);
     const auto displayRequests = [&] {
         return std::count_if(h.wire->sentSysEx().begin(), h.wire->sentSysEx().end(),
                              [](const auto& m) { return m[4] == 0x7F && m[5] == 0x17; });
@@ -429,14 +429,14 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     EXPECT_EQ(s.parameterDisplays().retriedKeys().size(), 2u);
     // Unanswered after the retry: reported, and published once for both keys.
     EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5 within "));
-    EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 2);
+    EXPECT_EQ(s.parameterDisplayPresentation().revision.get(), revision + 2);
 
     // A key already retried gets no second retry.
     s.publishMetadataDiscoveryStatus("unchanged");
     h.fromDevice(brokenDisplay(1, 5));
     h.advance(1);
     EXPECT_EQ(s.metadataStatus().find("retrying once"), std::string::npos) << s.metadataStatus();
-    EXPECT_EQ(s.parameterDisplayPresentation.revision.get(), revision + 3);
+    EXPECT_EQ(s.parameterDisplayPresentation().revision.get(), revision + 3);
     EXPECT_EQ(displayRequests(), 2);
 }
 

@@ -137,7 +137,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
     s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), 0));
     s.currentEditBufferReads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
-    const auto revision = [&] { return s.parameterDisplayPresentation.revision.get(); };
+    const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—"); // one retry is queued, not two

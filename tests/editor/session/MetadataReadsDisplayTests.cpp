@@ -129,7 +129,7 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     auto& s = h.s();
     h.knowLabels(20);
     std::vector<double> progress;
-    auto sink = s.metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
+    auto sink = s.metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
     s.parameterSpecificationReads().goOnFromRanges(h.token);
     EXPECT_EQ(s.metadataStatus(), "Reading the PCM display values…");
     h.advance(0.1);

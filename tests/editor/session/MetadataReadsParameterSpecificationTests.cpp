@@ -24,7 +24,7 @@ TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynch
     DiscoveryHarness h;
     auto& s = h.s();
     std::vector<double> progress;
-    auto sink = s.metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
+    auto sink = s.metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
 
     s.parameterSpecificationReads().schedule(h.token, type1Keys(10));
     h.advance(0.09);

@@ -68,7 +68,7 @@ TEST(SoftRowAssignmentPass, TenAgreeingAnswersConfirmEverySlotAndHandOverToTheRa
     EXPECT_TRUE(logContains(s, "Confirmed 10 live Soft Row assignments"));
     EXPECT_EQ(s.effect()->softRowAssignments, preset);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_EQ(s.softRowPresentation.presetAssignments.get(),
+    EXPECT_EQ(s.softRowPresentation().presetAssignments.get(),
               std::vector<std::optional<uint8_t>>(preset.begin(), preset.end()));
     EXPECT_FALSE(s.softRowAssignmentReads().isRunning());
     // No custom control on a confirmed slot: the ranges are read next, 0.1 s later.
@@ -108,12 +108,12 @@ TEST(SoftRowAssignmentPass, ASlotUnansweredFourTimesIsHiddenUntilItsLateAnswer)
                                "out); the unconfirmed slot is hidden in Simple"));
     EXPECT_TRUE(logContains(s, "PCM did not confirm Soft Row Assignment 0x12 slot(s) 7; unconfirmed rows are hidden "
                                "in Simple"));
-    EXPECT_FALSE(s.softRowPresentation.presetAssignments.get()[6]);
+    EXPECT_FALSE(s.softRowPresentation().presetAssignments.get()[6]);
     EXPECT_NE(s.metadataStatus().find("0x12 incomplete · unconfirmed Simple slot(s) 7 hidden"), std::string::npos);
 
     // The same preset's late answer still confirms the slot.
     h.answer(6, 0x16);
-    EXPECT_EQ(s.softRowPresentation.presetAssignments.get()[6], std::optional<uint8_t>(0x16));
+    EXPECT_EQ(s.softRowPresentation().presetAssignments.get()[6], std::optional<uint8_t>(0x16));
     EXPECT_TRUE(s.softRowAssignmentReads().unconfirmedSlots().empty());
     EXPECT_EQ(newestLog(s), "Accepted late Soft Row Assignment 0x12 slot 7 for the current preset");
 }
@@ -204,7 +204,7 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
     h.advance(0.32);
     h.answer(2, 0x44, 16);
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x44);
-    EXPECT_EQ(s.softRowPresentation.presetAssignments.get()[2], std::optional<uint8_t>(0x44));
+    EXPECT_EQ(s.softRowPresentation().presetAssignments.get()[2], std::optional<uint8_t>(0x44));
     EXPECT_TRUE(s.isDirty()); // the front panel changed the sound
     EXPECT_EQ(newestLog(s), "Follow PCM · Soft 3 assignment");
 }

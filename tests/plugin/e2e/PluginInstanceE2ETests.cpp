@@ -346,8 +346,8 @@ TEST(PluginInstanceE2E, ASoftRowPositionOfACustomControlAutomatesThatControlAndA
     world.queue.advance(2);
     auto& session = world.session(0);
     // Soft Row 1 shows custom control 1 under its name, Soft Row 2 a position without a label.
-    session.softRowPresentation.customControlNames = std::map<uint8_t, std::string>{{0, "Drive"}};
-    session.softRowPresentation.presetAssignments = std::vector<std::optional<uint8_t>>{0xE0, 0x21};
+    session.softRowPresentation().customControlNames = std::map<uint8_t, std::string>{{0, "Drive"}};
+    session.softRowPresentation().presetAssignments = std::vector<std::optional<uint8_t>>{0xE0, 0x21};
 
     ostrel91_instance_apply_parameter(handle, 3, 0.5);
     EXPECT_EQ(session.effect()->customControls[0].lastValue, 60);

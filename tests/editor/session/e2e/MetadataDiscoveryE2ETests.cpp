@@ -95,7 +95,7 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
 {
     DescribingDevice h;
     std::vector<double> progress;
-    auto sink = h.s().metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
+    auto sink = h.s().metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
     openAndRead(h);
     ASSERT_TRUE(h.advanceUntil([&] { return h.requests(softRowDisplayID) > 0; }, 2));
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
@@ -115,7 +115,7 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
     for (const auto& p : h.requestsFor(customNameID))
         namesAsked.push_back(p[0]);
     EXPECT_EQ(namesAsked, (std::vector<int>{0, 2}));
-    EXPECT_EQ(h.s().softRowPresentation.customControlNames.get(),
+    EXPECT_EQ(h.s().softRowPresentation().customControlNames.get(),
               (std::map<uint8_t, std::string>{{0, "Swell"}, {2, "Bloom"}}));
     std::set<std::pair<int, int>> asked;
     for (const auto& p : h.requestsFor(specificationID))
@@ -127,7 +127,7 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
         EXPECT_EQ(h.shownText(key), h.deviceText(key)) << int(key.type) << ":" << key.offset;
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 1.0);
-    EXPECT_EQ(h.s().softRowPresentation.catalogState.get(), SoftRowCatalogState::available());
+    EXPECT_EQ(h.s().softRowPresentation().catalogState.get(), SoftRowCatalogState::available());
     EXPECT_EQ(h.s().softRowCatalog().size(), 3u);
     EXPECT_TRUE(h.logged("Loaded 3 Soft Row matrix descriptors"));
     EXPECT_TRUE(h.logged("Loaded exact parameter catalog from VOR 91"));
@@ -163,7 +163,7 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
         << h.s().metadataStatus();
 
     std::vector<double> progress;
-    auto sink = h.s().metadataDiscoveryPresentation.progress.sink([&](double p) { progress.push_back(p); });
+    auto sink = h.s().metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
     h.s().refreshParameterMetadata();
     EXPECT_EQ(h.s().metadataStatus(), "Reading names and ranges from VOR 91…");
     EXPECT_EQ(h.s().metadataProgress(), 0.0);
@@ -264,7 +264,7 @@ TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
     h.s().readPCM();
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     std::vector<std::string> statuses;
-    auto sink = h.s().metadataDiscoveryPresentation.status.sink([&](const std::string& s) { statuses.push_back(s); });
+    auto sink = h.s().metadataDiscoveryPresentation().status.sink([&](const std::string& s) { statuses.push_back(s); });
     h.device.heldAnswers.clear();
     h.device.releaseHeldAnswers(); // the range of algorithm 2's parameter arrives now
     h.advance(0.1);
@@ -297,7 +297,7 @@ TEST(MetadataDiscovery, ALateDeclineRestartsTheQuietWaitBeforeTheNextCatalogueAt
 
     ASSERT_TRUE(awaitDiscovery(h));
     EXPECT_EQ(h.requests(softRowDisplayID), 4u);
-    EXPECT_EQ(h.s().softRowPresentation.catalogState.get(),
+    EXPECT_EQ(h.s().softRowPresentation().catalogState.get(),
               SoftRowCatalogState::unavailable("PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
                                                "unavailable"));
     for (const auto& key : h.keys)
@@ -318,7 +318,7 @@ TEST(MetadataDiscovery, AnUnconfirmedCatalogueRequestEndsTheDiscoveryWithASenten
                              "metadata request was sent, the catalogue is unavailable, and parameters remain "
                              "read-only. Retry after MIDI output recovers.";
     EXPECT_EQ(h.s().metadataStatus(), text);
-    EXPECT_EQ(h.s().softRowPresentation.catalogState.get(), SoftRowCatalogState::unavailable(text));
+    EXPECT_EQ(h.s().softRowPresentation().catalogState.get(), SoftRowCatalogState::unavailable(text));
     EXPECT_TRUE(h.logged("Soft Row Display 0x24 send completion timed out after 3.00 s; stopped before the next "
                          "ambiguous metadata lane"));
     h.advance(5);
@@ -373,8 +373,8 @@ TEST(MetadataDiscovery, LateSoftRowRepliesForThePreviousPresetChangeNothing)
         h.device.currentEditBuffer = next;
         openAndRead(h);
         ASSERT_TRUE(awaitDiscovery(h));
-        assignments = h.s().softRowPresentation.presetAssignments.get();
-        names = h.s().softRowPresentation.customControlNames.get();
+        assignments = h.s().softRowPresentation().presetAssignments.get();
+        names = h.s().softRowPresentation().customControlNames.get();
         ASSERT_EQ(names, (std::map<uint8_t, std::string>{{1, "Glow"}}));
     }
     for (const uint8_t late : {softRowAssignmentID, customNameID}) {
@@ -390,8 +390,8 @@ TEST(MetadataDiscovery, LateSoftRowRepliesForThePreviousPresetChangeNothing)
         h.device.heldAnswers.clear();
         h.device.releaseHeldAnswers();
         ASSERT_TRUE(awaitDiscovery(h));
-        EXPECT_EQ(h.s().softRowPresentation.presetAssignments.get(), assignments);
-        EXPECT_EQ(h.s().softRowPresentation.customControlNames.get(), names);
+        EXPECT_EQ(h.s().softRowPresentation().presetAssignments.get(), assignments);
+        EXPECT_EQ(h.s().softRowPresentation().customControlNames.get(), names);
     }
 }
 
@@ -689,14 +689,14 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
 
         h.s().openOfflinePreset(PCM91PresetDocument{1, h.wallClock, h.wallClock, PCMProductID::pcm91, opened});
         ASSERT_EQ(h.s().effect()->name, "Offline Room");
-        const auto assignments = h.s().softRowPresentation.presetAssignments.get();
+        const auto assignments = h.s().softRowPresentation().presetAssignments.get();
         ASSERT_EQ(assignments.at(1), uint8_t(0xE1));
-        ASSERT_EQ(h.s().softRowPresentation.customControlNames.get(), openedNames);
+        ASSERT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         const size_t heard = h.heard().size();
         h.advance(60);
         EXPECT_FALSE(h.s().metadataDiscovery().token());
-        EXPECT_EQ(h.s().softRowPresentation.presetAssignments.get(), assignments);
-        EXPECT_EQ(h.s().softRowPresentation.customControlNames.get(), openedNames);
+        EXPECT_EQ(h.s().softRowPresentation().presetAssignments.get(), assignments);
+        EXPECT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         if (offlineMode) {
             EXPECT_EQ(h.heard().size(), heard) << "a question reached the device in offline mode";
         }
