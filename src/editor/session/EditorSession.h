@@ -398,9 +398,6 @@ public:
     const SysExIngress& sysExIngress() const { return ingress_; }
     void handleSysExArrival(const std::vector<uint8_t>& bytes);
     ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes);
-    static SysExDecodeOutcome decodeSysEx(const std::vector<uint8_t>& bytes);
-    void deliverDecodedSysEx(const SysExDecodeOutcome& outcome, const std::vector<uint8_t>& bytes,
-                             const ReceivedSysExCorrelation& correlation);
     void handleChannelMessage(const std::vector<uint8_t>& bytes);
     // Every byte as two upper-case hex digits, one blank apart; "none" for no bytes.
     static std::string hexText(std::span<const uint8_t> bytes);
@@ -551,9 +548,6 @@ public:
     static std::string rawParameterValueText(const PCMParameterValue& value);
     static std::optional<size_t> presetNameInList(const std::vector<PCMLibraryPreset>& presets, uint8_t bank,
                                                   uint8_t program);
-    // Stores `token` in `field` and hands the value it replaced to `finisher`.
-    static void exchangeOperationToken(std::optional<UUID> token, std::optional<UUID>& field,
-                                       const std::function<void(const std::optional<UUID>&)>& finisher);
     void logOperationFailure(const std::string& label, const std::function<void()>& operation);
     void refreshDirtyState();
 
@@ -581,7 +575,6 @@ public:
     }
     // The current discovery ends; a superseded one's lanes and waiter go.
     void stopMetadataDiscovery() { discovery_.stop(); }
-    void endMetadataDiscovery(const std::optional<UUID>& token) { discovery_.end(token); }
     void resetLiveParameterMetadata();
     void resetParameterDisplayState();
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const

@@ -168,13 +168,6 @@ std::optional<size_t> EditorSession::presetNameInList(const std::vector<PCMLibra
     return std::nullopt;
 }
 
-void EditorSession::exchangeOperationToken(std::optional<UUID> token, std::optional<UUID>& field,
-                                           const std::function<void(const std::optional<UUID>&)>& finisher)
-{
-    const std::optional<UUID> old = std::exchange(field, std::move(token));
-    finisher(old);
-}
-
 void EditorSession::logOperationFailure(const std::string& label, const std::function<void()>& operation)
 {
     try {

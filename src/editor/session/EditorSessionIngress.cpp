@@ -59,17 +59,6 @@ void EditorSession::handleSysExArrival(const std::vector<uint8_t>& bytes)
     ingress_.arrived(bytes);
 }
 
-SysExDecodeOutcome EditorSession::decodeSysEx(const std::vector<uint8_t>& bytes)
-{
-    return SysExIngress::decode(bytes);
-}
-
-void EditorSession::deliverDecodedSysEx(const SysExDecodeOutcome& outcome, const std::vector<uint8_t>& bytes,
-                                        const ReceivedSysExCorrelation& correlation)
-{
-    ingress_.deliver(outcome, bytes, correlation);
-}
-
 bool EditorSession::inboundLaneIsBusy() const
 {
     return ingress_.isBusy();

@@ -370,7 +370,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         auto& s = h.s();
         const auto correlation = c.setup(s);
         s.replaceEventLog({});
-        s.deliverDecodedSysEx(EditorSession::decodeSysEx(c.bytes), c.bytes, correlation);
+        s.sysExIngress().deliver(SysExIngress::decode(c.bytes), c.bytes, correlation);
         for (const auto& line : c.logs)
             EXPECT_TRUE(logContains(s, line)) << line << " / newest: " << newestLog(s);
         if (c.check)
