@@ -46,7 +46,7 @@ class Signal {
 public:
     using Callback = std::function<void(Args...)>;
 
-    Subscription connect(Callback callback)
+    Subscription connect(Callback callback) const
     {
         auto slot = std::make_shared<Slot>();
         slot->callback = std::move(callback);
@@ -156,7 +156,7 @@ public:
     }
 
     // Called before each change with the value about to be stored.
-    Subscription sink(std::function<void(const T&)> observer) { return willSet_.connect(std::move(observer)); }
+    Subscription sink(std::function<void(const T&)> observer) const { return willSet_.connect(std::move(observer)); }
 
 private:
     void announce(const T& next)

@@ -252,10 +252,10 @@ private:
     OfflineRegisters offlineRegisters_{context_, libraryEditor_, registerWrites_, *this};
     NativePresetFiles nativePresets_{context_, [this] { return nativePresetsFolder(); }, *this};
     std::shared_ptr<EditorSessionPublishTrace> publishTrace_;
+    EditorSessionEditState edit_{*this};
 
 public:
     EditorSessionTimings timings;
-    EditorSessionEditState edit{*this};
     EditorSessionReadingState reading{reads_, quiescence_, ingress_};
     EditorSessionLogState logging;
     std::unique_ptr<AnyPCM91Transport> transport;
@@ -281,9 +281,12 @@ public:
     const std::shared_ptr<DiagnosticLogFile>& diagnosticLogFile() const { return logging.diagnosticLogFile; }
 
     // ---- Published state and its change-only accessors (EditorSessionEditState.cpp)
-    const std::optional<PCMEffect>& effect() const { return edit.effectStorage.get(); }
+    const std::optional<PCMEffect>& effect() const { return edit_.effectStorage.get(); }
     void setEffect(std::optional<PCMEffect> effect);
-    PCMProductID sourceProduct() const { return edit.sourceProduct; }
+    PCMProductID sourceProduct() const { return edit_.sourceProduct; }
+    // Published on every call; the IfChanged form publishes only a different product and says so.
+    void setSourceProduct(PCMProductID product) { edit_.sourceProduct = product; }
+    bool setSourceProductIfChanged(PCMProductID product) { return edit_.sourceProduct.setIfChanged(product); }
     // The settings under Device (files/DeviceSettings)
     DeviceSettings& deviceSettings() { return settings_; }
     const DeviceSettings& deviceSettings() const { return settings_; }
@@ -293,19 +296,31 @@ public:
     int adjustFeedbackCC() const { return settings_.adjustFeedbackCC(); }
     bool onlineEditing() const { return settings_.onlineEditing(); }
     bool followHardwareChanges() const { return settings_.followHardwareChanges(); }
-    bool isDirty() const { return edit.isDirtyStorage; }
+    bool isDirty() const { return edit_.isDirtyStorage; }
     void setIsDirty(bool dirty);
-    const std::optional<PCMEffect>& savedModifiedEffect() const { return edit.savedModifiedEffectStorage.get(); }
+    const std::optional<PCMEffect>& savedModifiedEffect() const { return edit_.savedModifiedEffectStorage.get(); }
     void setSavedModifiedEffect(std::optional<PCMEffect> effect);
-    const std::optional<FoundFactoryOrigin>& foundFactoryOrigin() const { return edit.foundFactoryOriginStorage.get(); }
-    const std::optional<std::string>& errorText() const { return edit.errorText.get(); }
+    const std::optional<FoundFactoryOrigin>& foundFactoryOrigin() const
+    {
+        return edit_.foundFactoryOriginStorage.get();
+    }
+    void setFoundFactoryOrigin(std::optional<FoundFactoryOrigin> origin)
+    {
+        edit_.foundFactoryOriginStorage = std::move(origin);
+    }
+    const std::optional<std::string>& errorText() const { return edit_.errorText.get(); }
     // Every new text is logged as "Error shown: " and the text.
     void setErrorText(std::optional<std::string> text);
-    bool isReadingCurrentBuffer() const { return edit.isReadingCurrentBuffer; }
-    void setIsReadingCurrentBuffer(bool reading) { edit.isReadingCurrentBuffer.setIfChanged(reading); }
-    const std::optional<std::string>& readStatus() const { return edit.readStatus.get(); }
-    void setReadStatus(std::optional<std::string> status) { edit.readStatus = std::move(status); }
-    bool restoredLastSession() const { return edit.restoredLastSession; }
+    bool isReadingCurrentBuffer() const { return edit_.isReadingCurrentBuffer; }
+    void setIsReadingCurrentBuffer(bool reading) { edit_.isReadingCurrentBuffer.setIfChanged(reading); }
+    const std::optional<std::string>& readStatus() const { return edit_.readStatus.get(); }
+    void setReadStatus(std::optional<std::string> status) { edit_.readStatus = std::move(status); }
+    bool restoredLastSession() const { return edit_.restoredLastSession; }
+    void setRestoredLastSession(bool restored) { edit_.restoredLastSession = restored; }
+    // What an observer of the edited sound, the error alert or the status line subscribes to.
+    const Published<std::optional<PCMEffect>>& publishedEffect() const { return edit_.effectStorage; }
+    const Published<std::optional<std::string>>& publishedErrorText() const { return edit_.errorText; }
+    const Published<std::optional<std::string>>& publishedReadStatus() const { return edit_.readStatus; }
     bool isCreativeRandomBusy() const { return creative_.isBusy(); }
     const std::optional<int>& activeComparisonSnapshotSlot() const { return comparisonSnapshots_.active(); }
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }

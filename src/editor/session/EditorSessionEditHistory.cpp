@@ -49,7 +49,7 @@ void EditorSession::redo()
 void EditorSession::restoreHistoryContext(const EditorHistoryState& state)
 {
     identity_.restore(state);
-    if (edit.sourceProduct.setIfChanged(state.sourceProduct))
+    if (edit_.sourceProduct.setIfChanged(state.sourceProduct))
         sourceProductDidChange();
     setEffect(state.effect);
 }

@@ -8,7 +8,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
 {
     const std::optional<PCMEffect> old = effect();
     if (old != newEffect)
-        edit.effectStorage = newEffect;
+        edit_.effectStorage = newEffect;
     recordChangedParameterValues(old, newEffect);
     live_.soundChanged();
     const bool algorithmChanged =
@@ -26,18 +26,18 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
 
 void EditorSession::setIsDirty(bool dirty)
 {
-    edit.isDirtyStorage.setIfChanged(dirty);
+    edit_.isDirtyStorage.setIfChanged(dirty);
 }
 
 void EditorSession::setSavedModifiedEffect(std::optional<PCMEffect> saved)
 {
-    edit.savedModifiedEffectStorage.setIfChanged(std::move(saved));
+    edit_.savedModifiedEffectStorage.setIfChanged(std::move(saved));
 }
 
 void EditorSession::setErrorText(std::optional<std::string> text)
 {
     const std::optional<std::string> previous = errorText();
-    edit.errorText = text;
+    edit_.errorText = text;
     if (text && text != previous)
         log("Error shown: " + *text);
 }
@@ -83,7 +83,7 @@ void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool sea
 {
     if (searching) {
         if (auto found = findFactoryOrigin(received)) {
-            edit.foundFactoryOriginStorage = FoundFactoryOrigin{received, found->first, found->second};
+            edit_.foundFactoryOriginStorage = FoundFactoryOrigin{received, found->first, found->second};
             if (!activeFactoryBasePreset())
                 updateActiveFactoryBase(found->first);
             log("The PCM holds a modification of factory preset " +
@@ -91,7 +91,7 @@ void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool sea
             return;
         }
     }
-    edit.foundFactoryOriginStorage = std::nullopt;
+    edit_.foundFactoryOriginStorage = std::nullopt;
 }
 
 std::optional<FoundFactoryOrigin> EditorSession::currentFoundFactoryOrigin() const

@@ -18,8 +18,8 @@ struct FoundFactoryOrigin {
     friend bool operator==(const FoundFactoryOrigin&, const FoundFactoryOrigin&) = default;
 };
 
-// The edited sound and the session's status texts. Properties whose name ends in Storage have
-// change-only accessors on the session; write them through those.
+// The edited sound and the session's status texts, private to the session: read and written
+// through its accessors.
 struct EditorSessionEditState {
     explicit EditorSessionEditState(ObservableObject& owner)
         : effectStorage(owner, std::nullopt), sourceProduct(owner, PCMProductID::pcm90), isDirtyStorage(owner, false),

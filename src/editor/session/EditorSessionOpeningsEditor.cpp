@@ -34,7 +34,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
-    if (s.edit.sourceProduct.setIfChanged(sound.product))
+    if (s.setSourceProductIfChanged(sound.product))
         s.sourceProductDidChange();
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(sound.loaded);

@@ -24,8 +24,8 @@ void EditorSession::startPublishTrace()
     auto trace = EditorSessionPublishTrace::create(mainQueue(), environment_.traceOutput);
     publishTrace_ = trace;
     auto& t = *trace;
-    traceProperty(t, edit.effectStorage, "effect");
-    traceProperty(t, edit.sourceProduct, "sourceProduct");
+    traceProperty(t, edit_.effectStorage, "effect");
+    traceProperty(t, edit_.sourceProduct, "sourceProduct");
     traceProperty(t, settings_.publishedDeviceID(), "deviceID");
     traceProperty(t, settings_.publishedMidiChannel(), "midiChannel");
     traceProperty(t, settings_.publishedAdjustFeedbackCC(), "adjustFeedbackCC");
@@ -33,11 +33,11 @@ void EditorSession::startPublishTrace()
     traceProperty(t, settings_.publishedFollowHardwareChanges(), "followHardwareChanges");
     traceProperty(t, creative_.controlsMixLocked(), "controlsMixRandomizationLocked");
     traceProperty(t, creative_.busy(), "isCreativeRandomBusy");
-    traceProperty(t, edit.isDirtyStorage, "isDirty");
-    traceProperty(t, edit.errorText, "errorText");
+    traceProperty(t, edit_.isDirtyStorage, "isDirty");
+    traceProperty(t, edit_.errorText, "errorText");
     traceProperty(t, diagnosticPresentation_.revision, "eventLogPublicationRevision");
-    traceProperty(t, edit.isReadingCurrentBuffer, "isReadingCurrentBuffer");
-    traceProperty(t, edit.readStatus, "readStatus");
+    traceProperty(t, edit_.isReadingCurrentBuffer, "isReadingCurrentBuffer");
+    traceProperty(t, edit_.readStatus, "readStatus");
     traceProperty(t, metadataPresentation_.editorMetadata, "editorMetadata");
     traceProperty(t, parameterDisplayPresentation_.revision, "parameterDisplayRevision");
     traceProperty(t, softRowPresentation_.descriptors, "softRowDescriptors");
@@ -67,7 +67,7 @@ void EditorSession::startPublishTrace()
     traceProperty(t, undoRedo_.redoActionName(), "redoActionName");
     traceProperty(t, undoRedo_.unavailableReason(), "undoUnavailableReason");
     traceProperty(t, creative_.startupQuestion(), "pendingStartupCreativeRandomDecision");
-    traceProperty(t, edit.restoredLastSession, "restoredLastSession");
+    traceProperty(t, edit_.restoredLastSession, "restoredLastSession");
 
     std::weak_ptr<EditorSessionPublishTrace> weak = trace;
     t.cancellables.push_back(objectWillChange().connect([weak] {
@@ -75,15 +75,15 @@ void EditorSession::startPublishTrace()
             alive->noteObjectWillChange();
     }));
     // The phases follow the reading flag and the metadata progress together.
-    t.cancellables.push_back(edit.isReadingCurrentBuffer.sink([weak, this](const bool& reading) {
+    t.cancellables.push_back(edit_.isReadingCurrentBuffer.sink([weak, this](const bool& reading) {
         if (auto alive = weak.lock())
             alive->observe(reading, metadataDiscoveryPresentation_.progress);
     }));
     t.cancellables.push_back(metadataDiscoveryPresentation_.progress.sink([weak, this](const double& progress) {
         if (auto alive = weak.lock())
-            alive->observe(edit.isReadingCurrentBuffer, progress);
+            alive->observe(edit_.isReadingCurrentBuffer, progress);
     }));
-    t.observe(edit.isReadingCurrentBuffer, metadataDiscoveryPresentation_.progress);
+    t.observe(edit_.isReadingCurrentBuffer, metadataDiscoveryPresentation_.progress);
 }
 
 } // namespace ostrel

@@ -102,7 +102,7 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
             return;
         identity_.setLoadedEffectBaseline(f.lockHeldControlsMix ? f.adopted : f.raw);
         if (f.fromDeviceMap)
-            edit.foundFactoryOriginStorage.setIfChanged(std::nullopt);
+            edit_.foundFactoryOriginStorage.setIfChanged(std::nullopt);
         else
             recordFoundFactoryOrigin(f.raw, f.vor91Reply);
         return;

@@ -145,7 +145,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
     ingress_.ignoreHardwareFeedbackUntil(mainQueue().now() + 1.25);
 
-    if (edit.sourceProduct.setIfChanged(dump.header.product))
+    if (edit_.sourceProduct.setIfChanged(dump.header.product))
         sourceProductDidChange();
     if (f.activeReadReply)
         programSelection_.readBackAnswered();

@@ -161,8 +161,8 @@ void EditorSessionRegisterStoreEditor::registerSlotRenamed(const PCMLibraryPrese
 void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& header)
 {
     auto& s = session_;
-    if (s.edit.sourceProduct.get() != header.product) {
-        s.edit.sourceProduct = header.product;
+    if (s.sourceProduct() != header.product) {
+        s.setSourceProduct(header.product);
         s.sourceProductDidChange();
     }
     if (header.deviceID < 127)

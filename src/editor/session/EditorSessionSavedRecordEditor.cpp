@@ -86,12 +86,12 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 {
     const auto map = session_.deviceMap();
     if (const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt)
-        session_.edit.foundFactoryOriginStorage = FoundFactoryOrigin{baseline, preset, *factory};
+        session_.setFoundFactoryOrigin(FoundFactoryOrigin{baseline, preset, *factory});
 }
 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
-    session_.edit.sourceProduct = product;
+    session_.setSourceProduct(product);
     session_.sourceProductDidChange();
 }
 
@@ -158,7 +158,7 @@ void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
 void EditorSessionSavedRecordEditor::markRestored(bool keepsEdit)
 {
     auto& s = session_;
-    s.edit.restoredLastSession = true;
+    s.setRestoredLastSession(true);
     if (keepsEdit && s.effect() && s.soundIdentity().loadedEffectBaseline())
         s.reading.restoredEditAwaitingStartupRead =
             KeptEdit{*s.effect(), *s.soundIdentity().loadedEffectBaseline(), s.currentSoundPresetLocation()};

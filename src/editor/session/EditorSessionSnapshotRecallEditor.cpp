@@ -167,7 +167,7 @@ void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMPr
 {
     auto& s = session_;
     s.setEffect(sound);
-    if (s.edit.sourceProduct.setIfChanged(product))
+    if (s.setSourceProductIfChanged(product))
         s.sourceProductDidChange();
     s.parameterDisplayTexts().forgetShown();
     s.setIsDirty(false);
@@ -193,7 +193,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
                                                             id.confirmedRegisterSnapshotPreset()->id() == base.id());
     s.setEffect(sound);
     id.setCreativeRestorePreset(base);
-    if (s.edit.sourceProduct.setIfChanged(product))
+    if (s.setSourceProductIfChanged(product))
         s.sourceProductDidChange();
     s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     s.updateActiveFactoryBase(base);

@@ -81,7 +81,7 @@ TEST(EditGates, ASnapshotRecallRefusesReadPCMAndLogsIt)
     auto session = h.injected();
     session->snapshotRecall().own(PendingComparisonSnapshotRecall{});
     int announcements = 0;
-    auto watch = session->edit.readStatus.sink([&](const auto&) { ++announcements; });
+    auto watch = session->publishedReadStatus().sink([&](const auto&) { ++announcements; });
     EXPECT_FALSE(session->canStartOperation("Read PCM"));
     EXPECT_FALSE(session->canStartOperation("Read PCM"));
     EXPECT_EQ(session->readStatus(), "Snapshot recall is in progress · wait before Read PCM.");

@@ -224,7 +224,7 @@ TEST(EditorSessionEventLog, AnErrorTextIsLoggedWhenItIsNew)
     SessionHarness h;
     auto session = h.injected();
     int announcements = 0;
-    auto watch = session->edit.errorText.sink([&](const auto&) { ++announcements; });
+    auto watch = session->publishedErrorText().sink([&](const auto&) { ++announcements; });
     session->setErrorText("MIDI output lost");
     session->setErrorText("MIDI output lost");
     EXPECT_EQ(logCount(*session, "Error shown: MIDI output lost"), 1);

@@ -150,7 +150,7 @@ TEST(LiveParameterWrite, RevertGoesToTheLoadedValueThenToTheFactoryValue)
     factory.type1Parameters[12] = plain(70);
     s.setEffect(loaded);
     s.soundIdentity().setLoadedEffectBaseline(loaded);
-    s.edit.foundFactoryOriginStorage = FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory};
+    s.setFoundFactoryOrigin(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory});
     s.setType1Value(12, plain(50));
     h.queue.advance(0.7); // apart enough to be undo steps of their own
 
@@ -173,7 +173,7 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     LiveHarness h;
     auto& s = h.s();
     int announcements = 0;
-    auto watch = s.edit.effectStorage.sink([&](const auto&) { ++announcements; });
+    auto watch = s.publishedEffect().sink([&](const auto&) { ++announcements; });
     const uint64_t generation = s.liveEdits().state().expertParameterEffectGeneration;
     s.liveEdits().beginGesture({1, 12});
     s.setEffect(s.effect());

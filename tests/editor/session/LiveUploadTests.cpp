@@ -129,7 +129,7 @@ TEST(MIDIOutputTest, BothFormatsHalfASecondApart)
     for (const auto product : {PCMProductID::pcm91, PCMProductID::pcm90}) {
         UploadHarness h;
         auto& s = h.s();
-        s.edit.sourceProduct = product;
+        s.setSourceProduct(product);
         s.sendMIDIOutputTest();
         const int first = rawValue(product);
         const int second = product == PCMProductID::pcm91 ? 0x08 : 0x11;
@@ -144,7 +144,7 @@ TEST(MIDIOutputTest, BothFormatsHalfASecondApart)
     }
     UploadHarness o;
     o.s().offline().restore(true);
-    o.s().edit.sourceProduct = PCMProductID::pcm91;
+    o.s().setSourceProduct(PCMProductID::pcm91);
     o.s().sendMIDIOutputTest();
     o.queue.advance(1.0);
     EXPECT_TRUE(o.fake->sentSysEx().empty());

@@ -42,7 +42,7 @@ struct ValueTextStage {
             sound.patches[0].destinationListIndex = 7;
         }
         s.setEffect(sound);
-        s.edit.sourceProduct = PCMProductID::pcm91;
+        s.setSourceProduct(PCMProductID::pcm91);
         EditorParameterMetadata mix;
         mix.key = wet;
         mix.parameterName = "Wet";
@@ -106,7 +106,7 @@ TEST(OfflineValueTexts, TablesComeFromTheMapAFormulaOrTheTempoTables)
     EXPECT_FALSE(offlineValueTextTable(s, tap));
 
     // A PCM 90 sound not loaded from a factory preset gets nothing from the map.
-    s.edit.sourceProduct = PCMProductID::pcm90;
+    s.setSourceProduct(PCMProductID::pcm90);
     EXPECT_FALSE(offlineValueTextsAvailable(s));
     EXPECT_FALSE(offlineValueTextTable(s, wet));
     EXPECT_FALSE(offlineDisplayText(s, type1, wet.offset, PCMParameterValue::fromAbsoluteValue(3)));

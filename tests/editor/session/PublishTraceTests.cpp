@@ -28,19 +28,19 @@ TEST(PublishTrace, CountsPublicationsPerPhaseAndReportsThem)
     ASSERT_TRUE(trace);
 
     session->setReadStatus("before any phase"); // no phase open: not counted
-    session->edit.isReadingCurrentBuffer = true;
+    session->setIsReadingCurrentBuffer(true);
     ASSERT_EQ(lines, std::vector<std::string>{"[PCM91 Publish Trace] BEGIN startup-read"});
     session->setReadStatus("Reading");
     session->setReadStatus("Reading");
     EXPECT_EQ(trace->counts().at("readStatus"), (EditorSessionPublishTrace::PropertyCounts{2, 1, 1}));
 
-    session->edit.isReadingCurrentBuffer = false;
+    session->setIsReadingCurrentBuffer(false);
     session->setMetadataProgress(1.0);
     h.queue.advance(0.5);
-    session->edit.isReadingCurrentBuffer = true; // reading again: the close waits
+    session->setIsReadingCurrentBuffer(true); // reading again: the close waits
     h.queue.advance(1.0);
     EXPECT_EQ(trace->phaseName(), "startup-read");
-    session->edit.isReadingCurrentBuffer = false;
+    session->setIsReadingCurrentBuffer(false);
     h.queue.advance(0.76);
     EXPECT_EQ(trace->phaseName(), "idle-after-startup");
     ASSERT_GE(lines.size(), 5u);
