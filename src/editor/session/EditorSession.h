@@ -252,16 +252,19 @@ private:
     OfflineRegisters offlineRegisters_{context_, libraryEditor_, registerWrites_, *this};
     NativePresetFiles nativePresets_{context_, [this] { return nativePresetsFolder(); }, *this};
     std::shared_ptr<EditorSessionPublishTrace> publishTrace_;
+    EditorSessionTimings timings_;
     EditorSessionEditState edit_{*this};
 
 public:
-    EditorSessionTimings timings;
     EditorSessionReadingState reading{reads_, quiescence_, ingress_};
     EditorSessionLogState logging;
     std::unique_ptr<AnyPCM91Transport> transport;
 
     MainQueue& mainQueue() const { return *environment_.mainQueue; }
     const EditorSessionEnvironment& environment() const { return environment_; }
+    // The request lanes' timing settings; tests set them per session.
+    EditorSessionTimings& timings() { return timings_; }
+    const EditorSessionTimings& timings() const { return timings_; }
     std::shared_ptr<const DeviceMap> deviceMap() const;
     UUID makeToken();
     // Runs `work` on a later turn of the main queue, while the session still exists.

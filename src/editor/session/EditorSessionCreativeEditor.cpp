@@ -10,7 +10,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionCreativeEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 int EditorSessionCreativeEditor::deviceID() const
@@ -358,8 +358,8 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
     auto& s = session_;
     auto& r = s.reading;
     const Seconds now = s.mainQueue().now();
-    const double readWait = std::max(s.timings.readTimeoutDelay, 0.05);
-    const double automaticWait = std::max(s.timings.automaticReadDelay, 0.0);
+    const double readWait = std::max(s.timings().readTimeoutDelay, 0.05);
+    const double automaticWait = std::max(s.timings().automaticReadDelay, 0.0);
     const auto quietUntil = [&](Seconds until) {
         s.sysExIngress().extendUnsolicitedEffectIgnore(until);
     };

@@ -30,7 +30,7 @@ bool EditorSessionIngressEditor::transportIsReceiving() const
 
 Seconds EditorSessionIngressEditor::decodeDelay() const
 {
-    return session_.timings.sysExDecodeDelay;
+    return session_.timings().sysExDecodeDelay;
 }
 
 std::function<void(std::function<void()>)> EditorSessionIngressEditor::mainQueueHandBack()

@@ -15,7 +15,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionLibraryEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 bool EditorSessionLibraryEditor::offlineMode() const

@@ -9,7 +9,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionLiveEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 bool EditorSessionLiveEditor::liveEditingEnabled() const

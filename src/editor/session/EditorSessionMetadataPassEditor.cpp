@@ -12,7 +12,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionMetadataPassEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 DeviceRequestLane::Send EditorSessionMetadataPassEditor::requestSend()

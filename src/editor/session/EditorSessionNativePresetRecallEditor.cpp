@@ -10,7 +10,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionNativePresetRecallEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 bool EditorSessionNativePresetRecallEditor::isOffline() const

@@ -8,7 +8,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionPacedScalarSendEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 void EditorSessionPacedScalarSendEditor::send(const std::vector<uint8_t>& message, bool last,

@@ -10,7 +10,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionParameterDisplayEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const

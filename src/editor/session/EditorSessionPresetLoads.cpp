@@ -30,7 +30,7 @@ void EditorSession::presetLoadCompleted(const MIDISendResult& result, uint64_t g
         setReadStatus("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
         return;
     }
-    mainQueue().asyncAfter(timings.presetLoadSettleDelay,
+    mainQueue().asyncAfter(timings_.presetLoadSettleDelay,
                            [weak = weak_from_this(), generation, preset, completion = std::move(completion)] {
                                if (auto self = weak.lock())
                                    self->presetLoadSettled(generation, preset, completion);

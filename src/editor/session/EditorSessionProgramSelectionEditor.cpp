@@ -7,7 +7,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionProgramSelectionEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 int EditorSessionProgramSelectionEditor::deviceID() const

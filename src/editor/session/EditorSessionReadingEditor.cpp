@@ -7,7 +7,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionReadingEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 int EditorSessionReadingEditor::deviceID() const

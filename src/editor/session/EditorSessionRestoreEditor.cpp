@@ -10,7 +10,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionRestoreEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 bool EditorSessionRestoreEditor::creativeActionPending() const

@@ -11,7 +11,7 @@ MIDIOutputLinkKind EditorSessionScalarFadesEditor::linkKind() const
 
 const EditorSessionTimings& EditorSessionScalarFadesEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 } // namespace ostrel

@@ -10,7 +10,7 @@ namespace ostrel {
 
 const EditorSessionTimings& EditorSessionSnapshotRecallEditor::timings() const
 {
-    return session_.timings;
+    return session_.timings();
 }
 
 std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotRecallEditor::startingPreset() const

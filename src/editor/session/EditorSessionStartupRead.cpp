@@ -40,7 +40,7 @@ void EditorSession::handleRouteReadinessChange()
     const UUID operation = makeToken();
     r.startupReadOperationID = operation;
     // A previous item is replaced, not cancelled: its identity check makes it harmless.
-    r.pendingAutomaticRead = mainQueue().asyncAfter(timings.automaticReadDelay, [weak = weak_from_this(), operation] {
+    r.pendingAutomaticRead = mainQueue().asyncAfter(timings_.automaticReadDelay, [weak = weak_from_this(), operation] {
         if (auto self = weak.lock())
             self->runAutomaticRead(operation);
     });

@@ -58,7 +58,7 @@ bool EditorSession::holdForQuietMetadataReplies(const std::string& label, const 
     log(label + " waits for the metadata reply lane to become quiet");
     reading.requestsHeldForMetadata.insert(token);
     afterMetadataReplyLaneQuiet(token, std::move(wanted), std::move(send),
-                                mainQueue().now() + timings.verboseModeCommandTimeout);
+                                mainQueue().now() + timings_.verboseModeCommandTimeout);
     return true;
 }
 

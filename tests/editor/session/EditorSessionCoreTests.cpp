@@ -82,8 +82,8 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
         EXPECT_EQ(slot.program, i % 50);
         EXPECT_EQ(slot.name, "Register slot");
     }
-    EXPECT_EQ(session->timings.readTimeoutDelay, 3.5);
-    EXPECT_EQ(session->timings.comparisonSnapshotMaximumMorphRounds, 30);
+    EXPECT_EQ(session->timings().readTimeoutDelay, 3.5);
+    EXPECT_EQ(session->timings().comparisonSnapshotMaximumMorphRounds, 30);
     EXPECT_EQ(session->metadataStatus(), "Using offline parameter catalog");
     // The library folders the session asks for exist after start-up.
     EXPECT_TRUE(fs::is_directory(h.paths.libraryFolder() / "Offline Presets"));

@@ -326,7 +326,7 @@ TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
 
     h.device.dropNextReplies(10);
     h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-    h.s().timings.readTimeoutDelay = 0;
+    h.s().timings().readTimeoutDelay = 0;
     h.s().supersedePresetOperations({});
     EXPECT_DOUBLE_EQ(h.s().reading.ignoreUnsolicitedSingleEffectUntil, h.queue.now() + 0.05);
     EXPECT_FALSE(h.s().reading.activeReadToken);

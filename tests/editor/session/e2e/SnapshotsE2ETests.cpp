@@ -39,7 +39,7 @@ TEST(ScalarFadeTiming, PlansFramesForTheLinkAsAskedOrAsTheLinkAllows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.messages << " messages, " << c.duration << " s");
-        h.s().timings.comparisonSnapshotMorphMessageIntervalOverride = c.interval;
+        h.s().timings().comparisonSnapshotMorphMessageIntervalOverride = c.interval;
         const auto timing = h.s().scalarFadeTiming(c.messages, c.duration);
         EXPECT_EQ(timing.rounds, c.rounds);
         EXPECT_NEAR(timing.effectiveDuration, c.effective, 1e-9);
