@@ -73,7 +73,7 @@ TEST_F(DeviceWindowFixture, TheConnectionBarFollowsTheReadAndItsControlsAct)
     EXPECT_EQ(bar.state().dotDescription, "MIDI output selected, PCM read complete");
     EXPECT_TRUE(bar.readDot().outputIsSelected());
     EXPECT_EQ(bar.readDot().getTooltip(), "MIDI output selected, PCM read complete");
-    EXPECT_EQ(bar.statusLabelText(), juce::String(shell->session()->transport->statusText()));
+    EXPECT_EQ(bar.statusLabelText(), juce::String(shell->session()->transport().statusText()));
     EXPECT_TRUE(bar.readButton().isEnabled());
     EXPECT_TRUE(bar.sendButton().isEnabled());
     // Each symbol draws as its shape, in the window's theme and in the toolkit's own look: Read's
@@ -309,7 +309,7 @@ struct RecoveryWindowFixture : DeviceWindowFixture {
         edited.type1Parameters.at(0).lowByte ^= 1;
         shell->session()->setEffect(edited);
         device->disconnect();
-        ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->transport->isRoutingReady(); }, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->transport().isRoutingReady(); }, 5.0));
         // The session notices the loss before the device comes back.
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return shell->session()->reading.stateBeforeConnectionLoss.has_value(); }, 5.0));

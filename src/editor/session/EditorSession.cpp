@@ -92,17 +92,17 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
             givenTransport = SystemMIDITransport::create(std::move(system));
         }
     }
-    transport = std::make_unique<AnyPCM91Transport>(std::move(givenTransport));
+    transport_ = std::make_unique<AnyPCM91Transport>(std::move(givenTransport));
 }
 
 EditorSession::~EditorSession()
 {
     // The transport outlives nothing of ours: its callbacks hold the session weakly, but a message
     // delivered while the wrapper goes must not reach a half-released session.
-    if (transport) {
-        transport->onWillSendSysEx = nullptr;
-        transport->setOnSysEx(nullptr);
-        transport->setOnChannelMessage(nullptr);
+    if (transport_) {
+        transport_->onWillSendSysEx = nullptr;
+        transport_->setOnSysEx(nullptr);
+        transport_->setOnChannelMessage(nullptr);
     }
 }
 
@@ -127,15 +127,15 @@ void EditorSession::asyncOnMain(std::function<void(EditorSession&)> work)
 void EditorSession::installTransportCallbacks()
 {
     std::weak_ptr<EditorSession> weak = weak_from_this();
-    transport->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
+    transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
             self->recordOutgoingSysEx(bytes);
     };
-    transport->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
+    transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
             self->handleSysExArrival(bytes);
     });
-    transport->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
+    transport_->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
             self->handleChannelMessage(bytes);
     });
@@ -145,15 +145,15 @@ DeviceRequestLane::Send EditorSession::deviceRequestSend()
 {
     // The lane lives inside the session and calls this only while it does.
     return [this](std::vector<uint8_t> request, MIDISendCompletion completion) {
-        transport->send(std::move(request), std::move(completion));
+        transport_->send(std::move(request), std::move(completion));
     };
 }
 
 void EditorSession::startRouteObservation()
 {
-    reading.lastVerboseObservedDestinationID = transport->selectedDestinationID();
+    reading.lastVerboseObservedDestinationID = transport_->selectedDestinationID();
     // The transport announces before it changes: look at the route one turn later.
-    reading.verboseRoutingObservation = transport->objectWillChange().connect([weak = weak_from_this()] {
+    reading.verboseRoutingObservation = transport_->objectWillChange().connect([weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->asyncOnMain([](EditorSession& session) { session.handleRouteChange(); });
     });
@@ -182,11 +182,11 @@ void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSession
 
 void EditorSession::startConnectionHistoryLogging()
 {
-    const auto history = transport->connectionStatusHistory();
+    const auto history = transport_->connectionStatusHistory();
     logging.lastLoggedConnectionStatusID.reset();
     for (const auto& entry : history)
         logging.lastLoggedConnectionStatusID = std::max(logging.lastLoggedConnectionStatusID.value_or(0), entry.id);
-    logging.connectionHistoryObservation = transport->objectWillChange().connect([weak = weak_from_this()] {
+    logging.connectionHistoryObservation = transport_->objectWillChange().connect([weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->asyncOnMain([](EditorSession& session) { session.logNewConnectionStatusEntries(); });
     });
@@ -194,7 +194,7 @@ void EditorSession::startConnectionHistoryLogging()
 
 void EditorSession::logNewConnectionStatusEntries()
 {
-    auto entries = transport->connectionStatusHistory();
+    auto entries = transport_->connectionStatusHistory();
     const auto last = logging.lastLoggedConnectionStatusID;
     std::erase_if(entries, [&](const MIDIConnectionStatusEntry& e) { return last && e.id <= *last; });
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });

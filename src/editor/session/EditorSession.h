@@ -254,14 +254,16 @@ private:
     std::shared_ptr<EditorSessionPublishTrace> publishTrace_;
     EditorSessionTimings timings_;
     EditorSessionEditState edit_{*this};
+    std::unique_ptr<AnyPCM91Transport> transport_;
 
 public:
     EditorSessionReadingState reading{reads_, quiescence_, ingress_};
     EditorSessionLogState logging;
-    std::unique_ptr<AnyPCM91Transport> transport;
 
     MainQueue& mainQueue() const { return *environment_.mainQueue; }
     const EditorSessionEnvironment& environment() const { return environment_; }
+    // The route to the device: its endpoints and their verification, every send and arrival.
+    AnyPCM91Transport& transport() const { return *transport_; }
     // The request lanes' timing settings; tests set them per session.
     EditorSessionTimings& timings() { return timings_; }
     const EditorSessionTimings& timings() const { return timings_; }
@@ -826,7 +828,7 @@ public:
     // (RouteUnavailableReason.h).
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const
     {
-        return ostrel::routeUnavailableReason(*transport, needsInput, needsOutput);
+        return ostrel::routeUnavailableReason(*transport_, needsInput, needsOutput);
     }
 
     // Native presets (the files the Library lists: library/NativePresetFiles; opening: files/SoundOpenings;

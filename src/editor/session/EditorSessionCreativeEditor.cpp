@@ -95,7 +95,7 @@ void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const st
 
 std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason() const
 {
-    if (session_.transport->selectedSourceID() && session_.transport->selectedDestinationID())
+    if (session_.transport().selectedSourceID() && session_.transport().selectedDestinationID())
         return std::nullopt;
     return session_.routeUnavailableReason(true, true);
 }
@@ -138,8 +138,8 @@ std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selected
     const auto key = session_.selectedRouteKey();
     if (!key)
         return std::nullopt;
-    return CreativeProductProbe::Route{*key, *session_.transport->selectedSourceID(),
-                                       *session_.transport->selectedDestinationID(),
+    return CreativeProductProbe::Route{*key, *session_.transport().selectedSourceID(),
+                                       *session_.transport().selectedDestinationID(),
                                        session_.currentProductProofRouteClass()};
 }
 
@@ -207,7 +207,7 @@ void EditorSessionCreativeEditor::openOfflinePreset(const PCMLibraryPreset& pres
 
 bool EditorSessionCreativeEditor::hasDestination() const
 {
-    return session_.transport->selectedDestinationID().has_value();
+    return session_.transport().selectedDestinationID().has_value();
 }
 
 bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const PCMEffect& start,
@@ -387,7 +387,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
 bool EditorSessionCreativeEditor::sendsToDevice() const
 {
     const auto& s = session_;
-    return s.transport->isRoutingReady() && !s.offlineMode() && !s.offline().soundAwaitsSend();
+    return s.transport().isRoutingReady() && !s.offlineMode() && !s.offline().soundAwaitsSend();
 }
 
 void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)

@@ -10,7 +10,7 @@ namespace ostrel {
 void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool isCreative,
                                            std::function<void()> completion)
 {
-    if (!transport->selectedSourceID() || !transport->selectedDestinationID()) {
+    if (!transport_->selectedSourceID() || !transport_->selectedDestinationID()) {
         setErrorText("The Library preset was not loaded because " + routeUnavailableReason(true, true) + ".");
         return;
     }

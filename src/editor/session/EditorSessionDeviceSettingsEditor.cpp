@@ -9,7 +9,7 @@ namespace ostrel {
 void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 {
     auto& s = session_;
-    s.transport->routeVerificationConfigurationDidChange(deviceID);
+    s.transport().routeVerificationConfigurationDidChange(deviceID);
     s.creativeProductProbe().cancel("the Device ID changed");
     s.creativeStartup().cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.

@@ -57,18 +57,18 @@ bool EditorSessionIdentityEditor::hasFoundFactoryOrigin() const
 
 std::optional<std::string> EditorSessionIdentityEditor::selectedSourceID() const
 {
-    return session_.transport->selectedSourceID();
+    return session_.transport().selectedSourceID();
 }
 
 std::optional<std::string> EditorSessionIdentityEditor::selectedDestinationID() const
 {
-    return session_.transport->selectedDestinationID();
+    return session_.transport().selectedDestinationID();
 }
 
 std::optional<std::pair<ProductProof::Endpoint, ProductProof::Endpoint>>
 EditorSessionIdentityEditor::onlineSelectedEndpoints() const
 {
-    const auto& transport = *session_.transport;
+    const auto& transport = session_.transport();
     const auto source = onlineEndpoint(transport.sources(), transport.selectedSourceID());
     const auto destination = onlineEndpoint(transport.destinations(), transport.selectedDestinationID());
     if (!source || !destination)

@@ -17,8 +17,8 @@ ReceivedSysExCorrelation EditorSession::correlationAtArrival(const std::vector<u
     c.productProofRouteAtArrival = selectedRouteKey();
     c.productProofDeviceIDAtArrival = deviceID();
 
-    const auto source = transport->selectedSourceID();
-    const auto destination = transport->selectedDestinationID();
+    const auto source = transport_->selectedSourceID();
+    const auto destination = transport_->selectedDestinationID();
     auto selected = [&](const VerboseSuppressionRoute& route) {
         return sameRoute(route.sourceID, source) && sameRoute(route.destinationID, destination);
     };

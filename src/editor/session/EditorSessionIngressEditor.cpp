@@ -25,7 +25,7 @@ void EditorSessionIngressEditor::reject(const std::exception& error, const std::
 
 bool EditorSessionIngressEditor::transportIsReceiving() const
 {
-    return session_.transport->isReceivingSysEx() || session_.transport->bufferedSysExByteCount() > 0;
+    return session_.transport().isReceivingSysEx() || session_.transport().bufferedSysExByteCount() > 0;
 }
 
 Seconds EditorSessionIngressEditor::decodeDelay() const

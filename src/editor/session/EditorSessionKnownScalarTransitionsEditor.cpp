@@ -9,12 +9,12 @@ namespace ostrel {
 
 bool EditorSessionKnownScalarTransitionsEditor::hasDestination() const
 {
-    return session_.transport->selectedDestinationID().has_value();
+    return session_.transport().selectedDestinationID().has_value();
 }
 
 bool EditorSessionKnownScalarTransitionsEditor::hasSource() const
 {
-    return session_.transport->selectedSourceID().has_value();
+    return session_.transport().selectedSourceID().has_value();
 }
 
 double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const

@@ -25,12 +25,12 @@ bool EditorSessionLibraryEditor::offlineMode() const
 
 std::optional<std::string> EditorSessionLibraryEditor::sourceID() const
 {
-    return session_.transport->selectedSourceID();
+    return session_.transport().selectedSourceID();
 }
 
 std::optional<std::string> EditorSessionLibraryEditor::destinationID() const
 {
-    return session_.transport->selectedDestinationID();
+    return session_.transport().selectedDestinationID();
 }
 
 std::string EditorSessionLibraryEditor::routeUnavailableReason() const
@@ -141,7 +141,7 @@ void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::s
         return;
     }
     const size_t count = message.size();
-    session_.transport->send(
+    session_.transport().send(
         std::move(message),
         whileAlive(session_, MIDISendCompletion([&session = session_, label, count, failed = std::move(failed),
                                                  sent = std::move(sent)](const MIDISendResult& result) {
@@ -161,12 +161,12 @@ void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::s
 
 int64_t EditorSessionLibraryEditor::bytesReceived() const
 {
-    return session_.transport->totalRawBytesReceived();
+    return session_.transport().totalRawBytesReceived();
 }
 
 bool EditorSessionLibraryEditor::inputIsBusy() const
 {
-    const auto& transport = *session_.transport;
+    const auto& transport = session_.transport();
     return transport.isReceivingSysEx() || transport.bufferedSysExByteCount() > 0 ||
            session_.sysExIngress().pendingDecodes() > 0;
 }

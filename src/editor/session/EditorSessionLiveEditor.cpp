@@ -19,7 +19,7 @@ bool EditorSessionLiveEditor::liveEditingEnabled() const
 
 bool EditorSessionLiveEditor::hasDestination() const
 {
-    return session_.transport->selectedDestinationID().has_value();
+    return session_.transport().selectedDestinationID().has_value();
 }
 
 int EditorSessionLiveEditor::deviceID() const
@@ -34,7 +34,7 @@ PCMProductID EditorSessionLiveEditor::wireProduct() const
 
 bool EditorSessionLiveEditor::linkIsWired() const
 {
-    return session_.transport->selectedDestinationLinkKind() == MIDIOutputLinkKind::wiredOrUSB;
+    return session_.transport().selectedDestinationLinkKind() == MIDIOutputLinkKind::wiredOrUSB;
 }
 
 void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,
@@ -48,7 +48,7 @@ void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::stri
 
 void EditorSessionLiveEditor::request(std::vector<uint8_t> message)
 {
-    session_.transport->send(std::move(message), [](const MIDISendResult&) {});
+    session_.transport().send(std::move(message), [](const MIDISendResult&) {});
 }
 
 void EditorSessionLiveEditor::republishParameterDisplays()
@@ -123,7 +123,7 @@ void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
                                                  std::function<void(const std::optional<std::string>& error)> done)
 {
     // The answer is taken on a later turn of the main queue, as the output may answer at once.
-    session_.transport->send(
+    session_.transport().send(
         std::move(message), [weak = session_.weak_from_this(), done = std::move(done)](const MIDISendResult& result) {
             if (auto self = weak.lock())
                 self->asyncOnMain([done, result](EditorSession&) {
@@ -159,7 +159,7 @@ std::function<void(const MIDISendResult&)> outputAnswer(EditorSession& session,
 void EditorSessionLiveEditor::transmit(std::vector<uint8_t> message,
                                        std::function<void(const std::optional<std::string>& error)> done)
 {
-    session_.transport->send(std::move(message), outputAnswer(session_, std::move(done)));
+    session_.transport().send(std::move(message), outputAnswer(session_, std::move(done)));
 }
 
 std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const

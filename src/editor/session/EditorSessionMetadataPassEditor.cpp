@@ -216,10 +216,9 @@ std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
         return std::nullopt;
     std::optional<LiveParameterMetadataContext> now;
     if (const auto& edited = session_.effect())
-        now = LiveParameterMetadataContext{edited->algorithmID, session_.wireProduct(),
-                                           uint8_t(std::clamp(session_.deviceID(), 0, 255)),
-                                           session_.transport->selectedSourceID(),
-                                           session_.transport->selectedDestinationID()};
+        now = LiveParameterMetadataContext{
+            edited->algorithmID, session_.wireProduct(), uint8_t(std::clamp(session_.deviceID(), 0, 255)),
+            session_.transport().selectedSourceID(), session_.transport().selectedDestinationID()};
     return "stored={" + MetadataContext::text(session_.metadataContext().live()) + "}, active={" +
            MetadataContext::text(now) + "}";
 }
@@ -414,7 +413,7 @@ void EditorSessionMetadataPassEditor::resetSoftRowPasses(bool ignoresLateReplies
 
 bool EditorSessionMetadataPassEditor::canReadLive() const
 {
-    return session_.effect() && session_.transport->selectedDestinationID();
+    return session_.effect() && session_.transport().selectedDestinationID();
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapDegradation() const
@@ -442,8 +441,8 @@ void EditorSessionMetadataPassEditor::prepareLivePass()
 VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const
 {
     const auto& s = session_;
-    return VerboseSuppressionRoute{s.wireProduct(), deviceID(), s.transport->selectedSourceID(),
-                                   s.transport->selectedDestinationID()};
+    return VerboseSuppressionRoute{s.wireProduct(), deviceID(), s.transport().selectedSourceID(),
+                                   s.transport().selectedDestinationID()};
 }
 
 void EditorSessionMetadataPassEditor::suspendVerboseDisplay(

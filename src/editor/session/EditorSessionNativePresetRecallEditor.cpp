@@ -25,12 +25,12 @@ void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
 
 bool EditorSessionNativePresetRecallEditor::hasDestination() const
 {
-    return session_.transport->selectedDestinationID().has_value();
+    return session_.transport().selectedDestinationID().has_value();
 }
 
 bool EditorSessionNativePresetRecallEditor::hasSource() const
 {
-    return session_.transport->selectedSourceID().has_value();
+    return session_.transport().selectedSourceID().has_value();
 }
 
 std::string EditorSessionNativePresetRecallEditor::routeUnavailableReason() const

@@ -64,7 +64,7 @@ void EditorSessionOfflineEditor::keepSoundForRecovery()
 void EditorSessionOfflineEditor::rearmReadsForRoute()
 {
     auto& s = session_;
-    if (s.transport->isRoutingReady())
+    if (s.transport().isRoutingReady())
         s.reading.automaticReadStartedForConnection = false;
     s.handleRouteReadinessChange();
 }

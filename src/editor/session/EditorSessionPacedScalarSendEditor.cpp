@@ -17,7 +17,7 @@ void EditorSessionPacedScalarSendEditor::send(const std::vector<uint8_t>& messag
     MIDISendCompletion completion = [completed = std::move(completed)](const MIDISendResult& result) {
         completed(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
-    session_.transport->sendPacedScalar(message, last, whileAlive(session_, std::move(completion)));
+    session_.transport().sendPacedScalar(message, last, whileAlive(session_, std::move(completion)));
 }
 
 std::vector<ComparisonSnapshotMorphMessage>

@@ -46,7 +46,7 @@ std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor:
     const auto& s = session_;
     const auto& context = s.metadataContext().live();
     if (!s.parameterDisplayTexts().valuesAreTheDevicesOwn() || !context || !s.liveMetadataContextIsCurrent() ||
-        !s.transport->selectedDestinationID())
+        !s.transport().selectedDestinationID())
         return std::nullopt;
     return context;
 }
@@ -113,14 +113,14 @@ std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEdi
 
 bool EditorSessionParameterDisplayEditor::hasDestination() const
 {
-    return session_.transport->selectedDestinationID().has_value();
+    return session_.transport().selectedDestinationID().has_value();
 }
 
 ParameterDisplayTarget EditorSessionParameterDisplayEditor::selectedTarget() const
 {
     const auto& s = session_;
-    return {s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255)), s.transport->selectedSourceID(),
-            s.transport->selectedDestinationID()};
+    return {s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255)), s.transport().selectedSourceID(),
+            s.transport().selectedDestinationID()};
 }
 
 bool EditorSessionParameterDisplayEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const

@@ -10,8 +10,8 @@ void EditorSession::canonicalizeLiveMetadataProduct()
     const auto& current = effect();
     if (!isLivePCM91Proven() || !context || context->product != PCMProductID::pcm90 || !current ||
         current->algorithmID != context->algorithmID || context->deviceID != uint8_t(std::clamp(deviceID(), 0, 255)) ||
-        context->sourceID != transport->selectedSourceID() ||
-        context->destinationID != transport->selectedDestinationID())
+        context->sourceID != transport_->selectedSourceID() ||
+        context->destinationID != transport_->selectedDestinationID())
         return;
     const LiveParameterMetadataContext old = *context;
     LiveParameterMetadataContext renamed = old;

@@ -27,7 +27,7 @@ bool EditorSessionProgramSelectionEditor::followsDevice() const
 
 bool EditorSessionProgramSelectionEditor::routeIsSelected() const
 {
-    return session_.transport->selectedSourceID() && session_.transport->selectedDestinationID();
+    return session_.transport().selectedSourceID() && session_.transport().selectedDestinationID();
 }
 
 bool EditorSessionProgramSelectionEditor::isVOR91Proven() const
@@ -82,7 +82,7 @@ void EditorSessionProgramSelectionEditor::selectingProgram(uint8_t bank)
 void EditorSessionProgramSelectionEditor::sendProgramChange(uint8_t bank, uint8_t program, int channel,
                                                             MIDISendCompletion completion)
 {
-    session_.transport->sendProgramSelection(bank, program, channel, whileAlive(session_, std::move(completion)));
+    session_.transport().sendProgramSelection(bank, program, channel, whileAlive(session_, std::move(completion)));
 }
 
 void EditorSessionProgramSelectionEditor::cancelCreativeStarts(const std::string& reason)

@@ -9,7 +9,7 @@ namespace ostrel {
 
 bool EditorSessionRandomParameterFadeEditor::hasDestination() const
 {
-    return session_.transport->selectedDestinationID().has_value();
+    return session_.transport().selectedDestinationID().has_value();
 }
 
 std::optional<PCMProductID> EditorSessionRandomParameterFadeEditor::provenProduct() const

@@ -6,8 +6,8 @@ namespace ostrel {
 
 std::vector<VerboseSuppressionRoute> EditorSession::matchingActiveReadRequestRoutes(uint8_t messageDeviceID) const
 {
-    const auto source = transport->selectedSourceID();
-    const auto destination = transport->selectedDestinationID();
+    const auto source = transport_->selectedSourceID();
+    const auto destination = transport_->selectedDestinationID();
     std::vector<VerboseSuppressionRoute> result;
     for (const auto& route : reading.activeReadRequestRoutes)
         if (route.sourceID == source && route.destinationID == destination &&

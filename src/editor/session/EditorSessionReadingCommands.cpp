@@ -25,7 +25,7 @@ void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
     undoRedo_.refresh();
     const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     retireStartupRead("the user chose " + slot + " " + preset.name + " from Library", true, false);
-    if (!transport->selectedDestinationID()) {
+    if (!transport_->selectedDestinationID()) {
         setErrorText("The preset was not loaded in the PCM because " + routeUnavailableReason(false, true) + ".");
         return;
     }
@@ -62,7 +62,8 @@ std::string EditorSession::parameterAddressText(uint8_t type, int offset)
 
 bool EditorSession::routeIsStillSelected(const VerboseSuppressionRoute& route) const
 {
-    return route.sourceID == transport->selectedSourceID() && route.destinationID == transport->selectedDestinationID();
+    return route.sourceID == transport_->selectedSourceID() &&
+           route.destinationID == transport_->selectedDestinationID();
 }
 
 bool EditorSession::messageMatchesRoute(PCMProductID product, uint8_t messageDeviceID,
@@ -73,8 +74,8 @@ bool EditorSession::messageMatchesRoute(PCMProductID product, uint8_t messageDev
 
 bool EditorSession::activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const
 {
-    const auto source = transport->selectedSourceID();
-    const auto destination = transport->selectedDestinationID();
+    const auto source = transport_->selectedSourceID();
+    const auto destination = transport_->selectedDestinationID();
     return std::any_of(routes.begin(), routes.end(), [&](const VerboseSuppressionRoute& route) {
         return route.sourceID == source && route.destinationID == destination;
     });

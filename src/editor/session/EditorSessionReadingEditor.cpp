@@ -40,12 +40,12 @@ void EditorSessionReadingEditor::setReading(bool reading)
 
 std::string EditorSessionReadingEditor::inputFramingDiagnostics() const
 {
-    return session_.transport->inputFramingDiagnostics();
+    return session_.transport().inputFramingDiagnostics();
 }
 
 VerboseSuppressionRoute EditorSessionReadingEditor::selectedRoute(PCMProductID product, uint8_t deviceID) const
 {
-    const auto& t = *session_.transport;
+    const auto& t = session_.transport();
     return {product, deviceID, t.selectedSourceID(), t.selectedDestinationID()};
 }
 
@@ -76,28 +76,28 @@ bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& 
 
 IngressCounts EditorSessionReadingEditor::ingressTotals() const
 {
-    const auto& t = *session_.transport;
+    const auto& t = session_.transport();
     return {t.exactTotalRawBytesReceived(), t.exactTotalPacketsReceived(), t.exactTotalSysExMessagesReceived()};
 }
 
 uint64_t EditorSessionReadingEditor::routeVerificationGeneration() const
 {
-    return session_.transport->routeVerificationGeneration();
+    return session_.transport().routeVerificationGeneration();
 }
 
 void EditorSessionReadingEditor::reportRouteReturnedNoData(uint64_t generation)
 {
-    session_.transport->reportConfirmedRouteRequestReturnedNoData(generation);
+    session_.transport().reportConfirmedRouteRequestReturnedNoData(generation);
 }
 
 bool EditorSessionReadingEditor::dumpIsArriving() const
 {
-    return session_.transport->isReceivingSysEx() || session_.transport->bufferedSysExByteCount() >= 1;
+    return session_.transport().isReceivingSysEx() || session_.transport().bufferedSysExByteCount() >= 1;
 }
 
 int64_t EditorSessionReadingEditor::bufferedSysExBytes() const
 {
-    return session_.transport->bufferedSysExByteCount();
+    return session_.transport().bufferedSysExByteCount();
 }
 
 std::optional<uint64_t> EditorSessionReadingEditor::presetReadGeneration() const
@@ -245,12 +245,12 @@ void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
 
 std::optional<std::string> EditorSessionReadingEditor::selectedDestination() const
 {
-    return session_.transport->selectedDestinationID();
+    return session_.transport().selectedDestinationID();
 }
 
 void EditorSessionReadingEditor::send(std::vector<uint8_t> message, MIDISendCompletion done)
 {
-    session_.transport->send(std::move(message), whileAlive(session_, std::move(done)));
+    session_.transport().send(std::move(message), whileAlive(session_, std::move(done)));
 }
 
 std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwaited() const

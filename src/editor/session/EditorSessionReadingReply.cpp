@@ -47,10 +47,10 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
             const IngressCounts& start = reads_.ingressAtStart();
             log(fmt::format("Accepted Current Edit Buffer ingress · packets={}, MIDI-bytes={}, complete-SysEx={}, "
                             "decoded-message={}; {}",
-                            transport->exactTotalPacketsReceived() - start.packets,
-                            transport->exactTotalRawBytesReceived() - start.bytes,
-                            transport->exactTotalSysExMessagesReceived() - start.messages, byteCount,
-                            transport->inputFramingDiagnostics()));
+                            transport_->exactTotalPacketsReceived() - start.packets,
+                            transport_->exactTotalRawBytesReceived() - start.bytes,
+                            transport_->exactTotalSysExMessagesReceived() - start.messages, byteCount,
+                            transport_->inputFramingDiagnostics()));
         }
         f.externalReadBack = programSelection_.isAwaitingReadback();
         if (const auto& ambiguous = programSelection_.ambiguousSelection()) {

@@ -119,7 +119,7 @@ std::optional<PCMEffect> EditorSessionRegisterStoreEditor::factoryEffect(uint8_t
 
 bool EditorSessionRegisterStoreEditor::hasOutput() const
 {
-    return session_.transport->selectedDestinationID().has_value();
+    return session_.transport().selectedDestinationID().has_value();
 }
 
 std::string EditorSessionRegisterStoreEditor::outputUnavailableReason() const

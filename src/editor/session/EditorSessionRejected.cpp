@@ -37,7 +37,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         return;
     }
     log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), sysExEdgesText(bytes),
-                    transport->inputFramingDiagnostics()));
+                    transport_->inputFramingDiagnostics()));
 
     const bool isSingleEffect = isLexiconMessage(bytes, PCM91SysEx::singleEffectMessageID);
     if (isSingleEffect && l.token()) {

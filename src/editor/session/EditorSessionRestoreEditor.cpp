@@ -30,12 +30,12 @@ bool EditorSessionRestoreEditor::onlineEditing() const
 
 bool EditorSessionRestoreEditor::deviceFollowsRestores() const
 {
-    return session_.transport->selectedDestinationID() && !session_.offline().soundAwaitsSend();
+    return session_.transport().selectedDestinationID() && !session_.offline().soundAwaitsSend();
 }
 
 bool EditorSessionRestoreEditor::hearsDevice() const
 {
-    return session_.transport->selectedSourceID().has_value();
+    return session_.transport().selectedSourceID().has_value();
 }
 
 EditorHistoryState EditorSessionRestoreEditor::currentState() const
@@ -212,7 +212,7 @@ void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& 
 bool EditorSessionRestoreEditor::patchesMayGo() const
 {
     return session_.onlineEditing() && !session_.offline().soundAwaitsSend() && !session_.offlineMode() &&
-           session_.transport->selectedDestinationID();
+           session_.transport().selectedDestinationID();
 }
 
 void EditorSessionRestoreEditor::forgetPatchUpload(int index)

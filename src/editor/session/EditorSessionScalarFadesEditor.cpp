@@ -6,7 +6,7 @@ namespace ostrel {
 
 MIDIOutputLinkKind EditorSessionScalarFadesEditor::linkKind() const
 {
-    return session_.transport->selectedDestinationLinkKind();
+    return session_.transport().selectedDestinationLinkKind();
 }
 
 const EditorSessionTimings& EditorSessionScalarFadesEditor::timings() const

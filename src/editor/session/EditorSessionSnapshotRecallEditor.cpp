@@ -25,7 +25,7 @@ bool EditorSessionSnapshotRecallEditor::registerWritePending() const
 
 bool EditorSessionSnapshotRecallEditor::isOnline() const
 {
-    return session_.transport->selectedDestinationID() && !session_.offlineMode();
+    return session_.transport().selectedDestinationID() && !session_.offlineMode();
 }
 
 bool EditorSessionSnapshotRecallEditor::isOffline() const
@@ -140,7 +140,7 @@ void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
 
 bool EditorSessionSnapshotRecallEditor::hasSource() const
 {
-    return session_.transport->selectedSourceID().has_value();
+    return session_.transport().selectedSourceID().has_value();
 }
 
 void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()

@@ -6,7 +6,7 @@ namespace ostrel {
 
 void EditorSession::startRouteReadinessObservation()
 {
-    reading.routingObservation = transport->objectWillChange().connect([weak = weak_from_this()] {
+    reading.routingObservation = transport_->objectWillChange().connect([weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->asyncOnMain([](EditorSession& session) { session.handleRouteReadinessChange(); });
     });
@@ -17,8 +17,8 @@ void EditorSession::handleRouteReadinessChange()
     auto& r = reading;
     if (offlineMode())
         return;
-    if (!transport->isRouteBound() || !transport->isRoutingReady()) {
-        const bool bound = transport->isRouteBound();
+    if (!transport_->isRouteBound() || !transport_->isRoutingReady()) {
+        const bool bound = transport_->isRouteBound();
         if (r.automaticReadStartedForConnection)
             handleConnectionLost();
         retireStartupRead(bound ? "the MIDI route is not verified" : "the MIDI route is no longer bound", false, false);
@@ -29,7 +29,7 @@ void EditorSession::handleRouteReadinessChange()
         undoRedo_.refresh();
         r.automaticReadStartedForConnection = false;
         if (bound)
-            transport->beginRouteRoundTripVerification(uint8_t(std::clamp(deviceID(), 0, 255)));
+            transport_->beginRouteRoundTripVerification(uint8_t(std::clamp(deviceID(), 0, 255)));
         return;
     }
     if (proof_.routeKey() != selectedRouteKey())
@@ -62,8 +62,8 @@ void EditorSession::handleRouteChange()
     if (creative_.deferredStart() && !selectedRouteKey())
         creativeStartup_.cancelParkedStart("the MIDI route disconnected");
     if (const auto& context = metadataContext_.live()) {
-        if (context->sourceID != transport->selectedSourceID() ||
-            context->destinationID != transport->selectedDestinationID()) {
+        if (context->sourceID != transport().selectedSourceID() ||
+            context->destinationID != transport().selectedDestinationID()) {
             stopMetadataDiscovery();
             softRows_.reset(true);
             resetLiveParameterMetadata();
@@ -77,7 +77,7 @@ void EditorSession::handleRouteChange()
     // Restores owed to a destination go out when it is selected again. Only a change of the
     // destination counts: every send announces a transport change, and a failing output would
     // otherwise have its deferred restores resent without pause.
-    const auto destination = transport->selectedDestinationID();
+    const auto destination = transport_->selectedDestinationID();
     if (destination == reading.lastVerboseObservedDestinationID)
         return;
     reading.lastVerboseObservedDestinationID = destination;
@@ -134,8 +134,8 @@ void EditorSession::runAutomaticRead(const UUID& operationID)
     if (r.startupReadOperationID != operationID)
         return;
     r.pendingAutomaticRead.reset();
-    transport->refreshEndpoints();
-    if (!transport->isRoutingReady()) {
+    transport_->refreshEndpoints();
+    if (!transport_->isRoutingReady()) {
         r.startupReadOperationID.reset();
         r.automaticReadStartedForConnection = false;
         return;

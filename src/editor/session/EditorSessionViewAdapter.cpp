@@ -68,7 +68,7 @@ bool EditorSessionViewAdapter::isCreativeRandomBusy() const
 
 bool EditorSessionViewAdapter::hasMIDIDestination() const
 {
-    return session_->transport->selectedDestinationID().has_value();
+    return session_->transport().selectedDestinationID().has_value();
 }
 
 void EditorSessionViewAdapter::setErrorText(std::optional<std::string> text)
@@ -107,12 +107,12 @@ void EditorSessionViewAdapter::observeRouteReadiness()
 
 void EditorSessionViewAdapter::refreshMIDIEndpoints()
 {
-    session_->transport->refreshEndpoints();
+    session_->transport().refreshEndpoints();
 }
 
 bool EditorSessionViewAdapter::isRoutingReady() const
 {
-    return session_->transport->isRoutingReady();
+    return session_->transport().isRoutingReady();
 }
 
 void EditorSessionViewAdapter::setOfflineMode(bool on)
@@ -156,7 +156,7 @@ namespace ostrel {
 
 AnyPCM91Transport& EditorSessionViewAdapter::transport()
 {
-    return *session_->transport;
+    return session_->transport();
 }
 
 EditorDiagnosticPresentationState& EditorSessionViewAdapter::diagnosticPresentation()

@@ -51,7 +51,7 @@ std::string EditorSessionViewAdapter::lastMIDIDumpText() const
 
 bool EditorSessionViewAdapter::hasMIDISource() const
 {
-    return session_->transport->selectedSourceID().has_value();
+    return session_->transport().selectedSourceID().has_value();
 }
 
 const std::map<uint8_t, std::vector<uint8_t>>& EditorSessionViewAdapter::offlineSlotsAwaitingSend() const

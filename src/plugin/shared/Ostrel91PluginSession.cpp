@@ -113,7 +113,7 @@ void Ostrel91AutomatedWrites::applyAutomatedParameter(PCMParameterType type, int
         session->setEffect(std::move(changed));
         session->refreshDirtyState();
     }
-    if (!session->isLiveEditingEnabled() || !session->transport->selectedDestinationID())
+    if (!session->isLiveEditingEnabled() || !session->transport().selectedDestinationID())
         return;
     const Key key{static_cast<uint8_t>(type), offset};
     pendingValues_[key] = *validated;

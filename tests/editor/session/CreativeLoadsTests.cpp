@@ -65,7 +65,7 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         SCOPED_TRACE("no route");
         CreativeHarness h;
         auto& s = h.s();
-        s.transport->selectSource(std::nullopt);
+        s.transport().selectSource(std::nullopt);
         s.beginLibraryPresetLoad(factorySlot(1, 0), false, {});
         ASSERT_TRUE(s.errorText());
         EXPECT_EQ(s.errorText()->rfind("The Library preset was not loaded because ", 0), 0u);

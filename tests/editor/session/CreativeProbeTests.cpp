@@ -139,8 +139,8 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         CreativeHarness h;
         auto& s = h.s();
         s.productProof().setRouteClassOverride(RouteClass::directMDBT01);
-        s.transport->selectSource("bt-in");
-        s.transport->selectDestination("bt-out");
+        s.transport().selectSource("bt-in");
+        s.transport().selectDestination("bt-out");
         h.advance(0);
         h.hold(factorySlot(6, 7), effectNamed("Start"));
         h.device.dropNextReplies(2);
@@ -148,8 +148,8 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         h.advance(1.0);
 
         s.productProof().setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
-        s.transport->selectSource(handoff ? "core-in" : "usb-in");
-        s.transport->selectDestination(handoff ? "core-out" : "usb-out");
+        s.transport().selectSource(handoff ? "core-in" : "usb-in");
+        s.transport().selectDestination(handoff ? "core-out" : "usb-out");
         h.advance(0);
         if (!handoff) {
             EXPECT_FALSE(s.creativeActions().probe());

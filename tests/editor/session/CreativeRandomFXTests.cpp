@@ -107,7 +107,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
     {
         SCOPED_TRACE("no MIDI output");
         RandomFXStage stage;
-        stage.s.transport->selectDestination(std::nullopt);
+        stage.s.transport().selectDestination(std::nullopt);
         EXPECT_FALSE(stage.s.startRandomFX(0));
         ASSERT_TRUE(stage.s.errorText());
         EXPECT_EQ(stage.s.errorText()->rfind("Random FX was not started because ", 0), 0u);

@@ -200,7 +200,7 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
                              "needed to change it safely.");
 
     CreativeHarness offline;
-    offline.s().transport->selectSource(std::nullopt);
+    offline.s().transport().selectSource(std::nullopt);
     EXPECT_EQ(offline.s().runRandomParametersCommand(Intensity::medium, 0), 0);
     EXPECT_EQ(offline.s().readStatus(), "Random Parameters was not started because no PCM state is loaded and the MIDI "
                                         "route is unavailable.");
@@ -243,7 +243,7 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
         s.programSelection().follow(std::nullopt, "program 3", false);
         ASSERT_TRUE(s.programSelection().hasFollowReadWaiting());
         if (!routed)
-            s.transport->selectDestination(std::nullopt);
+            s.transport().selectDestination(std::nullopt);
         s.setFollowHardwareChanges(false);
         EXPECT_FALSE(s.programSelection().hasFollowReadWaiting());
         if (routed) {

@@ -64,7 +64,7 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
 
     // With its output gone the final state cannot go out: the action ends instead of hanging.
     FailingAction unplugged(true, CreativeRandomPhase::loadingPreset);
-    unplugged.s.transport->selectDestination(std::nullopt);
+    unplugged.s.transport().selectDestination(std::nullopt);
     unplugged.s.creativeActions().presetLoaded(unplugged.id, false, {}, 0);
     EXPECT_FALSE(unplugged.s.creativeActions().transaction());
     EXPECT_EQ(unplugged.s.errorText(), "Random FX final scalar state was not accepted (MIDI Output disconnected before "

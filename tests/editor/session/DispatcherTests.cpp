@@ -19,7 +19,7 @@ PCMSysExHeader header(PCMProductID product, uint8_t deviceID, uint8_t messageID)
 
 VerboseSuppressionRoute selectedRoute(EditorSession& s, PCMProductID product, uint8_t deviceID)
 {
-    return {product, deviceID, s.transport->selectedSourceID(), s.transport->selectedDestinationID()};
+    return {product, deviceID, s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
 }
 
 // A read whose first request went out and whose device stays silent.

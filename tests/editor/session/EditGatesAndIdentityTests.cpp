@@ -40,7 +40,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
          creative, "Undo/Redo hardware synchronization is in progress · wait before "},
         {[](EditorSession& s) {
              // The front panel selected a program while the editor's own Program Change was on its way.
-             dynamic_cast<FakePCM91Transport&>(s.transport->base()).programSelectionCompletionDelay = 1.0;
+             dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
              s.sendProgramSelection(0, 12, s.midiChannel(), {});
              s.programSelection().frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },

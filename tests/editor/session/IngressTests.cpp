@@ -13,7 +13,7 @@ constexpr auto pcm91 = PCMProductID::pcm91;
 
 VerboseSuppressionRoute selectedRoute(EditorSession& s, PCMProductID product, uint8_t deviceID)
 {
-    return {product, deviceID, s.transport->selectedSourceID(), s.transport->selectedDestinationID()};
+    return {product, deviceID, s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
 }
 
 // ---- Arrival

@@ -337,7 +337,7 @@ TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
 
 VerboseSuppressionRoute routeOf(EditorSession& s, PCMProductID product, uint8_t deviceID)
 {
-    return {product, deviceID, s.transport->selectedSourceID(), s.transport->selectedDestinationID()};
+    return {product, deviceID, s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
 }
 
 TEST(VerboseDisplayMode, RestoresGoOutInRouteOrderAndSkipAnotherDestination)

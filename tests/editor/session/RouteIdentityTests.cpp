@@ -12,8 +12,8 @@ using RouteClass = CreativeProductProofRouteClass;
 
 void selectRoute(EditorSession& s, const std::string& source, const std::string& destination)
 {
-    s.transport->selectSource(source);
-    s.transport->selectDestination(destination);
+    s.transport().selectSource(source);
+    s.transport().selectDestination(destination);
 }
 
 TEST(RouteIdentity, TheWireProductFollowsTheProofOfTheSelectedRoute)
@@ -68,7 +68,7 @@ TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
 
     // Without a complete route nothing is recorded.
     ReadingHarness h3;
-    h3.s().transport->selectDestination(std::nullopt);
+    h3.s().transport().selectDestination(std::nullopt);
     h3.s().recordProductProof(pcm91);
     EXPECT_FALSE(h3.s().productProof().product());
 }
@@ -122,14 +122,14 @@ TEST(RouteIdentity, TheEditorsOwnTrafficComingBackIsNoProof)
     ReadingHarness h;
     auto& s = h.s();
     const auto write = PCM91SysEx::parameterValueMessage(0, pcm91, PCMParameterType::patchable, 4, false, 17);
-    s.transport->send(write);
+    s.transport().send(write);
     h.advance(9.9);
     EXPECT_FALSE(s.productProofHeader(write)) << "a MIDI loop returns the editor's own value";
     h.advance(0.2);
     EXPECT_TRUE(s.productProofHeader(write)) << "ten seconds later the same bytes are the device's";
 
     // A route change forgets what was sent on the old route.
-    s.transport->send(write);
+    s.transport().send(write);
     selectRoute(s, "loop-in", "loop-out");
     EXPECT_TRUE(s.productProofHeader(write));
 

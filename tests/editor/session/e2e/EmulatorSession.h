@@ -92,7 +92,7 @@ public:
         }
         return true;
     }
-    bool routeIsReady() { return s().transport->isRoutingReady(); }
+    bool routeIsReady() { return s().transport().isRoutingReady(); }
 
     // ---- What the device heard
     // Every message the device heard since the test began, in order.
