@@ -5,8 +5,6 @@
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"
 
-#include <algorithm>
-
 namespace ostrel {
 namespace fs = std::filesystem;
 
@@ -31,10 +29,10 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
     if (!hasSetting(developer, "PCM91_RESIZE_BENCHMARK") && !hasSetting(developer, "PCM91_GUIDE_CAPTURE_DIR")) {
         const fs::path directory = env.paths.applicationLogs();
         if (env.openLogFile) {
-            session->logging.diagnosticLogFile = env.openLogFile(directory, 5, env.wallClock());
+            session->eventLog_.writeTo(env.openLogFile(directory, 5, env.wallClock()));
         } else {
-            session->logging.diagnosticLogFile =
-                DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue);
+            session->eventLog_.writeTo(
+                DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue));
         }
     }
     session->registerBankCache_.setSavedCopyFile(session->lastSessionURL().parent_path() / "Register Banks.json");
@@ -42,7 +40,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
     session->restoreAndObserve(session->lastSessionURL(), true);
-    if (const auto& file = session->logging.diagnosticLogFile)
+    if (const auto& file = session->diagnosticLogFile())
         session->log("Diagnostic log file: " + file->url().string());
     return session;
 }
@@ -178,31 +176,6 @@ void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSession
     if (observesPersistence)
         lastSession_.startObserving();
     startPublishTrace();
-}
-
-void EditorSession::startConnectionHistoryLogging()
-{
-    const auto history = transport_->connectionStatusHistory();
-    logging.lastLoggedConnectionStatusID.reset();
-    for (const auto& entry : history)
-        logging.lastLoggedConnectionStatusID = std::max(logging.lastLoggedConnectionStatusID.value_or(0), entry.id);
-    logging.connectionHistoryObservation = transport_->objectWillChange().connect([weak = weak_from_this()] {
-        if (auto self = weak.lock())
-            self->asyncOnMain([](EditorSession& session) { session.logNewConnectionStatusEntries(); });
-    });
-}
-
-void EditorSession::logNewConnectionStatusEntries()
-{
-    auto entries = transport_->connectionStatusHistory();
-    const auto last = logging.lastLoggedConnectionStatusID;
-    std::erase_if(entries, [&](const MIDIConnectionStatusEntry& e) { return last && e.id <= *last; });
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    if (entries.empty())
-        return;
-    logging.lastLoggedConnectionStatusID = entries.back().id;
-    for (const auto& entry : entries)
-        log("Connection: " + entry.message);
 }
 
 std::optional<PCMParameterValue> EditorSession::parameterValue(PCMParameterType type, int offset) const

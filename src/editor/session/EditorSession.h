@@ -22,7 +22,6 @@
 #include "editor/session/EditorSessionLibraryEditor.h"
 #include "editor/session/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/EditorSessionLiveEditor.h"
-#include "editor/session/EditorSessionLogState.h"
 #include "editor/session/EditorSessionNativePresetRecallEditor.h"
 #include "editor/session/EditorSessionPublishTrace.h"
 #include "editor/session/EditorSessionDocumentsEditor.h"
@@ -47,6 +46,7 @@
 #include "editor/session/PersistedEditorSession.h"
 #include "editor/session/PlaceholderParameters.h"
 #include "editor/session/RouteUnavailableReason.h"
+#include "editor/session/SessionEventLog.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/history/EditedSoundRecovery.h"
@@ -165,6 +165,8 @@ private:
     std::shared_ptr<std::mt19937_64> random_;
     // The concerns see the session only through this.
     EditorSessionContext context_{*this};
+    SessionEventLog eventLog_{context_, [this] { diagnosticPresentation_.raiseRevision(); },
+                              [this] { sendWillChange(); }};
     EditorSessionRestoreEditor restoreEditor_{*this};
     EditHistory history_{context_, [this](bool isUndo) { restore_.applyStep(isUndo); }};
     HistoryRestore restore_{context_, restoreEditor_, history_};
@@ -258,7 +260,6 @@ private:
 
 public:
     EditorSessionReadingState reading{reads_, quiescence_, ingress_};
-    EditorSessionLogState logging;
 
     MainQueue& mainQueue() const { return *environment_.mainQueue; }
     const EditorSessionEnvironment& environment() const { return environment_; }
@@ -273,17 +274,17 @@ public:
     void asyncOnMain(std::function<void(EditorSession&)> work);
 
     // ---- Construction and start-up (EditorSession.cpp)
-    void startConnectionHistoryLogging();
-    void logNewConnectionStatusEntries();
+    // The transport's connection history is logged from now on.
+    void startConnectionHistoryLogging() { eventLog_.followConnectionHistory(*transport_); }
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const;
 
-    // ---- Event log (EditorSessionEventLog.cpp)
-    void log(const std::string& message);
-    void replaceEventLog(const std::vector<std::string>& lines);
-    void scheduleEventLogPublication();
-    void publishPendingEventLog();
-    const std::vector<std::string>& eventLogBuffer() const { return logging.eventLogBuffer; }
-    const std::shared_ptr<DiagnosticLogFile>& diagnosticLogFile() const { return logging.diagnosticLogFile; }
+    // ---- Event log: the log views' lines and the run's diagnostic log file (SessionEventLog)
+    SessionEventLog& eventLog() { return eventLog_; }
+    const SessionEventLog& eventLog() const { return eventLog_; }
+    void log(const std::string& message) { eventLog_.log(message); }
+    void replaceEventLog(const std::vector<std::string>& lines) { eventLog_.replace(lines); }
+    const std::vector<std::string>& eventLogBuffer() const { return eventLog_.lines(); }
+    const std::shared_ptr<DiagnosticLogFile>& diagnosticLogFile() const { return eventLog_.file(); }
 
     // ---- Published state and its change-only accessors (EditorSessionEditState.cpp)
     const std::optional<PCMEffect>& effect() const { return edit_.effectStorage.get(); }

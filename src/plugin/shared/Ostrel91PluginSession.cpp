@@ -10,15 +10,13 @@ namespace ostrel {
 void configureForPlugin(EditorSession& session, const std::string& banner, int instanceNumber,
                         std::shared_ptr<DiagnosticLogFile> logFile)
 {
-    auto& logging = session.logging;
-    if (logging.diagnosticLogFile)
+    if (session.diagnosticLogFile())
         return;
-    logging.diagnosticLogFile = std::move(logFile);
-    logging.pluginLogPrefix = fmt::format("[{}] ", instanceNumber);
+    session.eventLog().writeTo(std::move(logFile), fmt::format("[{}] ", instanceNumber));
     session.startConnectionHistoryLogging();
     session.log(banner);
-    if (logging.diagnosticLogFile)
-        session.log("Diagnostic log file: " + logging.diagnosticLogFile->url().string());
+    if (const auto& file = session.diagnosticLogFile())
+        session.log("Diagnostic log file: " + file->url().string());
 }
 
 std::optional<std::vector<uint8_t>> pluginStateData(const EditorSession& session)

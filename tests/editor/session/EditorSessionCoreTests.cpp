@@ -207,12 +207,12 @@ TEST(EditorSessionEventLog, ABurstPublishesOnceAndKeepsTheNewest200)
     EXPECT_TRUE(session->eventLogBuffer().front().ends_with("  line 249"));
     EXPECT_TRUE(session->eventLogBuffer().back().ends_with("  line 50"));
 
-    session->logging.publishesDiagnosticLogOnSessionForTesting = true;
+    session->eventLog().setPublishesOnSessionForTesting(true);
     session->log("again");
     h.queue.advance(0.1);
     EXPECT_EQ(revisions, 2);
     EXPECT_EQ(sessionAnnouncements, 1);
-    EXPECT_FALSE(session->logging.publishesDiagnosticLogOnSessionForTesting);
+    EXPECT_FALSE(session->eventLog().publishesOnSessionForTesting());
 
     session->replaceEventLog({"a", "b"});
     EXPECT_EQ(revisions, 3);
@@ -239,7 +239,7 @@ TEST(EditorSessionEventLog, ThePlugInPrefixGoesToTheFileOnly)
 {
     SessionHarness h;
     auto session = h.application();
-    session->logging.pluginLogPrefix = "[3] ";
+    session->eventLog().writeTo(session->diagnosticLogFile(), "[3] ");
     session->log("hello");
     EXPECT_TRUE(session->eventLogBuffer().front().ends_with("  hello"));
     EXPECT_EQ(session->eventLogBuffer().front().find("[3]"), std::string::npos);
