@@ -248,7 +248,7 @@ public:
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata{discovery_.token(), metadataContext_.live(), metadataContext_.completed(),
                                         catalog_.specifications()};
-    EditorSessionReadingState reading{reads_, quiescence_, ingress_};
+    EditorSessionReadingState reading;
     EditorSessionLogState logging;
     std::unique_ptr<AnyPCM91Transport> transport;
 
@@ -471,6 +471,7 @@ public:
     // ---- Reads that wait for a quiet input (reading/ReadQuiescence) and what their owners say about
     // them (EditorSessionQuiescence.cpp)
     ReadQuiescence& readQuiescence() { return quiescence_; }
+    const ReadQuiescence& readQuiescence() const { return quiescence_; }
     void beginPresetReadQuiescence(PendingPresetReadQuiescence request) { quiescence_.begin(std::move(request)); }
     bool extendPresetReadQuiescence(const std::string& replyLabel) { return quiescence_.extend(replyLabel); }
     // What the owners of a waiting read say.
@@ -1140,9 +1141,8 @@ public:
     // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
     bool inputLaneAllowsImmediateRead() const
     {
-        const auto& r = reading;
-        return !r.retiredStartupReadRequiresQuiescence && !inboundLaneIsBusy() &&
-               !ingress_.quarantinesExpiredRead() && mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil();
+        return !quiescence_.retiredReadMayAnswer() && !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead() &&
+               mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil();
     }
     std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {})
     {

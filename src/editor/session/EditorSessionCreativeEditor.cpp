@@ -75,9 +75,8 @@ std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionI
 void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
 {
     auto& s = session_;
-    auto& r = s.reading;
-    const bool readMatches = readToken && readToken == r.activeReadToken;
-    const auto& quiescence = r.pendingPresetReadQuiescence;
+    const bool readMatches = readToken && readToken == s.currentEditBufferReads().token();
+    const auto& quiescence = s.readQuiescence().pending();
     if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupCreativeRead &&
         quiescence->ownerID == questionID) {
         s.readQuiescence().drop();
@@ -275,7 +274,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
     const auto& r = session_.reading;
-    return r.committedProgramRecallGeneration == generation && readToken == r.activeReadToken;
+    return r.committedProgramRecallGeneration == generation && readToken == session_.currentEditBufferReads().token();
 }
 
 void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
@@ -300,12 +299,12 @@ bool EditorSessionCreativeEditor::routeIsSelected() const
 
 std::optional<UUID> EditorSessionCreativeEditor::activeRead() const
 {
-    return session_.reading.activeReadToken;
+    return session_.currentEditBufferReads().token();
 }
 
 bool EditorSessionCreativeEditor::readRunsOrWaits() const
 {
-    return session_.reading.activeReadToken || session_.reading.pendingPresetReadQuiescence;
+    return session_.currentEditBufferReads().token() || session_.readQuiescence().pending();
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID, bool onlyOnceQuiet)
@@ -319,7 +318,8 @@ void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
     auto& s = session_;
     auto& r = s.reading;
     // The read may still answer: the next read waits for a quiet lane.
-    if (r.activeReadToken && token == r.activeReadToken && !r.startupReadOperationID) {
+    if (s.currentEditBufferReads().token() && token == s.currentEditBufferReads().token() &&
+        !r.startupReadOperationID) {
         s.currentEditBufferReads().setToken(std::nullopt);
         s.setIsReadingCurrentBuffer(false);
         s.readQuiescence().setRetiredReadMayAnswer(true);
@@ -347,7 +347,7 @@ bool EditorSessionCreativeEditor::presetIsLoading() const
 {
     const auto& s = session_;
     const auto& r = s.reading;
-    const auto& quiescence = r.pendingPresetReadQuiescence;
+    const auto& quiescence = s.readQuiescence().pending();
     return r.inFlightPresetLoadGeneration || r.activePresetReadGeneration || s.library.isLoadingLibraryPreset ||
            (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) ||
            s.programSelection().isUnsettled();
@@ -363,7 +363,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
     const auto quietUntil = [&](Seconds until) {
         s.sysExIngress().extendUnsolicitedEffectIgnore(until);
     };
-    if (r.pendingPresetReadQuiescence) {
+    if (s.readQuiescence().pending()) {
         s.readQuiescence().drop();
         quietUntil(now + readWait);
         s.log("Cancelled an unlocated Current Edit Buffer quiet lane before Random Parameters");
@@ -376,7 +376,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
         quietUntil(now + automaticWait + readWait);
         s.log("Cancelled the scheduled startup Current Edit Buffer read before Random Parameters");
     }
-    if (!r.activeReadToken && !s.isReadingCurrentBuffer())
+    if (!s.currentEditBufferReads().token() && !s.isReadingCurrentBuffer())
         return;
     s.currentEditBufferReads().setToken(std::nullopt);
     s.setIsReadingCurrentBuffer(false);

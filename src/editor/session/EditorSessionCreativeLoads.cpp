@@ -55,8 +55,8 @@ std::pair<uint64_t, bool> EditorSession::allocatePresetLoadGeneration(bool isCre
 {
     auto& r = reading;
     bool needsQuiescence = true;
-    if (!r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
-        !r.retiredStartupReadRequiresQuiescence)
+    if (!reads_.token() && !r.activePresetReadGeneration && !quiescence_.pending() &&
+        !quiescence_.retiredReadMayAnswer())
         needsQuiescence = mainQueue().now() < ingress_.unsolicitedEffectsIgnoredUntil();
     supersedePresetOperations(
         {.cancelsCreativeWork = !isCreative, .disarmsCommittedRecall = true, .preservesStartupActions = false});

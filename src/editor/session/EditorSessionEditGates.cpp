@@ -4,7 +4,7 @@ namespace ostrel {
 
 bool EditorSession::presetSelectionIsUnsettled() const
 {
-    if (const auto& quiescence = reading.pendingPresetReadQuiescence) {
+    if (const auto& quiescence = quiescence_.pending()) {
         switch (quiescence->owner) {
         case PresetReadQuiescenceOwner::generatedLoad:
         case PresetReadQuiescenceOwner::followSelection:

@@ -54,17 +54,15 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     }
 
-    if (r.activeReadToken) {
+    if (reads_.token()) {
         const auto& route = correlation.activeReadRouteAtArrival;
-        if (r.activeReadRequestSentToken != r.activeReadToken ||
-            correlation.activeReadTokenAtArrival != r.activeReadToken || !route ||
-            std::find(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(), *route) ==
-                r.activeReadRequestRoutes.end() ||
+        if (reads_.sentToken() != reads_.token() || correlation.activeReadTokenAtArrival != reads_.token() || !route ||
+            std::find(reads_.routes().begin(), reads_.routes().end(), *route) == reads_.routes().end() ||
             !messageMatchesRoute(header.product, header.deviceID, *route)) {
             log("Ignored a stale Failure outside the active Current Edit Buffer request route");
             return;
         }
-        const UUID token = *r.activeReadToken;
+        const UUID token = *reads_.token();
         if (failStartupDeferredActions(token, "PCM returned Failure"))
             return;
         if (creative_.recoverAfterReadFailure(token, r.activePresetReadGeneration, "PCM returned Failure"))

@@ -106,7 +106,7 @@ void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMPa
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 {
-    return session_.reading.activeReadToken || session_.library.isLoadingLibraryPreset;
+    return session_.currentEditBufferReads().token() || session_.library.isLoadingLibraryPreset;
 }
 
 void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)

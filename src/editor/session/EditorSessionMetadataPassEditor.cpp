@@ -379,7 +379,7 @@ void EditorSessionMetadataPassEditor::useOfflineCatalogue()
 std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy() const
 {
     const auto& s = session_;
-    if (s.snapshotRecall().isRunning() || s.reading.activeReadToken || s.library.libraryLoadToken ||
+    if (s.snapshotRecall().isRunning() || s.currentEditBufferReads().token() || s.library.libraryLoadToken ||
         s.registerBankReads().isRequesting() || s.libraryScans().isReading() ||
         s.metadataReplyQuarantine().ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";

@@ -37,7 +37,7 @@ std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterV
 bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
-    return s.metadata.metadataToken || s.unkeyedRequestOwnsTheWire() || s.reading.activeReadToken ||
+    return s.metadata.metadataToken || s.unkeyedRequestOwnsTheWire() || s.currentEditBufferReads().token() ||
            s.library.libraryLoadToken;
 }
 
@@ -86,7 +86,7 @@ bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return s.reading.activeReadToken || s.library.libraryLoadToken || s.registerBankReads().isRequesting() ||
+    return s.currentEditBufferReads().token() || s.library.libraryLoadToken || s.registerBankReads().isRequesting() ||
            s.libraryScans().isReading();
 }
 

@@ -24,7 +24,7 @@ void EditorSession::presetLoadCompleted(const MIDISendResult& result, uint64_t g
     r.committedProgramRecallGeneration = generation;
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     log("Loaded " + label + " in PCM before opening Editor");
-    const auto& quiescence = r.pendingPresetReadQuiescence;
+    const auto& quiescence = quiescence_.pending();
     if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
         quiescence->loadGeneration == generation) {
         setReadStatus("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
@@ -43,7 +43,7 @@ void EditorSession::presetLoadSettled(uint64_t generation, const PCMLibraryPrese
     auto& r = reading;
     if (r.inFlightPresetLoadGeneration != generation || r.committedProgramRecallGeneration != generation)
         return;
-    if (r.presetLoadGenerationRequiringReadQuiescence == generation || inboundLaneIsBusy()) {
+    if (quiescence_.loadRequiringQuiet() == generation || inboundLaneIsBusy()) {
         PendingPresetReadQuiescence request;
         request.owner = PresetReadQuiescenceOwner::generatedLoad;
         request.loadGeneration = generation;
@@ -59,7 +59,7 @@ void EditorSession::presetLoadSettled(uint64_t generation, const PCMLibraryPrese
 void EditorSession::handleStalePreTokenCurrentEditBuffer()
 {
     auto& r = reading;
-    if (!r.activeReadToken) {
+    if (!reads_.token()) {
         extendUnsolicitedSingleEffectWindow();
         if (const auto generation = r.inFlightPresetLoadGeneration) {
             quiescence_.setLoadRequiringQuiet(generation);
@@ -69,7 +69,7 @@ void EditorSession::handleStalePreTokenCurrentEditBuffer()
         return;
     }
     // The read started before this reply left the device: it starts over once the lane is quiet.
-    const UUID token = *r.activeReadToken;
+    const UUID token = *reads_.token();
     PendingPresetReadQuiescence request;
     const auto& creativeAction = creative_.startupAction();
     const auto& randomAction = creative_.startupRandomParameters();
@@ -100,11 +100,11 @@ void EditorSession::finishPresetLoadGeneration(std::optional<uint64_t> generatio
     if (generation && r.inFlightPresetLoadGeneration != generation && r.activePresetReadGeneration != generation)
         return;
     r.inFlightPresetLoadGeneration.reset();
-    if (r.presetLoadGenerationRequiringReadQuiescence == generation)
+    if (quiescence_.loadRequiringQuiet() == generation)
         quiescence_.setLoadRequiringQuiet(std::nullopt);
     r.committedProgramRecallGeneration.reset();
     r.activePresetReadGeneration.reset();
-    const auto& quiescence = r.pendingPresetReadQuiescence;
+    const auto& quiescence = quiescence_.pending();
     if (generation && quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
         quiescence->loadGeneration == *generation)
         quiescence_.drop();
@@ -168,8 +168,8 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
 {
     auto& r = reading;
     if (!metadata.usesFactoryContentFromDeviceMap || preset.bank == 9 || preset.bank == 10 || !isLivePCM91Proven() ||
-        r.inFlightPresetLoadGeneration != generation || r.activeReadToken || r.pendingPresetReadQuiescence ||
-        ingress_.quarantinesExpiredRead() || r.retiredStartupReadRequiresQuiescence || inboundLaneIsBusy())
+        r.inFlightPresetLoadGeneration != generation || reads_.token() || quiescence_.pending() ||
+        ingress_.quarantinesExpiredRead() || quiescence_.retiredReadMayAnswer() || inboundLaneIsBusy())
         return false;
     const auto map = deviceMap();
     const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt;

@@ -140,8 +140,8 @@ bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
 bool EditorSessionProgramSelectionEditor::readLaneIsIdle() const
 {
     const auto& r = session_.reading;
-    return !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
-           !r.retiredStartupReadRequiresQuiescence;
+    return !session_.currentEditBufferReads().token() && !r.activePresetReadGeneration &&
+           !session_.readQuiescence().pending() && !session_.readQuiescence().retiredReadMayAnswer();
 }
 
 bool EditorSessionProgramSelectionEditor::ignoresUnsolicitedDumps() const

@@ -16,9 +16,9 @@ void EditorSession::readPCM()
     if (!chosen && programSelection_.isAwaitingReadback())
         chosen = identity_.devicePreset();
     r.editorEffectBeforeManualRead = chosen ? std::nullopt : effect();
-    const bool laneQuiet = !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
+    const bool laneQuiet = !reads_.token() && !r.activePresetReadGeneration && !quiescence_.pending() &&
                            !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead() &&
-                           !r.retiredStartupReadRequiresQuiescence &&
+                           !quiescence_.retiredReadMayAnswer() &&
                            mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil() && !chosen;
     const bool startsAtOnce = laneQuiet && !programSelection_.hasSendsInFlight();
 

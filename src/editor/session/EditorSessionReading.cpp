@@ -45,8 +45,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         creativeProbe_.cancel("another preset/read operation superseded it");
         creativeStartup_.cancelParkedStart("another preset or read operation superseded it");
     }
-    if (reads_.token() || r.activePresetReadGeneration || isReadingCurrentBuffer() ||
-        r.pendingPresetReadQuiescence) {
+    if (reads_.token() || r.activePresetReadGeneration || isReadingCurrentBuffer() || quiescence_.pending()) {
         extendUnsolicitedSingleEffectWindow();
         log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }

@@ -67,9 +67,9 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     f.readGeneration = answer.readGeneration;
     f.startupReadReply = answer.startupReadReply;
-    f.startupCreativeAction = startupCreativeActionForRead(creative_.startupAction(), r.activeReadToken);
+    f.startupCreativeAction = startupCreativeActionForRead(creative_.startupAction(), reads_.token());
     if (const auto& action = creative_.startupRandomParameters()) {
-        if (action->expectedReadToken ? action->expectedReadToken == r.activeReadToken
+        if (action->expectedReadToken ? action->expectedReadToken == reads_.token()
                                       : (f.readGeneration.has_value() || f.loadReply))
             f.startupRandomParametersAction = action;
     }
@@ -107,7 +107,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     f.namedFactoryPreset = place.namedFactoryPreset;
 
     // The read lane closes: its late duplicate is kept out when the Follow retry asked twice.
-    const bool qualifiedFollowRetry = r.activeReadRetriesQualifiedFollowOnce && r.activeReadRequestEnqueuedCount > 1;
+    const bool qualifiedFollowRetry = reads_.retriesQualifiedFollowOnce() && reads_.enqueuedCount() > 1;
     reads_.setToken(std::nullopt);
     if (f.startupReadReply) {
         r.startupReadActiveToken.reset();

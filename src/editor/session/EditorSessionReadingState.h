@@ -37,36 +37,9 @@ struct KeptEdit {
 
 // Reading the device's Current Edit Buffer and everything that arrives from the device.
 struct EditorSessionReadingState {
-    EditorSessionReadingState(const CurrentEditBufferReads& reads, const ReadQuiescence& quiescence,
-                              const SysExIngress& ingress)
-        : pendingSysExDecodeCount(ingress.pendingDecodes()),
-          quarantinesExpiredPresetReadIngress(ingress.quarantinesExpiredRead()),
-          ignoreUnsolicitedSingleEffectUntil(ingress.unsolicitedEffectsIgnoredUntil()),
-          ignoreHardwareFeedbackUntil(ingress.hardwareFeedbackIgnoredUntil()),
-          incomingBankSelectLSB(ingress.incomingBankSelect()), activeReadToken(reads.token()), activeReadRequestSentToken(reads.sentToken()),
-          activeReadRequestRoutes(reads.routes()), activeReadRequestEnqueuedCount(reads.enqueuedCount()),
-          activeReadRetriesQualifiedFollowOnce(reads.retriesQualifiedFollowOnce()),
-          retiredStartupReadRequiresQuiescence(quiescence.retiredReadMayAnswer()),
-          presetLoadGenerationRequiringReadQuiescence(quiescence.loadRequiringQuiet()),
-          pendingPresetReadQuiescence(quiescence.pending())
-    {
-    }
-
-    // Ingress, as views of the SysEx ingress (reading/SysExIngress)
-    const int64_t& pendingSysExDecodeCount;
-    const bool& quarantinesExpiredPresetReadIngress;
-    const Seconds& ignoreUnsolicitedSingleEffectUntil;
-    const Seconds& ignoreHardwareFeedbackUntil;
-    const std::optional<uint8_t>& incomingBankSelectLSB;
-
     // Register writes, bank requests, reads and loads whose request waits for quiet metadata replies
     std::set<UUID> requestsHeldForMetadata;
-    // The read lane, as views of the Current Edit Buffer reads (reading/CurrentEditBufferReads)
-    const std::optional<UUID>& activeReadToken;
-    const std::optional<UUID>& activeReadRequestSentToken;
-    const std::vector<VerboseSuppressionRoute>& activeReadRequestRoutes; // a set, in the order requests went out
-    const int& activeReadRequestEnqueuedCount;
-    const bool& activeReadRetriesQualifiedFollowOnce;
+    // The edited sound when Read PCM started
     std::optional<PCMEffect> editorEffectBeforeManualRead;
 
     // Start-up, route and connection
@@ -77,18 +50,15 @@ struct EditorSessionReadingState {
     std::optional<WorkItem> pendingAutomaticRead;
     std::optional<UUID> startupReadOperationID;
     std::optional<UUID> startupReadActiveToken;
-    const bool& retiredStartupReadRequiresQuiescence; // a view of the quiet wait (reading/ReadQuiescence)
     Subscription routingObservation;
     Subscription verboseRoutingObservation;
     std::optional<std::string> lastVerboseObservedDestinationID;
 
-    // Preset loads and quiescence (the quiet wait's as views of reading/ReadQuiescence)
+    // Preset loads
     uint64_t presetLoadGeneration = 0;
     std::optional<uint64_t> inFlightPresetLoadGeneration;
     std::optional<uint64_t> committedProgramRecallGeneration;
-    const std::optional<uint64_t>& presetLoadGenerationRequiringReadQuiescence;
     std::optional<uint64_t> activePresetReadGeneration;
-    const std::optional<PendingPresetReadQuiescence>& pendingPresetReadQuiescence;
 };
 
 // What superseding the preset operations in flight also ends.

@@ -155,23 +155,22 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         return;
     }
 
-    if (!r.activeReadToken) {
+    if (!reads_.token()) {
         log("Ignored unowned malformed SysEx: " + desc);
         return;
     }
 
     const auto& route = correlation.activeReadRouteAtArrival;
-    const bool requestedBuffer = correlation.activeReadTokenAtArrival == r.activeReadToken && route &&
-                                 std::find(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(),
-                                           *route) != r.activeReadRequestRoutes.end() &&
-                                 routeIsStillSelected(*route) && isSingleEffect && bytes.size() >= 7 &&
-                                 bytes[5] == 0x7F && bytes[6] == 0x7F && bytes[2] == rawValue(route->product) &&
-                                 deviceIDsAgree(route->deviceID, bytes[3]);
+    const bool requestedBuffer =
+        correlation.activeReadTokenAtArrival == reads_.token() && route &&
+        std::find(reads_.routes().begin(), reads_.routes().end(), *route) != reads_.routes().end() &&
+        routeIsStillSelected(*route) && isSingleEffect && bytes.size() >= 7 && bytes[5] == 0x7F && bytes[6] == 0x7F &&
+        bytes[2] == rawValue(route->product) && deviceIDsAgree(route->deviceID, bytes[3]);
     if (!requestedBuffer) {
         log("Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request");
         return;
     }
-    const UUID token = *r.activeReadToken;
+    const UUID token = *reads_.token();
     const std::string reason = "PCM parser rejected the requested Current Edit Buffer: " + desc;
     if (failStartupDeferredActions(token, reason)) {
         log("Rejected startup-dependent Current Edit Buffer: " + desc);

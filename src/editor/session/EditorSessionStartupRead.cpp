@@ -100,14 +100,14 @@ bool EditorSession::retireStartupRead(const std::string& reason, bool keepsAutom
     auto& r = reading;
     if (!r.startupReadOperationID)
         return false;
-    const auto& quiescence = r.pendingPresetReadQuiescence;
+    const auto& quiescence = quiescence_.pending();
     const bool quiescenceOwned = quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupRead;
     const bool onlyScheduled = r.pendingAutomaticRead && !r.startupReadActiveToken && !quiescenceOwned;
     if (r.pendingAutomaticRead) {
         r.pendingAutomaticRead->cancel();
         r.pendingAutomaticRead.reset();
     }
-    const bool ownsLane = r.startupReadActiveToken && r.startupReadActiveToken == r.activeReadToken;
+    const bool ownsLane = r.startupReadActiveToken && r.startupReadActiveToken == reads_.token();
     if (quiescenceOwned)
         quiescence_.drop();
     if (ownsLane) {
@@ -159,8 +159,8 @@ void EditorSession::runAutomaticRead(const UUID& operationID)
     }
     if (isReadingCurrentBuffer()) {
         if (const auto& waiting = creative_.startupRandomParameters();
-            waiting && !waiting->expectedReadToken && r.activeReadToken)
-            creative_.expectRandomParametersRead(r.activeReadToken);
+            waiting && !waiting->expectedReadToken && reads_.token())
+            creative_.expectRandomParametersRead(reads_.token());
         r.startupReadOperationID.reset();
         r.startupReadActiveToken.reset();
         log("Retired the scheduled startup Read PCM because another read already owns the route");
@@ -174,10 +174,10 @@ void EditorSession::beginStartupRead(const UUID& operationID)
     auto& r = reading;
     if (r.startupReadOperationID != operationID)
         return;
-    const bool laneQuiet = !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
+    const bool laneQuiet = !reads_.token() && !r.activePresetReadGeneration && !quiescence_.pending() &&
                            !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead();
     const bool needsQuiescence = !laneQuiet || mainQueue().now() < ingress_.unsolicitedEffectsIgnoredUntil() ||
-                                 r.retiredStartupReadRequiresQuiescence;
+                                 quiescence_.retiredReadMayAnswer();
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = true});
     if (r.startupReadOperationID != operationID)

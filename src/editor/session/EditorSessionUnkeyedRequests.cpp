@@ -70,8 +70,7 @@ bool EditorSession::unkeyedRequestIsHeldBack() const
     const auto waits = [&](const std::optional<UUID>& token, const std::optional<UUID>& sent) {
         return token && (sent != token || r.requestsHeldForMetadata.contains(*token));
     };
-    return registerWrites_.isHeldBack() || registerBanks_.isHeldBack() ||
-           waits(r.activeReadToken, r.activeReadRequestSentToken) ||
+    return registerWrites_.isHeldBack() || registerBanks_.isHeldBack() || waits(reads_.token(), reads_.sentToken()) ||
            waits(l.libraryLoadToken, l.libraryLoadRequestSentToken);
 }
 

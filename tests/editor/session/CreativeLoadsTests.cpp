@@ -19,7 +19,7 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     s.beginLibraryPresetLoad(target, false, [&] { completed = true; });
     EXPECT_EQ(h.programChanges(), (std::vector<std::pair<int, int>>{{2, 5}}));
     EXPECT_EQ(s.reading.inFlightPresetLoadGeneration, s.reading.presetLoadGeneration);
-    EXPECT_FALSE(s.reading.pendingPresetReadQuiescence) << "a quiet lane needs no wait";
+    EXPECT_FALSE(s.readQuiescence().pending()) << "a quiet lane needs no wait";
     EXPECT_FALSE(s.activeComparisonSnapshotSlot());
     EXPECT_EQ(s.readStatus(), "Loading P2 0.5 " + target.name + " in the VOR 91…");
     ASSERT_TRUE(s.editHistory().beforeLoad());
@@ -47,9 +47,9 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         auto& s = h.s();
         s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         s.beginLibraryPresetLoad(factorySlot(1, 0), false, {});
-        ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::generatedLoad);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->loadGeneration, *s.reading.inFlightPresetLoadGeneration);
+        ASSERT_TRUE(s.readQuiescence().pending());
+        EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::generatedLoad);
+        EXPECT_EQ(s.readQuiescence().pending()->loadGeneration, *s.reading.inFlightPresetLoadGeneration);
     }
     {
         SCOPED_TRACE("P5 on a route not proven to be a VOR 91");

@@ -69,7 +69,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     EXPECT_EQ(s.undoRedoAvailability().undoName(), "Random FX");
 
     // Late dumps of the action are kept out for the drain interval.
-    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, loadedAt + 4.5);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), loadedAt + 4.5);
 }
 
 TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)

@@ -175,12 +175,12 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
         ASSERT_TRUE(action);
         if (busy) {
             EXPECT_TRUE(h.bufferRequests().empty());
-            ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::startupRandomParametersRead);
-            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, action->id);
+            ASSERT_TRUE(s.readQuiescence().pending());
+            EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::startupRandomParametersRead);
+            EXPECT_EQ(s.readQuiescence().pending()->ownerID, action->id);
         } else {
             EXPECT_EQ(h.bufferRequests().size(), 1u);
-            EXPECT_EQ(action->expectedReadToken, s.reading.activeReadToken);
+            EXPECT_EQ(action->expectedReadToken, s.currentEditBufferReads().token());
         }
     }
 
@@ -222,9 +222,9 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
     EXPECT_TRUE(s.prepareForRandomParameters());
-    EXPECT_FALSE(s.reading.activeReadToken);
+    EXPECT_FALSE(s.currentEditBufferReads().token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, now + 0.75 + 3.5);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
     EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
     EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
     h.advance(1);
@@ -247,8 +247,8 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
         s.setFollowHardwareChanges(false);
         EXPECT_FALSE(s.programSelection().hasFollowReadWaiting());
         if (routed) {
-            ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, id);
+            ASSERT_TRUE(s.readQuiescence().pending());
+            EXPECT_EQ(s.readQuiescence().pending()->ownerID, id);
             EXPECT_EQ(s.readStatus(), "Follow PCM was turned off · Random Parameters is waiting for one quiet Current "
                                       "Edit Buffer read; no Program Change will be sent.");
         } else {

@@ -81,8 +81,8 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         r.activePresetReadGeneration = 12;
         a.s.currentEditBufferReads().setToken(a.s.makeToken());
         a.s.creativeActions().bindTransaction(a.id, factorySlot(1, 3), 1, 12);
-        a.s.creativeActions().expectRead(12, r.activeReadToken);
-        return *r.activeReadToken;
+        a.s.creativeActions().expectRead(12, a.s.currentEditBufferReads().token());
+        return *a.s.currentEditBufferReads().token();
     };
     {
         FailingAction a(true, CreativeRandomPhase::loadingPreset);
@@ -182,8 +182,8 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
             PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
         EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));
         EXPECT_FALSE(s.creativeActions().startupAction());
-        EXPECT_FALSE(s.reading.activeReadToken);
-        EXPECT_TRUE(s.reading.retiredStartupReadRequiresQuiescence);
+        EXPECT_FALSE(s.currentEditBufferReads().token());
+        EXPECT_TRUE(s.readQuiescence().retiredReadMayAnswer());
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
         EXPECT_EQ(s.errorText(), "Wild FX could not capture the state required for Undo: no reply");
     }

@@ -74,8 +74,8 @@ TEST(CreativeStartup, ReadingTheStateFirstGivesTheActionItsUndo)
     s.startRandomFX(0);
     s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
     ASSERT_TRUE(s.creativeActions().startupAction());
-    EXPECT_TRUE(s.reading.activeReadToken);
-    EXPECT_EQ(s.creativeActions().startupAction()->expectedReadToken, s.reading.activeReadToken);
+    EXPECT_TRUE(s.currentEditBufferReads().token());
+    EXPECT_EQ(s.creativeActions().startupAction()->expectedReadToken, s.currentEditBufferReads().token());
     EXPECT_TRUE(s.isCreativeRandomBusy());
 
     stage.h.advance(0.1);
@@ -98,9 +98,9 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
             stage.h.fromDevice({0xF0, 0x06});
         s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
         EXPECT_TRUE(stage.h.bufferRequests().empty());
-        ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::startupCreativeRead);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, s.creativeActions().startupAction()->decision.id);
+        ASSERT_TRUE(s.readQuiescence().pending());
+        EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
+        EXPECT_EQ(s.readQuiescence().pending()->ownerID, s.creativeActions().startupAction()->decision.id);
     }
 }
 

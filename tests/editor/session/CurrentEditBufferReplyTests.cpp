@@ -154,9 +154,9 @@ TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
     h.advance(2);
     ASSERT_TRUE(s.effect());
     EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
-    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, 1.75 + 0.005 + 3.5);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
     // After any accepted reply the device's own feedback is ignored for a moment.
-    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 1.75 + 0.005 + 1.25);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
 }
 
 // ---- The startup read and reconnection
