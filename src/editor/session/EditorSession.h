@@ -405,6 +405,10 @@ public:
     // preset loads and reads (EditorSessionReading.cpp)
     CurrentEditBufferReads& currentEditBufferReads() { return reads_; }
     const CurrentEditBufferReads& currentEditBufferReads() const { return reads_; }
+    // What a Current Edit Buffer reply answers, and the sound Read PCM compares it with
+    // (reading/CurrentEditBufferReplies)
+    CurrentEditBufferReplies& currentEditBufferReplies() { return replies_; }
+    const CurrentEditBufferReplies& currentEditBufferReplies() const { return replies_; }
     void supersedePresetOperations(SupersedePresetOperationsOptions options);
     // Starts a new preset-load generation and ends the read and the Library load in flight.
     void endPresetLoadsAndReads();

@@ -15,7 +15,7 @@ void EditorSession::readPCM()
     std::optional<PCMLibraryPreset> chosen = programSelection_.deviceOnlySelection();
     if (!chosen && programSelection_.isAwaitingReadback())
         chosen = identity_.devicePreset();
-    r.editorEffectBeforeManualRead = chosen ? std::nullopt : effect();
+    replies_.rememberSoundBeforeManualRead(chosen ? std::nullopt : effect());
     const bool laneQuiet = !reads_.token() && !r.activePresetReadGeneration && !quiescence_.pending() &&
                            !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead() &&
                            !quiescence_.retiredReadMayAnswer() &&

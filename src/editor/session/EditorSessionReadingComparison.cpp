@@ -74,7 +74,7 @@ void EditorSession::refreshMetadataAfterCurrentEditBuffer(uint64_t generation, u
 
 void EditorSession::compareManualRead(CurrentEditBufferReplyFacts& f)
 {
-    auto& before = reading.editorEffectBeforeManualRead;
+    const auto before = replies_.takeSoundBeforeManualRead();
     if (!f.loadReply && before) {
         const PCMEffect expected = comparableEffect(*before);
         const PCMEffect received = comparableEffect(f.raw);
@@ -88,7 +88,6 @@ void EditorSession::compareManualRead(CurrentEditBufferReplyFacts& f)
             log("Read PCM matches the editor");
         }
     }
-    before.reset();
 }
 
 void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)

@@ -286,11 +286,6 @@ std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
     return session_.reading.startupReadActiveToken;
 }
 
-std::optional<PCMEffect> EditorSessionReadingEditor::soundBeforeManualRead() const
-{
-    return session_.reading.editorEffectBeforeManualRead;
-}
-
 PCMEffect EditorSessionReadingEditor::comparableEffect(const PCMEffect& effect) const
 {
     return session_.comparableEffect(effect);

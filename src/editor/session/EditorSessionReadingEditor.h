@@ -74,7 +74,6 @@ public:
     std::optional<PCMLibraryPreset> pendingLibraryPreset() const override;
     std::optional<uint64_t> inFlightLoadGeneration() const override;
     std::optional<UUID> startupReadToken() const override;
-    std::optional<PCMEffect> soundBeforeManualRead() const override;
     PCMEffect comparableEffect(const PCMEffect& effect) const override;
     std::optional<PCMLibraryPreset> devicePreset() const override;
     std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name) const override;

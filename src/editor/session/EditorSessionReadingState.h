@@ -39,8 +39,6 @@ struct KeptEdit {
 struct EditorSessionReadingState {
     // Register writes, bank requests, reads and loads whose request waits for quiet metadata replies
     std::set<UUID> requestsHeldForMetadata;
-    // The edited sound when Read PCM started
-    std::optional<PCMEffect> editorEffectBeforeManualRead;
 
     // Start-up, route and connection
     std::optional<KeptEdit> restoredEditAwaitingStartupRead;

@@ -134,7 +134,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
     EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
-    EXPECT_FALSE(s.reading.editorEffectBeforeManualRead);
+    EXPECT_FALSE(s.currentEditBufferReplies().soundBeforeManualRead());
 
     h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
     s.readPCM();

@@ -170,7 +170,7 @@ TEST(LoadInPCM, SelectsTheProgramAndTheNextReadReadsIt)
     ASSERT_TRUE(s.readQuiescence().pending());
     EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::selectedProgramRead);
     EXPECT_EQ(s.readQuiescence().pending()->preset, p2_34);
-    EXPECT_FALSE(s.reading.editorEffectBeforeManualRead);
+    EXPECT_FALSE(s.currentEditBufferReplies().soundBeforeManualRead());
 }
 
 TEST(LoadInPCM, RefusalsSendNothing)
