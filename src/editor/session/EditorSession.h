@@ -216,6 +216,7 @@ private:
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     ReadQuiescence quiescence_{context_, readingEditor_, reads_};
     CurrentEditBufferReplies replies_{context_, readingEditor_, reads_};
+    MetadataReplyHolds holds_{context_, readingEditor_};
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
@@ -613,15 +614,13 @@ public:
     // discovery stops for it (and resumes after it).
     void stopMetadataForUnkeyedRequest();
     bool metadataReplyLaneIsQuiet() const;
-    // Runs `send` once the metadata reply lane is quiet, at the latest at `latest`, unless `wanted`
-    // says the request has ended meanwhile; the request `token` is marked as held until then.
-    void afterMetadataReplyLaneQuiet(const UUID& token, std::function<bool(const EditorSession&)> wanted,
-                                     std::function<void(EditorSession&)> send, Seconds latest);
     // False when the lane is quiet and the request may go now; otherwise logs that `label` waits,
-    // marks `token` as held and runs `send` once it may go.
+    // marks `token` as held and runs `send` once it may go (reading/MetadataReplyHolds).
     bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                      std::function<bool(const EditorSession&)> wanted,
                                      std::function<void(EditorSession&)> send);
+    MetadataReplyHolds& metadataReplyHolds() { return holds_; }
+    const MetadataReplyHolds& metadataReplyHolds() const { return holds_; }
     // A register write, bank request, edit-buffer read or Library preset request held back for the
     // reply lane: a Failure now is the lane's.
     bool unkeyedRequestIsHeldBack() const;

@@ -69,9 +69,7 @@ void EditorSessionReadingEditor::releaseVerboseMode(const std::optional<UUID>& p
 bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                              std::function<bool()> wanted, std::function<void()> send)
 {
-    return session_.holdForQuietMetadataReplies(
-        label, token, [wanted = std::move(wanted)](const EditorSession&) { return wanted(); },
-        [send = std::move(send)](EditorSession&) { send(); });
+    return session_.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
 }
 
 IngressCounts EditorSessionReadingEditor::ingressTotals() const
@@ -310,6 +308,11 @@ bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,
                                                  const std::optional<PCMLibraryPreset>& preset) const
 {
     return EditorSession::presetLocationDiffers(bank, program, preset);
+}
+
+bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
+{
+    return session_.metadataReplyLaneIsQuiet();
 }
 
 } // namespace ostrel

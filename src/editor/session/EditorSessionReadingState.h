@@ -37,8 +37,6 @@ struct KeptEdit {
 
 // Reading the device's Current Edit Buffer and everything that arrives from the device.
 struct EditorSessionReadingState {
-    // Register writes, bank requests, reads and loads whose request waits for quiet metadata replies
-    std::set<UUID> requestsHeldForMetadata;
 
     // Start-up, route and connection
     std::optional<KeptEdit> restoredEditAwaitingStartupRead;
