@@ -77,6 +77,7 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -215,6 +216,7 @@ private:
     VerboseMode verbose_{context_, readingEditor_};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     ReadQuiescence quiescence_{context_, readingEditor_, reads_};
+    PresetLoadGenerations generations_{quiescence_};
     CurrentEditBufferReplies replies_{context_, readingEditor_, reads_};
     MetadataReplyHolds holds_{context_, readingEditor_};
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
@@ -491,7 +493,10 @@ public:
                              std::function<void()> completion);
     void presetLoadSettled(uint64_t generation, const PCMLibraryPreset& preset, std::function<void()> completion);
     void handleStalePreTokenCurrentEditBuffer();
-    void finishPresetLoadGeneration(std::optional<uint64_t> generation);
+    // The generations that name the loads, their recalls and the reads of a loaded preset
+    // (reading/PresetLoadGenerations)
+    PresetLoadGenerations& presetLoadGenerations() { return generations_; }
+    const PresetLoadGenerations& presetLoadGenerations() const { return generations_; }
     void disarmPresetIdentityAfterFailedRead();
     std::optional<EditorHistoryState> exactRestoreStateForCreative(bool isCreativeLoad) const;
     void channelMIDILoadCompleted(const MIDISendResult& result, const PCMLibraryPreset& preset);

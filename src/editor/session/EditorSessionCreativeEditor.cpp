@@ -42,7 +42,7 @@ bool EditorSessionCreativeEditor::presetSelectionSettled(const std::string& titl
 
 std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
 {
-    return session_.reading.inFlightPresetLoadGeneration;
+    return session_.presetLoadGenerations().inFlight();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadingPreset() const
@@ -273,8 +273,8 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
 
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
-    const auto& r = session_.reading;
-    return r.committedProgramRecallGeneration == generation && readToken == session_.currentEditBufferReads().token();
+    return session_.presetLoadGenerations().committedRecall() == generation &&
+           readToken == session_.currentEditBufferReads().token();
 }
 
 void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
@@ -346,9 +346,8 @@ void EditorSessionCreativeEditor::endRangeRead()
 bool EditorSessionCreativeEditor::presetIsLoading() const
 {
     const auto& s = session_;
-    const auto& r = s.reading;
     const auto& quiescence = s.readQuiescence().pending();
-    return r.inFlightPresetLoadGeneration || r.activePresetReadGeneration || s.library.isLoadingLibraryPreset ||
+    return s.presetLoadGenerations().isLoading() || s.library.isLoadingLibraryPreset ||
            (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) ||
            s.programSelection().isUnsettled();
 }

@@ -9,7 +9,7 @@ bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std:
 {
     auto& r = reading;
     const bool startup = r.startupReadActiveToken == readToken;
-    const auto generation = r.activePresetReadGeneration;
+    const auto generation = generations_.read();
     if (!creative_.waitsForStartupRead(readToken) && !startup)
         return false;
     reads_.setToken(std::nullopt);

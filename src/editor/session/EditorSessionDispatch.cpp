@@ -119,7 +119,6 @@ void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCoun
 void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
                                              const ReceivedSysExCorrelation& correlation)
 {
-    auto& r = reading;
     auto& l = library;
     const bool isCEB = dump.isCurrentEditBuffer();
     const auto& arrivalToken = correlation.activeReadTokenAtArrival;
@@ -178,7 +177,7 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
                 }
             }
         }
-        if (reads_.token() || arrivalToken || r.inFlightPresetLoadGeneration) {
+        if (reads_.token() || arrivalToken || generations_.inFlight()) {
             if (!arrivalToken || arrivalToken != reads_.token()) {
                 log("Ignored a Current Edit Buffer from outside the active read's arrival window");
                 handleStalePreTokenCurrentEditBuffer();

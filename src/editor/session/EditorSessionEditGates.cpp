@@ -12,8 +12,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return programSelection_.isUnsettled() || library.isLoadingLibraryPreset || reading.inFlightPresetLoadGeneration ||
-           reading.activePresetReadGeneration;
+    return programSelection_.isUnsettled() || library.isLoadingLibraryPreset || generations_.isLoading();
 }
 
 bool EditorSession::hasPendingHardwareSynchronization() const

@@ -139,8 +139,7 @@ bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
 
 bool EditorSessionProgramSelectionEditor::readLaneIsIdle() const
 {
-    const auto& r = session_.reading;
-    return !session_.currentEditBufferReads().token() && !r.activePresetReadGeneration &&
+    return !session_.currentEditBufferReads().token() && !session_.presetLoadGenerations().read() &&
            !session_.readQuiescence().pending() && !session_.readQuiescence().retiredReadMayAnswer();
 }
 

@@ -17,8 +17,7 @@ std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPres
     const auto& r = reading;
     switch (record.owner) {
     case Owner::generatedLoad:
-        if (r.inFlightPresetLoadGeneration != record.loadGeneration ||
-            !sameSlot(library.pendingLibraryPreset, record.preset))
+        if (generations_.inFlight() != record.loadGeneration || !sameSlot(library.pendingLibraryPreset, record.preset))
             return "Stopped a stale generated preset read before it could retain a loading owner.";
         break;
     case Owner::followSelection:

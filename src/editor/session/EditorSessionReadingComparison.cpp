@@ -64,7 +64,7 @@ void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>&
 void EditorSession::refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID)
 {
     const auto& current = effect();
-    if (reading.presetLoadGeneration == generation && current && current->algorithmID == algorithmID &&
+    if (generations_.current() == generation && current && current->algorithmID == algorithmID &&
         !metadata.metadataToken) {
         refreshParameterMetadata();
         return;

@@ -100,7 +100,7 @@ int64_t EditorSessionReadingEditor::bufferedSysExBytes() const
 
 std::optional<uint64_t> EditorSessionReadingEditor::presetReadGeneration() const
 {
-    return session_.reading.activePresetReadGeneration;
+    return session_.presetLoadGenerations().read();
 }
 
 bool EditorSessionReadingEditor::failStartupActions(const UUID& token, const std::string& reason)
@@ -175,7 +175,7 @@ void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset,
 
 void EditorSessionReadingEditor::readGaveWay()
 {
-    session_.reading.activePresetReadGeneration.reset();
+    session_.presetLoadGenerations().readEnded();
     session_.setIsReadingCurrentBuffer(false);
 }
 
@@ -276,7 +276,7 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset
 
 std::optional<uint64_t> EditorSessionReadingEditor::inFlightLoadGeneration() const
 {
-    return session_.reading.inFlightPresetLoadGeneration;
+    return session_.presetLoadGenerations().inFlight();
 }
 
 std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const

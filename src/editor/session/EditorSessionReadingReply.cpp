@@ -75,7 +75,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     }
     f.unchangedManualRead = answer.unchangedManualRead;
 
-    finishPresetLoadGeneration(f.readGeneration);
+    generations_.finish(f.readGeneration);
 
     if (f.readGeneration)
         f.presetLoadHistory = history_.takeLoad(*f.readGeneration);
@@ -188,7 +188,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         }
     }
     if (!f.wildFXTransaction) {
-        const uint64_t generation = r.presetLoadGeneration;
+        const uint64_t generation = generations_.current();
         const uint8_t algorithm = f.adopted.algorithmID;
         mainQueue().asyncAfter(0.35, [weak = weak_from_this(), generation, algorithm] {
             if (auto self = weak.lock())

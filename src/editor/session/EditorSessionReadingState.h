@@ -49,12 +49,6 @@ struct EditorSessionReadingState {
     Subscription routingObservation;
     Subscription verboseRoutingObservation;
     std::optional<std::string> lastVerboseObservedDestinationID;
-
-    // Preset loads
-    uint64_t presetLoadGeneration = 0;
-    std::optional<uint64_t> inFlightPresetLoadGeneration;
-    std::optional<uint64_t> committedProgramRecallGeneration;
-    std::optional<uint64_t> activePresetReadGeneration;
 };
 
 // What superseding the preset operations in flight also ends.

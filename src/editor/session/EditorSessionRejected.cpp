@@ -25,7 +25,6 @@ bool isParameterReply(std::span<const uint8_t> bytes, uint8_t messageID)
 void EditorSession::handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
                                         const ReceivedSysExCorrelation& correlation)
 {
-    auto& r = reading;
     auto& l = library;
     auto& m = metadata;
     const std::string desc = error.what();
@@ -56,7 +55,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             log("Ignored malformed Single Effect Dump for another bank/program");
             return;
         }
-        cancelPresetReadLane(r.inFlightPresetLoadGeneration, true);
+        cancelPresetReadLane(generations_.inFlight(), true);
         closeLibraryPresetLoadLane();
         setReadStatus("PCM returned an invalid Single Effect Dump for the selected Library preset.");
         setErrorText(desc);
@@ -176,12 +175,12 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         log("Rejected startup-dependent Current Edit Buffer: " + desc);
         return;
     }
-    if (creative_.recoverAfterReadFailure(token, r.activePresetReadGeneration, reason)) {
+    if (creative_.recoverAfterReadFailure(token, generations_.read(), reason)) {
         log("Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: " + desc);
         return;
     }
-    reads_.endFailed(r.activePresetReadGeneration, false);
-    r.activePresetReadGeneration.reset();
+    reads_.endFailed(generations_.read(), false);
+    generations_.readEnded();
     setReadStatus("A complete SysEx arrived, but the PCM parser rejected it.");
     setErrorText(desc);
     log("Rejected SysEx: " + desc);

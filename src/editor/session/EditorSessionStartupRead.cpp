@@ -174,8 +174,8 @@ void EditorSession::beginStartupRead(const UUID& operationID)
     auto& r = reading;
     if (r.startupReadOperationID != operationID)
         return;
-    const bool laneQuiet = !reads_.token() && !r.activePresetReadGeneration && !quiescence_.pending() &&
-                           !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead();
+    const bool laneQuiet = !reads_.token() && !generations_.read() && !quiescence_.pending() && !inboundLaneIsBusy() &&
+                           !ingress_.quarantinesExpiredRead();
     const bool needsQuiescence = !laneQuiet || mainQueue().now() < ingress_.unsolicitedEffectsIgnoredUntil() ||
                                  quiescence_.retiredReadMayAnswer();
     supersedePresetOperations(

@@ -49,7 +49,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     const auto transaction = *s.creativeActions().transaction();
     EXPECT_EQ(transaction.expectedPresetID, "1:3");
     EXPECT_EQ(transaction.selectedWireBank, 1);
-    EXPECT_EQ(transaction.expectedLoadGeneration, s.reading.inFlightPresetLoadGeneration);
+    EXPECT_EQ(transaction.expectedLoadGeneration, s.presetLoadGenerations().inFlight());
     EXPECT_EQ(transaction.before, before);
     EXPECT_TRUE(s.isCreativeRandomBusy());
     EXPECT_EQ(s.readStatus(), "Loading P1 0.3 " + stage.pick.name + " in the VOR 91…");

@@ -36,14 +36,18 @@ PCMEffect edited(PCMEffect effect, int type1Offset, uint16_t value)
 
 struct CreativeLoad {
     UUID token;
-    uint64_t generation = 41;
+    uint64_t generation = 0;
 };
 
 // A Random FX transaction that loaded R0 0.3 (or `pending`) and waits for its read.
 CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expectedDeviceID = 127,
                               PCMLibraryPreset pending = {9, 3, "Mine", "User register"})
 {
-    CreativeLoad load{s.makeToken()};
+    // Its Program Change went out and its read stands for its generation.
+    auto& generations = s.presetLoadGenerations();
+    CreativeLoad load{s.makeToken(), generations.startLoad()};
+    generations.commitRecall(load.generation);
+    generations.readStarted(load.generation);
     auto& creative = s.creativeActions();
     const UUID id =
         creative.beginTransaction(CreativeRandomKind::randomFX, s.historyRestore().currentState(), false, expectedDeviceID);
@@ -51,9 +55,6 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     creative.expectRead(load.generation, load.token);
     s.libraryPresetLoads().awaitBuffer(pending, {});
     s.currentEditBufferReads().setToken(load.token);
-    s.reading.activePresetReadGeneration = load.generation;
-    s.reading.inFlightPresetLoadGeneration = load.generation;
-    s.reading.committedProgramRecallGeneration = load.generation;
     return load;
 }
 

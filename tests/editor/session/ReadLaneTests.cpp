@@ -318,9 +318,9 @@ TEST(CurrentEditBufferRead, ANewReadEndsTheOldOneAndItsSuppression)
 TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
 {
     ReadingHarness h;
-    const auto generation = h.s().reading.presetLoadGeneration;
+    const auto generation = h.s().presetLoadGenerations().current();
     h.s().supersedePresetOperations({});
-    EXPECT_EQ(h.s().reading.presetLoadGeneration, generation + 1);
+    EXPECT_EQ(h.s().presetLoadGenerations().current(), generation + 1);
     EXPECT_EQ(h.s().sysExIngress().unsolicitedEffectsIgnoredUntil(), distantPast);
     EXPECT_FALSE(logContains(h.s(), "quarantined its late tail"));
 
