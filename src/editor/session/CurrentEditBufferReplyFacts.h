@@ -2,8 +2,8 @@
 
 #include "editor/session/EditorSessionCreativeState.h"
 #include "editor/session/EditorSessionLibraryState.h"
-#include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/EditorSessionSnapshotState.h"
+#include "editor/session/KeptEdit.h"
 #include "protocol/PCM91Message.h"
 
 #include <functional>

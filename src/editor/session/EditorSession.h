@@ -37,7 +37,7 @@
 #include "editor/session/EditorSessionRandomParameterFadeEditor.h"
 #include "editor/session/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionReadingEditor.h"
-#include "editor/session/EditorSessionReadingState.h"
+#include "editor/session/EditorSessionStartupReadEditor.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionSavedRecordEditor.h"
 #include "editor/session/EditorSessionScalarFadesEditor.h"
@@ -52,6 +52,7 @@
 #include "editor/session/PersistedEditorSession.h"
 #include "editor/session/PlaceholderParameters.h"
 #include "editor/session/RouteUnavailableReason.h"
+#include "editor/session/SupersedePresetOperationsOptions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/history/EditedSoundRecovery.h"
@@ -217,6 +218,8 @@ private:
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     ReadQuiescence quiescence_{context_, readingEditor_, reads_};
     PresetLoadGenerations generations_{quiescence_};
+    EditorSessionStartupReadEditor startupReadEditor_{*this};
+    StartupRead startupRead_{context_, startupReadEditor_, reads_, quiescence_};
     CurrentEditBufferReplies replies_{context_, readingEditor_, reads_};
     MetadataReplyHolds holds_{context_, readingEditor_};
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
@@ -251,7 +254,6 @@ public:
     EditorSessionCommandState commands{offline_};
     EditorSessionMetadataState metadata{discovery_.token(), metadataContext_.live(), metadataContext_.completed(),
                                         catalog_.specifications()};
-    EditorSessionReadingState reading;
     EditorSessionLogState logging;
     std::unique_ptr<AnyPCM91Transport> transport;
 
@@ -464,16 +466,22 @@ public:
     void startPendingStartupCreativeAction(const std::optional<UUID>& readToken);
     void refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID);
 
-    // ---- Route readiness, connection loss and the startup read (EditorSessionStartupRead.cpp)
-    void handleRouteReadinessChange();
+    // ---- Route readiness, connection loss and the startup read (reading/StartupRead); the rest of a
+    //      route change and the edit kept for the next read (EditorSessionStartupRead.cpp)
+    StartupRead& startupRead() { return startupRead_; }
+    const StartupRead& startupRead() const { return startupRead_; }
+    void handleRouteReadinessChange() { startupRead_.readinessChanged(); }
     // The start-up routing coordinator's observer: each transport change re-checks readiness.
-    void startRouteReadinessObservation();
+    void startRouteReadinessObservation() { startupRead_.observeReadiness(); }
+    bool observesRouteReadiness() const { return startupRead_.observesReadiness(); }
     void handleRouteChange();
-    void handleConnectionLost();
     void handOffProductProofToSelectedRoute();
-    bool retireStartupRead(const std::string& reason, bool keepsAutomaticReadStarted, bool showsStatus);
-    void runAutomaticRead(const UUID& operationID);
-    void beginStartupRead(const UUID& operationID);
+    bool retireStartupRead(const std::string& reason, bool keepsAutomaticReadStarted, bool showsStatus)
+    {
+        return startupRead_.retire(reason, keepsAutomaticReadStarted, showsStatus);
+    }
+    // The edited sound with its baseline and where it came from; none without both.
+    std::optional<KeptEdit> editToKeep() const;
 
     // ---- Reads that wait for a quiet input (reading/ReadQuiescence) and what their owners say about
     // them (EditorSessionQuiescence.cpp)
@@ -1198,6 +1206,7 @@ private:
     friend class EditorSessionLibraryEditor;
     friend class EditorSessionRegisterStoreEditor;
     friend class EditorSessionIngressEditor;
+    friend class EditorSessionStartupReadEditor;
 };
 
 } // namespace ostrel

@@ -57,7 +57,7 @@ bool EditorSessionCreativeEditor::presetSelectionUnsettled() const
 
 bool EditorSessionCreativeEditor::startupReadRunning() const
 {
-    return session_.reading.startupReadOperationID.has_value();
+    return session_.startupRead().operation().has_value();
 }
 
 void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
@@ -316,10 +316,9 @@ std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID,
 void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
 {
     auto& s = session_;
-    auto& r = s.reading;
     // The read may still answer: the next read waits for a quiet lane.
     if (s.currentEditBufferReads().token() && token == s.currentEditBufferReads().token() &&
-        !r.startupReadOperationID) {
+        !s.startupRead().operation()) {
         s.currentEditBufferReads().setToken(std::nullopt);
         s.setIsReadingCurrentBuffer(false);
         s.readQuiescence().setRetiredReadMayAnswer(true);
@@ -355,7 +354,6 @@ bool EditorSessionCreativeEditor::presetIsLoading() const
 void EditorSessionCreativeEditor::dropUnlocatedReads()
 {
     auto& s = session_;
-    auto& r = s.reading;
     const Seconds now = s.mainQueue().now();
     const double readWait = std::max(s.timings.readTimeoutDelay, 0.05);
     const double automaticWait = std::max(s.timings.automaticReadDelay, 0.0);
@@ -368,9 +366,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
         s.log("Cancelled an unlocated Current Edit Buffer quiet lane before Random Parameters");
     }
     bool cancelledAutomaticRead = false;
-    if (r.pendingAutomaticRead) {
-        r.pendingAutomaticRead->cancel();
-        r.pendingAutomaticRead.reset();
+    if (s.startupRead().cancelScheduled()) {
         cancelledAutomaticRead = true;
         quietUntil(now + automaticWait + readWait);
         s.log("Cancelled the scheduled startup Current Edit Buffer read before Random Parameters");

@@ -7,8 +7,7 @@ namespace ostrel {
 
 bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std::string& reason)
 {
-    auto& r = reading;
-    const bool startup = r.startupReadActiveToken == readToken;
+    const bool startup = startupRead_.token() == readToken;
     const auto generation = generations_.read();
     if (!creative_.waitsForStartupRead(readToken) && !startup)
         return false;
@@ -16,10 +15,8 @@ bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std:
     setIsReadingCurrentBuffer(false);
     quiescence_.setRetiredReadMayAnswer(true);
     extendUnsolicitedSingleEffectWindow();
-    if (startup) {
-        r.startupReadActiveToken.reset();
-        r.startupReadOperationID.reset();
-    }
+    if (startup)
+        startupRead_.end();
     return creative_.startupReadFailed(readToken, reason) ||
            randomParameters_.stateReadFailed(readToken, generation, reason);
 }

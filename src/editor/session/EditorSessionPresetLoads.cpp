@@ -81,9 +81,9 @@ void EditorSession::handleStalePreTokenCurrentEditBuffer()
     } else if (randomAction && randomAction->expectedReadToken == token) {
         request.owner = PresetReadQuiescenceOwner::startupRandomParametersRead;
         request.ownerID = randomAction->id;
-    } else if (reading.startupReadActiveToken == token && reading.startupReadOperationID) {
+    } else if (startupRead_.token() == token && startupRead_.operation()) {
         request.owner = PresetReadQuiescenceOwner::startupRead;
-        request.ownerID = *reading.startupReadOperationID;
+        request.ownerID = *startupRead_.operation();
     } else {
         request.owner = PresetReadQuiescenceOwner::manualRead;
         request.preset = identity_.devicePreset();

@@ -4,7 +4,6 @@ namespace ostrel {
 
 void EditorSession::readPCM()
 {
-    auto& r = reading;
     if (commands.offlineMode) {
         setReadStatus("Offline mode: Read PCM is off. Switch Offline off to read the PCM.");
         return;

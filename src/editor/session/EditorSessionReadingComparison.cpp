@@ -92,9 +92,8 @@ void EditorSession::compareManualRead(CurrentEditBufferReplyFacts& f)
 
 void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
 {
-    auto& r = reading;
-    const auto& restored = r.restoredEditAwaitingStartupRead;
-    const auto& lost = r.stateBeforeConnectionLoss;
+    const auto& restored = startupRead_.restoredEdit();
+    const auto& lost = startupRead_.editBeforeConnectionLoss();
     const bool ordinary = !f.startupReadReply || f.loadReply || (!restored && !lost);
     if (ordinary) {
         if (f.unchangedManualRead)
@@ -135,7 +134,7 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
         reason = hadNoEdits ? Reason::differs : Reason::launched;
     } else {
         std::string text;
-        switch (r.connectionLossRecoveryReason) {
+        switch (startupRead_.lossReason()) {
         case Reason::reconnected:
             reason = hadNoEdits ? Reason::differs : Reason::reconnected;
             text = hadNoEdits ? "VOR 91 holds another sound than the editor (in: "

@@ -281,7 +281,7 @@ std::optional<uint64_t> EditorSessionReadingEditor::inFlightLoadGeneration() con
 
 std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
 {
-    return session_.reading.startupReadActiveToken;
+    return session_.startupRead().token();
 }
 
 PCMEffect EditorSessionReadingEditor::comparableEffect(const PCMEffect& effect) const

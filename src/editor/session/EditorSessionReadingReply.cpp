@@ -10,7 +10,6 @@ namespace ostrel {
 void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dump, size_t byteCount,
                                                   const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap)
 {
-    auto& r = reading;
     if (!replies_.passesCreativeLoad(dump, readTokenAtArrival))
         return;
     const CurrentEditBufferReplyAnswer answer = replies_.answer(dump);
@@ -95,7 +94,8 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         f.loadCompletion = presetLoads_.awaitedCompletion();
     if (transaction && transaction->kind == CreativeRandomKind::wildFX)
         f.wildFXTransaction = transaction->id;
-    f.priorState = r.stateBeforeConnectionLoss ? r.stateBeforeConnectionLoss : r.restoredEditAwaitingStartupRead;
+    const auto& lost = startupRead_.editBeforeConnectionLoss();
+    f.priorState = lost ? lost : startupRead_.restoredEdit();
     if (f.vor91Reply)
         f.exactFactoryMatch = exactFactoryPreset(f.raw);
 
@@ -109,10 +109,8 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     // The read lane closes: its late duplicate is kept out when the Follow retry asked twice.
     const bool qualifiedFollowRetry = reads_.retriesQualifiedFollowOnce() && reads_.enqueuedCount() > 1;
     reads_.setToken(std::nullopt);
-    if (f.startupReadReply) {
-        r.startupReadActiveToken.reset();
-        r.startupReadOperationID.reset();
-    }
+    if (f.startupReadReply)
+        startupRead_.end();
     if (qualifiedFollowRetry) {
         extendUnsolicitedSingleEffectWindow();
         log("Quarantined the duplicate tail after the external Follow CEB retry");
@@ -140,9 +138,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     adoptReplyIdentity(f);
     compareManualRead(f);
     chooseReplyBaseline(f);
-    r.restoredEditAwaitingStartupRead.reset();
-    r.stateBeforeConnectionLoss.reset();
-    r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
+    startupRead_.forgetKeptEdits();
     ingress_.ignoreHardwareFeedbackUntil(mainQueue().now() + 1.25);
 
     if (edit.sourceProduct.setIfChanged(dump.header.product))

@@ -119,9 +119,8 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     CreativeHarness h;
     auto& s = h.s();
     h.device.currentEditBuffer = effectNamed("Device Sound");
-    s.reading.automaticReadStartedForConnection = false;
     s.handleRouteReadinessChange(); // the start-up read is scheduled
-    ASSERT_TRUE(s.reading.startupReadOperationID);
+    ASSERT_TRUE(s.startupRead().operation());
     seedHistoryStep(s, "Parameter");
 
     EXPECT_EQ(s.runRandomParametersCommand(Intensity::subtle, 0), 0);
@@ -217,8 +216,8 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
     s.libraryPresetLoads().dropAwaitedBuffer();
 
-    bool automaticReadRan = false;
-    s.reading.pendingAutomaticRead = h.queue.asyncAfter(0.75, [&] { automaticReadRan = true; });
+    s.handleRouteReadinessChange(); // the start-up read is scheduled
+    ASSERT_TRUE(s.startupRead().isScheduled());
     s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
     EXPECT_TRUE(s.prepareForRandomParameters());
@@ -227,8 +226,10 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
     EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
     EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
+    EXPECT_FALSE(s.startupRead().isScheduled());
     h.advance(1);
-    EXPECT_FALSE(automaticReadRan);
+    EXPECT_FALSE(s.readQuiescence().pending()) << "the start-up read did not start";
+    EXPECT_FALSE(s.currentEditBufferReads().token());
     EXPECT_EQ(s.effect(), effectNamed("Start")) << "the cancelled read's reply is not applied";
 }
 

@@ -13,7 +13,6 @@ struct StartupStage {
     StartupStage()
     {
         h.device.currentEditBuffer = effectNamed("Device Sound");
-        s.reading.automaticReadStartedForConnection = false;
         s.handleRouteReadinessChange();
     }
 };
@@ -34,7 +33,7 @@ TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
     EXPECT_EQ(s.readStatus(), "Startup Read PCM stopped · choose whether Random FX should read the current state for "
                               "Undo or start immediately.");
     EXPECT_TRUE(s.isCreativeRandomBusy());
-    EXPECT_FALSE(s.reading.startupReadOperationID) << "the start-up read is stopped";
+    EXPECT_FALSE(s.startupRead().operation()) << "the start-up read is stopped";
     EXPECT_FALSE(s.creativeActions().startupRandomParameters());
     EXPECT_TRUE(logContains(s, "Cancelled startup-deferred Random Parameters: Random FX superseded it"));
     EXPECT_TRUE(logContains(s, "Random FX is waiting for the user's startup-state decision"));

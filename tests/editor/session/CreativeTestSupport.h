@@ -35,8 +35,6 @@ struct CreativeHarness : ReadingHarness {
     explicit CreativeHarness(bool steppedDecode = false, std::shared_ptr<const DeviceMap> map = nullptr)
         : ReadingHarness(steppedDecode, std::move(map))
     {
-        // The start-up read is behind us: a route change does not start another.
-        session->reading.automaticReadStartedForConnection = true;
     }
 
     // Editor and device hold `effect` as the Library slot `preset`, a start Undo can return to.

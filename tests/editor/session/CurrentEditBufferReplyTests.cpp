@@ -204,15 +204,11 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         h.device.currentEditBuffer = c.deviceStillHoldsIt ? sound : edited(sound, 7, 700);
         const KeptEdit kept{sound, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}};
         if (c.restored)
-            s.reading.restoredEditAwaitingStartupRead = kept;
+            s.startupRead().keepRestoredEdit(kept);
         else
-            s.reading.stateBeforeConnectionLoss = kept;
-        s.reading.connectionLossRecoveryReason = c.lossReason;
-        s.reading.automaticReadStartedForConnection = true;
-        const UUID operation = s.makeToken();
-        s.reading.startupReadOperationID = operation;
-        s.beginStartupRead(operation);
-        h.advance(1);
+            s.startupRead().keepEdit(kept, c.lossReason);
+        s.handleRouteReadinessChange(); // the route is ready: the start-up read goes after its delay
+        h.advance(0.75 + 1);            // the automatic-read delay, then the read
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
@@ -225,11 +221,11 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
             EXPECT_EQ(offer->differences, "Type 1 #7");
         }
         // One-shot expectations: the next reply finds none.
-        EXPECT_FALSE(s.reading.restoredEditAwaitingStartupRead);
-        EXPECT_FALSE(s.reading.stateBeforeConnectionLoss);
-        EXPECT_EQ(s.reading.connectionLossRecoveryReason, Reason::reconnected);
-        EXPECT_FALSE(s.reading.startupReadActiveToken);
-        EXPECT_FALSE(s.reading.startupReadOperationID);
+        EXPECT_FALSE(s.startupRead().restoredEdit());
+        EXPECT_FALSE(s.startupRead().editBeforeConnectionLoss());
+        EXPECT_EQ(s.startupRead().lossReason(), Reason::reconnected);
+        EXPECT_FALSE(s.startupRead().token());
+        EXPECT_FALSE(s.startupRead().operation());
     }
 }
 
@@ -241,10 +237,8 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
     s.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
-    const UUID operation = s.makeToken();
-    s.reading.startupReadOperationID = operation;
-    s.beginStartupRead(operation);
-    h.advance(1);
+    s.handleRouteReadinessChange(); // the route is ready: the start-up read goes after its delay
+    h.advance(0.75 + 1);            // the automatic-read delay, then the read
     EXPECT_TRUE(logContains(s, "The PCM may be on another program than P0 0.1; its number comes from the sound read"));
     ASSERT_TRUE(s.soundIdentity().devicePreset());
     EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "0:2");

@@ -1,8 +1,6 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 
-#include "../metadata/QueueContext.h"
-#include "FakeReadQuiescenceEditor.h"
-#include "FakeReadingEditor.h"
+#include "QuietReadParts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +9,7 @@ namespace {
 
 using Owner = PresetReadQuiescenceOwner;
 
-struct Fixture {
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeReadingEditor readingEditor;
-    CurrentEditBufferReads reads{context, readingEditor, queue, readingEditor.send()};
-    FakeReadQuiescenceEditor quiescenceEditor;
-    ReadQuiescence quiescence{context, quiescenceEditor, reads};
+struct Fixture : QuietReadParts {
     PresetLoadGenerations generations{quiescence};
 
     // A load whose Program Change the device took and whose preset is being read.
