@@ -1,6 +1,6 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 
-#include "QuietReadParts.h"
+#include "QuietReadSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 using Owner = PresetReadQuiescenceOwner;
 
-struct Fixture : QuietReadParts {
+struct Fixture : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
 
     // A load whose Program Change the device took and whose preset is being read.

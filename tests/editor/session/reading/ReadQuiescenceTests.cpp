@@ -1,6 +1,6 @@
 #include "editor/session/reading/ReadQuiescence.h"
 
-#include "QuietReadParts.h"
+#include "QuietReadSetup.h"
 #include "midi/MIDITransportError.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 using Owner = PresetReadQuiescenceOwner;
 
 // The read timeout is the drain interval (3.5 s); the longest wait is 7 s.
-struct Fixture : QuietReadParts {
+struct Fixture : QuietReadSetup {
     FakeReadQuiescenceEditor& editor = quiescenceEditor;
 
     void begin(Owner owner, std::optional<PCMLibraryPreset> preset = std::nullopt, uint64_t generation = 0)

@@ -1,7 +1,7 @@
 #include "editor/session/reading/StartupRead.h"
 
 #include "FakeStartupReadEditor.h"
-#include "QuietReadParts.h"
+#include "QuietReadSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ KeptEdit keptSound(const std::string& name)
 }
 
 // The automatic-read delay is 0.75 s.
-struct Fixture : QuietReadParts {
+struct Fixture : QuietReadSetup {
     FakeStartupReadEditor editor;
     StartupRead startup{context, editor, reads, quiescence};
 

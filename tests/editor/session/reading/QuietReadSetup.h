@@ -8,8 +8,8 @@
 namespace ostrel {
 
 // The Current Edit Buffer reads and their quiet wait on one virtual clock, against fakes of their
-// Editors: what the classes built on the wait need around them in a test.
-struct QuietReadParts {
+// Editors: what a test of a class built on the wait sets up around it.
+struct QuietReadSetup {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeReadingEditor readingEditor;
