@@ -312,7 +312,7 @@ struct RecoveryWindowFixture : DeviceWindowFixture {
         ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->session()->transport().isRoutingReady(); }, 5.0));
         // The session notices the loss before the device comes back.
         ASSERT_TRUE(runMessageLoopUntil(
-            [&] { return shell->session()->reading.stateBeforeConnectionLoss.has_value(); }, 5.0));
+            [&] { return shell->session()->startupRead().editBeforeConnectionLoss().has_value(); }, 5.0));
         device->currentEditBuffer = VOR91Emulator::makeEffect("Other Sound", 2);
         device->reconnect();
         const bool asked = runMessageLoopUntil([&] { return shell->content().alertTitle().has_value(); }, 15.0);

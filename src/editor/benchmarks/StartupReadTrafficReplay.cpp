@@ -73,7 +73,7 @@ void StartupReadTrafficReplay::start()
         return;
     started_ = true;
     // The window's routing coordinator may already watch the route; a second observer would read twice.
-    if (!session_->reading.routingObservation.isConnected())
+    if (!session_->observesRouteReadiness())
         session_->startRouteReadinessObservation();
     session_->handleRouteReadinessChange();
 }

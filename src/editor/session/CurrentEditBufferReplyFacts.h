@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/session/EditorSessionReadingState.h"
 #include "editor/session/creative/CreativePendingActions.h"
 #include "editor/session/library/RegisterStore.h"
 #include "editor/session/history/EffectHistoryEntry.h"
+#include "editor/session/KeptEdit.h"
 #include "protocol/PCM91Message.h"
 
 #include <functional>

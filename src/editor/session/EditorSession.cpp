@@ -149,12 +149,7 @@ DeviceRequestLane::Send EditorSession::deviceRequestSend()
 
 void EditorSession::startRouteObservation()
 {
-    reading.lastVerboseObservedDestinationID = transport_->selectedDestinationID();
-    // The transport announces before it changes: look at the route one turn later.
-    reading.verboseRoutingObservation = transport_->objectWillChange().connect([weak = weak_from_this()] {
-        if (auto self = weak.lock())
-            self->asyncOnMain([](EditorSession& session) { session.handleRouteChange(); });
-    });
+    startupRead_.observeRoute();
 }
 
 void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSessionFile, bool observesPersistence)

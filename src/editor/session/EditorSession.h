@@ -32,7 +32,7 @@
 #include "editor/session/EditorSessionRandomParameterFadeEditor.h"
 #include "editor/session/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionReadingEditor.h"
-#include "editor/session/EditorSessionReadingState.h"
+#include "editor/session/EditorSessionStartupReadEditor.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionSavedRecordEditor.h"
 #include "editor/session/EditorSessionScalarFadesEditor.h"
@@ -47,6 +47,7 @@
 #include "editor/session/PlaceholderParameters.h"
 #include "editor/session/RouteUnavailableReason.h"
 #include "editor/session/SessionEventLog.h"
+#include "editor/session/SupersedePresetOperationsOptions.h"
 #include "editor/session/history/EditHistory.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/history/EditedSoundRecovery.h"
@@ -85,6 +86,7 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -240,7 +242,11 @@ private:
     VerboseMode verbose_{context_, readingEditor_};
     CurrentEditBufferReads reads_{context_, readingEditor_, mainQueue(), deviceRequestSend()};
     ReadQuiescence quiescence_{context_, readingEditor_, reads_};
+    PresetLoadGenerations generations_{quiescence_};
+    EditorSessionStartupReadEditor startupReadEditor_{*this};
+    StartupRead startupRead_{context_, startupReadEditor_, reads_, quiescence_};
     CurrentEditBufferReplies replies_{context_, readingEditor_, reads_};
+    MetadataReplyHolds holds_{context_, readingEditor_};
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
@@ -259,7 +265,6 @@ private:
     std::unique_ptr<AnyPCM91Transport> transport_;
 
 public:
-    EditorSessionReadingState reading{reads_, quiescence_, ingress_};
 
     MainQueue& mainQueue() const { return *environment_.mainQueue; }
     const EditorSessionEnvironment& environment() const { return environment_; }
@@ -431,6 +436,10 @@ public:
     // preset loads and reads (EditorSessionReading.cpp)
     CurrentEditBufferReads& currentEditBufferReads() { return reads_; }
     const CurrentEditBufferReads& currentEditBufferReads() const { return reads_; }
+    // What a Current Edit Buffer reply answers, and the sound Read PCM compares it with
+    // (reading/CurrentEditBufferReplies)
+    CurrentEditBufferReplies& currentEditBufferReplies() { return replies_; }
+    const CurrentEditBufferReplies& currentEditBufferReplies() const { return replies_; }
     void supersedePresetOperations(SupersedePresetOperationsOptions options);
     // Starts a new preset-load generation and ends the read and the Library load in flight.
     void endPresetLoadsAndReads();
@@ -483,20 +492,27 @@ public:
     void startPendingStartupCreativeAction(const std::optional<UUID>& readToken);
     void refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID);
 
-    // ---- Route readiness, connection loss and the startup read (EditorSessionStartupRead.cpp)
-    void handleRouteReadinessChange();
+    // ---- Route readiness, connection loss and the startup read (reading/StartupRead); the rest of a
+    //      route change and the edit kept for the next read (EditorSessionStartupRead.cpp)
+    StartupRead& startupRead() { return startupRead_; }
+    const StartupRead& startupRead() const { return startupRead_; }
+    void handleRouteReadinessChange() { startupRead_.readinessChanged(); }
     // The start-up routing coordinator's observer: each transport change re-checks readiness.
-    void startRouteReadinessObservation();
+    void startRouteReadinessObservation() { startupRead_.observeReadiness(); }
+    bool observesRouteReadiness() const { return startupRead_.observesReadiness(); }
     void handleRouteChange();
-    void handleConnectionLost();
     void handOffProductProofToSelectedRoute();
-    bool retireStartupRead(const std::string& reason, bool keepsAutomaticReadStarted, bool showsStatus);
-    void runAutomaticRead(const UUID& operationID);
-    void beginStartupRead(const UUID& operationID);
+    bool retireStartupRead(const std::string& reason, bool keepsAutomaticReadStarted, bool showsStatus)
+    {
+        return startupRead_.retire(reason, keepsAutomaticReadStarted, showsStatus);
+    }
+    // The edited sound with its baseline and where it came from; none without both.
+    std::optional<KeptEdit> editToKeep() const;
 
     // ---- Reads that wait for a quiet input (reading/ReadQuiescence) and what their owners say about
     // them (EditorSessionQuiescence.cpp)
     ReadQuiescence& readQuiescence() { return quiescence_; }
+    const ReadQuiescence& readQuiescence() const { return quiescence_; }
     void beginPresetReadQuiescence(PendingPresetReadQuiescence request) { quiescence_.begin(std::move(request)); }
     bool extendPresetReadQuiescence(const std::string& replyLabel) { return quiescence_.extend(replyLabel); }
     // What the owners of a waiting read say.
@@ -511,7 +527,10 @@ public:
                              std::function<void()> completion);
     void presetLoadSettled(uint64_t generation, const PCMLibraryPreset& preset, std::function<void()> completion);
     void handleStalePreTokenCurrentEditBuffer();
-    void finishPresetLoadGeneration(std::optional<uint64_t> generation);
+    // The generations that name the loads, their recalls and the reads of a loaded preset
+    // (reading/PresetLoadGenerations)
+    PresetLoadGenerations& presetLoadGenerations() { return generations_; }
+    const PresetLoadGenerations& presetLoadGenerations() const { return generations_; }
     void disarmPresetIdentityAfterFailedRead();
     std::optional<EditorHistoryState> exactRestoreStateForCreative(bool isCreativeLoad) const;
     void channelMIDILoadCompleted(const MIDISendResult& result, const PCMLibraryPreset& preset);
@@ -630,15 +649,13 @@ public:
     // discovery stops for it (and resumes after it).
     void stopMetadataForUnkeyedRequest();
     bool metadataReplyLaneIsQuiet() const;
-    // Runs `send` once the metadata reply lane is quiet, at the latest at `latest`, unless `wanted`
-    // says the request has ended meanwhile; the request `token` is marked as held until then.
-    void afterMetadataReplyLaneQuiet(const UUID& token, std::function<bool(const EditorSession&)> wanted,
-                                     std::function<void(EditorSession&)> send, Seconds latest);
     // False when the lane is quiet and the request may go now; otherwise logs that `label` waits,
-    // marks `token` as held and runs `send` once it may go.
+    // marks `token` as held and runs `send` once it may go (reading/MetadataReplyHolds).
     bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                      std::function<bool(const EditorSession&)> wanted,
                                      std::function<void(EditorSession&)> send);
+    MetadataReplyHolds& metadataReplyHolds() { return holds_; }
+    const MetadataReplyHolds& metadataReplyHolds() const { return holds_; }
     // A register write, bank request, edit-buffer read or Library preset request held back for the
     // reply lane: a Failure now is the lane's.
     bool unkeyedRequestIsHeldBack() const;
@@ -1167,9 +1184,8 @@ public:
     // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
     bool inputLaneAllowsImmediateRead() const
     {
-        const auto& r = reading;
-        return !r.retiredStartupReadRequiresQuiescence && !inboundLaneIsBusy() &&
-               !ingress_.quarantinesExpiredRead() && mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil();
+        return !quiescence_.retiredReadMayAnswer() && !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead() &&
+               mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil();
     }
     std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {})
     {
@@ -1217,6 +1233,7 @@ private:
     friend class EditorSessionLibraryEditor;
     friend class EditorSessionRegisterStoreEditor;
     friend class EditorSessionIngressEditor;
+    friend class EditorSessionStartupReadEditor;
 };
 
 } // namespace ostrel

@@ -11,7 +11,7 @@ std::optional<PCMLibraryPreset> EditorSessionComparisonSnapshotsEditor::starting
 
 bool EditorSessionComparisonSnapshotsEditor::isReading() const
 {
-    return session_.reading.activeReadToken.has_value();
+    return session_.currentEditBufferReads().token().has_value();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::creativeActionPending() const

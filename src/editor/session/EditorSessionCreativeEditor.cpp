@@ -42,7 +42,7 @@ bool EditorSessionCreativeEditor::presetSelectionSettled(const std::string& titl
 
 std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
 {
-    return session_.reading.inFlightPresetLoadGeneration;
+    return session_.presetLoadGenerations().inFlight();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadingPreset() const
@@ -57,7 +57,7 @@ bool EditorSessionCreativeEditor::presetSelectionUnsettled() const
 
 bool EditorSessionCreativeEditor::startupReadRunning() const
 {
-    return session_.reading.startupReadOperationID.has_value();
+    return session_.startupRead().operation().has_value();
 }
 
 void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
@@ -75,9 +75,8 @@ std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionI
 void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
 {
     auto& s = session_;
-    auto& r = s.reading;
-    const bool readMatches = readToken && readToken == r.activeReadToken;
-    const auto& quiescence = r.pendingPresetReadQuiescence;
+    const bool readMatches = readToken && readToken == s.currentEditBufferReads().token();
+    const auto& quiescence = s.readQuiescence().pending();
     if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupCreativeRead &&
         quiescence->ownerID == questionID) {
         s.readQuiescence().drop();
@@ -274,8 +273,8 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
 
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
-    const auto& r = session_.reading;
-    return r.committedProgramRecallGeneration == generation && readToken == r.activeReadToken;
+    return session_.presetLoadGenerations().committedRecall() == generation &&
+           readToken == session_.currentEditBufferReads().token();
 }
 
 void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
@@ -300,12 +299,12 @@ bool EditorSessionCreativeEditor::routeIsSelected() const
 
 std::optional<UUID> EditorSessionCreativeEditor::activeRead() const
 {
-    return session_.reading.activeReadToken;
+    return session_.currentEditBufferReads().token();
 }
 
 bool EditorSessionCreativeEditor::readRunsOrWaits() const
 {
-    return session_.reading.activeReadToken || session_.reading.pendingPresetReadQuiescence;
+    return session_.currentEditBufferReads().token() || session_.readQuiescence().pending();
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID, bool onlyOnceQuiet)
@@ -317,9 +316,9 @@ std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID,
 void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
 {
     auto& s = session_;
-    auto& r = s.reading;
     // The read may still answer: the next read waits for a quiet lane.
-    if (r.activeReadToken && token == r.activeReadToken && !r.startupReadOperationID) {
+    if (s.currentEditBufferReads().token() && token == s.currentEditBufferReads().token() &&
+        !s.startupRead().operation()) {
         s.currentEditBufferReads().setToken(std::nullopt);
         s.setIsReadingCurrentBuffer(false);
         s.readQuiescence().setRetiredReadMayAnswer(true);
@@ -346,9 +345,8 @@ void EditorSessionCreativeEditor::endRangeRead()
 bool EditorSessionCreativeEditor::presetIsLoading() const
 {
     const auto& s = session_;
-    const auto& r = s.reading;
-    const auto& quiescence = r.pendingPresetReadQuiescence;
-    return r.inFlightPresetLoadGeneration || r.activePresetReadGeneration || s.libraryPresetLoads().awaitsBuffer() ||
+    const auto& quiescence = s.readQuiescence().pending();
+    return s.presetLoadGenerations().isLoading() || s.libraryPresetLoads().awaitsBuffer() ||
            (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) ||
            s.programSelection().isUnsettled();
 }
@@ -356,27 +354,24 @@ bool EditorSessionCreativeEditor::presetIsLoading() const
 void EditorSessionCreativeEditor::dropUnlocatedReads()
 {
     auto& s = session_;
-    auto& r = s.reading;
     const Seconds now = s.mainQueue().now();
     const double readWait = std::max(s.timings().readTimeoutDelay, 0.05);
     const double automaticWait = std::max(s.timings().automaticReadDelay, 0.0);
     const auto quietUntil = [&](Seconds until) {
         s.sysExIngress().extendUnsolicitedEffectIgnore(until);
     };
-    if (r.pendingPresetReadQuiescence) {
+    if (s.readQuiescence().pending()) {
         s.readQuiescence().drop();
         quietUntil(now + readWait);
         s.log("Cancelled an unlocated Current Edit Buffer quiet lane before Random Parameters");
     }
     bool cancelledAutomaticRead = false;
-    if (r.pendingAutomaticRead) {
-        r.pendingAutomaticRead->cancel();
-        r.pendingAutomaticRead.reset();
+    if (s.startupRead().cancelScheduled()) {
         cancelledAutomaticRead = true;
         quietUntil(now + automaticWait + readWait);
         s.log("Cancelled the scheduled startup Current Edit Buffer read before Random Parameters");
     }
-    if (!r.activeReadToken && !s.isReadingCurrentBuffer())
+    if (!s.currentEditBufferReads().token() && !s.isReadingCurrentBuffer())
         return;
     s.currentEditBufferReads().setToken(std::nullopt);
     s.setIsReadingCurrentBuffer(false);

@@ -53,22 +53,19 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
 
 std::pair<uint64_t, bool> EditorSession::allocatePresetLoadGeneration(bool isCreative)
 {
-    auto& r = reading;
     bool needsQuiescence = true;
-    if (!r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
-        !r.retiredStartupReadRequiresQuiescence)
+    if (!reads_.token() && !generations_.read() && !quiescence_.pending() && !quiescence_.retiredReadMayAnswer())
         needsQuiescence = mainQueue().now() < ingress_.unsolicitedEffectsIgnoredUntil();
     supersedePresetOperations(
         {.cancelsCreativeWork = !isCreative, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    r.inFlightPresetLoadGeneration = r.presetLoadGeneration;
+    const uint64_t generation = generations_.startLoad();
     offline_.setSoundIsEditorOnly(false);
-    return {r.presetLoadGeneration, needsQuiescence};
+    return {generation, needsQuiescence};
 }
 
 void EditorSession::cancelPresetReadLane(std::optional<uint64_t> generation, bool disarms)
 {
-    const auto& r = reading;
-    if (generation && generation != r.inFlightPresetLoadGeneration && generation != r.activePresetReadGeneration)
+    if (!generations_.isCurrent(generation))
         return;
     supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = disarms, .preservesStartupActions = false});

@@ -7,19 +7,16 @@ namespace ostrel {
 
 bool EditorSession::failStartupDeferredActions(const UUID& readToken, const std::string& reason)
 {
-    auto& r = reading;
-    const bool startup = r.startupReadActiveToken == readToken;
-    const auto generation = r.activePresetReadGeneration;
+    const bool startup = startupRead_.token() == readToken;
+    const auto generation = generations_.read();
     if (!creative_.waitsForStartupRead(readToken) && !startup)
         return false;
     reads_.setToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
     quiescence_.setRetiredReadMayAnswer(true);
     extendUnsolicitedSingleEffectWindow();
-    if (startup) {
-        r.startupReadActiveToken.reset();
-        r.startupReadOperationID.reset();
-    }
+    if (startup)
+        startupRead_.end();
     return creative_.startupReadFailed(readToken, reason) ||
            randomParameters_.stateReadFailed(readToken, generation, reason);
 }

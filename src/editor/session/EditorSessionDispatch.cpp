@@ -119,7 +119,6 @@ void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCoun
 void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
                                              const ReceivedSysExCorrelation& correlation)
 {
-    auto& r = reading;
     auto& l = presetLoads_;
     const bool isCEB = dump.isCurrentEditBuffer();
     const auto& arrivalToken = correlation.activeReadTokenAtArrival;
@@ -137,20 +136,20 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
             return;
         }
     }
-    if (r.activeReadToken && !isCEB) {
+    if (reads_.token() && !isCEB) {
         log("Ignored a bank/program Single Effect Dump while waiting for the Current Edit Buffer");
         return;
     }
     if (isCEB) {
         if (extendPresetReadQuiescence("Current Edit Buffer reply"))
             return;
-        if (!r.activeReadToken && !r.pendingPresetReadQuiescence && r.retiredStartupReadRequiresQuiescence) {
+        if (!reads_.token() && !quiescence_.pending() && quiescence_.retiredReadMayAnswer()) {
             extendUnsolicitedSingleEffectWindow();
             log("Ignored a late Current Edit Buffer from the retired startup read");
             return;
         }
         if (programSelection_.isAwaitingReadback() || correlation.externalSelectionAwaitingReadbackAtArrival) {
-            if (!arrivalToken || !r.activeReadToken || arrivalToken != r.activeReadToken) {
+            if (!arrivalToken || !reads_.token() || arrivalToken != reads_.token()) {
                 std::string label = "the latest PCM selection";
                 if (const auto& device = identity_.devicePreset())
                     label = PCMLibraryPreset::locationLabel(device->bank, device->program);
@@ -177,16 +176,14 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
                 }
             }
         }
-        if (r.activeReadToken || arrivalToken || r.inFlightPresetLoadGeneration) {
-            if (!arrivalToken || arrivalToken != r.activeReadToken) {
+        if (reads_.token() || arrivalToken || generations_.inFlight()) {
+            if (!arrivalToken || arrivalToken != reads_.token()) {
                 log("Ignored a Current Edit Buffer from outside the active read's arrival window");
                 handleStalePreTokenCurrentEditBuffer();
                 return;
             }
             const auto& route = correlation.activeReadRouteAtArrival;
-            if (!route ||
-                std::find(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(), *route) ==
-                    r.activeReadRequestRoutes.end() ||
+            if (!route || std::find(reads_.routes().begin(), reads_.routes().end(), *route) == reads_.routes().end() ||
                 !messageMatchesRoute(dump.header.product, dump.header.deviceID, *route)) {
                 log("Ignored a Current Edit Buffer from another product/Device ID on the active read window");
                 return;
@@ -196,7 +193,7 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
                             rawValue(route->product), rawValue(dump.header.product), dump.header.deviceID));
         }
     }
-    if (r.activeReadToken || l.awaitsBuffer() || mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil()) {
+    if (reads_.token() || l.awaitsBuffer() || mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil()) {
         processCurrentEditBufferReply(dump, byteCount, arrivalToken, false);
         return;
     }

@@ -4,7 +4,7 @@ namespace ostrel {
 
 bool EditorSession::presetSelectionIsUnsettled() const
 {
-    if (const auto& quiescence = reading.pendingPresetReadQuiescence) {
+    if (const auto& quiescence = quiescence_.pending()) {
         switch (quiescence->owner) {
         case PresetReadQuiescenceOwner::generatedLoad:
         case PresetReadQuiescenceOwner::followSelection:
@@ -12,8 +12,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return programSelection_.isUnsettled() || presetLoads_.awaitsBuffer() || reading.inFlightPresetLoadGeneration ||
-           reading.activePresetReadGeneration;
+    return programSelection_.isUnsettled() || presetLoads_.awaitsBuffer() || generations_.isLoading();
 }
 
 bool EditorSession::hasPendingHardwareSynchronization() const

@@ -9,7 +9,6 @@ namespace ostrel {
 // A Failure names no request: it goes to the one lane that can own it now, in a fixed order.
 void EditorSession::handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
 {
-    auto& r = reading;
     auto& l = presetLoads_;
     const auto closingLine = [this] { log("PCM Failure response"); };
 
@@ -54,22 +53,20 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     }
 
-    if (r.activeReadToken) {
+    if (reads_.token()) {
         const auto& route = correlation.activeReadRouteAtArrival;
-        if (r.activeReadRequestSentToken != r.activeReadToken ||
-            correlation.activeReadTokenAtArrival != r.activeReadToken || !route ||
-            std::find(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(), *route) ==
-                r.activeReadRequestRoutes.end() ||
+        if (reads_.sentToken() != reads_.token() || correlation.activeReadTokenAtArrival != reads_.token() || !route ||
+            std::find(reads_.routes().begin(), reads_.routes().end(), *route) == reads_.routes().end() ||
             !messageMatchesRoute(header.product, header.deviceID, *route)) {
             log("Ignored a stale Failure outside the active Current Edit Buffer request route");
             return;
         }
-        const UUID token = *r.activeReadToken;
+        const UUID token = *reads_.token();
         if (failStartupDeferredActions(token, "PCM returned Failure"))
             return;
-        if (creative_.recoverAfterReadFailure(token, r.activePresetReadGeneration, "PCM returned Failure"))
+        if (creative_.recoverAfterReadFailure(token, generations_.read(), "PCM returned Failure"))
             return;
-        reads_.endFailed(r.activePresetReadGeneration, false);
+        reads_.endFailed(generations_.read(), false);
         setReadStatus("VOR 91 returned Failure for the Current Edit Buffer request.");
         setErrorText("VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm availability.");
         closingLine();
@@ -85,7 +82,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
             log("Ignored Library preset Failure from another product/Device ID");
             return;
         }
-        cancelPresetReadLane(r.inFlightPresetLoadGeneration, true);
+        cancelPresetReadLane(generations_.inFlight(), true);
         closeLibraryPresetLoadLane();
         setErrorText("VOR 91 could not load that preset. It may require an unavailable algorithm card.");
         closingLine();

@@ -23,14 +23,12 @@ ReceivedSysExCorrelation EditorSession::correlationAtArrival(const std::vector<u
         return sameRoute(route.sourceID, source) && sameRoute(route.destinationID, destination);
     };
 
-    const auto& r = reading;
-    if (r.activeReadToken && r.activeReadRequestSentToken == r.activeReadToken &&
-        activeReadRouteIsSelected(r.activeReadRequestRoutes)) {
-        c.activeReadTokenAtArrival = r.activeReadToken;
+    if (reads_.token() && reads_.sentToken() == reads_.token() && activeReadRouteIsSelected(reads_.routes())) {
+        c.activeReadTokenAtArrival = reads_.token();
         if (bytes.size() >= 4) {
             // The route whose product the reply carries; any agreeing one when none does.
             std::optional<VerboseSuppressionRoute> any;
-            for (const auto& route : r.activeReadRequestRoutes) {
+            for (const auto& route : reads_.routes()) {
                 if (!selected(route) || !deviceIDsAgree(route.deviceID, bytes[3]))
                     continue;
                 if (rawValue(route.product) == bytes[2]) {

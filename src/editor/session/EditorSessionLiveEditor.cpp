@@ -106,7 +106,7 @@ void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMPa
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 {
-    return session_.reading.activeReadToken || session_.libraryPresetLoads().awaitsBuffer();
+    return session_.currentEditBufferReads().token() || session_.libraryPresetLoads().awaitsBuffer();
 }
 
 void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)

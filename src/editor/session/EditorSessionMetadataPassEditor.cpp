@@ -378,7 +378,7 @@ void EditorSessionMetadataPassEditor::useOfflineCatalogue()
 std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy() const
 {
     const auto& s = session_;
-    if (s.snapshotRecall().isRunning() || s.reading.activeReadToken || s.libraryPresetLoads().token() ||
+    if (s.snapshotRecall().isRunning() || s.currentEditBufferReads().token() || s.libraryPresetLoads().token() ||
         s.registerBankReads().isRequesting() || s.libraryScans().isReading() ||
         s.metadataReplyQuarantine().ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";

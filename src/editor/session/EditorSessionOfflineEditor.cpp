@@ -10,11 +10,7 @@ namespace ostrel {
 void EditorSessionOfflineEditor::stopDeviceWork()
 {
     auto& s = session_;
-    auto& r = s.reading;
-    if (r.pendingAutomaticRead) {
-        r.pendingAutomaticRead->cancel();
-        r.pendingAutomaticRead.reset();
-    }
+    s.startupRead().cancelScheduled();
     s.retireStartupRead("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
@@ -53,20 +49,13 @@ void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
 void EditorSessionOfflineEditor::keepSoundForRecovery()
 {
     auto& s = session_;
-    auto& r = s.reading;
-    const auto& baseline = s.soundIdentity().loadedEffectBaseline();
-    if (r.stateBeforeConnectionLoss || !s.effect() || !baseline)
-        return;
-    r.stateBeforeConnectionLoss = KeptEdit{*s.effect(), *baseline, s.currentSoundPresetLocation()};
-    r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
+    if (auto kept = s.editToKeep())
+        s.startupRead().keepEdit(std::move(*kept), PCMStateRecovery::Reason::reconnected);
 }
 
 void EditorSessionOfflineEditor::rearmReadsForRoute()
 {
-    auto& s = session_;
-    if (s.transport().isRoutingReady())
-        s.reading.automaticReadStartedForConnection = false;
-    s.handleRouteReadinessChange();
+    session_.startupRead().rearm();
 }
 
 } // namespace ostrel

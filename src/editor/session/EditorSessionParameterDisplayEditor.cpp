@@ -37,7 +37,7 @@ std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterV
 bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
-    return s.metadataDiscovery().token() || s.unkeyedRequestOwnsTheWire() || s.reading.activeReadToken ||
+    return s.metadataDiscovery().token() || s.unkeyedRequestOwnsTheWire() || s.currentEditBufferReads().token() ||
            s.libraryPresetLoads().token();
 }
 
@@ -86,7 +86,7 @@ bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return s.reading.activeReadToken || s.libraryPresetLoads().token() || s.registerBankReads().isRequesting() ||
+    return s.currentEditBufferReads().token() || s.libraryPresetLoads().token() || s.registerBankReads().isRequesting() ||
            s.libraryScans().isReading();
 }
 

@@ -11,8 +11,7 @@ namespace ostrel {
 void EditorSession::presetLoadCompleted(const MIDISendResult& result, uint64_t generation,
                                         const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    auto& r = reading;
-    if (r.inFlightPresetLoadGeneration != generation) {
+    if (generations_.inFlight() != generation) {
         log(fmt::format("Ignored stale preset-load completion for generation {}", generation));
         return;
     }
@@ -21,10 +20,10 @@ void EditorSession::presetLoadCompleted(const MIDISendResult& result, uint64_t g
         setErrorText(result.errorDescription());
         return;
     }
-    r.committedProgramRecallGeneration = generation;
+    generations_.commitRecall(generation);
     const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
     log("Loaded " + label + " in PCM before opening Editor");
-    const auto& quiescence = r.pendingPresetReadQuiescence;
+    const auto& quiescence = quiescence_.pending();
     if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
         quiescence->loadGeneration == generation) {
         setReadStatus("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
@@ -40,10 +39,9 @@ void EditorSession::presetLoadCompleted(const MIDISendResult& result, uint64_t g
 void EditorSession::presetLoadSettled(uint64_t generation, const PCMLibraryPreset& preset,
                                       std::function<void()> completion)
 {
-    auto& r = reading;
-    if (r.inFlightPresetLoadGeneration != generation || r.committedProgramRecallGeneration != generation)
+    if (generations_.inFlight() != generation || generations_.committedRecall() != generation)
         return;
-    if (r.presetLoadGenerationRequiringReadQuiescence == generation || inboundLaneIsBusy()) {
+    if (quiescence_.loadRequiringQuiet() == generation || inboundLaneIsBusy()) {
         PendingPresetReadQuiescence request;
         request.owner = PresetReadQuiescenceOwner::generatedLoad;
         request.loadGeneration = generation;
@@ -58,10 +56,9 @@ void EditorSession::presetLoadSettled(uint64_t generation, const PCMLibraryPrese
 
 void EditorSession::handleStalePreTokenCurrentEditBuffer()
 {
-    auto& r = reading;
-    if (!r.activeReadToken) {
+    if (!reads_.token()) {
         extendUnsolicitedSingleEffectWindow();
-        if (const auto generation = r.inFlightPresetLoadGeneration) {
+        if (const auto generation = generations_.inFlight()) {
             quiescence_.setLoadRequiringQuiet(generation);
             log(fmt::format("Generation {} requires quiet/reselect/read after a stale pre-token Current Edit Buffer",
                             *generation));
@@ -69,13 +66,13 @@ void EditorSession::handleStalePreTokenCurrentEditBuffer()
         return;
     }
     // The read started before this reply left the device: it starts over once the lane is quiet.
-    const UUID token = *r.activeReadToken;
+    const UUID token = *reads_.token();
     PendingPresetReadQuiescence request;
     const auto& creativeAction = creative_.startupAction();
     const auto& randomAction = creative_.startupRandomParameters();
-    if (r.inFlightPresetLoadGeneration && presetLoads_.awaitedPreset()) {
+    if (generations_.inFlight() && presetLoads_.awaitedPreset()) {
         request.owner = PresetReadQuiescenceOwner::generatedLoad;
-        request.loadGeneration = *r.inFlightPresetLoadGeneration;
+        request.loadGeneration = *generations_.inFlight();
         request.preset = presetLoads_.awaitedPreset();
         request.completion = presetLoads_.awaitedCompletion();
     } else if (creativeAction && creativeAction->expectedReadToken == token) {
@@ -84,30 +81,14 @@ void EditorSession::handleStalePreTokenCurrentEditBuffer()
     } else if (randomAction && randomAction->expectedReadToken == token) {
         request.owner = PresetReadQuiescenceOwner::startupRandomParametersRead;
         request.ownerID = randomAction->id;
-    } else if (r.startupReadActiveToken == token && r.startupReadOperationID) {
+    } else if (startupRead_.token() == token && startupRead_.operation()) {
         request.owner = PresetReadQuiescenceOwner::startupRead;
-        request.ownerID = *r.startupReadOperationID;
+        request.ownerID = *startupRead_.operation();
     } else {
         request.owner = PresetReadQuiescenceOwner::manualRead;
         request.preset = identity_.devicePreset();
     }
     beginPresetReadQuiescence(std::move(request));
-}
-
-void EditorSession::finishPresetLoadGeneration(std::optional<uint64_t> generation)
-{
-    auto& r = reading;
-    if (generation && r.inFlightPresetLoadGeneration != generation && r.activePresetReadGeneration != generation)
-        return;
-    r.inFlightPresetLoadGeneration.reset();
-    if (r.presetLoadGenerationRequiringReadQuiescence == generation)
-        quiescence_.setLoadRequiringQuiet(std::nullopt);
-    r.committedProgramRecallGeneration.reset();
-    r.activePresetReadGeneration.reset();
-    const auto& quiescence = r.pendingPresetReadQuiescence;
-    if (generation && quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
-        quiescence->loadGeneration == *generation)
-        quiescence_.drop();
 }
 
 void EditorSession::disarmPresetIdentityAfterFailedRead()
@@ -151,13 +132,12 @@ void EditorSession::readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::
                                            std::function<void()> completion, std::optional<PCMProductID> product,
                                            std::optional<uint8_t> deviceIDOverride, bool retriesQualifiedFollowOnce)
 {
-    auto& r = reading;
-    if (generation && r.inFlightPresetLoadGeneration != generation)
+    if (generation && generations_.inFlight() != generation)
         return; // the load was superseded
     presetLoads_.awaitBuffer(preset, std::move(completion));
     setReadStatus("Reading the loaded " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
                   " Current Edit Buffer…");
-    r.activePresetReadGeneration = generation;
+    generations_.readStarted(generation);
     const UUID token = reads_.arm(product, deviceIDOverride, retriesQualifiedFollowOnce);
     if (generation)
         creative_.expectRead(generation, token);
@@ -166,10 +146,9 @@ void EditorSession::readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::
 bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
                                                    std::function<void()> completion)
 {
-    auto& r = reading;
-    if (preset.bank == 9 || preset.bank == 10 || !isLivePCM91Proven() || r.inFlightPresetLoadGeneration != generation ||
-        r.activeReadToken || r.pendingPresetReadQuiescence || ingress_.quarantinesExpiredRead() ||
-        r.retiredStartupReadRequiresQuiescence || inboundLaneIsBusy())
+    if (preset.bank == 9 || preset.bank == 10 || !isLivePCM91Proven() ||
+        generations_.inFlight() != generation || reads_.token() || quiescence_.pending() ||
+        ingress_.quarantinesExpiredRead() || quiescence_.retiredReadMayAnswer() || inboundLaneIsBusy())
         return false;
     const auto map = deviceMap();
     const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt;
@@ -178,7 +157,7 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
 
     programSelection_.cancelFollowRead();
     presetLoads_.awaitBuffer(preset, std::move(completion));
-    r.activePresetReadGeneration = generation;
+    generations_.readStarted(generation);
     const UUID token = makeToken();
     reads_.setToken(token); // a new read: no retry, nothing enqueued
     creative_.expectRead(generation, token);

@@ -139,9 +139,8 @@ bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
 
 bool EditorSessionProgramSelectionEditor::readLaneIsIdle() const
 {
-    const auto& r = session_.reading;
-    return !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
-           !r.retiredStartupReadRequiresQuiescence;
+    return !session_.currentEditBufferReads().token() && !session_.presetLoadGenerations().read() &&
+           !session_.readQuiescence().pending() && !session_.readQuiescence().retiredReadMayAnswer();
 }
 
 bool EditorSessionProgramSelectionEditor::ignoresUnsolicitedDumps() const

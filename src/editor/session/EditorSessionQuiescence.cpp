@@ -14,11 +14,9 @@ using Owner = PresetReadQuiescenceOwner;
 
 std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPresetReadQuiescence& record) const
 {
-    const auto& r = reading;
     switch (record.owner) {
     case Owner::generatedLoad:
-        if (r.inFlightPresetLoadGeneration != record.loadGeneration ||
-            !sameSlot(presetLoads_.awaitedPreset(), record.preset))
+        if (generations_.inFlight() != record.loadGeneration || !sameSlot(presetLoads_.awaitedPreset(), record.preset))
             return "Stopped a stale generated preset read before it could retain a loading owner.";
         break;
     case Owner::followSelection:
@@ -28,7 +26,7 @@ std::optional<std::string> EditorSession::staleQuietReadReason(const PendingPres
             return "Stopped a stale Follow PCM read for a no-longer-selected preset.";
         break;
     case Owner::startupRead:
-        if (r.startupReadOperationID != record.ownerID)
+        if (startupRead_.operation() != record.ownerID)
             return "Stopped a retired startup Read PCM quiet lane.";
         break;
     case Owner::startupCreativeRead: {
@@ -69,7 +67,7 @@ QuietReadFormat EditorSession::quietReadFormat(const PendingPresetReadQuiescence
 void EditorSession::quietReadArmed(PresetReadQuiescenceOwner owner, const UUID& token)
 {
     switch (owner) {
-    case Owner::startupRead: reading.startupReadActiveToken = token; break;
+    case Owner::startupRead: startupRead_.readArmed(token); break;
     case Owner::startupCreativeRead: creative_.expectStartupRead(token); break;
     case Owner::startupRandomParametersRead: creative_.expectRandomParametersRead(token); break;
     default: break;
@@ -84,7 +82,6 @@ void EditorSession::quietReadArmed(PresetReadQuiescenceOwner owner, const UUID& 
 void EditorSession::quietReadExpired(const PendingPresetReadQuiescence& record, bool incomplete,
                                      const std::string& reason)
 {
-    auto& r = reading;
     // The message still arriving belongs to no read: its completed tail is thrown away.
     if (incomplete) {
         ingress_.quarantineExpiredRead();
@@ -107,10 +104,8 @@ void EditorSession::quietReadExpired(const PendingPresetReadQuiescence& record, 
         log("Expired Random Parameters startup-read quiescence");
         return;
     case Owner::startupRead:
-        if (r.startupReadOperationID == record.ownerID) {
-            r.startupReadOperationID.reset();
-            r.startupReadActiveToken.reset();
-        }
+        if (startupRead_.operation() == record.ownerID)
+            startupRead_.end();
         if (creative_.startupRandomParameters()) {
             randomParameters_.cancel("startup Read PCM could not obtain a quiet MIDI lane", false);
             setReadStatus("Random Parameters was not started because startup Read PCM could not obtain a quiet MIDI "

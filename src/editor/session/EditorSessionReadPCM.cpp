@@ -4,7 +4,6 @@ namespace ostrel {
 
 void EditorSession::readPCM()
 {
-    auto& r = reading;
     if (offlineMode()) {
         setReadStatus("Offline mode: Read PCM is off. Switch Offline off to read the PCM.");
         return;
@@ -15,10 +14,9 @@ void EditorSession::readPCM()
     std::optional<PCMLibraryPreset> chosen = programSelection_.deviceOnlySelection();
     if (!chosen && programSelection_.isAwaitingReadback())
         chosen = identity_.devicePreset();
-    r.editorEffectBeforeManualRead = chosen ? std::nullopt : effect();
-    const bool laneQuiet = !r.activeReadToken && !r.activePresetReadGeneration && !r.pendingPresetReadQuiescence &&
-                           !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead() &&
-                           !r.retiredStartupReadRequiresQuiescence &&
+    replies_.rememberSoundBeforeManualRead(chosen ? std::nullopt : effect());
+    const bool laneQuiet = !reads_.token() && !generations_.read() && !quiescence_.pending() && !inboundLaneIsBusy() &&
+                           !ingress_.quarantinesExpiredRead() && !quiescence_.retiredReadMayAnswer() &&
                            mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil() && !chosen;
     const bool startsAtOnce = laneQuiet && !programSelection_.hasSendsInFlight();
 

@@ -9,7 +9,7 @@ std::vector<VerboseSuppressionRoute> EditorSession::matchingActiveReadRequestRou
     const auto source = transport_->selectedSourceID();
     const auto destination = transport_->selectedDestinationID();
     std::vector<VerboseSuppressionRoute> result;
-    for (const auto& route : reading.activeReadRequestRoutes)
+    for (const auto& route : reads_.routes())
         if (route.sourceID == source && route.destinationID == destination &&
             deviceIDsAgree(route.deviceID, messageDeviceID))
             result.push_back(route);

@@ -22,12 +22,7 @@ void EditorSession::closeLibraryPresetLoadLane()
 void EditorSession::endPresetLoadsAndReads()
 {
     // A new generation: whatever a load or read still in flight delivers is late from now on.
-    auto& r = reading;
-    ++r.presetLoadGeneration; // wraps at the top of the range
-    r.inFlightPresetLoadGeneration.reset();
-    quiescence_.setLoadRequiringQuiet(std::nullopt);
-    r.committedProgramRecallGeneration.reset();
-    r.activePresetReadGeneration.reset();
+    generations_.supersede();
     reads_.setToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
     closeLibraryPresetLoadLane();
@@ -35,7 +30,6 @@ void EditorSession::endPresetLoadsAndReads()
 
 void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions options)
 {
-    auto& r = reading;
     if (!options.preservesStartupActions) {
         creativeStartup_.cancelQuestion("another preset or read operation superseded it", true);
         randomParameters_.cancel("another preset or read operation superseded it", true);
@@ -45,15 +39,14 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
         creativeProbe_.cancel("another preset/read operation superseded it");
         creativeStartup_.cancelParkedStart("another preset or read operation superseded it");
     }
-    if (reads_.token() || r.activePresetReadGeneration || isReadingCurrentBuffer() ||
-        r.pendingPresetReadQuiescence) {
+    if (reads_.token() || generations_.read() || isReadingCurrentBuffer() || quiescence_.pending()) {
         extendUnsolicitedSingleEffectWindow();
         log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     restore_.abandon();
     nativeRecall_.forget();
 
-    const bool recallWasCommitted = r.committedProgramRecallGeneration.has_value();
+    const bool recallWasCommitted = generations_.committedRecall().has_value();
     endPresetLoadsAndReads();
     quiescence_.drop();
     programSelection_.setAmbiguousSelection(std::nullopt);

@@ -64,7 +64,7 @@ void EditorSession::startPendingStartupCreativeAction(const std::optional<UUID>&
 void EditorSession::refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID)
 {
     const auto& current = effect();
-    if (reading.presetLoadGeneration == generation && current && current->algorithmID == algorithmID &&
+    if (generations_.current() == generation && current && current->algorithmID == algorithmID &&
         !discovery_.token()) {
         refreshParameterMetadata();
         return;
@@ -74,7 +74,7 @@ void EditorSession::refreshMetadataAfterCurrentEditBuffer(uint64_t generation, u
 
 void EditorSession::compareManualRead(CurrentEditBufferReplyFacts& f)
 {
-    auto& before = reading.editorEffectBeforeManualRead;
+    const auto before = replies_.takeSoundBeforeManualRead();
     if (!f.loadReply && before) {
         const PCMEffect expected = comparableEffect(*before);
         const PCMEffect received = comparableEffect(f.raw);
@@ -88,14 +88,12 @@ void EditorSession::compareManualRead(CurrentEditBufferReplyFacts& f)
             log("Read PCM matches the editor");
         }
     }
-    before.reset();
 }
 
 void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
 {
-    auto& r = reading;
-    const auto& restored = r.restoredEditAwaitingStartupRead;
-    const auto& lost = r.stateBeforeConnectionLoss;
+    const auto& restored = startupRead_.restoredEdit();
+    const auto& lost = startupRead_.editBeforeConnectionLoss();
     const bool ordinary = !f.startupReadReply || f.loadReply || (!restored && !lost);
     if (ordinary) {
         if (f.unchangedManualRead)
@@ -136,7 +134,7 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
         reason = hadNoEdits ? Reason::differs : Reason::launched;
     } else {
         std::string text;
-        switch (r.connectionLossRecoveryReason) {
+        switch (startupRead_.lossReason()) {
         case Reason::reconnected:
             reason = hadNoEdits ? Reason::differs : Reason::reconnected;
             text = hadNoEdits ? "VOR 91 holds another sound than the editor (in: "

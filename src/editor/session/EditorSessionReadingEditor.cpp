@@ -69,9 +69,7 @@ void EditorSessionReadingEditor::releaseVerboseMode(const std::optional<UUID>& p
 bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                              std::function<bool()> wanted, std::function<void()> send)
 {
-    return session_.holdForQuietMetadataReplies(
-        label, token, [wanted = std::move(wanted)](const EditorSession&) { return wanted(); },
-        [send = std::move(send)](EditorSession&) { send(); });
+    return session_.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
 }
 
 IngressCounts EditorSessionReadingEditor::ingressTotals() const
@@ -102,7 +100,7 @@ int64_t EditorSessionReadingEditor::bufferedSysExBytes() const
 
 std::optional<uint64_t> EditorSessionReadingEditor::presetReadGeneration() const
 {
-    return session_.reading.activePresetReadGeneration;
+    return session_.presetLoadGenerations().read();
 }
 
 bool EditorSessionReadingEditor::failStartupActions(const UUID& token, const std::string& reason)
@@ -177,7 +175,7 @@ void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset,
 
 void EditorSessionReadingEditor::readGaveWay()
 {
-    session_.reading.activePresetReadGeneration.reset();
+    session_.presetLoadGenerations().readEnded();
     session_.setIsReadingCurrentBuffer(false);
 }
 
@@ -278,17 +276,12 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset
 
 std::optional<uint64_t> EditorSessionReadingEditor::inFlightLoadGeneration() const
 {
-    return session_.reading.inFlightPresetLoadGeneration;
+    return session_.presetLoadGenerations().inFlight();
 }
 
 std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
 {
-    return session_.reading.startupReadActiveToken;
-}
-
-std::optional<PCMEffect> EditorSessionReadingEditor::soundBeforeManualRead() const
-{
-    return session_.reading.editorEffectBeforeManualRead;
+    return session_.startupRead().token();
 }
 
 PCMEffect EditorSessionReadingEditor::comparableEffect(const PCMEffect& effect) const
@@ -315,6 +308,11 @@ bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,
                                                  const std::optional<PCMLibraryPreset>& preset) const
 {
     return EditorSession::presetLocationDiffers(bank, program, preset);
+}
+
+bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
+{
+    return session_.metadataReplyLaneIsQuiet();
 }
 
 } // namespace ostrel

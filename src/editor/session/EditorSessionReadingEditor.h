@@ -2,6 +2,7 @@
 
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/MetadataReplyHolds.h"
 #include "editor/session/reading/ReadQuiescence.h"
 #include "editor/session/reading/VerboseMode.h"
 
@@ -10,12 +11,14 @@ namespace ostrel {
 class EditorSession;
 
 // The transport, the route and the rest of the session as the Current Edit Buffer reads and their
-// replies, verbose mode and the quiet wait before a read see them. Completions it is handed run
+// replies, verbose mode, the quiet wait before a read and the holds for quiet metadata replies see
+// them. Completions it is handed run
 // only while the session exists.
 class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor,
                                          public VerboseMode::Editor,
                                          public ReadQuiescence::Editor,
-                                         public CurrentEditBufferReplies::Editor {
+                                         public CurrentEditBufferReplies::Editor,
+                                         public MetadataReplyHolds::Editor {
 public:
     explicit EditorSessionReadingEditor(EditorSession& session) : session_(session) {}
 
@@ -74,12 +77,13 @@ public:
     std::optional<PCMLibraryPreset> pendingLibraryPreset() const override;
     std::optional<uint64_t> inFlightLoadGeneration() const override;
     std::optional<UUID> startupReadToken() const override;
-    std::optional<PCMEffect> soundBeforeManualRead() const override;
     PCMEffect comparableEffect(const PCMEffect& effect) const override;
     std::optional<PCMLibraryPreset> devicePreset() const override;
     std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name) const override;
     bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const override;
     bool locationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset) const override;
+
+    bool metadataReplyLaneIsQuiet() const override;
 
 private:
     EditorSession& session_;

@@ -10,7 +10,6 @@ namespace ostrel {
 void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dump, size_t byteCount,
                                                   const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap)
 {
-    auto& r = reading;
     if (!replies_.passesCreativeLoad(dump, readTokenAtArrival))
         return;
     const CurrentEditBufferReplyAnswer answer = replies_.answer(dump);
@@ -67,15 +66,15 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
 
     f.readGeneration = answer.readGeneration;
     f.startupReadReply = answer.startupReadReply;
-    f.startupCreativeAction = startupCreativeActionForRead(creative_.startupAction(), r.activeReadToken);
+    f.startupCreativeAction = startupCreativeActionForRead(creative_.startupAction(), reads_.token());
     if (const auto& action = creative_.startupRandomParameters()) {
-        if (action->expectedReadToken ? action->expectedReadToken == r.activeReadToken
+        if (action->expectedReadToken ? action->expectedReadToken == reads_.token()
                                       : (f.readGeneration.has_value() || f.loadReply))
             f.startupRandomParametersAction = action;
     }
     f.unchangedManualRead = answer.unchangedManualRead;
 
-    finishPresetLoadGeneration(f.readGeneration);
+    generations_.finish(f.readGeneration);
 
     if (f.readGeneration)
         f.presetLoadHistory = history_.takeLoad(*f.readGeneration);
@@ -95,7 +94,8 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         f.loadCompletion = presetLoads_.awaitedCompletion();
     if (transaction && transaction->kind == CreativeRandomKind::wildFX)
         f.wildFXTransaction = transaction->id;
-    f.priorState = r.stateBeforeConnectionLoss ? r.stateBeforeConnectionLoss : r.restoredEditAwaitingStartupRead;
+    const auto& lost = startupRead_.editBeforeConnectionLoss();
+    f.priorState = lost ? lost : startupRead_.restoredEdit();
     if (f.vor91Reply)
         f.exactFactoryMatch = exactFactoryPreset(f.raw);
 
@@ -107,12 +107,10 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     f.namedFactoryPreset = place.namedFactoryPreset;
 
     // The read lane closes: its late duplicate is kept out when the Follow retry asked twice.
-    const bool qualifiedFollowRetry = r.activeReadRetriesQualifiedFollowOnce && r.activeReadRequestEnqueuedCount > 1;
+    const bool qualifiedFollowRetry = reads_.retriesQualifiedFollowOnce() && reads_.enqueuedCount() > 1;
     reads_.setToken(std::nullopt);
-    if (f.startupReadReply) {
-        r.startupReadActiveToken.reset();
-        r.startupReadOperationID.reset();
-    }
+    if (f.startupReadReply)
+        startupRead_.end();
     if (qualifiedFollowRetry) {
         extendUnsolicitedSingleEffectWindow();
         log("Quarantined the duplicate tail after the external Follow CEB retry");
@@ -140,9 +138,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     adoptReplyIdentity(f);
     compareManualRead(f);
     chooseReplyBaseline(f);
-    r.restoredEditAwaitingStartupRead.reset();
-    r.stateBeforeConnectionLoss.reset();
-    r.connectionLossRecoveryReason = PCMStateRecovery::Reason::reconnected;
+    startupRead_.forgetKeptEdits();
     ingress_.ignoreHardwareFeedbackUntil(mainQueue().now() + 1.25);
 
     if (edit_.sourceProduct.setIfChanged(dump.header.product))
@@ -188,7 +184,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
         }
     }
     if (!f.wildFXTransaction) {
-        const uint64_t generation = r.presetLoadGeneration;
+        const uint64_t generation = generations_.current();
         const uint8_t algorithm = f.adopted.algorithmID;
         mainQueue().asyncAfter(0.35, [weak = weak_from_this(), generation, algorithm] {
             if (auto self = weak.lock())

@@ -25,7 +25,6 @@ bool isParameterReply(std::span<const uint8_t> bytes, uint8_t messageID)
 void EditorSession::handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
                                         const ReceivedSysExCorrelation& correlation)
 {
-    auto& r = reading;
     auto& l = presetLoads_;
     const std::string desc = error.what();
     const auto productOf = [&](uint8_t byte) { return pcmProductIDFromRaw(byte).value_or(PCMProductID::pcm90); };
@@ -55,7 +54,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             log("Ignored malformed Single Effect Dump for another bank/program");
             return;
         }
-        cancelPresetReadLane(r.inFlightPresetLoadGeneration, true);
+        cancelPresetReadLane(generations_.inFlight(), true);
         closeLibraryPresetLoadLane();
         setReadStatus("PCM returned an invalid Single Effect Dump for the selected Library preset.");
         setErrorText(desc);
@@ -154,34 +153,33 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         return;
     }
 
-    if (!r.activeReadToken) {
+    if (!reads_.token()) {
         log("Ignored unowned malformed SysEx: " + desc);
         return;
     }
 
     const auto& route = correlation.activeReadRouteAtArrival;
-    const bool requestedBuffer = correlation.activeReadTokenAtArrival == r.activeReadToken && route &&
-                                 std::find(r.activeReadRequestRoutes.begin(), r.activeReadRequestRoutes.end(),
-                                           *route) != r.activeReadRequestRoutes.end() &&
-                                 routeIsStillSelected(*route) && isSingleEffect && bytes.size() >= 7 &&
-                                 bytes[5] == 0x7F && bytes[6] == 0x7F && bytes[2] == rawValue(route->product) &&
-                                 deviceIDsAgree(route->deviceID, bytes[3]);
+    const bool requestedBuffer =
+        correlation.activeReadTokenAtArrival == reads_.token() && route &&
+        std::find(reads_.routes().begin(), reads_.routes().end(), *route) != reads_.routes().end() &&
+        routeIsStillSelected(*route) && isSingleEffect && bytes.size() >= 7 && bytes[5] == 0x7F && bytes[6] == 0x7F &&
+        bytes[2] == rawValue(route->product) && deviceIDsAgree(route->deviceID, bytes[3]);
     if (!requestedBuffer) {
         log("Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request");
         return;
     }
-    const UUID token = *r.activeReadToken;
+    const UUID token = *reads_.token();
     const std::string reason = "PCM parser rejected the requested Current Edit Buffer: " + desc;
     if (failStartupDeferredActions(token, reason)) {
         log("Rejected startup-dependent Current Edit Buffer: " + desc);
         return;
     }
-    if (creative_.recoverAfterReadFailure(token, r.activePresetReadGeneration, reason)) {
+    if (creative_.recoverAfterReadFailure(token, generations_.read(), reason)) {
         log("Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: " + desc);
         return;
     }
-    reads_.endFailed(r.activePresetReadGeneration, false);
-    r.activePresetReadGeneration.reset();
+    reads_.endFailed(generations_.read(), false);
+    generations_.readEnded();
     setReadStatus("A complete SysEx arrived, but the PCM parser rejected it.");
     setErrorText(desc);
     log("Rejected SysEx: " + desc);

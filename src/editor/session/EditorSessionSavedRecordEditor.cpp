@@ -159,9 +159,8 @@ void EditorSessionSavedRecordEditor::markRestored(bool keepsEdit)
 {
     auto& s = session_;
     s.setRestoredLastSession(true);
-    if (keepsEdit && s.effect() && s.soundIdentity().loadedEffectBaseline())
-        s.reading.restoredEditAwaitingStartupRead =
-            KeptEdit{*s.effect(), *s.soundIdentity().loadedEffectBaseline(), s.currentSoundPresetLocation()};
+    if (auto kept = keepsEdit ? s.editToKeep() : std::nullopt)
+        s.startupRead().keepRestoredEdit(std::move(*kept));
 }
 
 } // namespace ostrel

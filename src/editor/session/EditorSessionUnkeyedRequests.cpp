@@ -28,50 +28,25 @@ bool EditorSession::metadataReplyLaneIsQuiet() const
     return !displays_.anyLaneOpen();
 }
 
-void EditorSession::afterMetadataReplyLaneQuiet(const UUID& token, std::function<bool(const EditorSession&)> wanted,
-                                                std::function<void(EditorSession&)> send, Seconds latest)
-{
-    if (!wanted(*this)) {
-        reading.requestsHeldForMetadata.erase(token);
-        return;
-    }
-    // An output that never confirms the metadata sends holds the request no longer than it would
-    // hold a send of its own.
-    if (!metadataReplyLaneIsQuiet() && mainQueue().now() < latest) {
-        mainQueue().asyncAfter(0.05, [weak = weak_from_this(), token, wanted = std::move(wanted),
-                                      send = std::move(send), latest]() mutable {
-            if (auto self = weak.lock())
-                self->afterMetadataReplyLaneQuiet(token, std::move(wanted), std::move(send), latest);
-        });
-        return;
-    }
-    reading.requestsHeldForMetadata.erase(token);
-    send(*this);
-}
-
 bool EditorSession::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                 std::function<bool(const EditorSession&)> wanted,
                                                 std::function<void(EditorSession&)> send)
 {
-    if (metadataReplyLaneIsQuiet())
-        return false;
-    log(label + " waits for the metadata reply lane to become quiet");
-    reading.requestsHeldForMetadata.insert(token);
-    afterMetadataReplyLaneQuiet(token, std::move(wanted), std::move(send),
-                                mainQueue().now() + timings_.verboseModeCommandTimeout);
-    return true;
+    // The holds live inside the session and run their checks only while it does.
+    return holds_.hold(
+        label, token, [this, wanted = std::move(wanted)] { return wanted(*this); },
+        [this, send = std::move(send)] { send(*this); });
 }
 
 bool EditorSession::unkeyedRequestIsHeldBack() const
 {
     const auto& l = presetLoads_;
-    const auto& r = reading;
     // A read or load whose retry waits was sent before: the hold's mark tells that it waits again.
     const auto waits = [&](const std::optional<UUID>& token, const std::optional<UUID>& sent) {
-        return token && (sent != token || r.requestsHeldForMetadata.contains(*token));
+        return token && (sent != token || holds_.holds(*token));
     };
-    return registerWrites_.isHeldBack() || registerBanks_.isHeldBack() ||
-           waits(r.activeReadToken, r.activeReadRequestSentToken) || waits(l.token(), l.sentToken());
+    return registerWrites_.isHeldBack() || registerBanks_.isHeldBack() || waits(reads_.token(), reads_.sentToken()) ||
+           waits(l.token(), l.sentToken());
 }
 
 bool EditorSession::unkeyedRequestOwnsTheWire() const

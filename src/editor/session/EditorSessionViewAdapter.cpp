@@ -99,7 +99,7 @@ void EditorSessionViewAdapter::scanNativePresetFolder()
 void EditorSessionViewAdapter::observeRouteReadiness()
 {
     // One observation per session, however many windows attach to it.
-    if (!session_->reading.routingObservation.isConnected())
+    if (!session_->observesRouteReadiness())
         session_->startRouteReadinessObservation();
     // A route proven before anyone listened announces nothing more: look at it once now.
     session_->handleRouteReadinessChange();

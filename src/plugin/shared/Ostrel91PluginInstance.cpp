@@ -104,7 +104,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
                            "); this plug-in edits offline and sends nothing");
     host->coordinator().registerControl(self.control_, self.session_, host->hostIsValidator());
     self.startObservations();
-    if (!self.session_->reading.routingObservation.isConnected())
+    if (!self.session_->observesRouteReadiness())
         self.session_->startRouteReadinessObservation();
     self.session_->handleRouteReadinessChange();
     if (self.stateCache_->data().empty())

@@ -18,8 +18,8 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
 
     s.beginLibraryPresetLoad(target, false, [&] { completed = true; });
     EXPECT_EQ(h.programChanges(), (std::vector<std::pair<int, int>>{{2, 5}}));
-    EXPECT_EQ(s.reading.inFlightPresetLoadGeneration, s.reading.presetLoadGeneration);
-    EXPECT_FALSE(s.reading.pendingPresetReadQuiescence) << "a quiet lane needs no wait";
+    EXPECT_EQ(s.presetLoadGenerations().inFlight(), s.presetLoadGenerations().current());
+    EXPECT_FALSE(s.readQuiescence().pending()) << "a quiet lane needs no wait";
     EXPECT_FALSE(s.activeComparisonSnapshotSlot());
     EXPECT_EQ(s.readStatus(), "Loading P2 0.5 " + target.name + " in the VOR 91…");
     ASSERT_TRUE(s.editHistory().beforeLoad());
@@ -47,19 +47,19 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         auto& s = h.s();
         s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         s.beginLibraryPresetLoad(factorySlot(1, 0), false, {});
-        ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::generatedLoad);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->loadGeneration, *s.reading.inFlightPresetLoadGeneration);
+        ASSERT_TRUE(s.readQuiescence().pending());
+        EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::generatedLoad);
+        EXPECT_EQ(s.readQuiescence().pending()->loadGeneration, *s.presetLoadGenerations().inFlight());
     }
     {
         SCOPED_TRACE("P5 on a route not proven to be a VOR 91");
         CreativeHarness h;
         auto& s = h.s();
-        const uint64_t generation = s.reading.presetLoadGeneration;
+        const uint64_t generation = s.presetLoadGenerations().current();
         s.beginLibraryPresetLoad(factorySlot(5, 0), false, {});
         EXPECT_TRUE(h.programChanges().empty());
-        EXPECT_EQ(s.reading.presetLoadGeneration, generation);
-        EXPECT_FALSE(s.reading.inFlightPresetLoadGeneration);
+        EXPECT_EQ(s.presetLoadGenerations().current(), generation);
+        EXPECT_FALSE(s.presetLoadGenerations().inFlight());
     }
     {
         SCOPED_TRACE("no route");

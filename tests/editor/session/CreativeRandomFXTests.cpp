@@ -49,7 +49,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     const auto transaction = *s.creativeActions().transaction();
     EXPECT_EQ(transaction.expectedPresetID, "1:3");
     EXPECT_EQ(transaction.selectedWireBank, 1);
-    EXPECT_EQ(transaction.expectedLoadGeneration, s.reading.inFlightPresetLoadGeneration);
+    EXPECT_EQ(transaction.expectedLoadGeneration, s.presetLoadGenerations().inFlight());
     EXPECT_EQ(transaction.before, before);
     EXPECT_TRUE(s.isCreativeRandomBusy());
     EXPECT_EQ(s.readStatus(), "Loading P1 0.3 " + stage.pick.name + " in the VOR 91…");
@@ -69,7 +69,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     EXPECT_EQ(s.undoRedoAvailability().undoName(), "Random FX");
 
     // Late dumps of the action are kept out for the drain interval.
-    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, loadedAt + 4.5);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), loadedAt + 4.5);
 }
 
 TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)

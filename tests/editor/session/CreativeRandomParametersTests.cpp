@@ -119,9 +119,8 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     CreativeHarness h;
     auto& s = h.s();
     h.device.currentEditBuffer = effectNamed("Device Sound");
-    s.reading.automaticReadStartedForConnection = false;
     s.handleRouteReadinessChange(); // the start-up read is scheduled
-    ASSERT_TRUE(s.reading.startupReadOperationID);
+    ASSERT_TRUE(s.startupRead().operation());
     seedHistoryStep(s, "Parameter");
 
     EXPECT_EQ(s.runRandomParametersCommand(Intensity::subtle, 0), 0);
@@ -175,12 +174,12 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
         ASSERT_TRUE(action);
         if (busy) {
             EXPECT_TRUE(h.bufferRequests().empty());
-            ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::startupRandomParametersRead);
-            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, action->id);
+            ASSERT_TRUE(s.readQuiescence().pending());
+            EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::startupRandomParametersRead);
+            EXPECT_EQ(s.readQuiescence().pending()->ownerID, action->id);
         } else {
             EXPECT_EQ(h.bufferRequests().size(), 1u);
-            EXPECT_EQ(action->expectedReadToken, s.reading.activeReadToken);
+            EXPECT_EQ(action->expectedReadToken, s.currentEditBufferReads().token());
         }
     }
 
@@ -217,18 +216,20 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
     s.libraryPresetLoads().dropAwaitedBuffer();
 
-    bool automaticReadRan = false;
-    s.reading.pendingAutomaticRead = h.queue.asyncAfter(0.75, [&] { automaticReadRan = true; });
+    s.handleRouteReadinessChange(); // the start-up read is scheduled
+    ASSERT_TRUE(s.startupRead().isScheduled());
     s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
     EXPECT_TRUE(s.prepareForRandomParameters());
-    EXPECT_FALSE(s.reading.activeReadToken);
+    EXPECT_FALSE(s.currentEditBufferReads().token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, now + 0.75 + 3.5);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
     EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
     EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
+    EXPECT_FALSE(s.startupRead().isScheduled());
     h.advance(1);
-    EXPECT_FALSE(automaticReadRan);
+    EXPECT_FALSE(s.readQuiescence().pending()) << "the start-up read did not start";
+    EXPECT_FALSE(s.currentEditBufferReads().token());
     EXPECT_EQ(s.effect(), effectNamed("Start")) << "the cancelled read's reply is not applied";
 }
 
@@ -247,8 +248,8 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
         s.setFollowHardwareChanges(false);
         EXPECT_FALSE(s.programSelection().hasFollowReadWaiting());
         if (routed) {
-            ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-            EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, id);
+            ASSERT_TRUE(s.readQuiescence().pending());
+            EXPECT_EQ(s.readQuiescence().pending()->ownerID, id);
             EXPECT_EQ(s.readStatus(), "Follow PCM was turned off · Random Parameters is waiting for one quiet Current "
                                       "Edit Buffer read; no Program Change will be sent.");
         } else {

@@ -74,25 +74,30 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
 
 TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
 {
+    struct Arranged {
+        UUID token;
+        uint64_t generation = 0;
+    };
+    // The action's load is in flight, the device took its Program Change and its read runs.
     const auto arrange = [](FailingAction& a) {
-        auto& r = a.s.reading;
-        r.inFlightPresetLoadGeneration = 12;
-        r.committedProgramRecallGeneration = 12;
-        r.activePresetReadGeneration = 12;
+        auto& generations = a.s.presetLoadGenerations();
+        const uint64_t generation = generations.startLoad();
+        generations.commitRecall(generation);
+        generations.readStarted(generation);
         a.s.currentEditBufferReads().setToken(a.s.makeToken());
-        a.s.creativeActions().bindTransaction(a.id, factorySlot(1, 3), 1, 12);
-        a.s.creativeActions().expectRead(12, r.activeReadToken);
-        return *r.activeReadToken;
+        a.s.creativeActions().bindTransaction(a.id, factorySlot(1, 3), 1, generation);
+        a.s.creativeActions().expectRead(generation, a.s.currentEditBufferReads().token());
+        return Arranged{*a.s.currentEditBufferReads().token(), generation};
     };
     {
         FailingAction a(true, CreativeRandomPhase::loadingPreset);
-        const UUID token = arrange(a);
-        EXPECT_FALSE(a.s.creativeActions().recoverAfterReadFailure(token, 11, "timed out"));
-        EXPECT_FALSE(a.s.creativeActions().recoverAfterReadFailure(a.s.makeToken(), 12, "timed out"));
+        const auto [token, generation] = arrange(a);
+        EXPECT_FALSE(a.s.creativeActions().recoverAfterReadFailure(token, generation + 1, "timed out"));
+        EXPECT_FALSE(a.s.creativeActions().recoverAfterReadFailure(a.s.makeToken(), generation, "timed out"));
         EXPECT_FALSE(a.s.creativeActions().recoverAfterReadFailure(token, std::nullopt, "timed out"));
         EXPECT_TRUE(a.s.creativeActions().transaction());
 
-        EXPECT_TRUE(a.s.creativeActions().recoverAfterReadFailure(token, 12, "timed out"));
+        EXPECT_TRUE(a.s.creativeActions().recoverAfterReadFailure(token, generation, "timed out"));
         EXPECT_EQ(a.s.effect(), a.start);
         EXPECT_EQ(a.s.errorText(), "Random FX could not read its selected preset (timed out). The editor is restoring the "
                                    "exact state from before the action.");
@@ -100,13 +105,13 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
     {
         // Started with Undo, but its start can no longer be put back exactly.
         FailingAction a(true, CreativeRandomPhase::loadingPreset, false);
-        const UUID token = arrange(a);
-        EXPECT_TRUE(a.s.creativeActions().recoverAfterReadFailure(token, 12, "timed out"));
+        const auto [token, generation] = arrange(a);
+        EXPECT_TRUE(a.s.creativeActions().recoverAfterReadFailure(token, generation, "timed out"));
         EXPECT_EQ(a.s.effect(), a.picked);
         EXPECT_EQ(a.s.readStatus(), "Random FX stopped because its selected preset could not be read.");
         ASSERT_TRUE(a.s.errorText());
         EXPECT_TRUE(a.s.errorText()->ends_with("reload a preset to recover a known state.")) << *a.s.errorText();
-        EXPECT_FALSE(a.s.reading.inFlightPresetLoadGeneration) << "its read lane is cancelled";
+        EXPECT_FALSE(a.s.presetLoadGenerations().inFlight()) << "its read lane is cancelled";
         EXPECT_TRUE(logContains(a.s, "Random FX stopped without pre-state recovery after read failure"));
     }
 }
@@ -182,8 +187,8 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
             PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
         EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));
         EXPECT_FALSE(s.creativeActions().startupAction());
-        EXPECT_FALSE(s.reading.activeReadToken);
-        EXPECT_TRUE(s.reading.retiredStartupReadRequiresQuiescence);
+        EXPECT_FALSE(s.currentEditBufferReads().token());
+        EXPECT_TRUE(s.readQuiescence().retiredReadMayAnswer());
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
         EXPECT_EQ(s.errorText(), "Wild FX could not capture the state required for Undo: no reply");
     }

@@ -13,7 +13,6 @@ struct StartupStage {
     StartupStage()
     {
         h.device.currentEditBuffer = effectNamed("Device Sound");
-        s.reading.automaticReadStartedForConnection = false;
         s.handleRouteReadinessChange();
     }
 };
@@ -34,7 +33,7 @@ TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
     EXPECT_EQ(s.readStatus(), "Startup Read PCM stopped · choose whether Random FX should read the current state for "
                               "Undo or start immediately.");
     EXPECT_TRUE(s.isCreativeRandomBusy());
-    EXPECT_FALSE(s.reading.startupReadOperationID) << "the start-up read is stopped";
+    EXPECT_FALSE(s.startupRead().operation()) << "the start-up read is stopped";
     EXPECT_FALSE(s.creativeActions().startupRandomParameters());
     EXPECT_TRUE(logContains(s, "Cancelled startup-deferred Random Parameters: Random FX superseded it"));
     EXPECT_TRUE(logContains(s, "Random FX is waiting for the user's startup-state decision"));
@@ -74,8 +73,8 @@ TEST(CreativeStartup, ReadingTheStateFirstGivesTheActionItsUndo)
     s.startRandomFX(0);
     s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
     ASSERT_TRUE(s.creativeActions().startupAction());
-    EXPECT_TRUE(s.reading.activeReadToken);
-    EXPECT_EQ(s.creativeActions().startupAction()->expectedReadToken, s.reading.activeReadToken);
+    EXPECT_TRUE(s.currentEditBufferReads().token());
+    EXPECT_EQ(s.creativeActions().startupAction()->expectedReadToken, s.currentEditBufferReads().token());
     EXPECT_TRUE(s.isCreativeRandomBusy());
 
     stage.h.advance(0.1);
@@ -98,9 +97,9 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
             stage.h.fromDevice({0xF0, 0x06});
         s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
         EXPECT_TRUE(stage.h.bufferRequests().empty());
-        ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::startupCreativeRead);
-        EXPECT_EQ(s.reading.pendingPresetReadQuiescence->ownerID, s.creativeActions().startupAction()->decision.id);
+        ASSERT_TRUE(s.readQuiescence().pending());
+        EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
+        EXPECT_EQ(s.readQuiescence().pending()->ownerID, s.creativeActions().startupAction()->decision.id);
     }
 }
 

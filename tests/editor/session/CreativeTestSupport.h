@@ -32,12 +32,7 @@ inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, 
 
 // A session on the VOR 91 emulator whose editor may hold a preset the device holds too.
 struct CreativeHarness : ReadingHarness {
-    explicit CreativeHarness(bool steppedDecode = false, std::shared_ptr<const DeviceMap> map = nullptr)
-        : ReadingHarness(steppedDecode, std::move(map))
-    {
-        // The start-up read is behind us: a route change does not start another.
-        session->reading.automaticReadStartedForConnection = true;
-    }
+    using ReadingHarness::ReadingHarness;
 
     // Editor and device hold `effect` as the Library slot `preset`, a start Undo can return to.
     void hold(const PCMLibraryPreset& preset, const PCMEffect& effect)

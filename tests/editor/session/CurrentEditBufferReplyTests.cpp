@@ -36,14 +36,18 @@ PCMEffect edited(PCMEffect effect, int type1Offset, uint16_t value)
 
 struct CreativeLoad {
     UUID token;
-    uint64_t generation = 41;
+    uint64_t generation = 0;
 };
 
 // A Random FX transaction that loaded R0 0.3 (or `pending`) and waits for its read.
 CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expectedDeviceID = 127,
                               PCMLibraryPreset pending = {9, 3, "Mine", "User register"})
 {
-    CreativeLoad load{s.makeToken()};
+    // Its Program Change went out and its read stands for its generation.
+    auto& generations = s.presetLoadGenerations();
+    CreativeLoad load{s.makeToken(), generations.startLoad()};
+    generations.commitRecall(load.generation);
+    generations.readStarted(load.generation);
     auto& creative = s.creativeActions();
     const UUID id =
         creative.beginTransaction(CreativeRandomKind::randomFX, s.historyRestore().currentState(), false, expectedDeviceID);
@@ -51,9 +55,6 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     creative.expectRead(load.generation, load.token);
     s.libraryPresetLoads().awaitBuffer(pending, {});
     s.currentEditBufferReads().setToken(load.token);
-    s.reading.activePresetReadGeneration = load.generation;
-    s.reading.inFlightPresetLoadGeneration = load.generation;
-    s.reading.committedProgramRecallGeneration = load.generation;
     return load;
 }
 
@@ -134,7 +135,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
     EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
-    EXPECT_FALSE(s.reading.editorEffectBeforeManualRead);
+    EXPECT_FALSE(s.currentEditBufferReplies().soundBeforeManualRead());
 
     h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
     s.readPCM();
@@ -154,9 +155,9 @@ TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
     h.advance(2);
     ASSERT_TRUE(s.effect());
     EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
-    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, 1.75 + 0.005 + 3.5);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
     // After any accepted reply the device's own feedback is ignored for a moment.
-    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 1.75 + 0.005 + 1.25);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
 }
 
 // ---- The startup read and reconnection
@@ -203,15 +204,11 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         h.device.currentEditBuffer = c.deviceStillHoldsIt ? sound : edited(sound, 7, 700);
         const KeptEdit kept{sound, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}};
         if (c.restored)
-            s.reading.restoredEditAwaitingStartupRead = kept;
+            s.startupRead().keepRestoredEdit(kept);
         else
-            s.reading.stateBeforeConnectionLoss = kept;
-        s.reading.connectionLossRecoveryReason = c.lossReason;
-        s.reading.automaticReadStartedForConnection = true;
-        const UUID operation = s.makeToken();
-        s.reading.startupReadOperationID = operation;
-        s.beginStartupRead(operation);
-        h.advance(1);
+            s.startupRead().keepEdit(kept, c.lossReason);
+        s.handleRouteReadinessChange(); // the route is ready: the start-up read goes after its delay
+        h.advance(0.75 + 1);            // the automatic-read delay, then the read
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
@@ -224,11 +221,11 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
             EXPECT_EQ(offer->differences, "Type 1 #7");
         }
         // One-shot expectations: the next reply finds none.
-        EXPECT_FALSE(s.reading.restoredEditAwaitingStartupRead);
-        EXPECT_FALSE(s.reading.stateBeforeConnectionLoss);
-        EXPECT_EQ(s.reading.connectionLossRecoveryReason, Reason::reconnected);
-        EXPECT_FALSE(s.reading.startupReadActiveToken);
-        EXPECT_FALSE(s.reading.startupReadOperationID);
+        EXPECT_FALSE(s.startupRead().restoredEdit());
+        EXPECT_FALSE(s.startupRead().editBeforeConnectionLoss());
+        EXPECT_EQ(s.startupRead().lossReason(), Reason::reconnected);
+        EXPECT_FALSE(s.startupRead().token());
+        EXPECT_FALSE(s.startupRead().operation());
     }
 }
 
@@ -240,10 +237,8 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
     s.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
-    const UUID operation = s.makeToken();
-    s.reading.startupReadOperationID = operation;
-    s.beginStartupRead(operation);
-    h.advance(1);
+    s.handleRouteReadinessChange(); // the route is ready: the start-up read goes after its delay
+    h.advance(0.75 + 1);            // the automatic-read delay, then the read
     EXPECT_TRUE(logContains(s, "The PCM may be on another program than P0 0.1; its number comes from the sound read"));
     ASSERT_TRUE(s.soundIdentity().devicePreset());
     EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "0:2");

@@ -30,7 +30,7 @@ UUID silentRead(ReadingHarness& h, std::optional<PCMProductID> product = std::nu
     const UUID token = h.s().currentEditBufferReads().arm(product, deviceID, false);
     // The discovery after the harness's own read has stopped for this one, whose request goes once
     // the metadata replies have fallen quiet.
-    for (int step = 0; step < 300 && h.s().reading.activeReadRequestSentToken != token; ++step)
+    for (int step = 0; step < 300 && h.s().currentEditBufferReads().sentToken() != token; ++step)
         h.advance(0.01);
     return token;
 }
@@ -61,20 +61,20 @@ TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
     EXPECT_TRUE(
         logContains(s, "Discarded the completed Current Edit Buffer tail from an expired pre-read ingress lane"));
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.reading.pendingPresetReadQuiescence); // no read was current when it arrived
+    EXPECT_FALSE(s.readQuiescence().pending()); // no read was current when it arrived
 
     // Inside a read's window the discarded tail makes the read start over once the lane is quiet.
     silentRead(h);
     s.sysExIngress().quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
-    ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-    EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::manualRead);
+    ASSERT_TRUE(s.readQuiescence().pending());
+    EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::manualRead);
 
     s.sysExIngress().quarantineExpiredRead();
     h.fromDevice(frame(0x40, {}));
     h.advance(0);
-    EXPECT_FALSE(s.reading.quarantinesExpiredPresetReadIngress);
+    EXPECT_FALSE(s.sysExIngress().quarantinesExpiredRead());
     EXPECT_TRUE(logContains(s, "A complete non-CEB SysEx cleared the expired pre-read ingress quarantine"));
     EXPECT_EQ(newestLog(s), "Received unsupported message 40");
 }
@@ -87,8 +87,8 @@ TEST(Dispatcher, ABufferFromBeforeTheReadsRequestIsStaleEvenWhenItLooksRight)
     s.dispatchMessage(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer}, 2345, {});
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer from outside the active read's arrival window"));
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.reading.activeReadToken); // the read starts over after a quiet lane
-    ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
+    EXPECT_FALSE(s.currentEditBufferReads().token()); // the read starts over after a quiet lane
+    ASSERT_TRUE(s.readQuiescence().pending());
 }
 
 TEST(Dispatcher, ReadRoutesAndDeviceIDsThatAgree)
@@ -137,16 +137,16 @@ TEST(Dispatcher, StoredProgramDumpsAndTheStaleWindow)
     EXPECT_FALSE(s.effect());
 
     s.supersedePresetOperations({}); // ends the read and opens the stale window
-    const auto window = s.reading.ignoreUnsolicitedSingleEffectUntil;
+    const auto window = s.sysExIngress().unsolicitedEffectsIgnoredUntil();
     h.advance(1);
     h.fromDevice(bufferDump(effectNamed("Stored"), 0, pcm91, 0, 3));
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Ignored a stale/echoed Single Effect Dump after its CEB lane ended"));
-    EXPECT_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, window);
+    EXPECT_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), window);
     s.readQuiescence().setRetiredReadMayAnswer(false);
     h.fromDevice(bufferDump(effectNamed("Echo")));
     h.advance(0);
-    EXPECT_DOUBLE_EQ(s.reading.ignoreUnsolicitedSingleEffectUntil, h.queue.now() + 3.5);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 3.5);
     EXPECT_FALSE(s.effect());
 
     h.advance(4); // once the window has passed, an unowned dump is taken
@@ -184,7 +184,7 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         }
         ASSERT_TRUE(s.soundIdentity().devicePreset());
         EXPECT_EQ(s.soundIdentity().devicePreset()->id(), *c.selected);
-        EXPECT_EQ(s.reading.incomingBankSelectLSB, c.message[5]);
+        EXPECT_EQ(s.sysExIngress().incomingBankSelect(), c.message[5]);
         ASSERT_TRUE(s.programSelection().qualifiedSelection());
         EXPECT_EQ(s.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
         EXPECT_TRUE(logContains(s, fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", c.message[5],
@@ -331,7 +331,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          },
          header(pcm91, 0, 0x7C),
          {"Register write compatibility attempt failed; trying VOR 91 native format", nativeWriteSent, closing},
-         [](ReadingHarness& h) { EXPECT_TRUE(h.s().reading.activeReadToken); }},
+         [](ReadingHarness& h) { EXPECT_TRUE(h.s().currentEditBufferReads().token()); }},
         {"a bank request's Failure from before the request",
          bankRequest,
          header(pcm91, 0, 0x7C),
@@ -413,7 +413,7 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     s.libraryPresetLoads().awaitBuffer({0, 3, "", ""}, [&] { completed = true; });
     h.fromDevice(failureMessage());
     h.advance(0);
-    EXPECT_FALSE(s.reading.activeReadToken);
+    EXPECT_FALSE(s.currentEditBufferReads().token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
     EXPECT_FALSE(s.libraryPresetLoads().awaitsBuffer());
     EXPECT_FALSE(completed);

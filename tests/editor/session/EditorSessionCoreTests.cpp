@@ -157,11 +157,11 @@ TEST(EditorSessionConstruction, RouteChangesAreSeenOneTurnLaterAndNeverAfterRele
     auto transport = std::make_shared<HistoryTransport>();
     transport->destination = "dest-1";
     auto session = EditorSession::create(h.environment(), transport);
-    EXPECT_EQ(session->reading.lastVerboseObservedDestinationID, "dest-1");
+    EXPECT_EQ(session->startupRead().observedDestination(), "dest-1");
     transport->selectDestination("dest-2");
-    EXPECT_EQ(session->reading.lastVerboseObservedDestinationID, "dest-1");
+    EXPECT_EQ(session->startupRead().observedDestination(), "dest-1");
     h.queue.runUntilIdle();
-    EXPECT_EQ(session->reading.lastVerboseObservedDestinationID, "dest-2");
+    EXPECT_EQ(session->startupRead().observedDestination(), "dest-2");
 
     std::weak_ptr<EditorSession> weak = session;
     session->log("pending publication");

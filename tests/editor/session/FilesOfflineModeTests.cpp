@@ -133,7 +133,7 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         EXPECT_EQ(s->offline().soundAwaitsSend(), c.awaitsSend);
         // A kept sound is compared by the next automatic read instead of being replaced.
         EXPECT_EQ(s->offline().changesAwaitCompare(), c.awaitsSend);
-        EXPECT_EQ(s->reading.stateBeforeConnectionLoss.has_value(), !c.awaitsSend);
+        EXPECT_EQ(s->startupRead().editBeforeConnectionLoss().has_value(), !c.awaitsSend);
         EXPECT_FALSE(s->offline().soundPCMHeldWhenGoingOffline());
         EXPECT_TRUE(logContains(*s, "Offline mode off"));
     }
@@ -144,13 +144,15 @@ TEST(FilesOfflineMode, OnlyAReadyRouteReadsAgainAfterComingBackOnline)
     for (bool ready : {true, false}) {
         SessionHarness h;
         auto s = h.injected();
+        s->handleRouteReadinessChange(); // this connection's read is scheduled, then stopped by Offline
         s->setOfflineMode(true);
+        ASSERT_TRUE(s->startupRead().hasReadForConnection());
+        ASSERT_FALSE(s->startupRead().isScheduled());
         if (!ready)
             h.fake->setConnected(false);
-        s->reading.automaticReadStartedForConnection = true; // the read of this connection already ran
         s->setOfflineMode(false);
-        EXPECT_EQ(s->reading.pendingAutomaticRead.has_value(), ready) << ready;
-        EXPECT_EQ(s->reading.startupReadOperationID.has_value(), ready) << ready;
+        EXPECT_EQ(s->startupRead().isScheduled(), ready) << ready;
+        EXPECT_EQ(s->startupRead().operation().has_value(), ready) << ready;
     }
 }
 

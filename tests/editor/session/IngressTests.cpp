@@ -81,18 +81,18 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     auto& s = h.s();
     s.setFollowHardwareChanges(false);
     h.fromDevice(bufferDump(effectNamed("Queued")));
-    EXPECT_EQ(s.reading.pendingSysExDecodeCount, 1);
+    EXPECT_EQ(s.sysExIngress().pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
-    EXPECT_EQ(s.reading.pendingSysExDecodeCount, 1);
+    EXPECT_EQ(s.sysExIngress().pendingDecodes(), 1);
     EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
     h.fromDevice(frame(0x23, {4, 9}));
     h.fromDevice(programChange(1, 4, 0x22)); // an unknown product: decoding fails, on the queue
-    EXPECT_EQ(s.reading.pendingSysExDecodeCount, 3);
+    EXPECT_EQ(s.sysExIngress().pendingDecodes(), 3);
     h.advance(0);
-    EXPECT_EQ(s.reading.pendingSysExDecodeCount, 0);
+    EXPECT_EQ(s.sysExIngress().pendingDecodes(), 0);
     EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
@@ -179,7 +179,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xB0, 32, 6}},
          "",
          std::nullopt,
-         [](EditorSession& s) { EXPECT_EQ(s.reading.incomingBankSelectLSB, 6); }},
+         [](EditorSession& s) { EXPECT_EQ(s.sysExIngress().incomingBankSelect(), 6); }},
         {"ADJUST without an effect",
          {},
          {{0xB0, 1, 64}},
@@ -213,7 +213,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {{0xC3, 7}, {0xB0, 32, 2}},
          "",
          std::nullopt,
-         [](EditorSession& s) { EXPECT_FALSE(s.reading.incomingBankSelectLSB); }},
+         [](EditorSession& s) { EXPECT_FALSE(s.sysExIngress().incomingBankSelect()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +275,7 @@ TEST(RejectedSysEx, ABrokenAnswerFailsOnlyTheRequestThatOwnsIt)
     h.device.corruptNextChecksums(1);
     s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(0.1);
-    EXPECT_FALSE(s.reading.activeReadToken);
+    EXPECT_FALSE(s.currentEditBufferReads().token());
     EXPECT_FALSE(s.effect());
     EXPECT_EQ(s.readStatus(), "A complete SysEx arrived, but the PCM parser rejected it.");
     ASSERT_TRUE(s.errorText());
@@ -310,7 +310,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          {"Rejected SysEx ingress · bytes=2006", "Ignored incomplete Single Effect Dump: 2000/2339 data bytes"},
          [](EditorSession& s) {
              EXPECT_EQ(s.readStatus(), "Incomplete Single Effect Dump (2000/2339 data bytes) · retrying safely…");
-             EXPECT_TRUE(s.reading.activeReadToken); // the read keeps its own attempts
+             EXPECT_TRUE(s.currentEditBufferReads().token()); // the read keeps its own attempts
          }},
         {"a short dump for another Library load",
          [](EditorSession& s) {
@@ -330,7 +330,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          },
          brokenDump(2339),
          {"Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request"},
-         [](EditorSession& s) { EXPECT_TRUE(s.reading.activeReadToken); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.currentEditBufferReads().token()); }},
         {"a bank dump too short to name its bank",
          [&](EditorSession& s) { return bankRequest(s, 9); },
          {0xF0, 0x06, 0x11, 0x00, 0x01},
@@ -386,7 +386,7 @@ TEST(RejectedSysEx, AnExpiredLaneDiscardsItsBrokenTailSilently)
     s.replaceEventLog({});
     h.fromDevice(brokenDump(100));
     h.advance(0);
-    EXPECT_FALSE(s.reading.quarantinesExpiredPresetReadIngress);
+    EXPECT_FALSE(s.sysExIngress().quarantinesExpiredRead());
     EXPECT_EQ(s.eventLogBuffer().size(), 1u);
     EXPECT_TRUE(logContains(s, "Discarded the malformed completion of an expired pre-read ingress lane: "));
 }

@@ -63,9 +63,9 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     const auto first = s.beginExpertParameterGesture(type1, 12);
     ASSERT_TRUE(first);
     s.previewExpertParameter(type1, 12, plain(40), *first);
-    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 10.18);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 10.18);
     s.commitExpertParameterDrag(type1, 12, plain(41), *first);
-    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 10.35);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 10.35);
     const auto second = s.beginExpertParameterGesture(type1, 12);
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);

@@ -104,7 +104,7 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
-    EXPECT_DOUBLE_EQ(s.reading.ignoreHardwareFeedbackUntil, 11.0);
+    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 11.0);
     EXPECT_TRUE(logContains(s, "Sent Undo · product 0x08 (2345 bytes)"));
 }
 
@@ -167,10 +167,10 @@ TEST(LoadInPCM, SelectsTheProgramAndTheNextReadReadsIt)
     EXPECT_FALSE(s.activeComparisonSnapshotSlot());
 
     s.readPCM();
-    ASSERT_TRUE(s.reading.pendingPresetReadQuiescence);
-    EXPECT_EQ(s.reading.pendingPresetReadQuiescence->owner, PresetReadQuiescenceOwner::selectedProgramRead);
-    EXPECT_EQ(s.reading.pendingPresetReadQuiescence->preset, p2_34);
-    EXPECT_FALSE(s.reading.editorEffectBeforeManualRead);
+    ASSERT_TRUE(s.readQuiescence().pending());
+    EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::selectedProgramRead);
+    EXPECT_EQ(s.readQuiescence().pending()->preset, p2_34);
+    EXPECT_FALSE(s.currentEditBufferReplies().soundBeforeManualRead());
 }
 
 TEST(LoadInPCM, RefusalsSendNothing)

@@ -20,7 +20,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     ReadingHarness h;
     h.device.currentEditBuffer = effectNamed("Hall Of Fame", 2);
     const UUID token = h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-    EXPECT_EQ(h.s().reading.activeReadToken, token);
+    EXPECT_EQ(h.s().currentEditBufferReads().token(), token);
     EXPECT_TRUE(h.s().isReadingCurrentBuffer());
     EXPECT_EQ(h.s().readStatus(), "Read attempt 1/4: product 11, ID 0…");
     h.advance(5);
@@ -28,7 +28,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     ASSERT_TRUE(h.s().effect());
     EXPECT_EQ(h.s().effect()->name, "Hall Of Fame");
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
-    EXPECT_FALSE(h.s().reading.activeReadToken);
+    EXPECT_FALSE(h.s().currentEditBufferReads().token());
     EXPECT_EQ(h.s().readStatus(), "Loaded Hall Of Fame from VOR 91 (2345 bytes).");
     // The answer came during the first attempt's delay: no second request followed.
     EXPECT_EQ(h.bufferRequests(), (Pairs{{0x11, 0}}));
@@ -103,7 +103,7 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
         h.device.dropNextReplies(10);
         h.s().currentEditBufferReads().arm(c.product, c.deviceID, c.followRetry);
         // The duplicate-tail guard belongs only to a read with a known product and its Follow retry.
-        EXPECT_EQ(h.s().reading.activeReadRetriesQualifiedFollowOnce, c.followRetry && c.product.has_value());
+        EXPECT_EQ(h.s().currentEditBufferReads().retriesQualifiedFollowOnce(), c.followRetry && c.product.has_value());
     }
 }
 
@@ -118,7 +118,7 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
     EXPECT_TRUE(h.s().isReadingCurrentBuffer());
     h.advance(0.02);
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
-    EXPECT_FALSE(h.s().reading.activeReadToken);
+    EXPECT_FALSE(h.s().currentEditBufferReads().token());
 
     EXPECT_EQ(h.bufferRequests(), (Pairs{{0x11, 0}, {0x08, 0}, {0x11, 127}, {0x08, 127}}));
     std::vector<double> enqueued;
@@ -135,7 +135,7 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
                                    "buffered=0; route=unspecified"));
     // The route is reported dead once, and the late tail of the read is quarantined.
     EXPECT_EQ(h.wire->confirmedRouteNoDataReports(), 1);
-    EXPECT_DOUBLE_EQ(h.s().reading.ignoreUnsolicitedSingleEffectUntil, h.queue.now() - 0.01 + 3.5);
+    EXPECT_DOUBLE_EQ(h.s().sysExIngress().unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
     EXPECT_TRUE(logContains(h.s(), "Cancelled a Current Edit Buffer reply lane and quarantined its late tail"));
 }
 
@@ -192,7 +192,7 @@ TEST(CurrentEditBufferRead, TheTimeoutSaysWhatReallyHappenedOnTheWire)
         c.setup(h);
         h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         h.advance(c.run);
-        EXPECT_FALSE(h.s().reading.activeReadToken);
+        EXPECT_FALSE(h.s().currentEditBufferReads().token());
         EXPECT_EQ(h.s().readStatus(), c.status);
         EXPECT_EQ(h.s().errorText(), c.error);
         // Only confirmed sends are logged as sent; bytes came back, so the route is not reported dead.
@@ -246,7 +246,7 @@ TEST(CurrentEditBufferRead, VerboseModeTroubleAndARouteChangeStopTheReadBeforeIt
     h.wire->selectDestination(std::string("another-output"));
     h.advance(3);
     EXPECT_TRUE(h.bufferRequests().empty());
-    EXPECT_FALSE(h.s().reading.activeReadToken);
+    EXPECT_FALSE(h.s().currentEditBufferReads().token());
     EXPECT_EQ(h.s().readStatus(), "Read PCM request was not sent because the MIDI route changed.");
     EXPECT_EQ(h.s().errorText(), "Read PCM request was not sent because the MIDI route changed.");
     EXPECT_TRUE(logContains(h.s(), "Read start failed: the Current Edit Buffer request was not sent because the MIDI "
@@ -288,7 +288,7 @@ TEST(CurrentEditBufferRead, ADeviceIDTheHeaderCannotCarryEndsTheReadAtOnce)
     ReadingHarness h;
     h.s().setDeviceID(200);
     h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-    EXPECT_FALSE(h.s().reading.activeReadToken);
+    EXPECT_FALSE(h.s().currentEditBufferReads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
     EXPECT_EQ(h.s().readStatus(), "Read PCM request was not sent because it could not be built.");
     EXPECT_EQ(h.s().errorText(), "Read PCM request was not sent because it could not be built.");
@@ -304,11 +304,11 @@ TEST(CurrentEditBufferRead, ANewReadEndsTheOldOneAndItsSuppression)
     h.device.dropNextReplies(10);
     const UUID first = h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.advance(0.1);
-    EXPECT_EQ(h.s().reading.activeReadRequestEnqueuedCount, 1);
+    EXPECT_EQ(h.s().currentEditBufferReads().enqueuedCount(), 1);
     const UUID second = h.s().currentEditBufferReads().arm(pcm91, 3, false);
     EXPECT_NE(first, second);
-    EXPECT_EQ(h.s().reading.activeReadRequestEnqueuedCount, 1);
-    EXPECT_EQ(h.s().reading.activeReadRequestRoutes.size(), 1u);
+    EXPECT_EQ(h.s().currentEditBufferReads().enqueuedCount(), 1);
+    EXPECT_EQ(h.s().currentEditBufferReads().routes().size(), 1u);
     EXPECT_EQ(h.verboseCommands(), (Pairs{{0, 0x11}, {1, 0x11}, {0, 0x11}}));
     h.advance(2);
     // The old read's attempt chain finds another token and stops.
@@ -318,18 +318,18 @@ TEST(CurrentEditBufferRead, ANewReadEndsTheOldOneAndItsSuppression)
 TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
 {
     ReadingHarness h;
-    const auto generation = h.s().reading.presetLoadGeneration;
+    const auto generation = h.s().presetLoadGenerations().current();
     h.s().supersedePresetOperations({});
-    EXPECT_EQ(h.s().reading.presetLoadGeneration, generation + 1);
-    EXPECT_EQ(h.s().reading.ignoreUnsolicitedSingleEffectUntil, distantPast);
+    EXPECT_EQ(h.s().presetLoadGenerations().current(), generation + 1);
+    EXPECT_EQ(h.s().sysExIngress().unsolicitedEffectsIgnoredUntil(), distantPast);
     EXPECT_FALSE(logContains(h.s(), "quarantined its late tail"));
 
     h.device.dropNextReplies(10);
     h.s().currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
     h.s().timings().readTimeoutDelay = 0;
     h.s().supersedePresetOperations({});
-    EXPECT_DOUBLE_EQ(h.s().reading.ignoreUnsolicitedSingleEffectUntil, h.queue.now() + 0.05);
-    EXPECT_FALSE(h.s().reading.activeReadToken);
+    EXPECT_DOUBLE_EQ(h.s().sysExIngress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
+    EXPECT_FALSE(h.s().currentEditBufferReads().token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
 }
 

@@ -71,7 +71,7 @@ CurrentEditBufferReplyAnswer CurrentEditBufferReplies::answer(const PCMSingleEff
     a.readGeneration = editor_.presetReadGeneration();
     a.startupReadReply = token && token == editor_.startupReadToken();
     if (!a.loadReply && !a.startupReadReply) {
-        const auto before = editor_.soundBeforeManualRead();
+        const auto& before = soundBeforeManualRead_;
         a.unchangedManualRead = before && editor_.comparableEffect(*before) == editor_.comparableEffect(dump.effect);
     }
     return a;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ostrel {
 
@@ -52,7 +53,8 @@ struct CurrentEditBufferReplyLocation {
 // to history, identity, the Library and the Creative actions stays with the session.
 //
 // Phases: none of its own; it reads the read in flight (CurrentEditBufferReads) and what its Editor
-//   tells of the loads waiting.
+//   tells of the loads waiting. It keeps the edited sound from when Read PCM started until a reply
+//   is compared with it.
 // Called by the session's reply intake, for the device's replies and the device map's factory
 // buffers; main thread only.
 class CurrentEditBufferReplies {
@@ -71,8 +73,6 @@ public:
         // The load whose program change is on its way or answered, if any.
         virtual std::optional<uint64_t> inFlightLoadGeneration() const = 0;
         virtual std::optional<UUID> startupReadToken() const = 0;
-        // The edited sound when Read PCM started.
-        virtual std::optional<PCMEffect> soundBeforeManualRead() const = 0;
         // The sound with the codes that name the same thing made equal.
         virtual PCMEffect comparableEffect(const PCMEffect& effect) const = 0;
         // The program the device is known to be on.
@@ -106,10 +106,18 @@ public:
     // The Library bank a wire bank names on `product`; none for a bank the product does not have.
     static std::optional<uint8_t> logicalBank(PCMProductID product, std::optional<uint8_t> wireBank);
 
+    // The edited sound when Read PCM started (none when it reads a chosen program): a reply that
+    // brings it back changes nothing.
+    void rememberSoundBeforeManualRead(std::optional<PCMEffect> sound) { soundBeforeManualRead_ = std::move(sound); }
+    const std::optional<PCMEffect>& soundBeforeManualRead() const { return soundBeforeManualRead_; }
+    // One reply is compared with it; the next finds none.
+    std::optional<PCMEffect> takeSoundBeforeManualRead() { return std::exchange(soundBeforeManualRead_, std::nullopt); }
+
 private:
     SessionContext& context_;
     Editor& editor_;
     const CurrentEditBufferReads& reads_;
+    std::optional<PCMEffect> soundBeforeManualRead_;
 };
 
 } // namespace ostrel

@@ -125,7 +125,7 @@ struct LostEditedSound : SnapshotStage {
         edit(0, 90);
         edited = *s.effect();
         h.device.disconnect();
-        h.advanceUntil([&] { return !h.routeIsReady() && s.reading.stateBeforeConnectionLoss; }, 5);
+        h.advanceUntil([&] { return !h.routeIsReady() && s.startupRead().editBeforeConnectionLoss(); }, 5);
         h.device.currentEditBuffer = VOR91Emulator::makeEffect("Other", 2);
         h.device.reconnect();
         h.advanceUntil([&] { return s.editedSoundRecovery().offer().has_value(); }, 20);

@@ -11,6 +11,10 @@ struct QueueContext : FakeSessionContext {
     ManualMainQueue& queue;
     Seconds now() const override { return queue.now(); }
     void after(Seconds delay, std::function<void()> work) override { queue.asyncAfter(delay, std::move(work)); }
+    WorkItem afterCancellable(Seconds delay, std::function<void()> work) override
+    {
+        return queue.asyncAfter(delay, std::move(work));
+    }
 };
 
 } // namespace ostrel

@@ -61,14 +61,14 @@ TEST(CurrentEditBufferReplies, AReplyAnswersTheReadOrLoadThatWaitsForIt)
         {"Read PCM brought back another sound",
          [&](Fixture& f) {
              f.reads.setToken(f.token);
-             f.editor.beforeManualRead = sound("Room");
+             f.replies.rememberSoundBeforeManualRead(sound("Room"));
          },
          bufferOf(hall),
          {.isCurrentBuffer = true, .vor91Reply = true, .activeReadReply = true}},
         {"Read PCM brought back the same sound, an empty slot written another way",
          [&](Fixture& f) {
              f.reads.setToken(f.token);
-             f.editor.beforeManualRead = sound("Hall", {1, 255});
+             f.replies.rememberSoundBeforeManualRead(sound("Hall", {1, 255}));
          },
          bufferOf(sound("Hall", {1, 127})),
          {.isCurrentBuffer = true, .vor91Reply = true, .activeReadReply = true, .unchangedManualRead = true}},
@@ -76,7 +76,7 @@ TEST(CurrentEditBufferReplies, AReplyAnswersTheReadOrLoadThatWaitsForIt)
          [&](Fixture& f) {
              f.reads.setToken(f.token);
              f.editor.startupToken = f.token;
-             f.editor.beforeManualRead = hall;
+             f.replies.rememberSoundBeforeManualRead(hall);
          },
          bufferOf(hall, pcm90),
          {.isCurrentBuffer = true, .activeReadReply = true, .startupReadReply = true}},
@@ -85,7 +85,7 @@ TEST(CurrentEditBufferReplies, AReplyAnswersTheReadOrLoadThatWaitsForIt)
              f.reads.setToken(f.token);
              f.editor.loading = true;
              f.editor.readGeneration = 7;
-             f.editor.beforeManualRead = hall;
+             f.replies.rememberSoundBeforeManualRead(hall);
          },
          bufferOf(hall),
          {.isCurrentBuffer = true,
@@ -108,6 +108,17 @@ TEST(CurrentEditBufferReplies, AReplyAnswersTheReadOrLoadThatWaitsForIt)
         EXPECT_EQ(a.unchangedManualRead, c.expected.unchangedManualRead);
         EXPECT_EQ(a.readGeneration, c.expected.readGeneration);
     }
+}
+
+TEST(CurrentEditBufferReplies, TheSoundFromBeforeReadPCMIsComparedWithOneReplyOnly)
+{
+    Fixture f;
+    f.reads.setToken(f.token);
+    f.replies.rememberSoundBeforeManualRead(sound("Hall"));
+    EXPECT_TRUE(f.replies.answer(bufferOf(sound("Hall"))).unchangedManualRead);
+    EXPECT_EQ(f.replies.takeSoundBeforeManualRead(), sound("Hall"));
+    EXPECT_FALSE(f.replies.soundBeforeManualRead());
+    EXPECT_FALSE(f.replies.answer(bufferOf(sound("Hall"))).unchangedManualRead);
 }
 
 TEST(CurrentEditBufferReplies, ACreativeLoadTakesOnlyTheAnswerToItsOwnRead)

@@ -20,7 +20,6 @@ public:
     std::optional<uint64_t> readGeneration;
     std::optional<uint64_t> inFlightGeneration;
     std::optional<UUID> startupToken;
-    std::optional<PCMEffect> beforeManualRead;
     std::optional<PCMLibraryPreset> device;
     std::vector<PCMLibraryPreset> factoryPresets;
     std::vector<std::tuple<UUID, std::optional<uint64_t>, std::string>> recoveries;
@@ -31,7 +30,6 @@ public:
     std::optional<uint64_t> presetReadGeneration() const override { return readGeneration; }
     std::optional<uint64_t> inFlightLoadGeneration() const override { return inFlightGeneration; }
     std::optional<UUID> startupReadToken() const override { return startupToken; }
-    std::optional<PCMEffect> soundBeforeManualRead() const override { return beforeManualRead; }
     // Soft Row slots 255 and 127 are both empty.
     PCMEffect comparableEffect(const PCMEffect& effect) const override
     {

@@ -1,8 +1,6 @@
 #include "editor/session/reading/ReadQuiescence.h"
 
-#include "../metadata/QueueContext.h"
-#include "FakeReadQuiescenceEditor.h"
-#include "FakeReadingEditor.h"
+#include "QuietReadSetup.h"
 #include "midi/MIDITransportError.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +14,8 @@ namespace {
 using Owner = PresetReadQuiescenceOwner;
 
 // The read timeout is the drain interval (3.5 s); the longest wait is 7 s.
-struct Fixture {
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeReadingEditor readingEditor;
-    CurrentEditBufferReads reads{context, readingEditor, queue, readingEditor.send()};
-    FakeReadQuiescenceEditor editor;
-    ReadQuiescence quiescence{context, editor, reads};
+struct Fixture : QuietReadSetup {
+    FakeReadQuiescenceEditor& editor = quiescenceEditor;
 
     void begin(Owner owner, std::optional<PCMLibraryPreset> preset = std::nullopt, uint64_t generation = 0)
     {

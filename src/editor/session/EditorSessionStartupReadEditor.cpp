@@ -1,0 +1,134 @@
+#include "editor/session/EditorSessionStartupReadEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+const EditorSessionTimings& EditorSessionStartupReadEditor::timings() const
+{
+    return session_.timings();
+}
+
+bool EditorSessionStartupReadEditor::offlineMode() const
+{
+    return session_.offline().isOn();
+}
+
+bool EditorSessionStartupReadEditor::routeIsBound() const
+{
+    return session_.transport().isRouteBound();
+}
+
+bool EditorSessionStartupReadEditor::routeIsReady() const
+{
+    return session_.transport().isRoutingReady();
+}
+
+void EditorSessionStartupReadEditor::verifyRoute()
+{
+    session_.transport().beginRouteRoundTripVerification(uint8_t(std::clamp(session_.deviceID(), 0, 255)));
+}
+
+void EditorSessionStartupReadEditor::refreshEndpoints()
+{
+    session_.transport().refreshEndpoints();
+}
+
+void EditorSessionStartupReadEditor::handOffProductProof()
+{
+    if (session_.productProof().routeKey() != session_.selectedRouteKey())
+        session_.handOffProductProofToSelectedRoute();
+}
+
+Subscription EditorSessionStartupReadEditor::observeTransport(std::function<void()> changed)
+{
+    return session_.transport().objectWillChange().connect([weak = session_.weak_from_this(), changed] {
+        if (auto self = weak.lock())
+            self->asyncOnMain([changed](EditorSession&) { changed(); });
+    });
+}
+
+std::optional<std::string> EditorSessionStartupReadEditor::selectedDestination() const
+{
+    return session_.transport().selectedDestinationID();
+}
+
+void EditorSessionStartupReadEditor::routeChanged()
+{
+    session_.handleRouteChange();
+}
+
+void EditorSessionStartupReadEditor::flushVerboseRestores()
+{
+    session_.verbose_.flushDeferredRestores();
+}
+
+void EditorSessionStartupReadEditor::cancelStartupActions(const std::string& reason)
+{
+    session_.creativeStartup().cancelQuestion(reason, true);
+    session_.randomParameters().cancel(reason, true);
+    session_.undoRedoAvailability().refresh();
+}
+
+void EditorSessionStartupReadEditor::offerReadToRandomParameters(const std::optional<UUID>& token)
+{
+    auto& creative = session_.creativeActions();
+    if (const auto& waiting = creative.startupRandomParameters(); waiting && !waiting->expectedReadToken)
+        creative.expectRandomParametersRead(token);
+}
+
+std::optional<KeptEdit> EditorSessionStartupReadEditor::editToKeep() const
+{
+    return session_.editToKeep();
+}
+
+bool EditorSessionStartupReadEditor::offlineSoundAwaitsSend() const
+{
+    return session_.offline().soundAwaitsSend();
+}
+
+std::optional<KeptEdit> EditorSessionStartupReadEditor::takeOfflineChangesToCompare()
+{
+    auto& s = session_;
+    if (!s.offline().changesAwaitCompare() || !s.effect() || !s.soundIdentity().loadedEffectBaseline())
+        return std::nullopt;
+    s.offline().setChangesAwaitCompare(false);
+    return s.editToKeep();
+}
+
+bool EditorSessionStartupReadEditor::isReading() const
+{
+    return session_.isReadingCurrentBuffer();
+}
+
+void EditorSessionStartupReadEditor::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+bool EditorSessionStartupReadEditor::readMayGoNow() const
+{
+    const auto& s = session_;
+    return !s.currentEditBufferReads().token() && !s.presetLoadGenerations().read() && !s.readQuiescence().pending() &&
+           s.inputLaneAllowsImmediateRead();
+}
+
+void EditorSessionStartupReadEditor::supersedeForStartupRead()
+{
+    session_.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = true});
+}
+
+void EditorSessionStartupReadEditor::dropPendingLibraryLoad()
+{
+    session_.dropPendingLibraryLoad();
+}
+
+void EditorSessionStartupReadEditor::quarantineLateReplies()
+{
+    session_.extendUnsolicitedSingleEffectWindow();
+}
+
+} // namespace ostrel

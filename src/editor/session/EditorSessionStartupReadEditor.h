@@ -1,0 +1,42 @@
+#pragma once
+
+#include "editor/session/reading/StartupRead.h"
+
+namespace ostrel {
+
+class EditorSession;
+
+// The transport, the route, the offline sound, the start-up actions and the rest of the session as
+// the start-up read sees them. What it is handed to run later runs only while the session exists.
+class EditorSessionStartupReadEditor final : public StartupRead::Editor {
+public:
+    explicit EditorSessionStartupReadEditor(EditorSession& session) : session_(session) {}
+
+    const EditorSessionTimings& timings() const override;
+    bool offlineMode() const override;
+    bool routeIsBound() const override;
+    bool routeIsReady() const override;
+    void verifyRoute() override;
+    void refreshEndpoints() override;
+    void handOffProductProof() override;
+    Subscription observeTransport(std::function<void()> changed) override;
+    std::optional<std::string> selectedDestination() const override;
+    void routeChanged() override;
+    void flushVerboseRestores() override;
+    void cancelStartupActions(const std::string& reason) override;
+    void offerReadToRandomParameters(const std::optional<UUID>& token) override;
+    std::optional<KeptEdit> editToKeep() const override;
+    bool offlineSoundAwaitsSend() const override;
+    std::optional<KeptEdit> takeOfflineChangesToCompare() override;
+    bool isReading() const override;
+    void setReading(bool reading) override;
+    bool readMayGoNow() const override;
+    void supersedeForStartupRead() override;
+    void dropPendingLibraryLoad() override;
+    void quarantineLateReplies() override;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,199 @@
+#include "editor/session/reading/StartupRead.h"
+
+#include <utility>
+
+namespace ostrel {
+
+StartupRead::StartupRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
+                         ReadQuiescence& quiescence)
+    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence)
+{
+}
+
+void StartupRead::observeRoute()
+{
+    destination_ = editor_.selectedDestination();
+    // The transport announces before it changes: the route is looked at one turn later.
+    routeObservation_ = editor_.observeTransport([this] { routeChanged(); });
+}
+
+void StartupRead::observeReadiness()
+{
+    readinessObservation_ = editor_.observeTransport([this] { readinessChanged(); });
+}
+
+void StartupRead::routeChanged()
+{
+    editor_.routeChanged();
+    // Restores owed to a destination go out when it is selected again. Only a change of the
+    // destination counts: every send announces a transport change, and a failing output would
+    // otherwise have its deferred restores resent without pause.
+    const auto destination = editor_.selectedDestination();
+    if (destination == destination_)
+        return;
+    destination_ = destination;
+    editor_.flushVerboseRestores();
+}
+
+void StartupRead::readinessChanged()
+{
+    if (editor_.offlineMode())
+        return;
+    if (!editor_.routeIsBound() || !editor_.routeIsReady()) {
+        const bool bound = editor_.routeIsBound();
+        if (readForConnection_)
+            connectionLost();
+        retire(bound ? "the MIDI route is not verified" : "the MIDI route is no longer bound", false, false);
+        const std::string reason = bound ? "the MIDI route is not yet verified"
+                                         : "the MIDI route became unavailable while the current state was being read";
+        editor_.cancelStartupActions(reason);
+        readForConnection_ = false;
+        if (bound)
+            editor_.verifyRoute();
+        return;
+    }
+    editor_.handOffProductProof();
+    if (readForConnection_)
+        return;
+    readForConnection_ = true;
+    const UUID operation = context_.makeToken();
+    operation_ = operation;
+    // A previous item is replaced, not cancelled: its identity check makes it harmless.
+    scheduled_ =
+        context_.afterCancellable(editor_.timings().automaticReadDelay, [this, operation] { runScheduled(operation); });
+}
+
+void StartupRead::rearm()
+{
+    if (editor_.routeIsReady())
+        readForConnection_ = false;
+    readinessChanged();
+}
+
+void StartupRead::runScheduled(const UUID& operation)
+{
+    if (operation_ != operation)
+        return;
+    scheduled_.reset();
+    editor_.refreshEndpoints();
+    if (!editor_.routeIsReady()) {
+        operation_.reset();
+        readForConnection_ = false;
+        return;
+    }
+    if (editor_.offlineSoundAwaitsSend()) {
+        if (auto kept = editor_.takeOfflineChangesToCompare()) {
+            lostEdit_ = std::move(kept);
+            lossReason_ = PCMStateRecovery::Reason::offlineSound;
+            context_.log("The editor holds offline changes the PCM has not received: reading the PCM to compare");
+        } else {
+            operation_.reset();
+            editor_.cancelStartupActions("the editor holds an offline sound");
+            context_.log("Skipped the automatic Read PCM: the editor holds an offline sound the PCM has not received");
+            return;
+        }
+    }
+    if (editor_.isReading()) {
+        if (reads_.token())
+            editor_.offerReadToRandomParameters(reads_.token());
+        operation_.reset();
+        token_.reset();
+        context_.log("Retired the scheduled startup Read PCM because another read already owns the route");
+        return;
+    }
+    begin(operation);
+}
+
+void StartupRead::begin(const UUID& operation)
+{
+    if (operation_ != operation)
+        return;
+    const bool waitsForQuiet = !editor_.readMayGoNow();
+    editor_.supersedeForStartupRead();
+    if (operation_ != operation)
+        return;
+    editor_.dropPendingLibraryLoad();
+    context_.showStatus("Reading the VOR 91 state at startup…");
+    if (waitsForQuiet) {
+        PendingPresetReadQuiescence request;
+        request.owner = PresetReadQuiescenceOwner::startupRead;
+        request.ownerID = operation;
+        quiescence_.begin(std::move(request));
+        return;
+    }
+    token_ = reads_.arm(std::nullopt, std::nullopt, false);
+    editor_.offerReadToRandomParameters(token_);
+}
+
+bool StartupRead::retire(const std::string& reason, bool keepsReadForConnection, bool showsStatus)
+{
+    if (!operation_)
+        return false;
+    const auto& waiting = quiescence_.pending();
+    const bool waitIsOurs = waiting && waiting->owner == PresetReadQuiescenceOwner::startupRead;
+    const bool onlyScheduled = scheduled_ && !token_ && !waitIsOurs;
+    cancelScheduled();
+    const bool ownsLane = token_ && token_ == reads_.token();
+    if (waitIsOurs)
+        quiescence_.drop();
+    if (ownsLane) {
+        reads_.setToken(std::nullopt);
+        editor_.setReading(false);
+    }
+    // Replies of a read that went out may still come: the next read waits for a quiet lane.
+    if (!onlyScheduled) {
+        quiescence_.setRetiredReadMayAnswer(true);
+        editor_.quarantineLateReplies();
+    }
+    end();
+    if (keepsReadForConnection)
+        readForConnection_ = true;
+    if (showsStatus)
+        context_.showStatus("Startup Read PCM was stopped because " + reason + ".");
+    context_.log("Retired startup Current Edit Buffer read: " + reason);
+    return true;
+}
+
+bool StartupRead::cancelScheduled()
+{
+    if (!scheduled_)
+        return false;
+    scheduled_->cancel();
+    scheduled_.reset();
+    return true;
+}
+
+void StartupRead::end()
+{
+    token_.reset();
+    operation_.reset();
+}
+
+void StartupRead::connectionLost()
+{
+    if (lostEdit_)
+        return;
+    auto kept = editor_.editToKeep();
+    if (!kept)
+        return;
+    lostEdit_ = std::move(kept);
+    context_.showStatus("VOR 91 disconnected · the editor keeps the edited sound.");
+    context_.log("VOR 91 connection lost; the editor keeps the edited state");
+}
+
+void StartupRead::keepEdit(KeptEdit edit, PCMStateRecovery::Reason reason)
+{
+    if (lostEdit_)
+        return;
+    lostEdit_ = std::move(edit);
+    lossReason_ = reason;
+}
+
+void StartupRead::forgetKeptEdits()
+{
+    restoredEdit_.reset();
+    lostEdit_.reset();
+    lossReason_ = PCMStateRecovery::Reason::reconnected;
+}
+
+} // namespace ostrel

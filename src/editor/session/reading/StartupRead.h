@@ -1,0 +1,144 @@
+#pragma once
+
+#include "editor/session/EditorSessionTimings.h"
+#include "editor/session/KeptEdit.h"
+#include "editor/session/PCMStateRecovery.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "platform/MainQueue.h"
+#include "platform/Published.h"
+#include "platform/UUID.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// The read of the device's state when its route becomes ready, and the edits kept for comparing
+// with what the device holds then. Each connection is read once, a short while after its route is
+// bound and verified; a route that goes away keeps the edited sound, and a route that is back reads
+// again. The edit a restored session brings and the one kept over a lost connection or an offline
+// sound wait for the next read's reply, which compares them with the device's buffer.
+//
+// Phases: route not ready (its verification asked) -> ready: scheduled (the automatic-read delay)
+//   -> started (the read armed at once, or once the input is quiet) -> answered | failed | expired
+//   | retired (the user's own read or load, Offline mode, a Creative action, a lost route).
+// It also watches the route: every transport change is looked at one turn later, and a new
+// destination gets the verbose-mode restores owed to it.
+// Called by the session's route observations and the window that opens on it, Read PCM, the
+// Library, Snapshots, Offline mode, the Creative actions, the session restore, the quiet wait and
+// the reply intake; main thread only.
+class StartupRead {
+public:
+    // The route, the transport and the rest of the session as the start-up read sees them.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual const EditorSessionTimings& timings() const = 0;
+        virtual bool offlineMode() const = 0;
+        // The selected source and destination are bound; bound and verified.
+        virtual bool routeIsBound() const = 0;
+        virtual bool routeIsReady() const = 0;
+        // The route's round trip is proven again with the configured Device ID.
+        virtual void verifyRoute() = 0;
+        virtual void refreshEndpoints() = 0;
+        // A product proof kept for another route goes to the selected one.
+        virtual void handOffProductProof() = 0;
+        // `changed` runs one turn after each change the transport announces, while the session exists.
+        virtual Subscription observeTransport(std::function<void()> changed) = 0;
+        virtual std::optional<std::string> selectedDestination() const = 0;
+        // The rest of a route change: a Creative probe or parked start, the live metadata's route.
+        virtual void routeChanged() = 0;
+        // The verbose-mode restores owed to the selected destination go out.
+        virtual void flushVerboseRestores() = 0;
+        // The Creative start-up question and Random Parameters waiting for the device's state end.
+        virtual void cancelStartupActions(const std::string& reason) = 0;
+        // Random Parameters waiting for the device's state, with no read of its own, takes `token`'s.
+        virtual void offerReadToRandomParameters(const std::optional<UUID>& token) = 0;
+        // The edited sound with its baseline and where it came from; none without both.
+        virtual std::optional<KeptEdit> editToKeep() const = 0;
+        // The editor holds an offline sound the device has not received.
+        virtual bool offlineSoundAwaitsSend() const = 0;
+        // Its changes, when they wait to be compared with the device; taken once.
+        virtual std::optional<KeptEdit> takeOfflineChangesToCompare() = 0;
+        virtual bool isReading() const = 0;
+        virtual void setReading(bool reading) = 0;
+        // No preset is being read, no read waits, and the input lets a read go now.
+        virtual bool readMayGoNow() const = 0;
+        // Every preset operation in flight ends; the start-up actions stay.
+        virtual void supersedeForStartupRead() = 0;
+        virtual void dropPendingLibraryLoad() = 0;
+        // Late replies of a retired read are kept out for a drain interval from now.
+        virtual void quarantineLateReplies() = 0;
+    };
+
+    // All outlive it (the session owns them).
+    StartupRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence);
+    StartupRead(const StartupRead&) = delete;
+    StartupRead& operator=(const StartupRead&) = delete;
+
+    // Watches the route from creation on; the readiness observation is started once by the window.
+    void observeRoute();
+    void observeReadiness();
+    bool observesReadiness() const { return readinessObservation_.isConnected(); }
+    // The route became ready or went away: schedules the connection's read, or keeps the edited
+    // sound, retires the read and asks for the route's verification.
+    void readinessChanged();
+    // Offline mode is off: a ready route reads again.
+    void rearm();
+
+    // Starts the read of `operation`, if it is still the current one.
+    void begin(const UUID& operation);
+    // The read is retired for `reason` (false when none was scheduled or running); its replies may
+    // still come, so the next read waits for a quiet input.
+    bool retire(const std::string& reason, bool keepsReadForConnection, bool showsStatus);
+    // The scheduled read is dropped before it starts (false when none is scheduled).
+    bool cancelScheduled();
+    // The read made once the input was quiet is armed with `token`.
+    void readArmed(const UUID& token) { token_ = token; }
+    // The read was answered, failed or expired.
+    void end();
+
+    const std::optional<UUID>& operation() const { return operation_; }
+    const std::optional<UUID>& token() const { return token_; }
+    bool isScheduled() const { return scheduled_.has_value(); }
+    bool hasReadForConnection() const { return readForConnection_; }
+
+    // The route went away: the edited sound is kept, once, for the read when it is back.
+    void connectionLost();
+    // The edit a restored session brings, compared with the next read.
+    void keepRestoredEdit(KeptEdit edit) { restoredEdit_ = std::move(edit); }
+    // An edit compared with the next read for `reason`, unless one is kept already.
+    void keepEdit(KeptEdit edit, PCMStateRecovery::Reason reason);
+    // A reply compared them: the next finds none.
+    void forgetKeptEdits();
+    const std::optional<KeptEdit>& restoredEdit() const { return restoredEdit_; }
+    const std::optional<KeptEdit>& editBeforeConnectionLoss() const { return lostEdit_; }
+    PCMStateRecovery::Reason lossReason() const { return lossReason_; }
+    // The destination the last route change was seen with.
+    const std::optional<std::string>& observedDestination() const { return destination_; }
+
+private:
+    void routeChanged();
+    void runScheduled(const UUID& operation);
+
+    SessionContext& context_;
+    Editor& editor_;
+    CurrentEditBufferReads& reads_;
+    ReadQuiescence& quiescence_;
+    bool readForConnection_ = false;
+    std::optional<WorkItem> scheduled_;
+    std::optional<UUID> operation_;
+    std::optional<UUID> token_;
+    std::optional<KeptEdit> restoredEdit_;
+    std::optional<KeptEdit> lostEdit_;
+    PCMStateRecovery::Reason lossReason_ = PCMStateRecovery::Reason::reconnected;
+    Subscription readinessObservation_;
+    Subscription routeObservation_;
+    std::optional<std::string> destination_;
+};
+
+} // namespace ostrel
