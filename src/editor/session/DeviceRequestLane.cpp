@@ -1,5 +1,8 @@
 #include "editor/session/DeviceRequestLane.h"
 
+#include "editor/session/WatchedSend.h"
+
+#include <functional>
 #include <utility>
 
 namespace ostrel {
@@ -9,7 +12,7 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
 
     MainQueue& queue;
     Send send;
-    // Raised by every start and close: timers and completions of an older request find it moved on.
+    // Raised by every start and close: the timers of an older request find it moved on.
     uint64_t generation = 0;
     uint64_t quietGeneration = 0;
     Phase phase = Phase::idle;
@@ -18,18 +21,17 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
     std::vector<uint8_t> request;
     Policy policy;
     Handlers handlers;
-    WorkItem watchdog;
+    // The attempt on the wire; once `unconfirmed` gave up on it, it waits for a late confirmation
+    // until the next request starts or the lane is closed.
+    WatchedSend attemptSend;
     WorkItem responseWait;
     WorkItem retryWait;
     WorkItem quietWait;
-    // The send that `unconfirmed` gave up on, while a late confirmation is still wanted.
-    std::optional<uint64_t> lateGeneration;
-    int lateAttempt = 0;
-    std::function<void(int, const MIDISendResult&)> confirmedLate;
 
     void cancelTimers()
     {
-        watchdog.cancel();
+        if (attemptSend.isOpen())
+            attemptSend.forget();
         responseWait.cancel();
         retryWait.cancel();
     }
@@ -52,35 +54,33 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
         phase = Phase::sending;
         sentAt = queue.now();
         std::weak_ptr<Core> weak = weak_from_this();
-        watchdog = queue.asyncAfter(policy.sendConfirmationTimeout, [weak, mine] {
+        WatchedSend::Handlers on;
+        on.answered = [weak](const MIDISendResult& result) {
             if (auto self = weak.lock())
-                self->sendWasNotConfirmed(mine);
-        });
+                self->sendCompleted(result);
+        };
+        on.unconfirmed = [weak] {
+            if (auto self = weak.lock())
+                self->sendWasNotConfirmed();
+        };
+        if (handlers.confirmedLate)
+            on.late = [late = handlers.confirmedLate, thisAttempt](const MIDISendResult& result) {
+                late(thisAttempt, result);
+            };
+        auto done = attemptSend.watch(
+            [&queue = queue](Seconds delay, std::function<void()> work) { queue.asyncAfter(delay, std::move(work)); },
+            policy.sendConfirmationTimeout, std::move(on));
         if (policy.answerWait == AnswerWait::fromSend)
             waitForAnswer();
         // The output may confirm at once, on another thread or from inside this call: the answer
         // is always taken on the main queue, after this request is fully set up.
-        send(request, [weak, mine, &queue = queue](const MIDISendResult& result) {
-            queue.async([weak, mine, result] {
-                if (auto self = weak.lock())
-                    self->sendCompleted(mine, result);
-            });
+        send(request, [done = std::move(done), &queue = queue](const MIDISendResult& result) {
+            queue.async([done, result] { done(result); });
         });
     }
 
-    void sendCompleted(uint64_t mine, const MIDISendResult& result)
+    void sendCompleted(const MIDISendResult& result)
     {
-        if (lateGeneration == mine) {
-            auto late = std::move(confirmedLate);
-            lateGeneration.reset();
-            confirmedLate = nullptr;
-            if (late)
-                late(lateAttempt, result);
-            return;
-        }
-        if (mine != generation || phase != Phase::sending)
-            return;
-        watchdog.cancel();
         if (result.failed()) {
             attemptFailed(Failure::sendFailed, result.errorDescription());
             return;
@@ -111,18 +111,11 @@ struct DeviceRequestLane::Core : std::enable_shared_from_this<Core> {
         });
     }
 
-    void sendWasNotConfirmed(uint64_t mine)
+    void sendWasNotConfirmed()
     {
-        if (mine != generation || phase != Phase::sending)
-            return;
         const auto unconfirmed = handlers.unconfirmed;
         const int failedAttempt = attempt;
         drop();
-        if (handlers.confirmedLate) {
-            lateGeneration = mine;
-            lateAttempt = failedAttempt;
-            confirmedLate = handlers.confirmedLate;
-        }
         if (unconfirmed)
             unconfirmed(failedAttempt);
     }
@@ -188,8 +181,7 @@ void DeviceRequestLane::start(std::vector<uint8_t> request, Policy policy, Handl
 {
     auto& c = *core_;
     c.drop();
-    c.lateGeneration.reset();
-    c.confirmedLate = nullptr;
+    c.attemptSend.forget();
     c.quietWait.cancel();
     ++c.quietGeneration;
     c.request = std::move(request);
@@ -211,8 +203,7 @@ bool DeviceRequestLane::answered()
 void DeviceRequestLane::close()
 {
     core_->drop();
-    core_->lateGeneration.reset();
-    core_->confirmedLate = nullptr;
+    core_->attemptSend.forget();
     core_->quietWait.cancel();
     ++core_->quietGeneration;
 }
@@ -236,7 +227,7 @@ DeviceRequestLane::Phase DeviceRequestLane::phase() const
 
 bool DeviceRequestLane::awaitsLateConfirmation() const
 {
-    return core_->lateGeneration.has_value();
+    return core_->attemptSend.awaitsLateAnswer();
 }
 
 int DeviceRequestLane::attempt() const

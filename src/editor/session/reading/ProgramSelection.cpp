@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace ostrel {
 
@@ -49,29 +50,29 @@ void ProgramSelection::send(uint8_t bank, uint8_t program, int channel, MIDISend
     recentSelections_.push_back(
         {bank, program, context_.now() + std::max(editor_.timings().appProgramSelectionEchoGuardDuration, 0.0)});
     const UUID token = context_.makeToken();
-    activeSends_.insert(token);
     const double wait = std::max(editor_.timings().programSelectionCompletionTimeout, 0.01);
-    context_.after(wait, [this, token, bank, program, completion, wait] {
-        if (!activeSends_.count(token))
-            return;
+    WatchedSend::Handlers on;
+    on.answered = [this, token, bank, program, completion](const MIDISendResult& result) {
+        sends_.erase(token);
+        finishSend(token, bank, program, result, true, completion);
+    };
+    on.unconfirmed = [this, token, bank, program, completion, wait] {
         context_.log(
             fmt::format("Program Change transport completion watchdog expired for bank {}, program {}", bank, program));
         finishSend(token, bank, program, MIDISendResult::failure(ProgramSelectionSendConfirmationError(wait)), false,
                    completion);
-    });
-    editor_.sendProgramChange(bank, program, channel,
-                              [this, token, bank, program, completion](const MIDISendResult& result) {
-                                  finishSend(token, bank, program, result, true, completion);
-                              });
+    };
+    on.late = [this, token](const MIDISendResult&) {
+        sends_.erase(token);
+        context_.log("Ignored late Program Change transport completion after its send owner had ended");
+    };
+    auto done = sends_[token].watch(std::bind_front(&SessionContext::after, &context_), wait, std::move(on));
+    editor_.sendProgramChange(bank, program, channel, std::move(done));
 }
 
 void ProgramSelection::finishSend(const UUID& token, uint8_t bank, uint8_t program, const MIDISendResult& result,
                                   bool fromTransport, const MIDISendCompletion& completion)
 {
-    if (!activeSends_.erase(token)) {
-        context_.log("Ignored late Program Change transport completion after its send owner had ended");
-        return;
-    }
     const bool superseded = supersededSends_.erase(token) > 0;
     // The device never took it, so no echo of it will come.
     if (fromTransport && result.failed())
@@ -109,7 +110,7 @@ void ProgramSelection::extendEchoGuard(uint8_t bank, uint8_t program, Seconds un
 
 void ProgramSelection::reassertAfterSupersededSend()
 {
-    if (!activeSends_.empty() || editor_.scalarMayBeSending() || activeReassertion_ || !reassertion_)
+    if (hasSendsInFlight() || editor_.scalarMayBeSending() || activeReassertion_ || !reassertion_)
         return;
     const Reassertion selection = *reassertion_;
     reassertion_.reset();
@@ -195,9 +196,10 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
         qualified_ = ProductQualifiedExternalSelection{wire, program, logicalBank, *product, id};
     }
 
-    const bool busy = !activeSends_.empty();
-    if (busy)
-        supersededSends_.insert(activeSends_.begin(), activeSends_.end());
+    const bool busy = hasSendsInFlight();
+    for (const auto& [token, send] : sends_)
+        if (send.isOpen())
+            supersededSends_.insert(token);
     const bool reassertionWasPending = reassertion_.has_value();
     activeReassertion_.reset();
     editor_.retireStartupRead("the PCM selected another preset from its front panel");
@@ -382,6 +384,11 @@ bool ProgramSelection::isVOR91Selection(const ProductQualifiedExternalSelection&
     return selection.product == PCMProductID::pcm91 || editor_.isVOR91Proven();
 }
 
+bool ProgramSelection::hasSendsInFlight() const
+{
+    return std::any_of(sends_.begin(), sends_.end(), [](const auto& entry) { return entry.second.isOpen(); });
+}
+
 bool ProgramSelection::holdsDeviceSynchronization() const
 {
     return reassertion_ || activeReassertion_ || !supersededSends_.empty();
@@ -390,7 +397,7 @@ bool ProgramSelection::holdsDeviceSynchronization() const
 bool ProgramSelection::isUnsettled() const
 {
     return awaitingReadback_ || deviceOnlySelection_ || followRead_ || reassertion_ || activeReassertion_ ||
-           !activeSends_.empty();
+           hasSendsInFlight();
 }
 
 } // namespace ostrel

@@ -4,11 +4,13 @@
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/WatchedSend.h"
 #include "midi/MIDISendResult.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -152,7 +154,7 @@ public:
     bool isVOR91Selection(const ProductQualifiedExternalSelection& selection) const;
     int followGeneration() const { return followGeneration_; }
     bool hasFollowReadWaiting() const { return followRead_.has_value(); }
-    bool hasSendsInFlight() const { return !activeSends_.empty(); }
+    bool hasSendsInFlight() const;
     // A front-panel selection is waiting to be, or being, reasserted, or an editor Program Change
     // the front panel superseded has not finished.
     bool holdsDeviceSynchronization() const;
@@ -194,7 +196,9 @@ private:
     std::optional<ProductQualifiedExternalSelection> qualified_;
     std::optional<PendingExternalFollowSelection> followed_;
     std::optional<PendingAmbiguousProgramSelection> ambiguous_;
-    std::set<UUID> activeSends_;
+    // The editor's Program Changes on the wire, and those the watchdog gave up on until the output
+    // answers them late.
+    std::map<UUID, WatchedSend> sends_;
     std::set<UUID> supersededSends_;
     std::vector<EchoGuard> recentSelections_;
     std::optional<Reassertion> reassertion_;

@@ -5,6 +5,7 @@
 #include "protocol/PCMProtocolError.h"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 namespace ostrel {
@@ -77,23 +78,22 @@ void VerboseMode::sendNext()
     Command command = std::move(commands_.front());
     commands_.pop_front();
     commandIsActive_ = true;
-    const uint64_t g = ++commandGeneration_;
     const auto route = command.route;
 
     if (command.kind == Command::Kind::restore) {
-        sendRestore(route, g);
+        sendRestore(route);
         return;
     }
     const UUID owner = command.owner;
     auto completion = std::move(command.completion);
     if (!owners_.count(owner)) {
-        finish(g); // released before its turn: nobody waits for it
+        finish(); // released before its turn: nobody waits for it
         return;
     }
     if (!editor_.routeIsStillSelected(route)) {
         completion(failureOutcome(
             MIDISendResult::failure(VerboseSuppressionError(VerboseSuppressionError::Kind::destinationChanged))));
-        finish(g);
+        finish();
         return;
     }
     std::vector<uint8_t> message;
@@ -101,21 +101,22 @@ void VerboseMode::sendNext()
         message = PCM91SysEx::verboseMode(route.deviceID, route.product, 0);
     } catch (const PCMProtocolError& error) {
         completion(failureOutcome(MIDISendResult::failure(error)));
-        finish(g);
+        finish();
         return;
     }
-    context_.after(editor_.timings().verboseModeCommandTimeout,
-                   [this, owner, route, completion, g] { suppressWatchdogFired(owner, route, completion, g); });
-    editor_.send(std::move(message), [this, owner, route, completion, g](const MIDISendResult& result) {
-        suppressCompleted(result, owner, route, completion, g);
-    });
+    WatchedSend::Handlers on;
+    on.answered = [this, owner, route, completion](const MIDISendResult& result) {
+        suppressCompleted(result, owner, route, completion);
+    };
+    on.unconfirmed = [this, owner, route, completion] { suppressWatchdogFired(owner, route, completion); };
+    sendWatched(std::move(message), std::move(on));
 }
 
-void VerboseMode::sendRestore(const VerboseSuppressionRoute& route, uint64_t g)
+void VerboseMode::sendRestore(const VerboseSuppressionRoute& route)
 {
     if (editor_.selectedDestination() != route.destinationID) {
         deferRestore(route, "Skipped verbose mode 1 because the MIDI destination changed after the read");
-        finish(g);
+        finish();
         return;
     }
     std::vector<uint8_t> message;
@@ -123,23 +124,27 @@ void VerboseMode::sendRestore(const VerboseSuppressionRoute& route, uint64_t g)
         message = PCM91SysEx::verboseMode(route.deviceID, route.product, 1);
     } catch (const std::exception& error) {
         deferRestore(route, std::string("Could not build verbose mode 1 after read: ") + error.what());
-        finish(g);
+        finish();
         return;
     }
-    context_.after(editor_.timings().verboseModeCommandTimeout, [this, route, g] {
-        if (!isCurrent(g))
-            return;
+    WatchedSend::Handlers on;
+    on.answered = [this, route](const MIDISendResult& result) { restoreCompleted(result, route); };
+    on.unconfirmed = [this, route] {
         deferRestore(route, "Verbose mode 1 send completion timed out");
-        finish(g);
-    });
-    editor_.send(std::move(message),
-                 [this, route, g](const MIDISendResult& result) { restoreCompleted(result, route, g); });
+        finish();
+    };
+    sendWatched(std::move(message), std::move(on));
 }
 
-void VerboseMode::finish(uint64_t generation)
+void VerboseMode::sendWatched(std::vector<uint8_t> message, WatchedSend::Handlers handlers)
 {
-    if (commandGeneration_ != generation)
-        return;
+    auto done = onTheWire_.watch(std::bind_front(&SessionContext::after, &context_),
+                                 editor_.timings().verboseModeCommandTimeout, std::move(handlers));
+    editor_.send(std::move(message), std::move(done));
+}
+
+void VerboseMode::finish()
+{
     commandIsActive_ = false;
     queueOwedRestores();
     sendNext();
@@ -147,10 +152,8 @@ void VerboseMode::finish(uint64_t generation)
 
 void VerboseMode::suppressCompleted(const MIDISendResult& result, const UUID& owner,
                                     const VerboseSuppressionRoute& route,
-                                    const VerboseSuppressionCompletion& completion, uint64_t generation)
+                                    const VerboseSuppressionCompletion& completion)
 {
-    if (!isCurrent(generation))
-        return;
     // Whatever the transport says, mode 0 may have reached the device.
     insertOnce(routesNeedingRestore_, route);
     const bool registered = owners_.count(owner) > 0;
@@ -163,34 +166,29 @@ void VerboseMode::suppressCompleted(const MIDISendResult& result, const UUID& ow
     }
     if (registered)
         completion(result.failed() ? failureOutcome(result) : VerboseSuppressionOutcome{route, {}});
-    finish(generation);
+    finish();
 }
 
 void VerboseMode::suppressWatchdogFired(const UUID& owner, const VerboseSuppressionRoute& route,
-                                        const VerboseSuppressionCompletion& completion, uint64_t generation)
+                                        const VerboseSuppressionCompletion& completion)
 {
-    if (!isCurrent(generation))
-        return;
     insertOnce(routesNeedingRestore_, route);
     context_.log("Verbose mode 0 send completion timed out");
     if (owners_.count(owner))
         completion(failureOutcome(
             MIDISendResult::failure(VerboseSuppressionError(VerboseSuppressionError::Kind::sendTimedOut))));
-    finish(generation);
+    finish();
 }
 
-void VerboseMode::restoreCompleted(const MIDISendResult& result, const VerboseSuppressionRoute& route,
-                                   uint64_t generation)
+void VerboseMode::restoreCompleted(const MIDISendResult& result, const VerboseSuppressionRoute& route)
 {
-    if (!isCurrent(generation))
-        return;
     if (result.failed()) {
         deferRestore(route, "Could not restore verbose mode 1 after read: " + result.errorDescription());
     } else {
         std::erase_if(deferredRestoreAttempts_, [&](const auto& entry) { return entry.first == route; });
         context_.log("Restored normal verbose parameter-display traffic");
     }
-    finish(generation);
+    finish();
 }
 
 void VerboseMode::deferRestore(const VerboseSuppressionRoute& route, const std::string& message)

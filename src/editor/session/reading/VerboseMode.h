@@ -3,6 +3,7 @@
 #include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
+#include "editor/session/WatchedSend.h"
 #include "editor/session/reading/VerboseSuppression.h"
 #include "midi/MIDISendResult.h"
 
@@ -67,14 +68,15 @@ private:
     };
 
     void sendNext();
-    void sendRestore(const VerboseSuppressionRoute& route, uint64_t generation);
-    void finish(uint64_t generation);
-    bool isCurrent(uint64_t generation) const { return commandIsActive_ && commandGeneration_ == generation; }
+    void sendRestore(const VerboseSuppressionRoute& route);
+    // Puts the command's message on the output, watched for its confirmation.
+    void sendWatched(std::vector<uint8_t> message, WatchedSend::Handlers handlers);
+    void finish();
     void suppressCompleted(const MIDISendResult& result, const UUID& owner, const VerboseSuppressionRoute& route,
-                           const VerboseSuppressionCompletion& completion, uint64_t generation);
+                           const VerboseSuppressionCompletion& completion);
     void suppressWatchdogFired(const UUID& owner, const VerboseSuppressionRoute& route,
-                               const VerboseSuppressionCompletion& completion, uint64_t generation);
-    void restoreCompleted(const MIDISendResult& result, const VerboseSuppressionRoute& route, uint64_t generation);
+                               const VerboseSuppressionCompletion& completion);
+    void restoreCompleted(const MIDISendResult& result, const VerboseSuppressionRoute& route);
     void deferRestore(const VerboseSuppressionRoute& route, const std::string& message);
     void restoreRetryCheck(const VerboseSuppressionRoute& route, int attempt);
     void queueOwedRestores();
@@ -89,7 +91,8 @@ private:
     std::vector<std::pair<VerboseSuppressionRoute, int>> deferredRestoreAttempts_;
     std::deque<Command> commands_;
     bool commandIsActive_ = false;
-    uint64_t commandGeneration_ = 0;
+    // The command on the wire: an answer after its watchdog, or for an earlier command, is ignored.
+    WatchedSend onTheWire_;
 };
 
 } // namespace ostrel

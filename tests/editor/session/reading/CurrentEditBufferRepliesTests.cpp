@@ -138,6 +138,8 @@ TEST(CurrentEditBufferReplies, ACreativeLoadTakesOnlyTheAnswerToItsOwnRead)
          bufferOf(hall), false, unrelated},
         {"a reply after its load was superseded", [](Fixture& f) { f.editor.inFlightGeneration = 42; }, bufferOf(hall),
          false, unrelated},
+        {"a read while no Library load awaits the buffer", [](Fixture& f) { f.editor.loading = false; }, bufferOf(hall),
+         false, unrelated},
         {"an unsolicited stored program", [](Fixture&) {}, {{pcm91, 0, 0x02}, 9, 3, hall}, false, unrelated},
         {"a dump once the transaction is past its load", [](Fixture& f) { f.editor.creative->loadingPreset = false; },
          bufferOf(hall), false, unrelated},

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "FakeMetadataPassEditor.h"
+#include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/metadata/MetadataReplies.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ostrel {
+
+// The session as the reply routing sees it: the edited values the test sets, and every Soft Row
+// Assignment, catalogue and status the routing hands on.
+class FakeMetadataRepliesEditor : public MetadataReplies::Editor, public FakeMetadataPassEditor {
+public:
+    uint8_t device = 0;
+    std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> values;
+    std::vector<PCMSoftRowAssignment> softRowAssignments;
+    std::vector<std::vector<PCMSoftRowDescriptor>> catalogues;
+    std::vector<std::string> statuses;
+    int priorityDisplayRequests = 0;
+
+    uint8_t deviceID() const override { return device; }
+    std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override
+    {
+        const auto it = values.find({rawValue(type), offset});
+        return it == values.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::string valueText(const PCMParameterValue& value) const override
+    {
+        return std::to_string(value.absoluteValue());
+    }
+    void publishStatus(const std::string& text) override { statuses.push_back(text); }
+    void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override { softRowAssignments.push_back(reply); }
+    void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override
+    {
+        catalogues.push_back(descriptors);
+    }
+    void requestPriorityDisplays() override { ++priorityDisplayRequests; }
+};
+
+} // namespace ostrel

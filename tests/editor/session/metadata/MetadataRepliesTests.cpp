@@ -1,0 +1,217 @@
+#include "editor/session/metadata/MetadataReplies.h"
+
+#include "FakeCustomControlNameEditor.h"
+#include "FakeMetadataCatalogEditor.h"
+#include "FakeMetadataContextEditor.h"
+#include "FakeMetadataRepliesEditor.h"
+#include "FakeParameterDisplayEditor.h"
+#include "FakeParameterSpecificationEditor.h"
+#include "FakeReplyQuarantineEditor.h"
+#include "FakeSoftRowDisplayEditor.h"
+#include "QueueContext.h"
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "protocol/PCM91SysEx.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+constexpr auto pcm91 = PCMProductID::pcm91;
+constexpr auto patchable = PCMParameterType::patchable;
+const PCMParameterKey five{1, 5};
+
+// The display reads keep the values they ask for in the display texts' memory, as in the session.
+class DisplayEditor : public FakeParameterDisplayEditor {
+public:
+    DisplayEditor(ManualMainQueue& queue, ParameterDisplayTexts& texts)
+        : FakeParameterDisplayEditor(queue), texts_(texts)
+    {
+    }
+    ParameterDisplayMemory& memory() const override { return texts_.memory(); }
+
+private:
+    ParameterDisplayTexts& texts_;
+};
+
+// A discovery of algorithm 1 on the VOR 91 at Device ID 0: every pass the replies go to, each with
+// its own fake around it.
+struct Fixture {
+    Fixture()
+    {
+        context.sound = PCMEffect{};
+        context.sound->algorithmID = 1;
+        discovery.setExpectedAlgorithm(1);
+        specificationEditor.discovery = nameEditor.discovery = softRowEditor.discovery = token;
+    }
+
+    ManualMainQueue queue{100};
+    QueueContext context{queue};
+    UUID token = context.makeToken();
+    FakeMetadataContextEditor discoveryEditor;
+    MetadataDiscovery discovery{context, discoveryEditor};
+    MetadataContext metadataContext{context, discoveryEditor, discovery};
+    FakeMetadataCatalogEditor catalogEditor;
+    MetadataCatalog catalog{context, catalogEditor};
+    MetadataWireSends wireSends{context, [](std::vector<uint8_t>, MIDISendCompletion) {}, [] {}};
+    FakeReplyQuarantineEditor quarantineEditor;
+    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
+    FakeParameterSpecificationEditor specificationEditor;
+    ParameterSpecificationReads specifications{context, specificationEditor, queue};
+    FakeCustomControlNameEditor nameEditor;
+    CustomControlNameReads customNames{context, nameEditor, queue};
+    FakeSoftRowDisplayEditor softRowEditor;
+    SoftRowDisplayReads softRowDisplays{context, softRowEditor, queue};
+    ParameterDisplayTexts displayTexts{context, [] {}};
+    DisplayEditor displayEditor{queue, displayTexts};
+    ParameterDisplayReads displays{context, displayEditor, queue};
+    FakeMetadataRepliesEditor editor;
+    MetadataReplies replies{context,
+                            editor,
+                            {discovery, metadataContext, catalog, quarantine, specifications, customNames,
+                             softRowDisplays, displays, displayTexts}};
+};
+
+// One kind of reply: the pass that asks for it (its request confirmed by the output), the
+// device's answer, and whether that answer reached the pass.
+struct Kind {
+    std::string name; // as the quarantine logs it
+    std::function<void(Fixture&)> ask;
+    std::function<void(Fixture&)> answer;
+    std::function<bool(const Fixture&)> reached;
+};
+
+std::vector<Kind> kinds()
+{
+    return {
+        {"Parameter Specification 0x16",
+         [](Fixture& f) {
+             f.specifications.begin(f.token, {{1, 0}});
+             f.specificationEditor.confirm();
+         },
+         [](Fixture& f) {
+             PCMParameterSpecification reply;
+             reply.header = {pcm91, 0, 0x16};
+             reply.offset = 0;
+             f.replies.route(reply);
+         },
+         [](const Fixture& f) {
+             return f.specificationEditor.applied == std::vector<PCMParameterKey>{{1, 0}};
+         }},
+        {"Parameter Display 0x17",
+         [](Fixture& f) {
+             f.displayEditor.values[five] = f.editor.values[five] = PCMParameterValue{false, 20, 0};
+             const auto key = f.displays.prepare(patchable, five.offset, std::nullopt);
+             ASSERT_TRUE(key);
+             f.displays.send(PCM91SysEx::requestParameterDisplay(0, pcm91, patchable, five.offset), *key, {});
+             f.queue.runUntilIdle();
+         },
+         [](Fixture& f) {
+             f.replies.route(PCMParameterDisplay{{pcm91, 0, 0x17}, patchable, 5, "20 ms"});
+         },
+         [](const Fixture& f) {
+             return f.displayTexts.shown() == ParameterDisplayTexts::Texts{{five, "20 ms"}};
+         }},
+        {"Custom Control Name 0x1C",
+         [](Fixture& f) {
+             f.nameEditor.assignments[0] = 0xE0; // Custom Control 1 on the first Soft Row slot
+             f.customNames.begin(f.token, {{1, 0}});
+             f.nameEditor.confirm();
+         },
+         [](Fixture& f) {
+             PCMCustomControlName reply;
+             reply.header = {pcm91, 0, 0x1C};
+             reply.name = "Swell";
+             f.replies.route(reply);
+         },
+         [](const Fixture& f) {
+             return f.nameEditor.names == std::map<uint8_t, std::string>{{0, "Swell"}};
+         }},
+        // The session's own Soft Row Assignment pass, or the front panel, stands behind the editor.
+        {"Soft Row Assignment 0x12", [](Fixture&) {},
+         [](Fixture& f) {
+             f.replies.route(PCMSoftRowAssignment{{pcm91, 0, 0x12}, 0, 1, 2});
+         },
+         [](const Fixture& f) {
+             return f.editor.softRowAssignments == std::vector<PCMSoftRowAssignment>{{{pcm91, 0, 0x12}, 0, 1, 2}};
+         }},
+        // A catalogue that does not name its algorithm answers the request of the discovery.
+        {"Soft Row Display 0x24",
+         [](Fixture& f) {
+             f.softRowDisplays.beginPreflight(f.token);
+             f.softRowEditor.confirm();
+         },
+         [](Fixture& f) {
+             f.replies.route(PCMSoftRowDisplay{{pcm91, 0, 0x24}, 127, {{1, 2, "Decay"}}, {}});
+         },
+         [](const Fixture& f) {
+             // The catalogue is shown and its request's lane moves on to the Soft Row Assignments.
+             return f.editor.catalogues.size() == 1 && f.softRowEditor.quietWaits.size() == 1;
+         }},
+    };
+}
+
+TEST(MetadataReplies, EachReplyReachesThePassThatAskedForIt)
+{
+    for (const auto& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        Fixture f;
+        kind.ask(f);
+        ASSERT_FALSE(kind.reached(f));
+        kind.answer(f);
+        EXPECT_TRUE(kind.reached(f));
+    }
+}
+
+// The context changed while these requests were out: their answers may belong to the old one.
+TEST(MetadataReplies, AReplyTheQuarantineHoldsBackReachesNoPass)
+{
+    for (const auto& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        Fixture f;
+        kind.ask(f);
+        f.quarantineEditor.lateReplies = true;
+        f.quarantine.arm();
+        kind.answer(f);
+        EXPECT_FALSE(kind.reached(f));
+        EXPECT_TRUE(
+            f.context.logged("Discarded late " + kind.name + " during the cross-algorithm metadata quarantine"));
+    }
+}
+
+// Right after an Undo/Redo changed the context, a specification or a catalogue is not taken.
+TEST(MetadataReplies, AfterAnUndoTheSpecificationAndTheCatalogueAreIgnoredForAMoment)
+{
+    const std::map<std::string, std::string> ignored{
+        {"Parameter Specification 0x16", "Ignored stale parameter specification after context Undo/Redo"},
+        {"Soft Row Display 0x24", "Ignored stale Soft Row reply after context Undo/Redo"},
+    };
+    for (const auto& kind : kinds()) {
+        const auto line = ignored.find(kind.name);
+        if (line == ignored.end())
+            continue;
+        SCOPED_TRACE(kind.name);
+        Fixture f;
+        kind.ask(f);
+        f.quarantine.ignoreRepliesUntil(f.context.now() + 1);
+        kind.answer(f);
+        EXPECT_FALSE(kind.reached(f));
+        EXPECT_TRUE(f.context.logged(line->second));
+    }
+}
+
+} // namespace
+} // namespace ostrel
