@@ -301,13 +301,7 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::uniqueFactoryPreset(
 
 bool EditorSessionReadingEditor::shareIdentity(const PCMEffect& a, const PCMEffect& b) const
 {
-    return !EditorSession::effectIdentityDiffers(a, b);
-}
-
-bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,
-                                                 const std::optional<PCMLibraryPreset>& preset) const
-{
-    return EditorSession::presetLocationDiffers(bank, program, preset);
+    return EditorSession::effectsShareIdentity(a, b);
 }
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const

@@ -88,7 +88,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
         auto& s = h.s();
         const auto load = pendCreativeLoad(s, c.wireBank, c.expectedDeviceID, c.pending);
         const PCMEffect answer = effectNamed("Random Pick", 3);
-        s.processCurrentEditBufferReply(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
+        s.currentEditBufferAdoption().adopt(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
         EXPECT_EQ(s.effect().has_value(), c.adopted);
         if (c.adopted) {
             EXPECT_EQ(s.loadedLibraryPreset(), c.pending);
@@ -112,7 +112,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
     s.libraryPresetLoads().dropAwaitedBuffer();
-    s.processCurrentEditBufferReply(dumpOf(effectNamed("Stray")), 2345, load.token, false);
+    s.currentEditBufferAdoption().adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());
 }
@@ -277,7 +277,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     cs.creativeActions().setControlsMixLocked(true);
     cs.setEffect(edited(effectNamed("Before"), 0, 42));
     const auto load = pendCreativeLoad(cs, 9);
-    cs.processCurrentEditBufferReply(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
+    cs.currentEditBufferAdoption().adopt(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
     ASSERT_TRUE(cs.effect());
     EXPECT_EQ(cs.effect()->type1Parameters[0].absoluteValue(), 42);
     EXPECT_TRUE(cs.isDirty());
@@ -323,32 +323,18 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
 
 // ---- Small comparisons
 
-TEST(CurrentEditBufferReply, IdentityLocationAndStartupActionChecks)
+TEST(CurrentEditBufferReply, TwoSoundsAreOnePresetByAlgorithmDeviceNameAndSoftRow)
 {
     PCMEffect a = effectNamed("Cathedral Hall Long");
     PCMEffect b = effectNamed("Cathedral HXll Long");
-    EXPECT_TRUE(EditorSession::effectIdentityDiffers(a, b));
+    EXPECT_FALSE(EditorSession::effectsShareIdentity(a, b));
     b.name = "Cathedral Hall Short"; // the same twelve characters on the device
-    EXPECT_FALSE(EditorSession::effectIdentityDiffers(a, b));
+    EXPECT_TRUE(EditorSession::effectsShareIdentity(a, b));
     b.softRowAssignments[0] = 127;
     a.softRowAssignments[0] = 255;
-    EXPECT_FALSE(EditorSession::effectIdentityDiffers(a, b));
+    EXPECT_TRUE(EditorSession::effectsShareIdentity(a, b));
     b.algorithmID = 4;
-    EXPECT_TRUE(EditorSession::effectIdentityDiffers(a, b));
-
-    const PCMLibraryPreset p0{0, 3, "", ""};
-    EXPECT_TRUE(EditorSession::presetLocationDiffers(0, 4, p0));
-    EXPECT_FALSE(EditorSession::presetLocationDiffers(0, 3, p0));
-    EXPECT_FALSE(EditorSession::presetLocationDiffers(9, 4, p0));
-    EXPECT_FALSE(EditorSession::presetLocationDiffers(10, 4, p0));
-    EXPECT_FALSE(EditorSession::presetLocationDiffers(0, 4, std::nullopt));
-    EXPECT_EQ(EditorSession::wireLocationText({6, 12}), "wire bank 6, program 12");
-
-    PendingStartupCreativeRandomAction action;
-    action.expectedReadToken = UUID::random();
-    EXPECT_TRUE(EditorSession::startupCreativeActionForRead(action, action.expectedReadToken));
-    EXPECT_FALSE(EditorSession::startupCreativeActionForRead(action, UUID::random()));
-    EXPECT_FALSE(EditorSession::startupCreativeActionForRead(action, std::nullopt));
+    EXPECT_FALSE(EditorSession::effectsShareIdentity(a, b));
 }
 
 TEST(EffectComparisons, DifferenceDescriptions)

@@ -12,6 +12,13 @@ CurrentEditBufferReplies::CurrentEditBufferReplies(SessionContext& context, Edit
 {
 }
 
+bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset)
+{
+    if (bank == 9 || bank == 10 || !preset)
+        return false;
+    return fmt::format("{}:{}", bank, program) != preset->id();
+}
+
 std::optional<uint8_t> CurrentEditBufferReplies::logicalBank(PCMProductID product, std::optional<uint8_t> wireBank)
 {
     if (!wireBank)
@@ -95,7 +102,7 @@ CurrentEditBufferReplyLocation CurrentEditBufferReplies::location(const CurrentE
     if (answer.startupReadReply) {
         const bool priorDiffers = place.priorSound && !editor_.shareIdentity(*place.priorSound, sound);
         const bool deviceDiffers =
-            device && editor_.locationDiffers(device->bank, device->program, place.exactFactoryMatch);
+            device && presetLocationDiffers(device->bank, device->program, place.exactFactoryMatch);
         if (priorDiffers || deviceDiffers) {
             context_.log("The PCM may be on another program than " +
                          (device ? PCMLibraryPreset::locationLabel(device->bank, device->program)

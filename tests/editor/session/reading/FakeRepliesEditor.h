@@ -49,10 +49,6 @@ public:
     }
     // The fake's sounds are the same preset when their names are.
     bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const override { return a.name == b.name; }
-    bool locationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset) const override
-    {
-        return preset && (preset->bank != bank || preset->program != program);
-    }
     bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                const std::string& reason) override
     {
