@@ -229,6 +229,45 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
     }
 }
 
+TEST(CurrentEditBufferReply, TheEditKeptOverALostConnectionIsNewerThanTheRestoredOne)
+{
+    struct Case {
+        const char* name;
+        bool deviceStillHoldsIt;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"the device still holds the edit", true, "VOR 91 still holds the edited state after reconnecting"},
+        {"the device lost it", false, "VOR 91 lost the edited state while disconnected (in: Type 1 #7)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingHarness h;
+        auto& s = h.s();
+        const PCMEffect baseline = effectNamed("Kept");
+        const PCMEffect restored = edited(baseline, 2, 500);
+        s.startupRead().keepRestoredEdit({restored, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}});
+        // The sound was edited further before the route went away, and the editor kept it then.
+        const PCMEffect newer = edited(restored, 3, 300);
+        s.setEffect(newer);
+        s.soundIdentity().setLoadedEffectBaseline(baseline);
+        s.startupRead().connectionLost();
+        h.device.currentEditBuffer = c.deviceStillHoldsIt ? newer : edited(newer, 7, 700);
+        s.handleRouteReadinessChange(); // the route is back: the start-up read goes after its delay
+        h.advance(0.75 + 1);
+        EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
+        EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
+        EXPECT_EQ(s.isDirty(), false);
+        const auto& offer = s.editedSoundRecovery().offer();
+        ASSERT_EQ(offer.has_value(), !c.deviceStillHoldsIt);
+        if (offer) {
+            EXPECT_EQ(offer->reason, Reason::reconnected);
+            EXPECT_EQ(offer->effect, newer); // Restore to PCM puts back the newer edit
+            EXPECT_EQ(offer->baseline, baseline);
+        }
+    }
+}
+
 TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSound)
 {
     ReadingHarness h(false, factoryMap());

@@ -36,10 +36,7 @@ void ReplyBaseline::compareManualRead(const CurrentEditBufferReplyFacts& reply)
 void ReplyBaseline::choose(const CurrentEditBufferReplyFacts& reply)
 {
     const auto& answer = reply.answer;
-    const auto& restored = startupRead_.restoredEdit();
-    const auto kept = !answer.startupReadReply || answer.loadReply ? std::nullopt
-                      : restored                                   ? restored
-                                                                   : startupRead_.editBeforeConnectionLoss();
+    const auto kept = answer.startupReadReply && !answer.loadReply ? keptEdit() : std::nullopt;
     if (kept) {
         compareWithKeptEdit(reply, *kept);
         return;
@@ -56,7 +53,7 @@ void ReplyBaseline::choose(const CurrentEditBufferReplyFacts& reply)
 void ReplyBaseline::compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply, const KeptEdit& kept)
 {
     const bool vor91 = reply.answer.vor91Reply;
-    const bool restored = startupRead_.restoredEdit().has_value();
+    const bool restored = !startupRead_.editBeforeConnectionLoss();
     if (editor_.comparableEffect(kept.effect) == editor_.comparableEffect(reply.raw)) {
         editor_.setBaseline(kept.baseline);
         const auto base = reply.exactFactoryMatch ? reply.exactFactoryMatch : kept.base;

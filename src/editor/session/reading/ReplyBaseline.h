@@ -15,10 +15,10 @@ namespace ostrel {
 
 // The baseline a Current Edit Buffer reply gives the edited sound, which its modified flag and
 // Revert measure against. Read PCM that brings back the editor's own sound keeps the baseline it
-// had; the start-up read compares the device with the edit kept for it (the one a restored
-// session brought, else the one kept over a lost connection): the device still holding it keeps
-// the preset it was modified from, a device that lost it gives its own sound as the baseline and
-// the user the offer to put the edit back. Every other reply is its own baseline.
+// had; the start-up read compares the device with the edit kept for it (the one kept over a lost
+// connection, else the one a restored session brought): the device still holding it keeps the
+// preset it was modified from, a device that lost it gives its own sound as the baseline and the
+// user the offer to put the edit back. Every other reply is its own baseline.
 //
 // Phases: none of its own; the kept edits are the start-up read's, the sound from before Read PCM
 //   the replies'. A reply consumes both.
@@ -57,8 +57,9 @@ public:
     ReplyBaseline(const ReplyBaseline&) = delete;
     ReplyBaseline& operator=(const ReplyBaseline&) = delete;
 
-    // The edit whose sound the start-up read's reply is placed by: the one kept over a lost
-    // connection, else the one a restored session brought.
+    // The edit the start-up read's reply is compared with. The one kept over a lost connection is
+    // the newer: it is what the editor held when the route went away, after the launch that
+    // restored the other.
     std::optional<KeptEdit> keptEdit() const;
 
     // The reply to Read PCM is compared with the sound the editor had when the read started.

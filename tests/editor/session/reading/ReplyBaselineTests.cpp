@@ -124,6 +124,29 @@ TEST(ReplyBaseline, TheStartupReadComparesTheDeviceWithTheKeptEdit)
     }
 }
 
+TEST(ReplyBaseline, TheEditKeptOverALostConnectionIsNewerThanTheRestoredOne)
+{
+    for (const bool stillHeld : {true, false}) {
+        SCOPED_TRACE(stillHeld ? "still held" : "lost");
+        Fixture f;
+        const KeptEdit restored{sound("Kept", 2, 500), sound("Kept"), keptBase};
+        const KeptEdit lost{edited(restored.effect, 3, 300), sound("Kept"), keptBase};
+        f.startup.keepRestoredEdit(restored);
+        f.startup.keepEdit(lost, Reason::reconnected);
+        EXPECT_EQ(f.baseline.keptEdit(), lost);
+        const PCMEffect device = stillHeld ? lost.effect : edited(lost.effect, 7, 700);
+        f.baseline.choose(replyOf(device, startupRead));
+        EXPECT_TRUE(f.context.logged(stillHeld ? "VOR 91 still holds the edited state after reconnecting"
+                                               : "VOR 91 lost the edited state while disconnected (in: #7)"));
+        EXPECT_EQ(f.editor.baseline, stillHeld ? lost.baseline : device);
+        ASSERT_EQ(f.editor.offers.size(), stillHeld ? 0u : 1u);
+        if (!stillHeld) {
+            EXPECT_EQ(f.editor.offers[0].reason, Reason::reconnected);
+            EXPECT_EQ(f.editor.offers[0].kept, lost);
+        }
+    }
+}
+
 TEST(ReplyBaseline, AHeldEditKeepsTheFactoryPresetItIsOnlyOnAVOR91)
 {
     const PCMLibraryPreset exact{0, 7, "Hall", "Halls"};
