@@ -39,6 +39,7 @@
 #include "editor/session/EditorSessionScalarFadesEditor.h"
 #include "editor/session/ScalarDifferences.h"
 #include "editor/session/EditorSessionSnapshotRecallEditor.h"
+#include "editor/session/EditorSessionMetadataEditor.h"
 #include "editor/session/EditorSessionMetadataPassEditor.h"
 #include "editor/session/EditorSessionParameterDisplayEditor.h"
 #include "editor/session/EditorSessionTimings.h"
@@ -74,12 +75,14 @@
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -208,6 +211,9 @@ private:
     EditorSessionNativePresetRecallEditor nativeRecallEditor_{*this};
     NativePresetRecall nativeRecall_{context_, nativeRecallEditor_, knownScalar_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
+    EditorSessionMetadataEditor metadataEditor_{*this};
+    DeviceMapMetadata deviceMapMetadata_{context_, metadataEditor_};
+    OfflineValueTexts valueTexts_{context_, deviceMapMetadata_};
     MetadataDiscovery discovery_{context_, metadataPassEditor_};
     MetadataContext metadataContext_{context_, metadataPassEditor_, discovery_};
     MetadataCatalog catalog_{context_, metadataPassEditor_};
@@ -373,8 +379,6 @@ public:
     std::optional<std::pair<PCMLibraryPreset, PCMEffect>> findFactoryOrigin(const PCMEffect& effect) const;
 
     // ---- Parameter metadata (EditorSessionMetadata.cpp)
-    std::vector<PCMLibraryPreset> factoryLibraryPresets() const;
-    std::string libraryCatalogStatus() const;
     const std::vector<EditorParameterMetadata>& editorMetadata() const { return metadataPresentation_.editorMetadata; }
     void setEditorMetadata(std::vector<EditorParameterMetadata> metadata);
     double metadataProgress() const { return metadataDiscoveryPresentation_.progress; }
@@ -674,9 +678,6 @@ public:
     // Throws DocumentError when the bytes are not a complete record.
     bool applyRestoredSession(std::span<const uint8_t> bytes) { return lastSession_.applyRestored(bytes); }
     void resetEditHistory(bool supersedingPresetOperations);
-    // The Soft Row catalogue, assignments and custom names of the edited sound from the device map
-    // (EditorSessionDeviceMapSoftRows.cpp).
-    void loadSoftRowPresentationFromDeviceMap();
 
     // ---- Publish trace (EditorSessionPublishTraceAttachment.cpp): none unless the developer setting asks
     void startPublishTrace();
@@ -887,6 +888,11 @@ public:
     // The parameter catalogue and the specifications the device gave (metadata/MetadataCatalog)
     MetadataCatalog& metadataCatalog() { return catalog_; }
     const MetadataCatalog& metadataCatalog() const { return catalog_; }
+    // What the device map says of the edited sound, its Soft Rows and the factory presets
+    // (metadata/DeviceMapMetadata); its value texts, patches and edit matrix (metadata/OfflineValueTexts)
+    DeviceMapMetadata& deviceMapMetadata() { return deviceMapMetadata_; }
+    const DeviceMapMetadata& deviceMapMetadata() const { return deviceMapMetadata_; }
+    const OfflineValueTexts& offlineValueTexts() const { return valueTexts_; }
     // What the Soft Row views last resolved in the catalogue (metadata/SoftRowMetadataCache)
     SoftRowMetadataCache& softRowMetadataCache() { return softRowCache_; }
     const SoftRowMetadataCache& softRowMetadataCache() const { return softRowCache_; }
@@ -916,7 +922,6 @@ public:
     }
     void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);
     void invalidatePresetOwnedSoftRowMetadata();
-    std::optional<std::string> metadataCatalogSummary() const;
 
     // The reply quarantine after an algorithm or context change (metadata/MetadataReplyQuarantine)
     MetadataReplyQuarantine& metadataReplyQuarantine() { return quarantine_; }
@@ -933,8 +938,6 @@ public:
     // Every parameter key of the edited algorithm's catalogue.
     std::vector<PCMParameterKey> allParameterKeys() const { return catalog_.allKeys(); }
     bool liveMetadataContextIsCurrent() const { return metadataContext_.liveIsCurrent(); }
-    std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
-    std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.
     std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value)
     {

@@ -29,68 +29,13 @@ void forgetPresetOwnedSoftRowMetadata(EditorSession& session, bool ignoresLateRe
 
 } // namespace
 
-std::vector<EditorParameterMetadata> EditorSession::deviceMapParameterMetadata() const
-{
-    const auto map = deviceMap();
-    const auto& current = effect();
-    const bool applies = loadedFactoryPresetForCurrentAlgorithm() ||
-                         (offline_.soundUsesMap() && map && !map->valueTextDegradationReason());
-    if (!applies || !current || !map)
-        return {};
-    const auto algorithm = map->algorithm(current->algorithmID);
-    if (!algorithm)
-        return {};
-    std::vector<EditorParameterMetadata> entries;
-    for (const auto& parameter : algorithm->parameters) {
-        if (parameter.type > 2)
-            continue;
-        EditorParameterMetadata entry;
-        entry.key = {parameter.type, parameter.offset};
-        entry.rowName = parameter.group;
-        entry.parameterName = parameter.name;
-        entry.maximumValue = parameter.maximum;
-        entry.flags = parameter.flags;
-        entry.destinationListID = parameter.groupIndex;
-        entry.destinationListIndex = parameter.memberIndex;
-        entry.cameFromDevice = false;
-        entry.cameFromDeviceMap = true;
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
-std::optional<std::string> EditorSession::metadataCatalogSummary() const
-{
-    const auto map = deviceMap();
-    const auto& current = effect();
-    const bool applies = loadedFactoryPresetForCurrentAlgorithm() ||
-                         (offline_.soundUsesMap() && map && !map->valueTextDegradationReason());
-    if (!applies || !current || !map)
-        return std::nullopt;
-    const auto algorithm = map->algorithm(current->algorithmID);
-    if (!algorithm)
-        return std::nullopt;
-    int shown = 0;
-    int offline = 0;
-    for (const auto& parameter : algorithm->parameters) {
-        if (parameter.maximum == 0 || (parameter.flags & DeviceMapParameter::inactiveFlag) || parameter.isUnknown())
-            continue;
-        ++shown;
-        const auto type = pcmParameterTypeFromRaw(parameter.type);
-        if (type && map->valueTextTable(current->algorithmID, *type, parameter.offset, false))
-            ++offline;
-    }
-    return fmt::format("Built-in VOR 91 map · {} value labels offline with evidence · {} read live from PCM", offline,
-                       std::max(0, shown - offline));
-}
-
 void EditorSession::applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata)
 {
     if (!keepsPresetSoftRowMetadata)
         invalidatePresetOwnedSoftRowMetadata();
     displayTexts_.forgetShown();
     std::string status;
-    const auto summary = metadataCatalogSummary();
+    const auto summary = deviceMapMetadata_.catalogueSummary();
     if (liveMetadataContextIsCurrent()) {
         rebuildEditorMetadata();
         status = !catalog_.specifications().empty() ? "Using confirmed PCM parameter catalog"

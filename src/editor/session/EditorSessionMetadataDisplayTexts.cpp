@@ -11,7 +11,7 @@ std::string EditorSession::parameterDisplayText(const PCMParameterKey& key, cons
     const auto& current = effect();
     if (!current)
         return "—";
-    if (auto offline = offlineDisplayText(key.type, key.offset, value))
+    if (auto offline = valueTexts_.displayText(key.type, key.offset, value))
         return *offline;
     const ParameterDisplayKey displayKey{current->algorithmID, key, value.tempoMode, value.lowByte, value.highByte};
     const auto& labels = displayTexts_.memory().labels();
@@ -36,7 +36,7 @@ std::optional<std::string> EditorSession::deviceDisplayText(PCMParameterType typ
     if (!current)
         return std::nullopt;
     const PCMParameterKey key{rawValue(type), offset};
-    if (auto offline = offlineDisplayText(key.type, key.offset, value))
+    if (auto offline = valueTexts_.displayText(key.type, key.offset, value))
         return offline;
     const auto& labels = displayTexts_.memory().labels();
     const auto label =

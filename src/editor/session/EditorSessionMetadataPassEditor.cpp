@@ -372,7 +372,7 @@ void EditorSessionMetadataPassEditor::useOfflineCatalogue()
     if (s.loadedFactoryPresetForCurrentAlgorithm())
         s.setSoftRowCatalogState(SoftRowCatalogState::available());
     else
-        s.loadSoftRowPresentationFromDeviceMap();
+        s.deviceMapMetadata().showSoftRows();
     s.setMetadataProgress(1.0);
 }
 
@@ -394,7 +394,7 @@ std::optional<std::string> EditorSessionMetadataPassEditor::builtInCatalogueSumm
 {
     if (!session_.loadedFactoryPresetForCurrentAlgorithm())
         return std::nullopt;
-    return session_.metadataCatalogSummary();
+    return session_.deviceMapMetadata().catalogueSummary();
 }
 
 void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& summary)
@@ -518,12 +518,12 @@ void EditorSessionMetadataPassEditor::passesAdoptProduct(PCMProductID product)
 
 std::vector<EditorParameterMetadata> EditorSessionMetadataPassEditor::deviceMapEntries() const
 {
-    return session_.deviceMapParameterMetadata();
+    return session_.deviceMapMetadata().parameterEntries();
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapSummary() const
 {
-    return session_.metadataCatalogSummary();
+    return session_.deviceMapMetadata().catalogueSummary();
 }
 
 void EditorSessionMetadataPassEditor::publishCatalog(std::vector<EditorParameterMetadata> entries)

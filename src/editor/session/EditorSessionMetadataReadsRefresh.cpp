@@ -1,5 +1,4 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionValueTexts.h"
 
 #include <fmt/format.h>
 
@@ -14,12 +13,6 @@ namespace {
 constexpr double displayPassGap = 0.045;
 
 } // namespace
-
-std::optional<std::string> EditorSession::offlineDisplayText(uint8_t type, int offset,
-                                                             const PCMParameterValue& value) const
-{
-    return ostrel::offlineDisplayText(*this, type, offset, value);
-}
 
 void EditorSession::startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys)
 {

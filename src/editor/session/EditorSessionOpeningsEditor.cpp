@@ -53,7 +53,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
         if (s.loadedFactoryPresetForCurrentAlgorithm())
             s.refreshParameterMetadata();
         else
-            s.loadSoftRowPresentationFromDeviceMap();
+            s.deviceMapMetadata().showSoftRows();
     }
     s.refreshDirtyState();
     s.refreshSnapshotStatus();
@@ -111,7 +111,7 @@ void EditorSessionOpeningsEditor::setMidiChannel(int channel)
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     session_.libraryScans().banks().setIfChanged(PCMLibraryBank::all());
-    auto presets = session_.factoryLibraryPresets();
+    auto presets = session_.deviceMapMetadata().factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     session_.libraryScans().presets().setIfChanged(std::move(presets));

@@ -15,7 +15,7 @@ const EditorSessionTimings& EditorSessionParameterDisplayEditor::timings() const
 
 bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const
 {
-    return session_.offlineDisplayText(type, offset, value).has_value();
+    return session_.offlineValueTexts().displayText(type, offset, value).has_value();
 }
 
 DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()

@@ -183,7 +183,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     if (f.loadReply && !f.isCurrentBuffer && !loadedFactoryPresetForCurrentAlgorithm()) {
         const auto map = deviceMap();
         if (map && map->algorithm(f.adopted.algorithmID)) {
-            loadSoftRowPresentationFromDeviceMap();
+            deviceMapMetadata_.showSoftRows();
             return;
         }
     }

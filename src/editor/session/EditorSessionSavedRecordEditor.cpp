@@ -147,7 +147,7 @@ void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
     session_.rebuildEditorMetadata();
     if (fromMap)
-        session_.loadSoftRowPresentationFromDeviceMap();
+        session_.deviceMapMetadata().showSoftRows();
 }
 
 void EditorSessionSavedRecordEditor::refreshSnapshotStatus()

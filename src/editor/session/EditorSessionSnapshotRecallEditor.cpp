@@ -215,7 +215,7 @@ void EditorSessionSnapshotRecallEditor::showOfflineRecall()
     session_.offline().setSoundIsEditorOnly(true);
     session_.rebuildEditorMetadata();
     if (!session_.loadedFactoryPresetForCurrentAlgorithm())
-        session_.loadSoftRowPresentationFromDeviceMap();
+        session_.deviceMapMetadata().showSoftRows();
 }
 
 void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()

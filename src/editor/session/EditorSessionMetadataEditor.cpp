@@ -1,0 +1,32 @@
+#include "editor/session/EditorSessionMetadataEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+std::shared_ptr<const DeviceMap> EditorSessionMetadataEditor::deviceMap() const
+{
+    return session_.deviceMap();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionMetadataEditor::factoryBase() const
+{
+    return session_.activeFactoryBasePreset();
+}
+
+bool EditorSessionMetadataEditor::soundUsesMap() const
+{
+    return session_.offline().soundUsesMap();
+}
+
+void EditorSessionMetadataEditor::showSoftRows(const DeviceMapMetadata::SoftRows& rows)
+{
+    auto& presentation = session_.softRowPresentation();
+    session_.publishSoftRowDescriptors(rows.descriptors);
+    presentation.catalog.setIfChanged(rows.catalogue);
+    session_.setSoftRowCatalogState(SoftRowCatalogState::available());
+    presentation.presetAssignments.setIfChanged(rows.assignments);
+    presentation.customControlNames.setIfChanged(rows.customControlNames);
+}
+
+} // namespace ostrel
