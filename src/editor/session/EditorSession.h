@@ -76,6 +76,7 @@
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DiscoveryStages.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -83,6 +84,7 @@
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
+#include "editor/session/metadata/ParameterCardTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -228,6 +230,11 @@ private:
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
+    ParameterCardTexts cardTexts_{context_, displayEditor_, valueTexts_, displayTexts_, displayRefresh_};
+    DiscoveryStages stages_{
+        context_,
+        metadataPassEditor_,
+        {discovery_, metadataContext_, catalog_, specifications_, softRowDisplays_, displayTexts_, displayRefresh_}};
     MetadataReplies metadataReplies_{context_, metadataPassEditor_,
                                      {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
                                       customNames_, softRowDisplays_, displays_, displayTexts_}};
@@ -594,7 +601,6 @@ public:
         return metadataContext_.adoptProductForRemainingRequests(header);
     }
     bool extendMetadataFailureDrain(const PCMSysExHeader& header) { return discovery_.extendQuietWait(header); }
-    void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
     {
         soundEdits_.applyEchoedValue(message.type, message.offset, message.value);
@@ -769,7 +775,8 @@ public:
 
     // Where the edited sound comes from (identity/SoundIdentity); names, a register's preset file and a
     // bank's dump date, composed for the views (EditorSessionViewHelpers.cpp); the Controls Mix lock
-    // (creative/CreativeActions), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
+    // (creative/CreativeActions), display texts (metadata/ParameterCardTexts) and Soft Row entries
+    // (metadata/SoftRowMetadataCache)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const
     {
         return identity_.confirmedLoadedRegisterPreset();
@@ -783,15 +790,26 @@ public:
     // `formatDate` is the caller's date style.
     std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const;
     void setControlsMixRandomizationLocked(bool locked) { creative_.lockControlsMix(locked); }
-    std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name);
-    std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name);
-    const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const;
+    std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name)
+    {
+        return softRowCache_.mappedEntry(name, editorMetadata());
+    }
+    std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name)
+    {
+        return softRowCache_.entryAt(
+            number, effect(), [&] { return name ? name : deviceMapSoftRowName(number); }, editorMetadata());
+    }
+    const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const { return softRowPresentation_.catalog.get(); }
     // The text a parameter card shows for a value; a missing text may ask the device for it.
-    std::string parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value);
+    std::string parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value)
+    {
+        return cardTexts_.text(key, value);
+    }
     std::optional<std::string> deviceDisplayText(PCMParameterType type, int offset,
-                                                 const PCMParameterValue& value) const;
-    static std::vector<std::string> softRowAssignmentChangeTexts(const std::vector<uint8_t>& stored,
-                                                                 const std::vector<std::optional<uint8_t>>& reported);
+                                                 const PCMParameterValue& value) const
+    {
+        return cardTexts_.knownText(type, offset, value);
+    }
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
     // Offline mode (files/OfflineMode)
@@ -927,12 +945,8 @@ public:
     MetadataReplyQuarantine& metadataReplyQuarantine() { return quarantine_; }
     const MetadataReplyQuarantine& metadataReplyQuarantine() const { return quarantine_; }
 
-    // The display pass that closes a discovery (EditorSessionMetadataReadsRefresh.cpp)
-    void startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys);
-    void closeParameterDisplayPass(const UUID& token);
-
-    // The end of the Soft Row stage (metadata/SoftRowAssignmentReads, metadata/CustomControlNameReads)
-    void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);
+    // The end of the Soft Row stage and the display pass that closes a discovery (metadata/DiscoveryStages)
+    DiscoveryStages& discoveryStages() { return stages_; }
 
     // What the lanes share with the discovery around them.
     // Every parameter key of the edited algorithm's catalogue.
@@ -943,7 +957,6 @@ public:
     {
         return displayRefresh_.refresh(type, offset, value);
     }
-    std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const;
 
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
     // The Library read, its bank and slot lists, status line and progress (library/LibraryScans)

@@ -83,7 +83,7 @@ void EditorSessionMetadataPassEditor::stopForUnconfirmedSend(const UUID& token, 
 
 void EditorSessionMetadataPassEditor::finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    session_.finishSoftRowMetadata(token, std::move(keys));
+    session_.discoveryStages().finishSoftRowStage(token, std::move(keys));
 }
 
 PCMProductID EditorSessionMetadataPassEditor::wireProduct() const
@@ -133,7 +133,7 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     session_.clearSoftRowMetadataCaches();
     session_.requestPriorityParameterDisplays(session_.metadataDiscovery().route());
     session_.refreshDirtyState();
-    return EditorSession::softRowAssignmentChangeTexts(previous, slots);
+    return SoftRowAssignmentReads::changeTexts(previous, slots);
 }
 
 void EditorSessionMetadataPassEditor::showStatus(const std::string& text)
@@ -144,6 +144,30 @@ void EditorSessionMetadataPassEditor::showStatus(const std::string& text)
 void EditorSessionMetadataPassEditor::readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys)
 {
     session_.customControlNameReads().begin(token, std::move(keys));
+}
+
+const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRowCatalogue() const
+{
+    return session_.softRowCatalog();
+}
+
+bool EditorSessionMetadataPassEditor::followsFrontPanel() const
+{
+    return session_.followHardwareChanges() &&
+           session_.mainQueue().now() >= session_.sysExIngress().hardwareFeedbackIgnoredUntil();
+}
+
+void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
+{
+    PCMEffect changed = *session_.effect();
+    changed.softRowAssignments[size_t(slot)] = byte;
+    session_.setEffect(std::move(changed));
+    auto published = session_.softRowPresentation().presetAssignments.get();
+    published[size_t(slot)] = byte;
+    session_.softRowPresentation().presetAssignments.setIfChanged(std::move(published));
+    session_.clearSoftRowMetadataCaches();
+    session_.requestPriorityParameterDisplays();
+    session_.refreshDirtyState();
 }
 
 uint64_t EditorSessionMetadataPassEditor::presetGeneration() const
@@ -255,7 +279,7 @@ bool EditorSessionMetadataPassEditor::valuesAreTheDevicesOwn() const
 
 void EditorSessionMetadataPassEditor::readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    session_.startParameterDisplayPass(token, std::move(keys));
+    session_.discoveryStages().startDisplayPass(token, std::move(keys));
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::softRowDisplaysUnavailable() const
@@ -549,7 +573,7 @@ std::string EditorSessionMetadataPassEditor::valueText(const PCMParameterValue& 
 
 void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowAssignment& reply)
 {
-    session_.handleSoftRowAssignmentReply(reply);
+    session_.softRowAssignmentReads().replyArrived(reply);
 }
 
 void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors)
@@ -565,6 +589,11 @@ void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCM
 void EditorSessionMetadataPassEditor::requestPriorityDisplays()
 {
     session_.requestPriorityParameterDisplays();
+}
+
+bool EditorSessionMetadataPassEditor::softRowCatalogueIsEmpty() const
+{
+    return session_.softRowCatalog().empty();
 }
 
 } // namespace ostrel

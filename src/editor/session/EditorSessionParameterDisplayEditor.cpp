@@ -133,7 +133,27 @@ std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() 
     auto assignments = session_.softRowPresentation().presetAssignments.get();
     if (assignments.size() > size_t(EditorSoftRowPresentationState::slotCount))
         assignments.resize(size_t(EditorSoftRowPresentationState::slotCount));
-    return session_.softRowParameterMetadata(assignments);
+    return session_.softRowAssignmentReads().parameterKeys(assignments);
+}
+
+bool EditorSessionParameterDisplayEditor::liveEditingEnabled() const
+{
+    return session_.isLiveEditingEnabled();
+}
+
+bool EditorSessionParameterDisplayEditor::displayWaitsForSettle(const PCMParameterKey& key) const
+{
+    return session_.liveEdits().displayWaitsForSettle(key);
+}
+
+void EditorSessionParameterDisplayEditor::retryBlockedDisplay()
+{
+    session_.liveEdits().retryBlockedDisplay();
+}
+
+void EditorSessionParameterDisplayEditor::displayRequestWentOut()
+{
+    session_.liveEdits().displayRequestWentOut();
 }
 
 } // namespace ostrel
