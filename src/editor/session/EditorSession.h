@@ -82,6 +82,7 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/MetadataWireSends.h"
 #include "editor/session/metadata/OfflineValueTexts.h"
 #include "editor/session/metadata/ParameterCardTexts.h"
@@ -238,6 +239,11 @@ private:
     MetadataReplies metadataReplies_{context_, metadataPassEditor_,
                                      {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
                                       customNames_, softRowDisplays_, displays_, displayTexts_}};
+    MetadataResets metadataResets_{context_,
+                                   metadataEditor_,
+                                   {discovery_, metadataContext_, catalog_, quarantine_, softRows_, customNames_,
+                                    specifications_, softRowDisplays_, displayTexts_, displays_, displayRefresh_,
+                                    deviceMapMetadata_}};
     EditorSessionLibraryEditor libraryEditor_{*this};
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
@@ -397,11 +403,7 @@ public:
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);
     void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
-    void sourceProductDidChange();
     void rebuildEditorMetadata() { catalog_.rebuild(); }
-    // The parameters a transition between the two sounds may write, as the catalogue and the
-    // device's own specifications say.
-    ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
 
     // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
     //      channel messages (EditorSessionIngress.cpp)
@@ -586,8 +588,6 @@ public:
     }
     // The current discovery ends; a superseded one's lanes and waiter go.
     void stopMetadataDiscovery() { discovery_.stop(); }
-    void resetLiveParameterMetadata();
-    void resetParameterDisplayState();
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const
     {
         return metadataContext_.forReply(product, deviceID);
@@ -938,9 +938,10 @@ public:
         if (softRowPresentation_.catalog.get().empty())
             setSoftRowCatalogState(std::move(state));
     }
-    void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);
-    void invalidatePresetOwnedSoftRowMetadata();
 
+    // What keeps the metadata true when its context, product, preset or sound changes, and the
+    // discovery ends that other work forces (metadata/MetadataResets)
+    MetadataResets& metadataResets() { return metadataResets_; }
     // The reply quarantine after an algorithm or context change (metadata/MetadataReplyQuarantine)
     MetadataReplyQuarantine& metadataReplyQuarantine() { return quarantine_; }
     const MetadataReplyQuarantine& metadataReplyQuarantine() const { return quarantine_; }

@@ -30,9 +30,4 @@ std::optional<DeviceMapPreset> EditorSession::loadedFactoryPresetForCurrentAlgor
     return deviceMapMetadata_.loadedFactoryPreset();
 }
 
-ParameterKeySet EditorSession::transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const
-{
-    return scalarTransitionAllowedKeys(from, to, editorMetadata(), metadataCatalog().specifications());
-}
-
 } // namespace ostrel

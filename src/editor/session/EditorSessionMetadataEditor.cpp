@@ -29,4 +29,37 @@ void EditorSessionMetadataEditor::showSoftRows(const DeviceMapMetadata::SoftRows
     presentation.customControlNames.setIfChanged(rows.customControlNames);
 }
 
+void EditorSessionMetadataEditor::clearPresetSoftRows()
+{
+    auto& presentation = session_.softRowPresentation();
+    presentation.customControlNames.setIfChanged({});
+    presentation.presetAssignments.setIfChanged(
+        std::vector<std::optional<uint8_t>>(size_t(EditorSoftRowPresentationState::slotCount)));
+}
+
+void EditorSessionMetadataEditor::clearSoftRowDescriptors()
+{
+    session_.publishSoftRowDescriptors({});
+}
+
+void EditorSessionMetadataEditor::setSoftRowCatalogState(SoftRowCatalogState state)
+{
+    session_.setSoftRowCatalogState(std::move(state));
+}
+
+void EditorSessionMetadataEditor::publishStatus(const std::string& text)
+{
+    session_.publishMetadataDiscoveryStatus(text);
+}
+
+void EditorSessionMetadataEditor::setProgress(double progress)
+{
+    session_.setMetadataProgress(progress);
+}
+
+void EditorSessionMetadataEditor::forgetDisplaySettles()
+{
+    session_.liveEdits().forgetDisplaySettles();
+}
+
 } // namespace ostrel

@@ -375,13 +375,13 @@ void EditorSessionMetadataPassEditor::forgetLateReplies()
     s.metadataDiscovery().forgetQuietWait();
     s.softRowAssignmentReads().releaseLateReplies();
     s.customControlNameReads().releaseLateReplies();
-    s.resetParameterDisplayState();
+    s.metadataResets().resetDisplays();
     s.refreshParameterCatalogStatus();
 }
 
 void EditorSessionMetadataPassEditor::resetDisplays()
 {
-    session_.resetParameterDisplayState();
+    session_.metadataResets().resetDisplays();
 }
 
 bool EditorSessionMetadataPassEditor::isOffline() const
@@ -531,7 +531,7 @@ std::optional<PCMProductID> EditorSessionMetadataPassEditor::provenRouteProduct(
 
 void EditorSessionMetadataPassEditor::forgetLiveMetadata()
 {
-    session_.resetLiveParameterMetadata();
+    session_.metadataResets().forgetLive();
 }
 
 void EditorSessionMetadataPassEditor::passesAdoptProduct(PCMProductID product)

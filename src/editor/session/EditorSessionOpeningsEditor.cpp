@@ -14,11 +14,9 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.retireStartupRead(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
-    if (sound.offlineSound && s.metadataDiscovery().token()) {
-        s.stopMetadataDiscovery();
-        s.metadataReplyQuarantine().arm();
-        s.log("Ended the metadata discovery of the device's preset: an offline sound was opened");
-    }
+    if (sound.offlineSound)
+        s.metadataResets().endRunningDiscovery(
+            "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
         before = s.historyRestore().currentState();
@@ -35,7 +33,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     if (s.edit.sourceProduct.setIfChanged(sound.product))
-        s.sourceProductDidChange();
+        s.metadataResets().sourceProductChanged();
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(sound.loaded);
     s.soundIdentity().setCreativeRestorePreset(sound.base);

@@ -163,7 +163,7 @@ void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& hea
     auto& s = session_;
     if (s.edit.sourceProduct.get() != header.product) {
         s.edit.sourceProduct = header.product;
-        s.sourceProductDidChange();
+        s.metadataResets().sourceProductChanged();
     }
     if (header.deviceID < 127)
         s.setDeviceID(header.deviceID);

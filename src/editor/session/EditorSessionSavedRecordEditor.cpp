@@ -92,7 +92,7 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
     session_.edit.sourceProduct = product;
-    session_.sourceProductDidChange();
+    session_.metadataResets().sourceProductChanged();
 }
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)

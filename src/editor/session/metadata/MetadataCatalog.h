@@ -2,6 +2,7 @@
 
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/ScalarDifferences.h"
 #include "editor/session/SessionContext.h"
 #include "protocol/PCM91Message.h"
 
@@ -56,6 +57,12 @@ public:
     // range; the device only says whether the slot is live).
     void apply(const PCMParameterSpecification& specification);
     const Specifications& specifications() const { return specifications_; }
+    // The parameters a transition between the two sounds may write, as the catalogue and the
+    // device's own specifications say.
+    ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const
+    {
+        return scalarTransitionAllowedKeys(from, to, context_.parameterMetadata(), specifications_);
+    }
     void forgetSpecifications() { specifications_.clear(); }
     // A specification the device gave, as tests set it up: the catalogue is not rebuilt.
     void putSpecification(const PCMParameterSpecification& specification)
