@@ -896,7 +896,7 @@ public:
     void recallNativePreset(NativePresetRecallRequest request) { nativeRecall_.recall(std::move(request)); }
 
 
-    // ---- Metadata discovery, catalog choice, quarantine and Soft Row display (EditorSessionMetadata*.cpp)
+    // ---- Metadata discovery, catalog choice, quarantine and Soft Row display (metadata/)
     // The discovery pass, its waiter and its quiet lane (metadata/MetadataDiscovery)
     MetadataDiscovery& metadataDiscovery() { return discovery_; }
     const MetadataDiscovery& metadataDiscovery() const { return discovery_; }
@@ -915,7 +915,7 @@ public:
     SoftRowMetadataCache& softRowMetadataCache() { return softRowCache_; }
     const SoftRowMetadataCache& softRowMetadataCache() const { return softRowCache_; }
 
-    // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
+    // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (metadata/)
     // Parameter Display (0x17) requests per value, and the refresh and batches that ask for them
     // (metadata/ParameterDisplayReads, metadata/DisplayRefresh)
     ParameterDisplayReads& parameterDisplays() { return displays_; }

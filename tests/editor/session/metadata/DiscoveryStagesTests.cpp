@@ -1,18 +1,6 @@
 #include "editor/session/metadata/DiscoveryStages.h"
 
-#include "FakeMetadataCatalogEditor.h"
-#include "FakeMetadataContextEditor.h"
-#include "FakeParameterDisplayEditor.h"
-#include "FakeParameterSpecificationEditor.h"
-#include "FakeSoftRowDisplayEditor.h"
-#include "QueueContext.h"
-#include "editor/session/metadata/DisplayRefresh.h"
-#include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/metadata/ParameterSpecificationReads.h"
-#include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "MetadataPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -38,34 +26,14 @@ public:
 };
 
 // A live discovery on the selected route, the passes around it, and its waiter's answer.
-struct Fixture {
+struct Fixture : MetadataPasses {
     explicit Fixture(bool softRowsOnly = false)
     {
-        context.sound = PCMEffect{};
-        context.sound->algorithmID = 1;
-        catalogEditor.shown = [](std::vector<EditorParameterMetadata>) {};
         discoveryEditor.softRowsOnly = softRowsOnly;
-        discovery.refresh([this](bool ready) { waiter = ready; });
-        token = *discovery.token();
+        token = discover([this](bool ready) { waiter = ready; });
         specificationEditor.discovery = token;
     }
 
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeMetadataContextEditor discoveryEditor;
-    MetadataDiscovery discovery{context, discoveryEditor};
-    MetadataContext metadataContext{context, discoveryEditor, discovery};
-    FakeMetadataCatalogEditor catalogEditor;
-    MetadataCatalog catalog{context, catalogEditor};
-    FakeParameterSpecificationEditor specificationEditor;
-    ParameterSpecificationReads specifications{context, specificationEditor, queue};
-    FakeSoftRowDisplayEditor softRowDisplayEditor;
-    SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, queue};
-    int publications = 0;
-    ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
-    FakeParameterDisplayEditor displayEditor{queue};
-    ParameterDisplayReads displays{context, displayEditor, queue};
-    DisplayRefresh refresh{context, displayEditor, displays};
     FakeStagesEditor editor;
     DiscoveryStages stages{
         context, editor, {discovery, metadataContext, catalog, specifications, softRowDisplays, displayTexts, refresh}};
@@ -116,6 +84,8 @@ TEST(DiscoveryStages, TheDisplayPassAsksForEachTextThenClosesTheDiscovery)
     EXPECT_EQ(f.editor.statuses.back(),
               "PCM ranges loaded · no Soft Row catalogue · missing display labels remain unavailable");
     EXPECT_TRUE(f.context.logged("Loaded exact parameter catalog from VOR 91"));
+    f.queue.advance(ParameterDisplayTexts::publicationThrottle);
+    EXPECT_EQ(f.publications, 1) << "the views read the texts again";
 }
 
 TEST(DiscoveryStages, ARequestThatCannotBeEncodedClosesTheDisplayPass)

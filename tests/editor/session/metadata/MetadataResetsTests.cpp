@@ -1,28 +1,6 @@
 #include "editor/session/metadata/MetadataResets.h"
 
-#include "FakeCustomControlNameEditor.h"
-#include "FakeDeviceMapMetadataEditor.h"
-#include "FakeMetadataCatalogEditor.h"
-#include "FakeMetadataContextEditor.h"
-#include "FakeParameterDisplayEditor.h"
-#include "FakeParameterSpecificationEditor.h"
-#include "FakeReplyQuarantineEditor.h"
-#include "FakeSoftRowAssignmentEditor.h"
-#include "FakeSoftRowDisplayEditor.h"
-#include "QueueContext.h"
-#include "editor/session/metadata/CustomControlNameReads.h"
-#include "editor/session/metadata/DeviceMapMetadata.h"
-#include "editor/session/metadata/DisplayRefresh.h"
-#include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/MetadataReplyQuarantine.h"
-#include "editor/session/metadata/MetadataWireSends.h"
-#include "editor/session/metadata/ParameterDisplayReads.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/metadata/ParameterSpecificationReads.h"
-#include "editor/session/metadata/SoftRowAssignmentReads.h"
-#include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "MetadataPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -52,47 +30,8 @@ public:
 
 const LiveParameterMetadataContext selected{1, PCMProductID::pcm91, 0, "in", "out"};
 
-// An edited sound of algorithm 1 on the selected route, with every metadata pass around it and no map.
-struct Fixture {
-    Fixture()
-    {
-        context.sound = PCMEffect{};
-        context.sound->algorithmID = 1;
-        catalogEditor.shown = [this](std::vector<EditorParameterMetadata> entries) {
-            context.metadata = std::move(entries);
-        };
-    }
-    // A live discovery starts (it waits for the verbose display to be suspended).
-    UUID discover()
-    {
-        discovery.refresh([](bool) {});
-        return *discovery.token();
-    }
-
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeMetadataContextEditor discoveryEditor;
-    MetadataDiscovery discovery{context, discoveryEditor};
-    MetadataContext metadataContext{context, discoveryEditor, discovery};
-    FakeMetadataCatalogEditor catalogEditor;
-    MetadataCatalog catalog{context, catalogEditor};
-    FakeReplyQuarantineEditor quarantineEditor;
-    MetadataWireSends wireSends{context, [](std::vector<uint8_t>, MIDISendCompletion) {}, [] {}};
-    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
-    FakeSoftRowAssignmentEditor softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, queue};
-    FakeCustomControlNameEditor namesEditor;
-    CustomControlNameReads names{context, namesEditor, queue};
-    FakeParameterSpecificationEditor specificationEditor;
-    ParameterSpecificationReads specifications{context, specificationEditor, queue};
-    FakeSoftRowDisplayEditor softRowDisplayEditor;
-    SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, queue};
-    ParameterDisplayTexts displayTexts{context, [] {}};
-    FakeParameterDisplayEditor displayEditor{queue};
-    ParameterDisplayReads displays{context, displayEditor, queue};
-    DisplayRefresh refresh{context, displayEditor, displays};
-    FakeDeviceMapMetadataEditor mapEditor;
-    DeviceMapMetadata deviceMap{context, mapEditor};
+// Every metadata pass around the resets.
+struct Fixture : MetadataPasses {
     FakeResetsEditor editor;
     MetadataResets resets{context,
                           editor,
