@@ -21,8 +21,8 @@ namespace ostrel {
 // one slot) -> built from the map alone again when the context is forgotten.
 //
 // Called by the discovery (rebuild, the keys to read, the status once it ends), by the
-// Parameter Specification pass (each answer it accepts) and by whatever forgets the live
-// metadata; main thread only.
+// Parameter Specification pass (each answer it accepts), by whatever forgets the live metadata
+// and by the scalar transitions (what they may write); main thread only.
 class MetadataCatalog {
 public:
     using Specifications = std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>;

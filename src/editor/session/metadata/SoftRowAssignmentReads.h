@@ -27,8 +27,8 @@ namespace ostrel {
 // An unconfirmed send stops the discovery. After an ended pass, for a short while, answers are
 // taken neither as late ones nor as front-panel changes.
 //
-// Called by the discovery (start, reset, the product its replies proved), by the reply routing
-// (answers and refusals), by the preset's changes and by the reply quarantine; main thread only.
+// Called by the discovery (start, reset, proven product), the reply routing (answers, front-panel
+// changes, refusals), the preset's changes, the quarantine and the display refresh; main thread only.
 class SoftRowAssignmentReads {
 public:
     static constexpr int slotCount = 10;
