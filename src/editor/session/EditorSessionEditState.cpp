@@ -18,7 +18,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     // Metadata, Soft Row and display knowledge belong to one algorithm.
     stopMetadataDiscovery();
     softRows_.reset(true);
-    resetLiveParameterMetadata();
+    metadataResets_.forgetLive();
     publishSoftRowDescriptors({});
     displayTexts_.setValuesAreTheDevicesOwn(false);
     clearSoftRowMetadataCaches();

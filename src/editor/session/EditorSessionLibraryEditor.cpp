@@ -54,7 +54,7 @@ void EditorSessionLibraryEditor::handOverDevice()
 
 std::vector<PCMLibraryPreset> EditorSessionLibraryEditor::factoryPresets() const
 {
-    return session_.factoryLibraryPresets();
+    return session_.deviceMapMetadata().factoryLibraryPresets();
 }
 
 std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const std::string& slotID) const
@@ -244,7 +244,7 @@ void EditorSessionLibraryEditor::describeDumpedSound(const PCMEffect& dumped)
 {
     const auto map = session_.deviceMap();
     if (!session_.loadedFactoryPresetForCurrentAlgorithm() && map && map->algorithm(dumped.algorithmID)) {
-        session_.loadSoftRowPresentationFromDeviceMap();
+        session_.deviceMapMetadata().showSoftRows();
         return;
     }
     session_.mainQueue().asyncAfter(0.35, [weak = session_.weak_from_this()] {

@@ -43,7 +43,7 @@ void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
     auto& s = session_;
     s.rebuildEditorMetadata();
     if (!s.loadedFactoryPresetForCurrentAlgorithm())
-        s.loadSoftRowPresentationFromDeviceMap();
+        s.deviceMapMetadata().showSoftRows();
 }
 
 void EditorSessionOfflineEditor::keepSoundForRecovery()

@@ -142,7 +142,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     ingress_.ignoreHardwareFeedbackUntil(mainQueue().now() + 1.25);
 
     if (edit_.sourceProduct.setIfChanged(dump.header.product))
-        sourceProductDidChange();
+        metadataResets_.sourceProductChanged();
     if (f.activeReadReply)
         programSelection_.readBackAnswered();
     // A reply to All Devices keeps the configured Device ID.
@@ -179,7 +179,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     if (f.loadReply && !f.isCurrentBuffer && !loadedFactoryPresetForCurrentAlgorithm()) {
         const auto map = deviceMap();
         if (map && map->algorithm(f.adopted.algorithmID)) {
-            loadSoftRowPresentationFromDeviceMap();
+            deviceMapMetadata_.showSoftRows();
             return;
         }
     }
@@ -246,10 +246,10 @@ void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)
         // The same algorithm on the same device and route: what the device told us still holds,
         // but the Soft Row metadata belonged to the preset that was there before.
         metadataContext_.setLive(context);
-        invalidatePresetOwnedSoftRowMetadata();
-        resetParameterDisplayState();
+        metadataResets_.forgetPresetSoftRows();
+        metadataResets_.resetDisplays();
     } else {
-        resetLiveParameterMetadata();
+        metadataResets_.forgetLive();
         metadataContext_.setLive(context);
         publishSoftRowDescriptors({});
     }

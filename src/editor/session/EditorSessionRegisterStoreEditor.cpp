@@ -163,7 +163,7 @@ void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& hea
     auto& s = session_;
     if (s.sourceProduct() != header.product) {
         s.setSourceProduct(header.product);
-        s.sourceProductDidChange();
+        s.metadataResets().sourceProductChanged();
     }
     if (header.deviceID < 127)
         s.setDeviceID(header.deviceID);

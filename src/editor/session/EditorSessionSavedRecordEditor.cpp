@@ -92,7 +92,7 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
     session_.setSourceProduct(product);
-    session_.sourceProductDidChange();
+    session_.metadataResets().sourceProductChanged();
 }
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
@@ -147,7 +147,7 @@ void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
     session_.rebuildEditorMetadata();
     if (fromMap)
-        session_.loadSoftRowPresentationFromDeviceMap();
+        session_.deviceMapMetadata().showSoftRows();
 }
 
 void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
