@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/RawParameterValueText.h"
 
 #include "devicemap/DeviceMap.h"
 
@@ -544,7 +545,7 @@ std::optional<PCMParameterValue> EditorSessionMetadataPassEditor::parameterValue
 
 std::string EditorSessionMetadataPassEditor::valueText(const PCMParameterValue& value) const
 {
-    return EditorSession::rawParameterValueText(value);
+    return rawParameterValueText(value);
 }
 
 void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowAssignment& reply)

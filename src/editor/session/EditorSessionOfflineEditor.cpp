@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EffectComparisons.h"
 
 #include <utility>
 
@@ -39,7 +40,7 @@ bool EditorSessionOfflineEditor::onlineEditing() const
 
 bool EditorSessionOfflineEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
 {
-    return session_.isSameSound(a, b);
+    return ostrel::isSameSound(a, b, session_.deviceMap());
 }
 
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()

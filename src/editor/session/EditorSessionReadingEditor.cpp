@@ -2,6 +2,8 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/EffectComparisons.h"
+#include "editor/session/FactoryPresetMatches.h"
 
 namespace ostrel {
 
@@ -293,7 +295,7 @@ std::optional<PCMEffect> EditorSessionReadingEditor::soundBeforeManualRead() con
 
 PCMEffect EditorSessionReadingEditor::comparableEffect(const PCMEffect& effect) const
 {
-    return session_.comparableEffect(effect);
+    return ostrel::comparableEffect(effect, session_.deviceMap());
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
@@ -303,12 +305,12 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
 
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::uniqueFactoryPreset(const std::string& name) const
 {
-    return EditorSession::uniqueFactoryPreset(name);
+    return ostrel::uniqueFactoryPreset(name);
 }
 
 bool EditorSessionReadingEditor::shareIdentity(const PCMEffect& a, const PCMEffect& b) const
 {
-    return !EditorSession::effectIdentityDiffers(a, b);
+    return effectsShareIdentity(a, b);
 }
 
 bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,

@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EffectComparisons.h"
 
 namespace ostrel {
 
@@ -23,7 +24,7 @@ bool EditorSessionSavedRecordEditor::isDirty() const
 
 bool EditorSessionSavedRecordEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
 {
-    return session_.isSameSound(a, b);
+    return ostrel::isSameSound(a, b, session_.deviceMap());
 }
 
 const std::optional<PCMEffect>& EditorSessionSavedRecordEditor::savedModifiedEffect() const
