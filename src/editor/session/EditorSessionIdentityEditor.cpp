@@ -2,7 +2,6 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EffectComparisons.h"
 #include "editor/session/FactoryPresetMatches.h"
 
 namespace ostrel {
@@ -45,11 +44,6 @@ std::optional<SoundIdentity::MappedSoftRows> EditorSessionIdentityEditor::mapped
 const std::optional<PCMEffect>& EditorSessionIdentityEditor::savedModifiedEffect() const
 {
     return session_.savedModifiedEffect();
-}
-
-bool EditorSessionIdentityEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return ostrel::isSameSound(a, b, session_.deviceMap());
 }
 
 bool EditorSessionIdentityEditor::hasFoundFactoryOrigin() const

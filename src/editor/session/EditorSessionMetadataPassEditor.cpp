@@ -2,7 +2,6 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
-#include "editor/session/RawParameterValueText.h"
 
 #include "devicemap/DeviceMap.h"
 
@@ -541,11 +540,6 @@ std::optional<PCMParameterValue> EditorSessionMetadataPassEditor::parameterValue
                                                                                int offset) const
 {
     return session_.parameterValue(type, offset);
-}
-
-std::string EditorSessionMetadataPassEditor::valueText(const PCMParameterValue& value) const
-{
-    return rawParameterValueText(value);
 }
 
 void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowAssignment& reply)

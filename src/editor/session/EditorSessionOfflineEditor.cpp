@@ -2,7 +2,6 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EffectComparisons.h"
 
 #include <utility>
 
@@ -36,11 +35,6 @@ void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
 bool EditorSessionOfflineEditor::onlineEditing() const
 {
     return session_.onlineEditing();
-}
-
-bool EditorSessionOfflineEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return ostrel::isSameSound(a, b, session_.deviceMap());
 }
 
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()

@@ -2,8 +2,6 @@
 
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
-#include "editor/session/EffectComparisons.h"
-#include "editor/session/FactoryPresetMatches.h"
 
 namespace ostrel {
 
@@ -293,24 +291,9 @@ std::optional<PCMEffect> EditorSessionReadingEditor::soundBeforeManualRead() con
     return session_.reading.editorEffectBeforeManualRead;
 }
 
-PCMEffect EditorSessionReadingEditor::comparableEffect(const PCMEffect& effect) const
-{
-    return ostrel::comparableEffect(effect, session_.deviceMap());
-}
-
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
 {
     return session_.soundIdentity().devicePreset();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionReadingEditor::uniqueFactoryPreset(const std::string& name) const
-{
-    return ostrel::uniqueFactoryPreset(name);
-}
-
-bool EditorSessionReadingEditor::shareIdentity(const PCMEffect& a, const PCMEffect& b) const
-{
-    return effectsShareIdentity(a, b);
 }
 
 bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,

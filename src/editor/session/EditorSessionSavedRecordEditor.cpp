@@ -2,7 +2,6 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EffectComparisons.h"
 
 namespace ostrel {
 
@@ -20,11 +19,6 @@ std::optional<EditorHistoryState> EditorSessionSavedRecordEditor::stateBeforeCre
 bool EditorSessionSavedRecordEditor::isDirty() const
 {
     return session_.isDirty();
-}
-
-bool EditorSessionSavedRecordEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return ostrel::isSameSound(a, b, session_.deviceMap());
 }
 
 const std::optional<PCMEffect>& EditorSessionSavedRecordEditor::savedModifiedEffect() const

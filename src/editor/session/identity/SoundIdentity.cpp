@@ -1,5 +1,6 @@
 #include "editor/session/identity/SoundIdentity.h"
 
+#include "editor/session/EffectComparisons.h"
 #include "platform/TextFolding.h"
 
 namespace ostrel {
@@ -235,7 +236,8 @@ PCM91PresetModificationState SoundIdentity::presetModificationState() const
     const auto& current = context_.effect();
     if (!current)
         return PCM91PresetModificationState::unmodified;
-    const auto equal = [this](const PCMEffect& a, const PCMEffect& b) { return editor_.isSameSound(a, b); };
+    const auto map = context_.deviceMap();
+    const auto equal = [&map](const PCMEffect& a, const PCMEffect& b) { return isSameSound(a, b, map); };
     if (const auto& saved = editor_.savedModifiedEffect(); saved && equal(*current, *saved))
         return PCM91PresetModificationState::saved;
     if (!loadedEffectBaseline_)

@@ -186,13 +186,16 @@ TEST(SoundIdentity, TheSoundIsModifiedAgainstItsLoadedBaselineUnlessSavedOrFound
         bool found;
         PCM91PresetModificationState state;
     };
-    const PCMEffect a = sound("A"), b = sound("B");
+    const PCMEffect a = sound("A", 1, {0x11, 255}), b = sound("B");
+    const PCMEffect aAsStored = sound("A", 1, {0x11, 127}); // the device's other form of an empty slot
     using State = PCM91PresetModificationState;
     const Case cases[] = {
         {std::nullopt, std::nullopt, b, false, State::unmodified},
         {a, a, b, false, State::saved},
+        {a, aAsStored, b, false, State::saved},
         {a, std::nullopt, std::nullopt, false, State::unsaved},
         {a, std::nullopt, a, false, State::unmodified},
+        {a, std::nullopt, aAsStored, false, State::unmodified},
         {a, std::nullopt, a, true, State::found},
         {a, b, b, true, State::unsaved},
     };
