@@ -1,7 +1,7 @@
 #include "editor/session/identity/SoundIdentity.h"
 
 #include "editor/session/EffectComparisons.h"
-#include "platform/TextFolding.h"
+#include "editor/session/FactoryPresetMatches.h"
 
 namespace ostrel {
 namespace {
@@ -118,18 +118,9 @@ std::optional<PCMLibraryPreset> SoundIdentity::currentSoundPresetLocation() cons
         return inferred;
     if (exactUnlocatedRestoreAvailable_ || nameInferredSnapshotPreset_)
         return std::nullopt;
+    // The name as the device stores it: "Rise’n Hall" comes back as "Rise'n Hall".
     const auto& effect = context_.effect();
-    if (!effect)
-        return std::nullopt;
-    std::optional<PCMLibraryPreset> match;
-    for (const auto& preset : PCMLibraryPreset::builtInFactoryPresets()) {
-        if (!equalsIgnoringCaseAndDiacritics(preset.name, effect->name))
-            continue;
-        if (match)
-            return std::nullopt; // the name is not unique
-        match = preset;
-    }
-    return match;
+    return effect ? uniqueFactoryPreset(effect->name) : std::nullopt;
 }
 
 std::optional<PCMLibraryPreset> SoundIdentity::restorablePresetLocation(const EditorHistoryState& state) const

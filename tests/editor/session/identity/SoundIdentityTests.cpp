@@ -46,6 +46,8 @@ TEST(SoundIdentity, TheSoundLivesInAFactorySlotOnlyWhileNoRegisterOrUnsettledSel
     const Case cases[] = {
         {"a unique factory name", [](Identity& t) { t.context.sound = sound("deep blue"); }, factory(0, 0)},
         {"a name of no factory preset", [](Identity& t) { t.context.sound = sound("My Own Sound"); }, std::nullopt},
+        {"a factory name as the device stores it, in plain characters",
+         [](Identity& t) { t.context.sound = sound("Rise'n Hall"); }, factory(0, 14)},
         {"the device's program", [](Identity& t) { t.identity.setDevicePreset(factory(1, 5)); }, factory(1, 5)},
         {"the factory base before the device's program",
          [](Identity& t) {
@@ -170,7 +172,8 @@ TEST(SoundIdentity, ABaseInferredFromTheNameHoldsOnlyWhenTheMapAgreesWithTheLoad
             t.editor.map[{0, 0}] = *c.mapped;
         t.identity.setLoadedEffectBaseline(sound("Deep Blue", 1, rows));
         t.identity.setNameInferredSnapshotPreset(factory(0, 0));
-        EXPECT_EQ(t.identity.validatedNameInferredSnapshotPreset(), c.holds ? std::optional(factory(0, 0)) : std::nullopt)
+        EXPECT_EQ(t.identity.validatedNameInferredSnapshotPreset(),
+                  c.holds ? std::optional(factory(0, 0)) : std::nullopt)
             << c.what;
         // A snapshot names the inferred base either way, unconfirmed.
         EXPECT_EQ(t.identity.snapshotProvenancePreset(), std::make_pair(std::optional(factory(0, 0)), false));
