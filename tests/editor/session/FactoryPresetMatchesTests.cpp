@@ -60,50 +60,33 @@ TEST(FactoryPresetMatches, AModifiedCopyFindsItsFactoryOrigin)
 
 TEST(FactoryPresetMatches, TheMapsSoftRowIsEncodedAsTheDeviceStoresIt)
 {
+    using Row = DeviceMapSoftRow;
     using State = DeviceMapSoftRowState;
-    const auto parameter = [](uint8_t slot, std::optional<uint8_t> row, std::optional<uint8_t> column,
-                              State state = State::parameter) {
-        DeviceMapSoftRow entry;
-        entry.slot = slot;
-        entry.state = state;
-        entry.row = row;
-        entry.column = column;
-        return entry;
-    };
-    const auto control = [](uint8_t slot, std::optional<uint8_t> id) {
-        DeviceMapSoftRow entry;
-        entry.slot = slot;
-        entry.state = State::customControl;
-        entry.customControlID = id;
-        return entry;
-    };
-    const auto empty = [](uint8_t slot) {
-        DeviceMapSoftRow entry;
-        entry.slot = slot;
-        return entry;
-    };
-    struct Case {
-        const char* what;
-        std::vector<DeviceMapSoftRow> rows;
-        std::optional<std::vector<uint8_t>> bytes;
-    };
     const auto slots = [](std::vector<std::pair<size_t, uint8_t>> set) {
         std::vector<uint8_t> bytes(10, 0xFF);
         for (const auto& [slot, code] : set)
             bytes[slot] = code;
         return std::optional(bytes);
     };
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        std::optional<std::vector<uint8_t>> bytes;
+    };
     const Case cases[] = {
         {"no rows", {}, slots({})},
         {"a parameter, a control and an empty slot",
-         {parameter(0, 2, 3), control(4, 1), empty(9)},
+         {Row{.slot = 0, .state = State::parameter, .row = 2, .column = 3},
+          Row{.slot = 4, .state = State::customControl, .customControlID = 1}, Row{.slot = 9, .state = State::empty}},
          slots({{0, 0x23}, {4, 0xE1}})},
-        {"an unresolved parameter keeps its place", {parameter(9, 1, 4, State::unresolved)}, slots({{9, 0x14}})},
-        {"an eleventh slot", {parameter(10, 1, 1)}, std::nullopt},
-        {"a row beyond the matrix", {parameter(1, 16, 0)}, std::nullopt},
-        {"a parameter without a column", {parameter(1, 2, std::nullopt)}, std::nullopt},
-        {"a fifth control", {control(1, 4)}, std::nullopt},
-        {"a control without a number", {control(1, std::nullopt)}, std::nullopt},
+        {"an unresolved parameter keeps its place",
+         {Row{.slot = 9, .state = State::unresolved, .row = 1, .column = 4}},
+         slots({{9, 0x14}})},
+        {"an eleventh slot", {Row{.slot = 10, .state = State::parameter, .row = 1, .column = 1}}, std::nullopt},
+        {"a row beyond the matrix", {Row{.slot = 1, .state = State::parameter, .row = 16, .column = 0}}, std::nullopt},
+        {"a parameter without a column", {Row{.slot = 1, .state = State::parameter, .row = 2}}, std::nullopt},
+        {"a fifth control", {Row{.slot = 1, .state = State::customControl, .customControlID = 4}}, std::nullopt},
+        {"a control without a number", {Row{.slot = 1, .state = State::customControl}}, std::nullopt},
     };
     for (const auto& c : cases) {
         DeviceMapPreset preset;
