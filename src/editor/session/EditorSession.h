@@ -356,8 +356,6 @@ public:
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
     const std::optional<std::string>& undoUnavailableReason() const { return undoRedo_.undoUnavailableReason(); }
     void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
-    // The first ten Soft Row slots with the empty-slot code 255 read as 127.
-    static std::vector<uint8_t> comparableSoftRowAssignments(const std::vector<uint8_t>& assignments);
     void recordChangedParameterValues(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now);
     void recordFoundFactoryOrigin(const PCMEffect& effect, bool searching);
     std::optional<FoundFactoryOrigin> currentFoundFactoryOrigin() const;
@@ -406,16 +404,9 @@ public:
     bool canStartOperation(const std::string& operation);
 
     // ---- Commands and comparisons (EditorSessionCommands.cpp)
-    PCMEffect comparableEffect(const PCMEffect& effect) const;
-    static PCMCustomControl controlClampedToRange(const PCMCustomControl& control, int rangeOffset,
-                                                  const PCMEffect& effect);
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const;
-    static std::optional<PCMLibraryPreset> validatedPresetLocation(const PCMLibraryPreset& preset, bool allowRegisters);
     std::optional<PCMLibraryPreset>
     uniqueSnapshotBaseLocation(const std::optional<PCMEffect>& effect,
                                const std::vector<PCM91ComparisonSnapshot>& snapshots) const;
-    static std::optional<std::vector<uint8_t>> encodedSoftRowAssignments(const DeviceMapPreset& preset);
-    std::optional<std::pair<PCMLibraryPreset, PCMEffect>> findFactoryOrigin(const PCMEffect& effect) const;
 
     // ---- Parameter metadata (EditorSessionMetadata.cpp)
     const std::vector<EditorParameterMetadata>& editorMetadata() const { return metadataPresentation_.editorMetadata; }
@@ -494,7 +485,6 @@ public:
     void startReplyFollowUps(CurrentEditBufferReplyFacts& facts);
     void compareManualRead(CurrentEditBufferReplyFacts& facts);
     void chooseReplyBaseline(CurrentEditBufferReplyFacts& facts);
-    static bool effectIdentityDiffers(const PCMEffect& a, const PCMEffect& b);
     static bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset);
     static std::string wireLocationText(const PendingExternalFollowSelection& selection);
     static std::optional<PendingStartupCreativeRandomAction>
@@ -592,16 +582,8 @@ public:
     void recordProductProof(PCMProductID product) { proof_.record(product); }
     void canonicalizeLiveMetadataProduct();
 
-    // ---- Effect comparisons and their texts (EditorSessionEffectComparisons.cpp)
-    std::string presetDifferenceDescriptions(const PCMEffect& a, const PCMEffect& b) const;
-    static std::string controlChangeSummary(const PCMCustomControl& a, const PCMCustomControl& b);
-    std::optional<PCMLibraryPreset> exactFactoryPreset(const PCMEffect& effect) const;
-    static bool effectsShareIdentity(const std::optional<PCMEffect>& a, const std::optional<PCMEffect>& b);
-    static std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name);
-    static std::string rawParameterValueText(const PCMParameterValue& value);
-    static std::optional<size_t> presetNameInList(const std::vector<PCMLibraryPreset>& presets, uint8_t bank,
-                                                  uint8_t program);
-    void logOperationFailure(const std::string& label, const std::function<void()>& operation);
+    // ---- The edited sound against the one it was loaded as (EditorSessionEffectComparisons.cpp)
+    // Marks the sound modified or not; a modified sound is no longer its comparison snapshot.
     void refreshDirtyState();
 
     // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and

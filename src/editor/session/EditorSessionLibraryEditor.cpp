@@ -4,6 +4,7 @@
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/EffectComparisons.h"
 #include "editor/session/RegisterStorageForm.h"
 #include "editor/session/SessionSendErrors.h"
 
@@ -280,7 +281,7 @@ const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::received
 bool EditorSessionLibraryEditor::storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const
 {
     return normalizedForRegisterStorage(a) == normalizedForRegisterStorage(b) ||
-           session_.comparableEffect(a) == session_.comparableEffect(b);
+           isSameSound(a, b, session_.deviceMap());
 }
 
 bool EditorSessionLibraryEditor::readsDevice() const

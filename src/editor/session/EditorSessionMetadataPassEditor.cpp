@@ -565,11 +565,6 @@ std::optional<PCMParameterValue> EditorSessionMetadataPassEditor::parameterValue
     return session_.parameterValue(type, offset);
 }
 
-std::string EditorSessionMetadataPassEditor::valueText(const PCMParameterValue& value) const
-{
-    return EditorSession::rawParameterValueText(value);
-}
-
 void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowAssignment& reply)
 {
     session_.softRowAssignmentReads().replyArrived(reply);

@@ -130,7 +130,6 @@ public:
     bool discoveryIsRunning() const override;
 
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
-    std::string valueText(const PCMParameterValue& value) const override;
     void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override;
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
     void requestPriorityDisplays() override;

@@ -33,11 +33,6 @@ bool EditorSessionOfflineEditor::onlineEditing() const
     return session_.onlineEditing();
 }
 
-bool EditorSessionOfflineEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return session_.isSameSound(a, b);
-}
-
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
 {
     auto& s = session_;

@@ -3,6 +3,8 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/EffectComparisons.h"
+#include "editor/session/FactoryPresetMatches.h"
 
 #include <fmt/format.h>
 
@@ -97,7 +99,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     const auto& lost = startupRead_.editBeforeConnectionLoss();
     f.priorState = lost ? lost : startupRead_.restoredEdit();
     if (f.vor91Reply)
-        f.exactFactoryMatch = exactFactoryPreset(f.raw);
+        f.exactFactoryMatch = exactFactoryPreset(f.raw, deviceMap());
 
     const std::optional<PCMEffect> priorSound = f.priorState ? std::optional(f.priorState->effect) : std::nullopt;
     const auto place = replies_.location(
@@ -287,7 +289,7 @@ void EditorSession::startReplyFollowUps(CurrentEditBufferReplyFacts& f)
     if (f.registerCopy) {
         const PCMEffect effect = f.raw;
         const PendingRegisterCopy copy = *f.registerCopy;
-        logOperationFailure("Copy preset to register", [&] { registerCopies_.writePendingRegisterCopy(effect, copy); });
+        registerCopies_.writePendingRegisterCopy(effect, copy);
     }
 }
 

@@ -21,11 +21,6 @@ bool EditorSessionSavedRecordEditor::isDirty() const
     return session_.isDirty();
 }
 
-bool EditorSessionSavedRecordEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return session_.isSameSound(a, b);
-}
-
 const std::optional<PCMEffect>& EditorSessionSavedRecordEditor::savedModifiedEffect() const
 {
     return session_.savedModifiedEffect();
