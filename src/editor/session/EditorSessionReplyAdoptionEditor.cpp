@@ -3,6 +3,8 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/EffectComparisons.h"
+#include "editor/session/FactoryPresetMatches.h"
 
 #include <utility>
 #include <vector>
@@ -88,7 +90,7 @@ void EditorSessionReplyAdoptionEditor::setSoundIsEditorOnly(bool editorOnly)
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::libraryPreset(uint8_t bank, uint8_t program) const
 {
     const auto& presets = session_.libraryScans().presets().get();
-    if (const auto index = EditorSession::presetNameInList(presets, bank, program))
+    if (const auto index = presetNameInList(presets, bank, program))
         return presets[*index];
     return std::nullopt;
 }
@@ -109,14 +111,13 @@ std::function<void(const PCMEffect&)> EditorSessionReplyAdoptionEditor::takeRegi
     if (!copy)
         return {};
     return [&s = session_, copy = std::move(*copy)](const PCMEffect& effect) {
-        s.logOperationFailure("Copy preset to register",
-                              [&] { s.registerCopies_.writePendingRegisterCopy(effect, copy); });
+        s.registerCopies_.writePendingRegisterCopy(effect, copy);
     };
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::exactFactoryPreset(const PCMEffect& sound) const
 {
-    return session_.exactFactoryPreset(sound);
+    return ostrel::exactFactoryPreset(sound, session_.deviceMap());
 }
 
 bool EditorSessionReplyAdoptionEditor::factoryBaseIsInDeviceMap() const
@@ -132,7 +133,7 @@ bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithm
 
 void EditorSessionReplyAdoptionEditor::loadSoftRowsFromDeviceMap()
 {
-    session_.loadSoftRowPresentationFromDeviceMap();
+    session_.deviceMapMetadata().showSoftRows();
 }
 
 std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t generation)
@@ -199,7 +200,7 @@ void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type,
 
 bool EditorSessionReplyAdoptionEditor::shareIdentity(const PCMEffect& a, const PCMEffect& b) const
 {
-    return EditorSession::effectsShareIdentity(a, b);
+    return effectsShareIdentity(a, b);
 }
 
 void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset)
@@ -255,7 +256,7 @@ void EditorSessionReplyAdoptionEditor::updateActiveFactoryBase(const std::option
 void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
 {
     if (session_.setSourceProductIfChanged(product))
-        session_.sourceProductDidChange();
+        session_.metadataResets().sourceProductChanged();
 }
 
 void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
@@ -296,13 +297,13 @@ void EditorSessionReplyAdoptionEditor::setLiveMetadataContext(
 
 void EditorSessionReplyAdoptionEditor::forgetPresetMetadata()
 {
-    session_.invalidatePresetOwnedSoftRowMetadata();
-    session_.resetParameterDisplayState();
+    session_.metadataResets().forgetPresetSoftRows();
+    session_.metadataResets().resetDisplays();
 }
 
 void EditorSessionReplyAdoptionEditor::forgetLiveMetadata()
 {
-    session_.resetLiveParameterMetadata();
+    session_.metadataResets().forgetLive();
 }
 
 void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
@@ -350,17 +351,17 @@ void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
 
 PCMEffect EditorSessionReplyAdoptionEditor::comparableEffect(const PCMEffect& effect) const
 {
-    return session_.comparableEffect(effect);
+    return ostrel::comparableEffect(effect, session_.deviceMap());
 }
 
 bool EditorSessionReplyAdoptionEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
 {
-    return session_.isSameSound(a, b);
+    return ostrel::isSameSound(a, b, session_.deviceMap());
 }
 
 std::string EditorSessionReplyAdoptionEditor::differences(const PCMEffect& a, const PCMEffect& b) const
 {
-    return session_.presetDifferenceDescriptions(a, b);
+    return presetDifferenceDescriptions(a, b);
 }
 
 void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)

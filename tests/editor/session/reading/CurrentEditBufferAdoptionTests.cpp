@@ -42,6 +42,7 @@ PCMSingleEffectDump storedProgram(const PCMEffect& effect, uint8_t bank = 2, uin
 const PCMLibraryPreset p34{3, 4, "Big Hall", "Halls"};
 const PCMLibraryPreset r02{9, 2, "Mine", "Hall"};
 const PCMLibraryPreset p07{0, 7, "Hall", "Halls"};
+const PCMLibraryPreset deepBlue = *PCMLibraryPreset::builtInFactoryPreset(0, 0); // the one of its name
 
 struct Fixture : QuietReadSetup {
     FakeStartupReadEditor startupEditor;
@@ -276,17 +277,16 @@ TEST(CurrentEditBufferAdoption, TheSoundsPlaceGivesItsIdentity)
         {"Read PCM of an unchanged factory preset, its program unknown",
          [](Fixture& f) {
              f.readInFlight();
-             f.editor.factoryMatch = p07;
-             f.repliesEditor.factoryPresets = {p07};
+             f.editor.factoryMatch = deepBlue;
          },
-         bufferOf(hall),
+         bufferOf(sound(deepBlue.name)),
          {},
          {},
          {},
          {},
          true,
-         p07,
-         p07},
+         deepBlue,
+         deepBlue},
         {"the start-up read of a device that moved",
          [](Fixture& f) {
              f.readInFlight();
@@ -320,8 +320,16 @@ TEST(CurrentEditBufferAdoption, TheSoundsPlaceGivesItsIdentity)
         EXPECT_EQ(f.editor.factoryBase, c.factoryBase);
         EXPECT_EQ(f.editor.nameInferred, c.named);
         // An unplaced sound that is a factory preset has it as its base.
-        EXPECT_EQ(f.context.logged("The PCM holds factory preset P0 0.7 Hall unchanged"),
-                  c.exactUnlocated && c.factoryBase == p07);
+        const std::string prefix = "The PCM holds factory preset ";
+        std::vector<std::string> factoryLogs;
+        for (const auto& line : f.context.logLines)
+            if (line.starts_with(prefix))
+                factoryLogs.push_back(line);
+        std::vector<std::string> expectedLogs;
+        if (c.exactUnlocated && c.factoryBase)
+            expectedLogs.push_back(prefix + PCMLibraryPreset::locationLabel(c.factoryBase->bank, c.factoryBase->program) +
+                                   " " + c.factoryBase->name + " unchanged");
+        EXPECT_EQ(factoryLogs, expectedLogs);
     }
 }
 
