@@ -3,7 +3,6 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
-#include "editor/session/EffectComparisons.h"
 #include "editor/session/FactoryPresetMatches.h"
 
 #include <utility>
@@ -198,11 +197,6 @@ void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type,
     session_.writeLiveParameter(type, offset, value);
 }
 
-bool EditorSessionReplyAdoptionEditor::shareIdentity(const PCMEffect& a, const PCMEffect& b) const
-{
-    return effectsShareIdentity(a, b);
-}
-
 void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset)
 {
     session_.setLoadedLibraryPreset(preset);
@@ -347,21 +341,6 @@ void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool l
 void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
 {
     session_.stopMetadataDiscovery();
-}
-
-PCMEffect EditorSessionReplyAdoptionEditor::comparableEffect(const PCMEffect& effect) const
-{
-    return ostrel::comparableEffect(effect, session_.deviceMap());
-}
-
-bool EditorSessionReplyAdoptionEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return ostrel::isSameSound(a, b, session_.deviceMap());
-}
-
-std::string EditorSessionReplyAdoptionEditor::differences(const PCMEffect& a, const PCMEffect& b) const
-{
-    return presetDifferenceDescriptions(a, b);
 }
 
 void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)

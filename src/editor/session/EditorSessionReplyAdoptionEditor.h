@@ -49,7 +49,6 @@ public:
     void refreshDirtyState() override;
     bool editsGoLive() const override;
     void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) override;
-    bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const override;
     void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override;
     void setDevicePreset(const std::optional<PCMLibraryPreset>& preset) override;
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override;
@@ -80,9 +79,6 @@ public:
     void refreshMetadata(std::function<void(bool liveMetadata)> completion) override;
     void stopMetadataDiscovery() override;
 
-    PCMEffect comparableEffect(const PCMEffect& effect) const override;
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override;
-    std::string differences(const PCMEffect& a, const PCMEffect& b) const override;
     void setBaseline(const PCMEffect& baseline) override;
     void recordFoundFactoryOrigin(const PCMEffect& received, bool searching) override;
     void forgetFoundFactoryOrigin() override;

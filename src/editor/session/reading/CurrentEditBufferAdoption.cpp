@@ -1,6 +1,7 @@
 #include "editor/session/reading/CurrentEditBufferAdoption.h"
 
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/EffectComparisons.h"
 
 #include <fmt/format.h>
 
@@ -202,7 +203,7 @@ void CurrentEditBufferAdoption::adoptIdentity(CurrentEditBufferReplyFacts& f)
         editor_.setCreativeRestorePreset(validated);
     } else {
         const auto& before = f.editorSoundBefore;
-        const bool sameSound = before && (*before == f.raw || editor_.shareIdentity(*before, f.raw));
+        const bool sameSound = before && (*before == f.raw || effectsShareIdentity(*before, f.raw));
         if (!(editor_.hasCreativeRestorePreset() && sameSound))
             editor_.setCreativeRestorePreset(editor_.snapshotBaseLocation(f.raw));
     }

@@ -112,8 +112,6 @@ public:
         // Edits go to the device as they happen.
         virtual bool editsGoLive() const = 0;
         virtual void writeLiveParameter(PCMParameterType type, int offset, const PCMParameterValue& value) = 0;
-        // Two sounds are the same preset: algorithm, name and Soft Row.
-        virtual bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const = 0;
         virtual void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) = 0;
         virtual void setDevicePreset(const std::optional<PCMLibraryPreset>& preset) = 0;
         virtual void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) = 0;

@@ -1,5 +1,7 @@
 #include "editor/session/reading/ReplyBaseline.h"
 
+#include "editor/session/EffectComparisons.h"
+
 namespace ostrel {
 
 ReplyBaseline::ReplyBaseline(SessionContext& context, Editor& editor, const StartupRead& startupRead,
@@ -19,10 +21,11 @@ void ReplyBaseline::compareManualRead(const CurrentEditBufferReplyFacts& reply)
     const auto before = replies_.takeSoundBeforeManualRead();
     if (reply.answer.loadReply || !before)
         return;
-    const PCMEffect expected = editor_.comparableEffect(*before);
-    const PCMEffect received = editor_.comparableEffect(reply.raw);
+    const auto map = context_.deviceMap();
+    const PCMEffect expected = comparableEffect(*before, map);
+    const PCMEffect received = comparableEffect(reply.raw, map);
     if (expected != received) {
-        context_.log("Read PCM differs from the editor (in: " + editor_.differences(expected, received) + ")");
+        context_.log("Read PCM differs from the editor (in: " + presetDifferenceDescriptions(expected, received) + ")");
         return;
     }
     // The sound is the editor's: the factory base it was known by still holds.
@@ -54,7 +57,10 @@ void ReplyBaseline::compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply
 {
     const bool vor91 = reply.answer.vor91Reply;
     const bool restored = !startupRead_.editBeforeConnectionLoss();
-    if (editor_.comparableEffect(kept.effect) == editor_.comparableEffect(reply.raw)) {
+    const auto map = context_.deviceMap();
+    const PCMEffect keptSound = comparableEffect(kept.effect, map);
+    const PCMEffect received = comparableEffect(reply.raw, map);
+    if (keptSound == received) {
         editor_.setBaseline(kept.baseline);
         const auto base = reply.exactFactoryMatch ? reply.exactFactoryMatch : kept.base;
         if (base && vor91)
@@ -67,9 +73,8 @@ void ReplyBaseline::compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply
     }
     editor_.setBaseline(reply.raw);
     editor_.recordFoundFactoryOrigin(reply.raw, vor91);
-    const std::string differences =
-        editor_.differences(editor_.comparableEffect(kept.effect), editor_.comparableEffect(reply.raw));
-    const bool hadNoEdits = editor_.isSameSound(kept.effect, kept.baseline);
+    const std::string differences = presetDifferenceDescriptions(keptSound, received);
+    const bool hadNoEdits = isSameSound(kept.effect, kept.baseline, map);
     using Reason = PCMStateRecovery::Reason;
     Reason reason = Reason::differs;
     if (restored) {

@@ -26,17 +26,11 @@ namespace ostrel {
 // main thread only.
 class ReplyBaseline {
 public:
-    // The comparisons and the identity state the baseline reads and writes.
+    // The identity state the baseline reads and writes.
     class Editor {
     public:
         virtual ~Editor() = default;
 
-        // The sound with the codes that name the same thing made equal.
-        virtual PCMEffect comparableEffect(const PCMEffect& effect) const = 0;
-        // Equal, or equal in comparable form.
-        virtual bool isSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
-        // The fields in which the two differ, as the log names them.
-        virtual std::string differences(const PCMEffect& a, const PCMEffect& b) const = 0;
         virtual void setBaseline(const PCMEffect& baseline) = 0;
         virtual std::optional<PCMLibraryPreset> activeFactoryBase() const = 0;
         virtual void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset) = 0;

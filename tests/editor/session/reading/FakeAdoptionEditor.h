@@ -163,8 +163,6 @@ public:
     {
         liveWrites.emplace_back(type, offset, value.absoluteValue());
     }
-    // The fake's sounds are the same preset when their names are.
-    bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const override { return a.name == b.name; }
     void setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset) override { loadedPreset = preset; }
     void setDevicePreset(const std::optional<PCMLibraryPreset>& preset) override { devicePreset = preset; }
     void setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset) override

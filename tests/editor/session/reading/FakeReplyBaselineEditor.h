@@ -2,8 +2,6 @@
 
 #include "editor/session/reading/ReplyBaseline.h"
 
-#include <fmt/format.h>
-
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,28 +26,6 @@ public:
     int originsForgotten = 0;
     std::vector<Offer> offers;
 
-    // Soft Row slots 255 and 127 are both empty.
-    PCMEffect comparableEffect(const PCMEffect& effect) const override
-    {
-        PCMEffect result = effect;
-        for (auto& slot : result.softRowAssignments)
-            if (slot == 255)
-                slot = 127;
-        return result;
-    }
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override
-    {
-        return a == b || comparableEffect(a) == comparableEffect(b);
-    }
-    // The name and the Type 1 offsets that differ, as "name, #3".
-    std::string differences(const PCMEffect& a, const PCMEffect& b) const override
-    {
-        std::string text = a.name != b.name ? "name" : "";
-        for (size_t i = 0; i < a.type1Parameters.size() && i < b.type1Parameters.size(); ++i)
-            if (a.type1Parameters[i] != b.type1Parameters[i])
-                text += fmt::format("{}#{}", text.empty() ? "" : ", ", i);
-        return text;
-    }
     void setBaseline(const PCMEffect& sound) override { baseline = sound; }
     std::optional<PCMLibraryPreset> activeFactoryBase() const override { return factoryBase; }
     // Only a factory bank is a factory base.

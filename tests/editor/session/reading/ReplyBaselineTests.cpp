@@ -73,9 +73,9 @@ TEST(ReplyBaseline, TheStartupReadComparesTheDeviceWithTheKeptEdit)
          "Startup read matches the restored edit; kept the preset it was modified from as the baseline",
          {}},
         {"restored with edits, lost", true, Reason::reconnected, true, false,
-         "Startup read differs from the restored edit (in: #7); the PCM content is the new baseline", Reason::launched},
+         "Startup read differs from the restored edit (in: Type 1 #7); the PCM content is the new baseline", Reason::launched},
         {"restored without edits, lost", true, Reason::reconnected, false, false,
-         "Startup read differs from the restored edit (in: #7); the PCM content is the new baseline", Reason::differs},
+         "Startup read differs from the restored edit (in: Type 1 #7); the PCM content is the new baseline", Reason::differs},
         {"reconnected and still held",
          false,
          Reason::reconnected,
@@ -84,15 +84,15 @@ TEST(ReplyBaseline, TheStartupReadComparesTheDeviceWithTheKeptEdit)
          "VOR 91 still holds the edited state after reconnecting",
          {}},
         {"reconnected, edits lost", false, Reason::reconnected, true, false,
-         "VOR 91 lost the edited state while disconnected (in: #7)", Reason::reconnected},
+         "VOR 91 lost the edited state while disconnected (in: Type 1 #7)", Reason::reconnected},
         {"reconnected without edits", false, Reason::reconnected, false, false,
-         "VOR 91 holds another sound than the editor (in: #7)", Reason::differs},
+         "VOR 91 holds another sound than the editor (in: Type 1 #7)", Reason::differs},
         {"an offline sound", false, Reason::offlineSound, false, false,
-         "VOR 91 does not hold the offline sound (in: #7)", Reason::offlineSound},
+         "VOR 91 does not hold the offline sound (in: Type 1 #7)", Reason::offlineSound},
         {"kept after a launch", false, Reason::launched, false, false,
-         "VOR 91 lost the edited state while disconnected (in: #7)", Reason::launched},
+         "VOR 91 lost the edited state while disconnected (in: Type 1 #7)", Reason::launched},
         {"the device said to differ", false, Reason::differs, true, false,
-         "VOR 91 holds another sound than the editor (in: #7)", Reason::differs},
+         "VOR 91 holds another sound than the editor (in: Type 1 #7)", Reason::differs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +114,7 @@ TEST(ReplyBaseline, TheStartupReadComparesTheDeviceWithTheKeptEdit)
         if (c.offered) {
             EXPECT_EQ(f.editor.offers[0].reason, *c.offered);
             EXPECT_EQ(f.editor.offers[0].kept, kept);
-            EXPECT_EQ(f.editor.offers[0].differences, "#7");
+            EXPECT_EQ(f.editor.offers[0].differences, "Type 1 #7");
             // The device's sound is the new baseline: a modification of a factory preset is looked for.
             EXPECT_EQ(f.editor.originSearches, (std::vector<std::pair<std::string, bool>>{{"Kept", true}}));
         } else {
@@ -137,7 +137,7 @@ TEST(ReplyBaseline, TheEditKeptOverALostConnectionIsNewerThanTheRestoredOne)
         const PCMEffect device = stillHeld ? lost.effect : edited(lost.effect, 7, 700);
         f.baseline.choose(replyOf(device, startupRead));
         EXPECT_TRUE(f.context.logged(stillHeld ? "VOR 91 still holds the edited state after reconnecting"
-                                               : "VOR 91 lost the edited state while disconnected (in: #7)"));
+                                               : "VOR 91 lost the edited state while disconnected (in: Type 1 #7)"));
         EXPECT_EQ(f.editor.baseline, stillHeld ? lost.baseline : device);
         ASSERT_EQ(f.editor.offers.size(), stillHeld ? 0u : 1u);
         if (!stillHeld) {
@@ -263,7 +263,7 @@ TEST(ReplyBaseline, ReadPCMIsComparedWithTheSoundFromWhenItStarted)
         {"turned on the front panel",
          edited(before, 4, 99),
          [](auto&) {},
-         "Read PCM differs from the editor (in: #4)",
+         "Read PCM differs from the editor (in: Type 1 #4)",
          {}},
         {"a load is no manual read", sound("Other"), [](auto& r) { r.answer.loadReply = true; }, "", {}},
     };
