@@ -1181,12 +1181,6 @@ public:
     {
         return randomParameters_.randomize(intensity, fadeDuration, recordsHistory, appliesLocallyOnly);
     }
-    // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
-    bool inputLaneAllowsImmediateRead() const
-    {
-        return !quiescence_.retiredReadMayAnswer() && !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead() &&
-               mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil();
-    }
     std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {})
     {
         return creative_.wildFX(fadeDuration, std::move(completion));

@@ -53,9 +53,7 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
 
 std::pair<uint64_t, bool> EditorSession::allocatePresetLoadGeneration(bool isCreative)
 {
-    bool needsQuiescence = true;
-    if (!reads_.token() && !generations_.read() && !quiescence_.pending() && !quiescence_.retiredReadMayAnswer())
-        needsQuiescence = mainQueue().now() < ingress_.unsolicitedEffectsIgnoredUntil();
+    const bool needsQuiescence = !quiescence_.mayReadWithoutWaiting(false);
     supersedePresetOperations(
         {.cancelsCreativeWork = !isCreative, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     const uint64_t generation = generations_.startLoad();

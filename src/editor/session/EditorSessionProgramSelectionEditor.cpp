@@ -137,15 +137,9 @@ bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
     return session_.scalarFades().anyMayBeSending();
 }
 
-bool EditorSessionProgramSelectionEditor::readLaneIsIdle() const
+bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
 {
-    return !session_.currentEditBufferReads().token() && !session_.presetLoadGenerations().read() &&
-           !session_.readQuiescence().pending() && !session_.readQuiescence().retiredReadMayAnswer();
-}
-
-bool EditorSessionProgramSelectionEditor::ignoresUnsolicitedDumps() const
-{
-    return session_.mainQueue().now() < session_.sysExIngress().unsolicitedEffectsIgnoredUntil();
+    return session_.readQuiescence().mayReadWithoutWaiting(false);
 }
 
 bool EditorSessionProgramSelectionEditor::inboundLaneIsBusy() const

@@ -15,10 +15,8 @@ void EditorSession::readPCM()
     if (!chosen && programSelection_.isAwaitingReadback())
         chosen = identity_.devicePreset();
     replies_.rememberSoundBeforeManualRead(chosen ? std::nullopt : effect());
-    const bool laneQuiet = !reads_.token() && !generations_.read() && !quiescence_.pending() && !inboundLaneIsBusy() &&
-                           !ingress_.quarantinesExpiredRead() && !quiescence_.retiredReadMayAnswer() &&
-                           mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil() && !chosen;
-    const bool startsAtOnce = laneQuiet && !programSelection_.hasSendsInFlight();
+    const bool startsAtOnce =
+        !chosen && quiescence_.mayReadWithoutWaiting(true) && !programSelection_.hasSendsInFlight();
 
     // Superseding must not forget which bank an ambiguous channel selection named.
     const auto ambiguous = programSelection_.ambiguousSelection();

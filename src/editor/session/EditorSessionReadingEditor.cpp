@@ -125,14 +125,9 @@ void EditorSessionReadingEditor::dropReadWaiters()
     session_.dropPendingLibraryLoad();
 }
 
-bool EditorSessionReadingEditor::inputAllowsReadNow() const
+bool EditorSessionReadingEditor::readMayGoNow() const
 {
-    return session_.inputLaneAllowsImmediateRead();
-}
-
-bool EditorSessionReadingEditor::quietReadWaits() const
-{
-    return session_.readQuiescence().pending().has_value();
+    return session_.readQuiescence().mayReadWithoutWaiting(true);
 }
 
 void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID)
@@ -161,6 +156,16 @@ bool EditorSessionReadingEditor::programChangeOnItsWay() const
 Seconds EditorSessionReadingEditor::unsolicitedDumpsIgnoredUntil() const
 {
     return session_.sysExIngress().unsolicitedEffectsIgnoredUntil();
+}
+
+bool EditorSessionReadingEditor::readsLoadedPreset() const
+{
+    return session_.presetLoadGenerations().read().has_value();
+}
+
+bool EditorSessionReadingEditor::quarantinesExpiredRead() const
+{
+    return session_.sysExIngress().quarantinesExpiredRead();
 }
 
 void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)

@@ -84,10 +84,9 @@ public:
         virtual bool scalarMayBeSending() const = 0;
 
         // The reads that follow a selection.
-        // No read, preset read or quiet-lane wait is in flight.
-        virtual bool readLaneIsIdle() const = 0;
-        // Unsolicited Single Effect Dumps are still being ignored.
-        virtual bool ignoresUnsolicitedDumps() const = 0;
+        // The read of a selection may go without a quiet wait: no read, preset read, quiet wait or
+        // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
+        virtual bool readMayGoWithoutQuietWait() const = 0;
         virtual bool inboundLaneIsBusy() const = 0;
         virtual void leaveComparisonSnapshot() = 0;
         virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
