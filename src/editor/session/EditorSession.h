@@ -29,6 +29,7 @@
 #include "editor/session/EditorSessionOfflineEditor.h"
 #include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionPacedScalarSendEditor.h"
+#include "editor/session/EditorSessionPresetLoadsEditor.h"
 #include "editor/session/EditorSessionRandomParameterFadeEditor.h"
 #include "editor/session/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionReadingEditor.h"
@@ -251,6 +252,9 @@ private:
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
     SysExIngress ingress_{context_, ingressEditor_};
+    EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};
+    QuietReadOwners quietReadOwners_{context_,         presetLoadsEditor_, reads_,   quiescence_, generations_,
+                                     programSelection_, startupRead_,       ingress_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     ProductProof proof_{context_, identityEditor_};
@@ -510,23 +514,20 @@ public:
     std::optional<KeptEdit> editToKeep() const;
 
     // ---- Reads that wait for a quiet input (reading/ReadQuiescence) and what their owners say about
-    // them (EditorSessionQuiescence.cpp)
+    // them
     ReadQuiescence& readQuiescence() { return quiescence_; }
     const ReadQuiescence& readQuiescence() const { return quiescence_; }
     void beginPresetReadQuiescence(PendingPresetReadQuiescence request) { quiescence_.begin(std::move(request)); }
     bool extendPresetReadQuiescence(const std::string& replyLabel) { return quiescence_.extend(replyLabel); }
-    // What the owners of a waiting read say.
-    std::optional<std::string> staleQuietReadReason(const PendingPresetReadQuiescence& record) const;
-    QuietReadFormat quietReadFormat(const PendingPresetReadQuiescence& record) const;
-    void quietReadArmed(PresetReadQuiescenceOwner owner, const UUID& token);
-    void quietReadExpired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason);
-    void quietReadStopped(PresetReadQuiescenceOwner owner);
+    // What the owners of a waiting read say (reading/QuietReadOwners).
+    QuietReadOwners& quietReadOwners() { return quietReadOwners_; }
+    const QuietReadOwners& quietReadOwners() const { return quietReadOwners_; }
 
     // ---- Preset loads and reads of a loaded preset (EditorSessionPresetLoads.cpp)
     void presetLoadCompleted(const MIDISendResult& result, uint64_t generation, const PCMLibraryPreset& preset,
                              std::function<void()> completion);
     void presetLoadSettled(uint64_t generation, const PCMLibraryPreset& preset, std::function<void()> completion);
-    void handleStalePreTokenCurrentEditBuffer();
+    void handleStalePreTokenCurrentEditBuffer() { quietReadOwners_.staleReplyArrived(); }
     // The generations that name the loads, their recalls and the reads of a loaded preset
     // (reading/PresetLoadGenerations)
     PresetLoadGenerations& presetLoadGenerations() { return generations_; }

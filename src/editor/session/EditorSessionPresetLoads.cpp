@@ -54,43 +54,6 @@ void EditorSession::presetLoadSettled(uint64_t generation, const PCMLibraryPrese
         readLoadedPresetBuffer(preset, generation, std::move(completion), std::nullopt, std::nullopt, false);
 }
 
-void EditorSession::handleStalePreTokenCurrentEditBuffer()
-{
-    if (!reads_.token()) {
-        extendUnsolicitedSingleEffectWindow();
-        if (const auto generation = generations_.inFlight()) {
-            quiescence_.setLoadRequiringQuiet(generation);
-            log(fmt::format("Generation {} requires quiet/reselect/read after a stale pre-token Current Edit Buffer",
-                            *generation));
-        }
-        return;
-    }
-    // The read started before this reply left the device: it starts over once the lane is quiet.
-    const UUID token = *reads_.token();
-    PendingPresetReadQuiescence request;
-    const auto& creativeAction = creative_.startupAction();
-    const auto& randomAction = creative_.startupRandomParameters();
-    if (generations_.inFlight() && presetLoads_.awaitedPreset()) {
-        request.owner = PresetReadQuiescenceOwner::generatedLoad;
-        request.loadGeneration = *generations_.inFlight();
-        request.preset = presetLoads_.awaitedPreset();
-        request.completion = presetLoads_.awaitedCompletion();
-    } else if (creativeAction && creativeAction->expectedReadToken == token) {
-        request.owner = PresetReadQuiescenceOwner::startupCreativeRead;
-        request.ownerID = creativeAction->decision.id;
-    } else if (randomAction && randomAction->expectedReadToken == token) {
-        request.owner = PresetReadQuiescenceOwner::startupRandomParametersRead;
-        request.ownerID = randomAction->id;
-    } else if (startupRead_.token() == token && startupRead_.operation()) {
-        request.owner = PresetReadQuiescenceOwner::startupRead;
-        request.ownerID = *startupRead_.operation();
-    } else {
-        request.owner = PresetReadQuiescenceOwner::manualRead;
-        request.preset = identity_.devicePreset();
-    }
-    beginPresetReadQuiescence(std::move(request));
-}
-
 void EditorSession::disarmPresetIdentityAfterFailedRead()
 {
     // The device took the Program Change, so the editor no longer knows which preset it shows.

@@ -186,7 +186,7 @@ void EditorSessionReadingEditor::readGaveWay()
 
 std::optional<std::string> EditorSessionReadingEditor::staleReason(const PendingPresetReadQuiescence& record) const
 {
-    return session_.staleQuietReadReason(record);
+    return session_.quietReadOwners().staleReason(record);
 }
 
 std::optional<uint8_t> EditorSessionReadingEditor::wireBank(const PCMLibraryPreset& preset, const std::string& label)
@@ -212,7 +212,7 @@ void EditorSessionReadingEditor::failLoad(uint64_t generation)
 
 QuietReadFormat EditorSessionReadingEditor::readFormat(const PendingPresetReadQuiescence& record) const
 {
-    return session_.quietReadFormat(record);
+    return session_.quietReadOwners().readFormat(record);
 }
 
 void EditorSessionReadingEditor::readLoadedPreset(const PendingPresetReadQuiescence& record,
@@ -232,18 +232,18 @@ void EditorSessionReadingEditor::dropPendingLibraryLoad()
 
 void EditorSessionReadingEditor::readArmed(PresetReadQuiescenceOwner owner, const UUID& token)
 {
-    session_.quietReadArmed(owner, token);
+    session_.quietReadOwners().readArmed(owner, token);
 }
 
 void EditorSessionReadingEditor::expired(const PendingPresetReadQuiescence& record, bool incomplete,
                                          const std::string& reason)
 {
-    session_.quietReadExpired(record, incomplete, reason);
+    session_.quietReadOwners().expired(record, incomplete, reason);
 }
 
 void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
 {
-    session_.quietReadStopped(owner);
+    session_.quietReadOwners().stopped(owner);
 }
 
 std::optional<std::string> EditorSessionReadingEditor::selectedDestination() const
