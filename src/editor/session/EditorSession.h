@@ -255,6 +255,10 @@ private:
     EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};
     QuietReadOwners quietReadOwners_{context_,         presetLoadsEditor_, reads_,   quiescence_, generations_,
                                      programSelection_, startupRead_,       ingress_};
+    DevicePresetLoads devicePresetLoads_{context_,     presetLoadsEditor_, reads_,       quiescence_,
+                                         generations_, programSelection_,  startupRead_, ingress_};
+    ManualRead manualRead_{context_,          presetLoadsEditor_, reads_,  quiescence_,
+                           programSelection_, startupRead_,       replies_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     ProductProof proof_{context_, identityEditor_};
@@ -453,6 +457,8 @@ public:
     void closeLibraryPresetLoadLane();
     // Unsolicited Single Effect Dumps are ignored for a drain interval from now.
     void extendUnsolicitedSingleEffectWindow();
+    // Metadata requests and a Library scan give way to a reply-heavy read.
+    void pauseCompetingRequestsForRead();
 
     // ---- Verbose display mode around reads (reading/VerboseMode); the route checks
     // (EditorSessionReadingCommands.cpp)
@@ -517,33 +523,27 @@ public:
     // them
     ReadQuiescence& readQuiescence() { return quiescence_; }
     const ReadQuiescence& readQuiescence() const { return quiescence_; }
-    void beginPresetReadQuiescence(PendingPresetReadQuiescence request) { quiescence_.begin(std::move(request)); }
     bool extendPresetReadQuiescence(const std::string& replyLabel) { return quiescence_.extend(replyLabel); }
     // What the owners of a waiting read say (reading/QuietReadOwners).
     QuietReadOwners& quietReadOwners() { return quietReadOwners_; }
     const QuietReadOwners& quietReadOwners() const { return quietReadOwners_; }
 
-    // ---- Preset loads and reads of a loaded preset (EditorSessionPresetLoads.cpp)
-    void presetLoadCompleted(const MIDISendResult& result, uint64_t generation, const PCMLibraryPreset& preset,
-                             std::function<void()> completion);
-    void presetLoadSettled(uint64_t generation, const PCMLibraryPreset& preset, std::function<void()> completion);
+    // A Current Edit Buffer that left the device before the read's request (reading/QuietReadOwners).
     void handleStalePreTokenCurrentEditBuffer() { quietReadOwners_.staleReplyArrived(); }
-    // The generations that name the loads, their recalls and the reads of a loaded preset
-    // (reading/PresetLoadGenerations)
+
+    // ---- Preset loads into the device and the reads of a loaded preset (reading/DevicePresetLoads),
+    //      and the generations that name them (reading/PresetLoadGenerations)
+    DevicePresetLoads& devicePresetLoads() { return devicePresetLoads_; }
+    const DevicePresetLoads& devicePresetLoads() const { return devicePresetLoads_; }
     PresetLoadGenerations& presetLoadGenerations() { return generations_; }
     const PresetLoadGenerations& presetLoadGenerations() const { return generations_; }
-    void disarmPresetIdentityAfterFailedRead();
-    std::optional<EditorHistoryState> exactRestoreStateForCreative(bool isCreativeLoad) const;
-    void channelMIDILoadCompleted(const MIDISendResult& result, const PCMLibraryPreset& preset);
-    void readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::optional<uint64_t> generation,
-                                std::function<void()> completion, std::optional<PCMProductID> product,
-                                std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce);
-    bool loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
-                                        std::function<void()> completion);
-    void pauseCompetingRequestsForRead();
+    void cancelPresetReadLane(std::optional<uint64_t> generation, bool disarms)
+    {
+        devicePresetLoads_.cancelRead(generation, disarms);
+    }
 
     // ---- Follow PCM, front-panel program changes and the editor's own Program Changes
-    //      (reading/ProgramSelection); Read PCM (EditorSessionReadPCM.cpp)
+    //      (reading/ProgramSelection); Read PCM (reading/ManualRead)
     ProgramSelection& programSelection() { return programSelection_; }
     const ProgramSelection& programSelection() const { return programSelection_; }
     std::optional<uint8_t> wireBankForProgramChange(uint8_t logicalBank, uint8_t program, const std::string& label)
@@ -554,7 +554,7 @@ public:
     {
         programSelection_.send(bank, program, channel, std::move(completion));
     }
-    void readPCM();
+    void readPCM() { manualRead_.read(); }
 
     // ---- Messages the device sends back broken, refused or for other lanes
     //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; the metadata replies:
@@ -677,7 +677,6 @@ public:
     // The read `readToken` failed: the read ends, and a Creative start or Random Parameters that
     // waited for it is not started (true then).
     bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
-    void cancelPresetReadLane(std::optional<uint64_t> generation, bool force);
     bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
     std::optional<PCMParameterValue> lockedControlsMixValue() const { return creative_.lockedControlsMix(); }
     static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)
@@ -782,8 +781,9 @@ public:
     }
     void sendMIDIOutputTest() { uploads_.sendOutputTest(); }
 
-    // Load in PCM and the reading lanes' small questions (EditorSessionReadingCommands.cpp)
-    void loadPresetInPCM(const PCMLibraryPreset& preset);
+    // Load in PCM (reading/DevicePresetLoads) and the reading lanes' small questions
+    // (EditorSessionReadingCommands.cpp)
+    void loadPresetInPCM(const PCMLibraryPreset& preset) { devicePresetLoads_.loadInDevice(preset); }
     // None without a first effect, else whether both share algorithm, name and keywords.
     static std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b);
     static std::string parameterAddressText(uint8_t type, int offset);
@@ -1211,9 +1211,6 @@ public:
     {
         return creative_.pendingStartupQuestion();
     }
-    // Loading a Library slot into the device for editing (EditorSessionCreativeLoads.cpp)
-    void beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool isCreative, std::function<void()> completion);
-    std::pair<uint64_t, bool> allocatePresetLoadGeneration(bool isCreative);
 
 private:
     void installTransportCallbacks();

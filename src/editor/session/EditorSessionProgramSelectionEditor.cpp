@@ -164,7 +164,7 @@ void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,
     request.owner = PresetReadQuiescenceOwner::followSelection;
     request.followGeneration = followGeneration;
     request.preset = preset;
-    session_.beginPresetReadQuiescence(std::move(request));
+    session_.readQuiescence().begin(std::move(request));
 }
 
 void EditorSessionProgramSelectionEditor::readPCM()
@@ -176,7 +176,8 @@ void EditorSessionProgramSelectionEditor::readPreset(const PCMLibraryPreset& pre
                                                      std::optional<PCMProductID> product,
                                                      std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce)
 {
-    session_.readLoadedPresetBuffer(preset, std::nullopt, nullptr, product, deviceID, retriesQualifiedFollowOnce);
+    session_.devicePresetLoads().readLoadedPreset(preset, std::nullopt, nullptr, product, deviceID,
+                                                  retriesQualifiedFollowOnce);
 }
 
 } // namespace ostrel

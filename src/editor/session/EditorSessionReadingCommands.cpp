@@ -6,48 +6,6 @@
 
 namespace ostrel {
 
-void EditorSession::loadPresetInPCM(const PCMLibraryPreset& preset)
-{
-    if (offlineMode()) {
-        openOfflineBankPreset(preset);
-        return;
-    }
-    // A register is first asked for its current name; the command comes back when it has answered.
-    if (nameProbes_.probe(preset, [weak = weak_from_this()](const PCMLibraryPreset& probed) {
-            if (auto self = weak.lock())
-                self->loadPresetInPCM(probed);
-        }))
-        return;
-    if (!canStartOperation("loading a preset in PCM"))
-        return;
-    creativeStartup_.cancelQuestion("the user chose another Library preset", true);
-    randomParameters_.cancel("the user chose another Library preset", true);
-    undoRedo_.refresh();
-    const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
-    retireStartupRead("the user chose " + slot + " " + preset.name + " from Library", true, false);
-    if (!transport_->selectedDestinationID()) {
-        setErrorText("The preset was not loaded in the PCM because " + routeUnavailableReason(false, true) + ".");
-        return;
-    }
-    const auto wireBank = wireBankForProgramChange(preset.bank, preset.program, "Loading " + slot + " in PCM");
-    if (!wireBank)
-        return;
-    const auto ambiguous = programSelection_.ambiguousSelection();
-    supersedePresetOperations(
-        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    programSelection_.setAmbiguousSelection(ambiguous);
-    dropPendingLibraryLoad();
-    programSelection_.awaitReadbackOf(preset);
-    if (activeComparisonSnapshotSlot())
-        setActiveComparisonSnapshotSlot(std::nullopt);
-    setConfirmedRegisterSnapshotPreset(std::nullopt);
-    sendProgramSelection(*wireBank, preset.program, midiChannel(),
-                         [weak = weak_from_this(), preset](const MIDISendResult& result) {
-                             if (auto self = weak.lock())
-                                 self->channelMIDILoadCompleted(result, preset);
-                         });
-}
-
 std::optional<bool> EditorSession::effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b)
 {
     if (!a)

@@ -116,7 +116,7 @@ bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::o
 
 void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generation)
 {
-    session_.cancelPresetReadLane(generation, true);
+    session_.devicePresetLoads().cancelRead(generation, true);
 }
 
 void EditorSessionReadingEditor::dropReadWaiters()
@@ -206,8 +206,8 @@ bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const 
 
 void EditorSessionReadingEditor::failLoad(uint64_t generation)
 {
-    session_.cancelPresetReadLane(generation, true);
-    session_.disarmPresetIdentityAfterFailedRead();
+    session_.devicePresetLoads().cancelRead(generation, true);
+    session_.devicePresetLoads().disarmIdentityAfterFailedRead();
 }
 
 QuietReadFormat EditorSessionReadingEditor::readFormat(const PendingPresetReadQuiescence& record) const
@@ -221,8 +221,8 @@ void EditorSessionReadingEditor::readLoadedPreset(const PendingPresetReadQuiesce
     const auto generation = record.owner == PresetReadQuiescenceOwner::generatedLoad
                                 ? std::optional(record.loadGeneration)
                                 : std::nullopt;
-    session_.readLoadedPresetBuffer(*record.preset, generation, record.completion, format.product, format.deviceID,
-                                    format.retriesQualifiedFollowOnce);
+    session_.devicePresetLoads().readLoadedPreset(*record.preset, generation, record.completion, format.product,
+                                                  format.deviceID, format.retriesQualifiedFollowOnce);
 }
 
 void EditorSessionReadingEditor::dropPendingLibraryLoad()

@@ -356,6 +356,13 @@ void ProgramSelection::forgetReadback()
     deviceOnlySelection_.reset();
 }
 
+void ProgramSelection::supersedeKeepingAmbiguousSelection()
+{
+    const auto ambiguous = ambiguous_;
+    editor_.supersedePresetOperations();
+    ambiguous_ = ambiguous;
+}
+
 void ProgramSelection::endFollowReadback()
 {
     forgetReadback();

@@ -141,6 +141,9 @@ public:
     {
         ambiguous_ = selection;
     }
+    // Every preset operation in flight ends, but not the memory of which bank an ambiguous channel
+    // selection named: the user's Read PCM or Load in PCM still needs it.
+    void supersedeKeepingAmbiguousSelection();
 
     bool isAwaitingReadback() const { return awaitingReadback_; }
     const std::optional<PCMLibraryPreset>& deviceOnlySelection() const { return deviceOnlySelection_; }
