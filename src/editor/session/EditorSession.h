@@ -88,6 +88,7 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/SelectedEndpoints.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -461,7 +462,7 @@ public:
     void pauseCompetingRequestsForRead();
 
     // ---- Verbose display mode around reads (reading/VerboseMode); the route checks
-    // (EditorSessionReadingCommands.cpp)
+    // (reading/SelectedEndpoints)
     void beginVerboseSuppression(const UUID& owner, const VerboseSuppressionRoute& route,
                                  VerboseSuppressionCompletion completion)
     {
@@ -471,8 +472,19 @@ public:
     {
         verbose_.release(owner, current);
     }
-    bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const;
+    SelectedEndpoints selectedEndpoints() const
+    {
+        return {transport_->selectedSourceID(), transport_->selectedDestinationID()};
+    }
+    bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const
+    {
+        return selectedEndpoints().mayAnswer(route, product, deviceID);
+    }
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const { return selectedEndpoints().carry(route); }
+    bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const
+    {
+        return selectedEndpoints().carryAny(routes);
+    }
     static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }
 
     // ---- The dispatcher of decoded messages (EditorSessionDispatch.cpp)
@@ -787,7 +799,6 @@ public:
     // None without a first effect, else whether both share algorithm, name and keywords.
     static std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b);
     static std::string parameterAddressText(uint8_t type, int offset);
-    bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const;
 
     // ADJUST and custom control values and texts (live/SoundEdits); control index 0-3 names a custom
     // control, 4 ADJUST.
@@ -905,10 +916,6 @@ public:
     {
         return ostrel::isPlaceholderParameter(deviceMap().get(), algorithmID, type, offset);
     }
-    // The routes of the reads in flight that a message from `deviceID` on the selected route may
-    // answer, and a route's product as the log writes it (EditorSessionReadRequestRoutes.cpp)
-    std::vector<VerboseSuppressionRoute> matchingActiveReadRequestRoutes(uint8_t deviceID) const;
-    static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
 
     // The Native Preset's values on the device (snapshots/NativePresetRecall)
     NativePresetRecall& nativePresetRecall() { return nativeRecall_; }
