@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DiscoveryStages.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -25,7 +26,8 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
                                               public MetadataDiscovery::Editor,
                                               public MetadataContext::Editor,
                                               public MetadataCatalog::Editor,
-                                              public MetadataReplies::Editor {
+                                              public MetadataReplies::Editor,
+                                              public DiscoveryStages::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
@@ -59,6 +61,9 @@ public:
     std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override;
     void showStatus(const std::string& text) override;
     void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) override;
+    const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const override;
+    bool followsFrontPanel() const override;
+    void takeFrontPanelSlot(int slot, uint8_t byte) override;
 
     uint64_t presetGeneration() const override;
     bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const override;
@@ -125,10 +130,11 @@ public:
     bool discoveryIsRunning() const override;
 
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
-    std::string valueText(const PCMParameterValue& value) const override;
     void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override;
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
     void requestPriorityDisplays() override;
+
+    bool softRowCatalogueIsEmpty() const override;
 
 private:
     EditorSession& session_;

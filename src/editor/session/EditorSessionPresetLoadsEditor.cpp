@@ -79,15 +79,9 @@ void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& pre
     session_.libraryPresetLoads().awaitBuffer(preset, std::move(completion));
 }
 
-bool EditorSessionPresetLoadsEditor::metadataDiscoveryIsOpen() const
+void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
 {
-    return session_.metadataDiscovery().token().has_value();
-}
-
-void EditorSessionPresetLoadsEditor::endMetadataDiscovery()
-{
-    session_.stopMetadataDiscovery();
-    session_.metadataReplyQuarantine().arm();
+    session_.metadataResets().endRunningDiscovery(line);
 }
 
 void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()

@@ -32,8 +32,7 @@ public:
     void cancelStartupActions(const std::string& reason) override;
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void dropPendingLibraryLoad() override;
-    bool metadataDiscoveryIsOpen() const override;
-    void endMetadataDiscovery() override;
+    void endRunningMetadataDiscovery(const std::string& line) override;
     void forgetDeviceDisplayValues() override;
     void forgetLoadedLibraryPreset() override;
     void forgetDevicePreset() override;

@@ -14,11 +14,8 @@ namespace ostrel {
 
 void EditorSession::stopMetadataForUnkeyedRequest()
 {
-    if (discovery_.token()) {
+    if (metadataResets_.endRunningDiscovery())
         registerWrites_.metadataStoppedForRequest();
-        stopMetadataDiscovery();
-        quarantine_.arm();
-    }
 }
 
 bool EditorSession::metadataReplyLaneIsQuiet() const

@@ -76,10 +76,7 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
         return;
     // The device is about to hold another preset, which would answer what the discovery still asks
     // about the old one; the new preset's discovery follows its read.
-    if (editor_.metadataDiscoveryIsOpen()) {
-        editor_.endMetadataDiscovery();
-        context_.log("Ended the metadata discovery of the replaced preset before loading " + label);
-    }
+    editor_.endRunningMetadataDiscovery("Ended the metadata discovery of the replaced preset before loading " + label);
     const auto restorable = exactRestoreState(isCreative);
     selection_.forgetReadback();
     editor_.forgetDeviceDisplayValues();

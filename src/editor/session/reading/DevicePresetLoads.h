@@ -69,10 +69,9 @@ public:
         // The Library shows `preset` loading until its buffer is read; or no longer.
         virtual void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
         virtual void dropPendingLibraryLoad() = 0;
-        // A metadata discovery still asks the device about the preset it plays; it ends, and its
-        // late replies are held back.
-        virtual bool metadataDiscoveryIsOpen() const = 0;
-        virtual void endMetadataDiscovery() = 0;
+        // A metadata discovery still asking the device about the preset it plays ends, its late
+        // replies held back and `line` logged then.
+        virtual void endRunningMetadataDiscovery(const std::string& line) = 0;
         virtual void forgetDeviceDisplayValues() = 0;
 
         // The sound's identity, which a load or its failed read changes.

@@ -143,14 +143,12 @@ TEST(DevicePresetLoads, ALoadForEditingReadsTheLoadedPresetOnceTheDeviceSettled)
         SCOPED_TRACE(creative ? "a Creative load" : "a Library load");
         Fixture f;
         f.context.sound = effectNamed("Before");
-        f.editor.discoveryOpen = true;
         f.selection.awaitReadbackOf(p6);
         bool completed = false;
         f.loads.loadForEditing(hall, creative, [&] { completed = true; });
 
         const uint64_t generation = f.generations.current();
         EXPECT_EQ(f.generations.inFlight(), generation);
-        EXPECT_TRUE(f.context.logged("Ended the metadata discovery of the replaced preset before loading P1 0.5"));
         EXPECT_FALSE(f.selection.isAwaitingReadback());
         ASSERT_EQ(f.editor.supersessions.size(), 1u);
         EXPECT_EQ(f.editor.supersessions[0].cancelsCreativeWork, !creative);
@@ -163,7 +161,8 @@ TEST(DevicePresetLoads, ALoadForEditingReadsTheLoadedPresetOnceTheDeviceSettled)
             EXPECT_EQ(f.editor.remembered[0].generation, generation);
             EXPECT_EQ(f.editor.remembered[0].label, "Load P1 0.5 Large Hall");
         }
-        Calls calls{"end discovery", "forget display values", "supersede", "device sound"};
+        Calls calls{"end discovery: Ended the metadata discovery of the replaced preset before loading P1 0.5",
+                    "forget display values", "supersede", "device sound"};
         if (creative)
             calls.push_back("forget undo step");
         calls.insert(calls.end(), {"leave snapshot", "forget register"});

@@ -21,7 +21,6 @@ public:
     bool inboundBusy = false;
     bool offline = false;
     bool probesName = false; // a register name probe is asked instead of loading
-    bool discoveryOpen = false;
     bool exact = true; // the device can be put back into the current state
     std::map<std::pair<uint8_t, uint8_t>, PCMEffect> factory;
 
@@ -65,8 +64,7 @@ public:
         heldCompletion = std::move(completion);
     }
     void dropPendingLibraryLoad() override { calls.push_back("drop library load"); }
-    bool metadataDiscoveryIsOpen() const override { return discoveryOpen; }
-    void endMetadataDiscovery() override { calls.push_back("end discovery"); }
+    void endRunningMetadataDiscovery(const std::string& line) override { calls.push_back("end discovery: " + line); }
     void forgetDeviceDisplayValues() override { calls.push_back("forget display values"); }
     void forgetLoadedLibraryPreset() override { calls.push_back("forget loaded preset"); }
     void forgetDevicePreset() override { calls.push_back("forget device preset"); }
