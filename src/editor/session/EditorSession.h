@@ -229,6 +229,7 @@ private:
     MetadataReplies metadataReplies_{context_, metadataPassEditor_,
                                      {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
                                       customNames_, softRowDisplays_, displays_, displayTexts_}};
+    MetadataReplyLane replyLane_{context_, metadataPassEditor_, discovery_, quarantine_, wireSends_, displays_};
     EditorSessionLibraryEditor libraryEditor_{*this};
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
@@ -644,25 +645,18 @@ public:
     {
         registerBankCache_.acceptEffectBankDump(dump, fromDevice, tokenAtArrival);
     }
-    // Requests the device refuses with a Failure that names no request (EditorSessionUnkeyedRequests.cpp).
-    // Such a request goes only once no metadata or display request can still be answered: a running
-    // discovery stops for it (and resumes after it).
-    void stopMetadataForUnkeyedRequest();
-    bool metadataReplyLaneIsQuiet() const;
-    // False when the lane is quiet and the request may go now; otherwise logs that `label` waits,
-    // marks `token` as held and runs `send` once it may go (reading/MetadataReplyHolds).
-    bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
-                                     std::function<bool(const EditorSession&)> wanted,
-                                     std::function<void(EditorSession&)> send);
+    // Requests the device refuses with a Failure that names no request go only once no metadata or
+    // display request can still be answered: a running discovery stops for them and resumes after
+    // them (metadata/MetadataReplyLane); they wait for the quiet lane (reading/MetadataReplyHolds).
+    MetadataReplyLane& metadataReplyLane() { return replyLane_; }
+    const MetadataReplyLane& metadataReplyLane() const { return replyLane_; }
     MetadataReplyHolds& metadataReplyHolds() { return holds_; }
     const MetadataReplyHolds& metadataReplyHolds() const { return holds_; }
     // A register write, bank request, edit-buffer read or Library preset request held back for the
-    // reply lane: a Failure now is the lane's.
+    // reply lane: a Failure now is the lane's (EditorSessionUnkeyedRequests.cpp).
     bool unkeyedRequestIsHeldBack() const;
-    // The discovery a register request stopped starts again once no such request is left.
-    void resumeMetadataAfterUnkeyedRequest();
     // A display retry must not go while a register request waits for its answer.
-    bool unkeyedRequestOwnsTheWire() const;
+    bool unkeyedRequestOwnsTheWire() const { return registerWrites_.isWriting() || registerBanks_.isRequesting(); }
     bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
     bool cancelSnapshotRecallForExternalSelection(uint8_t wireBank, uint8_t program)
     {

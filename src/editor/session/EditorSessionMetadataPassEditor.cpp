@@ -566,4 +566,19 @@ void EditorSessionMetadataPassEditor::requestPriorityDisplays()
     session_.requestPriorityParameterDisplays();
 }
 
+void EditorSessionMetadataPassEditor::discoveryStoppedForRegisterRequest()
+{
+    session_.registerWrites().metadataStoppedForRequest();
+}
+
+bool EditorSessionMetadataPassEditor::registerRequestOwnsTheWire() const
+{
+    return session_.unkeyedRequestOwnsTheWire();
+}
+
+bool EditorSessionMetadataPassEditor::takeDiscoveryResume()
+{
+    return session_.registerWrites().takeMetadataResume();
+}
+
 } // namespace ostrel

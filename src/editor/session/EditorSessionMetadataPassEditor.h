@@ -5,6 +5,7 @@
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -25,7 +26,8 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
                                               public MetadataDiscovery::Editor,
                                               public MetadataContext::Editor,
                                               public MetadataCatalog::Editor,
-                                              public MetadataReplies::Editor {
+                                              public MetadataReplies::Editor,
+                                              public MetadataReplyLane::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
@@ -129,6 +131,10 @@ public:
     void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override;
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
     void requestPriorityDisplays() override;
+
+    void discoveryStoppedForRegisterRequest() override;
+    bool registerRequestOwnsTheWire() const override;
+    bool takeDiscoveryResume() override;
 
 private:
     EditorSession& session_;
