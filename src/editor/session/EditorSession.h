@@ -229,6 +229,10 @@ private:
     MetadataReplies metadataReplies_{context_, metadataPassEditor_,
                                      {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
                                       customNames_, softRowDisplays_, displays_, displayTexts_}};
+    MetadataRefusals metadataRefusals_{context_,
+                                       metadataPassEditor_,
+                                       {metadataContext_, catalog_, quarantine_, metadataReplies_, specifications_,
+                                        softRows_, customNames_, softRowDisplays_, displays_, displayTexts_}};
     MetadataReplyLane replyLane_{context_, metadataPassEditor_, discovery_, quarantine_, wireSends_, displays_};
     EditorSessionLibraryEditor libraryEditor_{*this};
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
@@ -557,12 +561,13 @@ public:
     void readPCM();
 
     // ---- Messages the device sends back broken, refused or for other lanes
-    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; the metadata replies:
-    //      metadata/MetadataReplies; the Library's replies: library/LibraryReplies)
+    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; what the metadata passes make
+    //      of them: metadata/MetadataRefusals; the metadata replies: metadata/MetadataReplies; the
+    //      Library's replies: library/LibraryReplies)
     void handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
                              const ReceivedSysExCorrelation& correlation);
     void handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
-    bool routeFailureToMetadata(const PCMSysExHeader& header);
+    MetadataRefusals& metadataRefusals() { return metadataRefusals_; }
     // The metadata pass was started for the edited effect's algorithm (both absent counts).
     bool metadataPassExpectsCurrentAlgorithm() const { return metadataReplies_.expectsCurrentAlgorithm(); }
     MetadataReplies& metadataReplies() { return metadataReplies_; }
@@ -626,11 +631,6 @@ public:
     {
         return metadataContext_.isCurrent(context);
     }
-    bool adoptProductForRemainingMetadataRequests(const PCMSysExHeader& header)
-    {
-        return metadataContext_.adoptProductForRemainingRequests(header);
-    }
-    bool extendMetadataFailureDrain(const PCMSysExHeader& header) { return discovery_.extendQuietWait(header); }
     void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
     {

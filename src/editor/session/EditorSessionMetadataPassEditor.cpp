@@ -566,6 +566,11 @@ void EditorSessionMetadataPassEditor::requestPriorityDisplays()
     session_.requestPriorityParameterDisplays();
 }
 
+void EditorSessionMetadataPassEditor::recordProductProof(PCMProductID product)
+{
+    session_.productProof().record(product);
+}
+
 void EditorSessionMetadataPassEditor::discoveryStoppedForRegisterRequest()
 {
     session_.registerWrites().metadataStoppedForRequest();

@@ -4,6 +4,7 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
@@ -27,6 +28,7 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
                                               public MetadataContext::Editor,
                                               public MetadataCatalog::Editor,
                                               public MetadataReplies::Editor,
+                                              public MetadataRefusals::Editor,
                                               public MetadataReplyLane::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
@@ -132,6 +134,7 @@ public:
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
     void requestPriorityDisplays() override;
 
+    void recordProductProof(PCMProductID product) override;
     void discoveryStoppedForRegisterRequest() override;
     bool registerRequestOwnsTheWire() const override;
     bool takeDiscoveryResume() override;
