@@ -68,11 +68,11 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     random_ = env.random ? env.random : std::make_shared<std::mt19937_64>(std::random_device{}());
 
     // The Library's first list is the session's first use of the device map, which loads it.
-    auto presets = factoryLibraryPresets();
+    auto presets = deviceMapMetadata_.factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     libraryScans_.presets() = std::move(presets);
-    libraryScans_.status() = libraryCatalogStatus();
+    libraryScans_.status() = deviceMapMetadata_.libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
     ingress_.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)

@@ -38,6 +38,7 @@
 #include "editor/session/EditorSessionScalarFadesEditor.h"
 #include "editor/session/ScalarDifferences.h"
 #include "editor/session/EditorSessionSnapshotRecallEditor.h"
+#include "editor/session/EditorSessionMetadataEditor.h"
 #include "editor/session/EditorSessionMetadataPassEditor.h"
 #include "editor/session/EditorSessionParameterDisplayEditor.h"
 #include "editor/session/EditorSessionTimings.h"
@@ -75,12 +76,17 @@
 #include "editor/session/library/RegisterWrites.h"
 #include "editor/session/live/LiveEdits.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DiscoveryStages.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataReplies.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataResets.h"
 #include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
+#include "editor/session/metadata/ParameterCardTexts.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -212,6 +218,9 @@ private:
     EditorSessionNativePresetRecallEditor nativeRecallEditor_{*this};
     NativePresetRecall nativeRecall_{context_, nativeRecallEditor_, knownScalar_};
     EditorSessionMetadataPassEditor metadataPassEditor_{*this};
+    EditorSessionMetadataEditor metadataEditor_{*this};
+    DeviceMapMetadata deviceMapMetadata_{context_, metadataEditor_};
+    OfflineValueTexts valueTexts_{context_, deviceMapMetadata_};
     MetadataDiscovery discovery_{context_, metadataPassEditor_};
     MetadataContext metadataContext_{context_, metadataPassEditor_, discovery_};
     MetadataCatalog catalog_{context_, metadataPassEditor_};
@@ -226,6 +235,11 @@ private:
     EditorSessionParameterDisplayEditor displayEditor_{*this};
     ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
+    ParameterCardTexts cardTexts_{context_, displayEditor_, valueTexts_, displayTexts_, displayRefresh_};
+    DiscoveryStages stages_{
+        context_,
+        metadataPassEditor_,
+        {discovery_, metadataContext_, catalog_, specifications_, softRowDisplays_, displayTexts_, displayRefresh_}};
     MetadataReplies metadataReplies_{context_, metadataPassEditor_,
                                      {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
                                       customNames_, softRowDisplays_, displays_, displayTexts_}};
@@ -234,6 +248,11 @@ private:
                                        {metadataContext_, catalog_, quarantine_, metadataReplies_, specifications_,
                                         softRows_, customNames_, softRowDisplays_, displays_, displayTexts_}};
     MetadataReplyLane replyLane_{context_, metadataPassEditor_, discovery_, quarantine_, wireSends_, displays_};
+    MetadataResets metadataResets_{context_,
+                                   metadataEditor_,
+                                   {discovery_, metadataContext_, catalog_, quarantine_, softRows_, customNames_,
+                                    specifications_, softRowDisplays_, displayTexts_, displays_, displayRefresh_,
+                                    deviceMapMetadata_}};
     EditorSessionLibraryEditor libraryEditor_{*this};
     LibraryScans libraryScans_{context_, libraryEditor_, mainQueue(), *this};
     RegisterBankReads registerBanks_{context_, libraryEditor_, *this};
@@ -342,8 +361,6 @@ public:
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
     const std::optional<std::string>& undoUnavailableReason() const { return undoRedo_.undoUnavailableReason(); }
     void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
-    // The first ten Soft Row slots with the empty-slot code 255 read as 127.
-    static std::vector<uint8_t> comparableSoftRowAssignments(const std::vector<uint8_t>& assignments);
     void recordChangedParameterValues(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now);
     void recordFoundFactoryOrigin(const PCMEffect& effect, bool searching);
     std::optional<FoundFactoryOrigin> currentFoundFactoryOrigin() const;
@@ -392,20 +409,11 @@ public:
     bool canStartOperation(const std::string& operation);
 
     // ---- Commands and comparisons (EditorSessionCommands.cpp)
-    PCMEffect comparableEffect(const PCMEffect& effect) const;
-    static PCMCustomControl controlClampedToRange(const PCMCustomControl& control, int rangeOffset,
-                                                  const PCMEffect& effect);
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const;
-    static std::optional<PCMLibraryPreset> validatedPresetLocation(const PCMLibraryPreset& preset, bool allowRegisters);
     std::optional<PCMLibraryPreset>
     uniqueSnapshotBaseLocation(const std::optional<PCMEffect>& effect,
                                const std::vector<PCM91ComparisonSnapshot>& snapshots) const;
-    static std::optional<std::vector<uint8_t>> encodedSoftRowAssignments(const DeviceMapPreset& preset);
-    std::optional<std::pair<PCMLibraryPreset, PCMEffect>> findFactoryOrigin(const PCMEffect& effect) const;
 
     // ---- Parameter metadata (EditorSessionMetadata.cpp)
-    std::vector<PCMLibraryPreset> factoryLibraryPresets() const;
-    std::string libraryCatalogStatus() const;
     const std::vector<EditorParameterMetadata>& editorMetadata() const { return metadataPresentation_.editorMetadata; }
     void setEditorMetadata(std::vector<EditorParameterMetadata> metadata);
     double metadataProgress() const { return metadataDiscoveryPresentation_.progress; }
@@ -417,11 +425,7 @@ public:
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);
     void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
-    void sourceProductDidChange();
     void rebuildEditorMetadata() { catalog_.rebuild(); }
-    // The parameters a transition between the two sounds may write, as the catalogue and the
-    // device's own specifications say.
-    ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const;
 
     // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
     //      channel messages (EditorSessionIngress.cpp)
@@ -486,7 +490,6 @@ public:
     void startReplyFollowUps(CurrentEditBufferReplyFacts& facts);
     void compareManualRead(CurrentEditBufferReplyFacts& facts);
     void chooseReplyBaseline(CurrentEditBufferReplyFacts& facts);
-    static bool effectIdentityDiffers(const PCMEffect& a, const PCMEffect& b);
     static bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset);
     static std::string wireLocationText(const PendingExternalFollowSelection& selection);
     static std::optional<PendingStartupCreativeRandomAction>
@@ -585,16 +588,8 @@ public:
     void recordProductProof(PCMProductID product) { proof_.record(product); }
     void canonicalizeLiveMetadataProduct();
 
-    // ---- Effect comparisons and their texts (EditorSessionEffectComparisons.cpp)
-    std::string presetDifferenceDescriptions(const PCMEffect& a, const PCMEffect& b) const;
-    static std::string controlChangeSummary(const PCMCustomControl& a, const PCMCustomControl& b);
-    std::optional<PCMLibraryPreset> exactFactoryPreset(const PCMEffect& effect) const;
-    static bool effectsShareIdentity(const std::optional<PCMEffect>& a, const std::optional<PCMEffect>& b);
-    static std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name);
-    static std::string rawParameterValueText(const PCMParameterValue& value);
-    static std::optional<size_t> presetNameInList(const std::vector<PCMLibraryPreset>& presets, uint8_t bank,
-                                                  uint8_t program);
-    void logOperationFailure(const std::string& label, const std::function<void()>& operation);
+    // ---- The edited sound against the one it was loaded as (EditorSessionEffectComparisons.cpp)
+    // Marks the sound modified or not; a modified sound is no longer its comparison snapshot.
     void refreshDirtyState();
 
     // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and
@@ -621,8 +616,6 @@ public:
     }
     // The current discovery ends; a superseded one's lanes and waiter go.
     void stopMetadataDiscovery() { discovery_.stop(); }
-    void resetLiveParameterMetadata();
-    void resetParameterDisplayState();
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const
     {
         return metadataContext_.forReply(product, deviceID);
@@ -631,7 +624,6 @@ public:
     {
         return metadataContext_.isCurrent(context);
     }
-    void handleSoftRowAssignmentReply(const PCMSoftRowAssignment& reply);
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
     {
         soundEdits_.applyEchoedValue(message.type, message.offset, message.value);
@@ -706,9 +698,6 @@ public:
     // Throws DocumentError when the bytes are not a complete record.
     bool applyRestoredSession(std::span<const uint8_t> bytes) { return lastSession_.applyRestored(bytes); }
     void resetEditHistory(bool supersedingPresetOperations);
-    // The Soft Row catalogue, assignments and custom names of the edited sound from the device map
-    // (EditorSessionDeviceMapSoftRows.cpp).
-    void loadSoftRowPresentationFromDeviceMap();
 
     // ---- Publish trace (EditorSessionPublishTraceAttachment.cpp): none unless the developer setting asks
     void startPublishTrace();
@@ -800,7 +789,8 @@ public:
 
     // Where the edited sound comes from (identity/SoundIdentity); names, a register's preset file and a
     // bank's dump date, composed for the views (EditorSessionViewHelpers.cpp); the Controls Mix lock
-    // (creative/CreativeActions), display texts and Soft Row entries (EditorSessionMetadataDisplayTexts.cpp)
+    // (creative/CreativeActions), display texts (metadata/ParameterCardTexts) and Soft Row entries
+    // (metadata/SoftRowMetadataCache)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const
     {
         return identity_.confirmedLoadedRegisterPreset();
@@ -814,15 +804,26 @@ public:
     // `formatDate` is the caller's date style.
     std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const;
     void setControlsMixRandomizationLocked(bool locked) { creative_.lockControlsMix(locked); }
-    std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name);
-    std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name);
-    const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const;
+    std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name)
+    {
+        return softRowCache_.mappedEntry(name, editorMetadata());
+    }
+    std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name)
+    {
+        return softRowCache_.entryAt(
+            number, effect(), [&] { return name ? name : deviceMapSoftRowName(number); }, editorMetadata());
+    }
+    const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const { return softRowPresentation_.catalog.get(); }
     // The text a parameter card shows for a value; a missing text may ask the device for it.
-    std::string parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value);
+    std::string parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value)
+    {
+        return cardTexts_.text(key, value);
+    }
     std::optional<std::string> deviceDisplayText(PCMParameterType type, int offset,
-                                                 const PCMParameterValue& value) const;
-    static std::vector<std::string> softRowAssignmentChangeTexts(const std::vector<uint8_t>& stored,
-                                                                 const std::vector<std::optional<uint8_t>>& reported);
+                                                 const PCMParameterValue& value) const
+    {
+        return cardTexts_.knownText(type, offset, value);
+    }
 
     // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
     // Offline mode (files/OfflineMode)
@@ -909,7 +910,7 @@ public:
     void recallNativePreset(NativePresetRecallRequest request) { nativeRecall_.recall(std::move(request)); }
 
 
-    // ---- Metadata discovery, catalog choice, quarantine and Soft Row display (EditorSessionMetadata*.cpp)
+    // ---- Metadata discovery, catalog choice, quarantine and Soft Row display (metadata/)
     // The discovery pass, its waiter and its quiet lane (metadata/MetadataDiscovery)
     MetadataDiscovery& metadataDiscovery() { return discovery_; }
     const MetadataDiscovery& metadataDiscovery() const { return discovery_; }
@@ -919,11 +920,16 @@ public:
     // The parameter catalogue and the specifications the device gave (metadata/MetadataCatalog)
     MetadataCatalog& metadataCatalog() { return catalog_; }
     const MetadataCatalog& metadataCatalog() const { return catalog_; }
+    // What the device map says of the edited sound, its Soft Rows and the factory presets
+    // (metadata/DeviceMapMetadata); its value texts, patches and edit matrix (metadata/OfflineValueTexts)
+    DeviceMapMetadata& deviceMapMetadata() { return deviceMapMetadata_; }
+    const DeviceMapMetadata& deviceMapMetadata() const { return deviceMapMetadata_; }
+    const OfflineValueTexts& offlineValueTexts() const { return valueTexts_; }
     // What the Soft Row views last resolved in the catalogue (metadata/SoftRowMetadataCache)
     SoftRowMetadataCache& softRowMetadataCache() { return softRowCache_; }
     const SoftRowMetadataCache& softRowMetadataCache() const { return softRowCache_; }
 
-    // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (EditorSessionMetadataReads*.cpp)
+    // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (metadata/)
     // Parameter Display (0x17) requests per value, and the refresh and batches that ask for them
     // (metadata/ParameterDisplayReads, metadata/DisplayRefresh)
     ParameterDisplayReads& parameterDisplays() { return displays_; }
@@ -946,33 +952,26 @@ public:
         if (softRowPresentation_.catalog.get().empty())
             setSoftRowCatalogState(std::move(state));
     }
-    void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);
-    void invalidatePresetOwnedSoftRowMetadata();
-    std::optional<std::string> metadataCatalogSummary() const;
 
+    // What keeps the metadata true when its context, product, preset or sound changes, and the
+    // discovery ends that other work forces (metadata/MetadataResets)
+    MetadataResets& metadataResets() { return metadataResets_; }
     // The reply quarantine after an algorithm or context change (metadata/MetadataReplyQuarantine)
     MetadataReplyQuarantine& metadataReplyQuarantine() { return quarantine_; }
     const MetadataReplyQuarantine& metadataReplyQuarantine() const { return quarantine_; }
 
-    // The display pass that closes a discovery (EditorSessionMetadataReadsRefresh.cpp)
-    void startParameterDisplayPass(const UUID& token, std::vector<PCMParameterKey> keys);
-    void closeParameterDisplayPass(const UUID& token);
-
-    // The end of the Soft Row stage (metadata/SoftRowAssignmentReads, metadata/CustomControlNameReads)
-    void finishSoftRowMetadata(const UUID& token, std::vector<PCMParameterKey> keys);
+    // The end of the Soft Row stage and the display pass that closes a discovery (metadata/DiscoveryStages)
+    DiscoveryStages& discoveryStages() { return stages_; }
 
     // What the lanes share with the discovery around them.
     // Every parameter key of the edited algorithm's catalogue.
     std::vector<PCMParameterKey> allParameterKeys() const { return catalog_.allKeys(); }
     bool liveMetadataContextIsCurrent() const { return metadataContext_.liveIsCurrent(); }
-    std::vector<EditorParameterMetadata> deviceMapParameterMetadata() const;
-    std::optional<std::string> offlineDisplayText(uint8_t type, int offset, const PCMParameterValue& value) const;
     // Blocked: true = not now, false = done, nothing = impossible.
     std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value)
     {
         return displayRefresh_.refresh(type, offset, value);
     }
-    std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& assignments) const;
 
     // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
     // The Library read, its bank and slot lists, status line and progress (library/LibraryScans)

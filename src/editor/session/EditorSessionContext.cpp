@@ -49,6 +49,11 @@ PCMProductID EditorSessionContext::sourceProduct() const
     return session_.sourceProduct();
 }
 
+std::shared_ptr<const DeviceMap> EditorSessionContext::deviceMap() const
+{
+    return session_.deviceMap();
+}
+
 bool EditorSessionContext::canStartOperation(const std::string& operation)
 {
     return session_.canStartOperation(operation);

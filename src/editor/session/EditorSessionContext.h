@@ -19,6 +19,7 @@ public:
     bool deviceHasSettled() const override;
     const std::optional<PCMEffect>& effect() const override;
     PCMProductID sourceProduct() const override;
+    std::shared_ptr<const DeviceMap> deviceMap() const override;
     bool canStartOperation(const std::string& operation) override;
     UUID makeToken() override;
     void showStatus(const std::string& text) override;

@@ -164,7 +164,8 @@ std::vector<PCMLibraryPreset>
 EditorSessionCreativeEditor::presetCandidates(bool includingProtectedBanks,
                                               const std::optional<std::string>& excluding) const
 {
-    return CreativeActions::presetCandidates(session_.factoryLibraryPresets(), includingProtectedBanks, excluding);
+    return CreativeActions::presetCandidates(session_.deviceMapMetadata().factoryLibraryPresets(),
+                                             includingProtectedBanks, excluding);
 }
 
 size_t EditorSessionCreativeEditor::randomIndex(size_t count)

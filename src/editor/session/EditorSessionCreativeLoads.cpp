@@ -20,11 +20,7 @@ void EditorSession::beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool 
         return;
     // The device is about to hold another preset, which would answer what the discovery still asks
     // about the old one; the new preset's discovery follows its read.
-    if (discovery_.token()) {
-        stopMetadataDiscovery();
-        quarantine_.arm();
-        log("Ended the metadata discovery of the replaced preset before loading " + label);
-    }
+    metadataResets_.endRunningDiscovery("Ended the metadata discovery of the replaced preset before loading " + label);
     const auto restorable = exactRestoreStateForCreative(isCreative);
     programSelection_.forgetReadback();
     displayTexts_.setValuesAreTheDevicesOwn(false);

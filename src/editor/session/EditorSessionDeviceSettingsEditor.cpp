@@ -15,7 +15,7 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
     s.stopMetadataDiscovery();
     s.softRowAssignmentReads().reset(true);
-    s.resetLiveParameterMetadata();
+    s.metadataResets().forgetLive();
     s.publishSoftRowDescriptors({});
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.rebuildEditorMetadata();

@@ -1,5 +1,7 @@
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/RawParameterValueText.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>

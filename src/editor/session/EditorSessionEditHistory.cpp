@@ -50,7 +50,7 @@ void EditorSession::restoreHistoryContext(const EditorHistoryState& state)
 {
     identity_.restore(state);
     if (edit_.sourceProduct.setIfChanged(state.sourceProduct))
-        sourceProductDidChange();
+        metadataResets_.sourceProductChanged();
     setEffect(state.effect);
 }
 

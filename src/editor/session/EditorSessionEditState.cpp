@@ -1,6 +1,8 @@
 #include "editor/session/EditorSession.h"
 
 #include "devicemap/DeviceMap.h"
+#include "editor/session/EffectComparisons.h"
+#include "editor/session/FactoryPresetMatches.h"
 
 namespace ostrel {
 
@@ -18,7 +20,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     // Metadata, Soft Row and display knowledge belong to one algorithm.
     stopMetadataDiscovery();
     softRows_.reset(true);
-    resetLiveParameterMetadata();
+    metadataResets_.forgetLive();
     publishSoftRowDescriptors({});
     displayTexts_.setValuesAreTheDevicesOwn(false);
     clearSoftRowMetadataCaches();
@@ -40,14 +42,6 @@ void EditorSession::setErrorText(std::optional<std::string> text)
     edit_.errorText = text;
     if (text && text != previous)
         log("Error shown: " + *text);
-}
-
-std::vector<uint8_t> EditorSession::comparableSoftRowAssignments(const std::vector<uint8_t>& assignments)
-{
-    std::vector<uint8_t> result;
-    for (size_t i = 0; i < assignments.size() && i < size_t(PCMEffect::softRowSlotCount); ++i)
-        result.push_back(assignments[i] == 255 ? 127 : assignments[i]);
-    return result;
 }
 
 void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>& old,
@@ -82,7 +76,7 @@ void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>&
 void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
 {
     if (searching) {
-        if (auto found = findFactoryOrigin(received)) {
+        if (auto found = findFactoryOrigin(received, deviceMap())) {
             edit_.foundFactoryOriginStorage = FoundFactoryOrigin{received, found->first, found->second};
             if (!activeFactoryBasePreset())
                 updateActiveFactoryBase(found->first);
@@ -100,7 +94,7 @@ std::optional<FoundFactoryOrigin> EditorSession::currentFoundFactoryOrigin() con
     const auto& baseline = identity_.loadedEffectBaseline();
     if (!origin || !baseline)
         return std::nullopt;
-    if (origin->baseline == *baseline || isSameSound(origin->baseline, *baseline))
+    if (isSameSound(origin->baseline, *baseline, deviceMap()))
         return origin;
     return std::nullopt;
 }

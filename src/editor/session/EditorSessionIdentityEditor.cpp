@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/FactoryPresetMatches.h"
 
 namespace ostrel {
 namespace {
@@ -34,7 +35,7 @@ std::optional<SoundIdentity::MappedSoftRows> EditorSessionIdentityEditor::mapped
     const auto preset = map ? map->preset(bank, program) : std::nullopt;
     if (!preset)
         return std::nullopt;
-    auto encoded = EditorSession::encodedSoftRowAssignments(*preset);
+    auto encoded = encodedSoftRowAssignments(*preset);
     if (!encoded)
         return std::nullopt;
     return SoundIdentity::MappedSoftRows{preset->algorithmID, std::move(*encoded)};
@@ -43,11 +44,6 @@ std::optional<SoundIdentity::MappedSoftRows> EditorSessionIdentityEditor::mapped
 const std::optional<PCMEffect>& EditorSessionIdentityEditor::savedModifiedEffect() const
 {
     return session_.savedModifiedEffect();
-}
-
-bool EditorSessionIdentityEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return session_.isSameSound(a, b);
 }
 
 bool EditorSessionIdentityEditor::hasFoundFactoryOrigin() const

@@ -17,7 +17,6 @@ public:
     bool isLivePCM91Proven() const override;
     std::optional<SoundIdentity::MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const override;
     const std::optional<PCMEffect>& savedModifiedEffect() const override;
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override;
     bool hasFoundFactoryOrigin() const override;
 
     std::optional<std::string> selectedSourceID() const override;

@@ -4,6 +4,7 @@
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/EffectComparisons.h"
 #include "editor/session/RegisterStorageForm.h"
 #include "editor/session/SessionSendErrors.h"
 
@@ -54,7 +55,7 @@ void EditorSessionLibraryEditor::handOverDevice()
 
 std::vector<PCMLibraryPreset> EditorSessionLibraryEditor::factoryPresets() const
 {
-    return session_.factoryLibraryPresets();
+    return session_.deviceMapMetadata().factoryLibraryPresets();
 }
 
 std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const std::string& slotID) const
@@ -242,7 +243,7 @@ void EditorSessionLibraryEditor::describeDumpedSound(const PCMEffect& dumped)
 {
     const auto map = session_.deviceMap();
     if (!session_.loadedFactoryPresetForCurrentAlgorithm() && map && map->algorithm(dumped.algorithmID)) {
-        session_.loadSoftRowPresentationFromDeviceMap();
+        session_.deviceMapMetadata().showSoftRows();
         return;
     }
     session_.mainQueue().asyncAfter(0.35, [weak = session_.weak_from_this()] {
@@ -278,7 +279,7 @@ const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::received
 bool EditorSessionLibraryEditor::storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const
 {
     return normalizedForRegisterStorage(a) == normalizedForRegisterStorage(b) ||
-           session_.comparableEffect(a) == session_.comparableEffect(b);
+           isSameSound(a, b, session_.deviceMap());
 }
 
 bool EditorSessionLibraryEditor::readsDevice() const

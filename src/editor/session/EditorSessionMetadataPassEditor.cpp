@@ -83,7 +83,7 @@ void EditorSessionMetadataPassEditor::stopForUnconfirmedSend(const UUID& token, 
 
 void EditorSessionMetadataPassEditor::finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    session_.finishSoftRowMetadata(token, std::move(keys));
+    session_.discoveryStages().finishSoftRowStage(token, std::move(keys));
 }
 
 PCMProductID EditorSessionMetadataPassEditor::wireProduct() const
@@ -133,7 +133,7 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     session_.clearSoftRowMetadataCaches();
     session_.requestPriorityParameterDisplays(session_.metadataDiscovery().route());
     session_.refreshDirtyState();
-    return EditorSession::softRowAssignmentChangeTexts(previous, slots);
+    return SoftRowAssignmentReads::changeTexts(previous, slots);
 }
 
 void EditorSessionMetadataPassEditor::showStatus(const std::string& text)
@@ -144,6 +144,30 @@ void EditorSessionMetadataPassEditor::showStatus(const std::string& text)
 void EditorSessionMetadataPassEditor::readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys)
 {
     session_.customControlNameReads().begin(token, std::move(keys));
+}
+
+const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRowCatalogue() const
+{
+    return session_.softRowCatalog();
+}
+
+bool EditorSessionMetadataPassEditor::followsFrontPanel() const
+{
+    return session_.followHardwareChanges() &&
+           session_.mainQueue().now() >= session_.sysExIngress().hardwareFeedbackIgnoredUntil();
+}
+
+void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
+{
+    PCMEffect changed = *session_.effect();
+    changed.softRowAssignments[size_t(slot)] = byte;
+    session_.setEffect(std::move(changed));
+    auto published = session_.softRowPresentation().presetAssignments.get();
+    published[size_t(slot)] = byte;
+    session_.softRowPresentation().presetAssignments.setIfChanged(std::move(published));
+    session_.clearSoftRowMetadataCaches();
+    session_.requestPriorityParameterDisplays();
+    session_.refreshDirtyState();
 }
 
 uint64_t EditorSessionMetadataPassEditor::presetGeneration() const
@@ -254,7 +278,7 @@ bool EditorSessionMetadataPassEditor::valuesAreTheDevicesOwn() const
 
 void EditorSessionMetadataPassEditor::readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    session_.startParameterDisplayPass(token, std::move(keys));
+    session_.discoveryStages().startDisplayPass(token, std::move(keys));
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::softRowDisplaysUnavailable() const
@@ -350,13 +374,13 @@ void EditorSessionMetadataPassEditor::forgetLateReplies()
     s.metadataDiscovery().forgetQuietWait();
     s.softRowAssignmentReads().releaseLateReplies();
     s.customControlNameReads().releaseLateReplies();
-    s.resetParameterDisplayState();
+    s.metadataResets().resetDisplays();
     s.refreshParameterCatalogStatus();
 }
 
 void EditorSessionMetadataPassEditor::resetDisplays()
 {
-    session_.resetParameterDisplayState();
+    session_.metadataResets().resetDisplays();
 }
 
 bool EditorSessionMetadataPassEditor::isOffline() const
@@ -371,7 +395,7 @@ void EditorSessionMetadataPassEditor::useOfflineCatalogue()
     if (s.loadedFactoryPresetForCurrentAlgorithm())
         s.setSoftRowCatalogState(SoftRowCatalogState::available());
     else
-        s.loadSoftRowPresentationFromDeviceMap();
+        s.deviceMapMetadata().showSoftRows();
     s.setMetadataProgress(1.0);
 }
 
@@ -393,7 +417,7 @@ std::optional<std::string> EditorSessionMetadataPassEditor::builtInCatalogueSumm
 {
     if (!session_.loadedFactoryPresetForCurrentAlgorithm())
         return std::nullopt;
-    return session_.metadataCatalogSummary();
+    return session_.deviceMapMetadata().catalogueSummary();
 }
 
 void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& summary)
@@ -506,7 +530,7 @@ std::optional<PCMProductID> EditorSessionMetadataPassEditor::provenRouteProduct(
 
 void EditorSessionMetadataPassEditor::forgetLiveMetadata()
 {
-    session_.resetLiveParameterMetadata();
+    session_.metadataResets().forgetLive();
 }
 
 void EditorSessionMetadataPassEditor::passesAdoptProduct(PCMProductID product)
@@ -517,12 +541,12 @@ void EditorSessionMetadataPassEditor::passesAdoptProduct(PCMProductID product)
 
 std::vector<EditorParameterMetadata> EditorSessionMetadataPassEditor::deviceMapEntries() const
 {
-    return session_.deviceMapParameterMetadata();
+    return session_.deviceMapMetadata().parameterEntries();
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapSummary() const
 {
-    return session_.metadataCatalogSummary();
+    return session_.deviceMapMetadata().catalogueSummary();
 }
 
 void EditorSessionMetadataPassEditor::publishCatalog(std::vector<EditorParameterMetadata> entries)
@@ -541,14 +565,9 @@ std::optional<PCMParameterValue> EditorSessionMetadataPassEditor::parameterValue
     return session_.parameterValue(type, offset);
 }
 
-std::string EditorSessionMetadataPassEditor::valueText(const PCMParameterValue& value) const
-{
-    return EditorSession::rawParameterValueText(value);
-}
-
 void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowAssignment& reply)
 {
-    session_.handleSoftRowAssignmentReply(reply);
+    session_.softRowAssignmentReads().replyArrived(reply);
 }
 
 void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors)
@@ -584,6 +603,11 @@ bool EditorSessionMetadataPassEditor::registerRequestOwnsTheWire() const
 bool EditorSessionMetadataPassEditor::takeDiscoveryResume()
 {
     return session_.registerWrites().takeMetadataResume();
+}
+
+bool EditorSessionMetadataPassEditor::softRowCatalogueIsEmpty() const
+{
+    return session_.softRowCatalog().empty();
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DiscoveryStages.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -29,7 +30,8 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
                                               public MetadataCatalog::Editor,
                                               public MetadataReplies::Editor,
                                               public MetadataRefusals::Editor,
-                                              public MetadataReplyLane::Editor {
+                                              public MetadataReplyLane::Editor,
+                                              public DiscoveryStages::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
@@ -63,6 +65,9 @@ public:
     std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override;
     void showStatus(const std::string& text) override;
     void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) override;
+    const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const override;
+    bool followsFrontPanel() const override;
+    void takeFrontPanelSlot(int slot, uint8_t byte) override;
 
     uint64_t presetGeneration() const override;
     bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const override;
@@ -129,7 +134,6 @@ public:
     bool discoveryIsRunning() const override;
 
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
-    std::string valueText(const PCMParameterValue& value) const override;
     void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override;
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
     void requestPriorityDisplays() override;
@@ -138,6 +142,7 @@ public:
     void discoveryStoppedForRegisterRequest() override;
     bool registerRequestOwnsTheWire() const override;
     bool takeDiscoveryResume() override;
+    bool softRowCatalogueIsEmpty() const override;
 
 private:
     EditorSession& session_;

@@ -33,17 +33,12 @@ bool EditorSessionOfflineEditor::onlineEditing() const
     return session_.onlineEditing();
 }
 
-bool EditorSessionOfflineEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return session_.isSameSound(a, b);
-}
-
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
 {
     auto& s = session_;
     s.rebuildEditorMetadata();
     if (!s.loadedFactoryPresetForCurrentAlgorithm())
-        s.loadSoftRowPresentationFromDeviceMap();
+        s.deviceMapMetadata().showSoftRows();
 }
 
 void EditorSessionOfflineEditor::keepSoundForRecovery()

@@ -14,11 +14,9 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.retireStartupRead(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
-    if (sound.offlineSound && s.metadataDiscovery().token()) {
-        s.stopMetadataDiscovery();
-        s.metadataReplyQuarantine().arm();
-        s.log("Ended the metadata discovery of the device's preset: an offline sound was opened");
-    }
+    if (sound.offlineSound)
+        s.metadataResets().endRunningDiscovery(
+            "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
         before = s.historyRestore().currentState();
@@ -35,7 +33,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     if (s.setSourceProductIfChanged(sound.product))
-        s.sourceProductDidChange();
+        s.metadataResets().sourceProductChanged();
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(sound.loaded);
     s.soundIdentity().setCreativeRestorePreset(sound.base);
@@ -53,7 +51,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
         if (s.loadedFactoryPresetForCurrentAlgorithm())
             s.refreshParameterMetadata();
         else
-            s.loadSoftRowPresentationFromDeviceMap();
+            s.deviceMapMetadata().showSoftRows();
     }
     s.refreshDirtyState();
     s.refreshSnapshotStatus();
@@ -111,7 +109,7 @@ void EditorSessionOpeningsEditor::setMidiChannel(int channel)
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     session_.libraryScans().banks().setIfChanged(PCMLibraryBank::all());
-    auto presets = session_.factoryLibraryPresets();
+    auto presets = session_.deviceMapMetadata().factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     session_.libraryScans().presets().setIfChanged(std::move(presets));

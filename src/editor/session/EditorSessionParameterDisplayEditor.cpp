@@ -15,7 +15,7 @@ const EditorSessionTimings& EditorSessionParameterDisplayEditor::timings() const
 
 bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const
 {
-    return session_.offlineDisplayText(type, offset, value).has_value();
+    return session_.offlineValueTexts().displayText(type, offset, value).has_value();
 }
 
 DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()
@@ -133,7 +133,27 @@ std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() 
     auto assignments = session_.softRowPresentation().presetAssignments.get();
     if (assignments.size() > size_t(EditorSoftRowPresentationState::slotCount))
         assignments.resize(size_t(EditorSoftRowPresentationState::slotCount));
-    return session_.softRowParameterMetadata(assignments);
+    return session_.softRowAssignmentReads().parameterKeys(assignments);
+}
+
+bool EditorSessionParameterDisplayEditor::liveEditingEnabled() const
+{
+    return session_.isLiveEditingEnabled();
+}
+
+bool EditorSessionParameterDisplayEditor::displayWaitsForSettle(const PCMParameterKey& key) const
+{
+    return session_.liveEdits().displayWaitsForSettle(key);
+}
+
+void EditorSessionParameterDisplayEditor::retryBlockedDisplay()
+{
+    session_.liveEdits().retryBlockedDisplay();
+}
+
+void EditorSessionParameterDisplayEditor::displayRequestWentOut()
+{
+    session_.liveEdits().displayRequestWentOut();
 }
 
 } // namespace ostrel

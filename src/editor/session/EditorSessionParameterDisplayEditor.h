@@ -1,15 +1,18 @@
 #pragma once
 
 #include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/ParameterCardTexts.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The edited sound, the wire and the display memory as the Parameter Display reads and their
-// refresh see them.
-class EditorSessionParameterDisplayEditor final : public ParameterDisplayReads::Editor, public DisplayRefresh::Editor {
+// The edited sound, the wire and the display memory as the Parameter Display reads, their
+// refresh and the cards' texts see them.
+class EditorSessionParameterDisplayEditor final : public ParameterDisplayReads::Editor,
+                                                  public DisplayRefresh::Editor,
+                                                  public ParameterCardTexts::Editor {
 public:
     explicit EditorSessionParameterDisplayEditor(EditorSession& session) : session_(session) {}
 
@@ -36,6 +39,11 @@ public:
     ParameterDisplayTarget selectedTarget() const override;
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
     std::vector<PCMParameterKey> softRowKeys() const override;
+
+    bool liveEditingEnabled() const override;
+    bool displayWaitsForSettle(const PCMParameterKey& key) const override;
+    void retryBlockedDisplay() override;
+    void displayRequestWentOut() override;
 
 private:
     EditorSession& session_;

@@ -175,11 +175,8 @@ bool EditorSession::loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& prese
 
 void EditorSession::pauseCompetingRequestsForRead()
 {
-    const bool discovering = discovery_.isRunning();
-    stopMetadataDiscovery();
     // The stopped pass's requests may still be answered: the read's request waits for the quiet.
-    if (discovering)
-        quarantine_.arm();
+    metadataResets_.endRunningDiscovery();
     softRows_.reset(true);
     customNames_.reset(true);
     displayRefresh_.reset();

@@ -43,7 +43,7 @@ std::optional<PCMProductID> EditorSessionProgramSelectionEditor::provenProduct()
 PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank, uint8_t program) const
 {
     const auto& presets = session_.libraryScans().presets().get();
-    if (const auto index = EditorSession::presetNameInList(presets, bank, program))
+    if (const auto index = presetNameInList(presets, bank, program))
         return presets[*index];
     return PCMLibraryPreset{bank, program, "", ""};
 }

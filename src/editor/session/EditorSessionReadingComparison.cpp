@@ -1,14 +1,10 @@
 #include "editor/session/CurrentEditBufferReplyFacts.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EffectComparisons.h"
 
 #include <fmt/format.h>
 
 namespace ostrel {
-
-bool EditorSession::effectIdentityDiffers(const PCMEffect& a, const PCMEffect& b)
-{
-    return !effectsShareIdentity(a, b);
-}
 
 bool EditorSession::presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset)
 {
@@ -76,8 +72,9 @@ void EditorSession::compareManualRead(CurrentEditBufferReplyFacts& f)
 {
     const auto before = replies_.takeSoundBeforeManualRead();
     if (!f.loadReply && before) {
-        const PCMEffect expected = comparableEffect(*before);
-        const PCMEffect received = comparableEffect(f.raw);
+        const auto map = deviceMap();
+        const PCMEffect expected = comparableEffect(*before, map);
+        const PCMEffect received = comparableEffect(f.raw, map);
         if (expected != received) {
             log("Read PCM differs from the editor (in: " + presetDifferenceDescriptions(expected, received) + ")");
         } else {
@@ -114,7 +111,8 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
             updateActiveFactoryBase(base);
         refreshActiveFactoryBaseFromFoundOrigin(f.vor91Reply);
     };
-    const bool stillHeld = comparableEffect(kept.effect) == comparableEffect(f.raw);
+    const auto map = deviceMap();
+    const bool stillHeld = comparableEffect(kept.effect, map) == comparableEffect(f.raw, map);
     if (stillHeld) {
         keepBaseline();
         log(restored ? "Startup read matches the restored edit; kept the preset it was modified from as the baseline"
@@ -124,8 +122,8 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
     identity_.setLoadedEffectBaseline(f.raw);
     recordFoundFactoryOrigin(f.raw, f.vor91Reply);
     const std::string differences =
-        presetDifferenceDescriptions(comparableEffect(kept.effect), comparableEffect(f.raw));
-    const bool hadNoEdits = isSameSound(kept.effect, kept.baseline);
+        presetDifferenceDescriptions(comparableEffect(kept.effect, map), comparableEffect(f.raw, map));
+    const bool hadNoEdits = isSameSound(kept.effect, kept.baseline, map);
     using Reason = PCMStateRecovery::Reason;
     Reason reason = Reason::differs;
     if (restored) {

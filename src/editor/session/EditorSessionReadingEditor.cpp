@@ -284,24 +284,9 @@ std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
     return session_.startupRead().token();
 }
 
-PCMEffect EditorSessionReadingEditor::comparableEffect(const PCMEffect& effect) const
-{
-    return session_.comparableEffect(effect);
-}
-
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
 {
     return session_.soundIdentity().devicePreset();
-}
-
-std::optional<PCMLibraryPreset> EditorSessionReadingEditor::uniqueFactoryPreset(const std::string& name) const
-{
-    return EditorSession::uniqueFactoryPreset(name);
-}
-
-bool EditorSessionReadingEditor::shareIdentity(const PCMEffect& a, const PCMEffect& b) const
-{
-    return !EditorSession::effectIdentityDiffers(a, b);
 }
 
 bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,

@@ -77,10 +77,7 @@ public:
     std::optional<PCMLibraryPreset> pendingLibraryPreset() const override;
     std::optional<uint64_t> inFlightLoadGeneration() const override;
     std::optional<UUID> startupReadToken() const override;
-    PCMEffect comparableEffect(const PCMEffect& effect) const override;
     std::optional<PCMLibraryPreset> devicePreset() const override;
-    std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name) const override;
-    bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const override;
     bool locationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset) const override;
 
     bool metadataReplyLaneIsQuiet() const override;

@@ -3,6 +3,8 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/EffectComparisons.h"
+#include "editor/session/FactoryPresetMatches.h"
 
 #include <fmt/format.h>
 
@@ -97,7 +99,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     const auto& lost = startupRead_.editBeforeConnectionLoss();
     f.priorState = lost ? lost : startupRead_.restoredEdit();
     if (f.vor91Reply)
-        f.exactFactoryMatch = exactFactoryPreset(f.raw);
+        f.exactFactoryMatch = exactFactoryPreset(f.raw, deviceMap());
 
     const std::optional<PCMEffect> priorSound = f.priorState ? std::optional(f.priorState->effect) : std::nullopt;
     const auto place = replies_.location(
@@ -142,7 +144,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     ingress_.ignoreHardwareFeedbackUntil(mainQueue().now() + 1.25);
 
     if (edit_.sourceProduct.setIfChanged(dump.header.product))
-        sourceProductDidChange();
+        metadataResets_.sourceProductChanged();
     if (f.activeReadReply)
         programSelection_.readBackAnswered();
     // A reply to All Devices keeps the configured Device ID.
@@ -179,7 +181,7 @@ void EditorSession::processCurrentEditBufferReply(const PCMSingleEffectDump& dum
     if (f.loadReply && !f.isCurrentBuffer && !loadedFactoryPresetForCurrentAlgorithm()) {
         const auto map = deviceMap();
         if (map && map->algorithm(f.adopted.algorithmID)) {
-            loadSoftRowPresentationFromDeviceMap();
+            deviceMapMetadata_.showSoftRows();
             return;
         }
     }
@@ -246,10 +248,10 @@ void EditorSession::adoptReplyMetadataContext(CurrentEditBufferReplyFacts& f)
         // The same algorithm on the same device and route: what the device told us still holds,
         // but the Soft Row metadata belonged to the preset that was there before.
         metadataContext_.setLive(context);
-        invalidatePresetOwnedSoftRowMetadata();
-        resetParameterDisplayState();
+        metadataResets_.forgetPresetSoftRows();
+        metadataResets_.resetDisplays();
     } else {
-        resetLiveParameterMetadata();
+        metadataResets_.forgetLive();
         metadataContext_.setLive(context);
         publishSoftRowDescriptors({});
     }
@@ -287,7 +289,7 @@ void EditorSession::startReplyFollowUps(CurrentEditBufferReplyFacts& f)
     if (f.registerCopy) {
         const PCMEffect effect = f.raw;
         const PendingRegisterCopy copy = *f.registerCopy;
-        logOperationFailure("Copy preset to register", [&] { registerCopies_.writePendingRegisterCopy(effect, copy); });
+        registerCopies_.writePendingRegisterCopy(effect, copy);
     }
 }
 

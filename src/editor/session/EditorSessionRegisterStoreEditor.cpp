@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/EffectComparisons.h"
 
 #include <algorithm>
 #include <utility>
@@ -95,7 +96,7 @@ void EditorSessionRegisterStoreEditor::renewReceivedBank(uint8_t bank)
 void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
 {
     const auto& baseline = session_.soundIdentity().loadedEffectBaseline();
-    if (!baseline || (*baseline != stored && session_.comparableEffect(*baseline) != session_.comparableEffect(stored)))
+    if (!baseline || (*baseline != stored && !isSameSound(*baseline, stored, session_.deviceMap())))
         session_.setSavedModifiedEffect(stored);
 }
 
@@ -163,7 +164,7 @@ void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& hea
     auto& s = session_;
     if (s.sourceProduct() != header.product) {
         s.setSourceProduct(header.product);
-        s.sourceProductDidChange();
+        s.metadataResets().sourceProductChanged();
     }
     if (header.deviceID < 127)
         s.setDeviceID(header.deviceID);

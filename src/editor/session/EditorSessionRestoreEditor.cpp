@@ -70,9 +70,8 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
-    s.stopMetadataDiscovery();
-    s.resetParameterDisplayState();
-    s.metadataReplyQuarantine().ignoreRepliesUntil(s.mainQueue().now() + 0.55);
+    s.metadataResets().endDiscoveryForRestoredContext();
+    s.metadataResets().resetDisplays();
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
     s.parameterDisplayTexts().publishNow();
     s.refreshDirtyState();
@@ -167,7 +166,7 @@ namespace {
 
 ParameterKeySet allowedKeys(const EditorSession& session, const PCMEffect& from, const PCMEffect& to)
 {
-    return session.transitionAllowedKeys(from, to);
+    return session.metadataCatalog().transitionAllowedKeys(from, to);
 }
 
 } // namespace

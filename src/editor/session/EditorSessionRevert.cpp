@@ -1,12 +1,14 @@
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EffectComparisons.h"
+
 namespace ostrel {
 
 bool EditorSession::canRevertToLoadedPreset() const
 {
     const auto& current = effect();
     const auto& baseline = identity_.loadedEffectBaseline();
-    return current && baseline && !isSameSound(*current, *baseline);
+    return current && baseline && !isSameSound(*current, *baseline, deviceMap());
 }
 
 void EditorSession::revertToLoadedPreset()

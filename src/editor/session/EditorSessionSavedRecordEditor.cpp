@@ -21,11 +21,6 @@ bool EditorSessionSavedRecordEditor::isDirty() const
     return session_.isDirty();
 }
 
-bool EditorSessionSavedRecordEditor::isSameSound(const PCMEffect& a, const PCMEffect& b) const
-{
-    return session_.isSameSound(a, b);
-}
-
 const std::optional<PCMEffect>& EditorSessionSavedRecordEditor::savedModifiedEffect() const
 {
     return session_.savedModifiedEffect();
@@ -92,7 +87,7 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
     session_.setSourceProduct(product);
-    session_.sourceProductDidChange();
+    session_.metadataResets().sourceProductChanged();
 }
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
@@ -147,7 +142,7 @@ void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
     session_.rebuildEditorMetadata();
     if (fromMap)
-        session_.loadSoftRowPresentationFromDeviceMap();
+        session_.deviceMapMetadata().showSoftRows();
 }
 
 void EditorSessionSavedRecordEditor::refreshSnapshotStatus()

@@ -14,7 +14,6 @@ public:
     EditorHistoryState currentState() const override;
     std::optional<EditorHistoryState> stateBeforeCreativeAction() const override;
     bool isDirty() const override;
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override;
     const std::optional<PCMEffect>& savedModifiedEffect() const override;
     std::optional<PCMLibraryPreset> foundFactoryOrigin() const override;
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const override;

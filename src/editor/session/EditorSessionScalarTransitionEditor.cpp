@@ -11,7 +11,7 @@ template <class Interface>
 ParameterKeySet EditorSessionScalarTransitionEditor<Interface>::allowedKeys(const PCMEffect& from,
                                                                             const PCMEffect& to) const
 {
-    return session_.transitionAllowedKeys(from, to);
+    return session_.metadataCatalog().transitionAllowedKeys(from, to);
 }
 
 template <class Interface>

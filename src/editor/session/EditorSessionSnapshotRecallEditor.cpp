@@ -94,10 +94,9 @@ void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
     s.registerBankReads().end();
     if (wasReading)
         s.libraryScans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
-    s.stopMetadataDiscovery();
+    s.metadataResets().endDiscoveryForRestoredContext();
     s.displayRefresh().stop();
     s.liveEdits().forgetPatchUploads();
-    s.metadataReplyQuarantine().ignoreRepliesUntil(s.mainQueue().now() + 0.55);
 }
 
 void EditorSessionSnapshotRecallEditor::forgetEditHistory()
@@ -168,7 +167,7 @@ void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMPr
     auto& s = session_;
     s.setEffect(sound);
     if (s.setSourceProductIfChanged(product))
-        s.sourceProductDidChange();
+        s.metadataResets().sourceProductChanged();
     s.parameterDisplayTexts().forgetShown();
     s.setIsDirty(false);
 }
@@ -194,7 +193,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     s.setEffect(sound);
     id.setCreativeRestorePreset(base);
     if (s.setSourceProductIfChanged(product))
-        s.sourceProductDidChange();
+        s.metadataResets().sourceProductChanged();
     s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     s.updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
@@ -215,7 +214,7 @@ void EditorSessionSnapshotRecallEditor::showOfflineRecall()
     session_.offline().setSoundIsEditorOnly(true);
     session_.rebuildEditorMetadata();
     if (!session_.loadedFactoryPresetForCurrentAlgorithm())
-        session_.loadSoftRowPresentationFromDeviceMap();
+        session_.deviceMapMetadata().showSoftRows();
 }
 
 void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()

@@ -22,7 +22,7 @@ void EditorSession::handleRouteChange()
             context->destinationID != transport().selectedDestinationID()) {
             stopMetadataDiscovery();
             softRows_.reset(true);
-            resetLiveParameterMetadata();
+            metadataResets_.forgetLive();
             publishSoftRowDescriptors({});
             displayTexts_.setValuesAreTheDevicesOwn(false);
             rebuildEditorMetadata();

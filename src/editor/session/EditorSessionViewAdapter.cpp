@@ -2,6 +2,7 @@
 
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EffectComparisons.h"
 
 namespace ostrel {
 
@@ -316,7 +317,7 @@ bool EditorSessionViewAdapter::hasQueuedHistorySteps() const
 
 PCMEffect EditorSessionViewAdapter::comparableEffect(const PCMEffect& effect) const
 {
-    return session_->comparableEffect(effect);
+    return ostrel::comparableEffect(effect, session_->deviceMap());
 }
 
 std::filesystem::path EditorSessionViewAdapter::nativePresetsFolder()

@@ -1,6 +1,5 @@
 #include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionValueTexts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
 namespace ostrel {
@@ -25,7 +24,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     facts.isEditingRegisterPreset = s.isEditingRegisterPreset();
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
-    facts.adjustPatchSummary = ostrel::adjustPatchSummary(s);
+    facts.adjustPatchSummary = s.offlineValueTexts().adjustPatchSummary();
     return facts;
 }
 

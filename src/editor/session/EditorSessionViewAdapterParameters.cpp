@@ -1,5 +1,4 @@
 #include "editor/session/EditorSession.h"
-#include "editor/session/EditorSessionValueTexts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include <fmt/format.h>
@@ -51,12 +50,12 @@ std::string EditorSessionViewAdapter::parameterDisplayText(const PCMParameterKey
 
 std::optional<PCMMatrixLayout> EditorSessionViewAdapter::pcmMatrixLayout()
 {
-    return ostrel::pcmMatrixLayout(*session_);
+    return session_->offlineValueTexts().matrixLayout();
 }
 
 std::optional<std::vector<std::string>> EditorSessionViewAdapter::offlineValueTexts(const PCMParameterKey& key)
 {
-    auto table = offlineValueTextTable(*session_, key);
+    auto table = session_->offlineValueTexts().table(key);
     if (!table)
         return std::nullopt;
     return std::move(table->texts);
@@ -65,12 +64,12 @@ std::optional<std::vector<std::string>> EditorSessionViewAdapter::offlineValueTe
 std::vector<std::pair<PCMParameterKey, std::string>> EditorSessionViewAdapter::displayInfluencerKeys(PCMParameterType type,
                                                                                                      int offset)
 {
-    return ostrel::displayInfluencerKeys(*session_, type, offset);
+    return session_->offlineValueTexts().displayInfluencers(type, offset);
 }
 
 std::string EditorSessionViewAdapter::unitEntryExplanation(PCMParameterType type, int offset)
 {
-    return ostrel::unitEntryExplanation(*session_, type, offset);
+    return session_->offlineValueTexts().unitEntryExplanation(type, offset);
 }
 
 std::optional<std::string> EditorSessionViewAdapter::deviceDisplayText(PCMParameterType type, int offset,

@@ -87,6 +87,14 @@ std::optional<PCMLibraryPreset> validatedPresetLocation(const PCMLibraryPreset& 
     return PCMLibraryPreset::builtInFactoryPreset(preset.bank, preset.program);
 }
 
+std::optional<size_t> presetNameInList(const std::vector<PCMLibraryPreset>& presets, uint8_t bank, uint8_t program)
+{
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].bank == bank && presets[i].program == program)
+            return i;
+    return std::nullopt;
+}
+
 bool libraryOrderPrecedes(const PCMLibraryPreset& a, const PCMLibraryPreset& b)
 {
     return std::tie(a.bank, a.program) < std::tie(b.bank, b.program);

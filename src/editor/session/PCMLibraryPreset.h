@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ inline bool isRegisterBank(unsigned bank)
 // `preset` as a place a sound can be loaded from again: a register slot when `allowRegisters`,
 // else the built-in factory preset at its bank and program; none for a place that does not exist.
 std::optional<PCMLibraryPreset> validatedPresetLocation(const PCMLibraryPreset& preset, bool allowRegisters);
+
+// Where the slot at `bank` and `program` stands in `presets`; none when the list does not hold it.
+std::optional<size_t> presetNameInList(const std::vector<PCMLibraryPreset>& presets, uint8_t bank, uint8_t program);
 
 // The Library's order: bank P0-P8, R0, R1, then program.
 bool libraryOrderPrecedes(const PCMLibraryPreset& a, const PCMLibraryPreset& b);

@@ -8,11 +8,14 @@
 #include "protocol/PCMProductID.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ostrel {
+
+class DeviceMap;
 
 // What a concern of the session may ask of the session around it. A concern holds this, never
 // the session itself, so it builds and is tested on its own against a fake. It grows only by
@@ -38,6 +41,8 @@ public:
     // The sound being edited and the product it was made for.
     virtual const std::optional<PCMEffect>& effect() const = 0;
     virtual PCMProductID sourceProduct() const = 0;
+    // The device map the session reads the factory presets and the algorithms' values from.
+    virtual std::shared_ptr<const DeviceMap> deviceMap() const = 0;
     // The operation gate: false, with the reason shown, while another operation owns the device.
     virtual bool canStartOperation(const std::string& operation) = 0;
     // A fresh token from the session's random source; stale completions compare against it.

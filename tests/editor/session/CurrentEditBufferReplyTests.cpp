@@ -323,19 +323,8 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
 
 // ---- Small comparisons
 
-TEST(CurrentEditBufferReply, IdentityLocationAndStartupActionChecks)
+TEST(CurrentEditBufferReply, LocationAndStartupActionChecks)
 {
-    PCMEffect a = effectNamed("Cathedral Hall Long");
-    PCMEffect b = effectNamed("Cathedral HXll Long");
-    EXPECT_TRUE(EditorSession::effectIdentityDiffers(a, b));
-    b.name = "Cathedral Hall Short"; // the same twelve characters on the device
-    EXPECT_FALSE(EditorSession::effectIdentityDiffers(a, b));
-    b.softRowAssignments[0] = 127;
-    a.softRowAssignments[0] = 255;
-    EXPECT_FALSE(EditorSession::effectIdentityDiffers(a, b));
-    b.algorithmID = 4;
-    EXPECT_TRUE(EditorSession::effectIdentityDiffers(a, b));
-
     const PCMLibraryPreset p0{0, 3, "", ""};
     EXPECT_TRUE(EditorSession::presetLocationDiffers(0, 4, p0));
     EXPECT_FALSE(EditorSession::presetLocationDiffers(0, 3, p0));
@@ -349,54 +338,6 @@ TEST(CurrentEditBufferReply, IdentityLocationAndStartupActionChecks)
     EXPECT_TRUE(EditorSession::startupCreativeActionForRead(action, action.expectedReadToken));
     EXPECT_FALSE(EditorSession::startupCreativeActionForRead(action, UUID::random()));
     EXPECT_FALSE(EditorSession::startupCreativeActionForRead(action, std::nullopt));
-}
-
-TEST(EffectComparisons, DifferenceDescriptions)
-{
-    ReadingHarness h;
-    const PCMEffect base = effectNamed("Base");
-    struct Case {
-        std::function<void(PCMEffect&)> change;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {[](PCMEffect&) {}, "no field"},
-        {[](PCMEffect& e) { e.adjust.lastValue = 64; }, "ADJUST (value 0→64)"},
-        {[](PCMEffect& e) {
-             for (int offset : {1, 2, 5, 9, 10, 11, 20})
-                 e.type2Parameters[size_t(offset)] = 1;
-         },
-         "Type 2 #1 #2 #5 #9 #10 #11 +1"},
-        {[](PCMEffect& e) { e.type1Parameters.pop_back(); }, "Type 1 layout"},
-        {[](PCMEffect& e) {
-             e.algorithmID = 2;
-             e.name = "Other";
-             e.editMatrixPosition = 0x21;
-             e.softRowAssignments[2] = 0x1F;
-             e.customControls[1].lastValue = 64;
-             e.customControls[1].highLabel = "Wide";
-         },
-         "algorithm, name, edit position 0→33, Soft Row 3 FF→1F, Custom Control 2 (value 0→64, labels)"},
-    };
-    for (const auto& c : cases) {
-        PCMEffect changed = base;
-        c.change(changed);
-        EXPECT_EQ(h.s().presetDifferenceDescriptions(base, changed), c.expected);
-    }
-    EXPECT_EQ(EditorSession::rawParameterValueText(PCMParameterValue::fromAbsoluteValue(300)), "300");
-    EXPECT_EQ(EditorSession::rawParameterValueText(PCMParameterValue::fromTempo(1, 4)), "1/4 tempo");
-}
-
-TEST(EffectComparisons, FactoryPresetsByContentAndByName)
-{
-    ReadingHarness h(false, factoryMap());
-    auto& s = h.s();
-    const auto factory = *h.map->factoryEffect(3, 7);
-    EXPECT_EQ(s.exactFactoryPreset(factory)->id(), "3:7");
-    EXPECT_FALSE(s.exactFactoryPreset(edited(factory, 3, 999)));
-    EXPECT_EQ(EditorSession::uniqueFactoryPreset("deep blue")->id(), "0:0");
-    EXPECT_FALSE(EditorSession::uniqueFactoryPreset("Phone Booth")); // P3 and P8 both have one
-    EXPECT_FALSE(EditorSession::uniqueFactoryPreset(""));
 }
 
 } // namespace

@@ -611,7 +611,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     EXPECT_EQ(l.statusLine(), "550 slots shown · 1 confirmed from VOR 91");
     const auto entry = [&](uint8_t bank, uint8_t program) {
         const auto& presets = l.presetList();
-        return presets[*EditorSession::presetNameInList(presets, bank, program)];
+        return presets[*presetNameInList(presets, bank, program)];
     };
     EXPECT_EQ(entry(9, 0), (PCMLibraryPreset{9, 0, "Scanned", "Chamber"}));
 

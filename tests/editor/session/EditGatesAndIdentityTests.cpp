@@ -157,27 +157,5 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
     EXPECT_EQ(session->historyRestore().currentState().confirmedRegisterPresetID, "10:0");
 }
 
-TEST(PresetIdentity, LocationsAndComparableSounds)
-{
-    SessionHarness h;
-    auto session = h.injected();
-    EXPECT_TRUE(EditorSession::validatedPresetLocation({9, 49, "a", "b"}, true));
-    EXPECT_FALSE(EditorSession::validatedPresetLocation({9, 50, "a", "b"}, true));
-    EXPECT_FALSE(EditorSession::validatedPresetLocation({10, 1, "a", "b"}, false));
-    EXPECT_FALSE(EditorSession::validatedPresetLocation({3, 12, "a", "b"}, true));
-    EXPECT_EQ(EditorSession::validatedPresetLocation({3, 12, "a", "b"}, false), PCMLibraryPreset::builtInFactoryPreset(3, 12));
-
-    PCMEffect a = effectNamed("Same");
-    PCMEffect b = a;
-    a.softRowAssignments[2] = 255;
-    b.softRowAssignments[2] = 127;
-    b.patches[4].sourceIndex = 255; // the device's other form of an empty patch
-    b.patches[4].destinationListID = 127;
-    b.patches[4].destinationListIndex = 127;
-    EXPECT_TRUE(session->isSameSound(a, b));
-    b.name = "Other";
-    EXPECT_FALSE(session->isSameSound(a, b));
-}
-
 } // namespace
 } // namespace ostrel

@@ -315,9 +315,6 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
     EXPECT_TRUE(session->parameterDisplayTexts().shown().empty());
-
-    EXPECT_EQ(EditorSession::comparableSoftRowAssignments({255, 3, 127, 255, 1, 2, 3, 4, 5, 6, 7, 8}),
-              (std::vector<uint8_t>{127, 3, 127, 127, 1, 2, 3, 4, 5, 6}));
 }
 
 TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)

@@ -12,7 +12,8 @@ namespace ostrel {
 
 // The session as a concern sees it: a virtual clock, delayed work (cancellable or not) run by
 // advance(), the cards' parameter names, a device that settles when the test says so, the edited
-// sound, an operation gate the test opens or closes, and the texts the user would read.
+// sound, the device map (none unless the test gives one), an operation gate the test opens or
+// closes, and the texts the user would read.
 class FakeSessionContext : public SessionContext {
 public:
     Seconds clock = 100;
@@ -21,6 +22,7 @@ public:
     std::vector<EditorParameterMetadata> metadata;
     std::optional<PCMEffect> sound;
     PCMProductID product = PCMProductID::pcm91;
+    std::shared_ptr<const DeviceMap> map;
     std::multimap<Seconds, std::function<void()>> pending;
     std::vector<std::string> statuses;
     std::vector<std::string> errors;
@@ -39,6 +41,7 @@ public:
     bool deviceHasSettled() const override { return settled; }
     const std::optional<PCMEffect>& effect() const override { return sound; }
     PCMProductID sourceProduct() const override { return product; }
+    std::shared_ptr<const DeviceMap> deviceMap() const override { return map; }
     bool canStartOperation(const std::string&) override { return operationsAllowed; }
     UUID makeToken() override
     {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ostrel {
 namespace {
 using namespace sessiontest;
@@ -168,68 +170,29 @@ TEST(FilesComparisons, ReadRoutesMatchTheSelectedRouteAndDeviceIDOrEveryDevice)
     EXPECT_FALSE(EditorSession::productHexText(std::nullopt));
 }
 
-TEST(FilesComparisons, AModifiedCopyFindsItsFactoryOriginAndKeepsItsIdentity)
+// The session judges a sound against its loaded baseline with the device map it was given.
+TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
 {
     SessionHarness h;
     auto env = h.environment();
     env.deviceMap = [] { return syntheticMap(); };
     auto s = EditorSession::create(env, h.fake);
     const PCMEffect factory = *syntheticMap()->factoryEffect(3, 7);
-    EXPECT_FALSE(s->findFactoryOrigin(factory)); // unchanged: nothing was modified
-
-    PCMEffect copy = factory;
-    copy.type1Parameters[3] = PCMParameterValue::fromAbsoluteValue(999);
-    std::transform(copy.name.begin(), copy.name.end(), copy.name.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    const auto origin = s->findFactoryOrigin(copy);
-    ASSERT_TRUE(origin);
-    EXPECT_EQ(origin->first.id(), "3:7");
-    EXPECT_EQ(origin->second, factory);
-
-    PCMEffect emptySlotForm = factory;
-    for (auto& code : emptySlotForm.softRowAssignments)
-        code = code == 255 ? 127 : code == 127 ? 255 : code;
-    EXPECT_TRUE(EditorSession::effectsShareIdentity(factory, emptySlotForm));
-    EXPECT_FALSE(EditorSession::effectsShareIdentity(factory, copy)); // the stored name differs
-    EXPECT_FALSE(EditorSession::effectsShareIdentity(factory, std::nullopt));
-
-    PCMEffect moved = copy;
-    moved.softRowAssignments[0] = moved.softRowAssignments[0] == 0x11 ? 0x12 : 0x11;
-    EXPECT_FALSE(s->findFactoryOrigin(moved)); // another Soft Row layout is another sound
-}
-
-TEST(FilesComparisons, ControlsOutsideTheirRangeAndUnusedValuesAreTheSameSound)
-{
-    SessionHarness h;
-    auto env = h.environment();
-    env.deviceMap = [] { return syntheticMap(); };
-    auto s = EditorSession::create(env, h.fake);
-    PCMEffect a = *syntheticMap()->factoryEffect(3, 7);
-    a.type2Parameters[13] = 20; // ADJUST's range 20-50
-    a.type2Parameters[14] = 50;
-    a.type2Parameters[19] = 40; // custom control 2's range, given high first: 10-40
-    a.type2Parameters[20] = 10;
-    a.adjust.lastValue = 50;
-    a.customControls[1].lastValue = 40;
-    PCMEffect b = a;
-    b.adjust.lastValue = 90;
-    b.customControls[1].lastValue = 127;
-    EXPECT_TRUE(s->isSameSound(a, b));
-    b.customControls[1].lastValue = 39; // inside the range: a real difference
-    EXPECT_FALSE(s->isSameSound(a, b));
-
-    const auto unlisted = syntheticMap()->unlistedType1Offsets(a.algorithmID);
+    const auto unlisted = syntheticMap()->unlistedType1Offsets(factory.algorithmID);
     ASSERT_TRUE(unlisted && !unlisted->empty());
-    PCMEffect c = a;
-    c.type1Parameters[size_t(unlisted->front())] = PCMParameterValue::fromAbsoluteValue(77);
-    EXPECT_TRUE(s->isSameSound(a, c));
-
-    PCMEffect connected = a;
-    connected.patches[0].isConnected = true;
-    connected.patches[0].sourceIndex = 0;
-    PCMEffect otherForm = connected;
-    otherForm.patches[0].sourceIndex = 255;
-    EXPECT_FALSE(s->isSameSound(connected, otherForm)); // a connected patch is never rewritten
+    int usedOffset = 0;
+    while (std::find(unlisted->begin(), unlisted->end(), usedOffset) != unlisted->end())
+        ++usedOffset;
+    s->soundIdentity().setLoadedEffectBaseline(factory);
+    for (const bool used : {false, true}) {
+        PCMEffect changed = factory;
+        changed.type1Parameters[size_t(used ? usedOffset : unlisted->front())] =
+            PCMParameterValue::fromAbsoluteValue(77);
+        s->setEffect(changed);
+        s->refreshDirtyState();
+        EXPECT_EQ(s->isDirty(), used) << used;
+        EXPECT_EQ(s->canRevertToLoadedPreset(), used) << used;
+    }
 }
 
 } // namespace

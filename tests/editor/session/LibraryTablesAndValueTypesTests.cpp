@@ -1,6 +1,7 @@
 #include "editor/session/PCMLibraryBank.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
+#include "editor/session/RawParameterValueText.h"
 #include "editor/session/RegisterStorageForm.h"
 #include "editor/session/SessionSendErrors.h"
 #include "editor/session/SoftRowCatalogState.h"
@@ -40,6 +41,32 @@ TEST(BuiltInLibraryTables, FactoryPresetsRegistersAndBanks)
     EXPECT_EQ((PCMLibraryPreset{9, 12, "", ""}).id(), "9:12");
 }
 
+TEST(BuiltInLibraryTables, PlacesASoundCanBeLoadedFromAndSlotsInAList)
+{
+    struct Case {
+        PCMLibraryPreset preset;
+        bool allowRegisters;
+        std::optional<PCMLibraryPreset> place;
+    };
+    const Case cases[] = {
+        {{9, 49, "a", "b"}, true, PCMLibraryPreset{9, 49, "a", "b"}},
+        {{9, 50, "a", "b"}, true, std::nullopt}, // no program 50
+        {{10, 1, "a", "b"}, false, std::nullopt},
+        {{3, 12, "a", "b"}, true, std::nullopt},
+        {{3, 12, "a", "b"}, false, PCMLibraryPreset::builtInFactoryPreset(3, 12)}, // the factory's own name
+        {{11, 0, "a", "b"}, false, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(validatedPresetLocation(c.preset, c.allowRegisters), c.place)
+            << c.preset.id() << (c.allowRegisters ? " with registers" : "");
+
+    const std::vector<PCMLibraryPreset> presets = {{0, 4, "a", ""}, {9, 4, "b", ""}, {9, 4, "c", ""}};
+    EXPECT_EQ(presetNameInList(presets, 9, 4), 1u); // the first of that place
+    EXPECT_EQ(presetNameInList(presets, 0, 4), 0u);
+    EXPECT_FALSE(presetNameInList(presets, 4, 9));
+    EXPECT_FALSE(presetNameInList({}, 0, 0));
+}
+
 TEST(SessionValueTypes, ErrorTextsAndSmallRecords)
 {
     EXPECT_STREQ(ParameterDisplaySendConfirmationError(0.25).what(),
@@ -59,6 +86,10 @@ TEST(SessionValueTypes, ErrorTextsAndSmallRecords)
 
     const UUID id = UUID::random();
     EXPECT_NE((StartupCreativeRandomDecision{id, "Random FX"}), (StartupCreativeRandomDecision{id, "Wild FX"}));
+
+    EXPECT_EQ(rawParameterValueText(PCMParameterValue::fromAbsoluteValue(300)), "300");
+    EXPECT_EQ(rawParameterValueText(PCMParameterValue::fromTempo(1, 4)), "1/4 tempo");
+    EXPECT_EQ(rawParameterValueText(PCMParameterValue::fromTempo(3, 16)), "3/16 tempo");
 }
 
 TEST(RegisterStorageForm, SnapsConnectedPointsAndEmptiesUnconnectedPatches)

@@ -157,11 +157,8 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 0);
 }
 
-TEST(SoftRowTexts, AssignmentChangesAndCachedLookups)
+TEST(SoftRowTexts, CachedLookups)
 {
-    EXPECT_EQ(EditorSession::softRowAssignmentChangeTexts({0x1A, 0x22, 0x30}, {0x1A, 0x23, std::nullopt}),
-              std::vector<std::string>{"Soft 2 22→23"});
-
     LiveHarness h;
     auto& s = h.s();
     EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));

@@ -1,5 +1,7 @@
 #include "editor/session/files/OfflineMode.h"
 
+#include "editor/session/EffectComparisons.h"
+
 namespace ostrel {
 
 void OfflineMode::switchOn()
@@ -32,7 +34,7 @@ void OfflineMode::switchOff()
         return;
     mode_ = false;
     const auto& sound = context_.effect();
-    if (soundPCMHeld_ && sound && editor_.isSameSound(*soundPCMHeld_, *sound))
+    if (soundPCMHeld_ && sound && isSameSound(*soundPCMHeld_, *sound, context_.deviceMap()))
         soundAwaitsSend_ = false;
     soundPCMHeld_.reset();
     if (soundAwaitsSend_ && sound)

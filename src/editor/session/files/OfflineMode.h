@@ -30,8 +30,6 @@ public:
         // The offline R0/R1 start, once, as what the PCM last sent.
         virtual void prepareOfflineRegisterBanks() = 0;
         virtual bool onlineEditing() const = 0;
-        // Equal as the device plays them: values the algorithm does not use do not count.
-        virtual bool isSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
         // The sound's names, values and Soft Row come from the device map from now on.
         virtual void takeSoundMetadataFromMap() = 0;
         // Back online with a sound the PCM may have lost: kept for the recovery offer.

@@ -1,5 +1,6 @@
 #include "editor/session/files/SavedSessionRecord.h"
 
+#include "editor/session/EffectComparisons.h"
 #include "editor/session/files/RestoredRecord.h"
 
 namespace ostrel {
@@ -37,7 +38,7 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     if (!fromCapturedState)
         record.isDirty = editor_.isDirty();
     else if (state.effect && state.loadedEffectBaseline)
-        record.isDirty = !editor_.isSameSound(*state.effect, *state.loadedEffectBaseline);
+        record.isDirty = !isSameSound(*state.effect, *state.loadedEffectBaseline, context_.deviceMap());
     else
         record.isDirty = state.effect.has_value() != state.loadedEffectBaseline.has_value();
 

@@ -40,8 +40,6 @@ public:
         virtual EditorHistoryState currentState() const = 0;
         virtual std::optional<EditorHistoryState> stateBeforeCreativeAction() const = 0;
         virtual bool isDirty() const = 0;
-        // Equal as the device plays them: values the algorithm does not use do not count.
-        virtual bool isSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
         virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
         // The factory preset the edited sound was found to modify.
         virtual std::optional<PCMLibraryPreset> foundFactoryOrigin() const = 0;

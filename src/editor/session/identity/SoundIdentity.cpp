@@ -1,6 +1,7 @@
 #include "editor/session/identity/SoundIdentity.h"
 
-#include "platform/TextFolding.h"
+#include "editor/session/EffectComparisons.h"
+#include "editor/session/FactoryPresetMatches.h"
 
 namespace ostrel {
 namespace {
@@ -117,18 +118,9 @@ std::optional<PCMLibraryPreset> SoundIdentity::currentSoundPresetLocation() cons
         return inferred;
     if (exactUnlocatedRestoreAvailable_ || nameInferredSnapshotPreset_)
         return std::nullopt;
+    // The name as the device stores it: "Rise’n Hall" comes back as "Rise'n Hall".
     const auto& effect = context_.effect();
-    if (!effect)
-        return std::nullopt;
-    std::optional<PCMLibraryPreset> match;
-    for (const auto& preset : PCMLibraryPreset::builtInFactoryPresets()) {
-        if (!equalsIgnoringCaseAndDiacritics(preset.name, effect->name))
-            continue;
-        if (match)
-            return std::nullopt; // the name is not unique
-        match = preset;
-    }
-    return match;
+    return effect ? uniqueFactoryPreset(effect->name) : std::nullopt;
 }
 
 std::optional<PCMLibraryPreset> SoundIdentity::restorablePresetLocation(const EditorHistoryState& state) const
@@ -235,7 +227,8 @@ PCM91PresetModificationState SoundIdentity::presetModificationState() const
     const auto& current = context_.effect();
     if (!current)
         return PCM91PresetModificationState::unmodified;
-    const auto equal = [this](const PCMEffect& a, const PCMEffect& b) { return editor_.isSameSound(a, b); };
+    const auto map = context_.deviceMap();
+    const auto equal = [&map](const PCMEffect& a, const PCMEffect& b) { return isSameSound(a, b, map); };
     if (const auto& saved = editor_.savedModifiedEffect(); saved && equal(*current, *saved))
         return PCM91PresetModificationState::saved;
     if (!loadedEffectBaseline_)

@@ -50,8 +50,6 @@ public:
         virtual std::optional<MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const = 0;
         // The sound as last saved to a file, when it was saved modified.
         virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
-        // The two sounds differ only where the device would not keep the difference.
-        virtual bool isSameSound(const PCMEffect& a, const PCMEffect& b) const = 0;
         // The edited sound was found to be a factory preset.
         virtual bool hasFoundFactoryOrigin() const = 0;
     };

@@ -70,8 +70,10 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
 
 void RegisterCopies::writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy)
 {
-    writes_.write(effect, copy.registerBank, copy.program, copy.name,
-                  [this, copy] { finishRegisterCopy(copy.preset, copy.registerBank, copy.program, copy.name); });
+    RegisterStore::reportFailure(context_, "Copy preset to register", [&] {
+        writes_.write(effect, copy.registerBank, copy.program, copy.name,
+                      [this, copy] { finishRegisterCopy(copy.preset, copy.registerBank, copy.program, copy.name); });
+    });
 }
 
 void RegisterCopies::finishRegisterCopy(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,

@@ -57,7 +57,8 @@ public:
     // Writes the preset file's sound into the register slot `destination`.
     void writePresetFileToRegister(const PCM91PresetDocument& document, const PCMLibraryPreset& destination);
 
-    // ---- The copied sound arrived (the read's reply took the waiting copy)
+    // ---- The copied sound arrived (the read's reply took the waiting copy); a write that cannot
+    //      go is shown and logged
     void writePendingRegisterCopy(const PCMEffect& effect, const PendingRegisterCopy& copy);
 
 private:

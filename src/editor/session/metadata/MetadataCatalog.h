@@ -2,6 +2,7 @@
 
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/catalog/PCMParameterKey.h"
+#include "editor/session/ScalarDifferences.h"
 #include "editor/session/SessionContext.h"
 #include "protocol/PCM91Message.h"
 
@@ -20,8 +21,8 @@ namespace ostrel {
 // one slot) -> built from the map alone again when the context is forgotten.
 //
 // Called by the discovery (rebuild, the keys to read, the status once it ends), by the
-// Parameter Specification pass (each answer it accepts) and by whatever forgets the live
-// metadata; main thread only.
+// Parameter Specification pass (each answer it accepts), by whatever forgets the live metadata
+// and by the scalar transitions (what they may write); main thread only.
 class MetadataCatalog {
 public:
     using Specifications = std::unordered_map<PCMParameterKey, PCMParameterSpecification, PCMParameterKeyHash>;
@@ -56,6 +57,12 @@ public:
     // range; the device only says whether the slot is live).
     void apply(const PCMParameterSpecification& specification);
     const Specifications& specifications() const { return specifications_; }
+    // The parameters a transition between the two sounds may write, as the catalogue and the
+    // device's own specifications say.
+    ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const
+    {
+        return scalarTransitionAllowedKeys(from, to, context_.parameterMetadata(), specifications_);
+    }
     void forgetSpecifications() { specifications_.clear(); }
     // A specification the device gave, as tests set it up: the catalogue is not rebuilt.
     void putSpecification(const PCMParameterSpecification& specification)

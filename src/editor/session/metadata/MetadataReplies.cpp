@@ -1,5 +1,6 @@
 #include "editor/session/metadata/MetadataReplies.h"
 
+#include "editor/session/RawParameterValueText.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataCatalog.h"
@@ -76,7 +77,7 @@ void MetadataReplies::route(const PCMParameterDisplay& reply)
         fmt::format("Parameter Display 0x17 key={}:{} raw={} stored={} text=\"{}\"", key.type, key.offset,
                     requested.absoluteValue(), accepted->stored ? "true" : "false", reply.display);
     if (accepted->contradicted)
-        line += " (names another tempo fraction than " + editor_.valueText(requested) + ")";
+        line += " (names another tempo fraction than " + rawParameterValueText(requested) + ")";
     context_.log(line);
     if (accepted->stored)
         texts.schedulePublication();

@@ -37,8 +37,6 @@ public:
     public:
         virtual uint8_t deviceID() const = 0;
         virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
-        // The value as the log shows it.
-        virtual std::string valueText(const PCMParameterValue& value) const = 0;
         virtual void publishStatus(const std::string& text) = 0;
         virtual void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) = 0;
         // The device's Soft Row catalogue is shown and its names published.

@@ -24,11 +24,11 @@ bool MetadataReplyLane::isQuiet() const
 
 void MetadataReplyLane::stopForUnkeyedRequest()
 {
-    if (discovery_.token()) {
-        editor_.discoveryStoppedForRegisterRequest();
-        discovery_.stop();
-        quarantine_.arm();
-    }
+    if (!discovery_.isRunning())
+        return;
+    discovery_.stop();
+    quarantine_.arm();
+    editor_.discoveryStoppedForRegisterRequest();
 }
 
 void MetadataReplyLane::resumeAfterUnkeyedRequest()

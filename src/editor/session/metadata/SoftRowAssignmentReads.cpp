@@ -7,6 +7,7 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <map>
 
 namespace ostrel {
 
@@ -48,6 +49,56 @@ void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKe
                 .algorithm = current->algorithmID,
                 .presetGeneration = presetGeneration_},
                slotCount, std::move(keys));
+}
+
+void SoftRowAssignmentReads::replyArrived(const PCMSoftRowAssignment& reply)
+{
+    if (handleReply(reply))
+        return;
+    // A change made on the front panel: only from exactly this device, and not an echo of our own.
+    const int slot = reply.slot;
+    const auto& current = context_.effect();
+    if (!editor_.followsFrontPanel() || context_.now() < ignoresRepliesUntil() ||
+        reply.header.product != editor_.wireProduct() || reply.header.deviceID != editor_.deviceID() || !current ||
+        slot < 0 || size_t(slot) >= current->softRowAssignments.size() ||
+        size_t(slot) >= editor_.presetAssignments().size())
+        return;
+    editor_.takeFrontPanelSlot(slot, reply.packed());
+    context_.log(fmt::format("Follow PCM · Soft {} assignment", slot + 1));
+}
+
+std::vector<PCMParameterKey>
+SoftRowAssignmentReads::parameterKeys(const std::vector<std::optional<uint8_t>>& assignments) const
+{
+    const auto& current = context_.effect();
+    if (!current)
+        return {};
+    std::map<uint8_t, std::string> names;
+    for (const auto& descriptor : editor_.softRowCatalogue())
+        names[descriptor.packedAssignment()] = descriptor.displayName;
+    std::vector<PCMParameterKey> keys;
+    for (const auto& assignment : assignments) {
+        if (!assignment || *assignment == 255 || (*assignment >= 224 && *assignment <= 227))
+            continue;
+        const auto name = names.find(*assignment);
+        const auto entry = EditorParameterMetadata::softRowEntry(
+            *assignment, current->algorithmID,
+            name == names.end() ? std::nullopt : std::optional<std::string>(name->second),
+            context_.parameterMetadata());
+        if (entry)
+            keys.push_back(entry->key);
+    }
+    return keys;
+}
+
+std::vector<std::string> SoftRowAssignmentReads::changeTexts(const std::vector<uint8_t>& stored,
+                                                             const std::vector<std::optional<uint8_t>>& reported)
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < stored.size() && i < reported.size(); ++i)
+        if (reported[i] && *reported[i] != stored[i])
+            texts.push_back(fmt::format("Soft {} {:02X}→{:02X}", i + 1, stored[i], *reported[i]));
+    return texts;
 }
 
 std::vector<int> SoftRowAssignmentReads::unresolvedSlots(int lower, int upper) const

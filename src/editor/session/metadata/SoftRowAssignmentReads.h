@@ -18,7 +18,8 @@ namespace ostrel {
 // the ten Soft Row slots really shows, one slot at a time with up to four attempts. Its answers
 // correct the edited effect and its baseline; a slot it never confirms stays unconfirmed and its
 // row is hidden in Simple. It owns the preset's generation of Soft Row metadata: late answers of
-// an older generation are refused.
+// an older generation are refused. An answer nobody asked for is a change made on the front
+// panel, followed when Follow PCM is on.
 //
 // Phases: idle -> slot i (sending, awaiting the answer, waiting for the quiet lane before a
 // retry) -> the request interval, or the metadata quiet lane after a missing answer, a refusal or
@@ -26,8 +27,8 @@ namespace ostrel {
 // An unconfirmed send stops the discovery. After an ended pass, for a short while, answers are
 // taken neither as late ones nor as front-panel changes.
 //
-// Called by the discovery (start, reset, the product its replies proved), by the reply routing
-// (answers and refusals), by the preset's changes and by the reply quarantine; main thread only.
+// Called by the discovery (start, reset, proven product), the reply routing (answers, front-panel
+// changes, refusals), the preset's changes, the quarantine and the display refresh; main thread only.
 class SoftRowAssignmentReads {
 public:
     static constexpr int slotCount = 10;
@@ -48,6 +49,12 @@ public:
         virtual void showStatus(const std::string& text) = 0;
         // The slots are known: the custom-control names they show are read next.
         virtual void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
+        // The Soft Row catalogue as published.
+        virtual const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const = 0;
+        // Front-panel changes are followed now: Follow PCM is on and no echo of our own is due.
+        virtual bool followsFrontPanel() const = 0;
+        // The front panel put `byte` in `slot`: the edited effect and the published slots take it.
+        virtual void takeFrontPanelSlot(int slot, uint8_t byte) = 0;
     };
 
     SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue);
@@ -62,6 +69,8 @@ public:
     void reset(bool ignoresLateReplies);
     // An answer for the slot in flight or a late one; false when it is neither.
     bool handleReply(const PCMSoftRowAssignment& reply);
+    // An answer, or else a change made on the front panel of exactly this device.
+    void replyArrived(const PCMSoftRowAssignment& reply);
     // The device refused a request: true when it was the one in flight (the slot stays unconfirmed).
     bool takeRefusal(const PCMSysExHeader& header);
     void adoptProduct(PCMProductID product);
@@ -82,6 +91,11 @@ public:
     Seconds ignoresRepliesUntil() const { return pass_.ignoresLateRepliesUntil(); }
     // The slots from `lower` to below `upper` not answered yet; only slots the pass holds count.
     std::vector<int> unresolvedSlots(int lower, int upper) const;
+    // The parameters the slots name in the catalogue (the empty and custom-control codes name none).
+    std::vector<PCMParameterKey> parameterKeys(const std::vector<std::optional<uint8_t>>& assignments) const;
+    // "Soft 2 22→23" for each slot the device reported other than the effect stored it.
+    static std::vector<std::string> changeTexts(const std::vector<uint8_t>& stored,
+                                                const std::vector<std::optional<uint8_t>>& reported);
 
 private:
     void request(const UUID& token, int slot);

@@ -36,6 +36,26 @@ const SoftRowMetadataCache::Answer& SoftRowMetadataCache::rememberForName(const 
     return names_[name] = std::move(answer);
 }
 
+SoftRowMetadataCache::Answer SoftRowMetadataCache::mappedEntry(const std::string& name,
+                                                               const std::vector<EditorParameterMetadata>& catalogue)
+{
+    if (const auto* known = forName(name))
+        return *known;
+    return rememberForName(name, EditorParameterMetadata::mappedSoftRowEntry(name, catalogue));
+}
+
+SoftRowMetadataCache::Answer SoftRowMetadataCache::entryAt(uint8_t position, const std::optional<PCMEffect>& effect,
+                                                           const std::function<std::optional<std::string>()>& label,
+                                                           const std::vector<EditorParameterMetadata>& catalogue)
+{
+    if (const auto* known = atPosition(position))
+        return *known;
+    if (!effect)
+        return std::nullopt;
+    return rememberAtPosition(position,
+                              EditorParameterMetadata::softRowEntry(position, effect->algorithmID, label(), catalogue));
+}
+
 void SoftRowMetadataCache::clear()
 {
     positions_.clear();

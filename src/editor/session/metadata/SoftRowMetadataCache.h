@@ -1,11 +1,14 @@
 #pragma once
 
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "protocol/PCMEffect.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -16,8 +19,8 @@ namespace ostrel {
 // Phases: empty -> answers remembered one lookup at a time -> emptied whenever what a lookup read
 // changes (the catalogue, the Soft Row descriptors, the preset's assignments, the edited sound).
 //
-// Called by the session's Soft Row lookups (remember) and by whatever changes what they read
-// (clear); main thread only.
+// Called by the Soft Row views through the session (the lookups), by tests (remember) and by
+// whatever changes what a lookup reads (clear); main thread only.
 class SoftRowMetadataCache {
 public:
     using Answer = std::optional<EditorParameterMetadata>;
@@ -28,6 +31,15 @@ public:
     // Remembers an answer and hands it back.
     const Answer& rememberAtPosition(uint8_t position, Answer answer);
     const Answer& rememberForName(const std::string& name, Answer answer);
+
+    // The parameter the device map's Soft Row entry `name` stands for in `catalogue`.
+    Answer mappedEntry(const std::string& name, const std::vector<EditorParameterMetadata>& catalogue);
+    // The parameter at Soft Row `position` of the edited `effect`, found by the position's label,
+    // which `label` gives only when the answer is not remembered; none without an effect, and
+    // that answer is not remembered.
+    Answer entryAt(uint8_t position, const std::optional<PCMEffect>& effect,
+                   const std::function<std::optional<std::string>()>& label,
+                   const std::vector<EditorParameterMetadata>& catalogue);
 
     void clear();
     bool empty() const { return positions_.empty() && names_.empty(); }

@@ -1,5 +1,7 @@
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 
+#include "editor/session/EffectComparisons.h"
+#include "editor/session/FactoryPresetMatches.h"
 #include "editor/session/SessionRouteRecords.h"
 
 #include <fmt/format.h>
@@ -71,8 +73,10 @@ CurrentEditBufferReplyAnswer CurrentEditBufferReplies::answer(const PCMSingleEff
     a.readGeneration = editor_.presetReadGeneration();
     a.startupReadReply = token && token == editor_.startupReadToken();
     if (!a.loadReply && !a.startupReadReply) {
-        const auto& before = soundBeforeManualRead_;
-        a.unchangedManualRead = before && editor_.comparableEffect(*before) == editor_.comparableEffect(dump.effect);
+        if (const auto& before = soundBeforeManualRead_) {
+            const auto map = context_.deviceMap();
+            a.unchangedManualRead = comparableEffect(*before, map) == comparableEffect(dump.effect, map);
+        }
     }
     return a;
 }
@@ -93,7 +97,7 @@ CurrentEditBufferReplyLocation CurrentEditBufferReplies::location(const CurrentE
         return result;
     }
     if (answer.startupReadReply) {
-        const bool priorDiffers = place.priorSound && !editor_.shareIdentity(*place.priorSound, sound);
+        const bool priorDiffers = place.priorSound && !effectsShareIdentity(*place.priorSound, sound);
         const bool deviceDiffers =
             device && editor_.locationDiffers(device->bank, device->program, place.exactFactoryMatch);
         if (priorDiffers || deviceDiffers) {
@@ -103,13 +107,13 @@ CurrentEditBufferReplyLocation CurrentEditBufferReplies::location(const CurrentE
                          "; its number comes from the sound read");
             result.locationUnknown = true;
             if (mayNameFactoryPreset)
-                result.namedFactoryPreset = editor_.uniqueFactoryPreset(sound.name);
+                result.namedFactoryPreset = uniqueFactoryPreset(sound.name);
             return result;
         }
     }
     result.location = device;
     if (!device && mayNameFactoryPreset)
-        result.namedFactoryPreset = editor_.uniqueFactoryPreset(sound.name);
+        result.namedFactoryPreset = uniqueFactoryPreset(sound.name);
     return result;
 }
 

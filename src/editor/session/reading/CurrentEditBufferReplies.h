@@ -73,14 +73,8 @@ public:
         // The load whose program change is on its way or answered, if any.
         virtual std::optional<uint64_t> inFlightLoadGeneration() const = 0;
         virtual std::optional<UUID> startupReadToken() const = 0;
-        // The sound with the codes that name the same thing made equal.
-        virtual PCMEffect comparableEffect(const PCMEffect& effect) const = 0;
         // The program the device is known to be on.
         virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
-        // The one factory preset of that name, if exactly one has it.
-        virtual std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name) const = 0;
-        // Two sounds are the same preset: algorithm, name and Soft Row.
-        virtual bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const = 0;
         // A bank and program that are not the preset's (the registers never differ).
         virtual bool locationDiffers(uint8_t bank, uint8_t program,
                                      const std::optional<PCMLibraryPreset>& preset) const = 0;

@@ -11,7 +11,7 @@
 namespace ostrel {
 namespace {
 
-// An editor that counts what offline mode asked of it; sounds are the same when their names are.
+// An editor that counts what offline mode asked of it.
 class FakeEditor final : public OfflineMode::Editor {
 public:
     bool editsReachDevice = true;
@@ -20,7 +20,6 @@ public:
     void stopDeviceWork() override { calls.push_back("stop"); }
     void prepareOfflineRegisterBanks() override { calls.push_back("banks"); }
     bool onlineEditing() const override { return editsReachDevice; }
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a.name == b.name; }
     void takeSoundMetadataFromMap() override { calls.push_back("map"); }
     void keepSoundForRecovery() override { calls.push_back("keep"); }
     void rearmReadsForRoute() override { calls.push_back("rearm"); }

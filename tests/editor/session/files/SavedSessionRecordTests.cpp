@@ -18,14 +18,13 @@ public:
     void stopDeviceWork() override {}
     void prepareOfflineRegisterBanks() override {}
     bool onlineEditing() const override { return true; }
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a.name == b.name; }
     void takeSoundMetadataFromMap() override {}
     void keepSoundForRecovery() override {}
     void rearmReadsForRoute() override {}
 };
 
-// An editor of plain fields; sounds are the same when their names are. What applying a record
-// asks of it is kept in `calls`, in order, and the sound it takes becomes the context's.
+// An editor of plain fields. What applying a record asks of it is kept in `calls`, in order, and
+// the sound it takes becomes the context's.
 class FakeEditor final : public SavedSessionRecord::Editor {
 public:
     explicit FakeEditor(FakeSessionContext& context) : context_(context) {}
@@ -51,7 +50,6 @@ public:
     EditorHistoryState currentState() const override { return state; }
     std::optional<EditorHistoryState> stateBeforeCreativeAction() const override { return beforeCreative; }
     bool isDirty() const override { return dirty; }
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a.name == b.name; }
     const std::optional<PCMEffect>& savedModifiedEffect() const override { return savedModified; }
     std::optional<PCMLibraryPreset> foundFactoryOrigin() const override { return origin; }
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override

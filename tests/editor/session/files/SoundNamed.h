@@ -6,7 +6,7 @@
 
 namespace ostrel {
 
-// A sound told apart from others by its name alone, as the fakes of these tests compare them.
+// A sound told apart from others by its name alone: every other field is the same.
 inline PCMEffect soundNamed(const std::string& name)
 {
     PCMEffect effect;

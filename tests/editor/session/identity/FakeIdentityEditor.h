@@ -10,8 +10,7 @@ namespace ostrel {
 
 // The session around the sound's identity as a test sets it up: a selection that is settled or
 // not, a route proven to be a VOR 91 or not, the device map's Soft Row slots of a few factory
-// presets, a sound saved modified, and a factory origin found or not. Sounds are the same when
-// their names are.
+// presets, a sound saved modified, and a factory origin found or not.
 class FakeIdentityEditor : public SoundIdentity::Editor {
 public:
     bool unsettled = false;
@@ -29,7 +28,6 @@ public:
         return std::nullopt;
     }
     const std::optional<PCMEffect>& savedModifiedEffect() const override { return saved; }
-    bool isSameSound(const PCMEffect& a, const PCMEffect& b) const override { return a.name == b.name; }
     bool hasFoundFactoryOrigin() const override { return foundFactoryOrigin; }
 };
 

@@ -46,6 +46,8 @@ TEST(SoundIdentity, TheSoundLivesInAFactorySlotOnlyWhileNoRegisterOrUnsettledSel
     const Case cases[] = {
         {"a unique factory name", [](Identity& t) { t.context.sound = sound("deep blue"); }, factory(0, 0)},
         {"a name of no factory preset", [](Identity& t) { t.context.sound = sound("My Own Sound"); }, std::nullopt},
+        {"a factory name as the device stores it, in plain characters",
+         [](Identity& t) { t.context.sound = sound("Rise'n Hall"); }, factory(0, 14)},
         {"the device's program", [](Identity& t) { t.identity.setDevicePreset(factory(1, 5)); }, factory(1, 5)},
         {"the factory base before the device's program",
          [](Identity& t) {
@@ -170,7 +172,8 @@ TEST(SoundIdentity, ABaseInferredFromTheNameHoldsOnlyWhenTheMapAgreesWithTheLoad
             t.editor.map[{0, 0}] = *c.mapped;
         t.identity.setLoadedEffectBaseline(sound("Deep Blue", 1, rows));
         t.identity.setNameInferredSnapshotPreset(factory(0, 0));
-        EXPECT_EQ(t.identity.validatedNameInferredSnapshotPreset(), c.holds ? std::optional(factory(0, 0)) : std::nullopt)
+        EXPECT_EQ(t.identity.validatedNameInferredSnapshotPreset(),
+                  c.holds ? std::optional(factory(0, 0)) : std::nullopt)
             << c.what;
         // A snapshot names the inferred base either way, unconfirmed.
         EXPECT_EQ(t.identity.snapshotProvenancePreset(), std::make_pair(std::optional(factory(0, 0)), false));
@@ -186,13 +189,16 @@ TEST(SoundIdentity, TheSoundIsModifiedAgainstItsLoadedBaselineUnlessSavedOrFound
         bool found;
         PCM91PresetModificationState state;
     };
-    const PCMEffect a = sound("A"), b = sound("B");
+    const PCMEffect a = sound("A", 1, {0x11, 255}), b = sound("B");
+    const PCMEffect aAsStored = sound("A", 1, {0x11, 127}); // the device's other form of an empty slot
     using State = PCM91PresetModificationState;
     const Case cases[] = {
         {std::nullopt, std::nullopt, b, false, State::unmodified},
         {a, a, b, false, State::saved},
+        {a, aAsStored, b, false, State::saved},
         {a, std::nullopt, std::nullopt, false, State::unsaved},
         {a, std::nullopt, a, false, State::unmodified},
+        {a, std::nullopt, aAsStored, false, State::unmodified},
         {a, std::nullopt, a, true, State::found},
         {a, b, b, true, State::unsaved},
     };

@@ -98,6 +98,26 @@ TEST(RegisterCopies, AnUnreadSourceIsSelectedAndReadBeforeItIsWritten)
     }
 }
 
+// The copied sound arrives while another write still waits for the device: the copy is refused
+// with the reason shown and logged, and the first write goes on.
+TEST(RegisterCopies, ACopiedSoundThatArrivesDuringAnotherWriteIsRefusedAloud)
+{
+    Fixture f;
+    f.editor.dumped["9:3"] = VOR91Emulator::makeEffect("Dumped");
+    f.copies.copyPresetToRegister({9, 3, "Dumped", "Plate"}, 10, 5, "First");
+    ASSERT_EQ(f.writesEditor.sent.size(), 1u);
+    const PendingRegisterCopy copy{f.context.makeToken(), {0, 4, "Factory Four", "Hall"}, 9, 0, "Second"};
+    f.copies.writePendingRegisterCopy(VOR91Emulator::makeEffect("Factory Four"), copy);
+    const std::string reason =
+        "Another register write is still waiting for its confirmation. Try again when it has finished.";
+    EXPECT_EQ(f.context.alert, "Copy preset to register: " + reason);
+    EXPECT_TRUE(f.context.logged("Copy preset to register failed: " + reason));
+    EXPECT_EQ(f.writesEditor.sent.size(), 1u);
+    f.context.advance(2.25);
+    ASSERT_EQ(f.editor.written.size(), 1u);
+    EXPECT_EQ(f.editor.written[0].first, "10:5");
+}
+
 TEST(RegisterCopies, OfflineCopiesComeFromTheOfflineBankOrTheFactoryTable)
 {
     Fixture f;

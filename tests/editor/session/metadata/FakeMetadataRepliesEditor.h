@@ -27,10 +27,6 @@ public:
         const auto it = values.find({rawValue(type), offset});
         return it == values.end() ? std::nullopt : std::optional(it->second);
     }
-    std::string valueText(const PCMParameterValue& value) const override
-    {
-        return std::to_string(value.absoluteValue());
-    }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override { softRowAssignments.push_back(reply); }
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override

@@ -10,7 +10,8 @@
 namespace ostrel {
 
 // The Soft Row stage's editor as the Soft Row Assignment pass sees it: the slots it confirmed,
-// late or at its end, the statuses it showed and the name pass it handed over to.
+// late or at its end, the statuses it showed, the name pass it handed over to, the Soft Row
+// catalogue, and the front panel's changes it followed while the test lets it follow them.
 class FakeSoftRowAssignmentEditor : public SoftRowAssignmentReads::Editor, public FakeMetadataPassEditor {
 public:
     std::vector<std::pair<int, uint8_t>> lateSlots;
@@ -19,6 +20,9 @@ public:
     std::vector<std::string> statuses;
     std::optional<std::pair<UUID, std::vector<PCMParameterKey>>> namesRead;
     int namesCleared = 0;
+    std::vector<PCMSoftRowDescriptor> catalogue;
+    bool following = true;
+    std::vector<std::pair<int, uint8_t>> frontPanelSlots;
 
     PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     uint8_t deviceID() const override { return 0; }
@@ -34,6 +38,9 @@ public:
     {
         namesRead = std::pair{token, std::move(keys)};
     }
+    const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const override { return catalogue; }
+    bool followsFrontPanel() const override { return following; }
+    void takeFrontPanelSlot(int slot, uint8_t byte) override { frontPanelSlots.emplace_back(slot, byte); }
 };
 
 } // namespace ostrel

@@ -148,5 +148,25 @@ TEST(MetadataCatalog, TheStatusNamesTheCatalogueInUse)
     }
 }
 
+// A transition may write what the cards or either sound's table call live, unless the device said otherwise.
+TEST(MetadataCatalog, ATransitionWritesWhatTheCardsOrTablesCallLiveAsTheDeviceCorrectsThem)
+{
+    Fixture f;
+    const PCMEffect sound = *f.context.sound;
+    const PCMParameterKey card{2, 200}, off{1, 0}, live{1, 85};
+    const auto before = f.catalog.transitionAllowedKeys(sound, sound);
+    ASSERT_FALSE(before.count(card)) << "no table lists the card's slot";
+    ASSERT_TRUE(before.count(off));
+    ASSERT_FALSE(before.count(live));
+
+    f.context.metadata = {mapped(card.type, card.offset, "Reverb", "Card")};
+    f.catalog.putSpecification(described(off.offset, EditorParameterMetadata::inactiveFlag));
+    f.catalog.putSpecification(described(live.offset));
+    const auto allowed = f.catalog.transitionAllowedKeys(sound, sound);
+    EXPECT_TRUE(allowed.count(card));
+    EXPECT_FALSE(allowed.count(off)) << "the device said the slot is unused";
+    EXPECT_TRUE(allowed.count(live)) << "the device said the slot is live";
+}
+
 } // namespace
 } // namespace ostrel

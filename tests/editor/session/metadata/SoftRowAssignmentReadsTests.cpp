@@ -130,5 +130,82 @@ TEST(SoftRowAssignmentReads, OnlySlotsThePassHoldsCanBeUnresolved)
         EXPECT_EQ(f.reads.unresolvedSlots(c.lower, c.upper), c.unresolved) << c.lower << ".." << c.upper;
 }
 
+TEST(SoftRowAssignmentReads, AnAnswerNobodyAskedForIsAFrontPanelChangeOfExactlyThisDevice)
+{
+    struct Case {
+        const char* name;
+        bool following;
+        PCMProductID product;
+        uint8_t deviceID;
+        int slot;
+        bool hasSound;
+        bool justEnded;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"followed", true, PCMProductID::pcm91, 0, 1, true, false, true},
+        {"Follow PCM is off or an echo is due", false, PCMProductID::pcm91, 0, 1, true, false, false},
+        {"another product", true, PCMProductID::pcm90, 0, 1, true, false, false},
+        {"another Device ID", true, PCMProductID::pcm91, 3, 1, true, false, false},
+        {"a slot the preset does not have", true, PCMProductID::pcm91, 0, 10, true, false, false},
+        {"no sound", true, PCMProductID::pcm91, 0, 1, false, false, false},
+        {"right after a pass ended", true, PCMProductID::pcm91, 0, 1, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.following = c.following;
+        if (!c.hasSound)
+            f.context.sound.reset();
+        if (c.justEnded)
+            f.reads.reset(true);
+        f.reads.replyArrived(PCMSoftRowAssignment{{c.product, c.deviceID, 0x12}, uint8_t(c.slot), 2, 1});
+        using Slots = std::vector<std::pair<int, uint8_t>>;
+        const Slots followed = c.followed ? Slots{{1, 0x21}} : Slots{};
+        EXPECT_EQ(f.editor.frontPanelSlots, followed);
+        EXPECT_EQ(f.context.logged("Follow PCM · Soft 2 assignment"), c.followed);
+        EXPECT_TRUE(f.editor.sends.empty());
+    }
+}
+
+TEST(SoftRowAssignmentReads, TheSlotsNameTheCatalogueParametersTheirPositionsOrLabelsPointTo)
+{
+    Fixture f;
+    const auto time = [](int offset, std::string name, uint16_t index) {
+        EditorParameterMetadata entry;
+        entry.key = {1, offset};
+        entry.rowName = "Time";
+        entry.parameterName = std::move(name);
+        entry.maximumValue = 50;
+        entry.destinationListIndex = index;
+        entry.cameFromDevice = true;
+        return entry;
+    };
+    f.context.metadata = {time(4, "Size", 0), time(9, "Decay", 1)};
+    f.editor.catalogue = {{1, 1, "Time Size"}}; // the device names position 0x11 after Size
+    const std::vector<std::optional<uint8_t>> slots{0x10, 0x11, 255, 0xE0, std::nullopt};
+    EXPECT_EQ(f.reads.parameterKeys(slots), (std::vector<PCMParameterKey>{{1, 4}, {1, 4}}));
+    f.editor.catalogue.clear();
+    EXPECT_EQ(f.reads.parameterKeys(slots), (std::vector<PCMParameterKey>{{1, 4}, {1, 9}})) << "by position";
+    f.context.sound.reset();
+    EXPECT_TRUE(f.reads.parameterKeys(slots).empty());
+}
+
+TEST(SoftRowAssignmentReads, TheChangesNameEachSlotTheDeviceReportedOtherwise)
+{
+    struct Case {
+        std::vector<uint8_t> stored;
+        std::vector<std::optional<uint8_t>> reported;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{0x1A, 0x22, 0x30}, {0x1A, 0x23, std::nullopt}, {"Soft 2 22→23"}},
+        {{0x00, 0x01}, {0xFF, 0x0A, 0x0B}, {"Soft 1 00→FF", "Soft 2 01→0A"}},
+        {{0x10}, {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SoftRowAssignmentReads::changeTexts(c.stored, c.reported), c.texts);
+}
+
 } // namespace
 } // namespace ostrel

@@ -44,5 +44,32 @@ TEST(SoftRowMetadataCache, RemembersEachAnswerNoneIncludedUntilCleared)
     EXPECT_EQ(cache.forName("Decay"), nullptr);
 }
 
+TEST(SoftRowMetadataCache, ALookupSearchesTheCatalogueOnceAndNotWithoutASound)
+{
+    SoftRowMetadataCache cache;
+    auto decay = parameter(4, "Decay"); // as the device described it
+    decay.maximumValue = 50;
+    decay.cameFromDevice = true;
+    const std::vector<EditorParameterMetadata> catalogue{decay};
+    EXPECT_EQ(cache.mappedEntry("Decay", catalogue), decay);
+    EXPECT_EQ(cache.mappedEntry("Decay", {}), decay) << "remembered";
+    EXPECT_EQ(cache.mappedEntry("Size", catalogue), std::nullopt);
+    ASSERT_NE(cache.forName("Size"), nullptr) << "no parameter is remembered too";
+
+    int labelsAsked = 0;
+    const auto label = [&] {
+        ++labelsAsked;
+        return std::optional<std::string>("Decay");
+    };
+    EXPECT_EQ(cache.entryAt(0x21, std::nullopt, label, catalogue), std::nullopt);
+    EXPECT_EQ(cache.atPosition(0x21), nullptr) << "nothing is remembered without a sound";
+    EXPECT_EQ(labelsAsked, 0);
+    const auto first = cache.entryAt(0x21, PCMEffect{}, label, catalogue);
+    ASSERT_NE(cache.atPosition(0x21), nullptr);
+    EXPECT_EQ(*cache.atPosition(0x21), first);
+    EXPECT_EQ(cache.entryAt(0x21, PCMEffect{}, label, {}), first);
+    EXPECT_EQ(labelsAsked, 1) << "the label is read only for a position not looked up yet";
+}
+
 } // namespace
 } // namespace ostrel

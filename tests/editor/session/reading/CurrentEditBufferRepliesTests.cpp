@@ -183,7 +183,7 @@ TEST(CurrentEditBufferReplies, TheSoundIsPlacedWhereItsReadOrLoadSaysUnlessTheDe
 {
     const PCMLibraryPreset device{3, 4, "Big Hall", "Halls"};
     const PCMLibraryPreset loaded{9, 1, "Mine", "Hall"};
-    const PCMLibraryPreset factory{0, 7, "Hall", "Halls"};
+    const PCMLibraryPreset factory = *PCMLibraryPreset::builtInFactoryPreset(0, 0); // the one "Deep Blue"
     const PCMLibraryPreset resolved{10, 2, "Other", "Hall"};
     const CurrentEditBufferReplyAnswer read{.isCurrentBuffer = true, .activeReadReply = true};
     const CurrentEditBufferReplyAnswer startup{
@@ -204,8 +204,28 @@ TEST(CurrentEditBufferReplies, TheSoundIsPlacedWhereItsReadOrLoadSaysUnlessTheDe
         {"a read of the device's program", read, {}, true, device, false, {}},
         {"a read with no program known names the factory preset", read, {}, false, {}, false, factory},
         {"a front-panel read-back names none", read, {.externalReadBack = true}, false, {}, false, {}},
-        {"a start-up read of the kept sound", startup, {.priorSound = sound("Hall")}, true, device, false, {}},
+        {"a start-up read of the kept sound",
+         startup,
+         {.priorSound = sound("Deep Blue", {1, 255})},
+         true,
+         device,
+         false,
+         {}},
+        {"the kept sound with an empty Soft Row slot in the other form",
+         startup,
+         {.priorSound = sound("Deep Blue", {1, 127})},
+         true,
+         device,
+         false,
+         {}},
         {"a start-up read of another sound", startup, {.priorSound = sound("Room")}, true, {}, true, factory},
+        {"a start-up read of another Soft Row",
+         startup,
+         {.priorSound = sound("Deep Blue", {1, 3})},
+         true,
+         {},
+         true,
+         factory},
         {"a start-up read of a factory preset elsewhere",
          startup,
          {.exactFactoryMatch = factory},
@@ -218,10 +238,9 @@ TEST(CurrentEditBufferReplies, TheSoundIsPlacedWhereItsReadOrLoadSaysUnlessTheDe
         SCOPED_TRACE(c.name);
         Fixture f;
         f.editor.pending = loaded;
-        f.editor.factoryPresets = {factory};
         if (c.deviceKnown)
             f.editor.device = device;
-        const auto place = f.replies.location(c.answer, c.place, sound("Hall"));
+        const auto place = f.replies.location(c.answer, c.place, sound("Deep Blue", {1, 255}));
         EXPECT_EQ(place.location, c.location);
         EXPECT_EQ(place.locationUnknown, c.unknown);
         EXPECT_EQ(place.namedFactoryPreset, c.named);

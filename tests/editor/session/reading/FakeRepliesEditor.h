@@ -10,8 +10,8 @@
 namespace ostrel {
 
 // The loads a reply may answer, as a test sets them: the Creative transaction's load, the Library
-// load, the start-up read, the sound Read PCM started from, the device's program and the factory
-// presets known by name; the recoveries it was asked for.
+// load, the start-up read, the sound Read PCM started from and the device's program; the recoveries
+// it was asked for.
 class FakeRepliesEditor : public CurrentEditBufferReplies::Editor {
 public:
     std::optional<CreativeLoadAwaited> creative;
@@ -21,7 +21,6 @@ public:
     std::optional<uint64_t> inFlightGeneration;
     std::optional<UUID> startupToken;
     std::optional<PCMLibraryPreset> device;
-    std::vector<PCMLibraryPreset> factoryPresets;
     std::vector<std::tuple<UUID, std::optional<uint64_t>, std::string>> recoveries;
 
     std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override { return creative; }
@@ -30,25 +29,7 @@ public:
     std::optional<uint64_t> presetReadGeneration() const override { return readGeneration; }
     std::optional<uint64_t> inFlightLoadGeneration() const override { return inFlightGeneration; }
     std::optional<UUID> startupReadToken() const override { return startupToken; }
-    // Soft Row slots 255 and 127 are both empty.
-    PCMEffect comparableEffect(const PCMEffect& effect) const override
-    {
-        PCMEffect result = effect;
-        for (auto& slot : result.softRowAssignments)
-            if (slot == 255)
-                slot = 127;
-        return result;
-    }
     std::optional<PCMLibraryPreset> devicePreset() const override { return device; }
-    std::optional<PCMLibraryPreset> uniqueFactoryPreset(const std::string& name) const override
-    {
-        for (const auto& preset : factoryPresets)
-            if (preset.name == name)
-                return preset;
-        return std::nullopt;
-    }
-    // The fake's sounds are the same preset when their names are.
-    bool shareIdentity(const PCMEffect& a, const PCMEffect& b) const override { return a.name == b.name; }
     bool locationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset) const override
     {
         return preset && (preset->bank != bank || preset->program != program);

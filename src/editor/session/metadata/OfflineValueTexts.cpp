@@ -1,20 +1,15 @@
-#include "editor/session/EditorSessionValueTexts.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
 
-#include "editor/session/EditorSession.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
 
 #include "devicemap/DeviceMap.h"
 #include "platform/UnicodeText.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-// What the device map knows of the edited effect's value texts, without asking the device: whether
-// its texts may stand for the device's, each parameter's table (measured, worked out from a display
-// formula, or from the tempo tables), one value's text, which parameters change a display, and why
-// a unit cannot be typed. Also the edit matrix the Pro pages draw. Everything is worked out from
-// the current effect on each call.
 
 namespace ostrel {
 
@@ -63,12 +58,17 @@ PCMMatrixLayout withoutHiddenParameters(PCMMatrixLayout layout)
 
 } // namespace
 
-bool isPatchedParameter(const EditorSession& session, const PCMParameterKey& key)
+OfflineValueTexts::OfflineValueTexts(SessionContext& context, const DeviceMapMetadata& deviceMap)
+    : context_(context), deviceMap_(deviceMap)
 {
-    const auto& current = session.effect();
+}
+
+bool OfflineValueTexts::isPatched(const PCMParameterKey& key) const
+{
+    const auto& current = context_.effect();
     if (!current)
         return false;
-    const auto& catalog = session.editorMetadata();
+    const auto& catalog = context_.parameterMetadata();
     for (const auto& patch : current->patches) {
         if (!patch.isConnected || patch.pointCount == 0)
             continue;
@@ -80,55 +80,55 @@ bool isPatchedParameter(const EditorSession& session, const PCMParameterKey& key
     return false;
 }
 
-bool offlineValueTextsAvailable(const EditorSession& session)
+bool OfflineValueTexts::available() const
 {
-    const auto& current = session.effect();
+    const auto& current = context_.effect();
     if (!current)
         return false;
-    if (session.loadedFactoryPresetForCurrentAlgorithm())
+    if (deviceMap_.loadedFactoryPreset())
         return true;
-    const auto map = session.deviceMap();
-    return session.sourceProduct() == PCMProductID::pcm91 && map && map->algorithm(current->algorithmID).has_value();
+    const auto map = deviceMap_.map();
+    return context_.sourceProduct() == PCMProductID::pcm91 && map && map->algorithm(current->algorithmID).has_value();
 }
 
-std::optional<DeviceMapValueTextTable> offlineValueTextTable(const EditorSession& session, const PCMParameterKey& key)
+std::optional<DeviceMapValueTextTable> OfflineValueTexts::table(const PCMParameterKey& key) const
 {
-    const auto& current = session.effect();
-    const auto map = session.deviceMap();
+    const auto& current = context_.effect();
+    const auto map = deviceMap_.map();
     const auto type = pcmParameterTypeFromRaw(key.type);
-    if (!current || !map || !type || key.offset < 0 || key.offset > 255 || !offlineValueTextsAvailable(session))
+    if (!current || !map || !type || key.offset < 0 || key.offset > 255 || !available())
         return std::nullopt;
     if (auto table = map->valueTextTable(current->algorithmID, *type, uint8_t(key.offset), false))
         return table;
-    if (auto table = formulaValueTextTable(session, *type, key.offset, *current))
+    if (auto table = formulaTable(*type, key.offset, *current))
         return table;
-    return tempoValueTextTable(session, *type, key.offset, *current);
+    return tempoTable(*type, key.offset, *current);
 }
 
-std::optional<int64_t> formulaInputValue(const EditorSession& session, const DeviceMapFactoryPresetParameterAddress& address,
-                                         const PCMEffect& current)
+std::optional<int64_t> OfflineValueTexts::formulaInput(const DeviceMapFactoryPresetParameterAddress& address,
+                                                       const PCMEffect& current) const
 {
     if (address.type != rawValue(PCMParameterType::patchable) || address.offset >= current.type1Parameters.size())
         return std::nullopt;
     const auto& value = current.type1Parameters[address.offset];
-    if (value.tempoMode || isPatchedParameter(session, {address.type, address.offset}))
+    if (value.tempoMode || isPatched({address.type, address.offset}))
         return std::nullopt;
     return int64_t(value.lowByte) + 256 * int64_t(value.highByte);
 }
 
-std::optional<DeviceMapValueTextTable> formulaValueTextTable(const EditorSession& session, PCMParameterType type,
-                                                             int offset, const PCMEffect& current)
+std::optional<DeviceMapValueTextTable> OfflineValueTexts::formulaTable(PCMParameterType type, int offset,
+                                                                       const PCMEffect& current) const
 {
-    const auto map = session.deviceMap();
+    const auto map = deviceMap_.map();
     if (!map || offset < 0 || offset > 255)
         return std::nullopt;
     const auto formula = map->displayFormula(current.algorithmID, type, uint8_t(offset));
-    if (!formula || isPatchedParameter(session, {rawValue(type), offset}))
+    if (!formula || isPatched({rawValue(type), offset}))
         return std::nullopt;
     // The inputs are read here, on the caller's thread, before the map takes its cache's lock.
     std::map<std::pair<uint8_t, uint8_t>, std::optional<int64_t>> inputs;
     for (const auto& address : formula->influencers())
-        inputs[{address.type, address.offset}] = formulaInputValue(session, address, current);
+        inputs[{address.type, address.offset}] = formulaInput(address, current);
     const auto texts = map->displayFormulaTexts(*formula, [inputs](const DeviceMapFactoryPresetParameterAddress& a) {
         const auto found = inputs.find({a.type, a.offset});
         return found == inputs.end() ? std::nullopt : found->second;
@@ -139,14 +139,14 @@ std::optional<DeviceMapValueTextTable> formulaValueTextTable(const EditorSession
     return workedOutTable(current.algorithmID, *formula, *texts, "D2 formula");
 }
 
-std::optional<DeviceMapValueTextTable> tempoValueTextTable(const EditorSession& session, PCMParameterType type,
-                                                           int offset, const PCMEffect& current)
+std::optional<DeviceMapValueTextTable> OfflineValueTexts::tempoTable(PCMParameterType type, int offset,
+                                                                     const PCMEffect& current) const
 {
-    const auto map = session.deviceMap();
+    const auto map = deviceMap_.map();
     if (!map || map->valueTextDegradationReason() || offset < 0 || offset > 255)
         return std::nullopt;
     const auto tempo = map->tempoParameter(current.algorithmID, type, uint8_t(offset));
-    if (!tempo || isPatchedParameter(session, {rawValue(type), offset}))
+    if (!tempo || isPatched({rawValue(type), offset}))
         return std::nullopt;
     std::optional<int64_t> percent;
     if (const auto& master = tempo->masterDelay) {
@@ -155,7 +155,7 @@ std::optional<DeviceMapValueTextTable> tempoValueTextTable(const EditorSession& 
                 return std::nullopt;
             const auto& value = current.type1Parameters[master->offset];
             const int64_t raw = int64_t(value.lowByte) + 256 * int64_t(value.highByte);
-            if (value.tempoMode || isPatchedParameter(session, {master->type, master->offset}) || raw == 0)
+            if (value.tempoMode || isPatched({master->type, master->offset}) || raw == 0)
                 return std::nullopt;
             percent = raw;
         } else if (master->type == rawValue(PCMParameterType::system) ||
@@ -169,25 +169,25 @@ std::optional<DeviceMapValueTextTable> tempoValueTextTable(const EditorSession& 
     return workedOutTable(current.algorithmID, *tempo, std::move(*texts), "Phase T");
 }
 
-std::optional<std::string> offlineDisplayText(const EditorSession& session, uint8_t type, int offset,
-                                              const PCMParameterValue& value)
+std::optional<std::string> OfflineValueTexts::displayText(uint8_t type, int offset,
+                                                          const PCMParameterValue& value) const
 {
-    const auto map = session.deviceMap();
+    const auto map = deviceMap_.map();
     const auto parameterType = pcmParameterTypeFromRaw(type);
-    const auto& current = session.effect();
-    if (!map || !parameterType || !current || offset < 0 || offset > 255 || !offlineValueTextsAvailable(session))
+    const auto& current = context_.effect();
+    if (!map || !parameterType || !current || offset < 0 || offset > 255 || !available())
         return std::nullopt;
     std::optional<std::string> text;
     if (!value.tempoMode) {
         const uint16_t raw = uint16_t(value.lowByte + 256 * value.highByte);
         text = map->valueText(current->algorithmID, *parameterType, uint8_t(offset), raw, false);
         if (!text)
-            if (const auto table = formulaValueTextTable(session, *parameterType, offset, *current))
+            if (const auto table = formulaTable(*parameterType, offset, *current))
                 text = table->text(raw);
         if (!text)
-            if (const auto table = tempoValueTextTable(session, *parameterType, offset, *current))
+            if (const auto table = tempoTable(*parameterType, offset, *current))
                 text = table->text(raw);
-    } else if (!map->valueTextDegradationReason() && !isPatchedParameter(session, {type, offset})) {
+    } else if (!map->valueTextDegradationReason() && !isPatched({type, offset})) {
         text = map->tempoModeText(current->algorithmID, *parameterType, uint8_t(offset), value.numerator(),
                                   value.denominator());
     }
@@ -196,46 +196,47 @@ std::optional<std::string> offlineDisplayText(const EditorSession& session, uint
     return trimmingWhitespaceAndNewlines(*text);
 }
 
-std::vector<std::pair<PCMParameterKey, std::string>> displayInfluencerKeys(const EditorSession& session,
-                                                                          PCMParameterType type, int offset)
+std::vector<std::pair<PCMParameterKey, std::string>> OfflineValueTexts::displayInfluencers(PCMParameterType type,
+                                                                                           int offset) const
 {
     std::vector<std::pair<PCMParameterKey, std::string>> result;
-    const auto map = session.deviceMap();
-    const auto& current = session.effect();
-    if (!map || !current || offset < 0 || offset > 255 || !offlineValueTextsAvailable(session))
+    const auto map = deviceMap_.map();
+    const auto& current = context_.effect();
+    if (!map || !current || offset < 0 || offset > 255 || !available())
         return result;
     std::vector<DeviceMapFactoryPresetParameterAddress> addresses;
     for (const auto& influence : map->displayInfluencers(current->algorithmID, type, uint8_t(offset)))
         addresses.push_back(influence.address());
     if (const auto formula = map->displayFormula(current->algorithmID, type, uint8_t(offset)))
         for (const auto& address : formula->influencers())
-            if (std::none_of(addresses.begin(), addresses.end(), [&](const auto& a) {
-                    return a.type == address.type && a.offset == address.offset;
-                }))
+            if (std::none_of(addresses.begin(), addresses.end(),
+                             [&](const auto& a) { return a.type == address.type && a.offset == address.offset; }))
                 addresses.push_back(address);
     for (const auto& address : addresses) {
         const auto addressType = pcmParameterTypeFromRaw(address.type);
         if (!addressType)
             continue;
         if (const auto parameter = map->parameter(current->algorithmID, *addressType, address.offset))
-            result.emplace_back(PCMParameterKey{address.type, address.offset}, parameter->group + " " + parameter->name);
+            result.emplace_back(PCMParameterKey{address.type, address.offset},
+                                parameter->group + " " + parameter->name);
     }
     return result;
 }
 
-std::string unitEntryExplanation(const EditorSession& session, PCMParameterType type, int offset)
+std::string OfflineValueTexts::unitEntryExplanation(PCMParameterType type, int offset) const
 {
-    const auto& current = session.effect();
+    const auto& current = context_.effect();
     const auto closed = [](const std::string& reason) { return reason + closingSentence; };
     if (!current)
         return std::string("Units are not available for this value. ") + closingSentence;
-    if (isPatchedParameter(session, {rawValue(type), offset}))
+    if (isPatched({rawValue(type), offset}))
         return closed("A patch (such as ADJUST) moves this value, so the PCM shows its text live and a unit can't be "
                       "typed. ");
-    const auto influencers = displayInfluencerKeys(session, type, offset);
+    const auto influencers = displayInfluencers(type, offset);
     for (const auto& [key, name] : influencers)
-        if (isPatchedParameter(session, key))
-            return closed("Linked to " + name + ", which a patch moves, so the PCM shows this text live and a unit "
+        if (isPatched(key))
+            return closed("Linked to " + name +
+                          ", which a patch moves, so the PCM shows this text live and a unit "
                           "can't be typed. ");
     for (const auto& [key, name] : influencers) {
         if (name.find("Mstr") == std::string::npos || key.type != rawValue(PCMParameterType::patchable) ||
@@ -253,26 +254,26 @@ std::string unitEntryExplanation(const EditorSession& session, PCMParameterType 
     return closed("Linked to " + names + ": the PCM works out this text, so a unit can't be typed. ");
 }
 
-std::vector<std::string> patchDestinationLabels(const EditorSession& session, const std::vector<PCMPatch>& patches)
+std::vector<std::string> OfflineValueTexts::patchDestinationLabels(const std::vector<PCMPatch>& patches) const
 {
     std::vector<std::string> labels;
     for (const auto& patch : patches)
         if (const auto destination = EditorParameterMetadata::entry(patch.destinationListID, patch.destinationListIndex,
-                                                                    session.editorMetadata()))
+                                                                    context_.parameterMetadata()))
             labels.push_back(destination->sectionTitle() + " " + destination->parameterName);
     return labels;
 }
 
-std::string adjustPatchSummary(const EditorSession& session)
+std::string OfflineValueTexts::adjustPatchSummary() const
 {
-    const auto& current = session.effect();
+    const auto& current = context_.effect();
     if (!current)
         return {};
     std::vector<PCMPatch> fromAdjust;
     for (const auto& patch : current->patches)
         if (patch.isConnected && patch.pointCount > 0 && patch.sourceIndex == adjustPatchSource)
             fromAdjust.push_back(patch);
-    const auto labels = patchDestinationLabels(session, fromAdjust);
+    const auto labels = patchDestinationLabels(fromAdjust);
     if (labels.empty())
         return "ADJUST is not patched to any parameter in this preset.";
     std::string summary = "Patched to: ";
@@ -281,16 +282,16 @@ std::string adjustPatchSummary(const EditorSession& session)
     return summary;
 }
 
-std::optional<PCMMatrixLayout> pcmMatrixLayout(const EditorSession& session)
+std::optional<PCMMatrixLayout> OfflineValueTexts::matrixLayout() const
 {
-    const auto map = session.deviceMap();
-    const auto& current = session.effect();
-    if (!map || !current || !offlineValueTextsAvailable(session))
+    const auto map = deviceMap_.map();
+    const auto& current = context_.effect();
+    if (!map || !current || !available())
         return std::nullopt;
     const auto algorithm = map->algorithm(current->algorithmID);
     if (!algorithm)
         return std::nullopt;
-    auto layout = PCMMatrixLayout::build(algorithm->softRowDictionary.entries, session.editorMetadata());
+    auto layout = PCMMatrixLayout::build(algorithm->softRowDictionary.entries, context_.parameterMetadata());
     if (!layout)
         return std::nullopt;
     return withoutHiddenParameters(std::move(*layout));

@@ -1,38 +1,35 @@
-#include "ReadingTestSupport.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
 
+#include "../FakeSessionContext.h"
+#include "FakeDeviceMapMetadataEditor.h"
 #include "devicemap/SyntheticDeviceMap.h"
-#include "editor/session/EditorSessionValueTexts.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "emulator/VOR91Emulator.h"
 
 #include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
-using namespace sessiontest;
 
 constexpr uint8_t type1 = 1;
 constexpr uint8_t algorithm = 3;
 const PCMParameterKey wet{type1, 0}, masterDelay{type1, 1}, tap{type1, 2}, level{type1, 4}, link{type1, 5},
     spread{type1, 6};
 
-std::shared_ptr<const DeviceMap> layeredMap()
-{
-    static testsupport::ScratchFolder folder;
-    static const auto map = [] {
-        testsupport::SyntheticDeviceMap synthetic;
-        synthetic.addAllLayers();
-        return synthetic.load(folder.path() / "bundle");
-    }();
-    return map;
-}
+// The edited sound and its catalogue, the map with every layer, and nothing loaded from a preset.
+struct Texts {
+    Texts() { editor.map = testsupport::sharedCompleteMap(); }
+    FakeSessionContext context;
+    FakeDeviceMapMetadataEditor editor;
+    DeviceMapMetadata deviceMap{context, editor};
+    OfflineValueTexts texts{context, deviceMap};
+};
 
 // A VOR 91 sound of an algorithm the device map knows, its Mix patched when asked.
-struct ValueTextStage {
-    ReadingHarness h{false, layeredMap()};
-    EditorSession& s = h.s();
-
+struct ValueTextStage : Texts {
     explicit ValueTextStage(bool mixPatched = false)
     {
-        PCMEffect sound = effectNamed("Mapped", algorithm);
+        PCMEffect sound = VOR91Emulator::makeEffect("Mapped", algorithm);
         sound.type1Parameters[wet.offset] = PCMParameterValue::fromAbsoluteValue(50);
         sound.type1Parameters[masterDelay.offset] = PCMParameterValue::fromAbsoluteValue(50);
         if (mixPatched) {
@@ -41,15 +38,15 @@ struct ValueTextStage {
             sound.patches[0].destinationListID = 1;
             sound.patches[0].destinationListIndex = 7;
         }
-        s.setEffect(sound);
-        s.setSourceProduct(PCMProductID::pcm91);
+        context.sound = sound;
+        context.product = PCMProductID::pcm91;
         EditorParameterMetadata mix;
         mix.key = wet;
         mix.parameterName = "Wet";
         mix.maximumValue = 100;
         mix.destinationListID = 1;
         mix.destinationListIndex = 7;
-        s.setEditorMetadata({mix});
+        context.metadata = {mix};
     }
 };
 
@@ -65,53 +62,53 @@ TEST(OfflineValueTexts, TheUnitExplanationNamesWhatDecidesTheText)
         {false, level, "Linked to Mix Wet: the PCM works out this text, so a unit can't be typed. "},
         {false, spread, "Linked to Reverb Link, Reverb Size: the PCM works out this text, so a unit can't be typed. "},
         {false, wet, "The PCM shows this text and there are no measured units for it, so a unit can't be typed. "},
-        {true, wet, "A patch (such as ADJUST) moves this value, so the PCM shows its text live and a unit can't be "
-                    "typed. "},
-        {true, level, "Linked to Mix Wet, which a patch moves, so the PCM shows this text live and a unit can't be "
-                      "typed. "},
+        {true, wet,
+         "A patch (such as ADJUST) moves this value, so the PCM shows its text live and a unit can't be "
+         "typed. "},
+        {true, level,
+         "Linked to Mix Wet, which a patch moves, so the PCM shows this text live and a unit can't be "
+         "typed. "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key.offset << (c.mixPatched ? " with Mix patched" : ""));
         ValueTextStage stage(c.mixPatched);
-        EXPECT_EQ(unitEntryExplanation(stage.s, PCMParameterType::patchable, c.key.offset), c.reason + closing);
+        EXPECT_EQ(stage.texts.unitEntryExplanation(PCMParameterType::patchable, c.key.offset), c.reason + closing);
     }
-    ReadingHarness empty(false, layeredMap());
-    EXPECT_EQ(unitEntryExplanation(empty.s(), PCMParameterType::patchable, 0),
+    Texts empty;
+    EXPECT_EQ(empty.texts.unitEntryExplanation(PCMParameterType::patchable, 0),
               "Units are not available for this value. " + closing);
 }
 
 TEST(OfflineValueTexts, TablesComeFromTheMapAFormulaOrTheTempoTables)
 {
     ValueTextStage stage;
-    auto& s = stage.s;
-    const auto measured = offlineValueTextTable(s, wet);
+    const auto& s = stage.texts;
+    const auto measured = s.table(wet);
     ASSERT_TRUE(measured);
     EXPECT_FALSE(measured->note);
-    const auto formula = offlineValueTextTable(s, level); // worked out from Mix's value
+    const auto formula = s.table(level); // worked out from Mix's value
     ASSERT_TRUE(formula);
     EXPECT_EQ(formula->note, "D2 formula");
-    const auto tempo = offlineValueTextTable(s, tap);
+    const auto tempo = s.table(tap);
     ASSERT_TRUE(tempo);
     EXPECT_EQ(tempo->note, "Phase T");
     EXPECT_EQ(tempo->texts[1], "    62 ms           ");
-    EXPECT_EQ(offlineDisplayText(s, type1, tap.offset, PCMParameterValue::fromAbsoluteValue(1)), "62 ms") << "trimmed";
-    EXPECT_EQ(displayInfluencerKeys(s, PCMParameterType::patchable, spread.offset),
+    EXPECT_EQ(s.displayText(type1, tap.offset, PCMParameterValue::fromAbsoluteValue(1)), "62 ms") << "trimmed";
+    EXPECT_EQ(s.displayInfluencers(PCMParameterType::patchable, spread.offset),
               (std::vector<std::pair<PCMParameterKey, std::string>>{{link, "Reverb Link"},
-                                                                     {PCMParameterKey{2, 0}, "Reverb Size"}}));
+                                                                    {PCMParameterKey{2, 0}, "Reverb Size"}}));
 
     // A delay tap whose Master Delay stands at 0 has no table of its own.
-    PCMEffect silent = *s.effect();
-    silent.type1Parameters[masterDelay.offset] = PCMParameterValue::fromAbsoluteValue(0);
-    s.setEffect(silent);
-    EXPECT_FALSE(offlineValueTextTable(s, tap));
+    stage.context.sound->type1Parameters[masterDelay.offset] = PCMParameterValue::fromAbsoluteValue(0);
+    EXPECT_FALSE(s.table(tap));
 
     // A PCM 90 sound not loaded from a factory preset gets nothing from the map.
-    s.setSourceProduct(PCMProductID::pcm90);
-    EXPECT_FALSE(offlineValueTextsAvailable(s));
-    EXPECT_FALSE(offlineValueTextTable(s, wet));
-    EXPECT_FALSE(offlineDisplayText(s, type1, wet.offset, PCMParameterValue::fromAbsoluteValue(3)));
-    EXPECT_TRUE(displayInfluencerKeys(s, PCMParameterType::patchable, spread.offset).empty());
-    EXPECT_FALSE(pcmMatrixLayout(s));
+    stage.context.product = PCMProductID::pcm90;
+    EXPECT_FALSE(s.available());
+    EXPECT_FALSE(s.table(wet));
+    EXPECT_FALSE(s.displayText(type1, wet.offset, PCMParameterValue::fromAbsoluteValue(3)));
+    EXPECT_TRUE(s.displayInfluencers(PCMParameterType::patchable, spread.offset).empty());
+    EXPECT_FALSE(s.matrixLayout());
 }
 
 TEST(OfflineValueTexts, TheAdjustSummaryNamesWherePatchesFromAdjustLead)
@@ -140,7 +137,7 @@ TEST(OfflineValueTexts, TheAdjustSummaryNamesWherePatchesFromAdjustLead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ValueTextStage stage;
-        PCMEffect sound = *stage.s.effect();
+        PCMEffect& sound = *stage.context.sound;
         for (size_t i = 0; i < c.patches.size(); ++i) {
             auto& patch = sound.patches[i];
             patch.isConnected = true;
@@ -149,7 +146,6 @@ TEST(OfflineValueTexts, TheAdjustSummaryNamesWherePatchesFromAdjustLead)
             patch.destinationListIndex = c.patches[i].destination;
             patch.pointCount = c.patches[i].points;
         }
-        stage.s.setEffect(sound);
         EditorParameterMetadata mix;
         mix.key = wet;
         mix.rowName = "Mix";
@@ -161,11 +157,11 @@ TEST(OfflineValueTexts, TheAdjustSummaryNamesWherePatchesFromAdjustLead)
         time.rowName = "Delay";
         time.parameterName = "Time";
         time.destinationListIndex = 8;
-        stage.s.setEditorMetadata({mix, time});
-        EXPECT_EQ(adjustPatchSummary(stage.s), c.summary);
+        stage.context.metadata = {mix, time};
+        EXPECT_EQ(stage.texts.adjustPatchSummary(), c.summary);
     }
-    ReadingHarness empty(false, layeredMap());
-    EXPECT_EQ(adjustPatchSummary(empty.s()), "") << "no sound";
+    Texts empty;
+    EXPECT_EQ(empty.texts.adjustPatchSummary(), "") << "no sound";
 }
 
 } // namespace

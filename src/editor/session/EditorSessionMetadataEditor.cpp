@@ -1,0 +1,65 @@
+#include "editor/session/EditorSessionMetadataEditor.h"
+
+#include "editor/session/EditorSession.h"
+
+namespace ostrel {
+
+std::shared_ptr<const DeviceMap> EditorSessionMetadataEditor::deviceMap() const
+{
+    return session_.deviceMap();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionMetadataEditor::factoryBase() const
+{
+    return session_.activeFactoryBasePreset();
+}
+
+bool EditorSessionMetadataEditor::soundUsesMap() const
+{
+    return session_.offline().soundUsesMap();
+}
+
+void EditorSessionMetadataEditor::showSoftRows(const DeviceMapMetadata::SoftRows& rows)
+{
+    auto& presentation = session_.softRowPresentation();
+    session_.publishSoftRowDescriptors(rows.descriptors);
+    presentation.catalog.setIfChanged(rows.catalogue);
+    session_.setSoftRowCatalogState(SoftRowCatalogState::available());
+    presentation.presetAssignments.setIfChanged(rows.assignments);
+    presentation.customControlNames.setIfChanged(rows.customControlNames);
+}
+
+void EditorSessionMetadataEditor::clearPresetSoftRows()
+{
+    auto& presentation = session_.softRowPresentation();
+    presentation.customControlNames.setIfChanged({});
+    presentation.presetAssignments.setIfChanged(
+        std::vector<std::optional<uint8_t>>(size_t(EditorSoftRowPresentationState::slotCount)));
+}
+
+void EditorSessionMetadataEditor::clearSoftRowDescriptors()
+{
+    session_.publishSoftRowDescriptors({});
+}
+
+void EditorSessionMetadataEditor::setSoftRowCatalogState(SoftRowCatalogState state)
+{
+    session_.setSoftRowCatalogState(std::move(state));
+}
+
+void EditorSessionMetadataEditor::publishStatus(const std::string& text)
+{
+    session_.publishMetadataDiscoveryStatus(text);
+}
+
+void EditorSessionMetadataEditor::setProgress(double progress)
+{
+    session_.setMetadataProgress(progress);
+}
+
+void EditorSessionMetadataEditor::forgetDisplaySettles()
+{
+    session_.liveEdits().forgetDisplaySettles();
+}
+
+} // namespace ostrel

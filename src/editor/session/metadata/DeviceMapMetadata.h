@@ -1,0 +1,84 @@
+#pragma once
+
+#include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "protocol/PCM91Message.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class DeviceMap;
+struct DeviceMapPreset;
+
+// What the built-in device map says of the edited sound without asking the device: whether a
+// factory preset of its algorithm is its base, the map's catalogue of the algorithm and the
+// summary line that names it, and the Soft Row catalogue, slots and custom-control names the
+// views show for it. Also the factory presets the Library lists, from the map when it holds all
+// of them.
+//
+// No phases: everything is worked out from the edited sound and the map on each call.
+//
+// Called by the discovery's offline and built-in catalogues, by the parameter catalogue (the
+// map's entries and summary), by the offline value texts, by the catalogue resets and by the
+// session's openings, loads and Library (the Soft Rows, the factory list); main thread only.
+class DeviceMapMetadata {
+public:
+    // The Soft Rows of the edited sound as the map gives them.
+    struct SoftRows {
+        std::map<uint8_t, std::string> descriptors; // the names by matrix position
+        std::vector<PCMSoftRowDescriptor> catalogue;
+        std::vector<std::optional<uint8_t>> assignments; // the empty slot (127) as 255
+        std::map<uint8_t, std::string> customControlNames;
+        friend bool operator==(const SoftRows&, const SoftRows&) = default;
+    };
+
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        // The session's map; none when it did not load.
+        virtual std::shared_ptr<const DeviceMap> deviceMap() const = 0;
+        // The factory preset the edited sound is based on.
+        virtual std::optional<PCMLibraryPreset> factoryBase() const = 0;
+        // An offline sound that the device never received: its names come from the map.
+        virtual bool soundUsesMap() const = 0;
+        // The views show the map's Soft Rows: descriptors, catalogue (available), slots, names.
+        virtual void showSoftRows(const SoftRows& rows) = 0;
+    };
+
+    DeviceMapMetadata(SessionContext& context, Editor& editor);
+    DeviceMapMetadata(const DeviceMapMetadata&) = delete;
+    DeviceMapMetadata& operator=(const DeviceMapMetadata&) = delete;
+
+    std::shared_ptr<const DeviceMap> map() const { return editor_.deviceMap(); }
+    // The factory preset of the edited algorithm the sound is based on; none for a register.
+    std::optional<DeviceMapPreset> loadedFactoryPreset() const;
+    // The map's entries for the edited algorithm when the map describes the sound (a loaded
+    // factory preset, or an offline sound from a map with value texts); none otherwise.
+    std::vector<EditorParameterMetadata> parameterEntries() const;
+    // "Built-in VOR 91 map · ..." when the map describes the sound.
+    std::optional<std::string> catalogueSummary() const;
+    // The Soft Rows the map gives the edited algorithm; none without a sound or its algorithm.
+    std::optional<SoftRows> softRows() const;
+    // The views show them (nothing changes when the map has none).
+    void showSoftRows();
+
+    // The factory presets in bank and program order, from the map when it lists every one.
+    std::vector<PCMLibraryPreset> factoryLibraryPresets() const;
+    // Where the Library's factory list comes from.
+    std::string libraryCatalogStatus() const;
+
+private:
+    bool describesSound() const;
+
+    SessionContext& context_;
+    Editor& editor_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,119 @@
+#include "editor/session/metadata/MetadataResets.h"
+
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+
+#include "devicemap/DeviceMap.h"
+
+namespace ostrel {
+
+MetadataResets::MetadataResets(SessionContext& context, Editor& editor, Passes passes)
+    : context_(context), editor_(editor), passes_(passes)
+{
+}
+
+void MetadataResets::forgetPresetSoftRowsOnly(bool ignoresLateReplies)
+{
+    // The Soft Row assignments and custom-control names belong to the preset: a new generation
+    // refuses the late answers of the old one, and both passes start afresh.
+    editor_.clearPresetSoftRows();
+    passes_.softRows.forgetPreset(ignoresLateReplies);
+    passes_.customNames.forgetLateRequests();
+    passes_.customNames.reset(ignoresLateReplies);
+}
+
+void MetadataResets::forgetLive()
+{
+    // Answers to the old context's requests may still arrive: they are discarded, not taken.
+    passes_.quarantine.arm();
+    passes_.context.forget();
+    passes_.softRowDisplays.forgetLateCatalogue();
+    passes_.displayTexts.setValuesAreTheDevicesOwn(false);
+    passes_.catalog.forgetSpecifications();
+    passes_.specifications.forgetResults();
+    editor_.setSoftRowCatalogState(SoftRowCatalogState::idle());
+    forgetPresetSoftRowsOnly(false);
+    resetDisplays();
+}
+
+void MetadataResets::forgetPresetSoftRows()
+{
+    // A 0x12 or 0x1C request of the old preset may still be answered: that answer is discarded.
+    const auto& softRows = passes_.softRows;
+    const auto& names = passes_.customNames;
+    if (softRows.isRunning() || names.isRunning() || softRows.lane().isOpen() || names.laneIsOpen() ||
+        !softRows.lateRequests().empty() || !names.lateRequests().empty())
+        passes_.quarantine.arm();
+    forgetPresetSoftRowsOnly(true);
+}
+
+void MetadataResets::applyCatalogStatus()
+{
+    const std::string fallback = "Using offline parameter catalog";
+    passes_.displayTexts.forgetShown();
+    std::string status;
+    const auto summary = passes_.deviceMap.catalogueSummary();
+    if (passes_.context.liveIsCurrent()) {
+        passes_.catalog.rebuild();
+        status = !passes_.catalog.specifications().empty() ? "Using confirmed PCM parameter catalog"
+                                                           : summary.value_or(fallback);
+    } else {
+        forgetLive();
+        editor_.clearSoftRowDescriptors();
+        passes_.catalog.rebuild();
+        const auto map = passes_.deviceMap.map();
+        const auto reason = map ? map->degradationReason() : std::nullopt;
+        status = summary ? *summary : reason ? *reason + " " + fallback : fallback;
+    }
+    editor_.publishStatus(status);
+    editor_.setProgress(0.0);
+    passes_.displayTexts.schedulePublication();
+}
+
+void MetadataResets::sourceProductChanged()
+{
+    if (!passes_.context.live() || passes_.context.liveIsCurrent())
+        return;
+    passes_.displayTexts.setValuesAreTheDevicesOwn(false);
+    passes_.discovery.stop();
+    passes_.softRows.reset(true);
+    applyCatalogStatus();
+}
+
+void MetadataResets::resetDisplays()
+{
+    passes_.displayTexts.forgetShown();
+    editor_.forgetDisplaySettles();
+    // The refresh stops first: a batch's step that a forgotten send completes finds it ended.
+    passes_.refresh.reset();
+    passes_.displays.reset();
+}
+
+bool MetadataResets::endRunningDiscovery(const std::optional<std::string>& line)
+{
+    if (!passes_.discovery.isRunning())
+        return false;
+    passes_.discovery.stop();
+    passes_.quarantine.arm();
+    if (line)
+        context_.log(*line);
+    return true;
+}
+
+void MetadataResets::endDiscoveryForRestoredContext()
+{
+    passes_.discovery.stop();
+    passes_.quarantine.ignoreRepliesUntil(context_.now() + restoredContextQuiet);
+}
+
+} // namespace ostrel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/SoftRowCatalogState.h"
+
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+class CustomControlNameReads;
+class DeviceMapMetadata;
+class DisplayRefresh;
+class MetadataCatalog;
+class MetadataContext;
+class MetadataDiscovery;
+class MetadataReplyQuarantine;
+class ParameterDisplayReads;
+class ParameterDisplayTexts;
+class ParameterSpecificationReads;
+class SoftRowAssignmentReads;
+class SoftRowDisplayReads;
+
+// What keeps the edited sound's metadata true when what it was read for changes (the effect, the
+// product, the Device ID, the route or the preset): the live context is forgotten with everything
+// read in it, the preset's own Soft Row slots and custom-control names go with the preset, the
+// display texts start over and the catalogue and its status line are chosen again. Answers to
+// requests of the old context may still arrive: the reply quarantine discards them. Also the ends
+// of a discovery that other work forces: a preset load, a read or a register request quarantines
+// the answers its requests may still get; a restored context ignores metadata replies a moment.
+//
+// No phases of its own: each reset is done when it returns.
+//
+// Called by the session when the sound, its product, the settings or the route change, by reads,
+// preset loads and openings, by history restores and snapshot recalls, and by the discovery's
+// own editor; main thread only.
+class MetadataResets {
+public:
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        // The views show no custom-control names and ten unconfirmed Soft Row slots.
+        virtual void clearPresetSoftRows() = 0;
+        // The views show no Soft Row descriptors, and so no catalogue.
+        virtual void clearSoftRowDescriptors() = 0;
+        virtual void setSoftRowCatalogState(SoftRowCatalogState state) = 0;
+        virtual void publishStatus(const std::string& text) = 0;
+        virtual void setProgress(double progress) = 0;
+        // The live edits forget which displays wait for their parameters to settle.
+        virtual void forgetDisplaySettles() = 0;
+    };
+
+    struct Passes {
+        MetadataDiscovery& discovery;
+        MetadataContext& context;
+        MetadataCatalog& catalog;
+        MetadataReplyQuarantine& quarantine;
+        SoftRowAssignmentReads& softRows;
+        CustomControlNameReads& customNames;
+        ParameterSpecificationReads& specifications;
+        SoftRowDisplayReads& softRowDisplays;
+        ParameterDisplayTexts& displayTexts;
+        ParameterDisplayReads& displays;
+        DisplayRefresh& refresh;
+        const DeviceMapMetadata& deviceMap;
+    };
+
+    // How long metadata replies are ignored after a restored context.
+    static constexpr Seconds restoredContextQuiet = 0.55;
+
+    MetadataResets(SessionContext& context, Editor& editor, Passes passes);
+    MetadataResets(const MetadataResets&) = delete;
+    MetadataResets& operator=(const MetadataResets&) = delete;
+
+    // The live context is forgotten with what was read in it and the preset's Soft Row metadata.
+    void forgetLive();
+    // The preset changed: its Soft Row metadata goes, and answers to its requests are discarded.
+    void forgetPresetSoftRows();
+    // The edited sound's product changed: a live context of the other product no longer holds,
+    // and the catalogue and its status are chosen again (the preset's Soft Rows stay).
+    void sourceProductChanged();
+    // The display texts start over: nothing shown, no settle, no refresh or request pending.
+    void resetDisplays();
+    // A running discovery ends and the answers its requests may still get are quarantined;
+    // `line` is logged then. False when none ran.
+    bool endRunningDiscovery(const std::optional<std::string>& line = std::nullopt);
+    // A restored context (Undo, Redo, a snapshot recall): the discovery ends and metadata replies
+    // are ignored for a moment.
+    void endDiscoveryForRestoredContext();
+
+private:
+    void forgetPresetSoftRowsOnly(bool ignoresLateReplies);
+    void applyCatalogStatus();
+
+    SessionContext& context_;
+    Editor& editor_;
+    Passes passes_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "FakeCustomControlNameEditor.h"
+#include "FakeDeviceMapMetadataEditor.h"
+#include "FakeMetadataCatalogEditor.h"
+#include "FakeMetadataContextEditor.h"
+#include "FakeParameterDisplayEditor.h"
+#include "FakeParameterSpecificationEditor.h"
+#include "FakeReplyQuarantineEditor.h"
+#include "FakeSoftRowAssignmentEditor.h"
+#include "FakeSoftRowDisplayEditor.h"
+#include "QueueContext.h"
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DisplayRefresh.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+// An edited sound of algorithm 1 on the selected route and every metadata pass around it, each
+// on a fake of its editor and one virtual clock, with no device map; the cards show the catalogue
+// the context holds. For the classes that work across the passes.
+struct MetadataPasses {
+    MetadataPasses()
+    {
+        context.sound = PCMEffect{};
+        context.sound->algorithmID = 1;
+        catalogEditor.shown = [this](std::vector<EditorParameterMetadata> entries) {
+            context.metadata = std::move(entries);
+        };
+    }
+    // A live discovery starts (and waits for the verbose display to be suspended); `ready` learns
+    // whether it read the ranges.
+    UUID discover(std::function<void(bool)> ready = [](bool) {})
+    {
+        discovery.refresh(std::move(ready));
+        return *discovery.token();
+    }
+
+    ManualMainQueue queue{100};
+    QueueContext context{queue};
+    FakeMetadataContextEditor discoveryEditor;
+    MetadataDiscovery discovery{context, discoveryEditor};
+    MetadataContext metadataContext{context, discoveryEditor, discovery};
+    FakeMetadataCatalogEditor catalogEditor;
+    MetadataCatalog catalog{context, catalogEditor};
+    FakeReplyQuarantineEditor quarantineEditor;
+    MetadataWireSends wireSends{context, [](std::vector<uint8_t>, MIDISendCompletion) {}, [] {}};
+    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
+    FakeSoftRowAssignmentEditor softRowEditor;
+    SoftRowAssignmentReads softRows{context, softRowEditor, queue};
+    FakeCustomControlNameEditor namesEditor;
+    CustomControlNameReads names{context, namesEditor, queue};
+    FakeParameterSpecificationEditor specificationEditor;
+    ParameterSpecificationReads specifications{context, specificationEditor, queue};
+    FakeSoftRowDisplayEditor softRowDisplayEditor;
+    SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, queue};
+    int publications = 0; // of the display texts
+    ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
+    FakeParameterDisplayEditor displayEditor{queue};
+    ParameterDisplayReads displays{context, displayEditor, queue};
+    DisplayRefresh refresh{context, displayEditor, displays};
+    FakeDeviceMapMetadataEditor mapEditor;
+    DeviceMapMetadata deviceMap{context, mapEditor};
+};
+
+} // namespace ostrel

@@ -1,0 +1,159 @@
+#include "editor/session/metadata/MetadataResets.h"
+
+#include "MetadataPasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+// What the resets ask of the views and the live edits, counted.
+class FakeResetsEditor : public MetadataResets::Editor {
+public:
+    int presetSoftRowsCleared = 0;
+    int descriptorsCleared = 0;
+    std::vector<SoftRowCatalogState> catalogStates;
+    std::vector<std::string> statuses;
+    std::vector<double> progress;
+    int settlesForgotten = 0;
+
+    void clearPresetSoftRows() override { ++presetSoftRowsCleared; }
+    void clearSoftRowDescriptors() override { ++descriptorsCleared; }
+    void setSoftRowCatalogState(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
+    void publishStatus(const std::string& text) override { statuses.push_back(text); }
+    void setProgress(double value) override { progress.push_back(value); }
+    void forgetDisplaySettles() override { ++settlesForgotten; }
+};
+
+const LiveParameterMetadataContext selected{1, PCMProductID::pcm91, 0, "in", "out"};
+
+// Every metadata pass around the resets.
+struct Fixture : MetadataPasses {
+    FakeResetsEditor editor;
+    MetadataResets resets{context,
+                          editor,
+                          {discovery, metadataContext, catalog, quarantine, softRows, names, specifications,
+                           softRowDisplays, displayTexts, displays, refresh, deviceMap}};
+};
+
+TEST(MetadataResets, ARunningDiscoveryEndsWithItsAnswersQuarantinedAndTheReasonLogged)
+{
+    Fixture idle;
+    idle.quarantineEditor.lateReplies = true;
+    EXPECT_FALSE(idle.resets.endRunningDiscovery("Ended it"));
+    EXPECT_FALSE(idle.quarantine.isArmed());
+    EXPECT_FALSE(idle.context.logged("Ended it"));
+
+    Fixture running;
+    running.discover();
+    running.quarantineEditor.lateReplies = true; // a request of the pass may still be answered
+    EXPECT_TRUE(running.resets.endRunningDiscovery("Ended it"));
+    EXPECT_FALSE(running.discovery.isRunning());
+    EXPECT_TRUE(running.quarantine.isArmed());
+    EXPECT_TRUE(running.context.logged("Ended it"));
+
+    Fixture silent;
+    silent.discover();
+    EXPECT_TRUE(silent.resets.endRunningDiscovery());
+    EXPECT_FALSE(silent.discovery.isRunning());
+    EXPECT_TRUE(silent.context.logLines.empty());
+}
+
+TEST(MetadataResets, ARestoredContextIgnoresMetadataRepliesForAMoment)
+{
+    Fixture f;
+    f.discover();
+    f.resets.endDiscoveryForRestoredContext();
+    EXPECT_FALSE(f.discovery.isRunning());
+    EXPECT_TRUE(f.quarantine.ignoresReplies());
+    f.queue.advance(0.54);
+    EXPECT_TRUE(f.quarantine.ignoresReplies());
+    f.queue.advance(0.02);
+    EXPECT_FALSE(f.quarantine.ignoresReplies());
+}
+
+TEST(MetadataResets, ANewPresetsSoftRowsAreReadAgainAndTheOldOnesAnswersDiscardedWhileTheyMayCome)
+{
+    struct Case {
+        const char* name;
+        bool passRuns;
+        bool armed;
+    };
+    for (const auto& c : {Case{"no Soft Row request can still be answered", false, false},
+                          Case{"the assignment pass runs", true, true}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.passRuns) {
+            f.context.sound->softRowAssignments.assign(size_t(SoftRowAssignmentReads::slotCount), 0x10);
+            f.softRowEditor.discovery = f.context.makeToken();
+            f.softRows.begin(*f.softRowEditor.discovery, {});
+        }
+        f.quarantineEditor.lateReplies = true; // asked, the quarantine would arm
+        ASSERT_EQ(f.softRows.isRunning(), c.passRuns);
+        f.resets.forgetPresetSoftRows();
+        EXPECT_EQ(f.quarantine.isArmed(), c.armed);
+        EXPECT_EQ(f.editor.presetSoftRowsCleared, 1);
+        EXPECT_EQ(f.softRows.presetGeneration(), 1u);
+        EXPECT_FALSE(f.softRows.isRunning());
+        EXPECT_GT(f.softRows.ignoresRepliesUntil(), f.queue.now()) << "late answers refused a while";
+    }
+}
+
+TEST(MetadataResets, ForgettingTheLiveContextForgetsWhatWasReadInIt)
+{
+    Fixture f;
+    f.metadataContext.setLive(selected);
+    f.metadataContext.markCompleted();
+    f.catalog.putSpecification(PCMParameterSpecification{});
+    f.displayTexts.setValuesAreTheDevicesOwn(true);
+    f.displayTexts.show({1, 5}, "12 dB");
+    f.resets.forgetLive();
+    EXPECT_FALSE(f.metadataContext.live());
+    EXPECT_TRUE(f.catalog.specifications().empty());
+    EXPECT_FALSE(f.displayTexts.valuesAreTheDevicesOwn());
+    EXPECT_TRUE(f.displayTexts.shown().empty());
+    EXPECT_EQ(f.editor.catalogStates, std::vector<SoftRowCatalogState>{SoftRowCatalogState::idle()});
+    EXPECT_EQ(f.editor.presetSoftRowsCleared, 1);
+    EXPECT_EQ(f.editor.settlesForgotten, 1);
+}
+
+TEST(MetadataResets, AnotherProductLeavesTheLiveContextAndTheCatalogueIsChosenAgain)
+{
+    struct Case {
+        const char* name;
+        std::optional<LiveParameterMetadataContext> live;
+        bool chosenAgain;
+    };
+    auto otherProduct = selected;
+    otherProduct.product = PCMProductID::pcm90;
+    const Case cases[] = {
+        {"no live context", std::nullopt, false},
+        {"the live context still holds", selected, false},
+        {"the live context was of another product", otherProduct, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.discover();
+        f.metadataContext.setLive(c.live);
+        f.displayTexts.setValuesAreTheDevicesOwn(true);
+        f.resets.sourceProductChanged();
+        EXPECT_EQ(f.discovery.isRunning(), !c.chosenAgain);
+        EXPECT_EQ(f.displayTexts.valuesAreTheDevicesOwn(), !c.chosenAgain);
+        if (!c.chosenAgain) {
+            EXPECT_TRUE(f.editor.statuses.empty());
+            continue;
+        }
+        EXPECT_FALSE(f.metadataContext.live());
+        EXPECT_EQ(f.editor.descriptorsCleared, 1);
+        EXPECT_EQ(f.editor.statuses, std::vector<std::string>{"Using offline parameter catalog"});
+        EXPECT_EQ(f.editor.progress, std::vector<double>{0.0});
+        EXPECT_FALSE(f.context.metadata.empty()) << "the built-in catalogue";
+    }
+}
+
+} // namespace
+} // namespace ostrel
