@@ -275,6 +275,7 @@ private:
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
     SysExIngress ingress_{context_, ingressEditor_};
+    MessageDispatch dispatch_{context_, ingressEditor_, ingress_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     ProductProof proof_{context_, identityEditor_};
@@ -428,16 +429,14 @@ public:
     void rebuildEditorMetadata() { catalog_.rebuild(); }
 
     // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
-    //      channel messages (EditorSessionIngress.cpp)
+    //      channel messages (EditorSessionIngress.cpp); where each decoded message goes
+    //      (reading/MessageDispatch)
     SysExIngress& sysExIngress() { return ingress_; }
     const SysExIngress& sysExIngress() const { return ingress_; }
+    MessageDispatch& messageDispatch() { return dispatch_; }
     void handleSysExArrival(const std::vector<uint8_t>& bytes);
     ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes);
     void handleChannelMessage(const std::vector<uint8_t>& bytes);
-    // Every byte as two upper-case hex digits, one blank apart; "none" for no bytes.
-    static std::string hexText(std::span<const uint8_t> bytes);
-    static std::string sysExEdgesText(std::span<const uint8_t> bytes);
-    static bool isLexiconMessage(std::span<const uint8_t> bytes, uint8_t messageID);
     // A SysEx message is on the wire, buffered, or waiting to be decoded.
     bool inboundLaneIsBusy() const;
 
@@ -474,12 +473,10 @@ public:
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const;
     static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }
 
-    // ---- The dispatcher of decoded messages (EditorSessionDispatch.cpp)
-    void dispatchMessage(const PCM91Message& message, size_t byteCount, const ReceivedSysExCorrelation& correlation);
+    // ---- The gate on Single Effect Dumps (EditorSessionDispatch.cpp; where each decoded message goes:
+    //      reading/MessageDispatch)
     void dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
                                   const ReceivedSysExCorrelation& correlation);
-    void dispatchProgramChange(const PCMProgramChange& change);
-    void takeProductProofAtArrival(const ReceivedSysExCorrelation& correlation);
 
     // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
     // session adopts it (EditorSessionReadingReply.cpp, EditorSessionReadingComparison.cpp)

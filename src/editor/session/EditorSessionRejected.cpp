@@ -27,10 +27,10 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             handleStalePreTokenCurrentEditBuffer();
         return;
     }
-    log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), sysExEdgesText(bytes),
+    log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), SysExIngress::edgesText(bytes),
                     transport_->inputFramingDiagnostics()));
 
-    const bool isSingleEffect = isLexiconMessage(bytes, PCM91SysEx::singleEffectMessageID);
+    const bool isSingleEffect = SysExIngress::isLexiconMessage(bytes, PCM91SysEx::singleEffectMessageID);
     if (isSingleEffect && l.token()) {
         const auto& route = l.route();
         if (correlation.libraryLoadTokenAtArrival != l.token() || !route || !routeIsStillSelected(*route) ||
@@ -68,7 +68,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         return;
     }
 
-    if (isLexiconMessage(bytes, PCM91SysEx::effectBankMessageID)) {
+    if (SysExIngress::isLexiconMessage(bytes, PCM91SysEx::effectBankMessageID)) {
         registerBanks_.malformedDumpArrived(bytes, desc, correlation.registerBankRequestTokenAtArrival);
         return;
     }
