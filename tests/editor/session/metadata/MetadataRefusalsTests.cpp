@@ -23,7 +23,7 @@ struct Fixture : MetadataRepliesSetup {
     FakeMetadataRefusalsEditor editor;
     MetadataRefusals refusals{context,
                               editor,
-                              {metadataContext, catalog, quarantine, replies, specifications, softRows, customNames,
+                              {metadataContext, catalog, quarantine, replies, specifications, softRows, names,
                                softRowDisplays, displays, displayTexts}};
 };
 
@@ -39,24 +39,24 @@ TEST(MetadataRefusals, AFailureGoesToThePassWithARequestInFlight)
         {"the Soft Row catalogue",
          [](Fixture& f) {
              f.softRowDisplays.beginPreflight(f.token);
-             ASSERT_FALSE(f.softRowEditor.sends.empty());
-             f.softRowEditor.confirm();
+             ASSERT_FALSE(f.softRowDisplayEditor.sends.empty());
+             f.softRowDisplayEditor.confirm();
          },
          "PCM declined optional Soft Row Display 0x24; continuing metadata discovery", false},
         {"a Soft Row Assignment",
          [](Fixture& f) {
              f.context.sound->softRowAssignments = std::vector<uint8_t>(10, 0x10);
              f.softRows.begin(f.token, {});
-             ASSERT_FALSE(f.assignmentEditor.sends.empty());
-             f.assignmentEditor.confirm();
+             ASSERT_FALSE(f.softRowEditor.sends.empty());
+             f.softRowEditor.confirm();
          },
          "PCM declined Soft Row Assignment 0x12 slot 1; the unconfirmed row is hidden in Simple", false},
         {"a Custom Control Name",
          [](Fixture& f) {
-             f.nameEditor.assignments[0] = 0xE0; // Custom Control 1 on the first Soft Row slot
-             f.customNames.begin(f.token, {});
-             ASSERT_FALSE(f.nameEditor.sends.empty());
-             f.nameEditor.confirm();
+             f.namesEditor.assignments[0] = 0xE0; // Custom Control 1 on the first Soft Row slot
+             f.names.begin(f.token, {});
+             ASSERT_FALSE(f.namesEditor.sends.empty());
+             f.namesEditor.confirm();
          },
          "PCM declined Custom Control Name 0x1C 0; retaining the 0x24 name", false},
         {"a required Parameter Specification",
@@ -102,7 +102,7 @@ TEST(MetadataRefusals, ALateDeclineIsTheQuarantinesOrRestartsTheQuietLaneFirst)
 {
     Fixture quarantined;
     quarantined.softRowDisplays.beginPreflight(quarantined.token);
-    quarantined.softRowEditor.confirm();
+    quarantined.softRowDisplayEditor.confirm();
     quarantined.quarantineEditor.lateReplies = true;
     quarantined.quarantine.arm();
     EXPECT_TRUE(quarantined.refusals.failureArrived(declined));
@@ -126,10 +126,10 @@ TEST(MetadataRefusals, ABrokenCatalogueLeavesItUnavailableAndTheDiscoveryGoingOn
     EXPECT_TRUE(f.editor.proofs.empty());
 
     f.softRowDisplays.beginPreflight(f.token);
-    f.softRowEditor.confirm();
+    f.softRowDisplayEditor.confirm();
     EXPECT_TRUE(f.refusals.replyRejected(frame(0x24, {127}), broken));
     EXPECT_EQ(f.editor.proofs, std::vector<PCMProductID>{pcm91});
-    EXPECT_EQ(f.softRowEditor.catalogStates.back(),
+    EXPECT_EQ(f.softRowDisplayEditor.catalogStates.back(),
               SoftRowCatalogState::unavailable("PCM returned an invalid Soft Row 0x24 reply (broken); catalogue "
                                                "unavailable, parameter metadata discovery continues, and a later "
                                                "valid reply remains accepted"));

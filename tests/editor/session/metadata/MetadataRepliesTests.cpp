@@ -61,9 +61,9 @@ std::vector<Kind> kinds()
          }},
         {"Custom Control Name 0x1C",
          [](Fixture& f) {
-             f.nameEditor.assignments[0] = 0xE0; // Custom Control 1 on the first Soft Row slot
-             f.customNames.begin(f.token, {{1, 0}});
-             f.nameEditor.confirm();
+             f.namesEditor.assignments[0] = 0xE0; // Custom Control 1 on the first Soft Row slot
+             f.names.begin(f.token, {{1, 0}});
+             f.namesEditor.confirm();
          },
          [](Fixture& f) {
              PCMCustomControlName reply;
@@ -72,7 +72,7 @@ std::vector<Kind> kinds()
              f.replies.route(reply);
          },
          [](const Fixture& f) {
-             return f.nameEditor.names == std::map<uint8_t, std::string>{{0, "Swell"}};
+             return f.namesEditor.names == std::map<uint8_t, std::string>{{0, "Swell"}};
          }},
         // The session's own Soft Row Assignment pass, or the front panel, stands behind the editor.
         {"Soft Row Assignment 0x12", [](Fixture&) {},
@@ -86,14 +86,14 @@ std::vector<Kind> kinds()
         {"Soft Row Display 0x24",
          [](Fixture& f) {
              f.softRowDisplays.beginPreflight(f.token);
-             f.softRowEditor.confirm();
+             f.softRowDisplayEditor.confirm();
          },
          [](Fixture& f) {
              f.replies.route(PCMSoftRowDisplay{{pcm91, 0, 0x24}, 127, {{1, 2, "Decay"}}, {}});
          },
          [](const Fixture& f) {
              // The catalogue is shown and its request's lane moves on to the Soft Row Assignments.
-             return f.editor.catalogues.size() == 1 && f.softRowEditor.quietWaits.size() == 1;
+             return f.editor.catalogues.size() == 1 && f.softRowDisplayEditor.quietWaits.size() == 1;
          }},
     };
 }
