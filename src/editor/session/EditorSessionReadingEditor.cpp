@@ -302,7 +302,7 @@ bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
 {
-    return session_.metadataReplyLaneIsQuiet();
+    return session_.metadataReplyLane().isQuiet();
 }
 
 } // namespace ostrel
