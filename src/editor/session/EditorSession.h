@@ -245,6 +245,11 @@ private:
     MetadataReplies metadataReplies_{context_, metadataPassEditor_,
                                      {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
                                       customNames_, softRowDisplays_, displays_, displayTexts_}};
+    MetadataRefusals metadataRefusals_{context_,
+                                       metadataPassEditor_,
+                                       {metadataContext_, catalog_, quarantine_, metadataReplies_, specifications_,
+                                        softRows_, customNames_, softRowDisplays_, displays_, displayTexts_}};
+    MetadataReplyLane replyLane_{context_, metadataPassEditor_, discovery_, quarantine_, wireSends_, displays_};
     MetadataResets metadataResets_{context_,
                                    metadataEditor_,
                                    {discovery_, metadataContext_, catalog_, quarantine_, softRows_, customNames_,
@@ -272,6 +277,7 @@ private:
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
     SysExIngress ingress_{context_, ingressEditor_};
+    MessageDispatch dispatch_{context_, ingressEditor_, ingress_};
     EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};
     QuietReadOwners quietReadOwners_{context_,         presetLoadsEditor_, reads_,   quiescence_, generations_,
                                      programSelection_, startupRead_,       ingress_};
@@ -438,16 +444,14 @@ public:
     void rebuildEditorMetadata() { catalog_.rebuild(); }
 
     // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
-    //      channel messages (EditorSessionIngress.cpp)
+    //      channel messages (EditorSessionIngress.cpp); where each decoded message goes
+    //      (reading/MessageDispatch)
     SysExIngress& sysExIngress() { return ingress_; }
     const SysExIngress& sysExIngress() const { return ingress_; }
+    MessageDispatch& messageDispatch() { return dispatch_; }
     void handleSysExArrival(const std::vector<uint8_t>& bytes);
     ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes);
     void handleChannelMessage(const std::vector<uint8_t>& bytes);
-    // Every byte as two upper-case hex digits, one blank apart; "none" for no bytes.
-    static std::string hexText(std::span<const uint8_t> bytes);
-    static std::string sysExEdgesText(std::span<const uint8_t> bytes);
-    static bool isLexiconMessage(std::span<const uint8_t> bytes, uint8_t messageID);
     // A SysEx message is on the wire, buffered, or waiting to be decoded.
     bool inboundLaneIsBusy() const;
 
@@ -497,12 +501,10 @@ public:
     }
     static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }
 
-    // ---- The dispatcher of decoded messages (EditorSessionDispatch.cpp)
-    void dispatchMessage(const PCM91Message& message, size_t byteCount, const ReceivedSysExCorrelation& correlation);
+    // ---- The gate on Single Effect Dumps (EditorSessionDispatch.cpp; where each decoded message goes:
+    //      reading/MessageDispatch)
     void dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
                                   const ReceivedSysExCorrelation& correlation);
-    void dispatchProgramChange(const PCMProgramChange& change);
-    void takeProductProofAtArrival(const ReceivedSysExCorrelation& correlation);
 
     // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
     // session adopts it (reading/CurrentEditBufferAdoption) and the baseline it sets (reading/ReplyBaseline)
@@ -568,12 +570,13 @@ public:
     void readPCM() { manualRead_.read(); }
 
     // ---- Messages the device sends back broken, refused or for other lanes
-    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; the metadata replies:
-    //      metadata/MetadataReplies; the Library's replies: library/LibraryReplies)
+    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; what the metadata passes make
+    //      of them: metadata/MetadataRefusals; the metadata replies: metadata/MetadataReplies; the
+    //      Library's replies: library/LibraryReplies)
     void handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
                              const ReceivedSysExCorrelation& correlation);
     void handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
-    bool routeFailureToMetadata(const PCMSysExHeader& header);
+    MetadataRefusals& metadataRefusals() { return metadataRefusals_; }
     // The metadata pass was started for the edited effect's algorithm (both absent counts).
     bool metadataPassExpectsCurrentAlgorithm() const { return metadataReplies_.expectsCurrentAlgorithm(); }
     MetadataReplies& metadataReplies() { return metadataReplies_; }
@@ -627,11 +630,6 @@ public:
     {
         return metadataContext_.isCurrent(context);
     }
-    bool adoptProductForRemainingMetadataRequests(const PCMSysExHeader& header)
-    {
-        return metadataContext_.adoptProductForRemainingRequests(header);
-    }
-    bool extendMetadataFailureDrain(const PCMSysExHeader& header) { return discovery_.extendQuietWait(header); }
     void applyEchoedParameterValue(const PCMParameterValueMessage& message)
     {
         soundEdits_.applyEchoedValue(message.type, message.offset, message.value);
@@ -645,25 +643,18 @@ public:
     {
         registerBankCache_.acceptEffectBankDump(dump, fromDevice, tokenAtArrival);
     }
-    // Requests the device refuses with a Failure that names no request (EditorSessionUnkeyedRequests.cpp).
-    // Such a request goes only once no metadata or display request can still be answered: a running
-    // discovery stops for it (and resumes after it).
-    void stopMetadataForUnkeyedRequest();
-    bool metadataReplyLaneIsQuiet() const;
-    // False when the lane is quiet and the request may go now; otherwise logs that `label` waits,
-    // marks `token` as held and runs `send` once it may go (reading/MetadataReplyHolds).
-    bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
-                                     std::function<bool(const EditorSession&)> wanted,
-                                     std::function<void(EditorSession&)> send);
+    // Requests the device refuses with a Failure that names no request go only once no metadata or
+    // display request can still be answered: a running discovery stops for them and resumes after
+    // them (metadata/MetadataReplyLane); they wait for the quiet lane (reading/MetadataReplyHolds).
+    MetadataReplyLane& metadataReplyLane() { return replyLane_; }
+    const MetadataReplyLane& metadataReplyLane() const { return replyLane_; }
     MetadataReplyHolds& metadataReplyHolds() { return holds_; }
     const MetadataReplyHolds& metadataReplyHolds() const { return holds_; }
     // A register write, bank request, edit-buffer read or Library preset request held back for the
-    // reply lane: a Failure now is the lane's.
+    // reply lane: a Failure now is the lane's (EditorSessionUnkeyedRequests.cpp).
     bool unkeyedRequestIsHeldBack() const;
-    // The discovery a register request stopped starts again once no such request is left.
-    void resumeMetadataAfterUnkeyedRequest();
     // A display retry must not go while a register request waits for its answer.
-    bool unkeyedRequestOwnsTheWire() const;
+    bool unkeyedRequestOwnsTheWire() const { return registerWrites_.isWriting() || registerBanks_.isRequesting(); }
     bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
     bool cancelSnapshotRecallForExternalSelection(uint8_t wireBank, uint8_t program)
     {

@@ -1,122 +1,10 @@
 #include "editor/session/EditorSession.h"
 
-#include "editor/session/RawParameterValueText.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 
 namespace ostrel {
-namespace {
-
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
-
-} // namespace
-
-void EditorSession::takeProductProofAtArrival(const ReceivedSysExCorrelation& c)
-{
-    if (!c.productProofHeaderAtArrival || !c.productProofRouteAtArrival)
-        return;
-    const auto route = selectedRouteKey();
-    if (!route || route != c.productProofRouteAtArrival || c.productProofDeviceIDAtArrival != deviceID())
-        return;
-    const auto& header = *c.productProofHeaderAtArrival;
-    const bool wasProven = isLivePCM91Proven();
-    recordProductProof(header.product);
-    if (!wasProven && isLivePCM91Proven())
-        log(fmt::format("Confirmed PCM91 route identity from received 0x{:02X} (Device ID {})", header.messageID,
-                        header.deviceID));
-    creativeProbe_.proofArrived();
-}
-
-void EditorSession::dispatchMessage(const PCM91Message& message, size_t byteCount,
-                                    const ReceivedSysExCorrelation& correlation)
-{
-    if (offlineMode())
-        return;
-    if (ingress_.liftQuarantine()) {
-        const auto* dump = std::get_if<PCMSingleEffectDump>(&message);
-        if (dump && dump->isCurrentEditBuffer()) {
-            log("Discarded the completed Current Edit Buffer tail from an expired pre-read ingress lane");
-            if (correlation.activeReadTokenAtArrival)
-                handleStalePreTokenCurrentEditBuffer();
-            return;
-        }
-        log("A complete non-CEB SysEx cleared the expired pre-read ingress quarantine");
-    }
-    takeProductProofAtArrival(correlation);
-
-    const auto followsEcho = [this] {
-        return followHardwareChanges() && mainQueue().now() >= ingress_.hardwareFeedbackIgnoredUntil();
-    };
-    std::visit(
-        Overloaded{
-            [&](const PCMSystemConfiguration& m) {
-                libraryReplies_.systemConfigurationArrived(m, correlation.libraryTokenAtArrival);
-            },
-            [&](const PCMEffectBankDump& m) {
-                acceptEffectBankDump(m, true, correlation.registerBankRequestTokenAtArrival);
-            },
-            [&](const PCMEffectBankDumps& dumps) {
-                for (const auto& m : dumps)
-                    acceptEffectBankDump(m, true, correlation.registerBankRequestTokenAtArrival);
-            },
-            [&](const PCMSingleEffectDump& m) { dispatchSingleEffectDump(m, byteCount, correlation); },
-            [&](const PCMParameterValueMessage& m) {
-                if (!followHardwareChanges())
-                    return;
-                const std::string text =
-                    fmt::format("{}:{} = {}", int(rawValue(m.type)), m.offset, rawParameterValueText(m.value));
-                if (!followsEcho()) {
-                    log("Ignored stale Follow PCM parameter during preset load");
-                    return;
-                }
-                applyEchoedParameterValue(m);
-                log("Follow PCM · parameter " + text);
-            },
-            [&](const PCMPatchAssignment& m) {
-                applyPatchDestinationConfirmation(m);
-                std::string points;
-                const size_t count = std::min<size_t>(m.pointCount, m.points.size());
-                for (size_t i = 0; i < count; ++i)
-                    points += fmt::format("{}{}:{}", i ? " " : "", m.points[i].position, m.points[i].value);
-                log(fmt::format("PCM confirmed Patch {} destination offset {} · points {}", m.patchID + 1,
-                                m.destinationOffset, points));
-            },
-            [&](const PCMParameterSpecification& m) { metadataReplies_.route(m); },
-            [&](const PCMParameterDisplay& m) { metadataReplies_.route(m); },
-            [&](const PCMEffectInformation& m) {
-                libraryReplies_.effectInformationArrived(m, correlation.libraryTokenAtArrival);
-            },
-            [&](const PCMProgramChange& m) { dispatchProgramChange(m); },
-            [&](const PCMDataRequest&) { log(fmt::format("Received {}-byte PCM message", byteCount)); },
-            [&](const PCMSaveCurrentEditBuffer&) { log(fmt::format("Received {}-byte PCM message", byteCount)); },
-            [&](const PCMCustomControlValue& m) {
-                if (!followHardwareChanges())
-                    return;
-                if (!followsEcho()) {
-                    log("Ignored stale Follow PCM control during preset load");
-                    return;
-                }
-                applyControlValueFromPCM(m.controlID, m.value);
-                const std::string name = m.controlID == PCMCustomControl::adjustID
-                                             ? std::string("ADJUST")
-                                             : fmt::format("Custom {}", m.controlID + 1);
-                log(fmt::format("Follow PCM · {} = {}", name, m.value));
-            },
-            [&](const PCMCustomControlName& m) { metadataReplies_.route(m); },
-            [&](const PCMSoftRowAssignment& m) { metadataReplies_.route(m); },
-            [&](const PCMSoftRowDisplay& m) { metadataReplies_.route(m); },
-            [&](const PCMFailure& m) { handleFailureReply(m.header, correlation); },
-            [&](const PCMUnknownMessage& m) {
-                log(fmt::format("Received unsupported message {:02X}", m.header.messageID));
-            },
-        },
-        message);
-}
 
 void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
                                              const ReceivedSysExCorrelation& correlation)
@@ -202,23 +90,6 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
     if (isCEB)
         extendUnsolicitedSingleEffectWindow();
     log("Ignored a stale/echoed Single Effect Dump after its CEB lane ended");
-}
-
-void EditorSession::dispatchProgramChange(const PCMProgramChange& change)
-{
-    const auto configured = uint8_t(std::clamp(deviceID(), 0, 255));
-    const uint8_t replyID = change.header.deviceID;
-    if (configured != 127 && replyID != 127 && configured != replyID) {
-        log(fmt::format("Ignored Program Change 0x15 from Device ID {}; editor follows {}", replyID, configured));
-        return;
-    }
-    const uint8_t logicalBank = LibraryReplies::logicalBank(change.header.product, change.bank);
-    ingress_.bankSelected(change.bank);
-    const uint8_t selectionDeviceID = replyID == 127 ? configured : replyID;
-    const std::string description = fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", change.bank,
-                                                change.program, rawValue(change.header.product), replyID);
-    programSelection_.frontPanelChanged(logicalBank, change.program, change.bank, false, change.header.product,
-                                        selectionDeviceID, description);
 }
 
 } // namespace ostrel

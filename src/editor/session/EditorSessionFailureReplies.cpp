@@ -89,47 +89,9 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
         return;
     }
 
-    if (routeFailureToMetadata(header))
+    if (metadataRefusals_.failureArrived(header))
         return;
     closingLine();
-}
-
-// The metadata lane that has a request in flight owns the Failure. True when the handling ended
-// without the closing line.
-bool EditorSession::routeFailureToMetadata(const PCMSysExHeader& header)
-{
-    if (quarantine_.discard(header, "unkeyed Failure") || extendMetadataFailureDrain(header))
-        return true;
-    const auto& readRoute = discovery_.route();
-    const auto routeUsable = [&] { return readRoute && routeIsStillSelected(*readRoute); };
-
-    if (const auto owner = softRowDisplays_.requestOwner(header.deviceID)) {
-        adoptProductForRemainingMetadataRequests(header);
-        softRowDisplays_.markUnavailable("PCM declined the optional Soft Row 0x24 request; catalogue unavailable, "
-                                         "parameter metadata discovery continues");
-        log("PCM declined optional Soft Row Display 0x24; continuing metadata discovery");
-        softRowDisplays_.settle(*owner);
-        return false;
-    }
-
-    if (routeUsable() && softRows_.takeRefusal(header))
-        return false;
-
-    if (routeUsable() && customNames_.takeRefusal(header))
-        return false;
-
-    if (specifications_.isActive() && routeUsable() && deviceIDsAgree(readRoute->deviceID, header.deviceID)) {
-        adoptProductForRemainingMetadataRequests(header);
-        return specifications_.takeRefusal();
-    }
-
-    if (!discovery_.token()) {
-        setReadStatus("PCM declined an optional SysEx request · continuing with local metadata.");
-        log("Unmatched PCM Failure response; no active read or register write");
-    } else {
-        log("Ignored optional metadata Failure outside the active 0x16 response pass or from another route");
-    }
-    return false;
 }
 
 } // namespace ostrel

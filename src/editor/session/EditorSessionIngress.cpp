@@ -67,19 +67,4 @@ void EditorSession::handleChannelMessage(const std::vector<uint8_t>& bytes)
     ingress_.channelMessage(bytes);
 }
 
-std::string EditorSession::hexText(std::span<const uint8_t> bytes)
-{
-    return SysExIngress::hexText(bytes);
-}
-
-std::string EditorSession::sysExEdgesText(std::span<const uint8_t> bytes)
-{
-    return SysExIngress::edgesText(bytes);
-}
-
-bool EditorSession::isLexiconMessage(std::span<const uint8_t> bytes, uint8_t messageID)
-{
-    return SysExIngress::isLexiconMessage(bytes, messageID);
-}
-
 } // namespace ostrel

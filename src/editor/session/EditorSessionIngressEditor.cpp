@@ -14,7 +14,7 @@ ReceivedSysExCorrelation EditorSessionIngressEditor::correlationAtArrival(const 
 void EditorSessionIngressEditor::dispatch(const PCM91Message& message, size_t byteCount,
                                           const ReceivedSysExCorrelation& correlation)
 {
-    session_.dispatchMessage(message, byteCount, correlation);
+    session_.messageDispatch().dispatch(message, byteCount, correlation);
 }
 
 void EditorSessionIngressEditor::reject(const std::exception& error, const std::vector<uint8_t>& bytes,
@@ -96,6 +96,113 @@ void EditorSessionIngressEditor::programChangeWithoutBank(uint8_t program)
 {
     session_.programSelection_.awaitReadback();
     session_.programSelection_.follow(std::nullopt, fmt::format("program {}", program), false);
+}
+
+int EditorSessionIngressEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+std::optional<std::string> EditorSessionIngressEditor::selectedRouteKey() const
+{
+    return session_.productProof().selectedRouteKey();
+}
+
+bool EditorSessionIngressEditor::vor91IsProven() const
+{
+    return session_.productProof().isVOR91Proven();
+}
+
+void EditorSessionIngressEditor::recordProductProof(PCMProductID product)
+{
+    session_.productProof().record(product);
+}
+
+void EditorSessionIngressEditor::productProofArrived()
+{
+    session_.creativeProductProbe().proofArrived();
+}
+
+void EditorSessionIngressEditor::staleCurrentEditBufferArrived()
+{
+    session_.handleStalePreTokenCurrentEditBuffer();
+}
+
+void EditorSessionIngressEditor::systemConfigurationArrived(const PCMSystemConfiguration& reply,
+                                                            const std::optional<UUID>& token)
+{
+    session_.libraryReplies_.systemConfigurationArrived(reply, token);
+}
+
+void EditorSessionIngressEditor::effectInformationArrived(const PCMEffectInformation& reply,
+                                                          const std::optional<UUID>& token)
+{
+    session_.libraryReplies_.effectInformationArrived(reply, token);
+}
+
+void EditorSessionIngressEditor::effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token)
+{
+    session_.acceptEffectBankDump(dump, true, token);
+}
+
+void EditorSessionIngressEditor::singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
+                                                         const ReceivedSysExCorrelation& correlation)
+{
+    session_.dispatchSingleEffectDump(dump, byteCount, correlation);
+}
+
+void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterSpecification& reply)
+{
+    session_.metadataReplies().route(reply);
+}
+
+void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterDisplay& reply)
+{
+    session_.metadataReplies().route(reply);
+}
+
+void EditorSessionIngressEditor::metadataReplyArrived(const PCMCustomControlName& reply)
+{
+    session_.metadataReplies().route(reply);
+}
+
+void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowAssignment& reply)
+{
+    session_.metadataReplies().route(reply);
+}
+
+void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowDisplay& reply)
+{
+    session_.metadataReplies().route(reply);
+}
+
+void EditorSessionIngressEditor::failureArrived(const PCMSysExHeader& header,
+                                                const ReceivedSysExCorrelation& correlation)
+{
+    session_.handleFailureReply(header, correlation);
+}
+
+void EditorSessionIngressEditor::parameterValueChanged(const PCMParameterValueMessage& message)
+{
+    session_.applyEchoedParameterValue(message);
+}
+
+void EditorSessionIngressEditor::controlValueChanged(uint8_t controlID, uint8_t value)
+{
+    session_.applyControlValueFromPCM(controlID, value);
+}
+
+void EditorSessionIngressEditor::patchDestinationConfirmed(const PCMPatchAssignment& assignment)
+{
+    session_.applyPatchDestinationConfirmation(assignment);
+}
+
+void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
+                                                          const std::string& description)
+{
+    session_.programSelection_.frontPanelChanged(LibraryReplies::logicalBank(change.header.product, change.bank),
+                                                 change.program, change.bank, false, change.header.product, deviceID,
+                                                 description);
 }
 
 } // namespace ostrel

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "editor/session/reading/MessageDispatch.h"
 #include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The request state, the dispatcher and the transport's input as the SysEx ingress sees them.
-// What it hands back to the main queue runs only while the session exists.
-class EditorSessionIngressEditor final : public SysExIngress::Editor {
+// The request state, the dispatcher and the transport's input as the SysEx ingress sees them, and
+// the concerns the dispatcher hands each message to. What it hands back to the main queue runs
+// only while the session exists.
+class EditorSessionIngressEditor final : public SysExIngress::Editor, public MessageDispatch::Editor {
 public:
     explicit EditorSessionIngressEditor(EditorSession& session) : session_(session) {}
 
@@ -29,6 +31,29 @@ public:
     void adjustReceived(uint8_t value) override;
     void frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description) override;
     void programChangeWithoutBank(uint8_t program) override;
+
+    int deviceID() const override;
+    std::optional<std::string> selectedRouteKey() const override;
+    bool vor91IsProven() const override;
+    void recordProductProof(PCMProductID product) override;
+    void productProofArrived() override;
+    void staleCurrentEditBufferArrived() override;
+    void systemConfigurationArrived(const PCMSystemConfiguration& reply, const std::optional<UUID>& token) override;
+    void effectInformationArrived(const PCMEffectInformation& reply, const std::optional<UUID>& token) override;
+    void effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token) override;
+    void singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
+                                 const ReceivedSysExCorrelation& correlation) override;
+    void metadataReplyArrived(const PCMParameterSpecification& reply) override;
+    void metadataReplyArrived(const PCMParameterDisplay& reply) override;
+    void metadataReplyArrived(const PCMCustomControlName& reply) override;
+    void metadataReplyArrived(const PCMSoftRowAssignment& reply) override;
+    void metadataReplyArrived(const PCMSoftRowDisplay& reply) override;
+    void failureArrived(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation) override;
+    void parameterValueChanged(const PCMParameterValueMessage& message) override;
+    void controlValueChanged(uint8_t controlID, uint8_t value) override;
+    void patchDestinationConfirmed(const PCMPatchAssignment& assignment) override;
+    void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
+                                  const std::string& description) override;
 
 private:
     EditorSession& session_;

@@ -71,7 +71,7 @@ void EditorSessionKnownScalarTransitionsEditor::publishUndoRedoState()
 
 bool EditorSessionKnownScalarTransitionsEditor::discoveryIsBusy() const
 {
-    return session_.metadataDiscovery().token() || !session_.metadataReplyLaneIsQuiet();
+    return session_.metadataDiscovery().token() || !session_.metadataReplyLane().isQuiet();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::describeParameters(std::function<void(bool described)> described)

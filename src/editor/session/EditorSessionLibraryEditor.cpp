@@ -118,7 +118,7 @@ void EditorSessionLibraryEditor::quietDeviceForBank()
 
 void EditorSessionLibraryEditor::bankRequestEnded()
 {
-    session_.resumeMetadataAfterUnkeyedRequest();
+    session_.metadataReplyLane().resumeAfterUnkeyedRequest();
 }
 
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
@@ -129,9 +129,7 @@ uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, const UUID& token,
                                                      std::function<bool()> wanted, std::function<void()> send)
 {
-    return session_.holdForQuietMetadataReplies(
-        label, token, [wanted = std::move(wanted)](const EditorSession&) { return wanted(); },
-        [send = std::move(send)](EditorSession&) { send(); });
+    return session_.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
 }
 
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
@@ -179,12 +177,12 @@ void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
 
 void EditorSessionLibraryEditor::stopMetadataForWrite()
 {
-    session_.stopMetadataForUnkeyedRequest();
+    session_.metadataReplyLane().stopForUnkeyedRequest();
 }
 
 void EditorSessionLibraryEditor::writeEnded()
 {
-    session_.resumeMetadataAfterUnkeyedRequest();
+    session_.metadataReplyLane().resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)

@@ -585,6 +585,26 @@ void EditorSessionMetadataPassEditor::requestPriorityDisplays()
     session_.requestPriorityParameterDisplays();
 }
 
+void EditorSessionMetadataPassEditor::recordProductProof(PCMProductID product)
+{
+    session_.productProof().record(product);
+}
+
+void EditorSessionMetadataPassEditor::discoveryStoppedForRegisterRequest()
+{
+    session_.registerWrites().metadataStoppedForRequest();
+}
+
+bool EditorSessionMetadataPassEditor::registerRequestOwnsTheWire() const
+{
+    return session_.unkeyedRequestOwnsTheWire();
+}
+
+bool EditorSessionMetadataPassEditor::takeDiscoveryResume()
+{
+    return session_.registerWrites().takeMetadataResume();
+}
+
 bool EditorSessionMetadataPassEditor::softRowCatalogueIsEmpty() const
 {
     return session_.softRowCatalog().empty();

@@ -5,7 +5,9 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataRefusals.h"
 #include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/MetadataReplyLane.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
@@ -27,6 +29,8 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
                                               public MetadataContext::Editor,
                                               public MetadataCatalog::Editor,
                                               public MetadataReplies::Editor,
+                                              public MetadataRefusals::Editor,
+                                              public MetadataReplyLane::Editor,
                                               public DiscoveryStages::Editor {
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
@@ -134,6 +138,10 @@ public:
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
     void requestPriorityDisplays() override;
 
+    void recordProductProof(PCMProductID product) override;
+    void discoveryStoppedForRegisterRequest() override;
+    bool registerRequestOwnsTheWire() const override;
+    bool takeDiscoveryResume() override;
     bool softRowCatalogueIsEmpty() const override;
 
 private:

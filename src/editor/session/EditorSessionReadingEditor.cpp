@@ -296,7 +296,7 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
 {
-    return session_.metadataReplyLaneIsQuiet();
+    return session_.metadataReplyLane().isQuiet();
 }
 
 } // namespace ostrel

@@ -13,13 +13,6 @@ namespace {
 // Data bytes of a complete Single Effect Dump: bank, program, the effect's nibbles, the checksum.
 constexpr int64_t singleEffectDataByteCount = 2339;
 
-// Well framed, known product, and long enough to carry a parameter key.
-bool isParameterReply(std::span<const uint8_t> bytes, uint8_t messageID)
-{
-    return bytes.size() >= 8 && bytes.front() == 0xF0 && bytes.back() == 0xF7 && bytes[1] == 0x06 &&
-           bytes[4] == messageID && (bytes[2] == 0x08 || bytes[2] == 0x11);
-}
-
 } // namespace
 
 void EditorSession::handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
@@ -27,7 +20,6 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
 {
     auto& l = presetLoads_;
     const std::string desc = error.what();
-    const auto productOf = [&](uint8_t byte) { return pcmProductIDFromRaw(byte).value_or(PCMProductID::pcm90); };
 
     if (ingress_.liftQuarantine()) {
         log("Discarded the malformed completion of an expired pre-read ingress lane: " + desc);
@@ -35,10 +27,10 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             handleStalePreTokenCurrentEditBuffer();
         return;
     }
-    log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), sysExEdgesText(bytes),
+    log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), SysExIngress::edgesText(bytes),
                     transport_->inputFramingDiagnostics()));
 
-    const bool isSingleEffect = isLexiconMessage(bytes, PCM91SysEx::singleEffectMessageID);
+    const bool isSingleEffect = SysExIngress::isLexiconMessage(bytes, PCM91SysEx::singleEffectMessageID);
     if (isSingleEffect && l.token()) {
         const auto& route = l.route();
         if (correlation.libraryLoadTokenAtArrival != l.token() || !route || !routeIsStillSelected(*route) ||
@@ -76,82 +68,13 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
         return;
     }
 
-    if (isLexiconMessage(bytes, PCM91SysEx::effectBankMessageID)) {
+    if (SysExIngress::isLexiconMessage(bytes, PCM91SysEx::effectBankMessageID)) {
         registerBanks_.malformedDumpArrived(bytes, desc, correlation.registerBankRequestTokenAtArrival);
         return;
     }
 
-    if (isLexiconMessage(bytes, PCM91SysEx::softRowDisplayMessageID) && (bytes[2] == 0x08 || bytes[2] == 0x11)) {
-        std::optional<UUID> owner;
-        if (metadataPassExpectsCurrentAlgorithm())
-            owner = softRowDisplays_.requestOwner(bytes[3]);
-        const bool lateMatches = softRowDisplays_.takesLateCatalogue(bytes[3]);
-        if (!owner && !lateMatches) {
-            log("Ignored malformed Soft Row Display 0x24 outside its metadata request context: " + desc);
-            return;
-        }
-        const PCMSysExHeader header{productOf(bytes[2]), bytes[3], PCM91SysEx::softRowDisplayMessageID};
-        recordProductProof(header.product);
-        if (!adoptProductForRemainingMetadataRequests(header))
-            return;
-        const std::string text =
-            "PCM returned an invalid Soft Row 0x24 reply (" + desc +
-            "); catalogue unavailable, parameter metadata discovery continues, and a later valid reply remains "
-            "accepted";
-        softRowDisplays_.markUnavailable(text);
-        if (owner)
-            softRowDisplays_.settle(*owner);
-        log("Rejected optional Soft Row Display 0x24 response: " + desc);
+    if (metadataRefusals_.replyRejected(bytes, desc))
         return;
-    }
-
-    if (isParameterReply(bytes, PCM91SysEx::parameterSpecificationMessageID) && bytes[5] <= 2 &&
-        specifications_.awaits({bytes[5], bytes[6]}, bytes[3])) {
-        const PCMSysExHeader header{productOf(bytes[2]), bytes[3], PCM91SysEx::parameterSpecificationMessageID};
-        recordProductProof(header.product);
-        if (!adoptProductForRemainingMetadataRequests(header))
-            return;
-        specifications_.awaitedRequestFailed(MetadataSpecificationRequestFailure::invalidResponse(desc));
-        return;
-    }
-
-    if (isParameterReply(bytes, PCM91SysEx::parameterDisplayMessageID) && bytes[5] < 3 && effect()) {
-        const auto& context = metadataContext_.live();
-        const PCMParameterKey key{bytes[5], bytes[6]};
-        const auto displayKey =
-            context && metadataContextIsCurrent(*context) && deviceIDsAgree(context->deviceID, bytes[3])
-                ? displayTexts_.memory().expectsAnyLabel(effect()->algorithmID, key)
-                : std::nullopt;
-        if (displayKey) {
-            const PCMSysExHeader header{productOf(bytes[2]), bytes[3], PCM91SysEx::parameterDisplayMessageID};
-            recordProductProof(header.product);
-            if (!adoptProductForRemainingMetadataRequests(header))
-                return;
-            const bool alreadyHandled = displays_.retryTaken(*displayKey);
-            displays_.completeSend(*displayKey);
-            log(fmt::format("Rejected correlated Parameter Display 0x17 for {}:{}: {}", bytes[5], bytes[6], desc));
-            displayTexts_.schedulePublication();
-            if (!alreadyHandled) {
-                publishMetadataDiscoveryStatus(fmt::format("PCM returned invalid Parameter Display 0x17 for Type {}, "
-                                                           "offset {} ({}) · retrying once; Display remains read-only "
-                                                           "until a valid reply arrives",
-                                                           bytes[5], bytes[6], desc));
-                displays_.retry(*displayKey);
-            } else {
-                refreshParameterCatalogStatus();
-            }
-            return;
-        }
-    }
-
-    if (bytes.size() >= 6 && (bytes[4] == PCM91SysEx::parameterSpecificationMessageID ||
-                              bytes[4] == PCM91SysEx::parameterDisplayMessageID)) {
-        log(std::string("Ignored unsupported ") +
-            (bytes[4] == PCM91SysEx::parameterSpecificationMessageID ? "Parameter Specification"
-                                                                     : "Parameter Display") +
-            " response: " + desc);
-        return;
-    }
 
     if (!reads_.token()) {
         log("Ignored unowned malformed SysEx: " + desc);

@@ -84,7 +84,8 @@ TEST(Dispatcher, ABufferFromBeforeTheReadsRequestIsStaleEvenWhenItLooksRight)
     ReadingHarness h;
     auto& s = h.s();
     silentRead(h);
-    s.dispatchMessage(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer}, 2345, {});
+    s.messageDispatch().dispatch(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer}, 2345,
+                                 {});
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer from outside the active read's arrival window"));
     EXPECT_FALSE(s.effect());
     EXPECT_FALSE(s.currentEditBufferReads().token()); // the read starts over after a quiet lane
@@ -201,31 +202,31 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     s.sysExIngress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
-    s.dispatchMessage(value, 14, {});
+    s.messageDispatch().dispatch(value, 14, {});
     EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM parameter during preset load");
-    s.dispatchMessage(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    s.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM control during preset load");
     EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 3);
 
     h.advance(1);
-    s.dispatchMessage(value, 14, {});
+    s.messageDispatch().dispatch(value, 14, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · parameter 1:3 = 77");
     EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 77);
     EXPECT_TRUE(s.isDirty());
-    s.dispatchMessage(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    s.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · ADJUST = 9");
-    s.dispatchMessage(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
+    s.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · Custom 1 = 9");
     EXPECT_EQ(s.effect()->customControls[0].lastValue, 9);
 
     PCMPatchAssignment patch{header(pcm91, 0, 0x13), 1, 0, 7, 2, {{0, 1, 0, 0}, {4, 100, 0, 0}, {9, 9, 0, 0}}};
-    s.dispatchMessage(patch, 60, {});
+    s.messageDispatch().dispatch(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
     s.setFollowHardwareChanges(false);
     s.replaceEventLog({});
-    s.dispatchMessage(value, 14, {});
-    s.dispatchMessage(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
+    s.messageDispatch().dispatch(value, 14, {});
+    s.messageDispatch().dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
     EXPECT_EQ(s.eventLogBuffer().size(), 1u); // value echoes are dropped silently with Follow PCM off
     EXPECT_EQ(newestLog(s), "Received 13-byte PCM message");
 }
@@ -247,7 +248,7 @@ void runFailureCase(const FailureCase& c)
     auto& s = h.s();
     const auto correlation = c.setup(h);
     s.replaceEventLog({});
-    s.dispatchMessage(PCMFailure{c.failure}, 6, correlation);
+    s.messageDispatch().dispatch(PCMFailure{c.failure}, 6, correlation);
     std::vector<std::string> logged;
     for (auto it = s.eventLogBuffer().rbegin(); it != s.eventLogBuffer().rend(); ++it)
         logged.push_back(it->substr(it->find("  ") + 2));
@@ -469,16 +470,16 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     auto& s = h.s();
     startSpecificationPass(h);
 
-    s.dispatchMessage(specification(1, 6), 40, {});
+    s.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 
     s.metadataReplyQuarantine().ignoreRepliesUntil(h.queue.now() + 1);
-    s.dispatchMessage(specification(1, 5), 40, {});
+    s.messageDispatch().dispatch(specification(1, 5), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
     EXPECT_FALSE(s.metadataCatalog().specifications().count({1, 5}));
 
     s.metadataReplyQuarantine().ignoreRepliesUntil(distantPast);
-    s.dispatchMessage(specification(1, 5), 40, {});
+    s.messageDispatch().dispatch(specification(1, 5), 40, {});
     const auto& reads = s.parameterSpecificationReads();
     EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 5}));
     EXPECT_TRUE(reads.resolvedKeys().count({1, 5}));
@@ -489,11 +490,11 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     ASSERT_TRUE(reads.awaits({1, 6}, 0));
     h.advance(0.4);
     ASSERT_TRUE(reads.failures().count({1, 6}));
-    s.dispatchMessage(specification(1, 6), 40, {});
+    s.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
     EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 6}));
-    s.dispatchMessage(specification(1, 6), 40, {});
+    s.messageDispatch().dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
 
@@ -504,8 +505,8 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     s.setEffect(effectNamed("Displays", 1)); // Type 1 offset n holds the value n
     h.advance(1);                             // the reply quarantine that follows a new algorithm is over
     const auto display = [&](uint8_t offset, const std::string& text) {
-        s.dispatchMessage(PCMParameterDisplay{header(pcm91, 0, 0x17), PCMParameterType::patchable, offset, text}, 30,
-                          {});
+        s.messageDispatch().dispatch(
+            PCMParameterDisplay{header(pcm91, 0, 0x17), PCMParameterType::patchable, offset, text}, 30, {});
     };
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
@@ -530,7 +531,8 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     s.setEffect(effectNamed("Rows", 2));
     h.advance(1); // past the late-assignment window that a new algorithm opens
     const auto catalogue = [&](uint8_t algorithm, std::vector<PCMSoftRowDescriptor> descriptors) {
-        s.dispatchMessage(PCMSoftRowDisplay{header(pcm91, 0, 0x24), algorithm, std::move(descriptors), {}}, 100, {});
+        s.messageDispatch().dispatch(PCMSoftRowDisplay{header(pcm91, 0, 0x24), algorithm, std::move(descriptors), {}},
+                                     100, {});
     };
     catalogue(3, {{0, 1, "Size"}});
     EXPECT_EQ(newestLog(s), "Ignored Soft Row catalog for algorithm 3");
@@ -568,18 +570,18 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
     ReadingHarness h;
     auto& s = h.s();
     auto& l = s.libraryScans();
-    s.dispatchMessage(configuration(pcm90, {}), 175, {});
+    s.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Received system configuration");
 
     s.readLibrary(false);
-    s.dispatchMessage(configuration(pcm90, {}), 175, {});
+    s.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
     h.advance(0.1); // the request is out
     const auto arrival = s.correlationAtArrival(failureMessage());
-    s.dispatchMessage(configuration(pcm91, {}), 175, arrival);
+    s.messageDispatch().dispatch(configuration(pcm91, {}), 175, arrival);
     EXPECT_EQ(newestLog(s), "Ignored System Configuration from another product/Device ID");
 
-    s.dispatchMessage(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
+    s.messageDispatch().dispatch(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
     auto expected = PCMLibraryBank::all();
     expected[0].programCount = 40;
     expected[9] = {9, 50, false}; // the PCM 90's bank 5 is R0
@@ -593,7 +595,8 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     auto& l = s.libraryScans();
     const auto info = [&](PCMProductID product, uint8_t bank, uint8_t program, const std::string& name,
                           const ReceivedSysExCorrelation& c = {}) {
-        s.dispatchMessage(PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
+        s.messageDispatch().dispatch(PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36,
+                                     c);
     };
     s.registerBankCache().putDumpedEffect("9:3", effectNamed("Old Name  "));
     h.device.dropNextReplies(1000); // the walk's own requests stay unanswered

@@ -240,12 +240,12 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
 
 TEST(ChannelMessages, HexText)
 {
-    EXPECT_EQ(EditorSession::hexText({}), "none");
-    EXPECT_EQ(EditorSession::hexText(std::vector<uint8_t>{0xF0, 0x06, 0x11}), "F0 06 11");
+    EXPECT_EQ(SysExIngress::hexText({}), "none");
+    EXPECT_EQ(SysExIngress::hexText(std::vector<uint8_t>{0xF0, 0x06, 0x11}), "F0 06 11");
     std::vector<uint8_t> long_(40);
     for (size_t i = 0; i < long_.size(); ++i)
         long_[i] = uint8_t(i);
-    EXPECT_EQ(EditorSession::sysExEdgesText(long_),
+    EXPECT_EQ(SysExIngress::edgesText(long_),
               "first=00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F, last=18 19 1A 1B 1C 1D 1E 1F 20 21 22 23 24 25 "
               "26 27");
 }

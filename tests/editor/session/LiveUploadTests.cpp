@@ -199,12 +199,12 @@ TEST(LoadInPCM, RefusalsSendNothing)
 TEST(IngressTexts, MessageKindsEdgesAddressesAndRoutes)
 {
     const std::vector<uint8_t> dump{0xF0, 0x06, 0x11, 0x00, 0x02, 0x01, 0xF7};
-    EXPECT_TRUE(EditorSession::isLexiconMessage(dump, 0x02));
-    EXPECT_FALSE(EditorSession::isLexiconMessage(dump, 0x01));
+    EXPECT_TRUE(SysExIngress::isLexiconMessage(dump, 0x02));
+    EXPECT_FALSE(SysExIngress::isLexiconMessage(dump, 0x01));
     for (int id = 0; id < 128; ++id)
-        EXPECT_FALSE(EditorSession::isLexiconMessage(std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00}, uint8_t(id)));
-    EXPECT_FALSE(EditorSession::isLexiconMessage(std::vector<uint8_t>{0xF0, 0x07, 0x11, 0x00, 0x02}, 0x02));
-    EXPECT_EQ(EditorSession::sysExEdgesText(std::vector<uint8_t>{0xF0, 0x06, 0xF7}), "first=F0 06 F7, last=F0 06 F7");
+        EXPECT_FALSE(SysExIngress::isLexiconMessage(std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00}, uint8_t(id)));
+    EXPECT_FALSE(SysExIngress::isLexiconMessage(std::vector<uint8_t>{0xF0, 0x07, 0x11, 0x00, 0x02}, 0x02));
+    EXPECT_EQ(SysExIngress::edgesText(std::vector<uint8_t>{0xF0, 0x06, 0xF7}), "first=F0 06 F7, last=F0 06 F7");
     EXPECT_EQ(EditorSession::parameterAddressText(1, 34), "Type 1, offset 34");
 
     UploadHarness h;

@@ -148,7 +148,7 @@ TEST(ParameterSpecificationPass, ADeclinedRequiredSlotStaysReadOnlyAndTheNextKey
     auto& s = h.s();
     s.parameterSpecificationReads().begin(h.token, type1Keys(2));
     h.advance(0);
-    EXPECT_TRUE(s.routeFailureToMetadata(h.header(0x7C)) == false);
+    EXPECT_TRUE(s.metadataRefusals().failureArrived(h.header(0x7C)) == false);
     EXPECT_TRUE(logContains(s, "PCM declined required Parameter Specification 0x16 1:0; it was not cached or skipped"));
     EXPECT_EQ(s.parameterSpecificationReads().failures().at({1, 0}).message,
               "PCM declined a required mapped parameter slot");

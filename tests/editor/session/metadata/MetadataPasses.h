@@ -30,6 +30,19 @@
 
 namespace ostrel {
 
+// The display reads keep the values they ask for in the display texts' memory, as in the session.
+class TextMemoryDisplayEditor : public FakeParameterDisplayEditor {
+public:
+    TextMemoryDisplayEditor(ManualMainQueue& queue, ParameterDisplayTexts& texts)
+        : FakeParameterDisplayEditor(queue), texts_(texts)
+    {
+    }
+    ParameterDisplayMemory& memory() const override { return texts_.memory(); }
+
+private:
+    ParameterDisplayTexts& texts_;
+};
+
 // An edited sound of algorithm 1 on the selected route and every metadata pass around it, each
 // on a fake of its editor and one virtual clock, with no device map; the cards show the catalogue
 // the context holds. For the classes that work across the passes.
@@ -70,7 +83,7 @@ struct MetadataPasses {
     SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, queue};
     int publications = 0; // of the display texts
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
-    FakeParameterDisplayEditor displayEditor{queue};
+    TextMemoryDisplayEditor displayEditor{queue, displayTexts};
     ParameterDisplayReads displays{context, displayEditor, queue};
     DisplayRefresh refresh{context, displayEditor, displays};
     FakeDeviceMapMetadataEditor mapEditor;

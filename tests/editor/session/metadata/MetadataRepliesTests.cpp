@@ -1,23 +1,6 @@
 #include "editor/session/metadata/MetadataReplies.h"
 
-#include "FakeCustomControlNameEditor.h"
-#include "FakeMetadataCatalogEditor.h"
-#include "FakeMetadataContextEditor.h"
-#include "FakeMetadataRepliesEditor.h"
-#include "FakeParameterDisplayEditor.h"
-#include "FakeParameterSpecificationEditor.h"
-#include "FakeReplyQuarantineEditor.h"
-#include "FakeSoftRowDisplayEditor.h"
-#include "QueueContext.h"
-#include "editor/session/metadata/CustomControlNameReads.h"
-#include "editor/session/metadata/MetadataCatalog.h"
-#include "editor/session/metadata/MetadataContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/MetadataReplyQuarantine.h"
-#include "editor/session/metadata/ParameterDisplayReads.h"
-#include "editor/session/metadata/ParameterDisplayTexts.h"
-#include "editor/session/metadata/ParameterSpecificationReads.h"
-#include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "MetadataRepliesSetup.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -34,56 +17,7 @@ constexpr auto pcm91 = PCMProductID::pcm91;
 constexpr auto patchable = PCMParameterType::patchable;
 const PCMParameterKey five{1, 5};
 
-// The display reads keep the values they ask for in the display texts' memory, as in the session.
-class DisplayEditor : public FakeParameterDisplayEditor {
-public:
-    DisplayEditor(ManualMainQueue& queue, ParameterDisplayTexts& texts)
-        : FakeParameterDisplayEditor(queue), texts_(texts)
-    {
-    }
-    ParameterDisplayMemory& memory() const override { return texts_.memory(); }
-
-private:
-    ParameterDisplayTexts& texts_;
-};
-
-// A discovery of algorithm 1 on the VOR 91 at Device ID 0: every pass the replies go to, each with
-// its own fake around it.
-struct Fixture {
-    Fixture()
-    {
-        context.sound = PCMEffect{};
-        context.sound->algorithmID = 1;
-        discovery.setExpectedAlgorithm(1);
-        specificationEditor.discovery = nameEditor.discovery = softRowEditor.discovery = token;
-    }
-
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    UUID token = context.makeToken();
-    FakeMetadataContextEditor discoveryEditor;
-    MetadataDiscovery discovery{context, discoveryEditor};
-    MetadataContext metadataContext{context, discoveryEditor, discovery};
-    FakeMetadataCatalogEditor catalogEditor;
-    MetadataCatalog catalog{context, catalogEditor};
-    MetadataWireSends wireSends{context, [](std::vector<uint8_t>, MIDISendCompletion) {}, [] {}};
-    FakeReplyQuarantineEditor quarantineEditor;
-    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
-    FakeParameterSpecificationEditor specificationEditor;
-    ParameterSpecificationReads specifications{context, specificationEditor, queue};
-    FakeCustomControlNameEditor nameEditor;
-    CustomControlNameReads customNames{context, nameEditor, queue};
-    FakeSoftRowDisplayEditor softRowEditor;
-    SoftRowDisplayReads softRowDisplays{context, softRowEditor, queue};
-    ParameterDisplayTexts displayTexts{context, [] {}};
-    DisplayEditor displayEditor{queue, displayTexts};
-    ParameterDisplayReads displays{context, displayEditor, queue};
-    FakeMetadataRepliesEditor editor;
-    MetadataReplies replies{context,
-                            editor,
-                            {discovery, metadataContext, catalog, quarantine, specifications, customNames,
-                             softRowDisplays, displays, displayTexts}};
-};
+using Fixture = MetadataRepliesSetup;
 
 // One kind of reply: the pass that asks for it (its request confirmed by the output), the
 // device's answer, and whether that answer reached the pass.
@@ -127,9 +61,9 @@ std::vector<Kind> kinds()
          }},
         {"Custom Control Name 0x1C",
          [](Fixture& f) {
-             f.nameEditor.assignments[0] = 0xE0; // Custom Control 1 on the first Soft Row slot
-             f.customNames.begin(f.token, {{1, 0}});
-             f.nameEditor.confirm();
+             f.namesEditor.assignments[0] = 0xE0; // Custom Control 1 on the first Soft Row slot
+             f.names.begin(f.token, {{1, 0}});
+             f.namesEditor.confirm();
          },
          [](Fixture& f) {
              PCMCustomControlName reply;
@@ -138,7 +72,7 @@ std::vector<Kind> kinds()
              f.replies.route(reply);
          },
          [](const Fixture& f) {
-             return f.nameEditor.names == std::map<uint8_t, std::string>{{0, "Swell"}};
+             return f.namesEditor.names == std::map<uint8_t, std::string>{{0, "Swell"}};
          }},
         // The session's own Soft Row Assignment pass, or the front panel, stands behind the editor.
         {"Soft Row Assignment 0x12", [](Fixture&) {},
@@ -152,14 +86,14 @@ std::vector<Kind> kinds()
         {"Soft Row Display 0x24",
          [](Fixture& f) {
              f.softRowDisplays.beginPreflight(f.token);
-             f.softRowEditor.confirm();
+             f.softRowDisplayEditor.confirm();
          },
          [](Fixture& f) {
              f.replies.route(PCMSoftRowDisplay{{pcm91, 0, 0x24}, 127, {{1, 2, "Decay"}}, {}});
          },
          [](const Fixture& f) {
              // The catalogue is shown and its request's lane moves on to the Soft Row Assignments.
-             return f.editor.catalogues.size() == 1 && f.softRowEditor.quietWaits.size() == 1;
+             return f.editor.catalogues.size() == 1 && f.softRowDisplayEditor.quietWaits.size() == 1;
          }},
     };
 }

@@ -1,0 +1,45 @@
+#include "editor/session/metadata/MetadataReplyLane.h"
+
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+
+namespace ostrel {
+
+MetadataReplyLane::MetadataReplyLane(SessionContext& context, Editor& editor, MetadataDiscovery& discovery,
+                                     MetadataReplyQuarantine& quarantine, const MetadataWireSends& wireSends,
+                                     ParameterDisplayReads& displays)
+    : context_(context), editor_(editor), discovery_(discovery), quarantine_(quarantine), wireSends_(wireSends),
+      displays_(displays)
+{
+}
+
+bool MetadataReplyLane::isQuiet() const
+{
+    if (quarantine_.isArmed() || wireSends_.hasRetired() || wireSends_.inFlight())
+        return false;
+    return !displays_.anyLaneOpen();
+}
+
+void MetadataReplyLane::stopForUnkeyedRequest()
+{
+    if (!discovery_.isRunning())
+        return;
+    discovery_.stop();
+    quarantine_.arm();
+    editor_.discoveryStoppedForRegisterRequest();
+}
+
+void MetadataReplyLane::resumeAfterUnkeyedRequest()
+{
+    context_.after(0, [this] {
+        if (editor_.registerRequestOwnsTheWire())
+            return; // the next register request resumes it when it ends
+        displays_.resumeDeferredRetries();
+        if (editor_.takeDiscoveryResume())
+            discovery_.refresh({});
+    });
+}
+
+} // namespace ostrel

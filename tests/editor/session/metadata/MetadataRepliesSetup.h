@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FakeMetadataRepliesEditor.h"
+#include "MetadataPasses.h"
+#include "editor/session/metadata/MetadataReplies.h"
+
+namespace ostrel {
+
+// A discovery of algorithm 1 on the VOR 91 at Device ID 0, with every pass its requests ran in
+// and the routing of the device's replies among them.
+struct MetadataRepliesSetup : MetadataPasses {
+    MetadataRepliesSetup()
+    {
+        discovery.setExpectedAlgorithm(1);
+        specificationEditor.discovery = namesEditor.discovery = softRowDisplayEditor.discovery =
+            softRowEditor.discovery = token;
+    }
+
+    UUID token = context.makeToken();
+    FakeMetadataRepliesEditor editor;
+    MetadataReplies replies{context,
+                            editor,
+                            {discovery, metadataContext, catalog, quarantine, specifications, names, softRowDisplays,
+                             displays, displayTexts}};
+};
+
+} // namespace ostrel

@@ -1,0 +1,97 @@
+#include "editor/session/metadata/MetadataReplyLane.h"
+
+#include "FakeMetadataContextEditor.h"
+#include "FakeParameterDisplayEditor.h"
+#include "FakeReplyQuarantineEditor.h"
+#include "QueueContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+// The register requests around the lane: the wire they hold and the restart a write owes.
+struct FakeLaneEditor : MetadataReplyLane::Editor {
+    int stoppedForRequest = 0;
+    bool ownsTheWire = false;
+    bool resumeOwed = false;
+    void discoveryStoppedForRegisterRequest() override { ++stoppedForRequest; }
+    bool registerRequestOwnsTheWire() const override { return ownsTheWire; }
+    bool takeDiscoveryResume() override { return std::exchange(resumeOwed, false); }
+};
+
+struct Fixture {
+    ManualMainQueue queue{100};
+    QueueContext context{queue};
+    FakeMetadataContextEditor discoveryEditor;
+    MetadataDiscovery discovery{context, discoveryEditor};
+    std::vector<std::pair<std::vector<uint8_t>, MIDISendCompletion>> wire;
+    MetadataWireSends wireSends{context,
+                                [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
+                                    wire.emplace_back(std::move(bytes), std::move(done));
+                                },
+                                [] {}};
+    FakeReplyQuarantineEditor quarantineEditor;
+    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
+    FakeParameterDisplayEditor displayEditor{queue};
+    ParameterDisplayReads displays{context, displayEditor, queue};
+    FakeLaneEditor editor;
+    MetadataReplyLane lane{context, editor, discovery, quarantine, wireSends, displays};
+};
+
+TEST(MetadataReplyLane, TheLaneIsQuietWithoutAQuarantineOrAMetadataSendOnTheWire)
+{
+    Fixture f;
+    EXPECT_TRUE(f.lane.isQuiet());
+    f.quarantineEditor.lateReplies = true;
+    f.quarantine.arm();
+    EXPECT_FALSE(f.lane.isQuiet());
+
+    Fixture sending;
+    sending.wireSends.send()({0xF0, 0x06, 0x11, 0x00, 0x7F, 0x16, 0xF7}, [](const MIDISendResult&) {});
+    EXPECT_FALSE(sending.lane.isQuiet());
+    std::exchange(sending.wire.back().second, nullptr)(MIDISendResult{});
+    sending.queue.runUntilIdle();
+    EXPECT_TRUE(sending.lane.isQuiet());
+}
+
+TEST(MetadataReplyLane, ARegisterRequestStopsARunningDiscoveryAndItResumesOnceNoneHoldsTheWire)
+{
+    Fixture idle;
+    idle.lane.stopForUnkeyedRequest();
+    EXPECT_EQ(idle.editor.stoppedForRequest, 0) << "no discovery runs";
+    EXPECT_FALSE(idle.quarantine.isArmed());
+
+    Fixture f;
+    f.quarantineEditor.lateReplies = true; // replies of the stopped discovery may still come
+    f.discovery.setToken(f.context.makeToken());
+    f.lane.stopForUnkeyedRequest();
+    EXPECT_EQ(f.editor.stoppedForRequest, 1);
+    EXPECT_FALSE(f.discovery.token());
+    EXPECT_TRUE(f.quarantine.isArmed());
+
+    // The next register request holds the wire by the later turn: it resumes the discovery itself.
+    f.discoveryEditor.offline = true; // the restarted discovery takes the offline catalogue at once
+    f.editor.resumeOwed = true;
+    f.editor.ownsTheWire = true;
+    f.lane.resumeAfterUnkeyedRequest();
+    f.queue.runUntilIdle();
+    EXPECT_TRUE(f.editor.resumeOwed);
+    EXPECT_TRUE(f.discoveryEditor.catalogues.empty());
+    f.editor.ownsTheWire = false;
+    f.lane.resumeAfterUnkeyedRequest();
+    EXPECT_TRUE(f.editor.resumeOwed) << "not before a later turn";
+    f.queue.runUntilIdle();
+    EXPECT_FALSE(f.editor.resumeOwed);
+    EXPECT_EQ(f.discoveryEditor.catalogues, std::vector<std::string>{"offline"}) << "the discovery runs again";
+}
+
+} // namespace
+} // namespace ostrel
