@@ -33,6 +33,7 @@
 #include "editor/session/EditorSessionRandomParameterFadeEditor.h"
 #include "editor/session/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionReadingEditor.h"
+#include "editor/session/EditorSessionReplyAdoptionEditor.h"
 #include "editor/session/EditorSessionStartupReadEditor.h"
 #include "editor/session/EditorSessionRestoreEditor.h"
 #include "editor/session/EditorSessionSavedRecordEditor.h"
@@ -118,7 +119,6 @@ class PresetLibraryFolders;
 struct PCM91PresetDocument;
 class UserDefaults;
 struct DeviceMapPreset;
-struct CurrentEditBufferReplyFacts;
 
 // The editing session of the application window or of one plug-in instance: the transport, the
 // edited effect, the Library, the snapshots, the history and the bookkeeping of every request to
@@ -288,6 +288,12 @@ private:
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     ProductProof proof_{context_, identityEditor_};
+    EditorSessionReplyAdoptionEditor replyAdoptionEditor_{*this};
+    ReplyBaseline replyBaseline_{context_, replyAdoptionEditor_, startupRead_, replies_};
+    CurrentEditBufferAdoption adoption_{
+        context_,
+        replyAdoptionEditor_,
+        {replies_, reads_, startupRead_, generations_, programSelection_, ingress_, replyBaseline_}};
     RegisterNameProbes nameProbes_{context_, libraryEditor_, mainQueue(), libraryScans_};
     LibraryPresetLoads presetLoads_{context_, libraryEditor_, nameProbes_};
     LibraryReplies libraryReplies_{libraryScans_, nameProbes_, registerBankCache_};
@@ -501,23 +507,13 @@ public:
                                   const ReceivedSysExCorrelation& correlation);
 
     // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
-    // session adopts it (EditorSessionReadingReply.cpp, EditorSessionReadingComparison.cpp)
+    // session adopts it (reading/CurrentEditBufferAdoption) and the baseline it sets (reading/ReplyBaseline)
+    CurrentEditBufferAdoption& currentEditBufferAdoption() { return adoption_; }
     void processCurrentEditBufferReply(const PCMSingleEffectDump& dump, size_t byteCount,
-                                       const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap);
-    void adoptReplyIdentity(CurrentEditBufferReplyFacts& facts);
-    void adoptReplyMetadataContext(CurrentEditBufferReplyFacts& facts);
-    void startReplyFollowUps(CurrentEditBufferReplyFacts& facts);
-    void compareManualRead(CurrentEditBufferReplyFacts& facts);
-    void chooseReplyBaseline(CurrentEditBufferReplyFacts& facts);
-    static bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset);
-    static std::string wireLocationText(const PendingExternalFollowSelection& selection);
-    static std::optional<PendingStartupCreativeRandomAction>
-    startupCreativeActionForRead(const std::optional<PendingStartupCreativeRandomAction>& action,
-                                 const std::optional<UUID>& readToken);
-    void finishCreativeMetadataDiscovery(bool succeeded, const UUID& transactionID,
-                                         const std::function<void()>& continuation);
-    void startPendingStartupCreativeAction(const std::optional<UUID>& readToken);
-    void refreshMetadataAfterCurrentEditBuffer(uint64_t generation, uint8_t algorithmID);
+                                       const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap)
+    {
+        adoption_.adopt(dump, byteCount, readTokenAtArrival, fromDeviceMap);
+    }
 
     // ---- Route readiness, connection loss and the startup read (reading/StartupRead); the rest of a
     //      route change and the edit kept for the next read (EditorSessionStartupRead.cpp)
@@ -1217,6 +1213,7 @@ private:
     friend class EditorSessionLastSessionEditor;
     friend class EditorSessionOpeningsEditor;
     friend class EditorSessionOfflineEditor;
+    friend class EditorSessionReplyAdoptionEditor;
     friend class EditorSessionLiveEditor;
     friend class EditorSessionNativePresetRecallEditor;
     friend class EditorSessionLibraryEditor;

@@ -294,12 +294,6 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
     return session_.soundIdentity().devicePreset();
 }
 
-bool EditorSessionReadingEditor::locationDiffers(uint8_t bank, uint8_t program,
-                                                 const std::optional<PCMLibraryPreset>& preset) const
-{
-    return EditorSession::presetLocationDiffers(bank, program, preset);
-}
-
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
 {
     return session_.metadataReplyLane().isQuiet();

@@ -79,7 +79,6 @@ public:
     std::optional<uint64_t> inFlightLoadGeneration() const override;
     std::optional<UUID> startupReadToken() const override;
     std::optional<PCMLibraryPreset> devicePreset() const override;
-    bool locationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset) const override;
 
     bool metadataReplyLaneIsQuiet() const override;
 

@@ -88,7 +88,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
         auto& s = h.s();
         const auto load = pendCreativeLoad(s, c.wireBank, c.expectedDeviceID, c.pending);
         const PCMEffect answer = effectNamed("Random Pick", 3);
-        s.processCurrentEditBufferReply(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
+        s.currentEditBufferAdoption().adopt(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
         EXPECT_EQ(s.effect().has_value(), c.adopted);
         if (c.adopted) {
             EXPECT_EQ(s.loadedLibraryPreset(), c.pending);
@@ -112,7 +112,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
     s.libraryPresetLoads().dropAwaitedBuffer();
-    s.processCurrentEditBufferReply(dumpOf(effectNamed("Stray")), 2345, load.token, false);
+    s.currentEditBufferAdoption().adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());
 }
@@ -229,6 +229,45 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
     }
 }
 
+TEST(CurrentEditBufferReply, TheEditKeptOverALostConnectionIsNewerThanTheRestoredOne)
+{
+    struct Case {
+        const char* name;
+        bool deviceStillHoldsIt;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"the device still holds the edit", true, "VOR 91 still holds the edited state after reconnecting"},
+        {"the device lost it", false, "VOR 91 lost the edited state while disconnected (in: Type 1 #7)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadingHarness h;
+        auto& s = h.s();
+        const PCMEffect baseline = effectNamed("Kept");
+        const PCMEffect restored = edited(baseline, 2, 500);
+        s.startupRead().keepRestoredEdit({restored, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}});
+        // The sound was edited further before the route went away, and the editor kept it then.
+        const PCMEffect newer = edited(restored, 3, 300);
+        s.setEffect(newer);
+        s.soundIdentity().setLoadedEffectBaseline(baseline);
+        s.startupRead().connectionLost();
+        h.device.currentEditBuffer = c.deviceStillHoldsIt ? newer : edited(newer, 7, 700);
+        s.handleRouteReadinessChange(); // the route is back: the start-up read goes after its delay
+        h.advance(0.75 + 1);
+        EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
+        EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
+        EXPECT_EQ(s.isDirty(), false);
+        const auto& offer = s.editedSoundRecovery().offer();
+        ASSERT_EQ(offer.has_value(), !c.deviceStillHoldsIt);
+        if (offer) {
+            EXPECT_EQ(offer->reason, Reason::reconnected);
+            EXPECT_EQ(offer->effect, newer); // Restore to PCM puts back the newer edit
+            EXPECT_EQ(offer->baseline, baseline);
+        }
+    }
+}
+
 TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSound)
 {
     ReadingHarness h(false, factoryMap());
@@ -277,7 +316,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     cs.creativeActions().setControlsMixLocked(true);
     cs.setEffect(edited(effectNamed("Before"), 0, 42));
     const auto load = pendCreativeLoad(cs, 9);
-    cs.processCurrentEditBufferReply(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
+    cs.currentEditBufferAdoption().adopt(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
     ASSERT_TRUE(cs.effect());
     EXPECT_EQ(cs.effect()->type1Parameters[0].absoluteValue(), 42);
     EXPECT_TRUE(cs.isDirty());
@@ -319,25 +358,6 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     s.supersedePresetOperations({});
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Skipped obsolete post-CEB metadata refresh after its state or owner changed"));
-}
-
-// ---- Small comparisons
-
-TEST(CurrentEditBufferReply, LocationAndStartupActionChecks)
-{
-    const PCMLibraryPreset p0{0, 3, "", ""};
-    EXPECT_TRUE(EditorSession::presetLocationDiffers(0, 4, p0));
-    EXPECT_FALSE(EditorSession::presetLocationDiffers(0, 3, p0));
-    EXPECT_FALSE(EditorSession::presetLocationDiffers(9, 4, p0));
-    EXPECT_FALSE(EditorSession::presetLocationDiffers(10, 4, p0));
-    EXPECT_FALSE(EditorSession::presetLocationDiffers(0, 4, std::nullopt));
-    EXPECT_EQ(EditorSession::wireLocationText({6, 12}), "wire bank 6, program 12");
-
-    PendingStartupCreativeRandomAction action;
-    action.expectedReadToken = UUID::random();
-    EXPECT_TRUE(EditorSession::startupCreativeActionForRead(action, action.expectedReadToken));
-    EXPECT_FALSE(EditorSession::startupCreativeActionForRead(action, UUID::random()));
-    EXPECT_FALSE(EditorSession::startupCreativeActionForRead(action, std::nullopt));
 }
 
 } // namespace

@@ -81,6 +81,27 @@ void CreativeStartup::cancelQuestion(const std::string& reason, bool showsError)
     context_.log("Cancelled startup-deferred " + title + ": " + reason);
 }
 
+std::optional<std::string> CreativeStartup::actionAwaitingRead(const std::optional<UUID>& readToken) const
+{
+    const auto& action = actions_.startupAction();
+    if (action && action->expectedReadToken == readToken)
+        return action->decision.actionTitle;
+    return std::nullopt;
+}
+
+void CreativeStartup::stateRead(const std::optional<UUID>& readToken)
+{
+    const auto& pending = actions_.startupAction();
+    const std::optional<UUID> expected = pending ? pending->expectedReadToken : std::nullopt;
+    if (expected != readToken)
+        return;
+    const auto action = actions_.takeStartupAction();
+    editor_.publishUndoRedoState();
+    if (!action)
+        return;
+    actions_.start(action->kind, action->fadeDuration, action->onLoaded, true, false);
+}
+
 bool CreativeStartup::selectionSettled(const std::string& title)
 {
     if (!editor_.presetSelectionUnsettled())

@@ -62,6 +62,11 @@ public:
     void answer(StartupCreativeRandomChoice choice);
     // Withdraws the question and its parked start, with the read it started.
     void cancelQuestion(const std::string& reason, bool showsError);
+    // The title of the action waiting for the read `readToken` (no read and none waited for agree).
+    std::optional<std::string> actionAwaitingRead(const std::optional<UUID>& readToken) const;
+    // That read was adopted: the action starts, its first Undo the state read, unless it waits
+    // for another read by now.
+    void stateRead(const std::optional<UUID>& readToken);
 
     // ---- A start parked behind a loading Library preset
     // False, with the reason shown, while the device's selected preset is still arriving.

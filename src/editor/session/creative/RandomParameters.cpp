@@ -150,11 +150,10 @@ void RandomParameters::cancel(const std::string& reason, bool setsStatus)
     context_.log("Cancelled startup-deferred Random Parameters: " + reason);
 }
 
-void RandomParameters::stateArrived(const PendingStartupRandomParametersAction& action)
+void RandomParameters::stateArrived(const UUID& id)
 {
-    if (!isParked(action.id))
+    if (!isParked(id))
         return;
-    const UUID id = action.id;
     if (hasAuthoritativeRanges()) {
         context_.showStatus("Current PCM state captured · starting Random Parameters without Program Change…");
         context_.after(0, [this, id] { startParked(id); });

@@ -105,8 +105,9 @@ public:
     size_t randomIndex(size_t count);
 
     // ---- The waiting request
-    // The state read for `action` ended: ranges are read when none are known, then it runs.
-    void stateArrived(const PendingStartupRandomParametersAction& action);
+    // The state read for the waiting request `id` ended: ranges are read when none are known,
+    // then it runs.
+    void stateArrived(const UUID& id);
     // Follow PCM was turned off: a request that waited for the preset Follow would have read now
     // reads it itself once the input is quiet.
     void followTurnedOff();

@@ -14,6 +14,13 @@ CurrentEditBufferReplies::CurrentEditBufferReplies(SessionContext& context, Edit
 {
 }
 
+bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset)
+{
+    if (bank == 9 || bank == 10 || !preset)
+        return false;
+    return fmt::format("{}:{}", bank, program) != preset->id();
+}
+
 std::optional<uint8_t> CurrentEditBufferReplies::logicalBank(PCMProductID product, std::optional<uint8_t> wireBank)
 {
     if (!wireBank)
@@ -99,7 +106,7 @@ CurrentEditBufferReplyLocation CurrentEditBufferReplies::location(const CurrentE
     if (answer.startupReadReply) {
         const bool priorDiffers = place.priorSound && !effectsShareIdentity(*place.priorSound, sound);
         const bool deviceDiffers =
-            device && editor_.locationDiffers(device->bank, device->program, place.exactFactoryMatch);
+            device && presetLocationDiffers(device->bank, device->program, place.exactFactoryMatch);
         if (priorDiffers || deviceDiffers) {
             context_.log("The PCM may be on another program than " +
                          (device ? PCMLibraryPreset::locationLabel(device->bank, device->program)

@@ -47,6 +47,9 @@ struct CurrentEditBufferReplyLocation {
     std::optional<PCMLibraryPreset> namedFactoryPreset; // the one factory preset of the sound's name
 };
 
+// A bank and program that are not the preset's; the registers never differ, nor does no preset.
+bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset);
+
 // Decides what a Current Edit Buffer reply that got past the ingress is: whether a Creative Random
 // transaction waiting for its own preset lets it through (an unrelated or stale dump is ignored, a
 // dump of another bank ends the transaction), which read or load it answers and where its sound is. Applying the reply
@@ -75,9 +78,6 @@ public:
         virtual std::optional<UUID> startupReadToken() const = 0;
         // The program the device is known to be on.
         virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
-        // A bank and program that are not the preset's (the registers never differ).
-        virtual bool locationDiffers(uint8_t bank, uint8_t program,
-                                     const std::optional<PCMLibraryPreset>& preset) const = 0;
         virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                            const std::string& reason) = 0;
     };

@@ -9,6 +9,11 @@
 
 namespace ostrel {
 
+std::string wireLocationText(const PendingExternalFollowSelection& selection)
+{
+    return fmt::format("wire bank {}, program {}", selection.wireBank, selection.program);
+}
+
 ProgramSelection::ProgramSelection(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
 
 // ---- The editor's Program Changes

@@ -27,6 +27,9 @@ struct PendingAmbiguousProgramSelection {
     friend bool operator==(const PendingAmbiguousProgramSelection&, const PendingAmbiguousProgramSelection&) = default;
 };
 
+// A front-panel selection by its wire bank and program, as the log names one no Library slot names.
+std::string wireLocationText(const PendingExternalFollowSelection& selection);
+
 // Which program the device plays, as the editor's own Program Changes and the device's front panel
 // change it, and Follow PCM's read of a program the front panel selected.
 //

@@ -128,6 +128,36 @@ TEST(CreativeStartupWaits, CancellingTheQuestionDropsItsReadAndSaysWhy)
     }
 }
 
+TEST(CreativeStartupWaits, TheStateReadTheActionWaitsForStartsItWithItsUndo)
+{
+    const UUID otherRead{{0xBB}};
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "the state read the answer asked for" : "a read while the question is open");
+        Fixture f;
+        f.ask();
+        if (answered)
+            f.startup.answer(Choice::readStateThenStart);
+        const std::optional<UUID> read = answered ? std::optional(f.editor.nextReadToken) : std::nullopt;
+        EXPECT_EQ(f.startup.actionAwaitingRead(read), "Random FX");
+        EXPECT_FALSE(f.startup.actionAwaitingRead(otherRead));
+        EXPECT_EQ(f.startup.actionAwaitingRead(std::nullopt).has_value(), !answered);
+
+        f.startup.stateRead(otherRead); // another read's reply starts nothing
+        EXPECT_TRUE(f.actions.startupAction());
+        const int publishes = f.editor.publishes;
+        f.startup.stateRead(read);
+        EXPECT_FALSE(f.actions.startupAction());
+        EXPECT_EQ(f.editor.publishes, publishes + 1);
+        ASSERT_EQ(f.actionsEditor.loads.size(), 1u);
+        EXPECT_TRUE(f.actions.transaction()->recordsHistory) << "its first Undo restores the state read";
+    }
+
+    Fixture f; // nothing waits
+    EXPECT_FALSE(f.startup.actionAwaitingRead(std::nullopt));
+    f.startup.stateRead(std::nullopt);
+    EXPECT_TRUE(f.actionsEditor.loads.empty());
+}
+
 TEST(CreativeStartupWaits, AStartParkedBehindALoadResumesOnlyForThatLoad)
 {
     struct Case {

@@ -159,7 +159,7 @@ TEST(RandomParameters, TheReadStateRunsOnceTheRangesAreKnown)
         f.holdSound();
         if (c.rangesKnown)
             f.context.metadata = {range(1, 1, 100), range(1, 2, 100)};
-        f.random.stateArrived(parked);
+        f.random.stateArrived(parked.id);
         if (c.rangeReadSucceeds) {
             ASSERT_TRUE(f.editor.rangeRead);
             if (*c.rangeReadSucceeds)

@@ -250,6 +250,18 @@ TEST(CurrentEditBufferReplies, TheSoundIsPlacedWhereItsReadOrLoadSaysUnlessTheDe
     }
 }
 
+TEST(CurrentEditBufferReplies, OnlyAFactorySlotElsewhereIsAnotherLocation)
+{
+    const PCMLibraryPreset p03{0, 3, "", ""};
+    const std::vector<std::tuple<uint8_t, uint8_t, std::optional<PCMLibraryPreset>, bool>> cases = {
+        {0, 4, p03, true},           {1, 3, p03, true},   {0, 3, p03, false},
+        {9, 4, p03, false},          {10, 4, p03, false}, // a register is where the device says
+        {0, 4, std::nullopt, false},
+    };
+    for (const auto& [bank, program, preset, differs] : cases)
+        EXPECT_EQ(presetLocationDiffers(bank, program, preset), differs) << int(bank) << ":" << int(program);
+}
+
 TEST(CurrentEditBufferReplies, WireBanksNameTheProductsOwnBanks)
 {
     const std::vector<std::tuple<PCMProductID, std::optional<uint8_t>, std::optional<uint8_t>>> cases = {

@@ -30,10 +30,6 @@ public:
     std::optional<uint64_t> inFlightLoadGeneration() const override { return inFlightGeneration; }
     std::optional<UUID> startupReadToken() const override { return startupToken; }
     std::optional<PCMLibraryPreset> devicePreset() const override { return device; }
-    bool locationDiffers(uint8_t bank, uint8_t program, const std::optional<PCMLibraryPreset>& preset) const override
-    {
-        return preset && (preset->bank != bank || preset->program != program);
-    }
     bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                const std::string& reason) override
     {

@@ -131,5 +131,10 @@ TEST(ProgramSelection, WatchdogsEndWhatTheOutputNeverConfirms)
     }
 }
 
+TEST(ProgramSelection, AFollowedSelectionNoSlotNamesIsNamedByItsWireBank)
+{
+    EXPECT_EQ(wireLocationText({6, 12}), "wire bank 6, program 12");
+}
+
 } // namespace
 } // namespace ostrel

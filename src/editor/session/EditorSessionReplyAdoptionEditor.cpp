@@ -1,0 +1,372 @@
+#include "editor/session/EditorSessionReplyAdoptionEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+#include "editor/session/FactoryPresetMatches.h"
+
+#include <utility>
+#include <vector>
+
+namespace ostrel {
+
+std::optional<CreativeActionInFlight> EditorSessionReplyAdoptionEditor::creativeAction() const
+{
+    const auto& transaction = session_.creativeActions().transaction();
+    if (!transaction)
+        return std::nullopt;
+    return CreativeActionInFlight{transaction->id, transaction->phase == CreativeRandomPhase::loadingPreset,
+                                  transaction->kind == CreativeRandomKind::wildFX};
+}
+
+void EditorSessionReplyAdoptionEditor::creativeLoadArrived(const PCMEffect& sound)
+{
+    session_.creativeActions().takeLoadedSound(sound);
+}
+
+std::optional<PCMParameterValue> EditorSessionReplyAdoptionEditor::lockedControlsMix() const
+{
+    return session_.lockedControlsMixValue();
+}
+
+PCMEffect EditorSessionReplyAdoptionEditor::withControlsMix(const PCMEffect& sound,
+                                                            const std::optional<PCMParameterValue>& value) const
+{
+    return EditorSession::applyingControlsMixLock(sound, value);
+}
+
+std::optional<std::string>
+EditorSessionReplyAdoptionEditor::startupCreativeActionAwaiting(const std::optional<UUID>& readToken) const
+{
+    return session_.creativeStartup().actionAwaitingRead(readToken);
+}
+
+void EditorSessionReplyAdoptionEditor::startStartupCreativeAction(const std::optional<UUID>& readToken)
+{
+    session_.creativeStartup().stateRead(readToken);
+}
+
+std::optional<RandomParametersAwaitingState> EditorSessionReplyAdoptionEditor::randomParametersAwaitingState() const
+{
+    const auto& waiting = session_.creativeActions().startupRandomParameters();
+    if (!waiting)
+        return std::nullopt;
+    return RandomParametersAwaitingState{waiting->id, waiting->expectedReadToken};
+}
+
+void EditorSessionReplyAdoptionEditor::randomParametersStateArrived(const UUID& id)
+{
+    session_.randomParameters().stateArrived(id);
+}
+
+void EditorSessionReplyAdoptionEditor::recoverCreativeAfterMetadataFailure(const UUID& id, const std::string& reason)
+{
+    session_.creativeActions().recoverAfterMetadataFailure(id, reason);
+}
+
+void EditorSessionReplyAdoptionEditor::libraryLoadRead(std::optional<uint64_t> generation,
+                                                       const std::optional<PCMLibraryPreset>& preset)
+{
+    session_.creativeStartup().libraryLoadFinished(generation, preset);
+}
+
+IngressCounts EditorSessionReplyAdoptionEditor::ingressTotals() const
+{
+    const auto& t = session_.transport();
+    return {t.exactTotalRawBytesReceived(), t.exactTotalPacketsReceived(), t.exactTotalSysExMessagesReceived()};
+}
+
+std::string EditorSessionReplyAdoptionEditor::inputFramingDiagnostics() const
+{
+    return session_.transport().inputFramingDiagnostics();
+}
+
+void EditorSessionReplyAdoptionEditor::setSoundIsEditorOnly(bool editorOnly)
+{
+    session_.offline().setSoundIsEditorOnly(editorOnly);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::libraryPreset(uint8_t bank, uint8_t program) const
+{
+    const auto& presets = session_.libraryScans().presets().get();
+    if (const auto index = presetNameInList(presets, bank, program))
+        return presets[*index];
+    return std::nullopt;
+}
+
+std::function<void()> EditorSessionReplyAdoptionEditor::awaitedLoadCompletion() const
+{
+    return session_.libraryPresetLoads().awaitedCompletion();
+}
+
+void EditorSessionReplyAdoptionEditor::closeLibraryLoad()
+{
+    session_.closeLibraryPresetLoadLane();
+}
+
+std::function<void(const PCMEffect&)> EditorSessionReplyAdoptionEditor::takeRegisterCopy()
+{
+    auto copy = session_.registerStore().takeCopy();
+    if (!copy)
+        return {};
+    return [&s = session_, copy = std::move(*copy)](const PCMEffect& effect) {
+        s.registerCopies_.writePendingRegisterCopy(effect, copy);
+    };
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::exactFactoryPreset(const PCMEffect& sound) const
+{
+    return ostrel::exactFactoryPreset(sound, session_.deviceMap());
+}
+
+bool EditorSessionReplyAdoptionEditor::factoryBaseIsInDeviceMap() const
+{
+    return session_.loadedFactoryPresetForCurrentAlgorithm().has_value();
+}
+
+bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithmID) const
+{
+    const auto map = session_.deviceMap();
+    return map && map->algorithm(algorithmID);
+}
+
+void EditorSessionReplyAdoptionEditor::loadSoftRowsFromDeviceMap()
+{
+    session_.deviceMapMetadata().showSoftRows();
+}
+
+std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t generation)
+{
+    auto load = session_.editHistory().takeLoad(generation);
+    if (!load)
+        return {};
+    return [&s = session_, load = std::move(*load)] {
+        s.pushHistoryEntry(load.state, s.historyRestore().currentState(), HistoryScope::fullContext, load.label,
+                           "preset-load:" + s.makeToken().uuidString());
+    };
+}
+
+void EditorSessionReplyAdoptionEditor::resetHistory()
+{
+    session_.resetEditHistory(false);
+}
+
+void EditorSessionReplyAdoptionEditor::dropQueuedHistorySteps()
+{
+    session_.editHistory().dropQueuedSteps();
+}
+
+void EditorSessionReplyAdoptionEditor::clearUndoUnavailableReason()
+{
+    session_.setUndoUnavailableReason(std::nullopt);
+}
+
+void EditorSessionReplyAdoptionEditor::setEffect(const PCMEffect& sound)
+{
+    session_.setEffect(sound);
+}
+
+void EditorSessionReplyAdoptionEditor::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+void EditorSessionReplyAdoptionEditor::setDeviceID(int deviceID)
+{
+    session_.setDeviceID(deviceID);
+}
+
+void EditorSessionReplyAdoptionEditor::setIsDirty(bool dirty)
+{
+    session_.setIsDirty(dirty);
+}
+
+void EditorSessionReplyAdoptionEditor::refreshDirtyState()
+{
+    session_.refreshDirtyState();
+}
+
+bool EditorSessionReplyAdoptionEditor::editsGoLive() const
+{
+    return session_.isLiveEditingEnabled();
+}
+
+void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type, int offset,
+                                                          const PCMParameterValue& value)
+{
+    session_.writeLiveParameter(type, offset, value);
+}
+
+void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    session_.setLoadedLibraryPreset(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::setDevicePreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    session_.soundIdentity().setDevicePreset(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    session_.soundIdentity().setConfirmedRegisterSnapshotPreset(preset);
+}
+
+bool EditorSessionReplyAdoptionEditor::hasCreativeRestorePreset() const
+{
+    return session_.soundIdentity().creativeRestorePreset().has_value();
+}
+
+void EditorSessionReplyAdoptionEditor::setCreativeRestorePreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    session_.soundIdentity().setCreativeRestorePreset(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::setExactUnlocatedRestoreAvailable(bool available)
+{
+    session_.soundIdentity().setExactUnlocatedRestoreAvailable(available);
+}
+
+void EditorSessionReplyAdoptionEditor::setNameInferredSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
+{
+    session_.soundIdentity().setNameInferredSnapshotPreset(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::setSnapshotRecallProvenanceInvalidated(bool invalidated)
+{
+    session_.soundIdentity().setSnapshotRecallProvenanceInvalidated(invalidated);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::activeFactoryBase() const
+{
+    return session_.activeFactoryBasePreset();
+}
+
+void EditorSessionReplyAdoptionEditor::updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset)
+{
+    session_.updateActiveFactoryBase(preset);
+}
+
+void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
+{
+    if (session_.setSourceProductIfChanged(product))
+        session_.metadataResets().sourceProductChanged();
+}
+
+void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
+{
+    session_.setActiveComparisonSnapshotSlot(std::nullopt);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::snapshotBaseLocation(const PCMEffect& sound) const
+{
+    std::vector<PCM91ComparisonSnapshot> taken;
+    for (const auto& slot : session_.comparisonSnapshots().snapshots())
+        if (slot)
+            taken.push_back(*slot);
+    return session_.uniqueSnapshotBaseLocation(sound, taken);
+}
+
+void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()
+{
+    session_.refreshSnapshotStatus();
+}
+
+std::optional<LiveParameterMetadataContext> EditorSessionReplyAdoptionEditor::liveMetadataContext() const
+{
+    return session_.metadataContext().live();
+}
+
+std::optional<LiveParameterMetadataContext>
+EditorSessionReplyAdoptionEditor::metadataContextForReply(uint8_t deviceID) const
+{
+    return session_.metadataContextForReply(session_.wireProduct(), deviceID);
+}
+
+void EditorSessionReplyAdoptionEditor::setLiveMetadataContext(
+    const std::optional<LiveParameterMetadataContext>& context)
+{
+    session_.metadataContext().setLive(context);
+}
+
+void EditorSessionReplyAdoptionEditor::forgetPresetMetadata()
+{
+    session_.metadataResets().forgetPresetSoftRows();
+    session_.metadataResets().resetDisplays();
+}
+
+void EditorSessionReplyAdoptionEditor::forgetLiveMetadata()
+{
+    session_.metadataResets().forgetLive();
+}
+
+void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
+{
+    session_.publishSoftRowDescriptors({});
+}
+
+void EditorSessionReplyAdoptionEditor::setValuesAreTheDevicesOwn(bool own)
+{
+    session_.parameterDisplayTexts().setValuesAreTheDevicesOwn(own);
+}
+
+void EditorSessionReplyAdoptionEditor::rebuildMetadata()
+{
+    session_.rebuildEditorMetadata();
+}
+
+bool EditorSessionReplyAdoptionEditor::hasDeviceSpecifications() const
+{
+    return !session_.metadataCatalog().specifications().empty();
+}
+
+void EditorSessionReplyAdoptionEditor::showMetadataStatus(const std::string& status)
+{
+    session_.publishMetadataDiscoveryStatus(status);
+    session_.setMetadataProgress(0);
+}
+
+bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
+{
+    return session_.metadataDiscovery().token().has_value();
+}
+
+void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool liveMetadata)> completion)
+{
+    if (completion)
+        completion = whileAlive(session_, std::move(completion));
+    session_.refreshParameterMetadata(std::move(completion));
+}
+
+void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
+{
+    session_.stopMetadataDiscovery();
+}
+
+void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)
+{
+    session_.soundIdentity().setLoadedEffectBaseline(baseline);
+}
+
+void EditorSessionReplyAdoptionEditor::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
+{
+    session_.recordFoundFactoryOrigin(received, searching);
+}
+
+void EditorSessionReplyAdoptionEditor::forgetFoundFactoryOrigin()
+{
+    session_.edit_.foundFactoryOriginStorage.setIfChanged(std::nullopt);
+}
+
+void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(bool enabled)
+{
+    session_.refreshActiveFactoryBaseFromFoundOrigin(enabled);
+}
+
+void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
+                                                     const std::string& differences)
+{
+    session_.offerPCMStateRecovery(reason, kept.effect, kept.baseline, kept.base, differences);
+}
+
+} // namespace ostrel

@@ -1,0 +1,326 @@
+#include "editor/session/reading/CurrentEditBufferAdoption.h"
+
+#include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/EffectComparisons.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace ostrel {
+
+CurrentEditBufferAdoption::CurrentEditBufferAdoption(SessionContext& context, Editor& editor, Reading reading)
+    : context_(context), editor_(editor), reading_(reading)
+{
+}
+
+void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t byteCount,
+                                      const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap)
+{
+    auto& replies = reading_.replies;
+    if (!replies.passesCreativeLoad(dump, readTokenAtArrival))
+        return;
+
+    CurrentEditBufferReplyFacts f;
+    f.dump = dump;
+    f.byteCount = byteCount;
+    f.fromDeviceMap = fromDeviceMap;
+    f.answer = replies.answer(dump);
+    f.raw = dump.effect;
+    const auto& answer = f.answer;
+
+    const auto action = editor_.creativeAction();
+    const bool creativeLoading = action && action->loadsPreset;
+    if (creativeLoading && answer.isCurrentBuffer)
+        editor_.creativeLoadArrived(f.raw);
+
+    // A locked Controls Mix survives the load instead of taking the preset's value.
+    f.editorSoundBefore = context_.effect();
+    const auto creativeLock = creativeLoading ? editor_.lockedControlsMix() : std::nullopt;
+    if (!editor_.creativeAction() && answer.loadReply)
+        f.loadLock = editor_.lockedControlsMix();
+    f.adopted = editor_.withControlsMix(f.raw, creativeLock ? creativeLock : f.loadLock);
+    f.lockHeldControlsMix = f.loadLock && f.adopted != f.raw;
+    f.previousMetadataContext = editor_.liveMetadataContext();
+
+    editor_.setSoundIsEditorOnly(!answer.isCurrentBuffer);
+    if (answer.activeReadReply)
+        takeActiveReadFacts(f);
+
+    const auto& readToken = reading_.reads.token();
+    if (const auto title = editor_.startupCreativeActionAwaiting(readToken))
+        f.startupCreativeStart = CurrentEditBufferReplyFacts::StartupCreativeStart{*title, readToken};
+    if (const auto waiting = editor_.randomParametersAwaitingState()) {
+        if (waiting->readToken ? waiting->readToken == readToken
+                               : (answer.readGeneration.has_value() || answer.loadReply))
+            f.startupRandomParameters = waiting->id;
+    }
+
+    reading_.generations.finish(answer.readGeneration);
+    takeHistory(f);
+
+    f.writeRegisterCopy = editor_.takeRegisterCopy();
+    if (answer.loadReply)
+        f.loadCompletion = editor_.awaitedLoadCompletion();
+    if (const auto running = editor_.creativeAction(); running && running->wildFX)
+        f.wildFXTransaction = running->id;
+    const auto prior = reading_.baseline.keptEdit();
+    if (answer.vor91Reply)
+        f.exactFactoryMatch = editor_.exactFactoryPreset(f.raw);
+
+    const std::optional<PCMEffect> priorSound = prior ? std::optional(prior->effect) : std::nullopt;
+    f.place = replies.location(
+        answer, {f.resolvedChannelSelection, priorSound, f.exactFactoryMatch, f.externalReadBack}, f.raw);
+
+    closeLanes(f);
+
+    editor_.setEffect(f.adopted);
+    editor_.setSnapshotRecallProvenanceInvalidated(false);
+    editor_.leaveComparisonSnapshot();
+
+    if (const auto& resolved = f.resolvedChannelSelection) {
+        editor_.setDevicePreset(resolved);
+        reading_.programSelection.setAmbiguousSelection(std::nullopt);
+        context_.log(fmt::format("Resolved channel-MIDI wire bank to {} from product 0x{:02X}",
+                                 PCMLibraryPreset::locationLabel(resolved->bank, resolved->program),
+                                 rawValue(dump.header.product)));
+    }
+
+    adoptIdentity(f);
+    reading_.baseline.compareManualRead(f);
+    reading_.baseline.choose(f);
+    reading_.startupRead.forgetKeptEdits();
+    reading_.ingress.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
+
+    editor_.adoptSourceProduct(dump.header.product);
+    if (answer.activeReadReply)
+        reading_.programSelection.readBackAnswered();
+    // A reply to All Devices keeps the configured Device ID.
+    if (dump.header.deviceID < 127)
+        editor_.setDeviceID(dump.header.deviceID);
+
+    adoptMetadataContext(f);
+    adoptDirtyState(f);
+    editor_.refreshSnapshotStatus();
+
+    if (f.recordLoadStep && !editor_.creativeAction() && !answer.unchangedManualRead)
+        f.recordLoadStep();
+
+    startFollowUps(f);
+
+    if (fromDeviceMap)
+        context_.log("Used the factory Current Edit Buffer from the device map; no PCM read");
+    else if (answer.isCurrentBuffer)
+        context_.log("Received Current Edit Buffer");
+    else
+        context_.log(fmt::format("Received bank {}, program {}", dump.bank, dump.program));
+    planMetadataRefresh(f);
+}
+
+void CurrentEditBufferAdoption::takeActiveReadFacts(CurrentEditBufferReplyFacts& f)
+{
+    if (!f.fromDeviceMap) {
+        const IngressCounts& start = reading_.reads.ingressAtStart();
+        const IngressCounts now = editor_.ingressTotals();
+        context_.log(fmt::format("Accepted Current Edit Buffer ingress · packets={}, MIDI-bytes={}, complete-SysEx={}, "
+                                 "decoded-message={}; {}",
+                                 now.packets - start.packets, now.bytes - start.bytes, now.messages - start.messages,
+                                 f.byteCount, editor_.inputFramingDiagnostics()));
+    }
+    auto& selection = reading_.programSelection;
+    f.externalReadBack = selection.isAwaitingReadback();
+    const auto& ambiguous = selection.ambiguousSelection();
+    if (!ambiguous)
+        return;
+    // A channel bank 5 or 6 names another bank on each product: the reply's product tells which.
+    const auto bank = CurrentEditBufferReplies::logicalBank(f.dump.header.product, ambiguous->wireBank);
+    if (!bank)
+        return;
+    if (auto listed = editor_.libraryPreset(*bank, ambiguous->program))
+        f.resolvedChannelSelection = std::move(listed);
+    else
+        f.resolvedChannelSelection =
+            PCMLibraryPreset{*bank, ambiguous->program, "", ParameterCatalog::algorithmName(f.raw.algorithmID)};
+}
+
+void CurrentEditBufferAdoption::takeHistory(CurrentEditBufferReplyFacts& f)
+{
+    if (f.answer.readGeneration)
+        f.recordLoadStep = editor_.takeLoadHistory(*f.answer.readGeneration);
+    if (editor_.creativeAction() || f.answer.unchangedManualRead)
+        return;
+    if (!f.recordLoadStep) {
+        editor_.resetHistory();
+        return;
+    }
+    // Undo and redo stay, so that the load itself becomes one undoable step.
+    editor_.dropQueuedHistorySteps();
+    editor_.setExactUnlocatedRestoreAvailable(false);
+    editor_.clearUndoUnavailableReason();
+}
+
+void CurrentEditBufferAdoption::closeLanes(const CurrentEditBufferReplyFacts& f)
+{
+    auto& reads = reading_.reads;
+    // The read lane closes: its late duplicate is kept out when the Follow retry asked twice.
+    const bool qualifiedFollowRetry = reads.retriesQualifiedFollowOnce() && reads.enqueuedCount() > 1;
+    reads.setToken(std::nullopt);
+    if (f.answer.startupReadReply)
+        reading_.startupRead.end();
+    if (qualifiedFollowRetry) {
+        reading_.ingress.extendUnsolicitedEffectIgnore(context_.now() + reads.drainInterval());
+        context_.log("Quarantined the duplicate tail after the external Follow CEB retry");
+    }
+    editor_.setReading(false);
+
+    context_.showStatus(f.fromDeviceMap
+                            ? "Loaded " + f.raw.name + " · factory content from the device map, no PCM read."
+                            : fmt::format("Loaded {} from VOR 91 ({} bytes).", f.raw.name, f.byteCount));
+
+    editor_.closeLibraryLoad();
+}
+
+void CurrentEditBufferAdoption::adoptIdentity(CurrentEditBufferReplyFacts& f)
+{
+    const auto& answer = f.answer;
+    const auto& place = f.place;
+    auto& selection = reading_.programSelection;
+    editor_.setLoadedLibraryPreset(place.location);
+    if (answer.activeReadReply && place.location) {
+        editor_.setDevicePreset(place.location);
+        selection.forgetDeviceOnlySelection();
+    }
+    if (place.locationUnknown) {
+        editor_.setDevicePreset(f.exactFactoryMatch);
+        selection.forgetDeviceOnlySelection();
+        editor_.setConfirmedRegisterSnapshotPreset(std::nullopt);
+        editor_.setCreativeRestorePreset(std::nullopt);
+    }
+    std::optional<PCMLibraryPreset> validated;
+    if (place.location)
+        validated = validatedPresetLocation(*place.location, isRegisterBank(place.location->bank));
+    if (validated) {
+        editor_.setCreativeRestorePreset(validated);
+    } else {
+        const auto& before = f.editorSoundBefore;
+        const bool sameSound = before && (*before == f.raw || effectsShareIdentity(*before, f.raw));
+        if (!(editor_.hasCreativeRestorePreset() && sameSound))
+            editor_.setCreativeRestorePreset(editor_.snapshotBaseLocation(f.raw));
+    }
+    editor_.setExactUnlocatedRestoreAvailable(!place.location && answer.activeReadReply);
+    f.earlierFactoryBase = editor_.activeFactoryBase();
+    editor_.updateActiveFactoryBase(place.location);
+    const auto& factory = f.exactFactoryMatch;
+    if (!place.location && answer.activeReadReply && !f.fromDeviceMap && answer.vor91Reply && factory) {
+        editor_.updateActiveFactoryBase(factory);
+        context_.log("The PCM holds factory preset " +
+                     PCMLibraryPreset::locationLabel(factory->bank, factory->program) + " " + factory->name +
+                     " unchanged");
+    }
+    editor_.setNameInferredSnapshotPreset(place.namedFactoryPreset);
+    if (answer.activeReadReply && place.location && isRegisterBank(place.location->bank))
+        editor_.setConfirmedRegisterSnapshotPreset(place.location);
+    else
+        editor_.setConfirmedRegisterSnapshotPreset(std::nullopt);
+}
+
+void CurrentEditBufferAdoption::adoptMetadataContext(const CurrentEditBufferReplyFacts& f)
+{
+    const auto context = editor_.metadataContextForReply(f.dump.header.deviceID);
+    if (f.previousMetadataContext && context && *f.previousMetadataContext == *context) {
+        // The same algorithm on the same device and route: what the device told us still holds,
+        // but the Soft Row metadata belonged to the preset that was there before.
+        editor_.setLiveMetadataContext(context);
+        editor_.forgetPresetMetadata();
+    } else {
+        editor_.forgetLiveMetadata();
+        editor_.setLiveMetadataContext(context);
+        editor_.clearSoftRowDescriptors();
+    }
+    editor_.setValuesAreTheDevicesOwn(f.answer.isCurrentBuffer);
+    editor_.rebuildMetadata();
+    editor_.showMetadataStatus(editor_.hasDeviceSpecifications() ? "Using confirmed PCM parameter catalog"
+                                                                 : "Using offline parameter catalog");
+}
+
+void CurrentEditBufferAdoption::adoptDirtyState(const CurrentEditBufferReplyFacts& f)
+{
+    if (f.answer.unchangedManualRead)
+        editor_.refreshDirtyState();
+    else
+        editor_.setIsDirty(f.adopted != f.raw && !f.lockHeldControlsMix);
+    if (!f.lockHeldControlsMix)
+        return;
+    context_.log(fmt::format("Library preset kept locked Controls Mix at {}", f.loadLock->absoluteValue()));
+    if (f.answer.isCurrentBuffer && editor_.editsGoLive())
+        editor_.writeLiveParameter(PCMParameterType::patchable, 0, *f.loadLock);
+}
+
+void CurrentEditBufferAdoption::startFollowUps(const CurrentEditBufferReplyFacts& f)
+{
+    if (f.loadCompletion) {
+        if (!f.wildFXTransaction) {
+            f.loadCompletion();
+        } else {
+            // Wild FX needs the live ranges of the new algorithm before the load counts as done.
+            editor_.refreshMetadata([this, id = *f.wildFXTransaction, completion = f.loadCompletion](bool live) {
+                finishWildFXMetadata(live, id, completion);
+            });
+        }
+    }
+    editor_.libraryLoadRead(f.answer.readGeneration, f.place.location);
+    if (const auto& start = f.startupCreativeStart) {
+        context_.showStatus("Current PCM state captured · starting " + start->title +
+                            " with its first Undo available…");
+        context_.after(0, [this, token = start->readToken] { editor_.startStartupCreativeAction(token); });
+    }
+    if (f.startupRandomParameters)
+        editor_.randomParametersStateArrived(*f.startupRandomParameters);
+    if (f.writeRegisterCopy)
+        f.writeRegisterCopy(f.raw);
+}
+
+void CurrentEditBufferAdoption::finishWildFXMetadata(bool liveMetadata, const UUID& transaction,
+                                                     const std::function<void()>& completion)
+{
+    const auto action = editor_.creativeAction();
+    if (!action || action->id != transaction)
+        return;
+    if (!liveMetadata) {
+        editor_.recoverCreativeAfterMetadataFailure(
+            transaction, "the PCM did not provide live 0x16 ranges for the selected algorithm");
+        return;
+    }
+    editor_.setValuesAreTheDevicesOwn(false);
+    editor_.stopMetadataDiscovery();
+    if (completion)
+        completion();
+}
+
+void CurrentEditBufferAdoption::planMetadataRefresh(const CurrentEditBufferReplyFacts& f)
+{
+    // A stored register program of an algorithm the device map knows needs no live metadata read.
+    if (f.answer.loadReply && !f.answer.isCurrentBuffer && !editor_.factoryBaseIsInDeviceMap() &&
+        editor_.deviceMapKnowsAlgorithm(f.adopted.algorithmID)) {
+        editor_.loadSoftRowsFromDeviceMap();
+        return;
+    }
+    if (f.wildFXTransaction)
+        return;
+    context_.after(0.35, [this, generation = reading_.generations.current(), algorithm = f.adopted.algorithmID] {
+        refreshMetadataAfterReply(generation, algorithm);
+    });
+}
+
+void CurrentEditBufferAdoption::refreshMetadataAfterReply(uint64_t generation, uint8_t algorithmID)
+{
+    const auto& current = context_.effect();
+    if (reading_.generations.current() == generation && current && current->algorithmID == algorithmID &&
+        !editor_.metadataDiscoveryRuns()) {
+        editor_.refreshMetadata({});
+        return;
+    }
+    context_.log("Skipped obsolete post-CEB metadata refresh after its state or owner changed");
+}
+
+} // namespace ostrel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "editor/session/KeptEdit.h"
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/PCMStateRecovery.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/CurrentEditBufferReplyFacts.h"
+#include "editor/session/reading/StartupRead.h"
+
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// The baseline a Current Edit Buffer reply gives the edited sound, which its modified flag and
+// Revert measure against. Read PCM that brings back the editor's own sound keeps the baseline it
+// had; the start-up read compares the device with the edit kept for it (the one kept over a lost
+// connection, else the one a restored session brought): the device still holding it keeps the
+// preset it was modified from, a device that lost it gives its own sound as the baseline and the
+// user the offer to put the edit back. Every other reply is its own baseline.
+//
+// Phases: none of its own; the kept edits are the start-up read's, the sound from before Read PCM
+//   the replies'. A reply consumes both.
+// Called by the adoption of a reply (CurrentEditBufferAdoption), after it has placed the sound;
+// main thread only.
+class ReplyBaseline {
+public:
+    // The identity state the baseline reads and writes.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual void setBaseline(const PCMEffect& baseline) = 0;
+        virtual std::optional<PCMLibraryPreset> activeFactoryBase() const = 0;
+        virtual void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset) = 0;
+        // Searches, when `searching`, the factory preset the received sound is a modification of.
+        virtual void recordFoundFactoryOrigin(const PCMEffect& received, bool searching) = 0;
+        // The device map's factory content has no found origin.
+        virtual void forgetFoundFactoryOrigin() = 0;
+        // With no factory base, the found origin of the baseline becomes it (when `enabled`).
+        virtual void refreshActiveFactoryBaseFromFoundOrigin(bool enabled) = 0;
+        // The offer to put `kept` back into the device, which holds another sound.
+        virtual void offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
+                                   const std::string& differences) = 0;
+    };
+
+    // All outlive it (the session owns them).
+    ReplyBaseline(SessionContext& context, Editor& editor, const StartupRead& startupRead,
+                  CurrentEditBufferReplies& replies);
+    ReplyBaseline(const ReplyBaseline&) = delete;
+    ReplyBaseline& operator=(const ReplyBaseline&) = delete;
+
+    // The edit the start-up read's reply is compared with. The one kept over a lost connection is
+    // the newer: it is what the editor held when the route went away, after the launch that
+    // restored the other.
+    std::optional<KeptEdit> keptEdit() const;
+
+    // The reply to Read PCM is compared with the sound the editor had when the read started.
+    void compareManualRead(const CurrentEditBufferReplyFacts& reply);
+    // Sets the baseline, and offers the recovery of a kept edit the device no longer holds.
+    void choose(const CurrentEditBufferReplyFacts& reply);
+
+private:
+    void compareWithKeptEdit(const CurrentEditBufferReplyFacts& reply, const KeptEdit& kept);
+
+    SessionContext& context_;
+    Editor& editor_;
+    const StartupRead& startupRead_;
+    CurrentEditBufferReplies& replies_;
+};
+
+} // namespace ostrel
