@@ -122,9 +122,12 @@ struct DeviceMapPreset;
 
 // The editing session of the application window or of one plug-in instance: the transport, the
 // edited effect, the Library, the snapshots, the history and the bookkeeping of every request to
-// the device. Main thread only. Its state is kept in one struct per concern; each concern's
-// members live in their own source file. Created in two steps, so every callback and delayed
-// block it hands out holds it weakly and does nothing once it is gone.
+// the device. Main thread only. It composes the concerns (reading/, metadata/, library/, live/,
+// snapshots/, history/, creative/, files/, identity/), each a class with its own state reached through
+// an accessor here, and arbitrates between them: which operation may start, which supersedes which,
+// start-up and teardown. Its public commands forward to the concern that runs them. Created in two
+// steps, so every callback and delayed block it hands out holds it weakly and does nothing once it
+// is gone.
 class EditorSession : public ObservableObject, public std::enable_shared_from_this<EditorSession> {
     struct ConstructionKey {};
 
