@@ -18,11 +18,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     if (!algorithmChanged)
         return;
     // Metadata, Soft Row and display knowledge belong to one algorithm.
-    stopMetadataDiscovery();
-    softRows_.reset(true);
-    metadataResets_.forgetLive();
-    publishSoftRowDescriptors({});
-    displayTexts_.setValuesAreTheDevicesOwn(false);
+    metadataResets_.forgetEverythingLearned();
     clearSoftRowMetadataCaches();
 }
 
