@@ -11,7 +11,7 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     const std::optional<PCMEffect> old = effect();
     if (old != newEffect)
         edit_.effectStorage = newEffect;
-    recordChangedParameterValues(old, newEffect);
+    displayTexts_.soundChanged(old, newEffect);
     live_.soundChanged();
     const bool algorithmChanged =
         old.has_value() != newEffect.has_value() || (old && newEffect && old->algorithmID != newEffect->algorithmID);
@@ -38,35 +38,6 @@ void EditorSession::setErrorText(std::optional<std::string> text)
     edit_.errorText = text;
     if (text && text != previous)
         log("Error shown: " + *text);
-}
-
-void EditorSession::recordChangedParameterValues(const std::optional<PCMEffect>& old,
-                                                 const std::optional<PCMEffect>& now)
-{
-    auto& memory = displayTexts_.memory();
-    if (old && now && old->algorithmID == now->algorithmID) {
-        std::vector<PCMParameterKey> changed;
-        const size_t type1 = std::min(old->type1Parameters.size(), now->type1Parameters.size());
-        for (size_t i = 0; i < type1; ++i)
-            if (old->type1Parameters[i] != now->type1Parameters[i])
-                changed.push_back({uint8_t(PCMParameterType::patchable), int(i)});
-        const size_t type2 = std::min(old->type2Parameters.size(), now->type2Parameters.size());
-        for (size_t i = 0; i < type2; ++i)
-            if (old->type2Parameters[i] != now->type2Parameters[i])
-                changed.push_back({uint8_t(PCMParameterType::nonPatchable), int(i)});
-        if (changed.empty())
-            return;
-        for (const auto& key : changed)
-            memory.noteValueChange(now->algorithmID, key);
-        displayTexts_.forgetShown();
-        return;
-    }
-    const PCMParameterKey first{uint8_t(PCMParameterType::patchable), 0};
-    if (old)
-        memory.noteValueChange(old->algorithmID, first);
-    if (now)
-        memory.noteValueChange(now->algorithmID, first);
-    displayTexts_.forgetShown();
 }
 
 void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
