@@ -57,6 +57,7 @@
 #include "editor/session/files/SavedSessionRecord.h"
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
@@ -179,6 +180,7 @@ private:
     EditHistory history_{context_, [this](bool isUndo) { restore_.applyStep(isUndo); }};
     HistoryRestore restore_{context_, restoreEditor_, history_};
     EditedSoundRecovery recovery_{*this, context_, restoreEditor_, history_, restore_};
+    LoadedPresetRevert revert_{context_, restoreEditor_, restore_};
     // Undo and Redo wait while a Creative action or a transition holds the device.
     UndoRedoAvailability undoRedo_{*this, history_,
                                    [this] { return creative_.holdsUndo() || hasPendingHardwareSynchronization(); }};
@@ -356,7 +358,6 @@ public:
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
     const std::optional<std::string>& undoUnavailableReason() const { return undoRedo_.undoUnavailableReason(); }
     void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
-    void recordChangedParameterValues(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now);
     void recordFoundFactoryOrigin(const PCMEffect& effect, bool searching);
     std::optional<FoundFactoryOrigin> currentFoundFactoryOrigin() const;
     void refreshActiveFactoryBaseFromFoundOrigin(bool enabled);
@@ -897,7 +898,7 @@ public:
     void setAdjustFeedbackCC(int controller) { settings_.setAdjustFeedbackCC(controller); }
     void setOnlineEditing(bool on) { settings_.setOnlineEditing(on); }
     void setFollowHardwareChanges(bool on) { settings_.setFollowHardwareChanges(on); }
-    // Revert to the loaded preset, as one undo step (EditorSessionRevert.cpp)
+    // Revert to the loaded preset, as one undo step (history/LoadedPresetRevert)
     bool canRevertToLoadedPreset() const;
     void revertToLoadedPreset();
     // A slot the device map does not describe as a live parameter (PlaceholderParameters.h)
@@ -1084,9 +1085,7 @@ public:
     // Known-scalar transitions (snapshots/KnownScalarTransitions)
     KnownScalarTransitions& knownScalarTransitions() { return knownScalar_; }
     const KnownScalarTransitions& knownScalarTransitions() const { return knownScalar_; }
-    // The edit history (EditorSessionEditHistory.cpp)
-    void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
-                    const std::string& coalescingKey, HistoryScope scope);
+    // A step recorded straight into the edit history (history/HistoryRestore)
     void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                           const std::string& label, const std::string& key);
     // The record of undoable changes, for the concerns of this session and their tests.

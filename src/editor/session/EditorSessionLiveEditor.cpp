@@ -74,7 +74,7 @@ void EditorSessionLiveEditor::setSound(const PCMEffect& sound)
 void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                          const std::string& mergeKey)
 {
-    session_.recordEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
+    session_.historyRestore().recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
 void EditorSessionLiveEditor::refreshDirtyState()
