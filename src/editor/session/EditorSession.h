@@ -50,6 +50,7 @@
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/SupersedePresetOperationsOptions.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/files/LastSessionFile.h"
@@ -274,6 +275,7 @@ private:
     SysExIngress ingress_{context_, ingressEditor_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
+    FactoryOrigin factoryOrigin_{context_, identity_, *this};
     ProductProof proof_{context_, identityEditor_};
     RegisterNameProbes nameProbes_{context_, libraryEditor_, mainQueue(), libraryScans_};
     LibraryPresetLoads presetLoads_{context_, libraryEditor_, nameProbes_};
@@ -332,14 +334,6 @@ public:
     void setIsDirty(bool dirty);
     const std::optional<PCMEffect>& savedModifiedEffect() const { return edit_.savedModifiedEffectStorage.get(); }
     void setSavedModifiedEffect(std::optional<PCMEffect> effect);
-    const std::optional<FoundFactoryOrigin>& foundFactoryOrigin() const
-    {
-        return edit_.foundFactoryOriginStorage.get();
-    }
-    void setFoundFactoryOrigin(std::optional<FoundFactoryOrigin> origin)
-    {
-        edit_.foundFactoryOriginStorage = std::move(origin);
-    }
     const std::optional<std::string>& errorText() const { return edit_.errorText.get(); }
     // Every new text is logged as "Error shown: " and the text.
     void setErrorText(std::optional<std::string> text);
@@ -358,14 +352,19 @@ public:
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
     const std::optional<std::string>& undoUnavailableReason() const { return undoRedo_.undoUnavailableReason(); }
     void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
-    void recordFoundFactoryOrigin(const PCMEffect& effect, bool searching);
-    std::optional<FoundFactoryOrigin> currentFoundFactoryOrigin() const;
-    void refreshActiveFactoryBaseFromFoundOrigin(bool enabled);
+    void recordFoundFactoryOrigin(const PCMEffect& effect, bool searching)
+    {
+        factoryOrigin_.recordReceived(effect, searching);
+    }
+    void refreshActiveFactoryBaseFromFoundOrigin(bool enabled) { factoryOrigin_.refreshActiveFactoryBase(enabled); }
 
     // ---- Where the edited sound came from (identity/SoundIdentity) and the edit gates
     //      (EditorSessionEditGates.cpp)
     SoundIdentity& soundIdentity() { return identity_; }
     const SoundIdentity& soundIdentity() const { return identity_; }
+    // The factory preset a received sound was found to modify (identity/FactoryOrigin)
+    FactoryOrigin& factoryOrigin() { return factoryOrigin_; }
+    const FactoryOrigin& factoryOrigin() const { return factoryOrigin_; }
     const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const { return identity_.loadedLibraryPreset(); }
     void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset)
     {

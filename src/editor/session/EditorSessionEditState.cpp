@@ -1,8 +1,7 @@
 #include "editor/session/EditorSession.h"
 
-#include "devicemap/DeviceMap.h"
-#include "editor/session/EffectComparisons.h"
-#include "editor/session/FactoryPresetMatches.h"
+// The edited sound and its flags are the session's own: every concern reads them through the
+// context, and the session arbitrates what a change of sound ends in the others.
 
 namespace ostrel {
 
@@ -38,40 +37,6 @@ void EditorSession::setErrorText(std::optional<std::string> text)
     edit_.errorText = text;
     if (text && text != previous)
         log("Error shown: " + *text);
-}
-
-void EditorSession::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
-{
-    if (searching) {
-        if (auto found = findFactoryOrigin(received, deviceMap())) {
-            edit_.foundFactoryOriginStorage = FoundFactoryOrigin{received, found->first, found->second};
-            if (!activeFactoryBasePreset())
-                updateActiveFactoryBase(found->first);
-            log("The PCM holds a modification of factory preset " +
-                PCMLibraryPreset::locationLabel(found->first.bank, found->first.program) + " " + found->first.name);
-            return;
-        }
-    }
-    edit_.foundFactoryOriginStorage = std::nullopt;
-}
-
-std::optional<FoundFactoryOrigin> EditorSession::currentFoundFactoryOrigin() const
-{
-    const auto& origin = foundFactoryOrigin();
-    const auto& baseline = identity_.loadedEffectBaseline();
-    if (!origin || !baseline)
-        return std::nullopt;
-    if (isSameSound(origin->baseline, *baseline, deviceMap()))
-        return origin;
-    return std::nullopt;
-}
-
-void EditorSession::refreshActiveFactoryBaseFromFoundOrigin(bool enabled)
-{
-    if (!enabled || activeFactoryBasePreset())
-        return;
-    if (auto origin = currentFoundFactoryOrigin())
-        updateActiveFactoryBase(origin->preset);
 }
 
 } // namespace ostrel

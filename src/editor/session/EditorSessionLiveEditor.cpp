@@ -89,7 +89,7 @@ const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
 
 std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
 {
-    if (const auto origin = session_.currentFoundFactoryOrigin())
+    if (const auto origin = session_.factoryOrigin().current())
         return origin->factory;
     return std::nullopt;
 }

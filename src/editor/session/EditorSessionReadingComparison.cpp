@@ -97,7 +97,7 @@ void EditorSession::chooseReplyBaseline(CurrentEditBufferReplyFacts& f)
             return;
         identity_.setLoadedEffectBaseline(f.lockHeldControlsMix ? f.adopted : f.raw);
         if (f.fromDeviceMap)
-            edit_.foundFactoryOriginStorage.setIfChanged(std::nullopt);
+            factoryOrigin_.forget();
         else
             recordFoundFactoryOrigin(f.raw, f.vor91Reply);
         return;
