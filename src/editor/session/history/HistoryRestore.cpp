@@ -84,6 +84,12 @@ void HistoryRestore::recordAndApply(const EditorHistoryState& before, const Edit
     history_.whileApplying([&] { apply(after, scope, label); });
 }
 
+void HistoryRestore::recordAndApplySound(const std::optional<PCMEffect>& sound, const std::string& label,
+                                         const std::string& keyPrefix)
+{
+    recordAndApply(currentState(), currentStateWith(sound), HistoryScope::effectOnly, label, keyPrefix);
+}
+
 void HistoryRestore::abandon()
 {
     if (recall_)

@@ -68,6 +68,9 @@ public:
     // Records a step of its own (never merged into another) and applies its after state.
     void recordAndApply(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                         const std::string& label, const std::string& keyPrefix);
+    // Puts `sound` back in the editor's context now as a step of its own, and the device with it.
+    void recordAndApplySound(const std::optional<PCMEffect>& sound, const std::string& label,
+                             const std::string& keyPrefix);
     // Sends `sound` as the whole Current Edit Buffer; Undo and Redo wait until it is confirmed.
     void uploadEffect(const PCMEffect& sound, const std::string& label, const std::string& completionStatus,
                       bool refreshesMetadata);

@@ -2,8 +2,6 @@
 
 #include "editor/session/EffectComparisons.h"
 
-#include <string>
-
 namespace ostrel {
 
 LoadedPresetRevert::LoadedPresetRevert(SessionContext& context, Editor& editor, HistoryRestore& restore)
@@ -28,10 +26,7 @@ void LoadedPresetRevert::revert()
     }
     if (!editor_.loadedBaseline() || !canRevert())
         return;
-    const std::string label = "Revert to Loaded Preset";
-    const EditorHistoryState before = restore_.currentState();
-    restore_.recordAndApply(before, restore_.currentStateWith(editor_.loadedBaseline()), HistoryScope::effectOnly,
-                            label, "revert:");
+    restore_.recordAndApplySound(editor_.loadedBaseline(), "Revert to Loaded Preset", "revert:");
 }
 
 } // namespace ostrel
