@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/session/EditorSessionTimings.h"
+#include "editor/session/NativePresetRecallRequest.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/snapshots/KnownScalarTransitions.h"
-#include "editor/session/snapshots/NativePresetRecallRequest.h"
 
 #include <cstdint>
 #include <functional>
