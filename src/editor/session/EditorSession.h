@@ -352,6 +352,7 @@ public:
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
     const std::optional<std::string>& undoUnavailableReason() const { return undoRedo_.undoUnavailableReason(); }
     void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
+    // The reply's adoption records what it found and names the factory base (identity/FactoryOrigin)
     void recordFoundFactoryOrigin(const PCMEffect& effect, bool searching)
     {
         factoryOrigin_.recordReceived(effect, searching);
