@@ -29,6 +29,7 @@
 #include "editor/session/EditorSessionOfflineEditor.h"
 #include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionPacedScalarSendEditor.h"
+#include "editor/session/EditorSessionPresetLoadsEditor.h"
 #include "editor/session/EditorSessionRandomParameterFadeEditor.h"
 #include "editor/session/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionReadingEditor.h"
@@ -95,6 +96,7 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/SelectedEndpoints.h"
 #include "midi/AnyPCM91Transport.h"
 #include "midi/MIDISendResult.h"
 #include "platform/Published.h"
@@ -273,6 +275,13 @@ private:
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
     SysExIngress ingress_{context_, ingressEditor_};
+    EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};
+    QuietReadOwners quietReadOwners_{context_,         presetLoadsEditor_, reads_,   quiescence_, generations_,
+                                     programSelection_, startupRead_,       ingress_};
+    DevicePresetLoads devicePresetLoads_{context_,     presetLoadsEditor_, reads_,       quiescence_,
+                                         generations_, programSelection_,  startupRead_, ingress_};
+    ManualRead manualRead_{context_,          presetLoadsEditor_, reads_,  quiescence_,
+                           programSelection_, startupRead_,       replies_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
     FactoryOrigin factoryOrigin_{context_, identity_, *this};
@@ -454,9 +463,11 @@ public:
     void closeLibraryPresetLoadLane();
     // Unsolicited Single Effect Dumps are ignored for a drain interval from now.
     void extendUnsolicitedSingleEffectWindow();
+    // Metadata requests and a Library scan give way to a reply-heavy read.
+    void pauseCompetingRequestsForRead();
 
     // ---- Verbose display mode around reads (reading/VerboseMode); the route checks
-    // (EditorSessionReadingCommands.cpp)
+    // (reading/SelectedEndpoints)
     void beginVerboseSuppression(const UUID& owner, const VerboseSuppressionRoute& route,
                                  VerboseSuppressionCompletion completion)
     {
@@ -466,8 +477,19 @@ public:
     {
         verbose_.release(owner, current);
     }
-    bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
-    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const;
+    SelectedEndpoints selectedEndpoints() const
+    {
+        return {transport_->selectedSourceID(), transport_->selectedDestinationID()};
+    }
+    bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const
+    {
+        return selectedEndpoints().mayAnswer(route, product, deviceID);
+    }
+    bool routeIsStillSelected(const VerboseSuppressionRoute& route) const { return selectedEndpoints().carry(route); }
+    bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const
+    {
+        return selectedEndpoints().carryAny(routes);
+    }
     static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }
 
     // ---- The dispatcher of decoded messages (EditorSessionDispatch.cpp)
@@ -514,39 +536,30 @@ public:
     std::optional<KeptEdit> editToKeep() const;
 
     // ---- Reads that wait for a quiet input (reading/ReadQuiescence) and what their owners say about
-    // them (EditorSessionQuiescence.cpp)
+    // them
     ReadQuiescence& readQuiescence() { return quiescence_; }
     const ReadQuiescence& readQuiescence() const { return quiescence_; }
-    void beginPresetReadQuiescence(PendingPresetReadQuiescence request) { quiescence_.begin(std::move(request)); }
     bool extendPresetReadQuiescence(const std::string& replyLabel) { return quiescence_.extend(replyLabel); }
-    // What the owners of a waiting read say.
-    std::optional<std::string> staleQuietReadReason(const PendingPresetReadQuiescence& record) const;
-    QuietReadFormat quietReadFormat(const PendingPresetReadQuiescence& record) const;
-    void quietReadArmed(PresetReadQuiescenceOwner owner, const UUID& token);
-    void quietReadExpired(const PendingPresetReadQuiescence& record, bool incomplete, const std::string& reason);
-    void quietReadStopped(PresetReadQuiescenceOwner owner);
+    // What the owners of a waiting read say (reading/QuietReadOwners).
+    QuietReadOwners& quietReadOwners() { return quietReadOwners_; }
+    const QuietReadOwners& quietReadOwners() const { return quietReadOwners_; }
 
-    // ---- Preset loads and reads of a loaded preset (EditorSessionPresetLoads.cpp)
-    void presetLoadCompleted(const MIDISendResult& result, uint64_t generation, const PCMLibraryPreset& preset,
-                             std::function<void()> completion);
-    void presetLoadSettled(uint64_t generation, const PCMLibraryPreset& preset, std::function<void()> completion);
-    void handleStalePreTokenCurrentEditBuffer();
-    // The generations that name the loads, their recalls and the reads of a loaded preset
-    // (reading/PresetLoadGenerations)
+    // A Current Edit Buffer that left the device before the read's request (reading/QuietReadOwners).
+    void handleStalePreTokenCurrentEditBuffer() { quietReadOwners_.staleReplyArrived(); }
+
+    // ---- Preset loads into the device and the reads of a loaded preset (reading/DevicePresetLoads),
+    //      and the generations that name them (reading/PresetLoadGenerations)
+    DevicePresetLoads& devicePresetLoads() { return devicePresetLoads_; }
+    const DevicePresetLoads& devicePresetLoads() const { return devicePresetLoads_; }
     PresetLoadGenerations& presetLoadGenerations() { return generations_; }
     const PresetLoadGenerations& presetLoadGenerations() const { return generations_; }
-    void disarmPresetIdentityAfterFailedRead();
-    std::optional<EditorHistoryState> exactRestoreStateForCreative(bool isCreativeLoad) const;
-    void channelMIDILoadCompleted(const MIDISendResult& result, const PCMLibraryPreset& preset);
-    void readLoadedPresetBuffer(const PCMLibraryPreset& preset, std::optional<uint64_t> generation,
-                                std::function<void()> completion, std::optional<PCMProductID> product,
-                                std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce);
-    bool loadFactoryPresetFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
-                                        std::function<void()> completion);
-    void pauseCompetingRequestsForRead();
+    void cancelPresetReadLane(std::optional<uint64_t> generation, bool disarms)
+    {
+        devicePresetLoads_.cancelRead(generation, disarms);
+    }
 
     // ---- Follow PCM, front-panel program changes and the editor's own Program Changes
-    //      (reading/ProgramSelection); Read PCM (EditorSessionReadPCM.cpp)
+    //      (reading/ProgramSelection); Read PCM (reading/ManualRead)
     ProgramSelection& programSelection() { return programSelection_; }
     const ProgramSelection& programSelection() const { return programSelection_; }
     std::optional<uint8_t> wireBankForProgramChange(uint8_t logicalBank, uint8_t program, const std::string& label)
@@ -557,7 +570,7 @@ public:
     {
         programSelection_.send(bank, program, channel, std::move(completion));
     }
-    void readPCM();
+    void readPCM() { manualRead_.read(); }
 
     // ---- Messages the device sends back broken, refused or for other lanes
     //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; the metadata replies:
@@ -669,7 +682,6 @@ public:
     // The read `readToken` failed: the read ends, and a Creative start or Random Parameters that
     // waited for it is not started (true then).
     bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
-    void cancelPresetReadLane(std::optional<uint64_t> generation, bool force);
     bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
     std::optional<PCMParameterValue> lockedControlsMixValue() const { return creative_.lockedControlsMix(); }
     static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)
@@ -771,12 +783,12 @@ public:
     }
     void sendMIDIOutputTest() { uploads_.sendOutputTest(); }
 
-    // Load in PCM and the reading lanes' small questions (EditorSessionReadingCommands.cpp)
-    void loadPresetInPCM(const PCMLibraryPreset& preset);
+    // Load in PCM (reading/DevicePresetLoads) and the reading lanes' small questions
+    // (EditorSessionReadingCommands.cpp)
+    void loadPresetInPCM(const PCMLibraryPreset& preset) { devicePresetLoads_.loadInDevice(preset); }
     // None without a first effect, else whether both share algorithm, name and keywords.
     static std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b);
     static std::string parameterAddressText(uint8_t type, int offset);
-    bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const;
 
     // ADJUST and custom control values and texts (live/SoundEdits); control index 0-3 names a custom
     // control, 4 ADJUST.
@@ -906,10 +918,6 @@ public:
     {
         return ostrel::isPlaceholderParameter(deviceMap().get(), algorithmID, type, offset);
     }
-    // The routes of the reads in flight that a message from `deviceID` on the selected route may
-    // answer, and a route's product as the log writes it (EditorSessionReadRequestRoutes.cpp)
-    std::vector<VerboseSuppressionRoute> matchingActiveReadRequestRoutes(uint8_t deviceID) const;
-    static std::optional<std::string> productHexText(const std::optional<VerboseSuppressionRoute>& route);
 
     // The Native Preset's values on the device (snapshots/NativePresetRecall)
     NativePresetRecall& nativePresetRecall() { return nativeRecall_; }
@@ -1179,12 +1187,6 @@ public:
     {
         return randomParameters_.randomize(intensity, fadeDuration, recordsHistory, appliesLocallyOnly);
     }
-    // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
-    bool inputLaneAllowsImmediateRead() const
-    {
-        return !quiescence_.retiredReadMayAnswer() && !inboundLaneIsBusy() && !ingress_.quarantinesExpiredRead() &&
-               mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil();
-    }
     std::optional<PCMLibraryPreset> wildFXCommand(double fadeDuration, std::function<void()> completion = {})
     {
         return creative_.wildFX(fadeDuration, std::move(completion));
@@ -1214,9 +1216,6 @@ public:
     {
         return creative_.pendingStartupQuestion();
     }
-    // Loading a Library slot into the device for editing (EditorSessionCreativeLoads.cpp)
-    void beginLibraryPresetLoad(const PCMLibraryPreset& preset, bool isCreative, std::function<void()> completion);
-    std::pair<uint64_t, bool> allocatePresetLoadGeneration(bool isCreative);
 
 private:
     void installTransportCallbacks();

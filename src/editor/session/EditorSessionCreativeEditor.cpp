@@ -175,7 +175,7 @@ size_t EditorSessionCreativeEditor::randomIndex(size_t count)
 
 void EditorSessionCreativeEditor::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
 {
-    session_.beginLibraryPresetLoad(preset, true, whileAlive(session_, std::move(loaded)));
+    session_.devicePresetLoads().loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() const
@@ -280,7 +280,7 @@ bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken
 
 void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
 {
-    session_.cancelPresetReadLane(generation, true);
+    session_.devicePresetLoads().cancelRead(generation, true);
 }
 
 std::mt19937_64& EditorSessionCreativeEditor::random()
@@ -328,7 +328,7 @@ void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
 
 void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> generation)
 {
-    session_.cancelPresetReadLane(generation, true);
+    session_.devicePresetLoads().cancelRead(generation, true);
 }
 
 void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool succeeded)> done)

@@ -262,7 +262,7 @@ void EditorSessionLibraryEditor::quietDeviceForLoad()
 
 void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    session_.beginLibraryPresetLoad(preset, false, std::move(completion));
+    session_.devicePresetLoads().loadForEditing(preset, false, std::move(completion));
 }
 
 bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)

@@ -137,15 +137,9 @@ bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
     return session_.scalarFades().anyMayBeSending();
 }
 
-bool EditorSessionProgramSelectionEditor::readLaneIsIdle() const
+bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
 {
-    return !session_.currentEditBufferReads().token() && !session_.presetLoadGenerations().read() &&
-           !session_.readQuiescence().pending() && !session_.readQuiescence().retiredReadMayAnswer();
-}
-
-bool EditorSessionProgramSelectionEditor::ignoresUnsolicitedDumps() const
-{
-    return session_.mainQueue().now() < session_.sysExIngress().unsolicitedEffectsIgnoredUntil();
+    return session_.readQuiescence().mayReadWithoutWaiting(false);
 }
 
 bool EditorSessionProgramSelectionEditor::inboundLaneIsBusy() const
@@ -170,7 +164,7 @@ void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,
     request.owner = PresetReadQuiescenceOwner::followSelection;
     request.followGeneration = followGeneration;
     request.preset = preset;
-    session_.beginPresetReadQuiescence(std::move(request));
+    session_.readQuiescence().begin(std::move(request));
 }
 
 void EditorSessionProgramSelectionEditor::readPCM()
@@ -182,7 +176,8 @@ void EditorSessionProgramSelectionEditor::readPreset(const PCMLibraryPreset& pre
                                                      std::optional<PCMProductID> product,
                                                      std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce)
 {
-    session_.readLoadedPresetBuffer(preset, std::nullopt, nullptr, product, deviceID, retriesQualifiedFollowOnce);
+    session_.devicePresetLoads().readLoadedPreset(preset, std::nullopt, nullptr, product, deviceID,
+                                                  retriesQualifiedFollowOnce);
 }
 
 } // namespace ostrel

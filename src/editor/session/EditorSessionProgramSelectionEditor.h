@@ -41,8 +41,7 @@ public:
     void updateUndoRedo() override;
     bool scalarMayBeSending() const override;
 
-    bool readLaneIsIdle() const override;
-    bool ignoresUnsolicitedDumps() const override;
+    bool readMayGoWithoutQuietWait() const override;
     bool inboundLaneIsBusy() const override;
     void leaveComparisonSnapshot() override;
     void ignoreHardwareFeedbackUntil(Seconds until) override;

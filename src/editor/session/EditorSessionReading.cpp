@@ -19,6 +19,19 @@ void EditorSession::closeLibraryPresetLoadLane()
     presetLoads_.end();
 }
 
+void EditorSession::pauseCompetingRequestsForRead()
+{
+    // The stopped pass's requests may still be answered: the read's request waits for the quiet.
+    metadataResets_.endRunningDiscovery();
+    softRows_.reset(true);
+    customNames_.reset(true);
+    displayRefresh_.reset();
+    if (libraryScans_.isReading()) {
+        libraryScans_.cancel();
+        libraryScans_.status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
+    }
+}
+
 void EditorSession::endPresetLoadsAndReads()
 {
     // A new generation: whatever a load or read still in flight delivers is late from now on.
@@ -53,7 +66,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     if (options.cancelsCreativeWork)
         creative_.retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
-        disarmPresetIdentityAfterFailedRead();
+        devicePresetLoads_.disarmIdentityAfterFailedRead();
     undoRedo_.refresh();
 }
 

@@ -116,7 +116,7 @@ bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::o
 
 void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generation)
 {
-    session_.cancelPresetReadLane(generation, true);
+    session_.devicePresetLoads().cancelRead(generation, true);
 }
 
 void EditorSessionReadingEditor::dropReadWaiters()
@@ -125,14 +125,9 @@ void EditorSessionReadingEditor::dropReadWaiters()
     session_.dropPendingLibraryLoad();
 }
 
-bool EditorSessionReadingEditor::inputAllowsReadNow() const
+bool EditorSessionReadingEditor::readMayGoNow() const
 {
-    return session_.inputLaneAllowsImmediateRead();
-}
-
-bool EditorSessionReadingEditor::quietReadWaits() const
-{
-    return session_.readQuiescence().pending().has_value();
+    return session_.readQuiescence().mayReadWithoutWaiting(true);
 }
 
 void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID)
@@ -163,6 +158,16 @@ Seconds EditorSessionReadingEditor::unsolicitedDumpsIgnoredUntil() const
     return session_.sysExIngress().unsolicitedEffectsIgnoredUntil();
 }
 
+bool EditorSessionReadingEditor::readsLoadedPreset() const
+{
+    return session_.presetLoadGenerations().read().has_value();
+}
+
+bool EditorSessionReadingEditor::quarantinesExpiredRead() const
+{
+    return session_.sysExIngress().quarantinesExpiredRead();
+}
+
 void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)
 {
     session_.creativeActions().expectRead(generation, std::nullopt);
@@ -181,7 +186,7 @@ void EditorSessionReadingEditor::readGaveWay()
 
 std::optional<std::string> EditorSessionReadingEditor::staleReason(const PendingPresetReadQuiescence& record) const
 {
-    return session_.staleQuietReadReason(record);
+    return session_.quietReadOwners().staleReason(record);
 }
 
 std::optional<uint8_t> EditorSessionReadingEditor::wireBank(const PCMLibraryPreset& preset, const std::string& label)
@@ -201,13 +206,13 @@ bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const 
 
 void EditorSessionReadingEditor::failLoad(uint64_t generation)
 {
-    session_.cancelPresetReadLane(generation, true);
-    session_.disarmPresetIdentityAfterFailedRead();
+    session_.devicePresetLoads().cancelRead(generation, true);
+    session_.devicePresetLoads().disarmIdentityAfterFailedRead();
 }
 
 QuietReadFormat EditorSessionReadingEditor::readFormat(const PendingPresetReadQuiescence& record) const
 {
-    return session_.quietReadFormat(record);
+    return session_.quietReadOwners().readFormat(record);
 }
 
 void EditorSessionReadingEditor::readLoadedPreset(const PendingPresetReadQuiescence& record,
@@ -216,8 +221,8 @@ void EditorSessionReadingEditor::readLoadedPreset(const PendingPresetReadQuiesce
     const auto generation = record.owner == PresetReadQuiescenceOwner::generatedLoad
                                 ? std::optional(record.loadGeneration)
                                 : std::nullopt;
-    session_.readLoadedPresetBuffer(*record.preset, generation, record.completion, format.product, format.deviceID,
-                                    format.retriesQualifiedFollowOnce);
+    session_.devicePresetLoads().readLoadedPreset(*record.preset, generation, record.completion, format.product,
+                                                  format.deviceID, format.retriesQualifiedFollowOnce);
 }
 
 void EditorSessionReadingEditor::dropPendingLibraryLoad()
@@ -227,18 +232,18 @@ void EditorSessionReadingEditor::dropPendingLibraryLoad()
 
 void EditorSessionReadingEditor::readArmed(PresetReadQuiescenceOwner owner, const UUID& token)
 {
-    session_.quietReadArmed(owner, token);
+    session_.quietReadOwners().readArmed(owner, token);
 }
 
 void EditorSessionReadingEditor::expired(const PendingPresetReadQuiescence& record, bool incomplete,
                                          const std::string& reason)
 {
-    session_.quietReadExpired(record, incomplete, reason);
+    session_.quietReadOwners().expired(record, incomplete, reason);
 }
 
 void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
 {
-    session_.quietReadStopped(owner);
+    session_.quietReadOwners().stopped(owner);
 }
 
 std::optional<std::string> EditorSessionReadingEditor::selectedDestination() const

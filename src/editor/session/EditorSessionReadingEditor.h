@@ -46,14 +46,15 @@ public:
                                const std::string& reason) override;
     void endPresetRead(std::optional<uint64_t> generation) override;
     void dropReadWaiters() override;
-    bool inputAllowsReadNow() const override;
-    bool quietReadWaits() const override;
+    bool readMayGoNow() const override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
 
     bool inboundLaneIsBusy() const override;
     bool morphMaySend() const override;
     bool programChangeOnItsWay() const override;
     Seconds unsolicitedDumpsIgnoredUntil() const override;
+    bool readsLoadedPreset() const override;
+    bool quarantinesExpiredRead() const override;
     void expectLoadRead(uint64_t generation) override;
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void readGaveWay() override;

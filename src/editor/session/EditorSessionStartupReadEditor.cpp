@@ -108,13 +108,6 @@ void EditorSessionStartupReadEditor::setReading(bool reading)
     session_.setIsReadingCurrentBuffer(reading);
 }
 
-bool EditorSessionStartupReadEditor::readMayGoNow() const
-{
-    const auto& s = session_;
-    return !s.currentEditBufferReads().token() && !s.presetLoadGenerations().read() && !s.readQuiescence().pending() &&
-           s.inputLaneAllowsImmediateRead();
-}
-
 void EditorSessionStartupReadEditor::supersedeForStartupRead()
 {
     session_.supersedePresetOperations(

@@ -30,7 +30,6 @@ public:
     std::optional<KeptEdit> takeOfflineChangesToCompare() override;
     bool isReading() const override;
     void setReading(bool reading) override;
-    bool readMayGoNow() const override;
     void supersedeForStartupRead() override;
     void dropPendingLibraryLoad() override;
     void quarantineLateReplies() override;

@@ -16,7 +16,7 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     h.device.programs[{2, 5}] = targetEffect;
     bool completed = false;
 
-    s.beginLibraryPresetLoad(target, false, [&] { completed = true; });
+    s.devicePresetLoads().loadForEditing(target, false, [&] { completed = true; });
     EXPECT_EQ(h.programChanges(), (std::vector<std::pair<int, int>>{{2, 5}}));
     EXPECT_EQ(s.presetLoadGenerations().inFlight(), s.presetLoadGenerations().current());
     EXPECT_FALSE(s.readQuiescence().pending()) << "a quiet lane needs no wait";
@@ -35,7 +35,7 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     // A sound nobody can put back is no undo step.
     CreativeHarness h2;
     h2.s().setEffect(effectNamed("Nowhere"));
-    h2.s().beginLibraryPresetLoad(target, false, {});
+    h2.s().devicePresetLoads().loadForEditing(target, false, {});
     EXPECT_FALSE(h2.s().editHistory().beforeLoad());
 }
 
@@ -46,7 +46,7 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         CreativeHarness h;
         auto& s = h.s();
         s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-        s.beginLibraryPresetLoad(factorySlot(1, 0), false, {});
+        s.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
         ASSERT_TRUE(s.readQuiescence().pending());
         EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::generatedLoad);
         EXPECT_EQ(s.readQuiescence().pending()->loadGeneration, *s.presetLoadGenerations().inFlight());
@@ -56,7 +56,7 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         CreativeHarness h;
         auto& s = h.s();
         const uint64_t generation = s.presetLoadGenerations().current();
-        s.beginLibraryPresetLoad(factorySlot(5, 0), false, {});
+        s.devicePresetLoads().loadForEditing(factorySlot(5, 0), false, {});
         EXPECT_TRUE(h.programChanges().empty());
         EXPECT_EQ(s.presetLoadGenerations().current(), generation);
         EXPECT_FALSE(s.presetLoadGenerations().inFlight());
@@ -66,7 +66,7 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         CreativeHarness h;
         auto& s = h.s();
         s.transport().selectSource(std::nullopt);
-        s.beginLibraryPresetLoad(factorySlot(1, 0), false, {});
+        s.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
         ASSERT_TRUE(s.errorText());
         EXPECT_EQ(s.errorText()->rfind("The Library preset was not loaded because ", 0), 0u);
         EXPECT_TRUE(h.programChanges().empty());
@@ -89,7 +89,7 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         s.creativeActions().askAtStartup(
             PendingStartupCreativeRandomAction{{s.makeToken(), "Random FX"}, CreativeRandomKind::randomFX, 0, {}, {}});
 
-        s.beginLibraryPresetLoad(factorySlot(1, 0), creativeLoad, {});
+        s.devicePresetLoads().loadForEditing(factorySlot(1, 0), creativeLoad, {});
         EXPECT_FALSE(s.creativeActions().startupAction());
         EXPECT_EQ(s.creativeActions().transaction().has_value(), creativeLoad);
         EXPECT_EQ(s.creativeActions().probe().has_value(), creativeLoad);

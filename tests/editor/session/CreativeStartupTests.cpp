@@ -126,7 +126,7 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     h.hold(factorySlot(0, 12), effectNamed("Start"));
     const auto target = factorySlot(2, 5);
     h.device.programs[{2, 5}] = effectNamed("Target");
-    s.beginLibraryPresetLoad(target, false, {});
+    s.devicePresetLoads().loadForEditing(target, false, {});
 
     EXPECT_FALSE(s.startRandomFX(0, {}, false));
     ASSERT_TRUE(s.creativeActions().deferredStart());

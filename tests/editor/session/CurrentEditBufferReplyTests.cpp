@@ -261,8 +261,8 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     s.setEffect(edited(effectNamed("Before"), 0, 42));
     ASSERT_EQ(factoryMap()->preset(1, 1)->algorithmID, 6);
     h.device.currentEditBuffer = edited(effectNamed("Loaded", 6), 0, 7);
-    s.readLoadedPresetBuffer(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr, std::nullopt,
-                             std::nullopt, false);
+    s.devicePresetLoads().readLoadedPreset(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr,
+                                           std::nullopt, std::nullopt, false);
     h.advance(1);
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 42);

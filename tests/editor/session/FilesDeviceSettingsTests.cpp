@@ -147,29 +147,6 @@ TEST(FilesComparisons, PlaceholderSlotsAreThoseTheMapDoesNotDescribeAsLive)
             << int(c.algorithmID) << " " << c.offset;
 }
 
-TEST(FilesComparisons, ReadRoutesMatchTheSelectedRouteAndDeviceIDOrEveryDevice)
-{
-    SessionHarness h;
-    auto s = h.injected();
-    const auto source = h.fake->selectedSourceID();
-    const auto destination = h.fake->selectedDestinationID();
-    const VerboseSuppressionRoute device3{PCMProductID::pcm91, 3, source, destination};
-    const VerboseSuppressionRoute everyDevice{PCMProductID::pcm90, 127, source, destination};
-    const VerboseSuppressionRoute elsewhere{PCMProductID::pcm91, 3, std::string("other"), destination};
-    const UUID read = s->makeToken();
-    s->currentEditBufferReads().setToken(read);
-    for (const auto& route : {device3, everyDevice, elsewhere})
-        s->currentEditBufferReads().requestEnqueued(read, route);
-    using Routes = std::vector<VerboseSuppressionRoute>;
-    EXPECT_EQ(s->matchingActiveReadRequestRoutes(3), (Routes{device3, everyDevice}));
-    EXPECT_EQ(s->matchingActiveReadRequestRoutes(4), (Routes{everyDevice}));
-    EXPECT_EQ(s->matchingActiveReadRequestRoutes(127), (Routes{device3, everyDevice}));
-
-    EXPECT_EQ(EditorSession::productHexText(device3), "0x11");
-    EXPECT_EQ(EditorSession::productHexText(everyDevice), "0x08");
-    EXPECT_FALSE(EditorSession::productHexText(std::nullopt));
-}
-
 // The session judges a sound against its loaded baseline with the device map it was given.
 TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
 {

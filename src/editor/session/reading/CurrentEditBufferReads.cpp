@@ -46,7 +46,7 @@ void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
 std::optional<UUID> CurrentEditBufferReads::readForAction(PresetReadQuiescenceOwner owner, const UUID& actionID,
                                                           bool mayReadNow)
 {
-    if (mayReadNow && !token_ && !editor_.quietReadWaits() && editor_.inputAllowsReadNow())
+    if (mayReadNow && !token_ && editor_.readMayGoNow())
         return arm(std::nullopt, std::nullopt, false);
     editor_.readOnceQuiet(owner, actionID);
     return std::nullopt;

@@ -89,10 +89,9 @@ public:
         // are dropped.
         virtual void endPresetRead(std::optional<uint64_t> generation) = 0;
         virtual void dropReadWaiters() = 0;
-        // Nothing is arriving, waiting to be decoded or quarantined: a read armed now answers itself.
-        virtual bool inputAllowsReadNow() const = 0;
-        // A read waits for the input to fall quiet.
-        virtual bool quietReadWaits() const = 0;
+        // No other read runs or waits and nothing is arriving, waiting to be decoded or quarantined:
+        // a read armed now answers itself.
+        virtual bool readMayGoNow() const = 0;
         // `owner`'s read for `actionID` waits for the input to fall quiet, then goes.
         virtual void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) = 0;
     };

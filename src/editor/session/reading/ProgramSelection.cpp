@@ -206,9 +206,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
     editor_.cancelCreativeStarts("the PCM selected another program");
     const bool scalarWasSending = editor_.cancelScalarTransition();
 
-    bool strict = true;
-    if (!staleFollowCancelled && editor_.readLaneIsIdle())
-        strict = editor_.ignoresUnsolicitedDumps();
+    const bool strict = staleFollowCancelled || !editor_.readMayGoWithoutQuietWait();
 
     const bool snapshotWasSending = editor_.cancelSnapshotRecall(logicalBank, program);
     editor_.cancelCreativeFinalState();
@@ -356,6 +354,13 @@ void ProgramSelection::forgetReadback()
 {
     awaitingReadback_ = false;
     deviceOnlySelection_.reset();
+}
+
+void ProgramSelection::supersedeKeepingAmbiguousSelection()
+{
+    const auto ambiguous = ambiguous_;
+    editor_.supersedePresetOperations();
+    ambiguous_ = ambiguous;
 }
 
 void ProgramSelection::endFollowReadback()

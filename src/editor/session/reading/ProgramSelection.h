@@ -84,10 +84,9 @@ public:
         virtual bool scalarMayBeSending() const = 0;
 
         // The reads that follow a selection.
-        // No read, preset read or quiet-lane wait is in flight.
-        virtual bool readLaneIsIdle() const = 0;
-        // Unsolicited Single Effect Dumps are still being ignored.
-        virtual bool ignoresUnsolicitedDumps() const = 0;
+        // The read of a selection may go without a quiet wait: no read, preset read, quiet wait or
+        // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
+        virtual bool readMayGoWithoutQuietWait() const = 0;
         virtual bool inboundLaneIsBusy() const = 0;
         virtual void leaveComparisonSnapshot() = 0;
         virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
@@ -142,6 +141,9 @@ public:
     {
         ambiguous_ = selection;
     }
+    // Every preset operation in flight ends, but not the memory of which bank an ambiguous channel
+    // selection named: the user's Read PCM or Load in PCM still needs it.
+    void supersedeKeepingAmbiguousSelection();
 
     bool isAwaitingReadback() const { return awaitingReadback_; }
     const std::optional<PCMLibraryPreset>& deviceOnlySelection() const { return deviceOnlySelection_; }

@@ -195,6 +195,14 @@ void ReadQuiescence::read(const UUID& token)
     editor_.readArmed(record.owner, reads_.arm(format.product, format.deviceID, format.retriesQualifiedFollowOnce));
 }
 
+bool ReadQuiescence::mayReadWithoutWaiting(bool armedNow) const
+{
+    if (reads_.token() || editor_.readsLoadedPreset() || pending_ || retiredReadMayAnswer_ ||
+        context_.now() < editor_.unsolicitedDumpsIgnoredUntil())
+        return false;
+    return !armedNow || (!editor_.inboundLaneIsBusy() && !editor_.quarantinesExpiredRead());
+}
+
 bool ReadQuiescence::extend(const std::string& replyLabel)
 {
     if (!pending_)

@@ -63,6 +63,10 @@ public:
         virtual bool morphMaySend() const = 0;
         virtual bool programChangeOnItsWay() const = 0;
         virtual Seconds unsolicitedDumpsIgnoredUntil() const = 0;
+        // A loaded preset is being read for its load generation.
+        virtual bool readsLoadedPreset() const = 0;
+        // The tail of a message that was arriving when a wait expired is still being thrown away.
+        virtual bool quarantinesExpiredRead() const = 0;
         // A generated load's wait: the Creative action expects its read.
         virtual void expectLoadRead(uint64_t generation) = 0;
         // The Library shows `preset` loading while its read waits.
@@ -105,6 +109,12 @@ public:
     void drop() { pending_.reset(); }
 
     const std::optional<PendingPresetReadQuiescence>& pending() const { return pending_; }
+    // Whether a read may go without this wait: no read is armed, reads a loaded preset or waits
+    // here, no retired read may still answer and unsolicited dumps are no longer ignored. A read
+    // armed at once (`armedNow`) also needs an input where no SysEx message is arriving, waiting to
+    // be decoded or quarantined; a read that follows a Program Change looks at the input when it
+    // is due.
+    bool mayReadWithoutWaiting(bool armedNow) const;
 
     // A retired read may still answer: the next read waits for a quiet input.
     const bool& retiredReadMayAnswer() const { return retiredReadMayAnswer_; }

@@ -108,7 +108,7 @@ void StartupRead::begin(const UUID& operation)
 {
     if (operation_ != operation)
         return;
-    const bool waitsForQuiet = !editor_.readMayGoNow();
+    const bool waitsForQuiet = !quiescence_.mayReadWithoutWaiting(true);
     editor_.supersedeForStartupRead();
     if (operation_ != operation)
         return;

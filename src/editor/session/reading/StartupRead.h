@@ -66,8 +66,6 @@ public:
         virtual std::optional<KeptEdit> takeOfflineChangesToCompare() = 0;
         virtual bool isReading() const = 0;
         virtual void setReading(bool reading) = 0;
-        // No preset is being read, no read waits, and the input lets a read go now.
-        virtual bool readMayGoNow() const = 0;
         // Every preset operation in flight ends; the start-up actions stay.
         virtual void supersedeForStartupRead() = 0;
         virtual void dropPendingLibraryLoad() = 0;

@@ -76,8 +76,7 @@ public:
     void updateUndoRedo() override {}
     bool scalarMayBeSending() const override { return scalarSending; }
 
-    bool readLaneIsIdle() const override { return laneIdle; }
-    bool ignoresUnsolicitedDumps() const override { return false; }
+    bool readMayGoWithoutQuietWait() const override { return laneIdle; }
     bool inboundLaneIsBusy() const override { return false; }
     void leaveComparisonSnapshot() override {}
     void ignoreHardwareFeedbackUntil(Seconds) override {}

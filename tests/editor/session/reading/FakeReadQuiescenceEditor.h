@@ -19,6 +19,8 @@ public:
     bool morphSending = false;
     bool programChangeSending = false;
     Seconds dumpsIgnoredUntil = 0;
+    bool readingLoadedPreset = false;
+    bool quarantining = false;
     std::optional<std::string> stale; // why the owner no longer wants its read
     std::optional<uint8_t> bank = 0;  // the wire bank; none when the preset may not be addressed
     bool creativeRecovers = false;
@@ -50,6 +52,8 @@ public:
     bool morphMaySend() const override { return morphSending; }
     bool programChangeOnItsWay() const override { return programChangeSending; }
     Seconds unsolicitedDumpsIgnoredUntil() const override { return dumpsIgnoredUntil; }
+    bool readsLoadedPreset() const override { return readingLoadedPreset; }
+    bool quarantinesExpiredRead() const override { return quarantining; }
     void expectLoadRead(uint64_t generation) override { expectedLoads.push_back(generation); }
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()>) override { heldLoads.push_back(preset); }
     void readGaveWay() override { ++readsGaveWay; }

@@ -91,8 +91,7 @@ public:
     bool recoverCreativeAction(const UUID&, std::optional<uint64_t>, const std::string&) override { return false; }
     void endPresetRead(std::optional<uint64_t> g) override { endedReads.push_back(g); }
     void dropReadWaiters() override { ++waitersDropped; }
-    bool inputAllowsReadNow() const override { return inputQuiet; }
-    bool quietReadWaits() const override { return !quietReads.empty(); }
+    bool readMayGoNow() const override { return inputQuiet && quietReads.empty(); }
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override
     {
         quietReads.emplace_back(owner, actionID);

@@ -24,7 +24,6 @@ public:
     bool offlineSound = false;
     std::optional<KeptEdit> offlineChanges;
     bool reading = false;
-    bool readMayGo = true;
 
     int verifications = 0;
     int proofHandOffs = 0;
@@ -69,7 +68,6 @@ public:
     }
     bool isReading() const override { return reading; }
     void setReading(bool on) override { reading = on; }
-    bool readMayGoNow() const override { return readMayGo; }
     void supersedeForStartupRead() override { ++supersessions; }
     void dropPendingLibraryLoad() override { ++libraryLoadsDropped; }
     void quarantineLateReplies() override { ++quarantines; }

@@ -56,6 +56,36 @@ TEST(ReadQuiescence, AReadGoesOnceTheInputHasBeenQuietForADrainInterval)
     EXPECT_FALSE(f.quiescence.extend("Failure reply")) << "nothing waits any more";
 }
 
+TEST(ReadQuiescence, AReadGoesWithoutTheWaitOnlyWhenNothingElseReadsAndTheInputIsQuiet)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> setUp;
+        bool armedNow;         // may a read armed at once go
+        bool afterSelection;   // may a read that follows a Program Change go
+    };
+    const Case cases[] = {
+        {"nothing reads, the input is quiet", [](Fixture&) {}, true, true},
+        {"a read is armed", [](Fixture& f) { f.reads.arm(std::nullopt, std::nullopt, false); }, false, false},
+        {"a loaded preset is read", [](Fixture& f) { f.editor.readingLoadedPreset = true; }, false, false},
+        {"a read waits for quiet", [](Fixture& f) { f.begin(Owner::manualRead); }, false, false},
+        {"a retired read may answer", [](Fixture& f) { f.quiescence.setRetiredReadMayAnswer(true); }, false, false},
+        {"unsolicited dumps are ignored", [](Fixture& f) { f.editor.dumpsIgnoredUntil = f.queue.now() + 1; }, false,
+         false},
+        {"unsolicited dumps were ignored until now", [](Fixture& f) { f.editor.dumpsIgnoredUntil = f.queue.now(); },
+         true, true},
+        {"a message is arriving", [](Fixture& f) { f.editor.inputBusy = true; }, false, true},
+        {"an expired read's tail is quarantined", [](Fixture& f) { f.editor.quarantining = true; }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        c.setUp(f);
+        EXPECT_EQ(f.quiescence.mayReadWithoutWaiting(true), c.armedNow);
+        EXPECT_EQ(f.quiescence.mayReadWithoutWaiting(false), c.afterSelection);
+    }
+}
+
 TEST(ReadQuiescence, AWaitThatIsNeverQuietOrWhoseOwnerMovedOnEndsWithoutARead)
 {
     struct Case {

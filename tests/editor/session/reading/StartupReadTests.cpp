@@ -42,7 +42,7 @@ TEST(StartupRead, AReadyRouteIsReadOnceAfterTheAutomaticReadDelay)
     for (const bool mayReadNow : {true, false}) {
         SCOPED_TRACE(mayReadNow ? "a quiet input: the read goes at once" : "the read waits for a quiet input");
         Fixture f;
-        f.editor.readMayGo = mayReadNow;
+        f.quiescenceEditor.inputBusy = !mayReadNow;
         f.startup.readinessChanged();
         const auto operation = f.startup.operation();
         ASSERT_TRUE(operation);
@@ -126,7 +126,7 @@ TEST(StartupRead, RetiringEndsWhatTheReadStartedAndKeepsItsLateRepliesOut)
         {"its read armed", [](Fixture& f) { f.readStarted(); }, true, true},
         {"waiting for a quiet input",
          [](Fixture& f) {
-             f.editor.readMayGo = false;
+             f.quiescenceEditor.inputBusy = true;
              f.readStarted();
          },
          true, true},

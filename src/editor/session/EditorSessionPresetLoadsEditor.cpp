@@ -1,0 +1,236 @@
+#include "editor/session/EditorSessionPresetLoadsEditor.h"
+
+#include "devicemap/DeviceMap.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionWhileAlive.h"
+
+namespace ostrel {
+
+const EditorSessionTimings& EditorSessionPresetLoadsEditor::timings() const
+{
+    return session_.timings();
+}
+
+int EditorSessionPresetLoadsEditor::deviceID() const
+{
+    return session_.deviceID();
+}
+
+int EditorSessionPresetLoadsEditor::midiChannel() const
+{
+    return session_.midiChannel();
+}
+
+bool EditorSessionPresetLoadsEditor::inputIsSelected() const
+{
+    return session_.transport().selectedSourceID().has_value();
+}
+
+bool EditorSessionPresetLoadsEditor::outputIsSelected() const
+{
+    return session_.transport().selectedDestinationID().has_value();
+}
+
+std::string EditorSessionPresetLoadsEditor::routeUnavailableReason(bool needsInput, bool needsOutput) const
+{
+    return session_.routeUnavailableReason(needsInput, needsOutput);
+}
+
+bool EditorSessionPresetLoadsEditor::isVOR91Proven() const
+{
+    return session_.isLivePCM91Proven();
+}
+
+bool EditorSessionPresetLoadsEditor::inboundLaneIsBusy() const
+{
+    return session_.inboundLaneIsBusy();
+}
+
+bool EditorSessionPresetLoadsEditor::offlineMode() const
+{
+    return session_.offlineMode();
+}
+
+void EditorSessionPresetLoadsEditor::openOffline(const PCMLibraryPreset& preset)
+{
+    session_.openOfflineBankPreset(preset);
+}
+
+void EditorSessionPresetLoadsEditor::soundIsNoLongerEditorOnly()
+{
+    session_.offline().setSoundIsEditorOnly(false);
+}
+
+bool EditorSessionPresetLoadsEditor::probeRegisterName(const PCMLibraryPreset& preset,
+                                                       std::function<void(const PCMLibraryPreset&)> load)
+{
+    return session_.registerNameProbes().probe(preset, whileAlive(session_, std::move(load)));
+}
+
+void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& reason)
+{
+    session_.creativeStartup().cancelQuestion(reason, true);
+    session_.randomParameters().cancel(reason, true);
+    session_.undoRedoAvailability().refresh();
+}
+
+void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    session_.libraryPresetLoads().awaitBuffer(preset, std::move(completion));
+}
+
+void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
+{
+    session_.metadataResets().endRunningDiscovery(line);
+}
+
+void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
+{
+    session_.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
+}
+
+void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()
+{
+    session_.setLoadedLibraryPreset(std::nullopt);
+}
+
+void EditorSessionPresetLoadsEditor::forgetDevicePreset()
+{
+    session_.soundIdentity().setDevicePreset(std::nullopt);
+}
+
+void EditorSessionPresetLoadsEditor::forgetRegisterConfirmation()
+{
+    session_.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+}
+
+void EditorSessionPresetLoadsEditor::forgetFactoryBase()
+{
+    session_.updateActiveFactoryBase(std::nullopt);
+}
+
+void EditorSessionPresetLoadsEditor::leaveComparisonSnapshot()
+{
+    session_.setActiveComparisonSnapshotSlot(std::nullopt);
+}
+
+EditorHistoryState EditorSessionPresetLoadsEditor::currentState() const
+{
+    return session_.historyRestore().currentState();
+}
+
+bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState& state) const
+{
+    return session_.canRestoreExactly(state);
+}
+
+void EditorSessionPresetLoadsEditor::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
+                                                        const std::string& label)
+{
+    session_.editHistory().rememberBeforeLoad({generation, state, label});
+}
+
+void EditorSessionPresetLoadsEditor::forgetBeforeLoad()
+{
+    session_.editHistory().forgetLoad();
+}
+
+void EditorSessionPresetLoadsEditor::loadReadArmed(uint64_t generation, const UUID& token)
+{
+    session_.creativeActions().expectRead(generation, token);
+}
+
+void EditorSessionPresetLoadsEditor::supersedePresetOperations(SupersedePresetOperationsOptions options)
+{
+    session_.supersedePresetOperations(options);
+}
+
+std::optional<PCMEffect> EditorSessionPresetLoadsEditor::factoryEffect(uint8_t bank, uint8_t program) const
+{
+    const auto map = session_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
+}
+
+void EditorSessionPresetLoadsEditor::adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token)
+{
+    session_.processCurrentEditBufferReply(dump, 0, token, true);
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::loadingPreset() const
+{
+    return session_.libraryPresetLoads().awaitedPreset();
+}
+
+std::function<void()> EditorSessionPresetLoadsEditor::loadingCompletion() const
+{
+    return session_.libraryPresetLoads().awaitedCompletion();
+}
+
+const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::devicePreset() const
+{
+    return session_.soundIdentity().devicePreset();
+}
+
+std::optional<PCMProductID> EditorSessionPresetLoadsEditor::provenProduct() const
+{
+    return session_.provenRouteProduct();
+}
+
+std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreativeAction() const
+{
+    const auto& action = session_.creativeActions().startupAction();
+    if (!action)
+        return std::nullopt;
+    return StartupActionRead{action->decision.id, action->expectedReadToken};
+}
+
+std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupRandomParameters() const
+{
+    const auto& action = session_.creativeActions().startupRandomParameters();
+    if (!action)
+        return std::nullopt;
+    return StartupActionRead{action->id, action->expectedReadToken};
+}
+
+void EditorSessionPresetLoadsEditor::expectStartupCreativeRead(const UUID& token)
+{
+    session_.creativeActions().expectStartupRead(token);
+}
+
+void EditorSessionPresetLoadsEditor::expectRandomParametersRead(const UUID& token)
+{
+    session_.creativeActions().expectRandomParametersRead(token);
+}
+
+bool EditorSessionPresetLoadsEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
+{
+    return session_.creativeActions().recoverAfterReadFailure(std::nullopt, generation, reason);
+}
+
+void EditorSessionPresetLoadsEditor::cancelStartupQuestion(const std::string& reason)
+{
+    session_.creativeStartup().cancelQuestion(reason, true);
+}
+
+void EditorSessionPresetLoadsEditor::cancelRandomParameters(const std::string& reason)
+{
+    session_.randomParameters().cancel(reason, false);
+}
+
+void EditorSessionPresetLoadsEditor::quarantineLateReplies()
+{
+    session_.extendUnsolicitedSingleEffectWindow();
+}
+
+void EditorSessionPresetLoadsEditor::supersedePresetOperations()
+{
+    session_.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+}
+
+void EditorSessionPresetLoadsEditor::dropPendingLibraryLoad()
+{
+    session_.dropPendingLibraryLoad();
+}
+
+} // namespace ostrel

@@ -1,0 +1,234 @@
+#include "editor/session/reading/DevicePresetLoads.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ostrel {
+
+DevicePresetLoads::DevicePresetLoads(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
+                                     ReadQuiescence& quiescence, PresetLoadGenerations& generations,
+                                     ProgramSelection& selection, StartupRead& startup, const SysExIngress& ingress)
+    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), generations_(generations),
+      selection_(selection), startup_(startup), ingress_(ingress)
+{
+}
+
+// ---- Load in PCM
+
+void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
+{
+    if (editor_.offlineMode()) {
+        editor_.openOffline(preset);
+        return;
+    }
+    // A register is first asked for its current name; the command comes back when it has answered.
+    if (editor_.probeRegisterName(preset, [this](const PCMLibraryPreset& probed) { loadInDevice(probed); }))
+        return;
+    if (!context_.canStartOperation("loading a preset in PCM"))
+        return;
+    editor_.cancelStartupActions("the user chose another Library preset");
+    const std::string slot = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    startup_.retire("the user chose " + slot + " " + preset.name + " from Library", true, false);
+    if (!editor_.outputIsSelected()) {
+        context_.showError("The preset was not loaded in the PCM because " +
+                           editor_.routeUnavailableReason(false, true) + ".");
+        return;
+    }
+    const auto wireBank = selection_.wireBank(preset.bank, preset.program, "Loading " + slot + " in PCM");
+    if (!wireBank)
+        return;
+    selection_.supersedeKeepingAmbiguousSelection();
+    editor_.dropPendingLibraryLoad();
+    selection_.awaitReadbackOf(preset);
+    editor_.leaveComparisonSnapshot();
+    editor_.forgetRegisterConfirmation();
+    selection_.send(*wireBank, preset.program, editor_.midiChannel(),
+                    [this, preset](const MIDISendResult& result) { channelLoadSent(result, preset); });
+}
+
+void DevicePresetLoads::channelLoadSent(const MIDISendResult& result, const PCMLibraryPreset& preset)
+{
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    if (result.succeeded()) {
+        context_.showStatus("Sent MIDI Bank Select + Program Change for " + label + " " + preset.name +
+                            ". Press Read PCM before starting Random FX or Wild FX.");
+        context_.log("Loaded " + label + " with channel MIDI");
+        return;
+    }
+    selection_.forgetReadback();
+    context_.showError(result.errorDescription());
+}
+
+// ---- Loads for editing
+
+void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCreative,
+                                       std::function<void()> completion)
+{
+    if (!editor_.inputIsSelected() || !editor_.outputIsSelected()) {
+        context_.showError("The Library preset was not loaded because " + editor_.routeUnavailableReason(true, true) +
+                           ".");
+        return;
+    }
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    const auto wireBank = selection_.wireBank(preset.bank, preset.program, "Loading " + label + " for editing");
+    if (!wireBank)
+        return;
+    // The device is about to hold another preset, which would answer what the discovery still asks
+    // about the old one; the new preset's discovery follows its read.
+    editor_.endRunningMetadataDiscovery("Ended the metadata discovery of the replaced preset before loading " + label);
+    const auto restorable = exactRestoreState(isCreative);
+    selection_.forgetReadback();
+    editor_.forgetDeviceDisplayValues();
+    const auto [generation, needsQuiescence] = startGeneration(isCreative);
+    if (restorable)
+        editor_.rememberBeforeLoad(generation, *restorable, "Load " + label + " " + preset.name);
+    else
+        editor_.forgetBeforeLoad();
+    if (needsQuiescence)
+        waitForQuietBeforeRead(generation, preset, completion);
+    editor_.leaveComparisonSnapshot();
+    editor_.forgetRegisterConfirmation();
+    context_.showStatus("Loading " + label + " " + preset.name + " in the VOR 91…");
+    selection_.send(*wireBank, preset.program, editor_.midiChannel(),
+                    [this, generation, preset, completion](const MIDISendResult& result) {
+                        sent(result, generation, preset, completion);
+                    });
+}
+
+std::pair<uint64_t, bool> DevicePresetLoads::startGeneration(bool isCreative)
+{
+    const bool needsQuiescence = !quiescence_.mayReadWithoutWaiting(false);
+    editor_.supersedePresetOperations(
+        {.cancelsCreativeWork = !isCreative, .disarmsCommittedRecall = true, .preservesStartupActions = false});
+    const uint64_t generation = generations_.startLoad();
+    editor_.soundIsNoLongerEditorOnly();
+    return {generation, needsQuiescence};
+}
+
+std::optional<EditorHistoryState> DevicePresetLoads::exactRestoreState(bool isCreative) const
+{
+    if (isCreative || !context_.effect())
+        return std::nullopt;
+    // Only a state the device can be put back into exactly is worth an undo step.
+    auto state = editor_.currentState();
+    if (editor_.canRestoreExactly(state))
+        return state;
+    return std::nullopt;
+}
+
+void DevicePresetLoads::waitForQuietBeforeRead(uint64_t generation, const PCMLibraryPreset& preset,
+                                               std::function<void()> completion)
+{
+    PendingPresetReadQuiescence request;
+    request.owner = PresetReadQuiescenceOwner::generatedLoad;
+    request.loadGeneration = generation;
+    request.preset = preset;
+    request.completion = std::move(completion);
+    quiescence_.begin(std::move(request));
+}
+
+void DevicePresetLoads::sent(const MIDISendResult& result, uint64_t generation, const PCMLibraryPreset& preset,
+                             std::function<void()> completion)
+{
+    if (generations_.inFlight() != generation) {
+        context_.log(fmt::format("Ignored stale preset-load completion for generation {}", generation));
+        return;
+    }
+    if (result.failed()) {
+        cancelRead(generation, false);
+        context_.showError(result.errorDescription());
+        return;
+    }
+    generations_.commitRecall(generation);
+    const std::string label = PCMLibraryPreset::locationLabel(preset.bank, preset.program);
+    context_.log("Loaded " + label + " in PCM before opening Editor");
+    const auto& quiescence = quiescence_.pending();
+    if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::generatedLoad &&
+        quiescence->loadGeneration == generation) {
+        context_.showStatus("Loaded " + label + " · draining older Current Edit Buffer replies before a safe read…");
+        return;
+    }
+    context_.after(
+        editor_.timings().presetLoadSettleDelay,
+        [this, generation, preset, completion = std::move(completion)] { settled(generation, preset, completion); });
+}
+
+void DevicePresetLoads::settled(uint64_t generation, const PCMLibraryPreset& preset, std::function<void()> completion)
+{
+    if (generations_.inFlight() != generation || generations_.committedRecall() != generation)
+        return;
+    if (quiescence_.loadRequiringQuiet() == generation || editor_.inboundLaneIsBusy()) {
+        waitForQuietBeforeRead(generation, preset, std::move(completion));
+        return;
+    }
+    if (!readFromDeviceMap(preset, generation, completion))
+        readLoadedPreset(preset, generation, std::move(completion), std::nullopt, std::nullopt, false);
+}
+
+void DevicePresetLoads::readLoadedPreset(const PCMLibraryPreset& preset, std::optional<uint64_t> generation,
+                                         std::function<void()> completion, std::optional<PCMProductID> product,
+                                         std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce)
+{
+    if (generation && generations_.inFlight() != generation)
+        return; // the load was superseded
+    editor_.holdLibraryLoad(preset, std::move(completion));
+    context_.showStatus("Reading the loaded " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
+                        " Current Edit Buffer…");
+    generations_.readStarted(generation);
+    const UUID token = reads_.arm(product, deviceID, retriesQualifiedFollowOnce);
+    if (generation)
+        editor_.loadReadArmed(*generation, token);
+}
+
+bool DevicePresetLoads::readFromDeviceMap(const PCMLibraryPreset& preset, uint64_t generation,
+                                          std::function<void()> completion)
+{
+    if (preset.bank == 9 || preset.bank == 10 || !editor_.isVOR91Proven() || generations_.inFlight() != generation ||
+        reads_.token() || quiescence_.pending() || ingress_.quarantinesExpiredRead() ||
+        quiescence_.retiredReadMayAnswer() || editor_.inboundLaneIsBusy())
+        return false;
+    const auto factory = editor_.factoryEffect(preset.bank, preset.program);
+    if (!factory)
+        return false;
+
+    selection_.cancelFollowRead();
+    editor_.holdLibraryLoad(preset, std::move(completion));
+    generations_.readStarted(generation);
+    const UUID token = context_.makeToken();
+    reads_.setToken(token); // a new read: no retry, nothing enqueued
+    editor_.loadReadArmed(generation, token);
+    context_.log(PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name +
+                 " is a factory preset; its Current Edit Buffer comes from the device map");
+
+    PCMSingleEffectDump dump;
+    dump.header = {PCMProductID::pcm91, uint8_t(std::clamp(editor_.deviceID(), 0, 255)), 0x02};
+    dump.bank = 127;
+    dump.program = 127;
+    dump.effect = *factory;
+    editor_.adoptDeviceMapBuffer(dump, token);
+    return true;
+}
+
+void DevicePresetLoads::cancelRead(std::optional<uint64_t> generation, bool disarms)
+{
+    if (!generations_.isCurrent(generation))
+        return;
+    editor_.supersedePresetOperations(
+        {.cancelsCreativeWork = true, .disarmsCommittedRecall = disarms, .preservesStartupActions = false});
+}
+
+void DevicePresetLoads::disarmIdentityAfterFailedRead()
+{
+    // The device took the Program Change, so the editor no longer knows which preset it shows.
+    editor_.forgetLoadedLibraryPreset();
+    editor_.forgetDevicePreset();
+    editor_.forgetRegisterConfirmation();
+    editor_.forgetFactoryBase();
+    editor_.leaveComparisonSnapshot();
+    context_.showStatus("Preset changed in PCM, but its edit buffer was not received. Local sound preserved; Save "
+                        "current is disarmed.");
+    context_.log("Disarmed preset identity after failed post-Program-Change read");
+}
+
+} // namespace ostrel

@@ -1,0 +1,49 @@
+#include "editor/session/reading/ManualRead.h"
+
+#include <utility>
+
+namespace ostrel {
+
+ManualRead::ManualRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
+                       ReadQuiescence& quiescence, ProgramSelection& selection, StartupRead& startup,
+                       CurrentEditBufferReplies& replies)
+    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), selection_(selection),
+      startup_(startup), replies_(replies)
+{
+}
+
+void ManualRead::read()
+{
+    if (editor_.offlineMode()) {
+        context_.showStatus("Offline mode: Read PCM is off. Switch Offline off to read the PCM.");
+        return;
+    }
+    if (!context_.canStartOperation("Read PCM"))
+        return;
+    startup_.retire("the user requested Read PCM explicitly", true, false);
+    std::optional<PCMLibraryPreset> chosen = selection_.deviceOnlySelection();
+    if (!chosen && selection_.isAwaitingReadback())
+        chosen = editor_.devicePreset();
+    replies_.rememberSoundBeforeManualRead(chosen ? std::nullopt : context_.effect());
+    const bool startsAtOnce = !chosen && quiescence_.mayReadWithoutWaiting(true) && !selection_.hasSendsInFlight();
+
+    selection_.supersedeKeepingAmbiguousSelection();
+    editor_.dropPendingLibraryLoad();
+
+    if (chosen)
+        readOnceQuiet(PresetReadQuiescenceOwner::selectedProgramRead, chosen);
+    else if (startsAtOnce)
+        reads_.arm(std::nullopt, std::nullopt, false);
+    else
+        readOnceQuiet(PresetReadQuiescenceOwner::manualRead, editor_.devicePreset());
+}
+
+void ManualRead::readOnceQuiet(PresetReadQuiescenceOwner owner, std::optional<PCMLibraryPreset> preset)
+{
+    PendingPresetReadQuiescence request;
+    request.owner = owner;
+    request.preset = std::move(preset);
+    quiescence_.begin(std::move(request));
+}
+
+} // namespace ostrel

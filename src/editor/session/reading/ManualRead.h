@@ -1,0 +1,54 @@
+#pragma once
+
+#include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionContext.h"
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/CurrentEditBufferReplies.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/StartupRead.h"
+
+#include <optional>
+
+namespace ostrel {
+
+// Read PCM: the user's own read of the device's Current Edit Buffer. A program the editor or the
+// front panel selected and no read has named yet is read as that program, once the input is quiet
+// and the program is selected again; otherwise the buffer is read at once when nothing else reads
+// and the input is quiet, else once it is. The read supersedes every preset operation in flight
+// and the start-up read; the sound from before it is kept for comparing with its reply.
+// Called by the session's command (the views, Follow PCM, a register store); main thread only.
+class ManualRead {
+public:
+    // Offline mode, the sound's identity and the Library load as Read PCM sees them.
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+
+        virtual bool offlineMode() const = 0;
+        // The program the sound's identity believes the device plays.
+        virtual const std::optional<PCMLibraryPreset>& devicePreset() const = 0;
+        virtual void dropPendingLibraryLoad() = 0;
+    };
+
+    // All outlive the read (the session owns them).
+    ManualRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
+               ProgramSelection& selection, StartupRead& startup, CurrentEditBufferReplies& replies);
+    ManualRead(const ManualRead&) = delete;
+    ManualRead& operator=(const ManualRead&) = delete;
+
+    void read();
+
+private:
+    void readOnceQuiet(PresetReadQuiescenceOwner owner, std::optional<PCMLibraryPreset> preset);
+
+    SessionContext& context_;
+    Editor& editor_;
+    CurrentEditBufferReads& reads_;
+    ReadQuiescence& quiescence_;
+    ProgramSelection& selection_;
+    StartupRead& startup_;
+    CurrentEditBufferReplies& replies_;
+};
+
+} // namespace ostrel

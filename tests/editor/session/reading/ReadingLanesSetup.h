@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FakeProgramSelectionEditor.h"
+#include "FakeStartupReadEditor.h"
+#include "FakeSysExIngressEditor.h"
+#include "QuietReadSetup.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/StartupRead.h"
+#include "editor/session/reading/SysExIngress.h"
+
+namespace ostrel {
+
+// The reading lanes a class above them builds on, on one virtual clock against fakes of their
+// Editors: the reads and their quiet wait, the load generations, program selection, the start-up
+// read and the SysEx ingress.
+struct ReadingLanesSetup : QuietReadSetup {
+    PresetLoadGenerations generations{quiescence};
+    FakeProgramSelectionEditor selectionEditor;
+    ProgramSelection selection{context, selectionEditor};
+    FakeStartupReadEditor startupEditor;
+    StartupRead startup{context, startupEditor, reads, quiescence};
+    FakeSysExIngressEditor ingressEditor;
+    SysExIngress ingress{context, ingressEditor};
+};
+
+} // namespace ostrel
