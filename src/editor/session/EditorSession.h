@@ -52,6 +52,7 @@
 #include "editor/session/SessionEventLog.h"
 #include "editor/session/SupersedePresetOperationsOptions.h"
 #include "editor/session/history/EditHistory.h"
+#include "editor/session/identity/FactoryOrigin.h"
 #include "editor/session/identity/SoundIdentity.h"
 #include "editor/session/history/EditedSoundRecovery.h"
 #include "editor/session/files/LastSessionFile.h"
@@ -59,6 +60,7 @@
 #include "editor/session/files/SavedSessionRecord.h"
 #include "editor/session/files/SoundOpenings.h"
 #include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/history/UndoRedoAvailability.h"
 #include "editor/session/creative/CreativeActions.h"
 #include "editor/session/creative/CreativeProductProbe.h"
@@ -184,6 +186,7 @@ private:
     EditHistory history_{context_, [this](bool isUndo) { restore_.applyStep(isUndo); }};
     HistoryRestore restore_{context_, restoreEditor_, history_};
     EditedSoundRecovery recovery_{*this, context_, restoreEditor_, history_, restore_};
+    LoadedPresetRevert revert_{context_, restoreEditor_, restore_};
     // Undo and Redo wait while a Creative action or a transition holds the device.
     UndoRedoAvailability undoRedo_{*this, history_,
                                    [this] { return creative_.holdsUndo() || hasPendingHardwareSynchronization(); }};
@@ -290,6 +293,7 @@ private:
                            programSelection_, startupRead_,       replies_};
     EditorSessionIdentityEditor identityEditor_{*this};
     SoundIdentity identity_{context_, identityEditor_, *this};
+    FactoryOrigin factoryOrigin_{context_, identity_, *this};
     ProductProof proof_{context_, identityEditor_};
     EditorSessionReplyAdoptionEditor replyAdoptionEditor_{*this};
     ReplyBaseline replyBaseline_{context_, replyAdoptionEditor_, startupRead_, replies_};
@@ -354,14 +358,6 @@ public:
     void setIsDirty(bool dirty);
     const std::optional<PCMEffect>& savedModifiedEffect() const { return edit_.savedModifiedEffectStorage.get(); }
     void setSavedModifiedEffect(std::optional<PCMEffect> effect);
-    const std::optional<FoundFactoryOrigin>& foundFactoryOrigin() const
-    {
-        return edit_.foundFactoryOriginStorage.get();
-    }
-    void setFoundFactoryOrigin(std::optional<FoundFactoryOrigin> origin)
-    {
-        edit_.foundFactoryOriginStorage = std::move(origin);
-    }
     const std::optional<std::string>& errorText() const { return edit_.errorText.get(); }
     // Every new text is logged as "Error shown: " and the text.
     void setErrorText(std::optional<std::string> text);
@@ -380,15 +376,14 @@ public:
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
     const std::optional<std::string>& undoUnavailableReason() const { return undoRedo_.undoUnavailableReason(); }
     void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
-    void recordChangedParameterValues(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now);
-    void recordFoundFactoryOrigin(const PCMEffect& effect, bool searching);
-    std::optional<FoundFactoryOrigin> currentFoundFactoryOrigin() const;
-    void refreshActiveFactoryBaseFromFoundOrigin(bool enabled);
 
     // ---- Where the edited sound came from (identity/SoundIdentity) and the edit gates
     //      (EditorSessionEditGates.cpp)
     SoundIdentity& soundIdentity() { return identity_; }
     const SoundIdentity& soundIdentity() const { return identity_; }
+    // The factory preset a received sound was found to modify (identity/FactoryOrigin)
+    FactoryOrigin& factoryOrigin() { return factoryOrigin_; }
+    const FactoryOrigin& factoryOrigin() const { return factoryOrigin_; }
     const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const { return identity_.loadedLibraryPreset(); }
     void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset)
     {
@@ -899,7 +894,7 @@ public:
     void setAdjustFeedbackCC(int controller) { settings_.setAdjustFeedbackCC(controller); }
     void setOnlineEditing(bool on) { settings_.setOnlineEditing(on); }
     void setFollowHardwareChanges(bool on) { settings_.setFollowHardwareChanges(on); }
-    // Revert to the loaded preset, as one undo step (EditorSessionRevert.cpp)
+    // Revert to the loaded preset, as one undo step (history/LoadedPresetRevert)
     bool canRevertToLoadedPreset() const;
     void revertToLoadedPreset();
     // A slot the device map does not describe as a live parameter (PlaceholderParameters.h)
@@ -1082,9 +1077,7 @@ public:
     // Known-scalar transitions (snapshots/KnownScalarTransitions)
     KnownScalarTransitions& knownScalarTransitions() { return knownScalar_; }
     const KnownScalarTransitions& knownScalarTransitions() const { return knownScalar_; }
-    // The edit history (EditorSessionEditHistory.cpp)
-    void recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
-                    const std::string& coalescingKey, HistoryScope scope);
+    // A step recorded straight into the edit history (history/HistoryRestore)
     void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                           const std::string& label, const std::string& key);
     // The record of undoable changes, for the concerns of this session and their tests.

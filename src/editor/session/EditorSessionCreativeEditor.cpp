@@ -245,7 +245,7 @@ void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
 void EditorSessionCreativeEditor::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                              const std::string& label, const std::string& key)
 {
-    session_.pushHistoryEntry(before, after, HistoryScope::fullContext, label, key);
+    session_.historyRestore().record(before, after, HistoryScope::fullContext, label, key);
 }
 
 void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const std::string& label)
@@ -405,7 +405,7 @@ void EditorSessionCreativeEditor::refreshDirtyState()
 void EditorSessionCreativeEditor::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                                       const std::string& label, const std::string& key)
 {
-    session_.pushHistoryEntry(before, after, HistoryScope::parametersOnly, label, key);
+    session_.historyRestore().record(before, after, HistoryScope::parametersOnly, label, key);
 }
 
 bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,

@@ -13,11 +13,7 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
     s.creativeProductProbe().cancel("the Device ID changed");
     s.creativeStartup().cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
-    s.stopMetadataDiscovery();
-    s.softRowAssignmentReads().reset(true);
-    s.metadataResets().forgetLive();
-    s.publishSoftRowDescriptors({});
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
+    s.metadataResets().forgetEverythingLearned();
     s.rebuildEditorMetadata();
 }
 

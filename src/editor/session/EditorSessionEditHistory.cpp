@@ -7,23 +7,10 @@
 
 namespace ostrel {
 
-void EditorSession::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
-                               const std::string& coalescingKey, HistoryScope scope)
-{
-    EditorHistoryState afterState = restore_.currentState();
-    afterState.effect = after;
-    afterState.activeComparisonSnapshotSlot.reset();
-    EditorHistoryState beforeState = afterState;
-    beforeState.effect = before;
-    beforeState.activeComparisonSnapshotSlot = activeComparisonSnapshotSlot();
-    pushHistoryEntry(beforeState, afterState, scope, label, coalescingKey);
-}
-
 void EditorSession::pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after,
                                      HistoryScope scope, const std::string& label, const std::string& key)
 {
-    if (history_.record(before, after, scope, label, key))
-        undoRedo_.refresh();
+    restore_.record(before, after, scope, label, key);
 }
 
 void EditorSession::enqueueHistoryStep(bool isUndo)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/session/PCMLibraryPreset.h"
 #include "platform/Published.h"
 #include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
@@ -10,21 +9,12 @@
 
 namespace ostrel {
 
-// The factory preset a received edit buffer was found to modify.
-struct FoundFactoryOrigin {
-    PCMEffect baseline; // the effect as received
-    PCMLibraryPreset preset;
-    PCMEffect factory; // that preset's factory content
-    friend bool operator==(const FoundFactoryOrigin&, const FoundFactoryOrigin&) = default;
-};
-
 // The edited sound and the session's status texts, private to the session: read and written
 // through its accessors.
 struct EditorSessionEditState {
     explicit EditorSessionEditState(ObservableObject& owner)
         : effectStorage(owner, std::nullopt), sourceProduct(owner, PCMProductID::pcm90), isDirtyStorage(owner, false),
-          savedModifiedEffectStorage(owner, std::nullopt),
-          foundFactoryOriginStorage(owner, std::nullopt), errorText(owner, std::nullopt),
+          savedModifiedEffectStorage(owner, std::nullopt), errorText(owner, std::nullopt),
           isReadingCurrentBuffer(owner, false), readStatus(owner, std::nullopt), restoredLastSession(owner, false)
     {
     }
@@ -33,7 +23,6 @@ struct EditorSessionEditState {
     Published<PCMProductID> sourceProduct;
     Published<bool> isDirtyStorage;
     Published<std::optional<PCMEffect>> savedModifiedEffectStorage;
-    Published<std::optional<FoundFactoryOrigin>> foundFactoryOriginStorage;
     Published<std::optional<std::string>> errorText; // write through setErrorText, which logs it
     Published<bool> isReadingCurrentBuffer;
     Published<std::optional<std::string>> readStatus;

@@ -48,7 +48,7 @@ const std::optional<PCMEffect>& EditorSessionIdentityEditor::savedModifiedEffect
 
 bool EditorSessionIdentityEditor::hasFoundFactoryOrigin() const
 {
-    return session_.currentFoundFactoryOrigin().has_value();
+    return session_.factoryOrigin().current().has_value();
 }
 
 std::optional<std::string> EditorSessionIdentityEditor::selectedSourceID() const

@@ -74,7 +74,7 @@ void EditorSessionLiveEditor::setSound(const PCMEffect& sound)
 void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                          const std::string& mergeKey)
 {
-    session_.recordEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
+    session_.historyRestore().recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
 void EditorSessionLiveEditor::refreshDirtyState()
@@ -89,7 +89,7 @@ const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
 
 std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
 {
-    if (const auto origin = session_.currentFoundFactoryOrigin())
+    if (const auto origin = session_.factoryOrigin().current())
         return origin->factory;
     return std::nullopt;
 }

@@ -56,8 +56,8 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.refreshDirtyState();
     s.refreshSnapshotStatus();
     if (before)
-        s.pushHistoryEntry(*before, s.historyRestore().currentState(), HistoryScope::fullContext, *sound.undoLabel,
-                           "preset-load:" + s.makeToken().uuidString());
+        s.historyRestore().record(*before, s.historyRestore().currentState(), HistoryScope::fullContext,
+                                  *sound.undoLabel, "preset-load:" + s.makeToken().uuidString());
 }
 
 PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const

@@ -350,17 +350,17 @@ void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)
 
 void EditorSessionReplyAdoptionEditor::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
 {
-    session_.recordFoundFactoryOrigin(received, searching);
+    session_.factoryOrigin().recordReceived(received, searching);
 }
 
 void EditorSessionReplyAdoptionEditor::forgetFoundFactoryOrigin()
 {
-    session_.edit_.foundFactoryOriginStorage.setIfChanged(std::nullopt);
+    session_.factoryOrigin().forget();
 }
 
 void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(bool enabled)
 {
-    session_.refreshActiveFactoryBaseFromFoundOrigin(enabled);
+    session_.factoryOrigin().refreshActiveFactoryBase(enabled);
 }
 
 void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,

@@ -23,6 +23,17 @@ bool EditorSessionRestoreEditor::canEditParameters()
     return session_.canEditParameters();
 }
 
+bool EditorSessionRestoreEditor::creativeActionRuns() const
+{
+    const auto& creative = session_.creativeActions();
+    return creative.transaction() || creative.deferredStart();
+}
+
+const std::optional<PCMEffect>& EditorSessionRestoreEditor::loadedBaseline() const
+{
+    return session_.soundIdentity().loadedEffectBaseline();
+}
+
 bool EditorSessionRestoreEditor::onlineEditing() const
 {
     return session_.onlineEditing();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/history/LoadedPresetRevert.h"
 #include "editor/session/history/RestoreEditor.h"
 
 namespace ostrel {
@@ -7,15 +8,17 @@ namespace ostrel {
 class EditorSession;
 
 // The editor and the device link as the history's restores see them: the root owns one and hands
-// it to the restore and the edited-sound recovery. Completions it is handed run only while the
-// session exists.
-class EditorSessionRestoreEditor final : public RestoreEditor {
+// it to the restore, the edited-sound recovery and Revert. Completions it is handed run only while
+// the session exists.
+class EditorSessionRestoreEditor final : public RestoreEditor, public LoadedPresetRevert::Editor {
 public:
     explicit EditorSessionRestoreEditor(EditorSession& session) : session_(session) {}
 
     const EditorSessionTimings& timings() const override;
     bool creativeActionPending() const override;
     bool canEditParameters() override;
+    bool creativeActionRuns() const override;
+    const std::optional<PCMEffect>& loadedBaseline() const override;
     bool onlineEditing() const override;
     bool deviceFollowsRestores() const override;
     bool hearsDevice() const override;

@@ -28,7 +28,7 @@ const std::optional<PCMEffect>& EditorSessionSavedRecordEditor::savedModifiedEff
 
 std::optional<PCMLibraryPreset> EditorSessionSavedRecordEditor::foundFactoryOrigin() const
 {
-    const auto origin = session_.currentFoundFactoryOrigin();
+    const auto origin = session_.factoryOrigin().current();
     return origin ? std::optional(origin->preset) : std::nullopt;
 }
 
@@ -81,7 +81,7 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 {
     const auto map = session_.deviceMap();
     if (const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt)
-        session_.setFoundFactoryOrigin(FoundFactoryOrigin{baseline, preset, *factory});
+        session_.factoryOrigin().set(FoundFactoryOrigin{baseline, preset, *factory});
 }
 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)

@@ -59,7 +59,7 @@ void EditorSession::setPresetName(const std::string& text)
     if (changed == old)
         return;
     setEffect(changed);
-    recordEdit(old, changed, "Preset Name", "name", HistoryScope::effectOnly);
+    restore_.recordSoundEdit(old, changed, "Preset Name", "name", HistoryScope::effectOnly);
     refreshDirtyState();
 }
 

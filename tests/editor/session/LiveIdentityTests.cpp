@@ -46,7 +46,7 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
     const PCMEffect loaded = *s.effect();
     s.soundIdentity().setLoadedEffectBaseline(loaded);
     EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unmodified);
-    s.setFoundFactoryOrigin(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded});
+    s.factoryOrigin().set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded});
     EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::found);
     s.setSavedModifiedEffect(loaded); // saved wins over the baseline
     EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::saved);

@@ -150,7 +150,7 @@ TEST(LiveParameterWrite, RevertGoesToTheLoadedValueThenToTheFactoryValue)
     factory.type1Parameters[12] = plain(70);
     s.setEffect(loaded);
     s.soundIdentity().setLoadedEffectBaseline(loaded);
-    s.setFoundFactoryOrigin(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory});
+    s.factoryOrigin().set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory});
     s.setType1Value(12, plain(50));
     h.queue.advance(0.7); // apart enough to be undo steps of their own
 

@@ -51,11 +51,7 @@ void EditedSoundRecovery::restoreToPCM(const PCMStateRecovery& answered)
             return restoreByRecallingBase(recovery, *base, *wireBank);
 
     // The device already plays the base, or it may not be selected: write the difference to what it holds.
-    const EditorHistoryState before = editor_.currentState();
-    EditorHistoryState after = before;
-    after.effect = recovery.effect;
-    after.activeComparisonSnapshotSlot.reset();
-    restore_.recordAndApply(before, after, HistoryScope::effectOnly, restoreLabel, "recover:");
+    restore_.recordAndApplySound(recovery.effect, restoreLabel, "recover:");
     editor_.setBaseline(recovery.baseline);
     editor_.refreshDirtyState();
     context_.log(restoreLabel + ": sent the edited state back to the PCM");

@@ -50,13 +50,44 @@ void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, 
     synchronizeDevice(state, scope, label, previous, oldProduct);
 }
 
+bool HistoryRestore::record(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
+                            const std::string& label, const std::string& key)
+{
+    if (!history_.record(before, after, scope, label, key))
+        return false;
+    editor_.publishUndoRedoState();
+    return true;
+}
+
+void HistoryRestore::recordSoundEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                                     const std::string& key, HistoryScope scope)
+{
+    // Undoing the edit brings back the snapshot that was active before it.
+    EditorHistoryState beforeState = editor_.currentState();
+    beforeState.effect = before;
+    record(beforeState, currentStateWith(after), scope, label, key);
+}
+
+EditorHistoryState HistoryRestore::currentStateWith(const std::optional<PCMEffect>& sound) const
+{
+    EditorHistoryState state = editor_.currentState();
+    state.effect = sound;
+    state.activeComparisonSnapshotSlot.reset();
+    return state;
+}
+
 void HistoryRestore::recordAndApply(const EditorHistoryState& before, const EditorHistoryState& after,
                                     HistoryScope scope, const std::string& label, const std::string& keyPrefix)
 {
     // A fresh key each time: two such steps are two undo steps.
-    if (history_.record(before, after, scope, label, keyPrefix + context_.makeToken().uuidString()))
-        editor_.publishUndoRedoState();
+    record(before, after, scope, label, keyPrefix + context_.makeToken().uuidString());
     history_.whileApplying([&] { apply(after, scope, label); });
+}
+
+void HistoryRestore::recordAndApplySound(const std::optional<PCMEffect>& sound, const std::string& label,
+                                         const std::string& keyPrefix)
+{
+    recordAndApply(currentState(), currentStateWith(sound), HistoryScope::effectOnly, label, keyPrefix);
 }
 
 void HistoryRestore::abandon()

@@ -27,8 +27,8 @@ struct PendingHistoryHardwareRestore {
     friend bool operator==(const PendingHistoryHardwareRestore&, const PendingHistoryHardwareRestore&) = default;
 };
 
-// Applying a recorded state: Undo and Redo, Revert, Restore to PCM and the end of a Creative action
-// that failed. The editor takes the state at once; the device is brought along by the cheapest
+// Recording the editor's changes as steps, and applying a recorded state: Undo and Redo, Revert,
+// Restore to PCM and the end of a Creative action that failed. The editor takes the state at once; the device is brought along by the cheapest
 // safe route: the changed values singly, a fade of the parameters, the whole Current Edit Buffer,
 // or the program the state came from followed by its saved values.
 //
@@ -39,8 +39,9 @@ struct PendingHistoryHardwareRestore {
 // restore or a superseding read (`abandon`) ends the one running, and its late completions
 // change nothing.
 //
-// Called by the session's Undo and Redo commands and the history's step queue, by Revert, by
-// the edited-sound recovery and by the Creative recovery; main thread only.
+// Called by the edits, loads, openings and Creative actions that record a step, by the session's
+// Undo and Redo commands and the history's step queue, by Revert, by the edited-sound recovery and
+// by the Creative recovery; main thread only.
 class HistoryRestore {
 public:
     // All three must outlive the restore (the session owns them).
@@ -55,9 +56,21 @@ public:
     void applyStep(bool isUndo);
     // Restores `state`, and the device with it; `label` is what the user reads.
     void apply(const EditorHistoryState& state, HistoryScope scope, const std::string& label);
+    // Records a change and tells the views what Undo and Redo offer; false, with nothing changed,
+    // when the history took nothing.
+    bool record(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
+                const std::string& label, const std::string& key);
+    // Records an edit of the sound alone, in the editor's context now; rapid edits of one `key` merge.
+    void recordSoundEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
+                         const std::string& key, HistoryScope scope);
+    // The editor's state now with `sound` in it: what an edit or a Revert leaves, no snapshot active.
+    EditorHistoryState currentStateWith(const std::optional<PCMEffect>& sound) const;
     // Records a step of its own (never merged into another) and applies its after state.
     void recordAndApply(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
                         const std::string& label, const std::string& keyPrefix);
+    // Puts `sound` back in the editor's context now as a step of its own, and the device with it.
+    void recordAndApplySound(const std::optional<PCMEffect>& sound, const std::string& label,
+                             const std::string& keyPrefix);
     // Sends `sound` as the whole Current Edit Buffer; Undo and Redo wait until it is confirmed.
     void uploadEffect(const PCMEffect& sound, const std::string& label, const std::string& completionStatus,
                       bool refreshesMetadata);

@@ -46,6 +46,15 @@ void MetadataResets::forgetLive()
     resetDisplays();
 }
 
+void MetadataResets::forgetEverythingLearned()
+{
+    passes_.discovery.stop();
+    passes_.softRows.reset(true);
+    forgetLive();
+    editor_.clearSoftRowDescriptors();
+    passes_.displayTexts.setValuesAreTheDevicesOwn(false);
+}
+
 void MetadataResets::forgetPresetSoftRows()
 {
     // A 0x12 or 0x1C request of the old preset may still be answered: that answer is discarded.

@@ -79,6 +79,10 @@ public:
     // The edited sound's product changed: a live context of the other product no longer holds,
     // and the catalogue and its status are chosen again (the preset's Soft Rows stay).
     void sourceProductChanged();
+    // What was learned belongs to another algorithm or another device: the discovery and the Soft
+    // Row pass stop, the live context goes with what was read in it, and the views show no Soft Row
+    // descriptors.
+    void forgetEverythingLearned();
     // The display texts start over: nothing shown, no settle, no refresh or request pending.
     void resetDisplays();
     // A running discovery ends and the answers its requests may still get are quarantined;

@@ -3,9 +3,11 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
 #include "editor/session/SessionContext.h"
+#include "protocol/PCMEffect.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -21,7 +23,7 @@ namespace ostrel {
 // once, or at most one per throttle interval.
 //
 // Called by the reply routing (shown texts), by whatever changes the sound or its values (forget,
-// the values' origin), by the display reads (the memory) and by the views' accessors; main thread
+// the values' origin; the session when it takes another sound), by the display reads (the memory) and by the views' accessors; main thread
 // only.
 class ParameterDisplayTexts {
 public:
@@ -43,6 +45,10 @@ public:
     // The parameter's value moved away from what the device was asked: no shown text holds and
     // an answer for the old value is no longer taken for the parameter; the views hear soon.
     void valueMoved(uint8_t algorithmID, const PCMParameterKey& key);
+    // The edited sound changed from `old` to `now`: the values that moved (or, on another
+    // algorithm, the whole sound) no longer take the answers asked for before, and no shown text
+    // holds. Nothing changes when no value moved.
+    void soundChanged(const std::optional<PCMEffect>& old, const std::optional<PCMEffect>& now);
 
     // The edited values are the device's own (read from it, or confirmed written to it).
     bool valuesAreTheDevicesOwn() const { return valuesAreTheDevicesOwn_; }

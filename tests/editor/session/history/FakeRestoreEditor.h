@@ -18,6 +18,8 @@ class FakeRestoreEditor : public RestoreEditor {
 public:
     EditorSessionTimings times;
     std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which setEffect changes
+    std::optional<int> activeSlot;             // the comparison snapshot active in the editor
+    int undoRedoPublished = 0;
     bool creativePending = false;
     bool editable = true;
     bool online = true;
@@ -49,6 +51,7 @@ public:
     {
         EditorHistoryState state;
         state.effect = *sound;
+        state.activeComparisonSnapshotSlot = activeSlot;
         return state;
     }
     void restoreLocally(const EditorHistoryState& state, HistoryScope) override { *sound = state.effect; }
@@ -56,7 +59,7 @@ public:
     void setBaseline(const PCMEffect& baseline) override { calls.push_back("baseline " + baseline.name); }
     void refreshDirtyState() override {}
     void forgetDisplayValues() override { calls.push_back("forget displays"); }
-    void publishUndoRedoState() override {}
+    void publishUndoRedoState() override { ++undoRedoPublished; }
     void setSoundAwaitsSend(bool awaits) override
     {
         soundAwaitsSend = awaits;

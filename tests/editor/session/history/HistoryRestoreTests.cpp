@@ -244,6 +244,28 @@ TEST(HistoryRestore, UndoWaitsForACreativeActionOrARecallAndKeepsItsStep)
     }
 }
 
+TEST(HistoryRestore, ASoundEditIsRecordedInTheEditorsContextAndItsUndoBringsBackTheSnapshot)
+{
+    Fixture f;
+    f.editor.activeSlot = 2;
+    f.context.sound = sound("B"); // the edit is in the editor already
+    f.restore.recordSoundEdit(sound("A"), sound("B"), "Edit Mix", "mix", HistoryScope::parametersOnly);
+    ASSERT_EQ(f.history.undoEntries().size(), 1u);
+    const auto& entry = f.history.undoEntries()[0];
+    EXPECT_EQ(entry.before.effect, sound("A"));
+    EXPECT_EQ(entry.before.activeComparisonSnapshotSlot, 2);
+    EXPECT_EQ(entry.after.effect, sound("B"));
+    EXPECT_FALSE(entry.after.activeComparisonSnapshotSlot) << "an edited sound is no snapshot";
+    EXPECT_EQ(entry.scope, HistoryScope::parametersOnly);
+    EXPECT_EQ(entry.coalescingKey, "mix");
+    EXPECT_EQ(f.editor.undoRedoPublished, 1);
+
+    EXPECT_FALSE(f.restore.record(stateOf(sound("B")), stateOf(sound("B")), HistoryScope::effectOnly, "Edit", "x"));
+    EXPECT_EQ(f.editor.undoRedoPublished, 1) << "nothing recorded, nothing to tell";
+    EXPECT_EQ(f.restore.currentStateWith(sound("C")).effect, sound("C"));
+    EXPECT_FALSE(f.restore.currentStateWith(sound("C")).activeComparisonSnapshotSlot);
+}
+
 // ---- The offer to put the edited sound back
 
 PCMStateRecovery offered(Fixture& f, std::optional<PCMLibraryPreset> base = hallOnP0)

@@ -120,6 +120,30 @@ TEST(MetadataResets, ForgettingTheLiveContextForgetsWhatWasReadInIt)
     EXPECT_EQ(f.editor.settlesForgotten, 1);
 }
 
+TEST(MetadataResets, AnotherAlgorithmOrDeviceForgetsEverythingLearnedAndTheViewsShowNoDescriptors)
+{
+    Fixture f;
+    f.discover();
+    f.context.sound->softRowAssignments.assign(size_t(SoftRowAssignmentReads::slotCount), 0x10);
+    f.softRowEditor.discovery = f.context.makeToken();
+    f.softRows.begin(*f.softRowEditor.discovery, {});
+    ASSERT_TRUE(f.softRows.isRunning());
+    f.metadataContext.setLive(selected);
+    f.displayTexts.setValuesAreTheDevicesOwn(true);
+    f.displayTexts.show({1, 5}, "12 dB");
+    f.quarantineEditor.lateReplies = true; // a request of the old context may still be answered
+    f.resets.forgetEverythingLearned();
+    EXPECT_FALSE(f.discovery.isRunning());
+    EXPECT_FALSE(f.softRows.isRunning());
+    EXPECT_FALSE(f.metadataContext.live());
+    EXPECT_TRUE(f.quarantine.isArmed()) << "answers of the old context are discarded";
+    EXPECT_TRUE(f.displayTexts.shown().empty());
+    EXPECT_FALSE(f.displayTexts.valuesAreTheDevicesOwn());
+    EXPECT_EQ(f.editor.presetSoftRowsCleared, 1);
+    EXPECT_EQ(f.editor.descriptorsCleared, 1);
+    EXPECT_TRUE(f.editor.statuses.empty()) << "the catalogue is chosen by whoever changed the sound";
+}
+
 TEST(MetadataResets, AnotherProductLeavesTheLiveContextAndTheCatalogueIsChosenAgain)
 {
     struct Case {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "protocol/PCMEffect.h"
+
+#include <optional>
+
+namespace ostrel {
+
+// Revert to the loaded preset: the sound goes back to what was loaded or read, as one undo step of
+// its own, and the device is brought along as any restore brings it.
+//
+// No phases of its own: the restore it starts runs in HistoryRestore. Refused, with the reason
+// shown, while another operation, the edit gate, a Creative action or a program recall owns the
+// editor.
+//
+// Called by the session's Revert command and the views that offer it; main thread only.
+class LoadedPresetRevert {
+public:
+    class Editor {
+    public:
+        virtual ~Editor() = default;
+        // The edit gate: false, with the reason shown, while something else owns the editor.
+        virtual bool canEditParameters() = 0;
+        // A Creative action runs or waits for its start.
+        virtual bool creativeActionRuns() const = 0;
+        // The sound as it was loaded or read; none before the first.
+        virtual const std::optional<PCMEffect>& loadedBaseline() const = 0;
+    };
+
+    // All three must outlive the revert (the session owns them).
+    LoadedPresetRevert(SessionContext& context, Editor& editor, HistoryRestore& restore);
+    LoadedPresetRevert(const LoadedPresetRevert&) = delete;
+    LoadedPresetRevert& operator=(const LoadedPresetRevert&) = delete;
+
+    // The edited sound differs from the loaded one.
+    bool canRevert() const;
+    void revert();
+
+private:
+    SessionContext& context_;
+    Editor& editor_;
+    HistoryRestore& restore_;
+};
+
+} // namespace ostrel
