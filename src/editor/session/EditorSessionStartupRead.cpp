@@ -20,11 +20,8 @@ void EditorSession::handleRouteChange()
     if (const auto& context = metadataContext_.live()) {
         if (context->sourceID != transport().selectedSourceID() ||
             context->destinationID != transport().selectedDestinationID()) {
-            stopMetadataDiscovery();
-            softRows_.reset(true);
-            metadataResets_.forgetLive();
-            publishSoftRowDescriptors({});
-            displayTexts_.setValuesAreTheDevicesOwn(false);
+            // What was learned on the old route belongs to another device.
+            metadataResets_.forgetEverythingLearned();
             rebuildEditorMetadata();
             publishMetadataDiscoveryStatus("Connect and read PCM metadata for this MIDI route");
             setMetadataProgress(0);
