@@ -1077,9 +1077,6 @@ public:
     // Known-scalar transitions (snapshots/KnownScalarTransitions)
     KnownScalarTransitions& knownScalarTransitions() { return knownScalar_; }
     const KnownScalarTransitions& knownScalarTransitions() const { return knownScalar_; }
-    // A step recorded straight into the edit history (history/HistoryRestore)
-    void pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after, HistoryScope scope,
-                          const std::string& label, const std::string& key);
     // The record of undoable changes, for the concerns of this session and their tests.
     EditHistory& editHistory() { return history_; }
     const EditHistory& editHistory() const { return history_; }

@@ -7,12 +7,6 @@
 
 namespace ostrel {
 
-void EditorSession::pushHistoryEntry(const EditorHistoryState& before, const EditorHistoryState& after,
-                                     HistoryScope scope, const std::string& label, const std::string& key)
-{
-    restore_.record(before, after, scope, label, key);
-}
-
 void EditorSession::enqueueHistoryStep(bool isUndo)
 {
     history_.enqueue(isUndo);

@@ -56,8 +56,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.refreshDirtyState();
     s.refreshSnapshotStatus();
     if (before)
-        s.historyRestore().record(*before, s.historyRestore().currentState(), HistoryScope::fullContext,
-                                  *sound.undoLabel, "preset-load:" + s.makeToken().uuidString());
+        s.historyRestore().recordLoad(*before, *sound.undoLabel);
 }
 
 PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const

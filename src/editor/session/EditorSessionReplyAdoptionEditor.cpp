@@ -141,8 +141,7 @@ std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t
     if (!load)
         return {};
     return [&s = session_, load = std::move(*load)] {
-        s.pushHistoryEntry(load.state, s.historyRestore().currentState(), HistoryScope::fullContext, load.label,
-                           "preset-load:" + s.makeToken().uuidString());
+        s.historyRestore().recordLoad(load.state, load.label);
     };
 }
 

@@ -128,7 +128,7 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     h.device.currentEditBuffer = sound;
     s.setEffect(sound);
     s.soundIdentity().setLoadedEffectBaseline(baseline);
-    s.pushHistoryEntry(EditorHistoryState{}, s.historyRestore().currentState(), HistoryScope::effectOnly, "Edit", "edit");
+    s.historyRestore().record(EditorHistoryState{}, s.historyRestore().currentState(), HistoryScope::effectOnly, "Edit", "edit");
     s.readPCM();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));

@@ -68,6 +68,12 @@ void HistoryRestore::recordSoundEdit(const PCMEffect& before, const PCMEffect& a
     record(beforeState, currentStateWith(after), scope, label, key);
 }
 
+void HistoryRestore::recordLoad(const EditorHistoryState& before, const std::string& label)
+{
+    // A fresh key each time: a load never merges with the step before it, not even another load.
+    record(before, currentState(), HistoryScope::fullContext, label, "preset-load:" + context_.makeToken().uuidString());
+}
+
 EditorHistoryState HistoryRestore::currentStateWith(const std::optional<PCMEffect>& sound) const
 {
     EditorHistoryState state = editor_.currentState();

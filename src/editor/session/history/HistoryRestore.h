@@ -63,6 +63,9 @@ public:
     // Records an edit of the sound alone, in the editor's context now; rapid edits of one `key` merge.
     void recordSoundEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                          const std::string& key, HistoryScope scope);
+    // Records a load or an opening that landed: a step of its own over the whole context, from
+    // `before` to the editor's state now.
+    void recordLoad(const EditorHistoryState& before, const std::string& label);
     // The editor's state now with `sound` in it: what an edit or a Revert leaves, no snapshot active.
     EditorHistoryState currentStateWith(const std::optional<PCMEffect>& sound) const;
     // Records a step of its own (never merged into another) and applies its after state.

@@ -266,6 +266,26 @@ TEST(HistoryRestore, ASoundEditIsRecordedInTheEditorsContextAndItsUndoBringsBack
     EXPECT_FALSE(f.restore.currentStateWith(sound("C")).activeComparisonSnapshotSlot);
 }
 
+TEST(HistoryRestore, EachLoadIsAStepOfItsOwnOverTheWholeContext)
+{
+    Fixture f;
+    f.editor.activeSlot = 2;
+    const EditorHistoryState before = f.restore.currentState();
+    f.context.sound = sound("B");
+    f.editor.activeSlot.reset();
+    f.restore.recordLoad(before, "Load B");
+    f.context.sound = sound("C");
+    f.restore.recordLoad(stateOf(sound("B")), "Load C");
+
+    ASSERT_EQ(f.history.undoEntries().size(), 2u) << "two loads, two undo steps";
+    const auto& first = f.history.undoEntries()[0];
+    EXPECT_EQ(first.scope, HistoryScope::fullContext);
+    EXPECT_EQ(first.before.activeComparisonSnapshotSlot, 2);
+    EXPECT_EQ(first.after.effect, sound("B"));
+    EXPECT_EQ(f.history.undoEntries()[1].after.effect, sound("C"));
+    EXPECT_NE(first.coalescingKey, f.history.undoEntries()[1].coalescingKey);
+}
+
 // ---- The offer to put the edited sound back
 
 PCMStateRecovery offered(Fixture& f, std::optional<PCMLibraryPreset> base = hallOnP0)
