@@ -534,13 +534,9 @@ public:
     // them
     ReadQuiescence& readQuiescence() { return quiescence_; }
     const ReadQuiescence& readQuiescence() const { return quiescence_; }
-    bool extendPresetReadQuiescence(const std::string& replyLabel) { return quiescence_.extend(replyLabel); }
     // What the owners of a waiting read say (reading/QuietReadOwners).
     QuietReadOwners& quietReadOwners() { return quietReadOwners_; }
     const QuietReadOwners& quietReadOwners() const { return quietReadOwners_; }
-
-    // A Current Edit Buffer that left the device before the read's request (reading/QuietReadOwners).
-    void handleStalePreTokenCurrentEditBuffer() { quietReadOwners_.staleReplyArrived(); }
 
     // ---- Preset loads into the device and the reads of a loaded preset (reading/DevicePresetLoads),
     //      and the generations that name them (reading/PresetLoadGenerations)
@@ -548,10 +544,6 @@ public:
     const DevicePresetLoads& devicePresetLoads() const { return devicePresetLoads_; }
     PresetLoadGenerations& presetLoadGenerations() { return generations_; }
     const PresetLoadGenerations& presetLoadGenerations() const { return generations_; }
-    void cancelPresetReadLane(std::optional<uint64_t> generation, bool disarms)
-    {
-        devicePresetLoads_.cancelRead(generation, disarms);
-    }
 
     // ---- Follow PCM, front-panel program changes and the editor's own Program Changes
     //      (reading/ProgramSelection); Read PCM (reading/ManualRead)

@@ -31,7 +31,7 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
         return;
     }
     if (isCEB) {
-        if (extendPresetReadQuiescence("Current Edit Buffer reply"))
+        if (quiescence_.extend("Current Edit Buffer reply"))
             return;
         if (!reads_.token() && !quiescence_.pending() && quiescence_.retiredReadMayAnswer()) {
             extendUnsolicitedSingleEffectWindow();
@@ -69,7 +69,7 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
         if (reads_.token() || arrivalToken || generations_.inFlight()) {
             if (!arrivalToken || arrivalToken != reads_.token()) {
                 log("Ignored a Current Edit Buffer from outside the active read's arrival window");
-                handleStalePreTokenCurrentEditBuffer();
+                quietReadOwners_.staleReplyArrived();
                 return;
             }
             const auto& route = correlation.activeReadRouteAtArrival;

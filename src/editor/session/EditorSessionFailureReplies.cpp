@@ -23,7 +23,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
     }
     if (handleScalarTransitionFailureReply(header))
         return;
-    if (extendPresetReadQuiescence("Failure reply"))
+    if (quiescence_.extend("Failure reply"))
         return;
     if (nameProbes_.failureArrived(header))
         return;
@@ -82,7 +82,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
             log("Ignored Library preset Failure from another product/Device ID");
             return;
         }
-        cancelPresetReadLane(generations_.inFlight(), true);
+        devicePresetLoads_.cancelRead(generations_.inFlight(), true);
         closeLibraryPresetLoadLane();
         setErrorText("VOR 91 could not load that preset. It may require an unavailable algorithm card.");
         closingLine();

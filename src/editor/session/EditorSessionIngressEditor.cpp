@@ -125,7 +125,7 @@ void EditorSessionIngressEditor::productProofArrived()
 
 void EditorSessionIngressEditor::staleCurrentEditBufferArrived()
 {
-    session_.handleStalePreTokenCurrentEditBuffer();
+    session_.quietReadOwners().staleReplyArrived();
 }
 
 void EditorSessionIngressEditor::systemConfigurationArrived(const PCMSystemConfiguration& reply,

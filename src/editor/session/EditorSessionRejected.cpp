@@ -24,7 +24,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
     if (ingress_.liftQuarantine()) {
         log("Discarded the malformed completion of an expired pre-read ingress lane: " + desc);
         if (correlation.activeReadTokenAtArrival)
-            handleStalePreTokenCurrentEditBuffer();
+            quietReadOwners_.staleReplyArrived();
         return;
     }
     log(fmt::format("Rejected SysEx ingress · bytes={}, {}; {}", bytes.size(), SysExIngress::edgesText(bytes),
@@ -46,7 +46,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
             log("Ignored malformed Single Effect Dump for another bank/program");
             return;
         }
-        cancelPresetReadLane(generations_.inFlight(), true);
+        devicePresetLoads_.cancelRead(generations_.inFlight(), true);
         closeLibraryPresetLoadLane();
         setReadStatus("PCM returned an invalid Single Effect Dump for the selected Library preset.");
         setErrorText(desc);
