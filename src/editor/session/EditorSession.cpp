@@ -127,7 +127,7 @@ void EditorSession::installTransportCallbacks()
     std::weak_ptr<EditorSession> weak = weak_from_this();
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->recordOutgoingSysEx(bytes);
+            self->productProof().recordOutgoing(bytes);
     };
     transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())

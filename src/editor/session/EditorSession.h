@@ -375,7 +375,6 @@ public:
     const std::optional<int>& activeComparisonSnapshotSlot() const { return comparisonSnapshots_.active(); }
     void setActiveComparisonSnapshotSlot(std::optional<int> slot) { comparisonSnapshots_.setActiveSlot(slot); }
     const std::optional<std::string>& undoUnavailableReason() const { return undoRedo_.undoUnavailableReason(); }
-    void setUndoUnavailableReason(std::optional<std::string> reason) { undoRedo_.setUnavailableReason(std::move(reason)); }
 
     // ---- Where the edited sound came from (identity/SoundIdentity) and the edit gates
     //      (EditorSessionEditGates.cpp)
@@ -439,7 +438,6 @@ public:
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);
     void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
-    void rebuildEditorMetadata() { catalog_.rebuild(); }
 
     // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
     //      channel messages (EditorSessionIngress.cpp); where each decoded message goes
@@ -568,14 +566,12 @@ public:
     void handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     MetadataRefusals& metadataRefusals() { return metadataRefusals_; }
     // The metadata pass was started for the edited effect's algorithm (both absent counts).
-    bool metadataPassExpectsCurrentAlgorithm() const { return metadataReplies_.expectsCurrentAlgorithm(); }
     MetadataReplies& metadataReplies() { return metadataReplies_; }
 
     // ---- Route product identity (identity/ProductProof); what a proven VOR 91 changes in the live
     //      metadata (EditorSessionProductProof.cpp)
     ProductProof& productProof() { return proof_; }
     const ProductProof& productProof() const { return proof_; }
-    CreativeProductProofRouteClass currentProductProofRouteClass() const { return proof_.currentRouteClass(); }
     PCMProductID wireProduct() const { return proof_.wireProduct(); }
     std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes)
     {
@@ -624,7 +620,6 @@ public:
     {
         soundEdits_.applyEchoedValue(message.type, message.offset, message.value);
     }
-    void refreshParameterCatalogStatus() { catalog_.refreshStatus(); }
     void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt)
     {
         displayRefresh_.requestPriority(std::move(route));
@@ -682,7 +677,6 @@ public:
     // ---- The selected route's proof (identity/ProductProof)
     std::optional<std::string> selectedRouteKey() const { return proof_.selectedRouteKey(); }
     bool isLivePCM91Proven() const { return proof_.isVOR91Proven(); }
-    void recordOutgoingSysEx(const std::vector<uint8_t>& bytes) { proof_.recordOutgoing(bytes); }
 
     // ---- The session file and the saved record (files/LastSessionFile, files/SavedSessionRecord)
     const std::filesystem::path& lastSessionURL() const { return lastSession_.file(); }
@@ -957,7 +951,6 @@ public:
     // What the lanes share with the discovery around them.
     // Every parameter key of the edited algorithm's catalogue.
     std::vector<PCMParameterKey> allParameterKeys() const { return catalog_.allKeys(); }
-    bool liveMetadataContextIsCurrent() const { return metadataContext_.liveIsCurrent(); }
     // Blocked: true = not now, false = done, nothing = impossible.
     std::optional<bool> refreshParameterDisplay(uint8_t type, int offset, const PCMParameterValue& value)
     {

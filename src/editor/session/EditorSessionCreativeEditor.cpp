@@ -139,7 +139,7 @@ std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selected
         return std::nullopt;
     return CreativeProductProbe::Route{*key, *session_.transport().selectedSourceID(),
                                        *session_.transport().selectedDestinationID(),
-                                       session_.currentProductProofRouteClass()};
+                                       session_.productProof().currentRouteClass()};
 }
 
 std::string EditorSessionCreativeEditor::incompleteRouteReason() const
@@ -150,14 +150,14 @@ std::string EditorSessionCreativeEditor::incompleteRouteReason() const
 bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                                 bool destinationChanged) const
 {
-    return EditorSession::isMDBT01Handoff(from, session_.currentProductProofRouteClass(), sourceChanged,
+    return EditorSession::isMDBT01Handoff(from, session_.productProof().currentRouteClass(), sourceChanged,
                                           destinationChanged);
 }
 
 void EditorSessionCreativeEditor::forgetUndoSteps(const std::string& reason)
 {
     session_.editHistory().forgetSteps();
-    session_.setUndoUnavailableReason(reason);
+    session_.undoRedoAvailability().setUnavailableReason(reason);
 }
 
 std::vector<PCMLibraryPreset>

@@ -14,7 +14,7 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
     s.creativeStartup().cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
     s.metadataResets().forgetEverythingLearned();
-    s.rebuildEditorMetadata();
+    s.metadataCatalog().rebuild();
 }
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()

@@ -90,7 +90,7 @@ void EditorSession::resetEditHistory(bool supersedingPresetOperations)
     history_.forgetSteps();
     history_.dropQueuedSteps();
     identity_.setExactUnlocatedRestoreAvailable(false);
-    setUndoUnavailableReason(std::nullopt);
+    undoRedo_.setUnavailableReason(std::nullopt);
     undoRedo_.refresh();
 }
 

@@ -195,7 +195,7 @@ std::optional<uint8_t> EditorSessionMetadataPassEditor::expectedAlgorithm() cons
 
 bool EditorSessionMetadataPassEditor::expectsCurrentAlgorithm() const
 {
-    return session_.metadataPassExpectsCurrentAlgorithm();
+    return session_.metadataReplies().expectsCurrentAlgorithm();
 }
 
 std::optional<UnsupportedOptionalMetadataContext> EditorSessionMetadataPassEditor::optionalSlotContext() const
@@ -225,7 +225,7 @@ void EditorSessionMetadataPassEditor::applySpecification(const PCMParameterSpeci
 
 void EditorSessionMetadataPassEditor::rebuildCatalog()
 {
-    session_.rebuildEditorMetadata();
+    session_.metadataCatalog().rebuild();
 }
 
 void EditorSessionMetadataPassEditor::routeChanged(const UUID& token)
@@ -236,7 +236,7 @@ void EditorSessionMetadataPassEditor::routeChanged(const UUID& token)
 
 std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
 {
-    if (session_.liveMetadataContextIsCurrent())
+    if (session_.metadataContext().liveIsCurrent())
         return std::nullopt;
     std::optional<LiveParameterMetadataContext> now;
     if (const auto& edited = session_.effect())
@@ -375,7 +375,7 @@ void EditorSessionMetadataPassEditor::forgetLateReplies()
     s.softRowAssignmentReads().releaseLateReplies();
     s.customControlNameReads().releaseLateReplies();
     s.metadataResets().resetDisplays();
-    s.refreshParameterCatalogStatus();
+    s.metadataCatalog().refreshStatus();
 }
 
 void EditorSessionMetadataPassEditor::resetDisplays()
@@ -391,7 +391,7 @@ bool EditorSessionMetadataPassEditor::isOffline() const
 void EditorSessionMetadataPassEditor::useOfflineCatalogue()
 {
     auto& s = session_;
-    s.rebuildEditorMetadata();
+    s.metadataCatalog().rebuild();
     if (s.loadedFactoryPresetForCurrentAlgorithm())
         s.setSoftRowCatalogState(SoftRowCatalogState::available());
     else
@@ -423,7 +423,7 @@ std::optional<std::string> EditorSessionMetadataPassEditor::builtInCatalogueSumm
 void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& summary)
 {
     auto& s = session_;
-    s.rebuildEditorMetadata();
+    s.metadataCatalog().rebuild();
     s.setMetadataProgress(1.0);
     s.publishMetadataDiscoveryStatus(summary);
     s.setSoftRowCatalogState(SoftRowCatalogState::available());

@@ -36,7 +36,7 @@ bool EditorSessionOfflineEditor::onlineEditing() const
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
 {
     auto& s = session_;
-    s.rebuildEditorMetadata();
+    s.metadataCatalog().rebuild();
     if (!s.loadedFactoryPresetForCurrentAlgorithm())
         s.deviceMapMetadata().showSoftRows();
 }

@@ -45,7 +45,7 @@ std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor:
 {
     const auto& s = session_;
     const auto& context = s.metadataContext().live();
-    if (!s.parameterDisplayTexts().valuesAreTheDevicesOwn() || !context || !s.liveMetadataContextIsCurrent() ||
+    if (!s.parameterDisplayTexts().valuesAreTheDevicesOwn() || !context || !s.metadataContext().liveIsCurrent() ||
         !s.transport().selectedDestinationID())
         return std::nullopt;
     return context;
@@ -53,7 +53,7 @@ std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor:
 
 void EditorSessionParameterDisplayEditor::refreshCatalogStatus()
 {
-    session_.refreshParameterCatalogStatus();
+    session_.metadataCatalog().refreshStatus();
 }
 
 void EditorSessionParameterDisplayEditor::schedulePublication()
@@ -103,7 +103,7 @@ Seconds EditorSessionParameterDisplayEditor::remainingPostWriteSettle(const PCMP
 std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEditor::displayAddress() const
 {
     const auto& s = session_;
-    if (s.liveMetadataContextIsCurrent())
+    if (s.metadataContext().liveIsCurrent())
         return std::pair{s.metadataContext().live()->product, s.metadataContext().live()->deviceID};
     // A loaded factory preset's texts are asked of the device on the selected route.
     if (!s.loadedFactoryPresetForCurrentAlgorithm())

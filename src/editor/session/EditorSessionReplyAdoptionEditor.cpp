@@ -157,7 +157,7 @@ void EditorSessionReplyAdoptionEditor::dropQueuedHistorySteps()
 
 void EditorSessionReplyAdoptionEditor::clearUndoUnavailableReason()
 {
-    session_.setUndoUnavailableReason(std::nullopt);
+    session_.undoRedoAvailability().setUnavailableReason(std::nullopt);
 }
 
 void EditorSessionReplyAdoptionEditor::setEffect(const PCMEffect& sound)
@@ -311,7 +311,7 @@ void EditorSessionReplyAdoptionEditor::setValuesAreTheDevicesOwn(bool own)
 
 void EditorSessionReplyAdoptionEditor::rebuildMetadata()
 {
-    session_.rebuildEditorMetadata();
+    session_.metadataCatalog().rebuild();
 }
 
 bool EditorSessionReplyAdoptionEditor::hasDeviceSpecifications() const

@@ -140,7 +140,7 @@ void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& sta
 
 void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
-    session_.rebuildEditorMetadata();
+    session_.metadataCatalog().rebuild();
     if (fromMap)
         session_.deviceMapMetadata().showSoftRows();
 }

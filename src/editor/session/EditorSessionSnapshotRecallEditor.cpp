@@ -56,7 +56,7 @@ std::optional<PCMProductID> EditorSessionSnapshotRecallEditor::provenProduct() c
 
 bool EditorSessionSnapshotRecallEditor::metadataContextIsCurrent() const
 {
-    return session_.liveMetadataContextIsCurrent();
+    return session_.metadataContext().liveIsCurrent();
 }
 
 std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t bank, uint8_t program) const
@@ -212,7 +212,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
 void EditorSessionSnapshotRecallEditor::showOfflineRecall()
 {
     session_.offline().setSoundIsEditorOnly(true);
-    session_.rebuildEditorMetadata();
+    session_.metadataCatalog().rebuild();
     if (!session_.loadedFactoryPresetForCurrentAlgorithm())
         session_.deviceMapMetadata().showSoftRows();
 }

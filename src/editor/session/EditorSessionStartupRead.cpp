@@ -22,7 +22,7 @@ void EditorSession::handleRouteChange()
             context->destinationID != transport().selectedDestinationID()) {
             // What was learned on the old route belongs to another device.
             metadataResets_.forgetEverythingLearned();
-            rebuildEditorMetadata();
+            catalog_.rebuild();
             publishMetadataDiscoveryStatus("Connect and read PCM metadata for this MIDI route");
             setMetadataProgress(0);
         }
