@@ -505,11 +505,6 @@ public:
     // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
     // session adopts it (reading/CurrentEditBufferAdoption) and the baseline it sets (reading/ReplyBaseline)
     CurrentEditBufferAdoption& currentEditBufferAdoption() { return adoption_; }
-    void processCurrentEditBufferReply(const PCMSingleEffectDump& dump, size_t byteCount,
-                                       const std::optional<UUID>& readTokenAtArrival, bool fromDeviceMap)
-    {
-        adoption_.adopt(dump, byteCount, readTokenAtArrival, fromDeviceMap);
-    }
 
     // ---- Route readiness, connection loss and the startup read (reading/StartupRead); the rest of a
     //      route change and the edit kept for the next read (EditorSessionStartupRead.cpp)
@@ -620,10 +615,6 @@ public:
     {
         soundEdits_.applyEchoedValue(message.type, message.offset, message.value);
     }
-    void requestPriorityParameterDisplays(std::optional<VerboseSuppressionRoute> route = std::nullopt)
-    {
-        displayRefresh_.requestPriority(std::move(route));
-    }
     void acceptEffectBankDump(const PCMEffectBankDump& dump, bool fromDevice, const std::optional<UUID>& tokenAtArrival)
     {
         registerBankCache_.acceptEffectBankDump(dump, fromDevice, tokenAtArrival);
@@ -641,10 +632,6 @@ public:
     // A display retry must not go while a register request waits for its answer.
     bool unkeyedRequestOwnsTheWire() const { return registerWrites_.isWriting() || registerBanks_.isRequesting(); }
     bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
-    bool cancelSnapshotRecallForExternalSelection(uint8_t wireBank, uint8_t program)
-    {
-        return snapshotRecall_.cancelForExternalSelection(wireBank, program);
-    }
     bool handleScalarTransitionFailureReply(const PCMSysExHeader& header)
     {
         const bool addressesUs = header.deviceID == 127 || header.deviceID == deviceID();
@@ -1121,11 +1108,6 @@ public:
     // The Random Parameters Fade (snapshots/RandomParameterFade)
     RandomParameterFade& randomParameterFade() { return randomFade_; }
     const RandomParameterFade& randomParameterFade() const { return randomFade_; }
-    bool startRandomParameterFade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
-                                  int changedCount, double fadeDuration)
-    {
-        return randomFade_.start(start, target, label, changedCount, fadeDuration);
-    }
 
     // ---- Creative random (creative/) and route identification (identity/ProductProof)
     // The MD-BT01 moving between its direct Bluetooth link and its system ports, which keeps a proof

@@ -411,7 +411,7 @@ void EditorSessionCreativeEditor::recordParameterStep(const EditorHistoryState& 
 bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                        int changed, double fadeDuration)
 {
-    return session_.startRandomParameterFade(start, target, label, changed, fadeDuration);
+    return session_.randomParameterFade().start(start, target, label, changed, fadeDuration);
 }
 
 } // namespace ostrel

@@ -84,7 +84,7 @@ void EditorSession::dispatchSingleEffectDump(const PCMSingleEffectDump& dump, si
         }
     }
     if (reads_.token() || l.awaitsBuffer() || mainQueue().now() >= ingress_.unsolicitedEffectsIgnoredUntil()) {
-        processCurrentEditBufferReply(dump, byteCount, arrivalToken, false);
+        adoption_.adopt(dump, byteCount, arrivalToken, false);
         return;
     }
     if (isCEB)

@@ -131,7 +131,7 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     if (session_.effect())
         session_.soundIdentity().correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
     session_.clearSoftRowMetadataCaches();
-    session_.requestPriorityParameterDisplays(session_.metadataDiscovery().route());
+    session_.displayRefresh().requestPriority(session_.metadataDiscovery().route());
     session_.refreshDirtyState();
     return SoftRowAssignmentReads::changeTexts(previous, slots);
 }
@@ -166,7 +166,7 @@ void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
     published[size_t(slot)] = byte;
     session_.softRowPresentation().presetAssignments.setIfChanged(std::move(published));
     session_.clearSoftRowMetadataCaches();
-    session_.requestPriorityParameterDisplays();
+    session_.displayRefresh().requestPriority();
     session_.refreshDirtyState();
 }
 
@@ -582,7 +582,7 @@ void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCM
 
 void EditorSessionMetadataPassEditor::requestPriorityDisplays()
 {
-    session_.requestPriorityParameterDisplays();
+    session_.displayRefresh().requestPriority();
 }
 
 void EditorSessionMetadataPassEditor::recordProductProof(PCMProductID product)

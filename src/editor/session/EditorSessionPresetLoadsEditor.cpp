@@ -153,7 +153,7 @@ std::optional<PCMEffect> EditorSessionPresetLoadsEditor::factoryEffect(uint8_t b
 
 void EditorSessionPresetLoadsEditor::adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token)
 {
-    session_.processCurrentEditBufferReply(dump, 0, token, true);
+    session_.currentEditBufferAdoption().adopt(dump, 0, token, true);
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::loadingPreset() const

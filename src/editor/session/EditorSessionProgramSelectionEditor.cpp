@@ -108,7 +108,7 @@ bool EditorSessionProgramSelectionEditor::cancelScalarTransition()
 
 bool EditorSessionProgramSelectionEditor::cancelSnapshotRecall(uint8_t bank, uint8_t program)
 {
-    return session_.snapshotRecall().isRunning() && session_.cancelSnapshotRecallForExternalSelection(bank, program);
+    return session_.snapshotRecall().isRunning() && session_.snapshotRecall().cancelForExternalSelection(bank, program);
 }
 
 void EditorSessionProgramSelectionEditor::cancelCreativeFinalState()

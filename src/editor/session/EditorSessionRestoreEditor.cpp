@@ -239,7 +239,7 @@ void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int 
 bool EditorSessionRestoreEditor::startParameterFade(const PCMEffect& from, const PCMEffect& to,
                                                     const std::string& label, int changedCount)
 {
-    return session_.startRandomParameterFade(from, to, label, changedCount, 0);
+    return session_.randomParameterFade().start(from, to, label, changedCount, 0);
 }
 
 void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,

@@ -144,7 +144,7 @@ bool EditorSessionSnapshotRecallEditor::hasSource() const
 
 void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()
 {
-    session_.requestPriorityParameterDisplays();
+    session_.displayRefresh().requestPriority();
 }
 
 Seconds EditorSessionSnapshotRecallEditor::metadataQuietAt() const
