@@ -31,6 +31,7 @@ TEST_P(ProgramWindow, OpensOneWindowWithItsTitleAndEndsWhenTheWindowIsClosed)
     X11Display display;
     ASSERT_TRUE(display.isOpen()) << "no X display: run the window tests under xvfb-run";
     display.createWindowManagerAtoms();
+    display.watchTopLevelMaps();
 
     // A user of its own: the program's settings, session, logs, lock and socket go into a scratch
     // home that goes with the test, never into the real user's folders or the shared temporary one.
@@ -56,6 +57,9 @@ TEST_P(ProgramWindow, OpensOneWindowWithItsTitleAndEndsWhenTheWindowIsClosed)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, GetParam().title);
     ASSERT_TRUE(display.offersDeleteWindow(shown[0].id));
+    // The window is put together before it shows: no other window flashes up on the way, only to
+    // be replaced by the one that stays.
+    EXPECT_EQ(display.topLevelWindowsMapped(), std::vector<unsigned long>{shown[0].id});
 
     // Closing the program's one window ends the program. A JUCE program reads its X events only
     // when its connection wakes it; a close that its own requests have already drawn in waits for

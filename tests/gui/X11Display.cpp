@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -122,6 +123,26 @@ std::vector<X11Display::WindowInfo> X11Display::viewableWindowsOf(long pid)
         if (window.pid == pid && window.viewable)
             found.push_back(std::move(window));
     return found;
+}
+
+void X11Display::watchTopLevelMaps()
+{
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+}
+
+std::vector<unsigned long> X11Display::topLevelWindowsMapped()
+{
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+        XEvent event{};
+        XNextEvent(display_, &event);
+        if (event.type != MapNotify || event.xmap.event != DefaultRootWindow(display_))
+            continue;
+        if (std::find(mapped_.begin(), mapped_.end(), event.xmap.window) == mapped_.end())
+            mapped_.push_back(event.xmap.window);
+    }
+    return mapped_;
 }
 
 bool X11Display::offersDeleteWindow(unsigned long window)

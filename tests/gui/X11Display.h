@@ -47,6 +47,12 @@ public:
     // The viewable windows whose _NET_WM_PID is `pid`.
     std::vector<WindowInfo> viewableWindowsOf(long pid);
 
+    // From now on, notes every window mapped straight onto the screen's root, as a window manager
+    // would see it.
+    void watchTopLevelMaps();
+    // The windows mapped onto the root since watchTopLevelMaps, in order, each once.
+    std::vector<unsigned long> topLevelWindowsMapped();
+
     bool offersDeleteWindow(unsigned long window);
     // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
     void sendDeleteWindow(unsigned long window);
@@ -63,6 +69,7 @@ private:
     WindowInfo describe(unsigned long window, unsigned long parent);
 
     _XDisplay* display_ = nullptr;
+    std::vector<unsigned long> mapped_;
 };
 
 } // namespace ostrel::test

@@ -4,7 +4,7 @@ namespace ostrel {
 
 MainWindow::MainWindow(std::unique_ptr<juce::Component> content, std::function<void()> onClose)
     : juce::DocumentWindow("Ostrel 91", juce::Colour::fromFloatRGBA(0.018f, 0.023f, 0.032f, 1.0f),
-                           juce::DocumentWindow::allButtons),
+                           juce::DocumentWindow::allButtons, false),
       onClose_(std::move(onClose))
 {
     // The desktop's window manager draws the frame, as for every other program on Linux.
@@ -13,6 +13,9 @@ MainWindow::MainWindow(std::unique_ptr<juce::Component> content, std::function<v
     setContentOwned(content.release(), false);
     setResizable(true, false);
     setResizeLimits(minimumWidth, minimumHeight, 16384, 16384);
+    // Only now on the desktop: every change of frame above, made there, would have put up a new
+    // window of its own and shown it for a moment.
+    addToDesktop();
 }
 
 MainWindow::~MainWindow()
