@@ -289,6 +289,8 @@ private:
                                      programSelection_, startupRead_,       ingress_};
     DevicePresetLoads devicePresetLoads_{context_,     presetLoadsEditor_, reads_,       quiescence_,
                                          generations_, programSelection_,  startupRead_, ingress_};
+    FailureReplies failureReplies_{
+        context_, ingressEditor_, {reads_, quiescence_, generations_, programSelection_, holds_, devicePresetLoads_}};
     ManualRead manualRead_{context_,          presetLoadsEditor_, reads_,  quiescence_,
                            programSelection_, startupRead_,       replies_};
     EditorSessionIdentityEditor identityEditor_{*this};
@@ -553,12 +555,11 @@ public:
     void readPCM() { manualRead_.read(); }
 
     // ---- Messages the device sends back broken, refused or for other lanes
-    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; what the metadata passes make
+    //      (EditorSessionRejected.cpp, reading/FailureReplies; what the metadata passes make
     //      of them: metadata/MetadataRefusals; the metadata replies: metadata/MetadataReplies; the
     //      Library's replies: library/LibraryReplies)
     void handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
                              const ReceivedSysExCorrelation& correlation);
-    void handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     MetadataRefusals& metadataRefusals() { return metadataRefusals_; }
     // The metadata pass was started for the edited effect's algorithm (both absent counts).
     MetadataReplies& metadataReplies() { return metadataReplies_; }
@@ -626,17 +627,9 @@ public:
     const MetadataReplyLane& metadataReplyLane() const { return replyLane_; }
     MetadataReplyHolds& metadataReplyHolds() { return holds_; }
     const MetadataReplyHolds& metadataReplyHolds() const { return holds_; }
-    // A register write, bank request, edit-buffer read or Library preset request held back for the
-    // reply lane: a Failure now is the lane's (EditorSessionUnkeyedRequests.cpp).
-    bool unkeyedRequestIsHeldBack() const;
     // A display retry must not go while a register request waits for its answer.
     bool unkeyedRequestOwnsTheWire() const { return registerWrites_.isWriting() || registerBanks_.isRequesting(); }
     bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
-    bool handleScalarTransitionFailureReply(const PCMSysExHeader& header)
-    {
-        const bool addressesUs = header.deviceID == 127 || header.deviceID == deviceID();
-        return knownScalar_.failureReplyArrived(header.product, addressesUs);
-    }
     // The read `readToken` failed: the read ends, and a Creative start or Random Parameters that
     // waited for it is not started (true then).
     bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);

@@ -179,7 +179,7 @@ void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowDisplay& r
 void EditorSessionIngressEditor::failureArrived(const PCMSysExHeader& header,
                                                 const ReceivedSysExCorrelation& correlation)
 {
-    session_.handleFailureReply(header, correlation);
+    session_.failureReplies_.arrived(header, correlation);
 }
 
 void EditorSessionIngressEditor::parameterValueChanged(const PCMParameterValueMessage& message)
@@ -203,6 +203,93 @@ void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange
     session_.programSelection_.frontPanelChanged(LibraryReplies::logicalBank(change.header.product, change.bank),
                                                  change.program, change.bank, false, change.header.product, deviceID,
                                                  description);
+}
+
+bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)
+{
+    const bool addressesUs = header.deviceID == 127 || header.deviceID == session_.deviceID();
+    return session_.knownScalarTransitions().failureReplyArrived(header.product, addressesUs);
+}
+
+bool EditorSessionIngressEditor::nameProbeTakesFailure(const PCMSysExHeader& header)
+{
+    return session_.registerNameProbes().failureArrived(header);
+}
+
+bool EditorSessionIngressEditor::libraryScanTakesEmptySlotFailure(PCMProductID product)
+{
+    return session_.libraryScans().takeEmptySlotFailure(product);
+}
+
+bool EditorSessionIngressEditor::registerRequestIsHeldBack() const
+{
+    return session_.registerWrites().isHeldBack() || session_.registerBankReads().isHeldBack();
+}
+
+bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader& header)
+{
+    return session_.metadataReplyQuarantine().discard(header, "unkeyed Failure");
+}
+
+bool EditorSessionIngressEditor::registerWriteTakesFailure()
+{
+    return session_.registerWrites().failureArrived();
+}
+
+bool EditorSessionIngressEditor::snapshotRecallTakesFailure(const PCMSysExHeader& header)
+{
+    auto& recall = session_.snapshotRecall();
+    if (!recall.isRunning())
+        return false;
+    recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == session_.deviceID());
+    return true;
+}
+
+FailureReplies::Editor::BankAnswer
+EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& header,
+                                                     const std::optional<UUID>& tokenAtArrival)
+{
+    switch (session_.registerBankReads().failureArrived(header, tokenAtArrival)) {
+    case RegisterBankReads::Failure::notOurs:
+        return BankAnswer::notOurs;
+    case RegisterBankReads::Failure::ignored:
+        return BankAnswer::ignored;
+    case RegisterBankReads::Failure::taken:
+        break;
+    }
+    return BankAnswer::taken;
+}
+
+bool EditorSessionIngressEditor::metadataRefusalTakesFailure(const PCMSysExHeader& header)
+{
+    return session_.metadataRefusals().failureArrived(header);
+}
+
+LibraryLoadInFlight EditorSessionIngressEditor::libraryLoad() const
+{
+    const auto& l = session_.libraryPresetLoads();
+    return {l.token(), l.sentToken(), l.route(), l.awaitedPreset(), l.awaitsBuffer()};
+}
+
+SelectedEndpoints EditorSessionIngressEditor::selectedEndpoints() const
+{
+    return session_.selectedEndpoints();
+}
+
+void EditorSessionIngressEditor::closeLibraryLoad()
+{
+    session_.closeLibraryPresetLoadLane();
+}
+
+bool EditorSessionIngressEditor::failStartupActions(const UUID& token, const std::string& reason)
+{
+    return session_.failStartupDeferredActions(token, reason);
+}
+
+bool EditorSessionIngressEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                                                       const std::string& reason)
+{
+    return session_.creativeActions().recoverAfterReadFailure(token, generation, reason);
 }
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/reading/FailureReplies.h"
 #include "editor/session/reading/MessageDispatch.h"
 #include "editor/session/reading/SysExIngress.h"
 
@@ -7,10 +8,12 @@ namespace ostrel {
 
 class EditorSession;
 
-// The request state, the dispatcher and the transport's input as the SysEx ingress sees them, and
-// the concerns the dispatcher hands each message to. What it hands back to the main queue runs
-// only while the session exists.
-class EditorSessionIngressEditor final : public SysExIngress::Editor, public MessageDispatch::Editor {
+// The request state, the dispatcher and the transport's input as the SysEx ingress sees them, the
+// concerns the dispatcher hands each message to, and the lanes outside reading a Failure may
+// belong to. What it hands back to the main queue runs only while the session exists.
+class EditorSessionIngressEditor final : public SysExIngress::Editor,
+                                         public MessageDispatch::Editor,
+                                         public FailureReplies::Editor {
 public:
     explicit EditorSessionIngressEditor(EditorSession& session) : session_(session) {}
 
@@ -54,6 +57,23 @@ public:
     void patchDestinationConfirmed(const PCMPatchAssignment& assignment) override;
     void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
                                   const std::string& description) override;
+
+    bool scalarTransitionTakesFailure(const PCMSysExHeader& header) override;
+    bool nameProbeTakesFailure(const PCMSysExHeader& header) override;
+    bool libraryScanTakesEmptySlotFailure(PCMProductID product) override;
+    bool registerRequestIsHeldBack() const override;
+    bool metadataQuarantineDiscards(const PCMSysExHeader& header) override;
+    bool registerWriteTakesFailure() override;
+    bool snapshotRecallTakesFailure(const PCMSysExHeader& header) override;
+    BankAnswer registerBankTakesFailure(const PCMSysExHeader& header,
+                                        const std::optional<UUID>& tokenAtArrival) override;
+    bool metadataRefusalTakesFailure(const PCMSysExHeader& header) override;
+    LibraryLoadInFlight libraryLoad() const override;
+    SelectedEndpoints selectedEndpoints() const override;
+    void closeLibraryLoad() override;
+    bool failStartupActions(const UUID& token, const std::string& reason) override;
+    bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                               const std::string& reason) override;
 
 private:
     EditorSession& session_;
