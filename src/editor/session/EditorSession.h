@@ -291,6 +291,8 @@ private:
                                          generations_, programSelection_,  startupRead_, ingress_};
     FailureReplies failureReplies_{
         context_, ingressEditor_, {reads_, quiescence_, generations_, programSelection_, holds_, devicePresetLoads_}};
+    RejectedReplies rejectedReplies_{
+        context_, ingressEditor_, {reads_, generations_, ingress_, quietReadOwners_, devicePresetLoads_}};
     ManualRead manualRead_{context_,          presetLoadsEditor_, reads_,  quiescence_,
                            programSelection_, startupRead_,       replies_};
     EditorSessionIdentityEditor identityEditor_{*this};
@@ -555,11 +557,9 @@ public:
     void readPCM() { manualRead_.read(); }
 
     // ---- Messages the device sends back broken, refused or for other lanes
-    //      (EditorSessionRejected.cpp, reading/FailureReplies; what the metadata passes make
+    //      (reading/RejectedReplies, reading/FailureReplies; what the metadata passes make
     //      of them: metadata/MetadataRefusals; the metadata replies: metadata/MetadataReplies; the
     //      Library's replies: library/LibraryReplies)
-    void handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
-                             const ReceivedSysExCorrelation& correlation);
     MetadataRefusals& metadataRefusals() { return metadataRefusals_; }
     // The metadata pass was started for the edited effect's algorithm (both absent counts).
     MetadataReplies& metadataReplies() { return metadataReplies_; }

@@ -20,7 +20,7 @@ void EditorSessionIngressEditor::dispatch(const PCM91Message& message, size_t by
 void EditorSessionIngressEditor::reject(const std::exception& error, const std::vector<uint8_t>& bytes,
                                         const ReceivedSysExCorrelation& correlation)
 {
-    session_.handleRejectedSysEx(error, bytes, correlation);
+    session_.rejectedReplies_.arrived(error, bytes, correlation);
 }
 
 bool EditorSessionIngressEditor::transportIsReceiving() const
@@ -263,6 +263,24 @@ EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& heade
 bool EditorSessionIngressEditor::metadataRefusalTakesFailure(const PCMSysExHeader& header)
 {
     return session_.metadataRefusals().failureArrived(header);
+}
+
+std::string EditorSessionIngressEditor::inputFramingDiagnostics() const
+{
+    return session_.transport().inputFramingDiagnostics();
+}
+
+void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint8_t>& bytes,
+                                                          const std::string& description,
+                                                          const std::optional<UUID>& tokenAtArrival)
+{
+    session_.registerBankReads().malformedDumpArrived(bytes, description, tokenAtArrival);
+}
+
+bool EditorSessionIngressEditor::metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
+                                                              const std::string& description)
+{
+    return session_.metadataRefusals().replyRejected(bytes, description);
 }
 
 LibraryLoadInFlight EditorSessionIngressEditor::libraryLoad() const

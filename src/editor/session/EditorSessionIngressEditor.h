@@ -2,6 +2,7 @@
 
 #include "editor/session/reading/FailureReplies.h"
 #include "editor/session/reading/MessageDispatch.h"
+#include "editor/session/reading/RejectedReplies.h"
 #include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
@@ -9,11 +10,13 @@ namespace ostrel {
 class EditorSession;
 
 // The request state, the dispatcher and the transport's input as the SysEx ingress sees them, the
-// concerns the dispatcher hands each message to, and the lanes outside reading a Failure may
-// belong to. What it hands back to the main queue runs only while the session exists.
+// concerns the dispatcher hands each message to, and the lanes outside reading a Failure or a
+// broken message may belong to. What it hands back to the main queue runs only while the session
+// exists.
 class EditorSessionIngressEditor final : public SysExIngress::Editor,
                                          public MessageDispatch::Editor,
-                                         public FailureReplies::Editor {
+                                         public FailureReplies::Editor,
+                                         public RejectedReplies::Editor {
 public:
     explicit EditorSessionIngressEditor(EditorSession& session) : session_(session) {}
 
@@ -68,6 +71,12 @@ public:
     BankAnswer registerBankTakesFailure(const PCMSysExHeader& header,
                                         const std::optional<UUID>& tokenAtArrival) override;
     bool metadataRefusalTakesFailure(const PCMSysExHeader& header) override;
+
+    std::string inputFramingDiagnostics() const override;
+    void malformedBankDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
+                                  const std::optional<UUID>& tokenAtArrival) override;
+    bool metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes, const std::string& description) override;
+
     LibraryLoadInFlight libraryLoad() const override;
     SelectedEndpoints selectedEndpoints() const override;
     void closeLibraryLoad() override;

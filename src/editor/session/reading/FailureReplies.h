@@ -1,15 +1,11 @@
 #pragma once
 
 #include "editor/session/SessionContext.h"
-#include "editor/session/reading/LibraryLoadInFlight.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
-#include "editor/session/reading/SelectedEndpoints.h"
-#include "platform/UUID.h"
+#include "editor/session/reading/ReplyIntakeEditor.h"
 #include "protocol/PCMSysExHeader.h"
 
-#include <cstdint>
 #include <optional>
-#include <string>
 
 namespace ostrel {
 
@@ -47,10 +43,8 @@ class FailureReplies {
 public:
     // What a lane that is not the reading's own says of a Failure. Each "takes" answer is true
     // when the lane took it (and did what it means for that lane).
-    class Editor {
+    class Editor : public ReplyIntakeEditor {
     public:
-        virtual ~Editor() = default;
-
         enum class BankAnswer { notOurs, ignored, taken };
 
         virtual bool scalarTransitionTakesFailure(const PCMSysExHeader& header) = 0;
@@ -64,15 +58,6 @@ public:
         virtual BankAnswer registerBankTakesFailure(const PCMSysExHeader& header,
                                                     const std::optional<UUID>& tokenAtArrival) = 0;
         virtual bool metadataRefusalTakesFailure(const PCMSysExHeader& header) = 0;
-
-        virtual LibraryLoadInFlight libraryLoad() const = 0;
-        virtual SelectedEndpoints selectedEndpoints() const = 0;
-        // The Library preset load ends: its token retired too.
-        virtual void closeLibraryLoad() = 0;
-        // A failed read that start-up actions or a Creative action take over: true when taken.
-        virtual bool failStartupActions(const UUID& token, const std::string& reason) = 0;
-        virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
-                                           const std::string& reason) = 0;
     };
 
     // The reading lanes a Failure may end or extend.
