@@ -289,6 +289,8 @@ private:
                                      programSelection_, startupRead_,       ingress_};
     DevicePresetLoads devicePresetLoads_{context_,     presetLoadsEditor_, reads_,       quiescence_,
                                          generations_, programSelection_,  startupRead_, ingress_};
+    SingleEffectDumpGate singleEffectDumpGate_{
+        context_, ingressEditor_, {reads_, quiescence_, generations_, programSelection_, quietReadOwners_, ingress_}};
     FailureReplies failureReplies_{
         context_, ingressEditor_, {reads_, quiescence_, generations_, programSelection_, holds_, devicePresetLoads_}};
     RejectedReplies rejectedReplies_{
@@ -500,11 +502,6 @@ public:
         return selectedEndpoints().carryAny(routes);
     }
     static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }
-
-    // ---- The gate on Single Effect Dumps (EditorSessionDispatch.cpp; where each decoded message goes:
-    //      reading/MessageDispatch)
-    void dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
-                                  const ReceivedSysExCorrelation& correlation);
 
     // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
     // session adopts it (reading/CurrentEditBufferAdoption) and the baseline it sets (reading/ReplyBaseline)

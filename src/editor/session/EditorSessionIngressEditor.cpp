@@ -148,7 +148,7 @@ void EditorSessionIngressEditor::effectBankDumpArrived(const PCMEffectBankDump& 
 void EditorSessionIngressEditor::singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
                                                          const ReceivedSysExCorrelation& correlation)
 {
-    session_.dispatchSingleEffectDump(dump, byteCount, correlation);
+    session_.singleEffectDumpGate_.arrived(dump, byteCount, correlation);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterSpecification& reply)
@@ -203,6 +203,17 @@ void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange
     session_.programSelection_.frontPanelChanged(LibraryReplies::logicalBank(change.header.product, change.bank),
                                                  change.program, change.bank, false, change.header.product, deviceID,
                                                  description);
+}
+
+std::optional<PCMLibraryPreset> EditorSessionIngressEditor::devicePreset() const
+{
+    return session_.soundIdentity().devicePreset();
+}
+
+void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t byteCount,
+                                       const std::optional<UUID>& readTokenAtArrival)
+{
+    session_.currentEditBufferAdoption().adopt(dump, byteCount, readTokenAtArrival, false);
 }
 
 bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)

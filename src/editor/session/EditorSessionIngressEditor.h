@@ -3,6 +3,7 @@
 #include "editor/session/reading/FailureReplies.h"
 #include "editor/session/reading/MessageDispatch.h"
 #include "editor/session/reading/RejectedReplies.h"
+#include "editor/session/reading/SingleEffectDumpGate.h"
 #include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
@@ -10,11 +11,12 @@ namespace ostrel {
 class EditorSession;
 
 // The request state, the dispatcher and the transport's input as the SysEx ingress sees them, the
-// concerns the dispatcher hands each message to, and the lanes outside reading a Failure or a
-// broken message may belong to. What it hands back to the main queue runs only while the session
-// exists.
+// concerns the dispatcher hands each message to, and the lanes outside reading a Single Effect
+// Dump, a Failure or a broken message may belong to. What it hands back to the main queue runs
+// only while the session exists.
 class EditorSessionIngressEditor final : public SysExIngress::Editor,
                                          public MessageDispatch::Editor,
+                                         public SingleEffectDumpGate::Editor,
                                          public FailureReplies::Editor,
                                          public RejectedReplies::Editor {
 public:
@@ -60,6 +62,10 @@ public:
     void patchDestinationConfirmed(const PCMPatchAssignment& assignment) override;
     void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
                                   const std::string& description) override;
+
+    std::optional<PCMLibraryPreset> devicePreset() const override;
+    void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
+               const std::optional<UUID>& readTokenAtArrival) override;
 
     bool scalarTransitionTakesFailure(const PCMSysExHeader& header) override;
     bool nameProbeTakesFailure(const PCMSysExHeader& header) override;

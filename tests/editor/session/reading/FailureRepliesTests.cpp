@@ -75,8 +75,12 @@ const std::vector<Case> lanes = {
      Lane::followRead, false},
     {"a known scalar transition", [](Fixture& f) { f.editor.scalarTransition = true; }, Lane::scalarTransition, false},
     {"a read waits for a quiet input",
-     [](Fixture& f) { f.quiescence.begin(PendingPresetReadQuiescence{f.context.makeToken()}); }, Lane::quietWait,
-     false},
+     [](Fixture& f) {
+         PendingPresetReadQuiescence record{f.context.makeToken()};
+         record.expiresAt = f.queue.now() + 10;
+         f.quiescence.begin(std::move(record));
+     },
+     Lane::quietWait, false},
     {"a register name probe", [](Fixture& f) { f.editor.nameProbe = true; }, Lane::nameProbe, false},
     {"a Library scan's empty slot", [](Fixture& f) { f.editor.libraryScan = true; }, Lane::libraryScan, false},
     {"a register request held back for the metadata replies",
