@@ -282,6 +282,7 @@ private:
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
+    ArrivalCorrelation arrivalCorrelation_{ingressEditor_, reads_, programSelection_};
     SysExIngress ingress_{context_, ingressEditor_};
     MessageDispatch dispatch_{context_, ingressEditor_, ingress_};
     EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};
@@ -445,17 +446,16 @@ public:
     void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
 
-    // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
-    //      channel messages (EditorSessionIngress.cpp); where each decoded message goes
-    //      (reading/MessageDispatch)
+    // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival
+    //      (reading/ArrivalCorrelation); where each decoded message goes (reading/MessageDispatch)
     SysExIngress& sysExIngress() { return ingress_; }
     const SysExIngress& sysExIngress() const { return ingress_; }
     MessageDispatch& messageDispatch() { return dispatch_; }
-    void handleSysExArrival(const std::vector<uint8_t>& bytes);
-    ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes);
-    void handleChannelMessage(const std::vector<uint8_t>& bytes);
-    // A SysEx message is on the wire, buffered, or waiting to be decoded.
-    bool inboundLaneIsBusy() const;
+    void handleSysExArrival(const std::vector<uint8_t>& bytes) { ingress_.arrived(bytes); }
+    ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes)
+    {
+        return arrivalCorrelation_.at(bytes);
+    }
 
     // ---- The Current Edit Buffer reads (reading/CurrentEditBufferReads) and the supersession of
     // preset loads and reads (EditorSessionReading.cpp)

@@ -8,7 +8,7 @@ namespace ostrel {
 
 ReceivedSysExCorrelation EditorSessionIngressEditor::correlationAtArrival(const std::vector<uint8_t>& bytes)
 {
-    return session_.correlationAtArrival(bytes);
+    return session_.arrivalCorrelation_.at(bytes);
 }
 
 void EditorSessionIngressEditor::dispatch(const PCM91Message& message, size_t byteCount,
@@ -203,6 +203,21 @@ void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange
     session_.programSelection_.frontPanelChanged(LibraryReplies::logicalBank(change.header.product, change.bank),
                                                  change.program, change.bank, false, change.header.product, deviceID,
                                                  description);
+}
+
+std::optional<PCMSysExHeader> EditorSessionIngressEditor::productProofHeader(std::span<const uint8_t> bytes)
+{
+    return session_.productProof().proofHeader(bytes);
+}
+
+std::optional<UUID> EditorSessionIngressEditor::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
+{
+    return session_.libraryScans().tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
+}
+
+std::optional<UUID> EditorSessionIngressEditor::registerBankTokenAtArrival() const
+{
+    return session_.registerBankReads().tokenAtArrival();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionIngressEditor::devicePreset() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/reading/ArrivalCorrelation.h"
 #include "editor/session/reading/FailureReplies.h"
 #include "editor/session/reading/MessageDispatch.h"
 #include "editor/session/reading/RejectedReplies.h"
@@ -15,6 +16,7 @@ class EditorSession;
 // Dump, a Failure or a broken message may belong to. What it hands back to the main queue runs
 // only while the session exists.
 class EditorSessionIngressEditor final : public SysExIngress::Editor,
+                                         public ArrivalCorrelation::Editor,
                                          public MessageDispatch::Editor,
                                          public SingleEffectDumpGate::Editor,
                                          public FailureReplies::Editor,
@@ -62,6 +64,10 @@ public:
     void patchDestinationConfirmed(const PCMPatchAssignment& assignment) override;
     void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
                                   const std::string& description) override;
+
+    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) override;
+    std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const override;
+    std::optional<UUID> registerBankTokenAtArrival() const override;
 
     std::optional<PCMLibraryPreset> devicePreset() const override;
     void adopt(const PCMSingleEffectDump& dump, size_t byteCount,

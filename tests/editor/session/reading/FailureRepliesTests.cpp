@@ -2,7 +2,7 @@
 
 #include "FakeDevicePresetLoadsEditor.h"
 #include "FakeFailureRepliesEditor.h"
-#include "ReadingLanesSetup.h"
+#include "ReplyIntakeSetup.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/MetadataReplyHolds.h"
 
@@ -21,7 +21,6 @@ using BankAnswer = FailureReplies::Editor::BankAnswer;
 
 constexpr auto pcm91 = PCMProductID::pcm91;
 const std::string closingLine = "PCM Failure response";
-const VerboseSuppressionRoute selected{pcm91, 0, "in", "out"};
 
 struct HoldsEditor : MetadataReplyHolds::Editor {
     EditorSessionTimings sessionTimings;
@@ -29,7 +28,7 @@ struct HoldsEditor : MetadataReplyHolds::Editor {
     bool metadataReplyLaneIsQuiet() const override { return false; }
 };
 
-struct Fixture : ReadingLanesSetup {
+struct Fixture : ReplyIntakeSetup {
     HoldsEditor holdsEditor;
     MetadataReplyHolds holds{context, holdsEditor};
     FakeDevicePresetLoadsEditor loadsEditor;
@@ -37,24 +36,8 @@ struct Fixture : ReadingLanesSetup {
     FakeFailureRepliesEditor editor;
     FailureReplies failures{context, editor, {reads, quiescence, generations, selection, holds, loads}};
     PCMSysExHeader header{pcm91, 0, 0x00};
-    ReceivedSysExCorrelation arrival;
 
-    // A read whose request the output took, and the Failure arriving on its route.
-    void readAnswered()
-    {
-        const UUID token = reads.arm(std::nullopt, std::nullopt, false);
-        readingEditor.wire.at(0).done(MIDISendResult{});
-        queue.advance(0);
-        arrival.activeReadTokenAtArrival = token;
-        arrival.activeReadRouteAtArrival = selected;
-    }
-    // A Library preset load whose request went out, waiting for its dump.
-    void loadAwaited()
-    {
-        const UUID token = context.makeToken();
-        editor.load = {token, token, selected, PCMLibraryPreset{1, 5, "Large Hall", "Halls"}, true};
-        arrival.libraryLoadTokenAtArrival = token;
-    }
+    void loadAwaited() { editor.load = awaitedLoad(); }
     Lane arrived() { return failures.arrived(header, arrival); }
 };
 

@@ -3,7 +3,7 @@
 #include "FakeDevicePresetLoadsEditor.h"
 #include "FakeQuietReadOwnersEditor.h"
 #include "FakeRejectedRepliesEditor.h"
-#include "ReadingLanesSetup.h"
+#include "ReplyIntakeSetup.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "protocol/PCMProtocolError.h"
@@ -22,7 +22,6 @@ using Calls = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
 constexpr auto pcm91 = PCMProductID::pcm91;
-const VerboseSuppressionRoute selected{pcm91, 0, "in", "out"};
 
 // The first bytes of a Lexicon message `id` from a VOR 91 at `deviceID`, then `rest`.
 Bytes message(uint8_t id, Bytes rest = {}, uint8_t deviceID = 0)
@@ -35,29 +34,15 @@ Bytes message(uint8_t id, Bytes rest = {}, uint8_t deviceID = 0)
 const Bytes editBuffer = message(0x02, {0x7F, 0x7F, 0x00});
 const Bytes hallDump = message(0x02, {1, 5, 0x00});
 
-struct Fixture : ReadingLanesSetup {
+struct Fixture : ReplyIntakeSetup {
     FakeDevicePresetLoadsEditor loadsEditor;
     DevicePresetLoads loads{context, loadsEditor, reads, quiescence, generations, selection, startup, ingress};
     FakeQuietReadOwnersEditor ownersEditor;
     QuietReadOwners owners{context, ownersEditor, reads, quiescence, generations, selection, startup, ingress};
     FakeRejectedRepliesEditor editor;
     RejectedReplies rejected{context, editor, {reads, generations, ingress, owners, loads}};
-    ReceivedSysExCorrelation arrival;
 
-    void readAnswered()
-    {
-        const UUID token = reads.arm(std::nullopt, std::nullopt, false);
-        readingEditor.wire.at(0).done(MIDISendResult{});
-        queue.advance(0);
-        arrival.activeReadTokenAtArrival = token;
-        arrival.activeReadRouteAtArrival = selected;
-    }
-    void loadAwaited()
-    {
-        const UUID token = context.makeToken();
-        editor.load = {token, token, selected, PCMLibraryPreset{1, 5, "Large Hall", "Halls"}, true};
-        arrival.libraryLoadTokenAtArrival = token;
-    }
+    void loadAwaited() { editor.load = awaitedLoad(); }
     void arrived(const Bytes& bytes, const std::exception& error = std::runtime_error("bad checksum"))
     {
         rejected.arrived(error, bytes, arrival);

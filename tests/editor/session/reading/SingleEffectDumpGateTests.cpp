@@ -2,7 +2,7 @@
 
 #include "FakeQuietReadOwnersEditor.h"
 #include "FakeSingleEffectDumpGateEditor.h"
-#include "ReadingLanesSetup.h"
+#include "ReplyIntakeSetup.h"
 #include "editor/session/reading/QuietReadOwners.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,6 @@ namespace ostrel {
 namespace {
 
 constexpr auto pcm91 = PCMProductID::pcm91;
-const VerboseSuppressionRoute selected{pcm91, 0, "in", "out"};
-const PCMLibraryPreset hall{1, 5, "Large Hall", "Halls"};
 
 PCMSingleEffectDump dump(uint8_t bank, uint8_t program, uint8_t deviceID = 0)
 {
@@ -27,27 +25,13 @@ PCMSingleEffectDump dump(uint8_t bank, uint8_t program, uint8_t deviceID = 0)
 }
 const PCMSingleEffectDump editBuffer = dump(127, 127);
 
-struct Fixture : ReadingLanesSetup {
+struct Fixture : ReplyIntakeSetup {
     FakeQuietReadOwnersEditor ownersEditor;
     QuietReadOwners owners{context, ownersEditor, reads, quiescence, generations, selection, startup, ingress};
     FakeSingleEffectDumpGateEditor editor;
     SingleEffectDumpGate gate{context, editor, {reads, quiescence, generations, selection, owners, ingress}};
-    ReceivedSysExCorrelation arrival;
 
-    void readAnswered()
-    {
-        const UUID token = reads.arm(std::nullopt, std::nullopt, false);
-        readingEditor.wire.at(0).done(MIDISendResult{});
-        queue.advance(0);
-        arrival.activeReadTokenAtArrival = token;
-        arrival.activeReadRouteAtArrival = selected;
-    }
-    void loadAwaited()
-    {
-        const UUID token = context.makeToken();
-        editor.load = {token, token, selected, hall, true};
-        arrival.libraryLoadTokenAtArrival = token;
-    }
+    void loadAwaited() { editor.load = awaitedLoad(); }
     void followRead()
     {
         selection.frontPanelChanged(1, 5, 1, false, pcm91, 5, "0x15 bank 1 program 5");
@@ -109,7 +93,7 @@ TEST(SingleEffectDumpGate, ADumpIsLetThroughOnlyToTheRequestItAnswers)
         {"a buffer before the Follow read of the device's program",
          [](Fixture& f) {
              f.selection.awaitReadback();
-             f.editor.device = hall;
+             f.editor.device = f.hall;
          },
          editBuffer,
          "Ignored a Current Edit Buffer which arrived before the correlated Follow read for " +
