@@ -114,6 +114,7 @@ TEST(RejectedReplies, ABrokenMessageGoesToTheOneRequestItCanAnswer)
         Fixture f;
         c.setUp(f);
         const bool reading = f.reads.token().has_value();
+        f.generations.readStarted(7);
         f.arrived(c.bytes);
         EXPECT_TRUE(f.context.logged("Rejected SysEx ingress · bytes=" + std::to_string(c.bytes.size()) + ", " +
                                      SysExIngress::edgesText(c.bytes) + "; framing=test"));
@@ -122,6 +123,7 @@ TEST(RejectedReplies, ABrokenMessageGoesToTheOneRequestItCanAnswer)
         EXPECT_EQ(f.editor.calls, c.calls);
         EXPECT_EQ(f.context.errors, c.errors);
         EXPECT_EQ(reading && !f.reads.token(), c.readEnds);
+        EXPECT_EQ(f.generations.read().has_value(), !c.readEnds) << "the read's load generation ends with it";
     }
 }
 
