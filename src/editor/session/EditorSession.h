@@ -282,7 +282,7 @@ private:
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
-    ArrivalCorrelation arrivalCorrelation_{ingressEditor_, reads_, programSelection_};
+    ArrivalCorrelation arrivalCorrelation_{context_, ingressEditor_, reads_, programSelection_};
     SysExIngress ingress_{context_, ingressEditor_};
     MessageDispatch dispatch_{context_, ingressEditor_, ingress_};
     EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};

@@ -5,9 +5,9 @@
 
 namespace ostrel {
 
-ArrivalCorrelation::ArrivalCorrelation(Editor& editor, const CurrentEditBufferReads& reads,
-                                       const ProgramSelection& selection)
-    : editor_(editor), reads_(reads), selection_(selection)
+ArrivalCorrelation::ArrivalCorrelation(const SessionContext& context, Editor& editor,
+                                       const CurrentEditBufferReads& reads, const ProgramSelection& selection)
+    : context_(context), editor_(editor), reads_(reads), selection_(selection)
 {
 }
 
@@ -16,7 +16,7 @@ ReceivedSysExCorrelation ArrivalCorrelation::at(const std::vector<uint8_t>& byte
     ReceivedSysExCorrelation c;
     c.productProofHeaderAtArrival = editor_.productProofHeader(bytes);
     c.productProofRouteAtArrival = editor_.selectedRouteKey();
-    c.productProofDeviceIDAtArrival = editor_.deviceID();
+    c.productProofDeviceIDAtArrival = context_.deviceID();
 
     const SelectedEndpoints endpoints = editor_.selectedEndpoints();
     if (reads_.token() && reads_.sentToken() == reads_.token() && endpoints.carryAny(reads_.routes())) {

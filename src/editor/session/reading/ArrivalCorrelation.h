@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/SessionContext.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/ReplyIntakeEditor.h"
 #include "protocol/PCMSysExHeader.h"
@@ -31,21 +32,21 @@ public:
         // The header the message proves the route's product by, if it does.
         virtual std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) = 0;
         virtual std::optional<std::string> selectedRouteKey() const = 0;
-        // The Device ID the editor is set to (127: every device).
-        virtual int deviceID() const = 0;
         // The Library scan and the register bank request a reply may answer now.
         virtual std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const = 0;
         virtual std::optional<UUID> registerBankTokenAtArrival() const = 0;
     };
 
     // All outlive it (the session owns them).
-    ArrivalCorrelation(Editor& editor, const CurrentEditBufferReads& reads, const ProgramSelection& selection);
+    ArrivalCorrelation(const SessionContext& context, Editor& editor, const CurrentEditBufferReads& reads,
+                       const ProgramSelection& selection);
     ArrivalCorrelation(const ArrivalCorrelation&) = delete;
     ArrivalCorrelation& operator=(const ArrivalCorrelation&) = delete;
 
     ReceivedSysExCorrelation at(const std::vector<uint8_t>& bytes);
 
 private:
+    const SessionContext& context_;
     Editor& editor_;
     const CurrentEditBufferReads& reads_;
     const ProgramSelection& selection_;

@@ -16,12 +16,10 @@ constexpr auto pcm91 = PCMProductID::pcm91;
 struct FakeCorrelationEditor : FakeReplyIntake<ArrivalCorrelation::Editor> {
     std::optional<PCMSysExHeader> proof;
     std::optional<std::string> routeKey = std::string("in→out");
-    int device = 0;
     std::optional<UUID> scan;
     std::optional<UUID> bank;
     std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t>) override { return proof; }
     std::optional<std::string> selectedRouteKey() const override { return routeKey; }
-    int deviceID() const override { return device; }
     std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& at) const override
     {
         return at.carry(ReplyIntakeSetup::selected) ? scan : std::nullopt;
@@ -31,7 +29,7 @@ struct FakeCorrelationEditor : FakeReplyIntake<ArrivalCorrelation::Editor> {
 
 struct Fixture : ReplyIntakeSetup {
     FakeCorrelationEditor editor;
-    ArrivalCorrelation correlation{editor, reads, selection};
+    ArrivalCorrelation correlation{context, editor, reads, selection};
 };
 
 // A Failure from a VOR 91 at `deviceID`.
@@ -74,7 +72,7 @@ TEST(ArrivalCorrelation, TheOtherLanesAndTheProofAreTakenAsTheyAreAtArrival)
     f.editor.scan = f.context.makeToken();
     f.editor.bank = f.context.makeToken();
     f.editor.proof = PCMSysExHeader{pcm91, 0, 0x0F};
-    f.editor.device = 3;
+    f.context.device = 3;
     f.selection.awaitReadback();
 
     const auto at = f.correlation.at(failure());
