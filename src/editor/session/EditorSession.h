@@ -287,6 +287,8 @@ private:
     EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};
     QuietReadOwners quietReadOwners_{context_,         presetLoadsEditor_, reads_,   quiescence_, generations_,
                                      programSelection_, startupRead_,       ingress_};
+    ActionStateReads actionStateReads_{context_,     creativeEditor_,   reads_,       quiescence_,
+                                       generations_, programSelection_, startupRead_, ingress_};
     DevicePresetLoads devicePresetLoads_{context_,     presetLoadsEditor_, reads_,       quiescence_,
                                          generations_, programSelection_,  startupRead_, ingress_};
     ManualRead manualRead_{context_,          presetLoadsEditor_, reads_,  quiescence_,
@@ -530,6 +532,8 @@ public:
     // What the owners of a waiting read say (reading/QuietReadOwners).
     QuietReadOwners& quietReadOwners() { return quietReadOwners_; }
     const QuietReadOwners& quietReadOwners() const { return quietReadOwners_; }
+    // The reads the Creative actions ask for and drop (reading/ActionStateReads).
+    ActionStateReads& actionStateReads() { return actionStateReads_; }
 
     // ---- Preset loads into the device and the reads of a loaded preset (reading/DevicePresetLoads),
     //      and the generations that name them (reading/PresetLoadGenerations)
@@ -637,9 +641,6 @@ public:
         const bool addressesUs = header.deviceID == 127 || header.deviceID == deviceID();
         return knownScalar_.failureReplyArrived(header.product, addressesUs);
     }
-    // The read `readToken` failed: the read ends, and a Creative start or Random Parameters that
-    // waited for it is not started (true then).
-    bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
     bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
     std::optional<PCMParameterValue> lockedControlsMixValue() const { return creative_.lockedControlsMix(); }
     static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)

@@ -68,28 +68,12 @@ void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionID)
 {
-    return session_.currentEditBufferReads().readForAction(PresetReadQuiescenceOwner::startupCreativeRead, questionID,
-                                                           true);
+    return session_.actionStateReads().readForStartupQuestion(questionID);
 }
 
 void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
 {
-    auto& s = session_;
-    const bool readMatches = readToken && readToken == s.currentEditBufferReads().token();
-    const auto& quiescence = s.readQuiescence().pending();
-    if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupCreativeRead &&
-        quiescence->ownerID == questionID) {
-        s.readQuiescence().drop();
-        if (!readMatches) {
-            // What it waited to fall quiet may still arrive: the next read waits for a quiet lane.
-            s.readQuiescence().setRetiredReadMayAnswer(true);
-            s.extendUnsolicitedSingleEffectWindow();
-        }
-    }
-    if (readMatches) {
-        s.currentEditBufferReads().setToken(std::nullopt);
-        s.setIsReadingCurrentBuffer(false);
-    }
+    session_.actionStateReads().dropStartupQuestionRead(questionID, readToken);
 }
 
 std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason() const
@@ -274,8 +258,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
 
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
-    return session_.presetLoadGenerations().committedRecall() == generation &&
-           readToken == session_.currentEditBufferReads().token();
+    return session_.actionStateReads().readsLoad(readToken, generation);
 }
 
 void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
@@ -305,25 +288,17 @@ std::optional<UUID> EditorSessionCreativeEditor::activeRead() const
 
 bool EditorSessionCreativeEditor::readRunsOrWaits() const
 {
-    return session_.currentEditBufferReads().token() || session_.readQuiescence().pending();
+    return session_.actionStateReads().readRunsOrWaits();
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID, bool onlyOnceQuiet)
 {
-    return session_.currentEditBufferReads().readForAction(PresetReadQuiescenceOwner::startupRandomParametersRead,
-                                                           actionID, !onlyOnceQuiet);
+    return session_.actionStateReads().readForRandomParameters(actionID, onlyOnceQuiet);
 }
 
 void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
 {
-    auto& s = session_;
-    // The read may still answer: the next read waits for a quiet lane.
-    if (s.currentEditBufferReads().token() && token == s.currentEditBufferReads().token() &&
-        !s.startupRead().operation()) {
-        s.currentEditBufferReads().setToken(std::nullopt);
-        s.setIsReadingCurrentBuffer(false);
-        s.readQuiescence().setRetiredReadMayAnswer(true);
-    }
+    session_.actionStateReads().dropRandomParametersRead(token);
 }
 
 void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> generation)
@@ -345,39 +320,12 @@ void EditorSessionCreativeEditor::endRangeRead()
 
 bool EditorSessionCreativeEditor::presetIsLoading() const
 {
-    const auto& s = session_;
-    const auto& quiescence = s.readQuiescence().pending();
-    return s.presetLoadGenerations().isLoading() || s.libraryPresetLoads().awaitsBuffer() ||
-           (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) ||
-           s.programSelection().isUnsettled();
+    return session_.actionStateReads().presetIsLoading();
 }
 
 void EditorSessionCreativeEditor::dropUnlocatedReads()
 {
-    auto& s = session_;
-    const Seconds now = s.mainQueue().now();
-    const double readWait = std::max(s.timings().readTimeoutDelay, 0.05);
-    const double automaticWait = std::max(s.timings().automaticReadDelay, 0.0);
-    const auto quietUntil = [&](Seconds until) {
-        s.sysExIngress().extendUnsolicitedEffectIgnore(until);
-    };
-    if (s.readQuiescence().pending()) {
-        s.readQuiescence().drop();
-        quietUntil(now + readWait);
-        s.log("Cancelled an unlocated Current Edit Buffer quiet lane before Random Parameters");
-    }
-    bool cancelledAutomaticRead = false;
-    if (s.startupRead().cancelScheduled()) {
-        cancelledAutomaticRead = true;
-        quietUntil(now + automaticWait + readWait);
-        s.log("Cancelled the scheduled startup Current Edit Buffer read before Random Parameters");
-    }
-    if (!s.currentEditBufferReads().token() && !s.isReadingCurrentBuffer())
-        return;
-    s.currentEditBufferReads().setToken(std::nullopt);
-    s.setIsReadingCurrentBuffer(false);
-    quietUntil(now + (cancelledAutomaticRead ? automaticWait : 0.0) + readWait);
-    s.log("Cancelled an unlocated Current Edit Buffer read before Random Parameters");
+    session_.actionStateReads().dropUnlocatedReads();
 }
 
 bool EditorSessionCreativeEditor::sendsToDevice() const
@@ -412,6 +360,42 @@ bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& 
                                        int changed, double fadeDuration)
 {
     return session_.randomParameterFade().start(start, target, label, changed, fadeDuration);
+}
+
+bool EditorSessionCreativeEditor::isReading() const
+{
+    return session_.isReadingCurrentBuffer();
+}
+
+void EditorSessionCreativeEditor::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+bool EditorSessionCreativeEditor::libraryLoadAwaitsBuffer() const
+{
+    return session_.libraryPresetLoads().awaitsBuffer();
+}
+
+void EditorSessionCreativeEditor::quarantineLateReplies()
+{
+    session_.extendUnsolicitedSingleEffectWindow();
+}
+
+bool EditorSessionCreativeEditor::creativeStartWaitsFor(const UUID& token) const
+{
+    return session_.creativeActions().waitsForStartupRead(token);
+}
+
+bool EditorSessionCreativeEditor::creativeStartReadFailed(const UUID& token, const std::string& reason)
+{
+    return session_.creativeActions().startupReadFailed(token, reason);
+}
+
+bool EditorSessionCreativeEditor::randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
+                                                             const std::string& reason)
+{
+    return session_.randomParameters().stateReadFailed(token, generation, reason);
 }
 
 } // namespace ostrel
