@@ -107,23 +107,12 @@ bool EditorSessionCreativeEditor::isVOR91Proven() const
 
 bool EditorSessionCreativeEditor::holdsProtectedBank() const
 {
-    const auto& s = session_;
-    const auto isProtected = [](std::optional<uint8_t> bank) { return bank && *bank >= 5 && *bank <= 8; };
-    const auto bankOf = [](const std::optional<PCMLibraryPreset>& preset) {
-        return preset ? std::optional<uint8_t>(preset->bank) : std::nullopt;
-    };
-    return isProtected(bankOf(s.loadedLibraryPreset())) || isProtected(bankOf(s.soundIdentity().devicePreset())) ||
-           isProtected(bankOf(s.soundIdentity().creativeRestorePreset())) || isProtected(s.activeFactoryBaseBank());
+    return session_.soundIdentity().holdsProtectedBank();
 }
 
 std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedRoute() const
 {
-    const auto key = session_.selectedRouteKey();
-    if (!key)
-        return std::nullopt;
-    return CreativeProductProbe::Route{*key, *session_.transport().selectedSourceID(),
-                                       *session_.transport().selectedDestinationID(),
-                                       session_.productProof().currentRouteClass()};
+    return session_.productProof().selectedRoute();
 }
 
 std::string EditorSessionCreativeEditor::incompleteRouteReason() const
@@ -242,14 +231,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
     auto& s = session_;
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
-    if (state.confirmedRegisterPresetID) {
-        for (const auto* preset : {&state.loadedLibraryPreset, &state.currentDevicePreset}) {
-            if (*preset && (*preset)->id() == *state.confirmedRegisterPresetID) {
-                s.setConfirmedRegisterSnapshotPreset(*preset);
-                break;
-            }
-        }
-    }
+    s.soundIdentity().keepRecordedRegisterConfirmation(state);
     s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
     s.refreshDirtyState();
     s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));

@@ -45,6 +45,15 @@ std::optional<std::string> ProductProof::selectedRouteKey() const
     return *source + '\x1F' + *destination;
 }
 
+std::optional<SelectedProductRoute> ProductProof::selectedRoute() const
+{
+    const auto key = selectedRouteKey();
+    if (!key)
+        return std::nullopt;
+    return SelectedProductRoute{*key, *editor_.selectedSourceID(), *editor_.selectedDestinationID(),
+                                currentRouteClass()};
+}
+
 CreativeProductProofRouteClass ProductProof::currentRouteClass() const
 {
     if (routeClassOverride_)

@@ -2,6 +2,7 @@
 
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
+#include "editor/session/SessionRouteRecords.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
 
@@ -63,6 +64,8 @@ public:
 
     // The selected source and destination as one key; none while either is missing.
     std::optional<std::string> selectedRouteKey() const;
+    // The selected route with its ends and kind; none while either end is missing.
+    std::optional<SelectedProductRoute> selectedRoute() const;
     CreativeProductProofRouteClass currentRouteClass() const;
     // The product proven on the selected route.
     std::optional<PCMProductID> provenProduct() const;

@@ -53,6 +53,30 @@ TEST(ProductProof, TheRouteClassFollowsTheSelectedMDBT01Endpoints)
     }
 }
 
+TEST(ProductProof, TheSelectedRouteNeedsBothEndsAndCarriesItsKind)
+{
+    using Endpoint = ProductProof::Endpoint;
+    const Endpoint direct{true, true};
+    struct Case {
+        std::optional<std::string> source;
+        std::optional<std::string> destination;
+        std::optional<SelectedProductRoute> route;
+    };
+    const Case cases[] = {
+        {"in", "out", SelectedProductRoute{"in\x1Fout", "in", "out", RouteClass::directMDBT01}},
+        {std::nullopt, "out", std::nullopt},
+        {"in", std::nullopt, std::nullopt},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Proof t;
+        t.editor.source = cases[i].source;
+        t.editor.destination = cases[i].destination;
+        t.editor.endpoints = std::pair{direct, direct};
+        EXPECT_EQ(t.proof.selectedRoute(), cases[i].route) << "case " << i;
+        EXPECT_EQ(t.proof.selectedRoute().has_value(), t.proof.selectedRouteKey().has_value()) << "case " << i;
+    }
+}
+
 TEST(ProductProof, OnlyAMessageOneProductSendsOnTheConfiguredDeviceIDProvesTheRoute)
 {
     std::vector<uint8_t> display(40, 'A');
