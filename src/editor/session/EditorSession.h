@@ -606,7 +606,6 @@ public:
         discovery_.refresh(std::move(completion));
     }
     // The current discovery ends; a superseded one's lanes and waiter go.
-    void stopMetadataDiscovery() { discovery_.stop(); }
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const
     {
         return metadataContext_.forReply(product, deviceID);
@@ -1111,13 +1110,6 @@ public:
     const RandomParameterFade& randomParameterFade() const { return randomFade_; }
 
     // ---- Creative random (creative/) and route identification (identity/ProductProof)
-    // The MD-BT01 moving between its direct Bluetooth link and its system ports, which keeps a proof
-    // (identity/ProductProof)
-    static bool isMDBT01Handoff(CreativeProductProofRouteClass from, CreativeProductProofRouteClass to,
-                                bool sourceChanged, bool destinationChanged)
-    {
-        return ProductProof::isMDBT01Handoff(from, to, sourceChanged, destinationChanged);
-    }
     // The VOR 91 identification probe (creative/CreativeProductProbe)
     CreativeProductProbe& creativeProductProbe() { return creativeProbe_; }
     // Random Parameters and its wait for the device's state (creative/RandomParameters)
@@ -1140,8 +1132,6 @@ public:
     {
         return creative_.wildFX(fadeDuration, std::move(completion));
     }
-    // The session's random source (tokens, Creative draws).
-    std::mt19937_64& randomSource() { return *random_; }
     // Random FX and Wild FX (the Creative actions)
     std::optional<PCMLibraryPreset> startRandomFX(double fadeDuration, std::function<void()> onLoaded = {},
                                                   bool recordsHistory = true, bool defersToStartupDecision = true)
@@ -1181,6 +1171,7 @@ private:
     friend class EditorSessionRegisterStoreEditor;
     friend class EditorSessionIngressEditor;
     friend class EditorSessionStartupReadEditor;
+    friend class EditorSessionCreativeEditor;
 };
 
 } // namespace ostrel

@@ -123,8 +123,8 @@ std::string EditorSessionCreativeEditor::incompleteRouteReason() const
 bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                                 bool destinationChanged) const
 {
-    return EditorSession::isMDBT01Handoff(from, session_.productProof().currentRouteClass(), sourceChanged,
-                                          destinationChanged);
+    return ProductProof::isMDBT01Handoff(from, session_.productProof().currentRouteClass(), sourceChanged,
+                                         destinationChanged);
 }
 
 void EditorSessionCreativeEditor::forgetUndoSteps(const std::string& reason)
@@ -250,7 +250,7 @@ void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
 
 std::mt19937_64& EditorSessionCreativeEditor::random()
 {
-    return session_.randomSource();
+    return *session_.random_;
 }
 
 bool EditorSessionCreativeEditor::canEditParameters() const
@@ -296,7 +296,7 @@ void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool su
 void EditorSessionCreativeEditor::endRangeRead()
 {
     auto& s = session_;
-    s.stopMetadataDiscovery();
+    s.metadataDiscovery().stop();
     s.setMetadataProgress(1.0);
 }
 
