@@ -605,7 +605,6 @@ public:
     {
         discovery_.refresh(std::move(completion));
     }
-    // The current discovery ends; a superseded one's lanes and waiter go.
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const
     {
         return metadataContext_.forReply(product, deviceID);

@@ -3,7 +3,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace ostrel {
