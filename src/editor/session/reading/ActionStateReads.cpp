@@ -50,8 +50,8 @@ void ActionStateReads::dropRandomParametersRead(const std::optional<UUID>& token
 void ActionStateReads::dropUnlocatedReads()
 {
     const Seconds now = context_.now();
-    const double readWait = std::max(editor_.timings().readTimeoutDelay, 0.05);
-    const double automaticWait = std::max(editor_.timings().automaticReadDelay, 0.0);
+    const double readWait = std::max(context_.timings().readTimeoutDelay, 0.05);
+    const double automaticWait = std::max(context_.timings().automaticReadDelay, 0.0);
     if (quiescence_.pending()) {
         quiescence_.drop();
         ingress_.extendUnsolicitedEffectIgnore(now + readWait);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
@@ -32,7 +31,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         virtual bool isReading() const = 0;
         virtual void setReading(bool reading) = 0;
         // A Library preset load waits for the Current Edit Buffer the read brings.

@@ -177,8 +177,8 @@ TEST(ActionStateReads, UnlocatedReadsEndAndTheirRepliesAreIgnoredForAsLongAsThey
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        f.editor.sessionTimings.readTimeoutDelay = 2;
-        f.editor.sessionTimings.automaticReadDelay = 1;
+        f.context.sessionTimings.readTimeoutDelay = 2;
+        f.context.sessionTimings.automaticReadDelay = 1;
         if (c.waits)
             f.waitForQuiet(Owner::startupRandomParametersRead, f.context.makeToken());
         if (c.scheduled)

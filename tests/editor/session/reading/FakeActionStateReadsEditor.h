@@ -12,7 +12,6 @@ namespace ostrel {
 // for, as a test sets them; what the reads asked of them, in order.
 class FakeActionStateReadsEditor : public ActionStateReads::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     bool reading = false;
     bool libraryLoadWaits = false;
     std::optional<UUID> creativeStartWaitsOn; // the read a Creative start waits for
@@ -21,7 +20,6 @@ public:
 
     std::vector<std::string> calls;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool isReading() const override { return reading; }
     void setReading(bool value) override { reading = value; }
     bool libraryLoadAwaitsBuffer() const override { return libraryLoadWaits; }
