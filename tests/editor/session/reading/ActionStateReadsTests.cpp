@@ -85,6 +85,12 @@ TEST(ActionStateReads, TheStartupQuestionDropsItsReadAndKeepsOutWhatItWaitedFor)
              return std::nullopt;
          },
          false, true, true},
+        {"its wait, with its read armed meanwhile",
+         [](Fixture& f, const UUID& question) {
+             f.waitForQuiet(Owner::startupCreativeRead, question);
+             return std::optional(f.armRead());
+         },
+         true, true, false},
         {"another question's wait",
          [](Fixture& f, const UUID&) {
              f.waitForQuiet(Owner::startupCreativeRead, f.context.makeToken());
