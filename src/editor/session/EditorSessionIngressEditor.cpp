@@ -327,7 +327,7 @@ void EditorSessionIngressEditor::closeLibraryLoad()
 
 bool EditorSessionIngressEditor::failStartupActions(const UUID& token, const std::string& reason)
 {
-    return session_.failStartupDeferredActions(token, reason);
+    return session_.actionStateReads().failed(token, reason);
 }
 
 bool EditorSessionIngressEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
