@@ -276,12 +276,9 @@ EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& heade
                                                      const std::optional<UUID>& tokenAtArrival)
 {
     switch (session_.registerBankReads().failureArrived(header, tokenAtArrival)) {
-    case RegisterBankReads::Failure::notOurs:
-        return BankAnswer::notOurs;
-    case RegisterBankReads::Failure::ignored:
-        return BankAnswer::ignored;
-    case RegisterBankReads::Failure::taken:
-        break;
+    case RegisterBankReads::Failure::notOurs: return BankAnswer::notOurs;
+    case RegisterBankReads::Failure::ignored: return BankAnswer::ignored;
+    case RegisterBankReads::Failure::taken: break;
     }
     return BankAnswer::taken;
 }

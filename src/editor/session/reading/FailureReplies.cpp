@@ -120,7 +120,8 @@ bool FailureReplies::readTakes(const PCMSysExHeader& header, const ReceivedSysEx
         return true;
     reads.endFailed(reading_.generations.read(), false);
     context_.showStatus("VOR 91 returned Failure for the Current Edit Buffer request.");
-    context_.showError("VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm availability.");
+    context_.showError(
+        "VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm availability.");
     closingLine();
     return true;
 }

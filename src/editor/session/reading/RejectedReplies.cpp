@@ -50,8 +50,8 @@ void RejectedReplies::arrived(const std::exception& error, const std::vector<uin
         protocolError->secondValue() < singleEffectDataByteCount) {
         // Only short: the read keeps its own attempts and time-out.
         const int64_t received = protocolError->secondValue();
-        context_.showStatus(fmt::format("Incomplete Single Effect Dump ({}/{} data bytes) · retrying safely…",
-                                        received, singleEffectDataByteCount));
+        context_.showStatus(fmt::format("Incomplete Single Effect Dump ({}/{} data bytes) · retrying safely…", received,
+                                        singleEffectDataByteCount));
         context_.log(fmt::format("Ignored incomplete Single Effect Dump: {}/{} data bytes", received,
                                  singleEffectDataByteCount));
         return;

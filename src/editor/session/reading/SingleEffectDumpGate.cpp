@@ -128,11 +128,11 @@ bool SingleEffectDumpGate::passesFollowRead(const PCMSingleEffectDump& dump,
         dump.header.product == q->product || (routeAtArrival && routeAtArrival->product == dump.header.product);
     if (deviceMatches && productMatches)
         return true;
-    context_.log(fmt::format("Ignored Follow Current Edit Buffer from product 0x{:02X}/Device ID {}; exact 0x15 "
-                             "expects 0x{:02X}/{}, active read product {}",
-                             rawValue(dump.header.product), dump.header.deviceID, rawValue(q->product), q->deviceID,
-                             routeAtArrival ? fmt::format("0x{:02X}", rawValue(routeAtArrival->product))
-                                            : std::string("none")));
+    context_.log(
+        fmt::format("Ignored Follow Current Edit Buffer from product 0x{:02X}/Device ID {}; exact 0x15 "
+                    "expects 0x{:02X}/{}, active read product {}",
+                    rawValue(dump.header.product), dump.header.deviceID, rawValue(q->product), q->deviceID,
+                    routeAtArrival ? fmt::format("0x{:02X}", rawValue(routeAtArrival->product)) : std::string("none")));
     return false;
 }
 

@@ -33,7 +33,10 @@ struct Fixture : ReplyIntakeSetup {
 };
 
 // A Failure from a VOR 91 at `deviceID`.
-std::vector<uint8_t> failure(uint8_t deviceID = 0) { return {0xF0, 0x06, rawValue(pcm91), deviceID, 0x0F, 0xF7}; }
+std::vector<uint8_t> failure(uint8_t deviceID = 0)
+{
+    return {0xF0, 0x06, rawValue(pcm91), deviceID, 0x0F, 0xF7};
+}
 
 TEST(ArrivalCorrelation, AMessageCountsForTheReadWhoseRequestWentOutOnTheEndpointsSelectedNow)
 {
@@ -49,8 +52,8 @@ TEST(ArrivalCorrelation, AMessageCountsForTheReadWhoseRequestWentOutOnTheEndpoin
         {"a reply to All Devices", [](Fixture&) {}, failure(127), true, true},
         {"a reply from another Device ID", [](Fixture&) {}, failure(5), true, false},
         {"a message too short to name its device", [](Fixture&) {}, {0xF0, 0x06, 0xF7}, true, false},
-        {"the endpoints changed since the request",
-         [](Fixture& f) { f.editor.endpoints.destinationID = "other"; }, failure(), false, false},
+        {"the endpoints changed since the request", [](Fixture& f) { f.editor.endpoints.destinationID = "other"; },
+         failure(), false, false},
         {"a read not yet sent", [](Fixture& f) { f.reads.setToken(f.context.makeToken()); }, failure(), false, false},
     };
     for (const auto& c : cases) {

@@ -137,8 +137,8 @@ TEST(FailureReplies, ALaneTakesAStaleOrForeignFailureOnlyToIgnoreIt)
              f.header.deviceID = 5;
          },
          Lane::libraryPresetLoad, "Ignored Library preset Failure from another product/Device ID"},
-        {"a register bank request that is not answered by it",
-         [](Fixture& f) { f.editor.bank = BankAnswer::ignored; }, Lane::registerBank, ""},
+        {"a register bank request that is not answered by it", [](Fixture& f) { f.editor.bank = BankAnswer::ignored; },
+         Lane::registerBank, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,7 +216,8 @@ TEST(FailureReplies, ARequestHeldBackForTheMetadataRepliesLeavesTheFailureToThem
         {"a read sent whose retry waits again",
          [](Fixture& f) {
              f.readAnswered();
-             f.holds.hold("Current Edit Buffer read", *f.reads.token(), [] { return true; }, [] {});
+             f.holds.hold(
+                 "Current Edit Buffer read", *f.reads.token(), [] { return true; }, [] {});
          },
          true},
         {"a Library load not yet sent",

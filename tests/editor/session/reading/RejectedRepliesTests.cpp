@@ -69,45 +69,76 @@ TEST(RejectedReplies, ABrokenMessageGoesToTheOneRequestItCanAnswer)
              f.loadAwaited();
              f.arrival.libraryLoadTokenAtArrival.reset();
          },
-         hallDump, "Ignored a malformed Single Effect Dump outside the active Library request", {}, {}, false},
-        {"the load's dump from another Device ID", [](Fixture& f) { f.loadAwaited(); },
-         message(0x02, {1, 5, 0x00}, 3), "Ignored malformed Library Single Effect Dump from another Device ID", {}, {},
+         hallDump,
+         "Ignored a malformed Single Effect Dump outside the active Library request",
+         {},
+         {},
          false},
-        {"a dump of another program while the load waits", [](Fixture& f) { f.loadAwaited(); },
-         message(0x02, {1, 6, 0x00}), "Ignored malformed Single Effect Dump for another bank/program", {}, {}, false},
+        {"the load's dump from another Device ID",
+         [](Fixture& f) { f.loadAwaited(); },
+         message(0x02, {1, 5, 0x00}, 3),
+         "Ignored malformed Library Single Effect Dump from another Device ID",
+         {},
+         {},
+         false},
+        {"a dump of another program while the load waits",
+         [](Fixture& f) { f.loadAwaited(); },
+         message(0x02, {1, 6, 0x00}),
+         "Ignored malformed Single Effect Dump for another bank/program",
+         {},
+         {},
+         false},
         {"a register bank dump", [](Fixture&) {}, message(0x01), "", Calls{"bank dump: bad checksum"}, {}, false},
-        {"nothing asked for it", [](Fixture&) {}, editBuffer, "Ignored unowned malformed SysEx: bad checksum", {}, {},
+        {"nothing asked for it",
+         [](Fixture&) {},
+         editBuffer,
+         "Ignored unowned malformed SysEx: bad checksum",
+         {},
+         {},
          false},
-        {"the read's Current Edit Buffer", [](Fixture& f) { f.readAnswered(); }, editBuffer, "Rejected SysEx: bad checksum",
+        {"the read's Current Edit Buffer", [](Fixture& f) { f.readAnswered(); }, editBuffer,
+         "Rejected SysEx: bad checksum",
          Calls{"startup: PCM parser rejected the requested Current Edit Buffer: bad checksum",
                "creative: PCM parser rejected the requested Current Edit Buffer: bad checksum"},
          Calls{"bad checksum"}, true},
-        {"a stored program while the read waits for the buffer", [](Fixture& f) { f.readAnswered(); }, hallDump,
-         "Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request", {}, {},
+        {"a stored program while the read waits for the buffer",
+         [](Fixture& f) { f.readAnswered(); },
+         hallDump,
+         "Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request",
+         {},
+         {},
          false},
         {"the buffer after the endpoints changed",
          [](Fixture& f) {
              f.readAnswered();
              f.editor.endpoints.sourceID = "other";
          },
-         editBuffer, "Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request", {},
-         {}, false},
+         editBuffer,
+         "Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request",
+         {},
+         {},
+         false},
         {"the buffer taken over by the start-up actions",
          [](Fixture& f) {
              f.readAnswered();
              f.editor.startupTakesOver = true;
          },
-         editBuffer, "Rejected startup-dependent Current Edit Buffer: bad checksum",
-         Calls{"startup: PCM parser rejected the requested Current Edit Buffer: bad checksum"}, {}, false},
+         editBuffer,
+         "Rejected startup-dependent Current Edit Buffer: bad checksum",
+         Calls{"startup: PCM parser rejected the requested Current Edit Buffer: bad checksum"},
+         {},
+         false},
         {"the buffer taken over by a Creative recovery",
          [](Fixture& f) {
              f.readAnswered();
              f.editor.creativeTakesOver = true;
          },
-         editBuffer, "Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: bad checksum",
+         editBuffer,
+         "Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: bad checksum",
          Calls{"startup: PCM parser rejected the requested Current Edit Buffer: bad checksum",
                "creative: PCM parser rejected the requested Current Edit Buffer: bad checksum"},
-         {}, false},
+         {},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,7 +174,8 @@ TEST(RejectedReplies, AShortDumpLeavesTheReadToRetryAndTheTailOfAnExpiredReadIsO
     Fixture shortDump;
     shortDump.readAnswered();
     shortDump.arrived(editBuffer, PCMProtocolError::invalidLength(2339, 1200));
-    EXPECT_EQ(shortDump.context.statuses.back(), "Incomplete Single Effect Dump (1200/2339 data bytes) · retrying safely…");
+    EXPECT_EQ(shortDump.context.statuses.back(),
+              "Incomplete Single Effect Dump (1200/2339 data bytes) · retrying safely…");
     EXPECT_TRUE(shortDump.context.logged("Ignored incomplete Single Effect Dump: 1200/2339 data bytes"));
     EXPECT_TRUE(shortDump.reads.token()) << "the read keeps its attempts";
     EXPECT_TRUE(shortDump.editor.calls.empty());

@@ -87,9 +87,8 @@ TEST(SingleEffectDumpGate, ADumpIsLetThroughOnlyToTheRequestItAnswers)
              f.quiescence.begin(std::move(record));
          },
          editBuffer, "Extended preset-read quiescence after Current Edit Buffer reply", false},
-        {"a late buffer of the retired start-up read",
-         [](Fixture& f) { f.quiescence.setRetiredReadMayAnswer(true); }, editBuffer,
-         "Ignored a late Current Edit Buffer from the retired startup read", false},
+        {"a late buffer of the retired start-up read", [](Fixture& f) { f.quiescence.setRetiredReadMayAnswer(true); },
+         editBuffer, "Ignored a late Current Edit Buffer from the retired startup read", false},
         {"a buffer before the Follow read of the device's program",
          [](Fixture& f) {
              f.selection.awaitReadback();
@@ -146,8 +145,8 @@ TEST(SingleEffectDumpGate, ABufferBeforeTheFollowReadFollowsTheDeviceAgainOnlyWh
         f.selection.awaitReadback();
         f.editor.follows = follows;
         f.gate.arrived(editBuffer, 2346, f.arrival);
-        EXPECT_TRUE(f.context.logged(
-            "Ignored a Current Edit Buffer which arrived before the correlated Follow read for the latest PCM selection"));
+        EXPECT_TRUE(f.context.logged("Ignored a Current Edit Buffer which arrived before the correlated Follow read "
+                                     "for the latest PCM selection"));
         EXPECT_EQ(f.selectionEditor.quietReads.size(), follows ? 1u : 0u);
         EXPECT_TRUE(f.editor.adopted.empty());
     }
