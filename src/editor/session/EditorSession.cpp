@@ -135,7 +135,7 @@ void EditorSession::installTransportCallbacks()
     });
     transport_->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->handleChannelMessage(bytes);
+            self->sysExIngress().channelMessage(bytes);
     });
 }
 

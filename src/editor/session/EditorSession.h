@@ -282,6 +282,7 @@ private:
     EditorSessionProgramSelectionEditor programSelectionEditor_{*this};
     ProgramSelection programSelection_{context_, programSelectionEditor_};
     EditorSessionIngressEditor ingressEditor_{*this};
+    ArrivalCorrelation arrivalCorrelation_{context_, ingressEditor_, reads_, programSelection_};
     SysExIngress ingress_{context_, ingressEditor_};
     MessageDispatch dispatch_{context_, ingressEditor_, ingress_};
     EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};
@@ -291,6 +292,12 @@ private:
                                        generations_, programSelection_, startupRead_, ingress_};
     DevicePresetLoads devicePresetLoads_{context_,     presetLoadsEditor_, reads_,       quiescence_,
                                          generations_, programSelection_,  startupRead_, ingress_};
+    SingleEffectDumpGate singleEffectDumpGate_{
+        context_, ingressEditor_, {reads_, quiescence_, generations_, programSelection_, quietReadOwners_, ingress_}};
+    FailureReplies failureReplies_{
+        context_, ingressEditor_, {reads_, quiescence_, generations_, programSelection_, holds_, devicePresetLoads_}};
+    RejectedReplies rejectedReplies_{
+        context_, ingressEditor_, {reads_, generations_, ingress_, quietReadOwners_, devicePresetLoads_}};
     ManualRead manualRead_{context_,          presetLoadsEditor_, reads_,  quiescence_,
                            programSelection_, startupRead_,       replies_};
     EditorSessionIdentityEditor identityEditor_{*this};
@@ -441,17 +448,16 @@ public:
     void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
     std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
 
-    // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
-    //      channel messages (EditorSessionIngress.cpp); where each decoded message goes
-    //      (reading/MessageDispatch)
+    // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival
+    //      (reading/ArrivalCorrelation); where each decoded message goes (reading/MessageDispatch)
     SysExIngress& sysExIngress() { return ingress_; }
     const SysExIngress& sysExIngress() const { return ingress_; }
     MessageDispatch& messageDispatch() { return dispatch_; }
-    void handleSysExArrival(const std::vector<uint8_t>& bytes);
-    ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes);
-    void handleChannelMessage(const std::vector<uint8_t>& bytes);
-    // A SysEx message is on the wire, buffered, or waiting to be decoded.
-    bool inboundLaneIsBusy() const;
+    void handleSysExArrival(const std::vector<uint8_t>& bytes) { ingress_.arrived(bytes); }
+    ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes)
+    {
+        return arrivalCorrelation_.at(bytes);
+    }
 
     // ---- The Current Edit Buffer reads (reading/CurrentEditBufferReads) and the supersession of
     // preset loads and reads (EditorSessionReading.cpp)
@@ -498,11 +504,6 @@ public:
         return selectedEndpoints().carryAny(routes);
     }
     static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }
-
-    // ---- The gate on Single Effect Dumps (EditorSessionDispatch.cpp; where each decoded message goes:
-    //      reading/MessageDispatch)
-    void dispatchSingleEffectDump(const PCMSingleEffectDump& dump, size_t byteCount,
-                                  const ReceivedSysExCorrelation& correlation);
 
     // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
     // session adopts it (reading/CurrentEditBufferAdoption) and the baseline it sets (reading/ReplyBaseline)
@@ -557,12 +558,9 @@ public:
     void readPCM() { manualRead_.read(); }
 
     // ---- Messages the device sends back broken, refused or for other lanes
-    //      (EditorSessionRejected.cpp, EditorSessionFailureReplies.cpp; what the metadata passes make
+    //      (reading/RejectedReplies, reading/FailureReplies; what the metadata passes make
     //      of them: metadata/MetadataRefusals; the metadata replies: metadata/MetadataReplies; the
     //      Library's replies: library/LibraryReplies)
-    void handleRejectedSysEx(const std::exception& error, const std::vector<uint8_t>& bytes,
-                             const ReceivedSysExCorrelation& correlation);
-    void handleFailureReply(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     MetadataRefusals& metadataRefusals() { return metadataRefusals_; }
     // The metadata pass was started for the edited effect's algorithm (both absent counts).
     MetadataReplies& metadataReplies() { return metadataReplies_; }
@@ -628,17 +626,9 @@ public:
     const MetadataReplyLane& metadataReplyLane() const { return replyLane_; }
     MetadataReplyHolds& metadataReplyHolds() { return holds_; }
     const MetadataReplyHolds& metadataReplyHolds() const { return holds_; }
-    // A register write, bank request, edit-buffer read or Library preset request held back for the
-    // reply lane: a Failure now is the lane's (EditorSessionUnkeyedRequests.cpp).
-    bool unkeyedRequestIsHeldBack() const;
     // A display retry must not go while a register request waits for its answer.
     bool unkeyedRequestOwnsTheWire() const { return registerWrites_.isWriting() || registerBanks_.isRequesting(); }
     bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
-    bool handleScalarTransitionFailureReply(const PCMSysExHeader& header)
-    {
-        const bool addressesUs = header.deviceID == 127 || header.deviceID == deviceID();
-        return knownScalar_.failureReplyArrived(header.product, addressesUs);
-    }
     bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
     std::optional<PCMParameterValue> lockedControlsMixValue() const { return creative_.lockedControlsMix(); }
     static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)

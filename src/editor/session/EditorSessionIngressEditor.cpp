@@ -8,7 +8,7 @@ namespace ostrel {
 
 ReceivedSysExCorrelation EditorSessionIngressEditor::correlationAtArrival(const std::vector<uint8_t>& bytes)
 {
-    return session_.correlationAtArrival(bytes);
+    return session_.arrivalCorrelation_.at(bytes);
 }
 
 void EditorSessionIngressEditor::dispatch(const PCM91Message& message, size_t byteCount,
@@ -20,7 +20,7 @@ void EditorSessionIngressEditor::dispatch(const PCM91Message& message, size_t by
 void EditorSessionIngressEditor::reject(const std::exception& error, const std::vector<uint8_t>& bytes,
                                         const ReceivedSysExCorrelation& correlation)
 {
-    session_.handleRejectedSysEx(error, bytes, correlation);
+    session_.rejectedReplies_.arrived(error, bytes, correlation);
 }
 
 bool EditorSessionIngressEditor::transportIsReceiving() const
@@ -148,7 +148,7 @@ void EditorSessionIngressEditor::effectBankDumpArrived(const PCMEffectBankDump& 
 void EditorSessionIngressEditor::singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
                                                          const ReceivedSysExCorrelation& correlation)
 {
-    session_.dispatchSingleEffectDump(dump, byteCount, correlation);
+    session_.singleEffectDumpGate_.arrived(dump, byteCount, correlation);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterSpecification& reply)
@@ -179,7 +179,7 @@ void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowDisplay& r
 void EditorSessionIngressEditor::failureArrived(const PCMSysExHeader& header,
                                                 const ReceivedSysExCorrelation& correlation)
 {
-    session_.handleFailureReply(header, correlation);
+    session_.failureReplies_.arrived(header, correlation);
 }
 
 void EditorSessionIngressEditor::parameterValueChanged(const PCMParameterValueMessage& message)
@@ -203,6 +203,134 @@ void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange
     session_.programSelection_.frontPanelChanged(LibraryReplies::logicalBank(change.header.product, change.bank),
                                                  change.program, change.bank, false, change.header.product, deviceID,
                                                  description);
+}
+
+std::optional<PCMSysExHeader> EditorSessionIngressEditor::productProofHeader(std::span<const uint8_t> bytes)
+{
+    return session_.productProof().proofHeader(bytes);
+}
+
+std::optional<UUID> EditorSessionIngressEditor::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
+{
+    return session_.libraryScans().tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
+}
+
+std::optional<UUID> EditorSessionIngressEditor::registerBankTokenAtArrival() const
+{
+    return session_.registerBankReads().tokenAtArrival();
+}
+
+std::optional<PCMLibraryPreset> EditorSessionIngressEditor::devicePreset() const
+{
+    return session_.soundIdentity().devicePreset();
+}
+
+void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t byteCount,
+                                       const std::optional<UUID>& readTokenAtArrival)
+{
+    session_.currentEditBufferAdoption().adopt(dump, byteCount, readTokenAtArrival, false);
+}
+
+bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)
+{
+    const bool addressesUs = header.deviceID == 127 || header.deviceID == session_.deviceID();
+    return session_.knownScalarTransitions().failureReplyArrived(header.product, addressesUs);
+}
+
+bool EditorSessionIngressEditor::nameProbeTakesFailure(const PCMSysExHeader& header)
+{
+    return session_.registerNameProbes().failureArrived(header);
+}
+
+bool EditorSessionIngressEditor::libraryScanTakesEmptySlotFailure(PCMProductID product)
+{
+    return session_.libraryScans().takeEmptySlotFailure(product);
+}
+
+bool EditorSessionIngressEditor::registerRequestIsHeldBack() const
+{
+    return session_.registerWrites().isHeldBack() || session_.registerBankReads().isHeldBack();
+}
+
+bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader& header)
+{
+    return session_.metadataReplyQuarantine().discard(header, "unkeyed Failure");
+}
+
+bool EditorSessionIngressEditor::registerWriteTakesFailure()
+{
+    return session_.registerWrites().failureArrived();
+}
+
+bool EditorSessionIngressEditor::snapshotRecallTakesFailure(const PCMSysExHeader& header)
+{
+    auto& recall = session_.snapshotRecall();
+    if (!recall.isRunning())
+        return false;
+    recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == session_.deviceID());
+    return true;
+}
+
+FailureReplies::Editor::BankAnswer
+EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& header,
+                                                     const std::optional<UUID>& tokenAtArrival)
+{
+    switch (session_.registerBankReads().failureArrived(header, tokenAtArrival)) {
+    case RegisterBankReads::Failure::notOurs: return BankAnswer::notOurs;
+    case RegisterBankReads::Failure::ignored: return BankAnswer::ignored;
+    case RegisterBankReads::Failure::taken: break;
+    }
+    return BankAnswer::taken;
+}
+
+bool EditorSessionIngressEditor::metadataRefusalTakesFailure(const PCMSysExHeader& header)
+{
+    return session_.metadataRefusals().failureArrived(header);
+}
+
+std::string EditorSessionIngressEditor::inputFramingDiagnostics() const
+{
+    return session_.transport().inputFramingDiagnostics();
+}
+
+void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint8_t>& bytes,
+                                                          const std::string& description,
+                                                          const std::optional<UUID>& tokenAtArrival)
+{
+    session_.registerBankReads().malformedDumpArrived(bytes, description, tokenAtArrival);
+}
+
+bool EditorSessionIngressEditor::metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
+                                                              const std::string& description)
+{
+    return session_.metadataRefusals().replyRejected(bytes, description);
+}
+
+LibraryLoadInFlight EditorSessionIngressEditor::libraryLoad() const
+{
+    const auto& l = session_.libraryPresetLoads();
+    return {l.token(), l.sentToken(), l.route(), l.awaitedPreset(), l.awaitsBuffer()};
+}
+
+SelectedEndpoints EditorSessionIngressEditor::selectedEndpoints() const
+{
+    return session_.selectedEndpoints();
+}
+
+void EditorSessionIngressEditor::closeLibraryLoad()
+{
+    session_.closeLibraryPresetLoadLane();
+}
+
+bool EditorSessionIngressEditor::failStartupActions(const UUID& token, const std::string& reason)
+{
+    return session_.actionStateReads().failed(token, reason);
+}
+
+bool EditorSessionIngressEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                                                       const std::string& reason)
+{
+    return session_.creativeActions().recoverAfterReadFailure(token, generation, reason);
 }
 
 } // namespace ostrel

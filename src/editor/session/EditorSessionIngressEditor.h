@@ -1,16 +1,26 @@
 #pragma once
 
+#include "editor/session/reading/ArrivalCorrelation.h"
+#include "editor/session/reading/FailureReplies.h"
 #include "editor/session/reading/MessageDispatch.h"
+#include "editor/session/reading/RejectedReplies.h"
+#include "editor/session/reading/SingleEffectDumpGate.h"
 #include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
 
 class EditorSession;
 
-// The request state, the dispatcher and the transport's input as the SysEx ingress sees them, and
-// the concerns the dispatcher hands each message to. What it hands back to the main queue runs
+// The request state, the dispatcher and the transport's input as the SysEx ingress sees them, the
+// concerns the dispatcher hands each message to, and the lanes outside reading a Single Effect
+// Dump, a Failure or a broken message may belong to. What it hands back to the main queue runs
 // only while the session exists.
-class EditorSessionIngressEditor final : public SysExIngress::Editor, public MessageDispatch::Editor {
+class EditorSessionIngressEditor final : public SysExIngress::Editor,
+                                         public ArrivalCorrelation::Editor,
+                                         public MessageDispatch::Editor,
+                                         public SingleEffectDumpGate::Editor,
+                                         public FailureReplies::Editor,
+                                         public RejectedReplies::Editor {
 public:
     explicit EditorSessionIngressEditor(EditorSession& session) : session_(session) {}
 
@@ -54,6 +64,37 @@ public:
     void patchDestinationConfirmed(const PCMPatchAssignment& assignment) override;
     void frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
                                   const std::string& description) override;
+
+    std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) override;
+    std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const override;
+    std::optional<UUID> registerBankTokenAtArrival() const override;
+
+    std::optional<PCMLibraryPreset> devicePreset() const override;
+    void adopt(const PCMSingleEffectDump& dump, size_t byteCount,
+               const std::optional<UUID>& readTokenAtArrival) override;
+
+    bool scalarTransitionTakesFailure(const PCMSysExHeader& header) override;
+    bool nameProbeTakesFailure(const PCMSysExHeader& header) override;
+    bool libraryScanTakesEmptySlotFailure(PCMProductID product) override;
+    bool registerRequestIsHeldBack() const override;
+    bool metadataQuarantineDiscards(const PCMSysExHeader& header) override;
+    bool registerWriteTakesFailure() override;
+    bool snapshotRecallTakesFailure(const PCMSysExHeader& header) override;
+    BankAnswer registerBankTakesFailure(const PCMSysExHeader& header,
+                                        const std::optional<UUID>& tokenAtArrival) override;
+    bool metadataRefusalTakesFailure(const PCMSysExHeader& header) override;
+
+    std::string inputFramingDiagnostics() const override;
+    void malformedBankDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
+                                  const std::optional<UUID>& tokenAtArrival) override;
+    bool metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes, const std::string& description) override;
+
+    LibraryLoadInFlight libraryLoad() const override;
+    SelectedEndpoints selectedEndpoints() const override;
+    void closeLibraryLoad() override;
+    bool failStartupActions(const UUID& token, const std::string& reason) override;
+    bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
+                               const std::string& reason) override;
 
 private:
     EditorSession& session_;

@@ -43,7 +43,7 @@ bool EditorSessionPresetLoadsEditor::isVOR91Proven() const
 
 bool EditorSessionPresetLoadsEditor::inboundLaneIsBusy() const
 {
-    return session_.inboundLaneIsBusy();
+    return session_.sysExIngress().isBusy();
 }
 
 bool EditorSessionPresetLoadsEditor::offlineMode() const

@@ -144,7 +144,7 @@ bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
 
 bool EditorSessionProgramSelectionEditor::inboundLaneIsBusy() const
 {
-    return session_.inboundLaneIsBusy();
+    return session_.sysExIngress().isBusy();
 }
 
 void EditorSessionProgramSelectionEditor::leaveComparisonSnapshot()

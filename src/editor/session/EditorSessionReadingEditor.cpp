@@ -23,7 +23,7 @@ bool EditorSessionReadingEditor::routeIsProvenPCM90() const
 void EditorSessionReadingEditor::prepareForRead()
 {
     auto& s = session_;
-    if (s.sysExIngress().quarantinesExpiredRead() && !s.inboundLaneIsBusy()) {
+    if (s.sysExIngress().quarantinesExpiredRead() && !s.sysExIngress().isBusy()) {
         s.sysExIngress().liftQuarantine();
         s.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
@@ -140,7 +140,7 @@ void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, 
 
 bool EditorSessionReadingEditor::inboundLaneIsBusy() const
 {
-    return session_.inboundLaneIsBusy();
+    return session_.sysExIngress().isBusy();
 }
 
 bool EditorSessionReadingEditor::morphMaySend() const

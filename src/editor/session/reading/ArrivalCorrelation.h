@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/reading/ReceivedSysExCorrelation.h"
+#include "editor/session/reading/ReplyIntakeEditor.h"
+#include "protocol/PCMSysExHeader.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class CurrentEditBufferReads;
+class ProgramSelection;
+
+// The request state a SysEx message is judged by, taken the moment it arrives (its decoding
+// finishes later): the route's product proof it may give, the read whose request went out on the
+// endpoints selected now and the route among the read's that the reply's product and Device ID
+// fit, the Library scan and preset load, the register bank request, and whether a front-panel
+// selection waits for its read.
+//
+// No phases of its own. Called by the SysEx ingress for every message as it arrives; main thread
+// only.
+class ArrivalCorrelation {
+public:
+    // What the correlation reads of the route and the lanes outside reading.
+    class Editor : public ReplyIntakeEditor {
+    public:
+        // The header the message proves the route's product by, if it does.
+        virtual std::optional<PCMSysExHeader> productProofHeader(std::span<const uint8_t> bytes) = 0;
+        virtual std::optional<std::string> selectedRouteKey() const = 0;
+        // The Library scan and the register bank request a reply may answer now.
+        virtual std::optional<UUID> libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const = 0;
+        virtual std::optional<UUID> registerBankTokenAtArrival() const = 0;
+    };
+
+    // All outlive it (the session owns them).
+    ArrivalCorrelation(const SessionContext& context, Editor& editor, const CurrentEditBufferReads& reads,
+                       const ProgramSelection& selection);
+    ArrivalCorrelation(const ArrivalCorrelation&) = delete;
+    ArrivalCorrelation& operator=(const ArrivalCorrelation&) = delete;
+
+    ReceivedSysExCorrelation at(const std::vector<uint8_t>& bytes);
+
+private:
+    const SessionContext& context_;
+    Editor& editor_;
+    const CurrentEditBufferReads& reads_;
+    const ProgramSelection& selection_;
+};
+
+} // namespace ostrel

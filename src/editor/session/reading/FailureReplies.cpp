@@ -1,0 +1,149 @@
+#include "editor/session/reading/FailureReplies.h"
+
+#include "editor/session/reading/CurrentEditBufferReads.h"
+#include "editor/session/reading/DevicePresetLoads.h"
+#include "editor/session/reading/MetadataReplyHolds.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/ReadQuiescence.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace ostrel {
+
+FailureReplies::FailureReplies(SessionContext& context, Editor& editor, Reading reading)
+    : context_(context), editor_(editor), reading_(reading)
+{
+}
+
+FailureLane FailureReplies::arrived(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
+{
+    using Lane = FailureLane;
+    const auto& h = header;
+    const auto& c = correlation;
+    // The order the lanes are asked in: the first that takes the Failure owns it.
+    const std::pair<Lane, std::function<bool()>> lanes[] = {
+        {Lane::followRead, [&] { return followReadIgnores(h, c); }},
+        {Lane::scalarTransition, [&] { return editor_.scalarTransitionTakesFailure(h); }},
+        {Lane::quietWait, [&] { return reading_.quiescence.extend("Failure reply"); }},
+        {Lane::nameProbe, [&] { return editor_.nameProbeTakesFailure(h); }},
+        {Lane::libraryScan, [&] { return editor_.libraryScanTakesEmptySlotFailure(h.product); }},
+        // What arrives while a register request is held back answers a metadata request, and the
+        // lane's quiet wait starts again.
+        {Lane::heldBackRequest, [&] { return unkeyedRequestIsHeldBack() && editor_.metadataQuarantineDiscards(h); }},
+        {Lane::registerWrite, [&] { return registerWriteTakes(); }},
+        {Lane::snapshotRecall, [&] { return snapshotRecallTakes(h); }},
+        {Lane::registerBank, [&] { return registerBankTakes(h, c); }},
+        {Lane::currentEditBufferRead, [&] { return readTakes(h, c); }},
+        {Lane::libraryPresetLoad, [&] { return libraryLoadTakes(h, c); }},
+        {Lane::metadataRefusal, [&] { return editor_.metadataRefusalTakesFailure(h); }},
+    };
+    for (const auto& [lane, takes] : lanes)
+        if (takes())
+            return lane;
+    closingLine();
+    return Lane::none;
+}
+
+bool FailureReplies::unkeyedRequestIsHeldBack() const
+{
+    // A read or load whose retry waits was sent before: the hold's mark tells that it waits again.
+    const auto waits = [&](const std::optional<UUID>& token, const std::optional<UUID>& sent) {
+        return token && (sent != token || reading_.holds.holds(*token));
+    };
+    const auto load = editor_.libraryLoad();
+    return editor_.registerRequestIsHeldBack() || waits(reading_.reads.token(), reading_.reads.sentToken()) ||
+           waits(load.token, load.sentToken);
+}
+
+void FailureReplies::closingLine()
+{
+    context_.log("PCM Failure response");
+}
+
+bool FailureReplies::followReadIgnores(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
+{
+    const auto q = reading_.selection.qualifiedFollow();
+    if (!q || !reading_.selection.isAwaitingReadback())
+        return false;
+    const auto& route = correlation.activeReadRouteAtArrival;
+    const bool productMatches = header.product == q->product || (route && route->product == header.product);
+    const bool deviceMatches = q->deviceID == 127 || q->deviceID == header.deviceID;
+    if (productMatches && deviceMatches)
+        return false;
+    context_.log("Ignored Failure from another product/Device ID during the exact 0x15 Follow read");
+    return true;
+}
+
+bool FailureReplies::registerWriteTakes()
+{
+    if (!editor_.registerWriteTakesFailure())
+        return false;
+    closingLine();
+    return true;
+}
+
+bool FailureReplies::snapshotRecallTakes(const PCMSysExHeader& header)
+{
+    if (!editor_.snapshotRecallTakesFailure(header))
+        return false;
+    closingLine();
+    return true;
+}
+
+bool FailureReplies::registerBankTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
+{
+    const auto answer = editor_.registerBankTakesFailure(header, correlation.registerBankRequestTokenAtArrival);
+    if (answer == Editor::BankAnswer::taken)
+        closingLine();
+    return answer != Editor::BankAnswer::notOurs;
+}
+
+bool FailureReplies::readTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
+{
+    auto& reads = reading_.reads;
+    if (!reads.token())
+        return false;
+    const auto& route = correlation.activeReadRouteAtArrival;
+    if (reads.sentToken() != reads.token() || correlation.activeReadTokenAtArrival != reads.token() || !route ||
+        std::find(reads.routes().begin(), reads.routes().end(), *route) == reads.routes().end() ||
+        !editor_.selectedEndpoints().mayAnswer(*route, header.product, header.deviceID)) {
+        context_.log("Ignored a stale Failure outside the active Current Edit Buffer request route");
+        return true;
+    }
+    const UUID token = *reads.token();
+    if (editor_.failStartupActions(token, "PCM returned Failure"))
+        return true;
+    if (editor_.recoverCreativeAction(token, reading_.generations.read(), "PCM returned Failure"))
+        return true;
+    reads.endFailed(reading_.generations.read(), false);
+    context_.showStatus("VOR 91 returned Failure for the Current Edit Buffer request.");
+    context_.showError(
+        "VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm availability.");
+    closingLine();
+    return true;
+}
+
+bool FailureReplies::libraryLoadTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation)
+{
+    const auto load = editor_.libraryLoad();
+    if (!load.awaitsBuffer)
+        return false;
+    if (!load.token || correlation.libraryLoadTokenAtArrival != load.token) {
+        context_.log("Ignored a stale Failure which arrived before the active Library preset request");
+        return true;
+    }
+    if (!load.route || !editor_.selectedEndpoints().mayAnswer(*load.route, header.product, header.deviceID)) {
+        context_.log("Ignored Library preset Failure from another product/Device ID");
+        return true;
+    }
+    reading_.loads.cancelRead(reading_.generations.inFlight(), true);
+    editor_.closeLibraryLoad();
+    context_.showError("VOR 91 could not load that preset. It may require an unavailable algorithm card.");
+    closingLine();
+    return true;
+}
+
+} // namespace ostrel

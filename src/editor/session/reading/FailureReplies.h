@@ -1,0 +1,100 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/reading/ReceivedSysExCorrelation.h"
+#include "editor/session/reading/ReplyIntakeEditor.h"
+#include "protocol/PCMSysExHeader.h"
+
+#include <optional>
+
+namespace ostrel {
+
+class CurrentEditBufferReads;
+class DevicePresetLoads;
+class MetadataReplyHolds;
+class PresetLoadGenerations;
+class ProgramSelection;
+class ReadQuiescence;
+
+// The lanes a Failure from the device may belong to, in the order they are asked.
+enum class FailureLane {
+    followRead,       // an exact Follow read is waiting: a Failure from elsewhere is ignored
+    scalarTransition, // a known scalar transition's write
+    quietWait,        // a read waiting for a quiet input drains again
+    nameProbe,        // a register name probe
+    libraryScan,      // a Library scan's empty slot
+    heldBackRequest,  // a request held back for the metadata replies: the Failure is a metadata one
+    registerWrite,
+    snapshotRecall,
+    registerBank,
+    currentEditBufferRead,
+    libraryPresetLoad,
+    metadataRefusal,
+    none, // nobody owns it: only logged
+};
+
+// A Failure names no request: the device sends only its product and Device ID. It goes to the one
+// lane that can own it now, asked in a fixed order; the first that takes it owns it, and a lane may
+// take it only to ignore it as stale. The Current Edit Buffer read it ends hands it first to the
+// start-up actions and Creative recovery waiting for that read.
+//
+// No phases of its own. Called by the message dispatch for every Failure; main thread only.
+class FailureReplies {
+public:
+    // What a lane that is not the reading's own says of a Failure. Each "takes" answer is true
+    // when the lane took it (and did what it means for that lane).
+    class Editor : public ReplyIntakeEditor {
+    public:
+        enum class BankAnswer { notOurs, ignored, taken };
+
+        virtual bool scalarTransitionTakesFailure(const PCMSysExHeader& header) = 0;
+        virtual bool nameProbeTakesFailure(const PCMSysExHeader& header) = 0;
+        virtual bool libraryScanTakesEmptySlotFailure(PCMProductID product) = 0;
+        // A register write or bank request waits for the metadata reply lane.
+        virtual bool registerRequestIsHeldBack() const = 0;
+        virtual bool metadataQuarantineDiscards(const PCMSysExHeader& header) = 0;
+        virtual bool registerWriteTakesFailure() = 0;
+        virtual bool snapshotRecallTakesFailure(const PCMSysExHeader& header) = 0;
+        virtual BankAnswer registerBankTakesFailure(const PCMSysExHeader& header,
+                                                    const std::optional<UUID>& tokenAtArrival) = 0;
+        virtual bool metadataRefusalTakesFailure(const PCMSysExHeader& header) = 0;
+    };
+
+    // The reading lanes a Failure may end or extend.
+    struct Reading {
+        CurrentEditBufferReads& reads;
+        ReadQuiescence& quiescence;
+        const PresetLoadGenerations& generations;
+        const ProgramSelection& selection;
+        const MetadataReplyHolds& holds;
+        DevicePresetLoads& loads;
+    };
+
+    // All outlive it (the session owns them).
+    FailureReplies(SessionContext& context, Editor& editor, Reading reading);
+    FailureReplies(const FailureReplies&) = delete;
+    FailureReplies& operator=(const FailureReplies&) = delete;
+
+    // `correlation` is the request state when the Failure arrived; the lane that took it is returned.
+    FailureLane arrived(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
+
+    // A register write, bank request, edit-buffer read or Library preset request held back for the
+    // metadata reply lane: a Failure now is that lane's.
+    bool unkeyedRequestIsHeldBack() const;
+
+private:
+    bool followReadIgnores(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
+    bool registerWriteTakes();
+    bool snapshotRecallTakes(const PCMSysExHeader& header);
+    bool registerBankTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
+    bool readTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
+    bool libraryLoadTakes(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
+    // The line that tells the Failure was taken, or that nobody owned it.
+    void closingLine();
+
+    SessionContext& context_;
+    Editor& editor_;
+    Reading reading_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/session/SessionContext.h"
+#include "editor/session/reading/ReceivedSysExCorrelation.h"
+#include "editor/session/reading/ReplyIntakeEditor.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class CurrentEditBufferReads;
+class DevicePresetLoads;
+class PresetLoadGenerations;
+class QuietReadOwners;
+class SysExIngress;
+
+// A complete SysEx message that did not decode. The tail of a read that expired mid-message only
+// lifts the ingress quarantine. Otherwise the message goes to the one request it can answer: the
+// Library preset load (its bank and program), a short Single Effect Dump the read retries on its
+// own, a register bank request, a metadata request, or the Current Edit Buffer read, which ends
+// failed unless the start-up actions or a Creative recovery waiting for it take it over. Anything
+// else is only logged.
+//
+// No phases of its own. Called by the SysEx ingress for every message it could not decode; main
+// thread only.
+class RejectedReplies {
+public:
+    // What the lanes outside reading make of a broken message, and the input's framing.
+    class Editor : public ReplyIntakeEditor {
+    public:
+        virtual std::string inputFramingDiagnostics() const = 0;
+        // An Effect Bank Dump that did not decode, for the register bank request.
+        virtual void malformedBankDumpArrived(const std::vector<uint8_t>& bytes, const std::string& description,
+                                              const std::optional<UUID>& tokenAtArrival) = 0;
+        // True when a metadata request takes the broken reply.
+        virtual bool metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
+                                                  const std::string& description) = 0;
+    };
+
+    // The reading lanes a broken message may end.
+    struct Reading {
+        CurrentEditBufferReads& reads;
+        PresetLoadGenerations& generations;
+        SysExIngress& ingress;
+        QuietReadOwners& quietReadOwners;
+        DevicePresetLoads& loads;
+    };
+
+    // All outlive it (the session owns them).
+    RejectedReplies(SessionContext& context, Editor& editor, Reading reading);
+    RejectedReplies(const RejectedReplies&) = delete;
+    RejectedReplies& operator=(const RejectedReplies&) = delete;
+
+    // `error` is what decoding threw; `correlation` the request state when the message arrived.
+    void arrived(const std::exception& error, const std::vector<uint8_t>& bytes,
+                 const ReceivedSysExCorrelation& correlation);
+
+private:
+    // A Single Effect Dump the Library load waits for: true when the load took it.
+    bool libraryLoadTakes(const std::string& description, const std::vector<uint8_t>& bytes,
+                          const ReceivedSysExCorrelation& correlation);
+    void readTakes(const std::string& description, const std::vector<uint8_t>& bytes, bool isSingleEffect,
+                   const ReceivedSysExCorrelation& correlation);
+
+    SessionContext& context_;
+    Editor& editor_;
+    Reading reading_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ReadingLanesSetup.h"
+#include "editor/session/reading/LibraryLoadInFlight.h"
+#include "editor/session/reading/ReceivedSysExCorrelation.h"
+
+namespace ostrel {
+
+// The reading lanes around an intake of the device's replies, and the request state a reply
+// arrives in: a read whose request the output took, or a Library load waiting for its dump, both
+// on the selected endpoints.
+struct ReplyIntakeSetup : ReadingLanesSetup {
+    inline static const VerboseSuppressionRoute selected{PCMProductID::pcm91, 0, "in", "out"};
+    inline static const PCMLibraryPreset hall{1, 5, "Large Hall", "Halls"};
+    ReceivedSysExCorrelation arrival;
+
+    UUID readAnswered()
+    {
+        const UUID token = reads.arm(std::nullopt, std::nullopt, false);
+        readingEditor.wire.at(0).done(MIDISendResult{});
+        queue.advance(0);
+        arrival.activeReadTokenAtArrival = token;
+        arrival.activeReadRouteAtArrival = selected;
+        return token;
+    }
+    // The load waiting for `hall`, whose request went out.
+    LibraryLoadInFlight awaitedLoad()
+    {
+        const UUID token = context.makeToken();
+        arrival.libraryLoadTokenAtArrival = token;
+        return {token, token, selected, hall, true};
+    }
+};
+
+} // namespace ostrel
