@@ -229,11 +229,13 @@ private:
     EditorSessionMetadataEditor metadataEditor_{*this};
     DeviceMapMetadata deviceMapMetadata_{context_, metadataEditor_};
     OfflineValueTexts valueTexts_{context_, deviceMapMetadata_};
-    MetadataDiscovery discovery_{context_, metadataPassEditor_};
+    MetadataDiscovery discovery_{context_,
+                                 metadataPassEditor_,
+                                 {catalog_, quarantine_, softRows_, customNames_, softRowDisplays_, specifications_}};
     MetadataContext metadataContext_{context_, metadataPassEditor_, discovery_};
     MetadataCatalog catalog_{context_, metadataPassEditor_};
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
-    CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
+    CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue(), softRows_};
     ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
     MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { quarantine_.retiredSendConfirmed(); }};
     SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
@@ -248,9 +250,11 @@ private:
         context_,
         metadataPassEditor_,
         {discovery_, metadataContext_, catalog_, specifications_, softRowDisplays_, displayTexts_, displayRefresh_}};
-    MetadataReplies metadataReplies_{context_, metadataPassEditor_,
+    MetadataReplies metadataReplies_{context_,
+                                     metadataPassEditor_,
                                      {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
-                                      customNames_, softRowDisplays_, displays_, displayTexts_}};
+                                      customNames_, softRowDisplays_, displays_, displayTexts_, softRows_,
+                                      displayRefresh_}};
     MetadataRefusals metadataRefusals_{context_,
                                        metadataPassEditor_,
                                        {metadataContext_, catalog_, quarantine_, metadataReplies_, specifications_,

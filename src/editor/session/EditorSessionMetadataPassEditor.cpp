@@ -170,17 +170,6 @@ void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
     session_.refreshDirtyState();
 }
 
-uint64_t EditorSessionMetadataPassEditor::presetGeneration() const
-{
-    return session_.softRowAssignmentReads().presetGeneration();
-}
-
-bool EditorSessionMetadataPassEditor::lateRecordHolds(const LateCustomControlNameRequest& record,
-                                                      uint8_t replyDeviceID) const
-{
-    return session_.softRowAssignmentReads().lateRecordHolds(record, replyDeviceID);
-}
-
 void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::string& name)
 {
     auto names = session_.softRowPresentation().customControlNames.get();
@@ -429,12 +418,6 @@ void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& sum
     s.setSoftRowCatalogState(SoftRowCatalogState::available());
 }
 
-void EditorSessionMetadataPassEditor::resetSoftRowPasses(bool ignoresLateReplies)
-{
-    session_.softRowAssignmentReads().reset(ignoresLateReplies);
-    session_.customControlNameReads().reset(ignoresLateReplies);
-}
-
 bool EditorSessionMetadataPassEditor::canReadLive() const
 {
     return session_.effect() && session_.transport().selectedDestinationID();
@@ -457,7 +440,6 @@ bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
 void EditorSessionMetadataPassEditor::prepareLivePass()
 {
     auto& s = session_;
-    resetSoftRowPasses(false);
     s.softRowPresentation().customControlNames.setIfChanged({});
     s.displayRefresh().cancelPriority();
 }
@@ -484,33 +466,6 @@ void EditorSessionMetadataPassEditor::releaseVerboseDisplay(const std::optional<
                                                             const std::optional<UUID>& current)
 {
     session_.releaseVerboseSuppression(owner, current);
-}
-
-void EditorSessionMetadataPassEditor::waitForQuietLane(const UUID& token)
-{
-    session_.metadataReplyQuarantine().waitBeforeFirstRequest(token);
-}
-
-void EditorSessionMetadataPassEditor::retireSendsInFlight()
-{
-    session_.metadataReplyQuarantine().retireSendsInFlight();
-}
-
-void EditorSessionMetadataPassEditor::endCustomControlNames(const UUID& token)
-{
-    if (session_.customControlNameReads().belongsTo(token))
-        session_.customControlNameReads().reset(false);
-}
-
-void EditorSessionMetadataPassEditor::endPasses()
-{
-    session_.softRowDisplayReads().end();
-    session_.parameterSpecificationReads().reset();
-}
-
-void EditorSessionMetadataPassEditor::quarantineOwnerEnded()
-{
-    session_.metadataReplyQuarantine().discoveryEnded();
 }
 
 void EditorSessionMetadataPassEditor::noDiscoveryLeft()
@@ -565,11 +520,6 @@ std::optional<PCMParameterValue> EditorSessionMetadataPassEditor::parameterValue
     return session_.parameterValue(type, offset);
 }
 
-void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowAssignment& reply)
-{
-    session_.softRowAssignmentReads().replyArrived(reply);
-}
-
 void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors)
 {
     session_.softRowPresentation().catalog.setIfChanged(descriptors);
@@ -578,11 +528,6 @@ void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCM
     for (const auto& descriptor : descriptors)
         names[uint8_t(descriptor.row * 16 + descriptor.column)] = descriptor.displayName;
     session_.publishSoftRowDescriptors(names);
-}
-
-void EditorSessionMetadataPassEditor::requestPriorityDisplays()
-{
-    session_.displayRefresh().requestPriority();
 }
 
 void EditorSessionMetadataPassEditor::recordProductProof(PCMProductID product)

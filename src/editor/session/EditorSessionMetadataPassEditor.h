@@ -69,8 +69,6 @@ public:
     bool followsFrontPanel() const override;
     void takeFrontPanelSlot(int slot, uint8_t byte) override;
 
-    uint64_t presetGeneration() const override;
-    bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const override;
     void showName(uint8_t controlID, const std::string& name) override;
 
     std::optional<uint8_t> expectedAlgorithm() const override;
@@ -106,7 +104,6 @@ public:
     std::optional<std::string> discoveryBlockedBy() const override;
     std::optional<std::string> builtInCatalogueSummary() const override;
     void useBuiltInCatalogue(const std::string& summary) override;
-    void resetSoftRowPasses(bool ignoresLateReplies) override;
     bool canReadLive() const override;
     std::optional<std::string> deviceMapDegradation() const override;
     bool onlyPresetSoftRowsMayHaveChanged() const override;
@@ -117,11 +114,6 @@ public:
         std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
         override;
     void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) override;
-    void waitForQuietLane(const UUID& token) override;
-    void retireSendsInFlight() override;
-    void endCustomControlNames(const UUID& token) override;
-    void endPasses() override;
-    void quarantineOwnerEnded() override;
     void noDiscoveryLeft() override;
 
     std::optional<PCMProductID> provenRouteProduct() const override;
@@ -134,9 +126,7 @@ public:
     bool discoveryIsRunning() const override;
 
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
-    void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override;
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
-    void requestPriorityDisplays() override;
 
     void recordProductProof(PCMProductID product) override;
     void discoveryStoppedForRegisterRequest() override;

@@ -291,7 +291,7 @@ void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& r
         settle(key, false);
         return;
     }
-    editor_.showStatus("Accepted a late Parameter Specification 0x16 · live range updated");
+    editor_.publishStatus(withIncompleteReads("Accepted a late Parameter Specification 0x16 · live range updated"));
     context_.log(fmt::format("Accepted late Parameter Specification 0x16 for {}:{}", key.type, key.offset));
 }
 

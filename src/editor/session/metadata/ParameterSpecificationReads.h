@@ -83,8 +83,6 @@ public:
         // The device map lists the slot as unused in the algorithm.
         virtual bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const = 0;
         virtual void publishStatus(const std::string& text) = 0;
-        // The status with what is still incomplete after it.
-        virtual void showStatus(const std::string& text) = 0;
         virtual void setProgress(double progress) = 0;
         // The catalogue takes the device's specification.
         virtual void applySpecification(const PCMParameterSpecification& specification) = 0;

@@ -42,7 +42,6 @@ public:
         return placeholders.count({rawValue(type), offset}) > 0;
     }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
-    void showStatus(const std::string& text) override { statuses.push_back(text); }
     void setProgress(double value) override { progress.push_back(value); }
     void applySpecification(const PCMParameterSpecification& specification) override
     {

@@ -66,17 +66,23 @@ struct MetadataPasses {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeMetadataContextEditor discoveryEditor;
-    MetadataDiscovery discovery{context, discoveryEditor};
+    MetadataDiscovery discovery{
+        context, discoveryEditor, {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
     MetadataContext metadataContext{context, discoveryEditor, discovery};
     FakeMetadataCatalogEditor catalogEditor;
     MetadataCatalog catalog{context, catalogEditor};
     FakeReplyQuarantineEditor quarantineEditor;
-    MetadataWireSends wireSends{context, [](std::vector<uint8_t>, MIDISendCompletion) {}, [] {}};
+    std::vector<std::pair<std::vector<uint8_t>, MIDISendCompletion>> wire; // what the quarantine's sends put out
+    MetadataWireSends wireSends{context,
+                                [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
+                                    wire.emplace_back(std::move(bytes), std::move(done));
+                                },
+                                [] {}};
     MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
     FakeSoftRowAssignmentEditor softRowEditor;
     SoftRowAssignmentReads softRows{context, softRowEditor, queue};
     FakeCustomControlNameEditor namesEditor;
-    CustomControlNameReads names{context, namesEditor, queue};
+    CustomControlNameReads names{context, namesEditor, queue, softRows};
     FakeParameterSpecificationEditor specificationEditor;
     ParameterSpecificationReads specifications{context, specificationEditor, queue};
     FakeSoftRowDisplayEditor softRowDisplayEditor;
