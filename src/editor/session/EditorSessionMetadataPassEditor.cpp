@@ -141,11 +141,6 @@ void EditorSessionMetadataPassEditor::showStatus(const std::string& text)
     session_.publishMetadataDiscoveryStatus(session_.parameterSpecificationReads().withIncompleteReads(text));
 }
 
-void EditorSessionMetadataPassEditor::readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys)
-{
-    session_.customControlNameReads().begin(token, std::move(keys));
-}
-
 const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRowCatalogue() const
 {
     return session_.softRowCatalog();
@@ -207,16 +202,6 @@ void EditorSessionMetadataPassEditor::setProgress(double progress)
     session_.setMetadataProgress(progress);
 }
 
-void EditorSessionMetadataPassEditor::applySpecification(const PCMParameterSpecification& specification)
-{
-    session_.metadataCatalog().apply(specification);
-}
-
-void EditorSessionMetadataPassEditor::rebuildCatalog()
-{
-    session_.metadataCatalog().rebuild();
-}
-
 void EditorSessionMetadataPassEditor::routeChanged(const UUID& token)
 {
     session_.metadataDiscovery().close(token);
@@ -234,20 +219,6 @@ std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
             session_.transport().selectedSourceID(), session_.transport().selectedDestinationID()};
     return "stored={" + MetadataContext::text(session_.metadataContext().live()) + "}, active={" +
            MetadataContext::text(now) + "}";
-}
-
-bool EditorSessionMetadataPassEditor::hasSpecifications() const
-{
-    return !session_.metadataCatalog().specifications().empty();
-}
-
-std::vector<PCMParameterKey> EditorSessionMetadataPassEditor::activeSpecifiedKeys() const
-{
-    std::vector<PCMParameterKey> keys;
-    for (const auto& [key, specification] : session_.metadataCatalog().specifications())
-        if ((specification.flags & EditorParameterMetadata::inactiveFlag) == 0)
-            keys.push_back(key);
-    return keys;
 }
 
 void EditorSessionMetadataPassEditor::resolveWaiter(const UUID& token, bool complete)

@@ -64,7 +64,6 @@ public:
     void confirmLateSlot(int slot, uint8_t byte) override;
     std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override;
     void showStatus(const std::string& text) override;
-    void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) override;
     const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const override;
     bool followsFrontPanel() const override;
     void takeFrontPanelSlot(int slot, uint8_t byte) override;
@@ -77,12 +76,8 @@ public:
     bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const override;
     void publishStatus(const std::string& text) override;
     void setProgress(double progress) override;
-    void applySpecification(const PCMParameterSpecification& specification) override;
-    void rebuildCatalog() override;
     void routeChanged(const UUID& token) override;
     std::optional<std::string> staleContext() const override;
-    bool hasSpecifications() const override;
-    std::vector<PCMParameterKey> activeSpecifiedKeys() const override;
     void resolveWaiter(const UUID& token, bool complete) override;
     void closeDiscovery(const UUID& token) override;
     bool valuesAreTheDevicesOwn() const override;

@@ -1,5 +1,6 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 
+#include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -70,8 +71,9 @@ std::vector<PCMParameterKey> sortedParameterKeys(std::vector<PCMParameterKey> ke
     return keys;
 }
 
-ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue)
-    : context_(context), editor_(editor),
+ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue,
+                                                         MetadataCatalog& catalog)
+    : context_(context), editor_(editor), catalog_(catalog),
       pass_(context, editor, queue,
             {.interval = &EditorSessionTimings::parameterSpecificationRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
@@ -167,7 +169,7 @@ void ParameterSpecificationReads::finish(const UUID& token)
         return;
     }
     logSkippedOptionalSlots();
-    editor_.rebuildCatalog();
+    catalog_.rebuild();
     editor_.setProgress(0.58);
     context_.after(editor_.timings().parameterSpecificationResponseDrainDelay, [this, token] {
         if (editor_.discoveryToken() != token)
@@ -184,7 +186,7 @@ void ParameterSpecificationReads::conclude(const UUID& token)
     const auto stale = editor_.staleContext();
     if (stale)
         context_.log("Parameter metadata context is not current after 0x16 pass · " + *stale);
-    const bool complete = !stale && editor_.hasSpecifications() && hasRead(editor_.allParameterKeys());
+    const bool complete = !stale && !catalog_.specifications().empty() && hasRead(editor_.allParameterKeys());
     editor_.resolveWaiter(token, complete);
     if (editor_.discoveryToken() == token)
         goOnFromRanges(token);
@@ -196,7 +198,7 @@ void ParameterSpecificationReads::goOnFromRanges(const UUID& token)
         return;
     const std::string unanswered = "Using offline catalog · PCM did not answer metadata requests";
     if (editor_.valuesAreTheDevicesOwn()) {
-        if (auto keys = editor_.activeSpecifiedKeys(); !keys.empty()) {
+        if (auto keys = catalog_.activeSpecifiedKeys(); !keys.empty()) {
             editor_.publishStatus("Reading the PCM display values…");
             editor_.readDisplayTexts(token, sortedParameterKeys(std::move(keys)));
             return;
@@ -207,7 +209,7 @@ void ParameterSpecificationReads::goOnFromRanges(const UUID& token)
         editor_.publishStatus(text);
         return;
     }
-    if (!editor_.hasSpecifications()) {
+    if (!!catalog_.specifications().empty()) {
         editor_.closeDiscovery(token);
         editor_.setProgress(0);
         editor_.publishStatus(unanswered);
@@ -286,7 +288,7 @@ void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& r
         passNewRejections_.erase(key);
     }
     lateKeys_.erase(key);
-    editor_.applySpecification(reply);
+    catalog_.apply(reply);
     if (inPass) {
         settle(key, false);
         return;
@@ -382,7 +384,7 @@ void ParameterSpecificationReads::sendUnconfirmed(const UUID& token, int index)
         MetadataSpecificationRequestFailure::sendConfirmationTimedOut(editor_.timings().verboseModeCommandTimeout);
     const PCMParameterKey key = pass_.keys().at(size_t(index));
     recordFailure(key, failure);
-    editor_.rebuildCatalog();
+    catalog_.rebuild();
     pass_.stopUnconfirmed(
         token, index, failureText(key, timedOut_.size(), false, failure),
         "Parameter Specification send completion timed out; stopped before the next ambiguous metadata lane");

@@ -20,6 +20,8 @@
 
 namespace ostrel {
 
+class MetadataCatalog;
+
 // Why a Parameter Specification request ended without a usable answer.
 struct MetadataSpecificationRequestFailure {
     enum class Kind { responseTimedOut, sendFailed, sendConfirmationTimedOut, encodingFailed, invalidResponse };
@@ -84,9 +86,6 @@ public:
         virtual bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const = 0;
         virtual void publishStatus(const std::string& text) = 0;
         virtual void setProgress(double progress) = 0;
-        // The catalogue takes the device's specification.
-        virtual void applySpecification(const PCMParameterSpecification& specification) = 0;
-        virtual void rebuildCatalog() = 0;
         // The MIDI destination changed under the pass: the discovery ends.
         virtual void routeChanged(const UUID& token) = 0;
 
@@ -94,9 +93,6 @@ public:
         // None while the live metadata's context is the current one; else the stored and the
         // active context, for the log.
         virtual std::optional<std::string> staleContext() const = 0;
-        virtual bool hasSpecifications() const = 0;
-        // The keys of the device's specifications that are not inactive.
-        virtual std::vector<PCMParameterKey> activeSpecifiedKeys() const = 0;
         virtual std::vector<PCMParameterKey> allParameterKeys() const = 0;
         // Whoever waits for the discovery learns whether the ranges are complete.
         virtual void resolveWaiter(const UUID& token, bool complete) = 0;
@@ -113,7 +109,8 @@ public:
         virtual std::vector<int> unconfirmedSoftRowSlots() const = 0;
     };
 
-    ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    // The ranges read go into `catalog`, which outlives the pass.
+    ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue, MetadataCatalog& catalog);
     ParameterSpecificationReads(const ParameterSpecificationReads&) = delete;
     ParameterSpecificationReads& operator=(const ParameterSpecificationReads&) = delete;
 
@@ -172,6 +169,7 @@ private:
 
     SessionContext& context_;
     Editor& editor_;
+    MetadataCatalog& catalog_;
     MetadataPass pass_;
     bool active_ = false;
     KeySet resolved_;

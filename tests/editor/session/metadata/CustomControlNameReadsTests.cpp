@@ -32,7 +32,7 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeSoftRowAssignmentEditor softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, queue};
+    SoftRowAssignmentReads softRows{context, softRowEditor, queue, reads};
     FakeCustomControlNameEditor editor;
     CustomControlNameReads reads{context, editor, queue, softRows};
     UUID token = context.makeToken();

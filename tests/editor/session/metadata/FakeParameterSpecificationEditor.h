@@ -10,16 +10,13 @@
 
 namespace ostrel {
 
-// The discovery and the catalogue as the Parameter Specification pass sees them: the slots the
-// device map lists as unused, the statuses and progress shown, the specifications taken and
-// whether the pass handed the discovery on.
+// The discovery as the Parameter Specification pass sees it: the slots the device map lists as
+// unused, the statuses and progress shown and whether the pass handed the discovery on.
 class FakeParameterSpecificationEditor : public ParameterSpecificationReads::Editor, public FakeMetadataPassEditor {
 public:
     ParameterSpecificationReads::KeySet placeholders;
     std::vector<std::string> statuses;
     std::vector<double> progress;
-    std::vector<PCMParameterKey> applied;
-    int rebuilds = 0;
     // The discovery around the pass once the ranges are read.
     std::optional<std::string> stale;
     std::vector<PCMParameterKey> catalogKeys;
@@ -43,15 +40,8 @@ public:
     }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void setProgress(double value) override { progress.push_back(value); }
-    void applySpecification(const PCMParameterSpecification& specification) override
-    {
-        applied.push_back({rawValue(specification.type), specification.offset});
-    }
-    void rebuildCatalog() override { ++rebuilds; }
     void routeChanged(const UUID&) override { discovery.reset(); }
     std::optional<std::string> staleContext() const override { return stale; }
-    bool hasSpecifications() const override { return !applied.empty(); }
-    std::vector<PCMParameterKey> activeSpecifiedKeys() const override { return applied; }
     std::vector<PCMParameterKey> allParameterKeys() const override { return catalogKeys; }
     void resolveWaiter(const UUID& token, bool complete) override { waiter = std::pair{token, complete}; }
     void closeDiscovery(const UUID& token) override

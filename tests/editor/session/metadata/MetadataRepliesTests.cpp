@@ -43,7 +43,7 @@ std::vector<Kind> kinds()
              f.replies.route(reply);
          },
          [](const Fixture& f) {
-             return f.specificationEditor.applied == std::vector<PCMParameterKey>{{1, 0}};
+             return f.catalog.specifications().count({1, 0}) == 1;
          }},
         {"Parameter Display 0x17",
          [](Fixture& f) {

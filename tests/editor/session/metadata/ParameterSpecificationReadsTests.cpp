@@ -1,6 +1,7 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 
 #include "../FakeSessionContext.h"
+#include "FakeMetadataCatalogEditor.h"
 #include "FakeParameterSpecificationEditor.h"
 #include "QueueContext.h"
 
@@ -17,6 +18,17 @@ struct Fixture {
         context.sound = PCMEffect{};
         context.sound->algorithmID = 1;
         editor.discovery = token;
+        catalogEditor.shown = [this](std::vector<EditorParameterMetadata> entries) {
+            context.metadata = std::move(entries);
+        };
+    }
+    // The keys the catalogue has a specification of, in order.
+    std::vector<PCMParameterKey> specified() const
+    {
+        std::vector<PCMParameterKey> keys;
+        for (const auto& [key, specification] : catalog.specifications())
+            keys.push_back(key);
+        return sortedParameterKeys(std::move(keys));
     }
     void answer(int offset)
     {
@@ -37,8 +49,10 @@ struct Fixture {
 
     ManualMainQueue queue{100};
     QueueContext context{queue};
+    FakeMetadataCatalogEditor catalogEditor;
+    MetadataCatalog catalog{context, catalogEditor};
     FakeParameterSpecificationEditor editor;
-    ParameterSpecificationReads reads{context, editor, queue};
+    ParameterSpecificationReads reads{context, editor, queue, catalog};
     UUID token = context.makeToken();
 };
 
@@ -67,10 +81,11 @@ TEST(ParameterSpecificationReads, AsksKeyByKeyAndHandsTheDiscoveryOnOnceTheLaneD
     ASSERT_EQ(f.offsets(), (std::vector<int>{0, 1, 2}));
     f.editor.confirm();
     f.answer(2);
-    EXPECT_EQ(f.editor.applied, (std::vector<PCMParameterKey>{{1, 0}, {1, 2}}));
+    EXPECT_EQ(f.specified(), (std::vector<PCMParameterKey>{{1, 0}, {1, 2}}));
     EXPECT_EQ(f.editor.progress, (std::vector<double>{0.58}));
+    const int published = f.catalogEditor.publications;
     f.queue.advance(0.05);
-    EXPECT_EQ(f.editor.rebuilds, 1);
+    EXPECT_EQ(f.catalogEditor.publications, published + 1) << "the catalogue is rebuilt once every key was asked";
     f.queue.advance(0.55);
     EXPECT_FALSE(f.editor.waiter);
     f.queue.advance(0.06);
@@ -153,7 +168,12 @@ TEST(ParameterSpecificationReads, GoesOnFromTheRangesReadByWhoseValuesTheseAre)
     for (const auto& c : cases) {
         Fixture f;
         f.editor.ownValues = c.ownValues;
-        f.editor.applied = c.specified;
+        for (const auto& key : c.specified) {
+            PCMParameterSpecification specification;
+            specification.type = PCMParameterType(key.type);
+            specification.offset = uint8_t(key.offset);
+            f.catalog.putSpecification(specification);
+        }
         f.editor.softRowsUnavailable = c.softRowsUnavailable;
         f.editor.unconfirmed = {1};
         f.reads.goOnFromRanges(f.token);
