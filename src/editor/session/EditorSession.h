@@ -236,7 +236,8 @@ private:
     MetadataCatalog catalog_{context_, metadataPassEditor_};
     SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue(), customNames_};
     CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue(), softRows_};
-    ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue(), catalog_};
+    ParameterSpecificationReads specifications_{
+        context_, metadataPassEditor_, mainQueue(), {catalog_, discovery_, metadataContext_, displayTexts_}};
     MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { quarantine_.retiredSendConfirmed(); }};
     SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
     MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_};

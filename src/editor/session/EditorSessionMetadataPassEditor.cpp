@@ -172,16 +172,6 @@ void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::str
     session_.softRowPresentation().customControlNames.setIfChanged(std::move(names));
 }
 
-std::optional<uint8_t> EditorSessionMetadataPassEditor::expectedAlgorithm() const
-{
-    return session_.metadataDiscovery().expectedAlgorithm();
-}
-
-bool EditorSessionMetadataPassEditor::expectsCurrentAlgorithm() const
-{
-    return session_.metadataReplies().expectsCurrentAlgorithm();
-}
-
 std::optional<UnsupportedOptionalMetadataContext> EditorSessionMetadataPassEditor::optionalSlotContext() const
 {
     return session_.metadataContext().optionalSlotContext();
@@ -202,12 +192,6 @@ void EditorSessionMetadataPassEditor::setProgress(double progress)
     session_.setMetadataProgress(progress);
 }
 
-void EditorSessionMetadataPassEditor::routeChanged(const UUID& token)
-{
-    session_.metadataDiscovery().close(token);
-    session_.publishMetadataDiscoveryStatus("Offline catalog · MIDI destination changed");
-}
-
 std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
 {
     if (session_.metadataContext().liveIsCurrent())
@@ -221,21 +205,6 @@ std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
            MetadataContext::text(now) + "}";
 }
 
-void EditorSessionMetadataPassEditor::resolveWaiter(const UUID& token, bool complete)
-{
-    session_.metadataDiscovery().resolveWaiter(token, complete);
-}
-
-void EditorSessionMetadataPassEditor::closeDiscovery(const UUID& token)
-{
-    session_.metadataDiscovery().close(token);
-}
-
-bool EditorSessionMetadataPassEditor::valuesAreTheDevicesOwn() const
-{
-    return session_.parameterDisplayTexts().valuesAreTheDevicesOwn();
-}
-
 void EditorSessionMetadataPassEditor::readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys)
 {
     session_.discoveryStages().startDisplayPass(token, std::move(keys));
@@ -246,16 +215,6 @@ std::optional<std::string> EditorSessionMetadataPassEditor::softRowDisplaysUnava
     if (!session_.softRowPresentation().catalog.get().empty())
         return std::nullopt;
     return session_.softRowDisplayReads().unavailableStatus();
-}
-
-void EditorSessionMetadataPassEditor::markContextCompleted()
-{
-    session_.metadataContext().markCompleted();
-}
-
-void EditorSessionMetadataPassEditor::publishDisplayTexts()
-{
-    session_.parameterDisplayTexts().schedulePublication();
 }
 
 std::vector<int> EditorSessionMetadataPassEditor::unconfirmedSoftRowSlots() const

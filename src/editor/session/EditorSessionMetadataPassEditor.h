@@ -70,21 +70,13 @@ public:
 
     void showName(uint8_t controlID, const std::string& name) override;
 
-    std::optional<uint8_t> expectedAlgorithm() const override;
-    bool expectsCurrentAlgorithm() const override;
     std::optional<UnsupportedOptionalMetadataContext> optionalSlotContext() const override;
     bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const override;
     void publishStatus(const std::string& text) override;
     void setProgress(double progress) override;
-    void routeChanged(const UUID& token) override;
     std::optional<std::string> staleContext() const override;
-    void resolveWaiter(const UUID& token, bool complete) override;
-    void closeDiscovery(const UUID& token) override;
-    bool valuesAreTheDevicesOwn() const override;
     void readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys) override;
     std::optional<std::string> softRowDisplaysUnavailable() const override;
-    void markContextCompleted() override;
-    void publishDisplayTexts() override;
     std::vector<int> unconfirmedSoftRowSlots() const override;
 
     bool lateRepliesAwaited() const override;

@@ -146,6 +146,14 @@ void MetadataDiscovery::end(const std::optional<UUID>& token)
         editor_.noDiscoveryLeft();
 }
 
+bool MetadataDiscovery::expectsCurrentAlgorithm() const
+{
+    const auto& current = context_.effect();
+    if (!expectedAlgorithm_ || !current)
+        return !expectedAlgorithm_ && !current;
+    return *expectedAlgorithm_ == current->algorithmID;
+}
+
 void MetadataDiscovery::resolveWaiter(const UUID& token, bool ready)
 {
     if (!waiter_ || waiter_->token != token)

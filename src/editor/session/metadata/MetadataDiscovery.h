@@ -120,6 +120,8 @@ public:
     const std::optional<VerboseSuppressionRoute>& route() const { return route_; }
     const std::optional<uint8_t>& expectedAlgorithm() const { return expectedAlgorithm_; }
     bool refreshesPresetSoftRowsOnly() const { return softRowsOnly_; }
+    // The discovery was started for the edited effect's algorithm (both absent counts).
+    bool expectsCurrentAlgorithm() const;
     // The remaining requests go to the device as `product`.
     void setRouteProduct(PCMProductID product)
     {

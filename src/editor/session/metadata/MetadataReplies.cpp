@@ -25,11 +25,7 @@ MetadataReplies::MetadataReplies(SessionContext& context, Editor& editor, Passes
 
 bool MetadataReplies::expectsCurrentAlgorithm() const
 {
-    const auto& expected = passes_.discovery.expectedAlgorithm();
-    const auto& current = context_.effect();
-    if (!expected || !current)
-        return !expected && !current;
-    return *expected == current->algorithmID;
+    return passes_.discovery.expectsCurrentAlgorithm();
 }
 
 void MetadataReplies::route(const PCMParameterSpecification& reply)

@@ -71,7 +71,8 @@ struct MetadataPasses {
     FakeCustomControlNameEditor namesEditor;
     CustomControlNameReads names{context, namesEditor, queue, softRows};
     FakeParameterSpecificationEditor specificationEditor;
-    ParameterSpecificationReads specifications{context, specificationEditor, queue, catalog};
+    ParameterSpecificationReads specifications{
+        context, specificationEditor, queue, {catalog, discovery, metadataContext, displayTexts}};
     FakeSoftRowDisplayEditor softRowDisplayEditor;
     SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, queue};
     int publications = 0; // of the display texts
