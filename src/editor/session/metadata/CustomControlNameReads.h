@@ -30,8 +30,8 @@ namespace ostrel {
 // ends. An unconfirmed send stops the discovery. Late answers of requests the pass gave up are
 // taken while their preset and context hold; after an ended pass, for a short while, none are.
 //
-// Called by the discovery (start, reset, the product its replies proved), by the reply routing
-// (names and refusals) and by the reply quarantine; main thread only.
+// Called by the Soft Row Assignment pass (start), by the discovery (reset, the product its replies
+// proved), by the reply routing (names and refusals) and by the reply quarantine; main thread only.
 class CustomControlNameReads {
 public:
     // What only this pass asks beyond the Soft Row stage's editor.

@@ -30,7 +30,8 @@ class CustomControlNameReads;
 // taken neither as late ones nor as front-panel changes.
 //
 // Called by the discovery (start, reset, proven product), the reply routing (answers, front-panel
-// changes, refusals), the preset's changes, the quarantine and the display refresh; main thread only.
+// changes, refusals), the preset's changes, the quarantine, the display refresh and the name pass
+// (the preset's generation, its late records); main thread only.
 class SoftRowAssignmentReads {
 public:
     static constexpr int slotCount = 10;
