@@ -240,7 +240,7 @@ private:
         context_, metadataPassEditor_, mainQueue(), {catalog_, discovery_, metadataContext_, displayTexts_}};
     MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { quarantine_.retiredSendConfirmed(); }};
     SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
-    MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_};
+    MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_, {softRows_, displays_}};
     SoftRowMetadataCache softRowCache_;
     ParameterDisplayTexts displayTexts_{context_, [this] { parameterDisplayPresentation_.raiseRevision(); }};
     EditorSessionParameterDisplayEditor displayEditor_{*this};

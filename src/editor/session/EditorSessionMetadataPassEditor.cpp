@@ -270,16 +270,6 @@ bool EditorSessionMetadataPassEditor::lateRepliesAwaited() const
            s.customControlNameReads().mayStillBeAnswered(now);
 }
 
-Seconds EditorSessionMetadataPassEditor::softRowRepliesAwaitedUntil() const
-{
-    return session_.softRowAssignmentReads().ignoresRepliesUntil();
-}
-
-bool EditorSessionMetadataPassEditor::displaySendsInFlight() const
-{
-    return session_.parameterDisplays().sendsInFlight();
-}
-
 void EditorSessionMetadataPassEditor::laneIsQuiet(const UUID& token)
 {
     session_.softRowDisplayReads().beginPreflight(token);

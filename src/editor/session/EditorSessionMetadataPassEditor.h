@@ -80,8 +80,6 @@ public:
     std::vector<int> unconfirmedSoftRowSlots() const override;
 
     bool lateRepliesAwaited() const override;
-    Seconds softRowRepliesAwaitedUntil() const override;
-    bool displaySendsInFlight() const override;
     void laneIsQuiet(const UUID& token) override;
     void forgetLateReplies() override;
     void resetDisplays() override;

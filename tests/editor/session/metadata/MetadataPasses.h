@@ -65,7 +65,7 @@ struct MetadataPasses {
                                     wire.emplace_back(std::move(bytes), std::move(done));
                                 },
                                 [] {}};
-    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
+    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends, {softRows, displays}};
     FakeSoftRowAssignmentEditor softRowEditor;
     SoftRowAssignmentReads softRows{context, softRowEditor, queue, names};
     FakeCustomControlNameEditor namesEditor;
