@@ -10,7 +10,7 @@ namespace ostrel {
 void EditorSessionOfflineEditor::stopDeviceWork()
 {
     auto& s = session_;
-    s.startupRead().cancelScheduled();
+    // The retirement cancels a read that is only scheduled, and knows it never went out.
     s.retireStartupRead("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});

@@ -148,6 +148,8 @@ TEST(FilesOfflineMode, OnlyAReadyRouteReadsAgainAfterComingBackOnline)
         s->setOfflineMode(true);
         ASSERT_TRUE(s->startupRead().hasReadForConnection());
         ASSERT_FALSE(s->startupRead().isScheduled());
+        // The stopped read never went out: no reply of it can come, and nothing waits for one.
+        EXPECT_FALSE(s->readQuiescence().retiredReadMayAnswer());
         if (!ready)
             h.fake->setConnected(false);
         s->setOfflineMode(false);
