@@ -229,28 +229,33 @@ private:
     EditorSessionMetadataEditor metadataEditor_{*this};
     DeviceMapMetadata deviceMapMetadata_{context_, metadataEditor_};
     OfflineValueTexts valueTexts_{context_, deviceMapMetadata_};
-    MetadataDiscovery discovery_{context_, metadataPassEditor_};
+    MetadataDiscovery discovery_{context_,
+                                 metadataPassEditor_,
+                                 {catalog_, quarantine_, softRows_, customNames_, softRowDisplays_, specifications_}};
     MetadataContext metadataContext_{context_, metadataPassEditor_, discovery_};
     MetadataCatalog catalog_{context_, metadataPassEditor_};
-    SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue()};
-    CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue()};
-    ParameterSpecificationReads specifications_{context_, metadataPassEditor_, mainQueue()};
+    SoftRowAssignmentReads softRows_{context_, metadataPassEditor_, mainQueue(), customNames_};
+    CustomControlNameReads customNames_{context_, metadataPassEditor_, mainQueue(), softRows_};
+    ParameterSpecificationReads specifications_{
+        context_, metadataPassEditor_, mainQueue(), {catalog_, discovery_, metadataContext_, displayTexts_}};
     MetadataWireSends wireSends_{context_, deviceRequestSend(), [this] { quarantine_.retiredSendConfirmed(); }};
     SoftRowDisplayReads softRowDisplays_{context_, metadataPassEditor_, mainQueue()};
-    MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_};
+    MetadataReplyQuarantine quarantine_{context_, metadataPassEditor_, wireSends_, {softRows_, displays_}};
     SoftRowMetadataCache softRowCache_;
     ParameterDisplayTexts displayTexts_{context_, [this] { parameterDisplayPresentation_.raiseRevision(); }};
     EditorSessionParameterDisplayEditor displayEditor_{*this};
-    ParameterDisplayReads displays_{context_, displayEditor_, mainQueue()};
+    ParameterDisplayReads displays_{context_, displayEditor_, mainQueue(), {displayTexts_, catalog_, softRowDisplays_}};
     DisplayRefresh displayRefresh_{context_, displayEditor_, displays_};
     ParameterCardTexts cardTexts_{context_, displayEditor_, valueTexts_, displayTexts_, displayRefresh_};
     DiscoveryStages stages_{
         context_,
         metadataPassEditor_,
         {discovery_, metadataContext_, catalog_, specifications_, softRowDisplays_, displayTexts_, displayRefresh_}};
-    MetadataReplies metadataReplies_{context_, metadataPassEditor_,
+    MetadataReplies metadataReplies_{context_,
+                                     metadataPassEditor_,
                                      {discovery_, metadataContext_, catalog_, quarantine_, specifications_,
-                                      customNames_, softRowDisplays_, displays_, displayTexts_}};
+                                      customNames_, softRowDisplays_, displays_, displayTexts_, softRows_,
+                                      displayRefresh_}};
     MetadataRefusals metadataRefusals_{context_,
                                        metadataPassEditor_,
                                        {metadataContext_, catalog_, quarantine_, metadataReplies_, specifications_,

@@ -141,11 +141,6 @@ void EditorSessionMetadataPassEditor::showStatus(const std::string& text)
     session_.publishMetadataDiscoveryStatus(session_.parameterSpecificationReads().withIncompleteReads(text));
 }
 
-void EditorSessionMetadataPassEditor::readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys)
-{
-    session_.customControlNameReads().begin(token, std::move(keys));
-}
-
 const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRowCatalogue() const
 {
     return session_.softRowCatalog();
@@ -170,32 +165,11 @@ void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
     session_.refreshDirtyState();
 }
 
-uint64_t EditorSessionMetadataPassEditor::presetGeneration() const
-{
-    return session_.softRowAssignmentReads().presetGeneration();
-}
-
-bool EditorSessionMetadataPassEditor::lateRecordHolds(const LateCustomControlNameRequest& record,
-                                                      uint8_t replyDeviceID) const
-{
-    return session_.softRowAssignmentReads().lateRecordHolds(record, replyDeviceID);
-}
-
 void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::string& name)
 {
     auto names = session_.softRowPresentation().customControlNames.get();
     names[controlID] = name;
     session_.softRowPresentation().customControlNames.setIfChanged(std::move(names));
-}
-
-std::optional<uint8_t> EditorSessionMetadataPassEditor::expectedAlgorithm() const
-{
-    return session_.metadataDiscovery().expectedAlgorithm();
-}
-
-bool EditorSessionMetadataPassEditor::expectsCurrentAlgorithm() const
-{
-    return session_.metadataReplies().expectsCurrentAlgorithm();
 }
 
 std::optional<UnsupportedOptionalMetadataContext> EditorSessionMetadataPassEditor::optionalSlotContext() const
@@ -218,22 +192,6 @@ void EditorSessionMetadataPassEditor::setProgress(double progress)
     session_.setMetadataProgress(progress);
 }
 
-void EditorSessionMetadataPassEditor::applySpecification(const PCMParameterSpecification& specification)
-{
-    session_.metadataCatalog().apply(specification);
-}
-
-void EditorSessionMetadataPassEditor::rebuildCatalog()
-{
-    session_.metadataCatalog().rebuild();
-}
-
-void EditorSessionMetadataPassEditor::routeChanged(const UUID& token)
-{
-    session_.metadataDiscovery().close(token);
-    session_.publishMetadataDiscoveryStatus("Offline catalog · MIDI destination changed");
-}
-
 std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
 {
     if (session_.metadataContext().liveIsCurrent())
@@ -247,35 +205,6 @@ std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
            MetadataContext::text(now) + "}";
 }
 
-bool EditorSessionMetadataPassEditor::hasSpecifications() const
-{
-    return !session_.metadataCatalog().specifications().empty();
-}
-
-std::vector<PCMParameterKey> EditorSessionMetadataPassEditor::activeSpecifiedKeys() const
-{
-    std::vector<PCMParameterKey> keys;
-    for (const auto& [key, specification] : session_.metadataCatalog().specifications())
-        if ((specification.flags & EditorParameterMetadata::inactiveFlag) == 0)
-            keys.push_back(key);
-    return keys;
-}
-
-void EditorSessionMetadataPassEditor::resolveWaiter(const UUID& token, bool complete)
-{
-    session_.metadataDiscovery().resolveWaiter(token, complete);
-}
-
-void EditorSessionMetadataPassEditor::closeDiscovery(const UUID& token)
-{
-    session_.metadataDiscovery().close(token);
-}
-
-bool EditorSessionMetadataPassEditor::valuesAreTheDevicesOwn() const
-{
-    return session_.parameterDisplayTexts().valuesAreTheDevicesOwn();
-}
-
 void EditorSessionMetadataPassEditor::readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys)
 {
     session_.discoveryStages().startDisplayPass(token, std::move(keys));
@@ -286,16 +215,6 @@ std::optional<std::string> EditorSessionMetadataPassEditor::softRowDisplaysUnava
     if (!session_.softRowPresentation().catalog.get().empty())
         return std::nullopt;
     return session_.softRowDisplayReads().unavailableStatus();
-}
-
-void EditorSessionMetadataPassEditor::markContextCompleted()
-{
-    session_.metadataContext().markCompleted();
-}
-
-void EditorSessionMetadataPassEditor::publishDisplayTexts()
-{
-    session_.parameterDisplayTexts().schedulePublication();
 }
 
 std::vector<int> EditorSessionMetadataPassEditor::unconfirmedSoftRowSlots() const
@@ -349,16 +268,6 @@ bool EditorSessionMetadataPassEditor::lateRepliesAwaited() const
            !s.parameterDisplayTexts().memory().expectations().empty() || s.parameterDisplays().hasDrains() ||
            s.metadataDiscovery().waitsForQuietReplies() || s.softRowAssignmentReads().mayStillBeAnswered(now) ||
            s.customControlNameReads().mayStillBeAnswered(now);
-}
-
-Seconds EditorSessionMetadataPassEditor::softRowRepliesAwaitedUntil() const
-{
-    return session_.softRowAssignmentReads().ignoresRepliesUntil();
-}
-
-bool EditorSessionMetadataPassEditor::displaySendsInFlight() const
-{
-    return session_.parameterDisplays().sendsInFlight();
 }
 
 void EditorSessionMetadataPassEditor::laneIsQuiet(const UUID& token)
@@ -429,12 +338,6 @@ void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& sum
     s.setSoftRowCatalogState(SoftRowCatalogState::available());
 }
 
-void EditorSessionMetadataPassEditor::resetSoftRowPasses(bool ignoresLateReplies)
-{
-    session_.softRowAssignmentReads().reset(ignoresLateReplies);
-    session_.customControlNameReads().reset(ignoresLateReplies);
-}
-
 bool EditorSessionMetadataPassEditor::canReadLive() const
 {
     return session_.effect() && session_.transport().selectedDestinationID();
@@ -457,7 +360,6 @@ bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
 void EditorSessionMetadataPassEditor::prepareLivePass()
 {
     auto& s = session_;
-    resetSoftRowPasses(false);
     s.softRowPresentation().customControlNames.setIfChanged({});
     s.displayRefresh().cancelPriority();
 }
@@ -484,33 +386,6 @@ void EditorSessionMetadataPassEditor::releaseVerboseDisplay(const std::optional<
                                                             const std::optional<UUID>& current)
 {
     session_.releaseVerboseSuppression(owner, current);
-}
-
-void EditorSessionMetadataPassEditor::waitForQuietLane(const UUID& token)
-{
-    session_.metadataReplyQuarantine().waitBeforeFirstRequest(token);
-}
-
-void EditorSessionMetadataPassEditor::retireSendsInFlight()
-{
-    session_.metadataReplyQuarantine().retireSendsInFlight();
-}
-
-void EditorSessionMetadataPassEditor::endCustomControlNames(const UUID& token)
-{
-    if (session_.customControlNameReads().belongsTo(token))
-        session_.customControlNameReads().reset(false);
-}
-
-void EditorSessionMetadataPassEditor::endPasses()
-{
-    session_.softRowDisplayReads().end();
-    session_.parameterSpecificationReads().reset();
-}
-
-void EditorSessionMetadataPassEditor::quarantineOwnerEnded()
-{
-    session_.metadataReplyQuarantine().discoveryEnded();
 }
 
 void EditorSessionMetadataPassEditor::noDiscoveryLeft()
@@ -565,11 +440,6 @@ std::optional<PCMParameterValue> EditorSessionMetadataPassEditor::parameterValue
     return session_.parameterValue(type, offset);
 }
 
-void EditorSessionMetadataPassEditor::softRowAssignmentArrived(const PCMSoftRowAssignment& reply)
-{
-    session_.softRowAssignmentReads().replyArrived(reply);
-}
-
 void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors)
 {
     session_.softRowPresentation().catalog.setIfChanged(descriptors);
@@ -578,11 +448,6 @@ void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCM
     for (const auto& descriptor : descriptors)
         names[uint8_t(descriptor.row * 16 + descriptor.column)] = descriptor.displayName;
     session_.publishSoftRowDescriptors(names);
-}
-
-void EditorSessionMetadataPassEditor::requestPriorityDisplays()
-{
-    session_.displayRefresh().requestPriority();
 }
 
 void EditorSessionMetadataPassEditor::recordProductProof(PCMProductID product)

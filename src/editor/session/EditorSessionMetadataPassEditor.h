@@ -64,39 +64,22 @@ public:
     void confirmLateSlot(int slot, uint8_t byte) override;
     std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override;
     void showStatus(const std::string& text) override;
-    void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) override;
     const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const override;
     bool followsFrontPanel() const override;
     void takeFrontPanelSlot(int slot, uint8_t byte) override;
 
-    uint64_t presetGeneration() const override;
-    bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const override;
     void showName(uint8_t controlID, const std::string& name) override;
 
-    std::optional<uint8_t> expectedAlgorithm() const override;
-    bool expectsCurrentAlgorithm() const override;
     std::optional<UnsupportedOptionalMetadataContext> optionalSlotContext() const override;
     bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const override;
     void publishStatus(const std::string& text) override;
     void setProgress(double progress) override;
-    void applySpecification(const PCMParameterSpecification& specification) override;
-    void rebuildCatalog() override;
-    void routeChanged(const UUID& token) override;
     std::optional<std::string> staleContext() const override;
-    bool hasSpecifications() const override;
-    std::vector<PCMParameterKey> activeSpecifiedKeys() const override;
-    void resolveWaiter(const UUID& token, bool complete) override;
-    void closeDiscovery(const UUID& token) override;
-    bool valuesAreTheDevicesOwn() const override;
     void readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys) override;
     std::optional<std::string> softRowDisplaysUnavailable() const override;
-    void markContextCompleted() override;
-    void publishDisplayTexts() override;
     std::vector<int> unconfirmedSoftRowSlots() const override;
 
     bool lateRepliesAwaited() const override;
-    Seconds softRowRepliesAwaitedUntil() const override;
-    bool displaySendsInFlight() const override;
     void laneIsQuiet(const UUID& token) override;
     void forgetLateReplies() override;
     void resetDisplays() override;
@@ -106,7 +89,6 @@ public:
     std::optional<std::string> discoveryBlockedBy() const override;
     std::optional<std::string> builtInCatalogueSummary() const override;
     void useBuiltInCatalogue(const std::string& summary) override;
-    void resetSoftRowPasses(bool ignoresLateReplies) override;
     bool canReadLive() const override;
     std::optional<std::string> deviceMapDegradation() const override;
     bool onlyPresetSoftRowsMayHaveChanged() const override;
@@ -117,11 +99,6 @@ public:
         std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
         override;
     void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) override;
-    void waitForQuietLane(const UUID& token) override;
-    void retireSendsInFlight() override;
-    void endCustomControlNames(const UUID& token) override;
-    void endPasses() override;
-    void quarantineOwnerEnded() override;
     void noDiscoveryLeft() override;
 
     std::optional<PCMProductID> provenRouteProduct() const override;
@@ -134,9 +111,7 @@ public:
     bool discoveryIsRunning() const override;
 
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
-    void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override;
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override;
-    void requestPriorityDisplays() override;
 
     void recordProductProof(PCMProductID product) override;
     void discoveryStoppedForRegisterRequest() override;

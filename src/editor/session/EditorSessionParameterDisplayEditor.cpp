@@ -23,11 +23,6 @@ DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()
     return session_.metadataWireSends().send();
 }
 
-ParameterDisplayMemory& EditorSessionParameterDisplayEditor::memory() const
-{
-    return session_.parameterDisplayTexts().memory();
-}
-
 std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterValue(PCMParameterType type,
                                                                                      int offset) const
 {
@@ -49,21 +44,6 @@ std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor:
         !s.transport().selectedDestinationID())
         return std::nullopt;
     return context;
-}
-
-void EditorSessionParameterDisplayEditor::refreshCatalogStatus()
-{
-    session_.metadataCatalog().refreshStatus();
-}
-
-void EditorSessionParameterDisplayEditor::schedulePublication()
-{
-    session_.parameterDisplayTexts().schedulePublication();
-}
-
-void EditorSessionParameterDisplayEditor::sendsChanged()
-{
-    session_.softRowDisplayReads().recheckPreflight();
 }
 
 void EditorSessionParameterDisplayEditor::refreshDisplay(const PCMParameterKey& parameter)

@@ -20,13 +20,9 @@ public:
     bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const override;
 
     DeviceRequestLane::Send requestSend() override;
-    ParameterDisplayMemory& memory() const override;
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
     bool wireIsTaken() const override;
     std::optional<LiveParameterMetadataContext> correlatedContext() const override;
-    void refreshCatalogStatus() override;
-    void schedulePublication() override;
-    void sendsChanged() override;
     void refreshDisplay(const PCMParameterKey& parameter) override;
 
     bool valuesAreTheDevicesOwn() const override;

@@ -17,8 +17,9 @@ constexpr uint8_t lastCustomControlCode = 0xE3;
 
 } // namespace
 
-CustomControlNameReads::CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue)
-    : context_(context), editor_(editor),
+CustomControlNameReads::CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue,
+                                               const SoftRowAssignmentReads& softRows)
+    : context_(context), editor_(editor), softRows_(softRows),
       pass_(context, editor, queue,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
@@ -49,13 +50,13 @@ void CustomControlNameReads::begin(const UUID& token, std::vector<PCMParameterKe
                {.product = route->product,
                 .deviceID = route->deviceID,
                 .algorithm = effect->algorithmID,
-                .presetGeneration = editor_.presetGeneration()},
+                .presetGeneration = softRows_.presetGeneration()},
                int(controlIDs_.size()), std::move(keys));
 }
 
 void CustomControlNameReads::request(const UUID& token, int index)
 {
-    if (!pass_.requestIsCurrent(token, index, editor_.presetGeneration()))
+    if (!pass_.requestIsCurrent(token, index, softRows_.presetGeneration()))
         return;
     const uint8_t controlID = controlIDs_[size_t(index)];
     const PCMProductID product = pass_.target().product;
@@ -71,7 +72,7 @@ void CustomControlNameReads::request(const UUID& token, int index)
         return;
     }
     if (const auto context = editor_.contextForReply(product, device))
-        lateRequests_.remember(controlID, LateCustomControlNameRequest{*context, editor_.presetGeneration()});
+        lateRequests_.remember(controlID, LateCustomControlNameRequest{*context, softRows_.presetGeneration()});
     DeviceRequestLane::Handlers on;
     on.failed = [this, token, index, controlID](int, DeviceRequestLane::Failure failure, const std::string& detail) {
         if (!pass_.awaits(token, index))
@@ -83,7 +84,7 @@ void CustomControlNameReads::request(const UUID& token, int index)
             return;
         }
         if (const auto* late = lateRequests_.find(controlID);
-            late && late->presetGeneration == editor_.presetGeneration())
+            late && late->presetGeneration == softRows_.presetGeneration())
             lateRequests_.erase(controlID);
         context_.log(
             fmt::format("Custom Control Name 0x1C {} send failed; retaining the 0x24 name: {}", controlID, detail));
@@ -105,7 +106,7 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
 {
     const auto& index = pass_.expected();
     if (index && size_t(*index) < controlIDs_.size() && controlIDs_[size_t(*index)] == reply.controlID &&
-        pass_.answerIsAwaited(reply.header.deviceID, *index, editor_.presetGeneration())) {
+        pass_.answerIsAwaited(reply.header.deviceID, *index, softRows_.presetGeneration())) {
         const UUID token = *pass_.token();
         const int answered = *index;
         if (!editor_.adoptProductForRemainingRequests(reply.header)) {
@@ -119,7 +120,7 @@ void CustomControlNameReads::handleReply(const PCMCustomControlName& reply)
         return;
     }
     const auto* late = lateRequests_.find(reply.controlID);
-    if (!late || !editor_.lateRecordHolds(*late, reply.header.deviceID)) {
+    if (!late || !softRows_.lateRecordHolds(*late, reply.header.deviceID)) {
         context_.log("Ignored stale or out-of-order Custom Control Name 0x1C");
         return;
     }
@@ -170,7 +171,7 @@ void CustomControlNameReads::finish(const UUID& token)
     auto keys = pass_.keys();
     bool lateStillPossible = false;
     for (uint8_t id : controlIDs_)
-        if (const auto* late = lateRequests_.find(id); late && late->presetGeneration == editor_.presetGeneration())
+        if (const auto* late = lateRequests_.find(id); late && late->presetGeneration == softRows_.presetGeneration())
             lateStillPossible = true;
     reset(lateStillPossible);
     editor_.finishSoftRowStage(token, std::move(keys));

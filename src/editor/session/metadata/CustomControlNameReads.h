@@ -7,6 +7,7 @@
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataPass.h"
 #include "editor/session/metadata/MetadataPassEditor.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
 #include "protocol/PCM91Message.h"
@@ -29,22 +30,20 @@ namespace ostrel {
 // ends. An unconfirmed send stops the discovery. Late answers of requests the pass gave up are
 // taken while their preset and context hold; after an ended pass, for a short while, none are.
 //
-// Called by the discovery (start, reset, the product its replies proved), by the reply routing
-// (names and refusals) and by the reply quarantine; main thread only.
+// Called by the Soft Row Assignment pass (start), by the discovery (reset, the product its replies
+// proved), by the reply routing (names and refusals) and by the reply quarantine; main thread only.
 class CustomControlNameReads {
 public:
     // What only this pass asks beyond the Soft Row stage's editor.
     class Editor : public virtual MetadataPassEditor {
     public:
-        // Raised whenever the preset's Soft Row metadata is forgotten.
-        virtual uint64_t presetGeneration() const = 0;
-        // A late record is still good for the preset, the context and the reply's Device ID.
-        virtual bool lateRecordHolds(const LateCustomControlNameRequest& record, uint8_t replyDeviceID) const = 0;
         virtual void showName(uint8_t controlID, const std::string& name) = 0;
     };
 
-    // All four outlive the pass (the session owns them).
-    CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    // All of them outlive the pass (the session owns them). The names belong to the preset whose
+    // Soft Row slots `softRows` read: its generation and late records hold for them too.
+    CustomControlNameReads(SessionContext& context, Editor& editor, MainQueue& queue,
+                           const SoftRowAssignmentReads& softRows);
     CustomControlNameReads(const CustomControlNameReads&) = delete;
     CustomControlNameReads& operator=(const CustomControlNameReads&) = delete;
 
@@ -81,6 +80,7 @@ private:
 
     SessionContext& context_;
     Editor& editor_;
+    const SoftRowAssignmentReads& softRows_;
     MetadataPass pass_;
     std::vector<uint8_t> controlIDs_;
     LateReplies<uint8_t, LateCustomControlNameRequest> lateRequests_;

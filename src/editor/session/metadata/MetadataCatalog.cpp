@@ -55,6 +55,15 @@ void MetadataCatalog::refreshStatus()
     editor_.publishStatus("Using offline parameter catalog");
 }
 
+std::vector<PCMParameterKey> MetadataCatalog::activeSpecifiedKeys() const
+{
+    std::vector<PCMParameterKey> keys;
+    for (const auto& [key, specification] : specifications_)
+        if ((specification.flags & EditorParameterMetadata::inactiveFlag) == 0)
+            keys.push_back(key);
+    return keys;
+}
+
 void MetadataCatalog::apply(const PCMParameterSpecification& specification)
 {
     specifications_[{rawValue(specification.type), specification.offset}] = specification;

@@ -57,6 +57,8 @@ public:
     // range; the device only says whether the slot is live).
     void apply(const PCMParameterSpecification& specification);
     const Specifications& specifications() const { return specifications_; }
+    // The keys of the device's specifications that are not inactive.
+    std::vector<PCMParameterKey> activeSpecifiedKeys() const;
     // The parameters a transition between the two sounds may write, as the catalogue and the
     // device's own specifications say.
     ParameterKeySet transitionAllowedKeys(const PCMEffect& from, const PCMEffect& to) const

@@ -1,5 +1,12 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -11,7 +18,16 @@ constexpr double softRowsOnlyProgress = 0.58;
 
 } // namespace
 
-MetadataDiscovery::MetadataDiscovery(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+MetadataDiscovery::MetadataDiscovery(SessionContext& context, Editor& editor, Passes passes)
+    : context_(context), editor_(editor), passes_(passes)
+{
+}
+
+void MetadataDiscovery::resetSoftRowPasses(bool ignoresLateReplies)
+{
+    passes_.softRows.reset(ignoresLateReplies);
+    passes_.customNames.reset(ignoresLateReplies);
+}
 
 void MetadataDiscovery::refresh(std::function<void(bool liveMetadata)> completion)
 {
@@ -35,7 +51,7 @@ void MetadataDiscovery::refresh(std::function<void(bool liveMetadata)> completio
         return;
     }
     if (const auto summary = editor_.builtInCatalogueSummary()) {
-        editor_.resetSoftRowPasses(true);
+        resetSoftRowPasses(true);
         stop();
         editor_.useBuiltInCatalogue(*summary);
         context_.log("Used built-in device map; no factory 0x24/0x12/0x16 metadata request was sent");
@@ -59,6 +75,7 @@ void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> com
 {
     const bool softRowsOnly = editor_.onlyPresetSoftRowsMayHaveChanged();
     const UUID token = context_.makeToken();
+    resetSoftRowPasses(false);
     editor_.prepareLivePass();
     end(std::exchange(token_, token));
     if (completion)
@@ -67,7 +84,7 @@ void MetadataDiscovery::startLivePass(std::function<void(bool liveMetadata)> com
     softRowsOnly_ = softRowsOnly;
     const VerboseSuppressionRoute route = editor_.selectedRoute();
     editor_.adoptLateReplyProduct(PCMSysExHeader{route.product, route.deviceID, 0});
-    editor_.rebuildCatalog();
+    passes_.catalog.rebuild();
     editor_.setProgress(softRowsOnly ? softRowsOnlyProgress : 0.0);
     editor_.publishStatus(softRowsOnly ? "Reading this preset's Soft Row assignments and Custom Control names…"
                                        : "Reading names and ranges from VOR 91…");
@@ -85,7 +102,7 @@ void MetadataDiscovery::verboseDisplaySuspended(const std::optional<VerboseSuppr
     if (token_ != token)
         return;
     if (route && editor_.routeIsStillSelected(*route)) {
-        editor_.waitForQuietLane(token);
+        passes_.quarantine.waitBeforeFirstRequest(token);
         return;
     }
     const std::string text =
@@ -112,20 +129,29 @@ void MetadataDiscovery::end(const std::optional<UUID>& token)
             context_.after(0, [completion = std::move(completion)] { completion(false); });
     }
     if (token && token != token_)
-        editor_.retireSendsInFlight();
+        passes_.quarantine.retireSendsInFlight();
     editor_.releaseVerboseDisplay(token, token_);
     if (token == token_)
         return; // the lanes belong to a pass that is still current
-    if (token)
-        editor_.endCustomControlNames(*token);
+    if (token && passes_.customNames.belongsTo(*token))
+        passes_.customNames.reset(false);
     route_.reset();
     expectedAlgorithm_.reset();
     softRowsOnly_ = false;
-    editor_.endPasses();
+    passes_.softRowDisplays.end();
+    passes_.specifications.reset();
     drain_.reset();
-    editor_.quarantineOwnerEnded();
+    passes_.quarantine.discoveryEnded();
     if (!token_)
         editor_.noDiscoveryLeft();
+}
+
+bool MetadataDiscovery::expectsCurrentAlgorithm() const
+{
+    const auto& current = context_.effect();
+    if (!expectedAlgorithm_ || !current)
+        return !expectedAlgorithm_ && !current;
+    return *expectedAlgorithm_ == current->algorithmID;
 }
 
 void MetadataDiscovery::resolveWaiter(const UUID& token, bool ready)

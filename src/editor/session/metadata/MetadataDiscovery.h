@@ -14,6 +14,13 @@
 
 namespace ostrel {
 
+class CustomControlNameReads;
+class MetadataCatalog;
+class MetadataReplyQuarantine;
+class ParameterSpecificationReads;
+class SoftRowAssignmentReads;
+class SoftRowDisplayReads;
+
 // How the metadata of the edited effect is obtained: in Offline mode and for a loaded factory
 // preset from the device map, otherwise live from the device in a pass of request lanes (0x24,
 // 0x12, 0x1C, 0x16, 0x17) under one discovery token. The pass first suspends the device's verbose
@@ -42,19 +49,16 @@ public:
         // The built-in map's summary when it describes the loaded factory preset; nothing otherwise.
         virtual std::optional<std::string> builtInCatalogueSummary() const = 0;
         virtual void useBuiltInCatalogue(const std::string& summary) = 0;
-        // The Soft Row assignment and custom-control name passes start over.
-        virtual void resetSoftRowPasses(bool ignoresLateReplies) = 0;
         // An effect to describe and an output to ask: a live pass can start.
         virtual bool canReadLive() const = 0;
         virtual std::optional<std::string> deviceMapDegradation() const = 0;
         // Everything the algorithm has was read on this route before: only the preset's own Soft
         // Row metadata can have changed.
         virtual bool onlyPresetSoftRowsMayHaveChanged() const = 0;
-        // A live pass begins: the Soft Row passes start over, the names shown and the priority
+        // A live pass begins (the Soft Row passes started over): the names shown and the priority
         // display batch go.
         virtual void prepareLivePass() = 0;
         virtual VerboseSuppressionRoute selectedRoute() const = 0;
-        virtual void rebuildCatalog() = 0;
         virtual void setProgress(double progress) = 0;
         virtual void publishStatus(const std::string& text) = 0;
         virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
@@ -65,22 +69,23 @@ public:
             std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)>
                 done) = 0;
         virtual void releaseVerboseDisplay(const std::optional<UUID>& owner, const std::optional<UUID>& current) = 0;
-        // The reply quarantine lets `token` send its first request once the lane is quiet.
-        virtual void waitForQuietLane(const UUID& token) = 0;
-        // Sends of an ended discovery still on the wire are retired.
-        virtual void retireSendsInFlight() = 0;
-        // The custom-control name pass of `token` ends with it.
-        virtual void endCustomControlNames(const UUID& token) = 0;
-        // The Soft Row catalogue and specification passes end.
-        virtual void endPasses() = 0;
-        // The quarantine no longer waits for this discovery.
-        virtual void quarantineOwnerEnded() = 0;
         // No discovery is left: a catalogue still "reading" becomes unavailable and deferred
         // display retries resume.
         virtual void noDiscoveryLeft() = 0;
     };
 
-    MetadataDiscovery(SessionContext& context, Editor& editor);
+    // The passes and the quarantine the discovery starts and ends; built after it, so it only
+    // keeps them here.
+    struct Passes {
+        MetadataCatalog& catalog;
+        MetadataReplyQuarantine& quarantine;
+        SoftRowAssignmentReads& softRows;
+        CustomControlNameReads& customNames;
+        SoftRowDisplayReads& softRowDisplays;
+        ParameterSpecificationReads& specifications;
+    };
+
+    MetadataDiscovery(SessionContext& context, Editor& editor, Passes passes);
     MetadataDiscovery(const MetadataDiscovery&) = delete;
     MetadataDiscovery& operator=(const MetadataDiscovery&) = delete;
 
@@ -115,6 +120,8 @@ public:
     const std::optional<VerboseSuppressionRoute>& route() const { return route_; }
     const std::optional<uint8_t>& expectedAlgorithm() const { return expectedAlgorithm_; }
     bool refreshesPresetSoftRowsOnly() const { return softRowsOnly_; }
+    // The discovery was started for the edited effect's algorithm (both absent counts).
+    bool expectsCurrentAlgorithm() const;
     // The remaining requests go to the device as `product`.
     void setRouteProduct(PCMProductID product)
     {
@@ -146,9 +153,11 @@ private:
     void verboseDisplaySuspended(const std::optional<VerboseSuppressionRoute>& route, const std::string& error,
                                  const UUID& token);
     void finishQuietWait(const UUID& waitToken, const UUID& owner);
+    void resetSoftRowPasses(bool ignoresLateReplies);
 
     SessionContext& context_;
     Editor& editor_;
+    Passes passes_;
     std::optional<UUID> token_;
     std::optional<VerboseSuppressionRoute> route_;
     std::optional<uint8_t> expectedAlgorithm_;

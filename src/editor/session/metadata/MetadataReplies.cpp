@@ -3,6 +3,7 @@
 #include "editor/session/RawParameterValueText.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -10,6 +11,7 @@
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 
 #include <fmt/format.h>
@@ -23,11 +25,7 @@ MetadataReplies::MetadataReplies(SessionContext& context, Editor& editor, Passes
 
 bool MetadataReplies::expectsCurrentAlgorithm() const
 {
-    const auto& expected = passes_.discovery.expectedAlgorithm();
-    const auto& current = context_.effect();
-    if (!expected || !current)
-        return !expected && !current;
-    return *expected == current->algorithmID;
+    return passes_.discovery.expectsCurrentAlgorithm();
 }
 
 void MetadataReplies::route(const PCMParameterSpecification& reply)
@@ -106,7 +104,7 @@ void MetadataReplies::route(const PCMCustomControlName& reply)
 void MetadataReplies::route(const PCMSoftRowAssignment& reply)
 {
     if (!passes_.quarantine.discard(reply.header, "Soft Row Assignment 0x12"))
-        editor_.softRowAssignmentArrived(reply);
+        passes_.softRows.replyArrived(reply);
 }
 
 void MetadataReplies::route(const PCMSoftRowDisplay& reply)
@@ -153,7 +151,7 @@ void MetadataReplies::route(const PCMSoftRowDisplay& reply)
     }
     editor_.showSoftRowCatalogue(reply.descriptors);
     context_.log(fmt::format("Loaded {} Soft Row matrix descriptors", reply.descriptors.size()));
-    editor_.requestPriorityDisplays();
+    passes_.displayRefresh.requestPriority();
     if (contextToken)
         softRows.advance(*contextToken);
 }

@@ -12,6 +12,7 @@
 namespace ostrel {
 
 class CustomControlNameReads;
+class DisplayRefresh;
 class MetadataCatalog;
 class MetadataContext;
 class MetadataDiscovery;
@@ -19,12 +20,13 @@ class MetadataReplyQuarantine;
 class ParameterDisplayReads;
 class ParameterDisplayTexts;
 class ParameterSpecificationReads;
+class SoftRowAssignmentReads;
 class SoftRowDisplayReads;
 
 // The metadata replies of the device, each handed to the pass that asked for it once the reply
 // quarantine let it through: Parameter Specification (0x16) to its own pass, Parameter
 // Display (0x17) to the display texts, Custom Control Name (0x1C) to the name pass, Soft Row
-// Assignment (0x12) to the session (a pass's answer or a change made on the front panel) and Soft
+// Assignment (0x12) to its pass (a pass's answer or a change made on the front panel) and Soft
 // Row Display (0x24) to the Soft Row catalogue.
 //
 // No phases of its own: a reply is taken, discarded or ignored when it arrives.
@@ -38,11 +40,8 @@ public:
         virtual uint8_t deviceID() const = 0;
         virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
         virtual void publishStatus(const std::string& text) = 0;
-        virtual void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) = 0;
         // The device's Soft Row catalogue is shown and its names published.
         virtual void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) = 0;
-        // The display texts the Soft Rows show are asked for first.
-        virtual void requestPriorityDisplays() = 0;
     };
 
     struct Passes {
@@ -55,6 +54,9 @@ public:
         SoftRowDisplayReads& softRowDisplays;
         ParameterDisplayReads& displays;
         ParameterDisplayTexts& displayTexts;
+        SoftRowAssignmentReads& softRows;
+        // Asks first for the display texts the Soft Rows show, once their catalogue arrived.
+        DisplayRefresh& displayRefresh;
     };
 
     MetadataReplies(SessionContext& context, Editor& editor, Passes passes);

@@ -1,5 +1,8 @@
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -8,8 +11,9 @@
 
 namespace ostrel {
 
-MetadataReplyQuarantine::MetadataReplyQuarantine(SessionContext& context, Editor& editor, MetadataWireSends& wireSends)
-    : context_(context), editor_(editor), wireSends_(wireSends)
+MetadataReplyQuarantine::MetadataReplyQuarantine(SessionContext& context, Editor& editor, MetadataWireSends& wireSends,
+                                                 Lanes lanes)
+    : context_(context), editor_(editor), wireSends_(wireSends), lanes_(lanes)
 {
 }
 
@@ -52,7 +56,7 @@ void MetadataReplyQuarantine::arm()
         return;
     retireSendsInFlight();
     armed_ = true;
-    until_ = std::max({until_, retiredLaneUntil_, editor_.softRowRepliesAwaitedUntil(), now + quietInterval()});
+    until_ = std::max({until_, retiredLaneUntil_, lanes_.softRows.ignoresRepliesUntil(), now + quietInterval()});
     scheduleCleanup();
 }
 
@@ -60,7 +64,7 @@ void MetadataReplyQuarantine::waitBeforeFirstRequest(const UUID& token)
 {
     if (editor_.discoveryToken() != token)
         return;
-    if (!editor_.displaySendsInFlight())
+    if (!lanes_.displays.sendsInFlight())
         arm();
     const Seconds now = context_.now();
     if (!armed_ && !wireSends_.hasRetired() && until_ <= now && retiredLaneUntil_ <= now) {

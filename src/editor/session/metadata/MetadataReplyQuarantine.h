@@ -14,6 +14,9 @@
 
 namespace ostrel {
 
+class ParameterDisplayReads;
+class SoftRowAssignmentReads;
+
 // The reply quarantine after the algorithm or the metadata context changed: requests of the old
 // context may still be answered, and such an answer must never be taken for one of the new pass.
 // Metadata replies are discarded until the old reply lane has been quiet for a while; sends of an
@@ -36,9 +39,6 @@ public:
         virtual uint8_t deviceID() const = 0;
         // A lane still takes a late answer, or a display value or quiet lane is still open.
         virtual bool lateRepliesAwaited() const = 0;
-        // Until when the Soft Row Assignment lane still takes late answers.
-        virtual Seconds softRowRepliesAwaitedUntil() const = 0;
-        virtual bool displaySendsInFlight() const = 0;
         virtual void publishStatus(const std::string& text) = 0;
         virtual void setCatalogStateWhileEmpty(SoftRowCatalogState state) = 0;
         // The lane is quiet: the discovery `token` sends its first request.
@@ -49,7 +49,14 @@ public:
         virtual void resetDisplays() = 0;
     };
 
-    MetadataReplyQuarantine(SessionContext& context, Editor& editor, MetadataWireSends& wireSends);
+    // The lanes whose late answers and sends the quarantine waits for, besides the metadata sends:
+    // the Soft Row Assignment lane takes late answers for a while, display sends may be in flight.
+    struct Lanes {
+        const SoftRowAssignmentReads& softRows;
+        const ParameterDisplayReads& displays;
+    };
+
+    MetadataReplyQuarantine(SessionContext& context, Editor& editor, MetadataWireSends& wireSends, Lanes lanes);
     MetadataReplyQuarantine(const MetadataReplyQuarantine&) = delete;
     MetadataReplyQuarantine& operator=(const MetadataReplyQuarantine&) = delete;
 
@@ -89,6 +96,7 @@ private:
     SessionContext& context_;
     Editor& editor_;
     MetadataWireSends& wireSends_;
+    Lanes lanes_;
     Seconds ignoreUntil_ = distantPast;
     bool armed_ = false;
     Seconds until_ = distantPast;

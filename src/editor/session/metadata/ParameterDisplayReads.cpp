@@ -1,5 +1,9 @@
 #include "editor/session/metadata/ParameterDisplayReads.h"
 
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -30,9 +34,14 @@ private:
 
 } // namespace
 
-ParameterDisplayReads::ParameterDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue)
-    : context_(context), editor_(editor), queue_(queue)
+ParameterDisplayReads::ParameterDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue, Around around)
+    : context_(context), editor_(editor), queue_(queue), around_(around)
 {
+}
+
+const ParameterDisplayMemory& ParameterDisplayReads::memory() const
+{
+    return around_.texts.memory();
 }
 
 std::optional<ParameterDisplayReads::DisplayKey>
@@ -47,7 +56,7 @@ ParameterDisplayReads::prepare(PCMParameterType type, int offset, std::optional<
         return std::nullopt;
     const DisplayKey key{current->algorithmID, {rawValue(type), offset}, value->tempoMode, value->lowByte,
                          value->highByte};
-    if (!editor_.memory().expectLabel(key))
+    if (!around_.texts.memory().expectLabel(key))
         return std::nullopt;
     retried_.erase(key); // a new first request may be retried again
     return key;
@@ -131,15 +140,15 @@ bool ParameterDisplayReads::valueMatches(const DisplayKey& key) const
 
 void ParameterDisplayReads::reportChange()
 {
-    editor_.refreshCatalogStatus();
-    editor_.schedulePublication();
+    around_.catalog.refreshStatus();
+    around_.texts.schedulePublication();
 }
 
 void ParameterDisplayReads::sendSettled(const DisplayKey& key, bool retry, const MIDISendResult& result)
 {
     (retry ? retryInFlight_ : initialInFlight_).erase(key);
-    editor_.sendsChanged();
-    const bool expected = editor_.memory().hasExpectation(key);
+    around_.softRowDisplays.recheckPreflight();
+    const bool expected = around_.texts.memory().hasExpectation(key);
     if (result.succeeded()) {
         if (!retry && expected && !startedAt_.count(key))
             startedAt_[key] = context_.now();
@@ -160,10 +169,10 @@ void ParameterDisplayReads::sendSettled(const DisplayKey& key, bool retry, const
 
 void ParameterDisplayReads::drainAfterSend(const DisplayKey& key, bool retry)
 {
-    if (!editor_.memory().hasExpectation(key)) {
+    if (!around_.texts.memory().hasExpectation(key)) {
         if (retry)
             drain(key.parameter);
-    } else if (!valueMatches(key) || !editor_.memory().isAwaitingLabel(key)) {
+    } else if (!valueMatches(key) || !around_.texts.memory().isAwaitingLabel(key)) {
         drain(key.parameter, key);
     }
 }
@@ -172,7 +181,7 @@ void ParameterDisplayReads::sendUnconfirmed(const DisplayKey& key, bool retry)
 {
     (retry ? retryInFlight_ : initialInFlight_).erase(key);
     const double wait = editor_.timings().verboseModeCommandTimeout;
-    const bool expected = editor_.memory().hasExpectation(key);
+    const bool expected = around_.texts.memory().hasExpectation(key);
     if (expected) {
         // The send stays on the wire until its completion arrives; a late answer is still taken.
         (retry ? retryAwaitingLate_ : initialAwaitingLate_).insert(key);
@@ -180,7 +189,7 @@ void ParameterDisplayReads::sendUnconfirmed(const DisplayKey& key, bool retry)
     } else if (retry) {
         drain(key.parameter);
     }
-    editor_.sendsChanged();
+    around_.softRowDisplays.recheckPreflight();
     if (!retry)
         settleFirstSend(key, expected ? MIDISendResult::failure(ParameterDisplaySendError::unconfirmed(wait))
                                       : MIDISendResult());
@@ -190,7 +199,7 @@ void ParameterDisplayReads::sendConfirmedLate(const DisplayKey& key, bool retry,
 {
     if (!(retry ? retryAwaitingLate_ : initialAwaitingLate_).erase(key))
         return;
-    editor_.sendsChanged();
+    around_.softRowDisplays.recheckPreflight();
     context_.log(fmt::format("Received late Parameter Display {}-send {} after its watchdog",
                              retry ? "retry" : "initial", result.failed() ? "failure" : "success"));
     drainAfterSend(key, retry);
@@ -209,7 +218,7 @@ void ParameterDisplayReads::logSendTimeout(const DisplayKey& key, bool retry, do
 
 bool ParameterDisplayReads::retryIsWanted(const DisplayKey& key)
 {
-    if (!editor_.memory().hasExpectation(key))
+    if (!around_.texts.memory().hasExpectation(key))
         return false; // answered or dropped
     if (editor_.wireIsTaken()) {
         // A metadata pass owns the wire, or a request whose refusal names no request waits for its
@@ -217,13 +226,13 @@ bool ParameterDisplayReads::retryIsWanted(const DisplayKey& key)
         deferred_.insert(key);
         return false;
     }
-    if (!editor_.memory().isAwaitingLabel(key) || !valueMatches(key)) {
+    if (!around_.texts.memory().isAwaitingLabel(key) || !valueMatches(key)) {
         retire(key, key.parameter);
         return false;
     }
     const auto& current = context_.effect();
     // Otherwise the expectation stays: a late answer is still taken.
-    return !editor_.memory().labels().count(key) && current && current->algorithmID == key.algorithmID &&
+    return !around_.texts.memory().labels().count(key) && current && current->algorithmID == key.algorithmID &&
            editor_.correlatedContext() && pcmParameterTypeFromRaw(key.parameter.type);
 }
 
@@ -243,7 +252,7 @@ void ParameterDisplayReads::retry(const DisplayKey& key)
         }
         // Started on the next turn: this wait belongs to the lane the retry goes out on.
         context_.after(0, [this, key, request = std::move(request)]() mutable {
-            if (editor_.memory().isAwaitingLabel(key))
+            if (around_.texts.memory().isAwaitingLabel(key))
                 start(std::move(request), key, {}, true);
         });
     });
@@ -254,13 +263,13 @@ void ParameterDisplayReads::resumeDeferredRetries()
     const auto keys = std::exchange(deferred_, {});
     const auto& current = context_.effect();
     for (const auto& key : keys)
-        if (editor_.memory().hasExpectation(key) && current && current->algorithmID == key.algorithmID)
+        if (around_.texts.memory().hasExpectation(key) && current && current->algorithmID == key.algorithmID)
             retry(key);
 }
 
 void ParameterDisplayReads::retryUnanswered(const DisplayKey& key)
 {
-    if (!editor_.memory().isAwaitingLabel(key))
+    if (!around_.texts.memory().isAwaitingLabel(key))
         return;
     const auto started = startedAt_.find(key);
     const double elapsed = started != startedAt_.end() ? std::max(0.0, context_.now() - started->second)
@@ -302,7 +311,7 @@ void ParameterDisplayReads::finishDrain(const PCMParameterKey& parameter, const 
     const auto retiring = it->second.retiringKey;
     drains_.erase(it);
     if (retiring) {
-        editor_.memory().dropExpectation(*retiring);
+        around_.texts.memory().dropExpectation(*retiring);
         startedAt_.erase(*retiring);
         retried_.erase(*retiring);
     }
@@ -334,7 +343,7 @@ void ParameterDisplayReads::completeSend(const DisplayKey& key)
         it->second.lane->answered();
     }
     initialAwaitingLate_.erase(key);
-    editor_.sendsChanged();
+    around_.softRowDisplays.recheckPreflight();
 }
 
 void ParameterDisplayReads::closeFor(const PCMParameterKey& parameter)
@@ -355,9 +364,9 @@ bool ParameterDisplayReads::anyLaneOpen() const
 
 void ParameterDisplayReads::forgetExpectations()
 {
-    const auto expectations = editor_.memory().expectations();
+    const auto expectations = around_.texts.memory().expectations();
     for (const auto& expectation : expectations)
-        editor_.memory().dropExpectation(expectation.displayKey);
+        around_.texts.memory().dropExpectation(expectation.displayKey);
     retried_.clear();
     startedAt_.clear();
     deferred_.clear();
@@ -368,9 +377,9 @@ void ParameterDisplayReads::forgetExpectations()
 
 void ParameterDisplayReads::reset()
 {
-    const auto expectations = editor_.memory().expectations();
+    const auto expectations = around_.texts.memory().expectations();
     for (const auto& expectation : expectations)
-        editor_.memory().dropExpectation(expectation.displayKey);
+        around_.texts.memory().dropExpectation(expectation.displayKey);
     retried_.clear();
     startedAt_.clear();
     retryInFlight_.clear();

@@ -22,6 +22,10 @@
 
 namespace ostrel {
 
+class MetadataCatalog;
+class ParameterDisplayTexts;
+class SoftRowDisplayReads;
+
 // Parameter Display (0x17) requests, one exact value each. The display memory expects that value's
 // text before anything is sent, so an answer is never shown for a value it was not measured for.
 // Each value has its own request lane: one first send (watched by the output's confirmation), one
@@ -48,8 +52,6 @@ public:
         virtual const EditorSessionTimings& timings() const = 0;
         // Sends a metadata request, tracked from its hand-off until the output confirms it.
         virtual DeviceRequestLane::Send requestSend() = 0;
-        // Where the texts of values and the values asked for are kept.
-        virtual ParameterDisplayMemory& memory() const = 0;
         virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
         // The device map names the value itself: nothing is asked of the device.
         virtual bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const = 0;
@@ -58,15 +60,20 @@ public:
         // Answers can be matched to the values asked for: the values are the device's own and the
         // live metadata context holds on the selected route. None otherwise.
         virtual std::optional<LiveParameterMetadataContext> correlatedContext() const = 0;
-        virtual void refreshCatalogStatus() = 0;
-        virtual void schedulePublication() = 0;
-        // A display send settled or left the wire: a discovery waiting for the wire looks again.
-        virtual void sendsChanged() = 0;
         // A drain ended: the parameter's current value is asked for when it needs a text.
         virtual void refreshDisplay(const PCMParameterKey& parameter) = 0;
     };
 
-    ParameterDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    // The texts keep what the device said and the values asked for, and tell the views; the
+    // catalogue's status counts the answers; a Soft Row catalogue lane waiting for the wire looks
+    // again whenever a display send settles or leaves it.
+    struct Around {
+        ParameterDisplayTexts& texts;
+        MetadataCatalog& catalog;
+        SoftRowDisplayReads& softRowDisplays;
+    };
+
+    ParameterDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue, Around around);
     ParameterDisplayReads(const ParameterDisplayReads&) = delete;
     ParameterDisplayReads& operator=(const ParameterDisplayReads&) = delete;
 
@@ -97,7 +104,7 @@ public:
     // not left waiting.
     void reset();
 
-    const ParameterDisplayMemory& memory() const { return editor_.memory(); }
+    const ParameterDisplayMemory& memory() const;
     // A first send or a retry has not been confirmed by the output yet.
     bool sendsInFlight() const { return !initialInFlight_.empty() || !retryInFlight_.empty(); }
     // The same, or a send past its watchdog whose confirmation may still come.
@@ -151,6 +158,7 @@ private:
     SessionContext& context_;
     Editor& editor_;
     MainQueue& queue_;
+    Around around_;
     std::unordered_map<DisplayKey, Request, DisplayKeyHash> requests_;
     DisplayKeySet initialInFlight_;
     DisplayKeySet initialAwaitingLate_;

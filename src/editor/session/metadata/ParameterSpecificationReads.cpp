@@ -1,6 +1,10 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -70,8 +74,9 @@ std::vector<PCMParameterKey> sortedParameterKeys(std::vector<PCMParameterKey> ke
     return keys;
 }
 
-ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue)
-    : context_(context), editor_(editor),
+ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue,
+                                                         Around around)
+    : context_(context), editor_(editor), around_(around),
       pass_(context, editor, queue,
             {.interval = &EditorSessionTimings::parameterSpecificationRequestInterval,
              .responseTimeout = &EditorSessionTimings::parameterMetadataResponseTimeout},
@@ -120,7 +125,7 @@ void ParameterSpecificationReads::request(const UUID& token, int index)
     if (!pass_.belongsTo(token) || editor_.discoveryToken() != token || pass_.expected() != index || !route)
         return;
     if (!editor_.routeIsStillSelected(*route)) {
-        editor_.routeChanged(token);
+        routeChanged(token);
         return;
     }
     const PCMParameterKey key = pass_.keys().at(size_t(index));
@@ -163,11 +168,11 @@ void ParameterSpecificationReads::finish(const UUID& token)
     if (!pass_.belongsTo(token) || editor_.discoveryToken() != token || !route)
         return;
     if (!editor_.routeIsStillSelected(*route)) {
-        editor_.routeChanged(token);
+        routeChanged(token);
         return;
     }
     logSkippedOptionalSlots();
-    editor_.rebuildCatalog();
+    around_.catalog.rebuild();
     editor_.setProgress(0.58);
     context_.after(editor_.timings().parameterSpecificationResponseDrainDelay, [this, token] {
         if (editor_.discoveryToken() != token)
@@ -177,6 +182,12 @@ void ParameterSpecificationReads::finish(const UUID& token)
     });
 }
 
+void ParameterSpecificationReads::routeChanged(const UUID& token)
+{
+    around_.discovery.close(token);
+    editor_.publishStatus("Offline catalog · MIDI destination changed");
+}
+
 void ParameterSpecificationReads::conclude(const UUID& token)
 {
     if (editor_.discoveryToken() != token)
@@ -184,8 +195,8 @@ void ParameterSpecificationReads::conclude(const UUID& token)
     const auto stale = editor_.staleContext();
     if (stale)
         context_.log("Parameter metadata context is not current after 0x16 pass · " + *stale);
-    const bool complete = !stale && editor_.hasSpecifications() && hasRead(editor_.allParameterKeys());
-    editor_.resolveWaiter(token, complete);
+    const bool complete = !stale && !around_.catalog.specifications().empty() && hasRead(editor_.allParameterKeys());
+    around_.discovery.resolveWaiter(token, complete);
     if (editor_.discoveryToken() == token)
         goOnFromRanges(token);
 }
@@ -195,20 +206,20 @@ void ParameterSpecificationReads::goOnFromRanges(const UUID& token)
     if (editor_.discoveryToken() != token)
         return;
     const std::string unanswered = "Using offline catalog · PCM did not answer metadata requests";
-    if (editor_.valuesAreTheDevicesOwn()) {
-        if (auto keys = editor_.activeSpecifiedKeys(); !keys.empty()) {
+    if (around_.displayTexts.valuesAreTheDevicesOwn()) {
+        if (auto keys = around_.catalog.activeSpecifiedKeys(); !keys.empty()) {
             editor_.publishStatus("Reading the PCM display values…");
             editor_.readDisplayTexts(token, sortedParameterKeys(std::move(keys)));
             return;
         }
         const std::string text = withIncompleteReads(unanswered);
-        editor_.closeDiscovery(token);
+        around_.discovery.close(token);
         editor_.setProgress(0);
         editor_.publishStatus(text);
         return;
     }
-    if (!editor_.hasSpecifications()) {
-        editor_.closeDiscovery(token);
+    if (around_.catalog.specifications().empty()) {
+        around_.discovery.close(token);
         editor_.setProgress(0);
         editor_.publishStatus(unanswered);
         return;
@@ -217,10 +228,10 @@ void ParameterSpecificationReads::goOnFromRanges(const UUID& token)
     const std::string base =
         unavailable ? "Parameter ranges loaded; " + *unavailable + " · display values wait for synchronization"
                     : "Parameter ranges loaded; display values wait for PCM synchronization";
-    editor_.markContextCompleted();
-    editor_.closeDiscovery(token);
+    around_.metadataContext.markCompleted();
+    around_.discovery.close(token);
     editor_.setProgress(1.0);
-    editor_.publishDisplayTexts();
+    around_.displayTexts.schedulePublication();
     editor_.publishStatus(withIncompleteReads(base));
     context_.log(
         "Loaded 0x16/0x24 metadata without querying value-dependent 0x17 labels for an unsynchronized local effect");
@@ -266,7 +277,7 @@ void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& r
 {
     const PCMParameterKey key{rawValue(reply.type), reply.offset};
     const auto route = editor_.readRoute();
-    const bool inPass = editor_.discoveryToken() && editor_.expectsCurrentAlgorithm() && route &&
+    const bool inPass = editor_.discoveryToken() && around_.discovery.expectsCurrentAlgorithm() && route &&
                         editor_.routeIsStillSelected(*route) && awaitedKey() == key &&
                         deviceIDsAgree(route->deviceID, reply.header.deviceID);
     if (!inPass && !acceptsLateReply(key, reply.header.deviceID)) {
@@ -286,12 +297,12 @@ void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& r
         passNewRejections_.erase(key);
     }
     lateKeys_.erase(key);
-    editor_.applySpecification(reply);
+    around_.catalog.apply(reply);
     if (inPass) {
         settle(key, false);
         return;
     }
-    editor_.showStatus("Accepted a late Parameter Specification 0x16 · live range updated");
+    editor_.publishStatus(withIncompleteReads("Accepted a late Parameter Specification 0x16 · live range updated"));
     context_.log(fmt::format("Accepted late Parameter Specification 0x16 for {}:{}", key.type, key.offset));
 }
 
@@ -319,7 +330,7 @@ bool ParameterSpecificationReads::settle(const std::optional<PCMParameterKey>& a
     if (!declined) {
         resolve();
     } else {
-        std::optional<uint8_t> algorithm = editor_.expectedAlgorithm();
+        std::optional<uint8_t> algorithm = around_.discovery.expectedAlgorithm();
         if (!algorithm && context_.effect())
             algorithm = context_.effect()->algorithmID;
         const auto type = pcmParameterTypeFromRaw(key.type);
@@ -382,7 +393,7 @@ void ParameterSpecificationReads::sendUnconfirmed(const UUID& token, int index)
         MetadataSpecificationRequestFailure::sendConfirmationTimedOut(editor_.timings().verboseModeCommandTimeout);
     const PCMParameterKey key = pass_.keys().at(size_t(index));
     recordFailure(key, failure);
-    editor_.rebuildCatalog();
+    around_.catalog.rebuild();
     pass_.stopUnconfirmed(
         token, index, failureText(key, timedOut_.size(), false, failure),
         "Parameter Specification send completion timed out; stopped before the next ambiguous metadata lane");

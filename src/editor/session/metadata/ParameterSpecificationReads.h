@@ -20,6 +20,11 @@
 
 namespace ostrel {
 
+class MetadataCatalog;
+class MetadataContext;
+class MetadataDiscovery;
+class ParameterDisplayTexts;
+
 // Why a Parameter Specification request ended without a usable answer.
 struct MetadataSpecificationRequestFailure {
     enum class Kind { responseTimedOut, sendFailed, sendConfirmationTimedOut, encodingFailed, invalidResponse };
@@ -74,48 +79,38 @@ public:
 
     class Editor : public virtual MetadataPassEditor {
     public:
-        // The algorithm the discovery was started for; none outside a discovery.
-        virtual std::optional<uint8_t> expectedAlgorithm() const = 0;
-        // The edited effect's algorithm is the one the discovery expects (none: no effect expected).
-        virtual bool expectsCurrentAlgorithm() const = 0;
         // Where declined optional slots are remembered: the selected route and algorithm.
         virtual std::optional<UnsupportedOptionalMetadataContext> optionalSlotContext() const = 0;
         // The device map lists the slot as unused in the algorithm.
         virtual bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const = 0;
         virtual void publishStatus(const std::string& text) = 0;
-        // The status with what is still incomplete after it.
-        virtual void showStatus(const std::string& text) = 0;
         virtual void setProgress(double progress) = 0;
-        // The catalogue takes the device's specification.
-        virtual void applySpecification(const PCMParameterSpecification& specification) = 0;
-        virtual void rebuildCatalog() = 0;
-        // The MIDI destination changed under the pass: the discovery ends.
-        virtual void routeChanged(const UUID& token) = 0;
 
         // ---- What the discovery does once the ranges are read
         // None while the live metadata's context is the current one; else the stored and the
         // active context, for the log.
         virtual std::optional<std::string> staleContext() const = 0;
-        virtual bool hasSpecifications() const = 0;
-        // The keys of the device's specifications that are not inactive.
-        virtual std::vector<PCMParameterKey> activeSpecifiedKeys() const = 0;
         virtual std::vector<PCMParameterKey> allParameterKeys() const = 0;
-        // Whoever waits for the discovery learns whether the ranges are complete.
-        virtual void resolveWaiter(const UUID& token, bool complete) = 0;
-        virtual void closeDiscovery(const UUID& token) = 0;
-        // Display texts depend on values: they are asked for only when ours are the device's own.
-        virtual bool valuesAreTheDevicesOwn() const = 0;
         // The display pass that closes the discovery.
         virtual void readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
         // Why the Soft Row displays are unavailable, while no Soft Row catalogue is shown.
         virtual std::optional<std::string> softRowDisplaysUnavailable() const = 0;
-        virtual void markContextCompleted() = 0;
-        virtual void publishDisplayTexts() = 0;
         // The Simple slots the device never confirmed, from 0.
         virtual std::vector<int> unconfirmedSoftRowSlots() const = 0;
     };
 
-    ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    // What the pass works in, all outliving it: the ranges read go into the catalogue; the
+    // discovery says which algorithm it expects and learns how the ranges went; the context is
+    // marked completed once they are in; display texts are asked for only when the values are
+    // the device's own.
+    struct Around {
+        MetadataCatalog& catalog;
+        MetadataDiscovery& discovery;
+        MetadataContext& metadataContext;
+        ParameterDisplayTexts& displayTexts;
+    };
+
+    ParameterSpecificationReads(SessionContext& context, Editor& editor, MainQueue& queue, Around around);
     ParameterSpecificationReads(const ParameterSpecificationReads&) = delete;
     ParameterSpecificationReads& operator=(const ParameterSpecificationReads&) = delete;
 
@@ -163,6 +158,8 @@ public:
 private:
     void request(const UUID& token, int index);
     void finish(const UUID& token);
+    // The MIDI destination changed under the pass: the discovery ends.
+    void routeChanged(const UUID& token);
     std::optional<PCMParameterKey> awaitedKey() const;
     bool acceptsLateReply(const PCMParameterKey& key, uint8_t deviceID) const;
     bool settle(const std::optional<PCMParameterKey>& answered, bool declined);
@@ -174,6 +171,7 @@ private:
 
     SessionContext& context_;
     Editor& editor_;
+    Around around_;
     MetadataPass pass_;
     bool active_ = false;
     KeySet resolved_;

@@ -1,5 +1,6 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
+#include "editor/session/metadata/CustomControlNameReads.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -17,8 +18,9 @@ constexpr int attempts = 4;
 
 } // namespace
 
-SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue)
-    : context_(context), editor_(editor),
+SoftRowAssignmentReads::SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue,
+                                               CustomControlNameReads& names)
+    : context_(context), editor_(editor), names_(names),
       pass_(context, editor, queue,
             {.interval = &EditorSessionTimings::softRowAssignmentRequestInterval,
              .responseTimeout = &EditorSessionTimings::softRowAssignmentRequestTimeout,
@@ -280,7 +282,7 @@ void SoftRowAssignmentReads::finish(const UUID& token)
     }
     auto keys = pass_.keys();
     reset(!lateRequests_.empty());
-    editor_.readCustomControlNames(token, std::move(keys));
+    names_.begin(token, std::move(keys));
 }
 
 void SoftRowAssignmentReads::reset(bool ignoresLateReplies)

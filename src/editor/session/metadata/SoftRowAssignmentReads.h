@@ -14,6 +14,8 @@
 
 namespace ostrel {
 
+class CustomControlNameReads;
+
 // The Soft Row Assignment (0x12) pass of a metadata discovery: the device is asked what each of
 // the ten Soft Row slots really shows, one slot at a time with up to four attempts. Its answers
 // correct the edited effect and its baseline; a slot it never confirms stays unconfirmed and its
@@ -28,7 +30,8 @@ namespace ostrel {
 // taken neither as late ones nor as front-panel changes.
 //
 // Called by the discovery (start, reset, proven product), the reply routing (answers, front-panel
-// changes, refusals), the preset's changes, the quarantine and the display refresh; main thread only.
+// changes, refusals), the preset's changes, the quarantine, the display refresh and the name pass
+// (the preset's generation, its late records); main thread only.
 class SoftRowAssignmentReads {
 public:
     static constexpr int slotCount = 10;
@@ -47,8 +50,6 @@ public:
         virtual std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) = 0;
         // The status with what is still incomplete after it.
         virtual void showStatus(const std::string& text) = 0;
-        // The slots are known: the custom-control names they show are read next.
-        virtual void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) = 0;
         // The Soft Row catalogue as published.
         virtual const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const = 0;
         // Front-panel changes are followed now: Follow PCM is on and no echo of our own is due.
@@ -57,7 +58,8 @@ public:
         virtual void takeFrontPanelSlot(int slot, uint8_t byte) = 0;
     };
 
-    SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue);
+    // Once the slots are known, `names` reads the custom-control names they show.
+    SoftRowAssignmentReads(SessionContext& context, Editor& editor, MainQueue& queue, CustomControlNameReads& names);
     SoftRowAssignmentReads(const SoftRowAssignmentReads&) = delete;
     SoftRowAssignmentReads& operator=(const SoftRowAssignmentReads&) = delete;
 
@@ -105,6 +107,7 @@ private:
 
     SessionContext& context_;
     Editor& editor_;
+    CustomControlNameReads& names_;
     MetadataPass pass_;
     std::vector<std::optional<uint8_t>> working_;
     std::set<int> received_;

@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeCustomControlNameEditor.h"
+#include "FakeSoftRowAssignmentEditor.h"
 #include "QueueContext.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,10 @@ struct Fixture {
     }
     ManualMainQueue queue{100};
     QueueContext context{queue};
+    FakeSoftRowAssignmentEditor softRowEditor;
+    SoftRowAssignmentReads softRows{context, softRowEditor, queue, reads};
     FakeCustomControlNameEditor editor;
-    CustomControlNameReads reads{context, editor, queue};
+    CustomControlNameReads reads{context, editor, queue, softRows};
     UUID token = context.makeToken();
 };
 
@@ -115,6 +118,21 @@ TEST(CustomControlNameReads, AMissingNameWaitsForTheQuietLaneAndALateOneIsStillT
     ASSERT_EQ(f.editor.quietWaits.size(), 2u);
     f.editor.quietWaits[1].then();
     EXPECT_EQ(f.editor.requested(), (std::vector<int>{0, 1, 3}));
+}
+
+// The names belong to the preset the Soft Row slots were read for: once its Soft Row metadata is
+// forgotten, a late name is a stranger.
+TEST(CustomControlNameReads, ALateNameOfAForgottenPresetIsIgnored)
+{
+    Fixture f({0xE0, 0xE3, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18});
+    f.reads.begin(f.token, {});
+    f.editor.confirm();
+    f.queue.advance(0.36);
+    ASSERT_TRUE(f.reads.lateRequests().count(0));
+    f.softRows.forgetPreset(false);
+    f.name(0, "Late");
+    EXPECT_TRUE(f.editor.names.empty());
+    EXPECT_EQ(f.context.logLines.back(), "Ignored stale or out-of-order Custom Control Name 0x1C");
 }
 
 TEST(CustomControlNameReads, AnUnconfirmedSendStopsTheDiscoveryAndRefusesLateNamesForAWhile)

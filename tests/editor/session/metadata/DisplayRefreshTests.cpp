@@ -1,5 +1,6 @@
 #include "editor/session/metadata/DisplayRefresh.h"
 
+#include "DisplayReadsAround.h"
 #include "FakeParameterDisplayEditor.h"
 #include "QueueContext.h"
 
@@ -25,7 +26,8 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeParameterDisplayEditor editor{queue};
-    ParameterDisplayReads reads{context, editor, queue};
+    DisplayReadsAround around{context, queue};
+    ParameterDisplayReads reads{context, editor, queue, around.around()};
     DisplayRefresh refresh{context, editor, reads};
 };
 

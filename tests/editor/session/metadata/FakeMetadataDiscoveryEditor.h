@@ -33,9 +33,6 @@ public:
         std::function<void(const std::optional<VerboseSuppressionRoute>&, const std::string&)> done;
     };
     std::vector<Suspension> suspensions;
-    std::vector<UUID> quietLaneFor;
-    int retired = 0;
-    int passesEnded = 0;
     int noneLeft = 0;
 
     bool isOffline() const override { return offline; }
@@ -43,13 +40,11 @@ public:
     std::optional<std::string> discoveryBlockedBy() const override { return blockedBy; }
     std::optional<std::string> builtInCatalogueSummary() const override { return builtInSummary; }
     void useBuiltInCatalogue(const std::string& summary) override { catalogues.push_back("built-in: " + summary); }
-    void resetSoftRowPasses(bool) override {}
     bool canReadLive() const override { return hasOutput; }
     std::optional<std::string> deviceMapDegradation() const override { return degradation; }
     bool onlyPresetSoftRowsMayHaveChanged() const override { return softRowsOnly; }
     void prepareLivePass() override {}
     VerboseSuppressionRoute selectedRoute() const override { return route; }
-    void rebuildCatalog() override {}
     void setProgress(double value) override { progress.push_back(value); }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
@@ -60,11 +55,6 @@ public:
         suspensions.push_back({owner, on, std::move(done)});
     }
     void releaseVerboseDisplay(const std::optional<UUID>&, const std::optional<UUID>&) override {}
-    void waitForQuietLane(const UUID& token) override { quietLaneFor.push_back(token); }
-    void retireSendsInFlight() override { ++retired; }
-    void endCustomControlNames(const UUID&) override {}
-    void endPasses() override { ++passesEnded; }
-    void quarantineOwnerEnded() override {}
     void noDiscoveryLeft() override { ++noneLeft; }
 };
 

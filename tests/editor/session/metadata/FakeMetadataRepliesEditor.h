@@ -10,16 +10,14 @@
 
 namespace ostrel {
 
-// The session as the reply routing sees it: the edited values the test sets, and every Soft Row
-// Assignment, catalogue and status the routing hands on.
+// The session as the reply routing sees it: the edited values the test sets, and every catalogue
+// and status the routing hands on.
 class FakeMetadataRepliesEditor : public MetadataReplies::Editor, public FakeMetadataPassEditor {
 public:
     uint8_t device = 0;
     std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> values;
-    std::vector<PCMSoftRowAssignment> softRowAssignments;
     std::vector<std::vector<PCMSoftRowDescriptor>> catalogues;
     std::vector<std::string> statuses;
-    int priorityDisplayRequests = 0;
 
     uint8_t deviceID() const override { return device; }
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override
@@ -28,12 +26,10 @@ public:
         return it == values.end() ? std::nullopt : std::optional(it->second);
     }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
-    void softRowAssignmentArrived(const PCMSoftRowAssignment& reply) override { softRowAssignments.push_back(reply); }
     void showSoftRowCatalogue(const std::vector<PCMSoftRowDescriptor>& descriptors) override
     {
         catalogues.push_back(descriptors);
     }
-    void requestPriorityDisplays() override { ++priorityDisplayRequests; }
 };
 
 } // namespace ostrel

@@ -12,14 +12,13 @@
 
 namespace ostrel {
 
-// The edited sound's values, the wire and the display memory as a test sets them: the output
+// The edited sound's values and the wire as a test sets them: the output
 // confirms each send after `confirmDelay` on the test's queue; every send and every call is kept.
 class FakeParameterDisplayEditor : public ParameterDisplayReads::Editor, public DisplayRefresh::Editor {
 public:
     explicit FakeParameterDisplayEditor(ManualMainQueue& queue) : queue_(queue) {}
 
     EditorSessionTimings sessionTimings;
-    mutable ParameterDisplayMemory displayMemory;
     std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> values;
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> offlineTexts;
     Seconds confirmDelay = 0;
@@ -33,7 +32,6 @@ public:
 
     std::vector<std::vector<uint8_t>> sends;
     std::vector<PCMParameterKey> refreshed; // parameters whose drain ended
-    int publications = 0;
 
     // The offset each Parameter Display request asked for, in order.
     std::vector<int> offsets() const
@@ -57,7 +55,6 @@ public:
             queue_.asyncAfter(confirmDelay, [completion = std::move(completion)] { completion(MIDISendResult()); });
         };
     }
-    ParameterDisplayMemory& memory() const override { return displayMemory; }
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override
     {
         const auto it = values.find({rawValue(type), offset});
@@ -65,9 +62,6 @@ public:
     }
     bool wireIsTaken() const override { return taken; }
     std::optional<LiveParameterMetadataContext> correlatedContext() const override { return context; }
-    void refreshCatalogStatus() override {}
-    void schedulePublication() override { ++publications; }
-    void sendsChanged() override {}
     void refreshDisplay(const PCMParameterKey& parameter) override { refreshed.push_back(parameter); }
 
     bool valuesAreTheDevicesOwn() const override { return context.has_value(); }

@@ -3,7 +3,6 @@
 #include "FakeMetadataPassEditor.h"
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,6 @@ class FakeReplyQuarantineEditor : public MetadataReplyQuarantine::Editor, public
 public:
     uint8_t device = 0;
     bool lateReplies = false;
-    Seconds softRowsUntil = -std::numeric_limits<Seconds>::infinity();
-    bool displaySends = false;
     std::vector<std::string> statuses;
     std::vector<SoftRowCatalogState> catalogStates;
     std::vector<UUID> quietFor; // the discoveries let send their first request
@@ -25,8 +22,6 @@ public:
 
     uint8_t deviceID() const override { return device; }
     bool lateRepliesAwaited() const override { return lateReplies; }
-    Seconds softRowRepliesAwaitedUntil() const override { return softRowsUntil; }
-    bool displaySendsInFlight() const override { return displaySends; }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }
     void laneIsQuiet(const UUID& token) override { quietFor.push_back(token); }

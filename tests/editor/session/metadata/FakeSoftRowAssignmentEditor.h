@@ -10,15 +10,14 @@
 namespace ostrel {
 
 // The Soft Row stage's editor as the Soft Row Assignment pass sees it: the slots it confirmed,
-// late or at its end, the statuses it showed, the name pass it handed over to, the Soft Row
-// catalogue, and the front panel's changes it followed while the test lets it follow them.
+// late or at its end, the statuses it showed, the Soft Row catalogue, and the front panel's
+// changes it followed while the test lets it follow them.
 class FakeSoftRowAssignmentEditor : public SoftRowAssignmentReads::Editor, public FakeMetadataPassEditor {
 public:
     std::vector<std::pair<int, uint8_t>> lateSlots;
     std::optional<std::vector<std::optional<uint8_t>>> applied;
     std::vector<std::string> changes; // what applying the slots reports as changed
     std::vector<std::string> statuses;
-    std::optional<std::pair<UUID, std::vector<PCMParameterKey>>> namesRead;
     int namesCleared = 0;
     std::vector<PCMSoftRowDescriptor> catalogue;
     bool following = true;
@@ -34,10 +33,6 @@ public:
         return changes;
     }
     void showStatus(const std::string& text) override { statuses.push_back(text); }
-    void readCustomControlNames(const UUID& token, std::vector<PCMParameterKey> keys) override
-    {
-        namesRead = std::pair{token, std::move(keys)};
-    }
     const std::vector<PCMSoftRowDescriptor>& softRowCatalogue() const override { return catalogue; }
     bool followsFrontPanel() const override { return following; }
     void takeFrontPanelSlot(int slot, uint8_t byte) override { frontPanelSlots.emplace_back(slot, byte); }

@@ -1,7 +1,6 @@
 #include "editor/session/metadata/MetadataContext.h"
 
-#include "FakeMetadataContextEditor.h"
-#include "QueueContext.h"
+#include "MetadataPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +13,9 @@ namespace {
 constexpr auto pcm90 = PCMProductID::pcm90;
 constexpr auto pcm91 = PCMProductID::pcm91;
 
-struct Fixture {
+struct Fixture : MetadataPasses {
     explicit Fixture(uint8_t algorithm = 2)
     {
-        context.sound = PCMEffect{};
         context.sound->algorithmID = algorithm;
         editor.route = {pcm91, 3, "in", "out"};
     }
@@ -26,11 +24,8 @@ struct Fixture {
         return {algorithm, product, 3, std::string("in"), std::string("out")};
     }
 
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeMetadataContextEditor editor;
-    MetadataDiscovery discovery{context, editor};
-    MetadataContext metadata{context, editor, discovery};
+    FakeMetadataContextEditor& editor = discoveryEditor;
+    MetadataContext& metadata = metadataContext;
 };
 
 // A reply belongs to the edited algorithm on the selected route, from the configured device (or

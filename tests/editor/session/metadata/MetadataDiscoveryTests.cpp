@@ -1,7 +1,6 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 
-#include "FakeMetadataDiscoveryEditor.h"
-#include "QueueContext.h"
+#include "MetadataPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +11,9 @@
 namespace ostrel {
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        context.sound = PCMEffect{};
-        context.sound->algorithmID = 7;
-    }
+// The discovery among the passes it starts and ends.
+struct Fixture : MetadataPasses {
+    Fixture() { context.sound->algorithmID = 7; }
     // Starts a discovery whose waiter writes into `answers`.
     void refresh()
     {
@@ -26,13 +22,11 @@ struct Fixture {
     // The device suspended its verbose display for the newest discovery on `on` (none: it failed).
     void suspended(std::optional<VerboseSuppressionRoute> on, const std::string& error = {})
     {
+        quarantineEditor.discovery = discovery.token();
         editor.suspensions.back().done(on, error);
     }
 
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeMetadataDiscoveryEditor editor;
-    MetadataDiscovery discovery{context, editor};
+    FakeMetadataContextEditor& editor = discoveryEditor;
     std::vector<bool> answers;
 };
 
@@ -51,12 +45,14 @@ TEST(MetadataDiscovery, ALivePassSuspendsVerboseDisplayThenWaitsForTheQuietLane)
     EXPECT_EQ(f.editor.catalogStates, std::vector<SoftRowCatalogState>{SoftRowCatalogState::reading()});
     ASSERT_EQ(f.editor.suspensions.size(), 1u);
     EXPECT_EQ(f.editor.suspensions[0].owner, token);
-    EXPECT_TRUE(f.editor.quietLaneFor.empty()) << "nothing is asked before the display is suspended";
+    EXPECT_TRUE(f.quarantineEditor.quietFor.empty()) << "nothing is asked before the display is suspended";
 
     f.suspended(f.editor.route);
-    EXPECT_EQ(f.editor.quietLaneFor, std::vector<UUID>{token});
+    EXPECT_EQ(f.quarantineEditor.quietFor, std::vector<UUID>{token});
 
-    const int passesEnded = f.editor.passesEnded;
+    f.specificationEditor.discovery = token;
+    f.specifications.begin(token, {{1, 0}});
+    ASSERT_TRUE(f.specifications.isActive());
     f.discovery.resolveWaiter(token, true);
     f.discovery.close(token);
     f.queue.runUntilIdle();
@@ -64,7 +60,7 @@ TEST(MetadataDiscovery, ALivePassSuspendsVerboseDisplayThenWaitsForTheQuietLane)
     EXPECT_FALSE(f.discovery.token());
     EXPECT_FALSE(f.discovery.route());
     EXPECT_FALSE(f.discovery.expectedAlgorithm());
-    EXPECT_EQ(f.editor.passesEnded, passesEnded + 1);
+    EXPECT_FALSE(f.specifications.isActive()) << "the passes end with their discovery";
     EXPECT_EQ(f.editor.noneLeft, 1);
 }
 
@@ -75,18 +71,22 @@ TEST(MetadataDiscovery, ANewerDiscoverySupersedesTheRunningOne)
     Fixture f;
     f.refresh();
     const UUID first = *f.discovery.token();
+    f.wireSends.send()({0xF0, 0xF7}, [](const MIDISendResult&) {}); // still on the wire
     f.refresh();
     const UUID second = *f.discovery.token();
     EXPECT_NE(first, second);
-    EXPECT_EQ(f.editor.retired, 1);
+    EXPECT_EQ(f.wireSends.retiredCount(), 1u);
     EXPECT_EQ(f.editor.noneLeft, 0) << "a discovery is still running";
+    std::exchange(f.wire.back().second, nullptr)(MIDISendResult{}); // the output confirms it at last
     f.queue.runUntilIdle();
     EXPECT_EQ(f.answers, std::vector<bool>{false});
 
     f.editor.suspensions[0].done(f.editor.route, {});
-    EXPECT_TRUE(f.editor.quietLaneFor.empty());
+    EXPECT_TRUE(f.quarantineEditor.quietFor.empty());
     f.suspended(f.editor.route);
-    EXPECT_EQ(f.editor.quietLaneFor, std::vector<UUID>{second});
+    EXPECT_TRUE(f.quarantineEditor.quietFor.empty()) << "the retired send's answer is waited out first";
+    f.queue.advance(1);
+    EXPECT_EQ(f.quarantineEditor.quietFor, std::vector<UUID>{second});
 
     // A background refresh while one runs is skipped; it has no waiter to tell.
     f.discovery.refresh({});
@@ -117,7 +117,7 @@ TEST(MetadataDiscovery, ADiscoveryWhoseDisplayIsNotSuspendedEndsWithTheOfflineCa
         f.suspended(c.suspended ? std::optional(elsewhere) : std::nullopt, "port closed");
         f.queue.runUntilIdle();
         EXPECT_FALSE(f.discovery.token());
-        EXPECT_TRUE(f.editor.quietLaneFor.empty());
+        EXPECT_TRUE(f.quarantineEditor.quietFor.empty());
         EXPECT_EQ(f.editor.statuses.back(), c.status);
         EXPECT_EQ(f.editor.catalogStates.back(), SoftRowCatalogState::unavailable(c.status));
         EXPECT_EQ(f.answers, std::vector<bool>{false});

@@ -30,19 +30,6 @@
 
 namespace ostrel {
 
-// The display reads keep the values they ask for in the display texts' memory, as in the session.
-class TextMemoryDisplayEditor : public FakeParameterDisplayEditor {
-public:
-    TextMemoryDisplayEditor(ManualMainQueue& queue, ParameterDisplayTexts& texts)
-        : FakeParameterDisplayEditor(queue), texts_(texts)
-    {
-    }
-    ParameterDisplayMemory& memory() const override { return texts_.memory(); }
-
-private:
-    ParameterDisplayTexts& texts_;
-};
-
 // An edited sound of algorithm 1 on the selected route and every metadata pass around it, each
 // on a fake of its editor and one virtual clock, with no device map; the cards show the catalogue
 // the context holds. For the classes that work across the passes.
@@ -66,25 +53,32 @@ struct MetadataPasses {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeMetadataContextEditor discoveryEditor;
-    MetadataDiscovery discovery{context, discoveryEditor};
+    MetadataDiscovery discovery{
+        context, discoveryEditor, {catalog, quarantine, softRows, names, softRowDisplays, specifications}};
     MetadataContext metadataContext{context, discoveryEditor, discovery};
     FakeMetadataCatalogEditor catalogEditor;
     MetadataCatalog catalog{context, catalogEditor};
     FakeReplyQuarantineEditor quarantineEditor;
-    MetadataWireSends wireSends{context, [](std::vector<uint8_t>, MIDISendCompletion) {}, [] {}};
-    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
+    std::vector<std::pair<std::vector<uint8_t>, MIDISendCompletion>> wire; // what the quarantine's sends put out
+    MetadataWireSends wireSends{context,
+                                [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
+                                    wire.emplace_back(std::move(bytes), std::move(done));
+                                },
+                                [] {}};
+    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends, {softRows, displays}};
     FakeSoftRowAssignmentEditor softRowEditor;
-    SoftRowAssignmentReads softRows{context, softRowEditor, queue};
+    SoftRowAssignmentReads softRows{context, softRowEditor, queue, names};
     FakeCustomControlNameEditor namesEditor;
-    CustomControlNameReads names{context, namesEditor, queue};
+    CustomControlNameReads names{context, namesEditor, queue, softRows};
     FakeParameterSpecificationEditor specificationEditor;
-    ParameterSpecificationReads specifications{context, specificationEditor, queue};
+    ParameterSpecificationReads specifications{
+        context, specificationEditor, queue, {catalog, discovery, metadataContext, displayTexts}};
     FakeSoftRowDisplayEditor softRowDisplayEditor;
     SoftRowDisplayReads softRowDisplays{context, softRowDisplayEditor, queue};
     int publications = 0; // of the display texts
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
-    TextMemoryDisplayEditor displayEditor{queue, displayTexts};
-    ParameterDisplayReads displays{context, displayEditor, queue};
+    FakeParameterDisplayEditor displayEditor{queue};
+    ParameterDisplayReads displays{context, displayEditor, queue, {displayTexts, catalog, softRowDisplays}};
     DisplayRefresh refresh{context, displayEditor, displays};
     FakeDeviceMapMetadataEditor mapEditor;
     DeviceMapMetadata deviceMap{context, mapEditor};

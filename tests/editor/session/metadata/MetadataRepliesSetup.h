@@ -21,7 +21,7 @@ struct MetadataRepliesSetup : MetadataPasses {
     MetadataReplies replies{context,
                             editor,
                             {discovery, metadataContext, catalog, quarantine, specifications, names, softRowDisplays,
-                             displays, displayTexts}};
+                             displays, displayTexts, softRows, refresh}};
 };
 
 } // namespace ostrel

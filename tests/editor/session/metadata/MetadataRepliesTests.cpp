@@ -43,7 +43,7 @@ std::vector<Kind> kinds()
              f.replies.route(reply);
          },
          [](const Fixture& f) {
-             return f.specificationEditor.applied == std::vector<PCMParameterKey>{{1, 0}};
+             return f.catalog.specifications().count({1, 0}) == 1;
          }},
         {"Parameter Display 0x17",
          [](Fixture& f) {
@@ -74,13 +74,13 @@ std::vector<Kind> kinds()
          [](const Fixture& f) {
              return f.namesEditor.names == std::map<uint8_t, std::string>{{0, "Swell"}};
          }},
-        // The session's own Soft Row Assignment pass, or the front panel, stands behind the editor.
-        {"Soft Row Assignment 0x12", [](Fixture&) {},
+        // Unasked, a Soft Row Assignment is a change made on the front panel, which is followed.
+        {"Soft Row Assignment 0x12", [](Fixture& f) { f.context.sound->softRowAssignments.assign(10, 0x10); },
          [](Fixture& f) {
              f.replies.route(PCMSoftRowAssignment{{pcm91, 0, 0x12}, 0, 1, 2});
          },
          [](const Fixture& f) {
-             return f.editor.softRowAssignments == std::vector<PCMSoftRowAssignment>{{{pcm91, 0, 0x12}, 0, 1, 2}};
+             return f.softRowEditor.frontPanelSlots == std::vector<std::pair<int, uint8_t>>{{0, 0x12}};
          }},
         // A catalogue that does not name its algorithm answers the request of the discovery.
         {"Soft Row Display 0x24",

@@ -1,13 +1,6 @@
 #include "editor/session/metadata/MetadataReplyLane.h"
 
-#include "FakeMetadataContextEditor.h"
-#include "FakeParameterDisplayEditor.h"
-#include "FakeReplyQuarantineEditor.h"
-#include "QueueContext.h"
-#include "editor/session/metadata/MetadataDiscovery.h"
-#include "editor/session/metadata/MetadataReplyQuarantine.h"
-#include "editor/session/metadata/MetadataWireSends.h"
-#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "MetadataPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +20,8 @@ struct FakeLaneEditor : MetadataReplyLane::Editor {
     bool takeDiscoveryResume() override { return std::exchange(resumeOwed, false); }
 };
 
-struct Fixture {
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeMetadataContextEditor discoveryEditor;
-    MetadataDiscovery discovery{context, discoveryEditor};
-    std::vector<std::pair<std::vector<uint8_t>, MIDISendCompletion>> wire;
-    MetadataWireSends wireSends{context,
-                                [this](std::vector<uint8_t> bytes, MIDISendCompletion done) {
-                                    wire.emplace_back(std::move(bytes), std::move(done));
-                                },
-                                [] {}};
-    FakeReplyQuarantineEditor quarantineEditor;
-    MetadataReplyQuarantine quarantine{context, quarantineEditor, wireSends};
-    FakeParameterDisplayEditor displayEditor{queue};
-    ParameterDisplayReads displays{context, displayEditor, queue};
+// The lane among the discovery, the quarantine, the metadata sends and the display reads.
+struct Fixture : MetadataPasses {
     FakeLaneEditor editor;
     MetadataReplyLane lane{context, editor, discovery, quarantine, wireSends, displays};
 };

@@ -1,7 +1,13 @@
 #include "editor/session/metadata/MetadataReplyQuarantine.h"
 
+#include "DisplayReadsAround.h"
+#include "FakeCustomControlNameEditor.h"
+#include "FakeParameterDisplayEditor.h"
 #include "FakeReplyQuarantineEditor.h"
+#include "FakeSoftRowAssignmentEditor.h"
 #include "QueueContext.h"
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +18,8 @@
 namespace ostrel {
 namespace {
 
-// The quarantine between the lanes the test describes and a wire whose output holds every
-// metadata send until the test confirms it.
+// The quarantine between the lanes the test describes (idle Soft Row and display lanes) and a
+// wire whose output holds every metadata send until the test confirms it.
 struct Fixture {
     void send(uint8_t message)
     {
@@ -45,7 +51,14 @@ struct Fixture {
                                 held.push_back(std::move(completion));
                             },
                             [this] { quarantine.retiredSendConfirmed(); }};
-    MetadataReplyQuarantine quarantine{context, editor, sends};
+    FakeSoftRowAssignmentEditor softRowEditor;
+    SoftRowAssignmentReads softRows{context, softRowEditor, queue, names};
+    FakeCustomControlNameEditor namesEditor;
+    CustomControlNameReads names{context, namesEditor, queue, softRows};
+    FakeParameterDisplayEditor displayEditor{queue};
+    DisplayReadsAround around{context, queue};
+    ParameterDisplayReads displays{context, displayEditor, queue, around.around()};
+    MetadataReplyQuarantine quarantine{context, editor, sends, {softRows, displays}};
 };
 
 TEST(MetadataReplyQuarantine, NothingIsQuarantinedWhileNoOldReplyCanArrive)

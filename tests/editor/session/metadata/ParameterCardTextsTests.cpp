@@ -1,5 +1,6 @@
 #include "editor/session/metadata/ParameterCardTexts.h"
 
+#include "DisplayReadsAround.h"
 #include "FakeDeviceMapMetadataEditor.h"
 #include "FakeParameterDisplayEditor.h"
 #include "QueueContext.h"
@@ -57,9 +58,10 @@ struct Fixture {
     FakeDeviceMapMetadataEditor map;
     DeviceMapMetadata deviceMap{context, map};
     OfflineValueTexts offline{context, deviceMap};
-    ParameterDisplayTexts texts{context, [] {}};
+    DisplayReadsAround around{context, queue};
+    ParameterDisplayTexts& texts = around.texts;
     FakeParameterDisplayEditor display{queue};
-    ParameterDisplayReads reads{context, display, queue};
+    ParameterDisplayReads reads{context, display, queue, around.around()};
     DisplayRefresh refresh{context, display, reads};
     FakeCardTextsEditor editor;
     ParameterCardTexts cards{context, editor, offline, texts, refresh};

@@ -1,5 +1,6 @@
 #include "editor/session/metadata/ParameterDisplayReads.h"
 
+#include "DisplayReadsAround.h"
 #include "FakeParameterDisplayEditor.h"
 #include "QueueContext.h"
 #include "protocol/PCM91SysEx.h"
@@ -37,7 +38,8 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeParameterDisplayEditor editor{queue};
-    ParameterDisplayReads reads{context, editor, queue};
+    DisplayReadsAround around{context, queue};
+    ParameterDisplayReads reads{context, editor, queue, around.around()};
 };
 
 TEST(ParameterDisplayReads, AnUnansweredRequestIsRetriedOnceThenReportedAndStaysExpected)
@@ -131,7 +133,7 @@ TEST(ParameterDisplayReads, ALaterDrainReplacesTheEarlierAndKeepsItsRetiringValu
 {
     Fixture f;
     const ParameterDisplayMemory::DisplayKey retiring{1, five, false, 7, 0};
-    ASSERT_TRUE(f.editor.displayMemory.expectLabel(retiring));
+    ASSERT_TRUE(f.around.texts.memory().expectLabel(retiring));
     f.reads.drain(five, retiring);
     f.queue.advance(0.2);
     f.reads.drain(five);

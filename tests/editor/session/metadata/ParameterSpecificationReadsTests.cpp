@@ -1,8 +1,6 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 
-#include "../FakeSessionContext.h"
-#include "FakeParameterSpecificationEditor.h"
-#include "QueueContext.h"
+#include "MetadataPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +9,17 @@
 namespace ostrel {
 namespace {
 
-struct Fixture {
-    Fixture()
+// The pass in a live discovery of algorithm 1, among the discovery's other classes; the
+// discovery's waiter keeps whether the ranges were complete.
+struct Fixture : MetadataPasses {
+    Fixture() { specificationEditor.discovery = token; }
+    // The keys the catalogue has a specification of, in order.
+    std::vector<PCMParameterKey> specified() const
     {
-        context.sound = PCMEffect{};
-        context.sound->algorithmID = 1;
-        editor.discovery = token;
+        std::vector<PCMParameterKey> keys;
+        for (const auto& [key, specification] : catalog.specifications())
+            keys.push_back(key);
+        return sortedParameterKeys(std::move(keys));
     }
     void answer(int offset)
     {
@@ -35,11 +38,10 @@ struct Fixture {
         return asked;
     }
 
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeParameterSpecificationEditor editor;
-    ParameterSpecificationReads reads{context, editor, queue};
-    UUID token = context.makeToken();
+    FakeParameterSpecificationEditor& editor = specificationEditor;
+    ParameterSpecificationReads& reads = specifications;
+    std::optional<bool> waiter;
+    UUID token = discover([this](bool complete) { waiter = complete; });
 };
 
 // An answer is followed by the next key after the request interval; a refused required slot stays
@@ -67,14 +69,15 @@ TEST(ParameterSpecificationReads, AsksKeyByKeyAndHandsTheDiscoveryOnOnceTheLaneD
     ASSERT_EQ(f.offsets(), (std::vector<int>{0, 1, 2}));
     f.editor.confirm();
     f.answer(2);
-    EXPECT_EQ(f.editor.applied, (std::vector<PCMParameterKey>{{1, 0}, {1, 2}}));
+    EXPECT_EQ(f.specified(), (std::vector<PCMParameterKey>{{1, 0}, {1, 2}}));
     EXPECT_EQ(f.editor.progress, (std::vector<double>{0.58}));
+    const int published = f.catalogEditor.publications;
     f.queue.advance(0.05);
-    EXPECT_EQ(f.editor.rebuilds, 1);
+    EXPECT_EQ(f.catalogEditor.publications, published + 1) << "the catalogue is rebuilt once every key was asked";
     f.queue.advance(0.55);
-    EXPECT_FALSE(f.editor.waiter);
+    EXPECT_FALSE(f.waiter);
     f.queue.advance(0.06);
-    EXPECT_EQ(f.editor.waiter, std::pair(f.token, false));
+    EXPECT_EQ(f.waiter, false);
     EXPECT_FALSE(f.reads.isActive());
     EXPECT_FALSE(f.reads.hasRead({{1, 0}, {1, 2}})) << "a failure leaves the ranges incomplete";
     EXPECT_TRUE(f.reads.resolvedKeys().count({1, 2}));
@@ -121,7 +124,7 @@ TEST(ParameterSpecificationReads, TheWaiterLearnsWhetherTheRangesAreComplete)
         f.editor.confirm();
         f.answer(0);
         f.queue.advance(2);
-        EXPECT_EQ(f.editor.waiter, std::pair(f.token, c.complete)) << c.catalog.size();
+        EXPECT_EQ(f.waiter, c.complete) << c.catalog.size();
         EXPECT_EQ(f.context.logged("Parameter metadata context is not current after 0x16 pass · stored={a}, "
                                    "active={b}"),
                   c.stale.has_value());
@@ -152,16 +155,24 @@ TEST(ParameterSpecificationReads, GoesOnFromTheRangesReadByWhoseValuesTheseAre)
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.editor.ownValues = c.ownValues;
-        f.editor.applied = c.specified;
+        f.displayTexts.setValuesAreTheDevicesOwn(c.ownValues);
+        f.metadataContext.setLive(
+            LiveParameterMetadataContext{1, PCMProductID::pcm91, 0, std::string("in"), std::string("out")});
+        for (const auto& key : c.specified) {
+            PCMParameterSpecification specification;
+            specification.type = PCMParameterType(key.type);
+            specification.offset = uint8_t(key.offset);
+            f.catalog.putSpecification(specification);
+        }
         f.editor.softRowsUnavailable = c.softRowsUnavailable;
         f.editor.unconfirmed = {1};
         f.reads.goOnFromRanges(f.token);
         ASSERT_FALSE(f.editor.statuses.empty());
         EXPECT_EQ(f.editor.statuses.back(), c.status);
-        EXPECT_EQ(!f.editor.discovery, c.closed) << c.status;
-        EXPECT_EQ(f.editor.completed, c.completed) << c.status;
-        EXPECT_EQ(f.editor.displayTextsPublished, c.completed) << c.status;
+        EXPECT_EQ(!f.discovery.token(), c.closed) << c.status;
+        EXPECT_EQ(f.metadataContext.isCompleted(), c.completed) << c.status;
+        f.queue.advance(ParameterDisplayTexts::publicationThrottle);
+        EXPECT_EQ(f.publications, c.completed ? 1 : 0) << c.status;
         if (!c.closed)
             EXPECT_EQ(f.editor.displaysRead, (std::vector<PCMParameterKey>{{0, 2}, {1, 4}})) << "in key order";
         else

@@ -1,6 +1,7 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 
 #include "../FakeSessionContext.h"
+#include "FakeCustomControlNameEditor.h"
 #include "FakeSoftRowAssignmentEditor.h"
 #include "QueueContext.h"
 
@@ -19,7 +20,7 @@ struct Fixture {
         context.sound = PCMEffect{};
         context.sound->algorithmID = 1;
         context.sound->softRowAssignments = preset;
-        editor.discovery = token;
+        editor.discovery = namesEditor.discovery = token;
     }
     bool answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
@@ -32,7 +33,9 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeSoftRowAssignmentEditor editor;
-    SoftRowAssignmentReads reads{context, editor, queue};
+    SoftRowAssignmentReads reads{context, editor, queue, names};
+    FakeCustomControlNameEditor namesEditor; // no custom control shown: the name pass ends the stage at once
+    CustomControlNameReads names{context, namesEditor, queue, reads};
     UUID token = context.makeToken();
 };
 
@@ -56,9 +59,9 @@ TEST(SoftRowAssignmentReads, AsksForTheTenSlotsInTurnAndHandsTheirBytesToTheName
     ASSERT_TRUE(f.editor.applied);
     EXPECT_EQ(*f.editor.applied, std::vector<std::optional<uint8_t>>(device.begin(), device.end()));
     EXPECT_TRUE(f.reads.unconfirmedSlots().empty());
-    ASSERT_TRUE(f.editor.namesRead);
-    EXPECT_EQ(f.editor.namesRead->first, f.token);
-    EXPECT_EQ(f.editor.namesRead->second, keys);
+    ASSERT_TRUE(f.namesEditor.finished) << "the name pass took over";
+    EXPECT_EQ(f.namesEditor.finished->first, f.token);
+    EXPECT_EQ(f.namesEditor.finished->second, keys);
     EXPECT_TRUE(f.context.logged("Confirmed 10 live Soft Row assignments"));
     EXPECT_FALSE(f.reads.isRunning());
     EXPECT_FALSE(f.answer(3, 0x44)) << "no pass and no late record: a front-panel change for the session";

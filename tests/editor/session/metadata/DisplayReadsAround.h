@@ -1,0 +1,29 @@
+#pragma once
+
+#include "FakeMetadataCatalogEditor.h"
+#include "FakeSoftRowDisplayEditor.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/ParameterDisplayReads.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "platform/ManualMainQueue.h"
+
+namespace ostrel {
+
+// What the display reads keep their texts in and tell when a send settles, as in the session:
+// the display texts, the catalogue and the Soft Row catalogue lane, each on a fake of its editor.
+struct DisplayReadsAround {
+    DisplayReadsAround(SessionContext& context, ManualMainQueue& queue)
+        : texts(context, [] {}), catalog(context, catalogEditor), softRowDisplays(context, softRowEditor, queue)
+    {
+    }
+    ParameterDisplayReads::Around around() { return {texts, catalog, softRowDisplays}; }
+
+    ParameterDisplayTexts texts;
+    FakeMetadataCatalogEditor catalogEditor;
+    MetadataCatalog catalog;
+    FakeSoftRowDisplayEditor softRowEditor;
+    SoftRowDisplayReads softRowDisplays;
+};
+
+} // namespace ostrel
