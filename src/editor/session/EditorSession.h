@@ -740,12 +740,8 @@ public:
     }
     void sendMIDIOutputTest() { uploads_.sendOutputTest(); }
 
-    // Load in PCM (reading/DevicePresetLoads) and the reading lanes' small questions
-    // (EditorSessionReadingCommands.cpp)
+    // Load in PCM (reading/DevicePresetLoads)
     void loadPresetInPCM(const PCMLibraryPreset& preset) { devicePresetLoads_.loadInDevice(preset); }
-    // None without a first effect, else whether both share algorithm, name and keywords.
-    static std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b);
-    static std::string parameterAddressText(uint8_t type, int offset);
 
     // ADJUST and custom control values and texts (live/SoundEdits); control index 0-3 names a custom
     // control, 4 ADJUST.

@@ -1,5 +1,6 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 
+#include "editor/session/RawParameterValueText.h"
 #include "editor/session/metadata/MetadataRequestPolicy.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -17,7 +18,7 @@ namespace {
 std::string failureText(const PCMParameterKey& key, size_t unresolvedCount, bool discoveryContinues,
                         const MetadataSpecificationRequestFailure& failure)
 {
-    const std::string label = fmt::format("Type {}, offset {}", key.type, key.offset);
+    const std::string label = parameterAddressText(key.type, key.offset);
     std::string tail;
     if (discoveryContinues)
         tail = unresolvedCount == 1
