@@ -109,6 +109,11 @@ std::shared_ptr<const DeviceMap> EditorSession::deviceMap() const
     return environment_.deviceMap ? environment_.deviceMap() : DeviceMap::shared();
 }
 
+std::filesystem::path EditorSession::nativePresetsFolder() const
+{
+    return folders_->nativePresets();
+}
+
 UUID EditorSession::makeToken()
 {
     return UUID::random(*random_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicemap/DeviceMapPreset.h"
 #include "editor/documents/OfflineProjectFileDocument.h"
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/documents/SnapshotFileDocument.h"
@@ -120,7 +121,6 @@ class DeviceMap;
 class PresetLibraryFolders;
 struct PCM91PresetDocument;
 class UserDefaults;
-struct DeviceMapPreset;
 
 // The editing session of the application window or of one plug-in instance: the transport, the
 // edited effect, the Library, the snapshots, the history and the bookkeeping of every request to
@@ -437,7 +437,10 @@ public:
     void setSoftRowCatalogState(SoftRowCatalogState state) { softRowPresentation_.catalogState.setIfChanged(state); }
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);
     void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
-    std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
+    std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const
+    {
+        return deviceMapMetadata_.loadedFactoryPreset();
+    }
 
     // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival and
     //      channel messages (EditorSessionIngress.cpp); where each decoded message goes
@@ -774,7 +777,10 @@ public:
     std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);
     std::optional<std::string> deviceMapSoftRowName(uint8_t position) const;
     // `formatDate` is the caller's date style.
-    std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const;
+    std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const
+    {
+        return registerBankCache_.bankDateText(bank, formatDate);
+    }
     void setControlsMixRandomizationLocked(bool locked) { creative_.lockControlsMix(locked); }
     std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name)
     {
@@ -864,8 +870,8 @@ public:
     void setOnlineEditing(bool on) { settings_.setOnlineEditing(on); }
     void setFollowHardwareChanges(bool on) { settings_.setFollowHardwareChanges(on); }
     // Revert to the loaded preset, as one undo step (history/LoadedPresetRevert)
-    bool canRevertToLoadedPreset() const;
-    void revertToLoadedPreset();
+    bool canRevertToLoadedPreset() const { return revert_.canRevert(); }
+    void revertToLoadedPreset() { revert_.revert(); }
     // A slot the device map does not describe as a live parameter (PlaceholderParameters.h)
     bool isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const
     {
@@ -1067,23 +1073,27 @@ public:
     const SoftRowAssignmentReads& softRowAssignmentReads() const { return softRows_; }
     ParameterSpecificationReads& parameterSpecificationReads() { return specifications_; }
     const ParameterSpecificationReads& parameterSpecificationReads() const { return specifications_; }
-    // Undo and Redo, and the history list's moves (EditorSessionEditHistory.cpp)
-    void enqueueHistoryStep(bool isUndo);
-    void moveToHistoryPosition(int position);
-    void undo();
-    void redo();
+    // Undo and Redo, and the history list's moves (history/EditHistory, history/HistoryRestore)
+    void enqueueHistoryStep(bool isUndo) { history_.enqueue(isUndo); }
+    void moveToHistoryPosition(int position) { history_.moveTo(position); }
+    void undo() { restore_.applyStep(true); }
+    void redo() { restore_.applyStep(false); }
     // The editor's context from a recorded state: baseline, presets, factory base, product, sound.
     void restoreHistoryContext(const EditorHistoryState& state);
-    // The offer to put the edited sound back when the device lost it (EditorSessionEditHistory.cpp)
-    void offerPCMStateRecovery(PCMStateRecovery::Reason reason, const PCMEffect& effect, const PCMEffect& baseline,
-                               const std::optional<PCMLibraryPreset>& base, const std::string& differences);
-    void restoreEditedSoundToPCM(const PCMStateRecovery& recovery);
-    void keepOfflineSound(const UUID& id);
-    void keepPCMState(const UUID& id);
-    std::optional<NativePresetFileDocument> nativePresetDocumentForRecovery(const PCMStateRecovery& recovery);
-    void dismissPCMStateRecovery(const UUID& id);
-    void reofferPCMStateRecovery(const PCMStateRecovery& recovery);
-    void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file);
+    // The offer to put the edited sound back when the device lost it (history/EditedSoundRecovery)
+    void restoreEditedSoundToPCM(const PCMStateRecovery& recovery) { recovery_.restoreToPCM(recovery); }
+    void keepOfflineSound(const UUID& id) { recovery_.keepOfflineSound(id); }
+    void keepPCMState(const UUID& id) { recovery_.keepPCMState(id); }
+    std::optional<NativePresetFileDocument> nativePresetDocumentForRecovery(const PCMStateRecovery& recovery)
+    {
+        return recovery_.nativePresetDocument(recovery);
+    }
+    void dismissPCMStateRecovery(const UUID& id) { recovery_.dismiss(id); }
+    void reofferPCMStateRecovery(const PCMStateRecovery& recovery) { recovery_.reoffer(recovery); }
+    void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file)
+    {
+        recovery_.didSaveAsNativePreset(file);
+    }
     // Comparison snapshot slots and their set (snapshots/ComparisonSnapshots)
     ComparisonSnapshots& comparisonSnapshots() { return comparisonSnapshots_; }
     const ComparisonSnapshots& comparisonSnapshots() const { return comparisonSnapshots_; }

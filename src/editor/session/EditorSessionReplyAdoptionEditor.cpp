@@ -365,7 +365,7 @@ void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(b
 void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
                                                      const std::string& differences)
 {
-    session_.offerPCMStateRecovery(reason, kept.effect, kept.baseline, kept.base, differences);
+    session_.editedSoundRecovery().offer(reason, kept.effect, kept.baseline, kept.base, differences);
 }
 
 } // namespace ostrel

@@ -28,12 +28,6 @@ std::optional<std::string> EditorSession::deviceMapSoftRowName(uint8_t position)
     return std::nullopt;
 }
 
-std::string EditorSession::registerBankDumpDateText(uint8_t bank,
-                                                    const std::function<std::string(TimePoint)>& formatDate) const
-{
-    return registerBankCache_.bankDateText(bank, formatDate);
-}
-
 std::string EditorSession::algorithmName() const
 {
     const auto& current = effect();
