@@ -421,11 +421,6 @@ public:
     bool canEditParameters();
     bool canStartOperation(const std::string& operation);
 
-    // ---- Commands and comparisons (EditorSessionCommands.cpp)
-    std::optional<PCMLibraryPreset>
-    uniqueSnapshotBaseLocation(const std::optional<PCMEffect>& effect,
-                               const std::vector<PCM91ComparisonSnapshot>& snapshots) const;
-
     // ---- Parameter metadata (EditorSessionMetadata.cpp)
     const std::vector<EditorParameterMetadata>& editorMetadata() const { return metadataPresentation_.editorMetadata; }
     void setEditorMetadata(std::vector<EditorParameterMetadata> metadata);
@@ -567,7 +562,7 @@ public:
     MetadataReplies& metadataReplies() { return metadataReplies_; }
 
     // ---- Route product identity (identity/ProductProof); what a proven VOR 91 changes in the live
-    //      metadata (EditorSessionProductProof.cpp)
+    //      metadata (metadata/MetadataResets)
     ProductProof& productProof() { return proof_; }
     const ProductProof& productProof() const { return proof_; }
     PCMProductID wireProduct() const { return proof_.wireProduct(); }
@@ -576,11 +571,10 @@ public:
         return proof_.proofHeader(bytes);
     }
     void recordProductProof(PCMProductID product) { proof_.record(product); }
-    void canonicalizeLiveMetadataProduct();
 
-    // ---- The edited sound against the one it was loaded as (EditorSessionEffectComparisons.cpp)
+    // ---- The edited sound against the one it was loaded as (identity/SoundIdentity)
     // Marks the sound modified or not; a modified sound is no longer its comparison snapshot.
-    void refreshDirtyState();
+    void refreshDirtyState() { identity_.refreshDirtyState(); }
 
     // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and
     //      Creative random (defined in those concerns' files)
@@ -762,8 +756,9 @@ public:
         soundEdits_.editPatch(index, gestureID, mutation);
     }
 
-    // Where the edited sound comes from (identity/SoundIdentity); names, a register's preset file and a
-    // bank's dump date, composed for the views (EditorSessionViewHelpers.cpp); the Controls Mix lock
+    // Where the edited sound comes from (identity/SoundIdentity); the algorithm's name (metadata/DeviceMapMetadata),
+    // the preset name (live/SoundEdits), a register's preset file and a bank's dump date
+    // (library/RegisterBankCache); the Controls Mix lock
     // (creative/CreativeActions), display texts (metadata/ParameterCardTexts) and Soft Row entries
     // (metadata/SoftRowMetadataCache)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const
@@ -772,10 +767,12 @@ public:
     }
     bool isEditingRegisterPreset() const { return identity_.isEditingRegisterPreset(); }
     PCM91PresetModificationState presetModificationState() const { return identity_.presetModificationState(); }
-    std::string algorithmName() const;
-    void setPresetName(const std::string& text);
-    std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);
-    std::optional<std::string> deviceMapSoftRowName(uint8_t position) const;
+    std::string algorithmName() const { return deviceMapMetadata_.algorithmName(); }
+    void setPresetName(const std::string& text) { soundEdits_.setPresetName(text); }
+    std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program)
+    {
+        return registerBankCache_.presetFileDocument(bank, program);
+    }
     // `formatDate` is the caller's date style.
     std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const
     {
@@ -789,7 +786,11 @@ public:
     std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name)
     {
         return softRowCache_.entryAt(
-            number, effect(), [&] { return name ? name : deviceMapSoftRowName(number); }, editorMetadata());
+            number, effect(),
+            [&] {
+                return name ? name : deviceMapMetadata_.softRowName(number, softRowPresentation_.descriptors.get());
+            },
+            editorMetadata());
     }
     const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const { return softRowPresentation_.catalog.get(); }
     // The text a parameter card shows for a value; a missing text may ask the device for it.

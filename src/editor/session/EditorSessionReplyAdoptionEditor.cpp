@@ -259,11 +259,7 @@ void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::snapshotBaseLocation(const PCMEffect& sound) const
 {
-    std::vector<PCM91ComparisonSnapshot> taken;
-    for (const auto& slot : session_.comparisonSnapshots().snapshots())
-        if (slot)
-            taken.push_back(*slot);
-    return session_.uniqueSnapshotBaseLocation(sound, taken);
+    return session_.comparisonSnapshots().uniqueBaseLocation(sound);
 }
 
 void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()

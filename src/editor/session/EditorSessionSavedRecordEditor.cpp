@@ -42,7 +42,7 @@ std::optional<PCMLibraryPreset>
 EditorSessionSavedRecordEditor::uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
                                                    const std::vector<PCM91ComparisonSnapshot>& snapshots) const
 {
-    return session_.uniqueSnapshotBaseLocation(sound, snapshots);
+    return ComparisonSnapshots::uniqueBaseLocation(sound, snapshots, session_.deviceMap());
 }
 
 bool EditorSessionSavedRecordEditor::controlsMixLocked() const

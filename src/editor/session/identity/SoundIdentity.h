@@ -52,6 +52,11 @@ public:
         virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
         // The edited sound was found to be a factory preset.
         virtual bool hasFoundFactoryOrigin() const = 0;
+        // The edited sound is marked modified, or not.
+        virtual void setModified(bool modified) = 0;
+        // The editor holds the sound of a comparison snapshot, and leaves it.
+        virtual bool holdsComparisonSnapshot() const = 0;
+        virtual void leaveComparisonSnapshot() = 0;
     };
 
     // `owner` announces the published changes; `context` and `editor` outlive the identity.
@@ -106,6 +111,9 @@ public:
     void restore(const EditorHistoryState& state);
     // Records the beliefs in `state`.
     void record(EditorHistoryState& state) const;
+    // Marks the sound modified unless it is still the sound it was loaded as; a modified sound is
+    // no longer the comparison snapshot it came from.
+    void refreshDirtyState();
 
     // ---- What follows from them
     // The factory preset the sound is based on: built in, or the loaded or played slot there.

@@ -68,6 +68,12 @@ public:
     std::optional<SoftRows> softRows() const;
     // The views show them (nothing changes when the map has none).
     void showSoftRows();
+    // The name of the Soft Row entry at matrix `position`: the map's for a loaded factory preset,
+    // else the one among the descriptors the views were `shown`.
+    std::optional<std::string> softRowName(uint8_t position, const std::map<uint8_t, std::string>& shown) const;
+    // The edited algorithm's name: the map's for a loaded factory preset, unless blank, else the
+    // catalogue's; "No algorithm" without a sound.
+    std::string algorithmName() const;
 
     // The factory presets in bank and program order, from the map when it lists every one.
     std::vector<PCMLibraryPreset> factoryLibraryPresets() const;

@@ -9,11 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ostrel {
+
+class DeviceMap;
 
 // The 24 comparison snapshot slots, the name of the set they form, the slot whose snapshot the
 // editor holds, and the line that says what a backup of the device would contain.
@@ -66,6 +69,13 @@ public:
     const std::string& currentSetName() const { return setName_.get(); }
     const std::optional<int>& active() const { return activeSlot_.get(); }
     const std::string& statusLine() const { return status_.get(); }
+    // The preset every snapshot of `sound` among `snapshots` starts from (P0-P8, or R0/R1 when
+    // recorded as a register base); none without a sound, with no such snapshot or when they differ.
+    static std::optional<PCMLibraryPreset> uniqueBaseLocation(const std::optional<PCMEffect>& sound,
+                                                              const std::vector<PCM91ComparisonSnapshot>& snapshots,
+                                                              const std::shared_ptr<const DeviceMap>& map);
+    // The same among the slots' snapshots.
+    std::optional<PCMLibraryPreset> uniqueBaseLocation(const PCMEffect& sound) const;
     // The snapshot in `slot`; none for an empty slot or one out of range.
     std::optional<PCM91ComparisonSnapshot> snapshot(int slot) const;
     std::optional<UUID> snapshotID(int slot) const;
