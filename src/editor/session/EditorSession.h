@@ -342,9 +342,14 @@ public:
     const std::optional<PCMEffect>& effect() const { return edit_.effectStorage.get(); }
     void setEffect(std::optional<PCMEffect> effect);
     PCMProductID sourceProduct() const { return edit_.sourceProduct; }
-    // Published on every call; the IfChanged form publishes only a different product and says so.
+    // Published on every call. The adopted product is published only when it differs, and then
+    // the metadata read for the other product is reset.
     void setSourceProduct(PCMProductID product) { edit_.sourceProduct = product; }
-    bool setSourceProductIfChanged(PCMProductID product) { return edit_.sourceProduct.setIfChanged(product); }
+    void adoptSourceProduct(PCMProductID product)
+    {
+        if (edit_.sourceProduct.setIfChanged(product))
+            metadataResets_.sourceProductChanged();
+    }
     // The settings under Device (files/DeviceSettings)
     DeviceSettings& deviceSettings() { return settings_; }
     const DeviceSettings& deviceSettings() const { return settings_; }
@@ -638,11 +643,6 @@ public:
     // waited for it is not started (true then).
     bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
     bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
-    std::optional<PCMParameterValue> lockedControlsMixValue() const { return creative_.lockedControlsMix(); }
-    static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)
-    {
-        return CreativeActions::withControlsMix(effect, value);
-    }
 
     // ---- Register banks received (library/RegisterBankCache)
     RegisterBankCache& registerBankCache() { return registerBankCache_; }
@@ -663,7 +663,6 @@ public:
     bool isLivePCM91Proven() const { return proof_.isVOR91Proven(); }
 
     // ---- The session file and the saved record (files/LastSessionFile, files/SavedSessionRecord)
-    const std::filesystem::path& lastSessionURL() const { return lastSession_.file(); }
     // The editing session as the session file and the plug-in's state keep it.
     PersistedEditorSession persistedSession(TimePoint savedAt) const { return savedRecord_.build(savedAt); }
     void writeLastSessionNow() { lastSession_.writeNow(); }
@@ -1080,7 +1079,12 @@ public:
     void undo() { restore_.applyStep(true); }
     void redo() { restore_.applyStep(false); }
     // The editor's context from a recorded state: baseline, presets, factory base, product, sound.
-    void restoreHistoryContext(const EditorHistoryState& state);
+    void restoreHistoryContext(const EditorHistoryState& state)
+    {
+        identity_.restore(state);
+        adoptSourceProduct(state.sourceProduct);
+        setEffect(state.effect);
+    }
     // The offer to put the edited sound back when the device lost it (history/EditedSoundRecovery)
     void restoreEditedSoundToPCM(const PCMStateRecovery& recovery) { recovery_.restoreToPCM(recovery); }
     void keepOfflineSound(const UUID& id) { recovery_.keepOfflineSound(id); }

@@ -1,19 +1,11 @@
 #include "editor/session/EditorSession.h"
 
-// The session's side of the edit history: what an edit or a change of context records, and the
-// commands that reach the history's restores. The record itself, its merging, names, step queue and
-// the list the undo history shows live in EditHistory; applying a state lives in HistoryRestore,
-// the offer to put a lost sound back in EditedSoundRecovery.
+// The session's side of the edit history: a new sound starts a history of its own, ending what
+// the old one had under way. The record itself, its merging, names, step queue and the list the
+// undo history shows live in EditHistory; applying a state lives in HistoryRestore, the offer to
+// put a lost sound back in EditedSoundRecovery.
 
 namespace ostrel {
-
-void EditorSession::restoreHistoryContext(const EditorHistoryState& state)
-{
-    identity_.restore(state);
-    if (edit_.sourceProduct.setIfChanged(state.sourceProduct))
-        metadataResets_.sourceProductChanged();
-    setEffect(state.effect);
-}
 
 void EditorSession::resetEditHistory(bool supersedingPresetOperations)
 {

@@ -26,13 +26,13 @@ void EditorSessionReplyAdoptionEditor::creativeLoadArrived(const PCMEffect& soun
 
 std::optional<PCMParameterValue> EditorSessionReplyAdoptionEditor::lockedControlsMix() const
 {
-    return session_.lockedControlsMixValue();
+    return session_.creativeActions().lockedControlsMix();
 }
 
 PCMEffect EditorSessionReplyAdoptionEditor::withControlsMix(const PCMEffect& sound,
                                                             const std::optional<PCMParameterValue>& value) const
 {
-    return EditorSession::applyingControlsMixLock(sound, value);
+    return CreativeActions::withControlsMix(sound, value);
 }
 
 std::optional<std::string>
@@ -248,8 +248,7 @@ void EditorSessionReplyAdoptionEditor::updateActiveFactoryBase(const std::option
 
 void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
 {
-    if (session_.setSourceProductIfChanged(product))
-        session_.metadataResets().sourceProductChanged();
+    session_.adoptSourceProduct(product);
 }
 
 void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()

@@ -27,8 +27,9 @@ namespace ostrel {
 // unsettled, no location is claimed. A snapshot recall that left the device unknown invalidates
 // the provenance until a read, load or opened sound names it again.
 //
-// Written by the root and its adapters (reads, loads, follows, recalls, history, files); read by
-// the views through the root. Main thread only.
+// Written by the root and its adapters (reads, loads, follows, recalls, history, files), which
+// also ask it to mark the sound modified or not after each change; read by the views through the
+// root. Main thread only.
 class SoundIdentity {
 public:
     // A factory preset as the device map describes it: its algorithm and its first Soft Row slots

@@ -27,7 +27,8 @@ struct DeviceMapPreset;
 //
 // Called by the discovery's offline and built-in catalogues, by the parameter catalogue (the
 // map's entries and summary), by the offline value texts, by the catalogue resets and by the
-// session's openings, loads and Library (the Soft Rows, the factory list); main thread only.
+// session's openings, loads and Library (the Soft Rows, the factory list) and by the views (the
+// algorithm's and the Soft Row entries' names); main thread only.
 class DeviceMapMetadata {
 public:
     // The Soft Rows of the edited sound as the map gives them.

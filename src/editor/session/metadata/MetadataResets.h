@@ -33,8 +33,8 @@ class SoftRowDisplayReads;
 // No phases of its own: each reset is done when it returns.
 //
 // Called by the session when the sound, its product, the settings or the route change, by reads,
-// preset loads and openings, by history restores and snapshot recalls, and by the discovery's
-// own editor; main thread only.
+// preset loads and openings, by history restores and snapshot recalls, by the product proof (a
+// route proven VOR 91) and by the discovery's own editor; main thread only.
 class MetadataResets {
 public:
     class Editor {

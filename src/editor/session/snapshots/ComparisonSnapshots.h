@@ -28,8 +28,9 @@ class DeviceMap;
 // a device that nothing else holds.
 //
 // Called by the session's snapshot commands, by the recall on the device (which makes a slot
-// active), by the history (the active slot of a recorded state) and by the documents; main
-// thread only.
+// active), by the history (the active slot of a recorded state), by the documents and by the
+// reply adoption and the saved record (the base the snapshots of a sound agree on); main thread
+// only.
 class ComparisonSnapshots {
 public:
     static constexpr size_t slotCount = 24;
