@@ -54,6 +54,21 @@ std::shared_ptr<const DeviceMap> EditorSessionContext::deviceMap() const
     return session_.deviceMap();
 }
 
+int EditorSessionContext::deviceID() const
+{
+    return session_.deviceID();
+}
+
+int EditorSessionContext::midiChannel() const
+{
+    return session_.midiChannel();
+}
+
+const EditorSessionTimings& EditorSessionContext::timings() const
+{
+    return session_.timings();
+}
+
 bool EditorSessionContext::canStartOperation(const std::string& operation)
 {
     return session_.canStartOperation(operation);

@@ -20,6 +20,9 @@ public:
     const std::optional<PCMEffect>& effect() const override;
     PCMProductID sourceProduct() const override;
     std::shared_ptr<const DeviceMap> deviceMap() const override;
+    int deviceID() const override;
+    int midiChannel() const override;
+    const EditorSessionTimings& timings() const override;
     bool canStartOperation(const std::string& operation) override;
     UUID makeToken() override;
     void showStatus(const std::string& text) override;

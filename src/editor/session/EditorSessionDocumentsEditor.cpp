@@ -4,16 +4,6 @@
 
 namespace ostrel {
 
-int EditorSessionDocumentsEditor::deviceID() const
-{
-    return session_.deviceID();
-}
-
-int EditorSessionDocumentsEditor::midiChannel() const
-{
-    return session_.midiChannel();
-}
-
 PCMProductID EditorSessionDocumentsEditor::wireProduct() const
 {
     return session_.wireProduct();

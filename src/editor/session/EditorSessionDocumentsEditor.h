@@ -12,8 +12,6 @@ class EditorSessionDocumentsEditor final : public SessionDocuments::Editor {
 public:
     explicit EditorSessionDocumentsEditor(EditorSession& session) : session_(session) {}
 
-    int deviceID() const override;
-    int midiChannel() const override;
     PCMProductID wireProduct() const override;
     std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override;
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const override;

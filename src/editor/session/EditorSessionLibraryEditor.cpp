@@ -14,11 +14,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionLibraryEditor::timings() const
-{
-    return session_.timings();
-}
-
 bool EditorSessionLibraryEditor::offlineMode() const
 {
     return session_.offlineMode();
@@ -37,11 +32,6 @@ std::optional<std::string> EditorSessionLibraryEditor::destinationID() const
 std::string EditorSessionLibraryEditor::routeUnavailableReason() const
 {
     return session_.routeUnavailableReason(true, true);
-}
-
-int EditorSessionLibraryEditor::deviceID() const
-{
-    return session_.deviceID();
 }
 
 void EditorSessionLibraryEditor::handOverDevice()
@@ -305,11 +295,6 @@ void EditorSessionLibraryEditor::readBank(uint8_t bank, std::function<void(bool 
 std::filesystem::path EditorSessionLibraryEditor::backupFolder() const
 {
     return session_.libraryFolders().pcmBackups();
-}
-
-int EditorSessionLibraryEditor::midiChannel() const
-{
-    return session_.midiChannel();
 }
 
 std::error_code EditorSessionLibraryEditor::writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes)

@@ -23,12 +23,10 @@ class EditorSessionLibraryEditor final : public LibraryScans::Editor,
 public:
     explicit EditorSessionLibraryEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
     bool offlineMode() const override;
     std::optional<std::string> sourceID() const override;
     std::optional<std::string> destinationID() const override;
     std::string routeUnavailableReason() const override;
-    int deviceID() const override;
     void handOverDevice() override;
     std::vector<PCMLibraryPreset> factoryPresets() const override;
     std::optional<PCMEffect> dumpedRegisterEffect(const std::string& slotID) const override;
@@ -72,7 +70,6 @@ public:
     std::optional<std::string> bankStillSending() const override;
     void readBank(uint8_t bank, std::function<void(bool received)> completion) override;
     std::filesystem::path backupFolder() const override;
-    int midiChannel() const override;
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) override;
 
 private:

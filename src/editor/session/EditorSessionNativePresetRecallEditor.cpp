@@ -8,11 +8,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionNativePresetRecallEditor::timings() const
-{
-    return session_.timings();
-}
-
 bool EditorSessionNativePresetRecallEditor::isOffline() const
 {
     return session_.offlineMode();

@@ -12,7 +12,6 @@ class EditorSessionNativePresetRecallEditor final : public NativePresetRecall::E
 public:
     explicit EditorSessionNativePresetRecallEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
     bool isOffline() const override;
     void takeOfflineSoundMetadata() override;
     bool hasDestination() const override;

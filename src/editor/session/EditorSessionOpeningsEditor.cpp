@@ -89,11 +89,6 @@ void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM9
     session_.offlineRegisters().setBanks(std::move(banks));
 }
 
-int EditorSessionOpeningsEditor::deviceID() const
-{
-    return session_.deviceID();
-}
-
 void EditorSessionOpeningsEditor::setDeviceID(int deviceID)
 {
     session_.setDeviceID(deviceID);

@@ -18,7 +18,6 @@ public:
     bool offlineMode() const override;
     void setOfflineMode(bool on) override;
     void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override;
-    int deviceID() const override;
     void setDeviceID(int deviceID) override;
     void setMidiChannel(int channel) override;
     void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks) override;

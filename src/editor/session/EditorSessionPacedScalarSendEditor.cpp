@@ -6,11 +6,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionPacedScalarSendEditor::timings() const
-{
-    return session_.timings();
-}
-
 void EditorSessionPacedScalarSendEditor::send(const std::vector<uint8_t>& message, bool last,
                                               std::function<void(const std::optional<std::string>& error)> completed)
 {

@@ -12,7 +12,6 @@ class EditorSessionPacedScalarSendEditor final : public PacedScalarSend::Editor 
 public:
     explicit EditorSessionPacedScalarSendEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
     void send(const std::vector<uint8_t>& message, bool last,
               std::function<void(const std::optional<std::string>& error)> completed) override;
     std::vector<ComparisonSnapshotMorphMessage> frameMessages(const PCMEffect& from, const PCMEffect& to,

@@ -9,9 +9,4 @@ MIDIOutputLinkKind EditorSessionScalarFadesEditor::linkKind() const
     return session_.transport().selectedDestinationLinkKind();
 }
 
-const EditorSessionTimings& EditorSessionScalarFadesEditor::timings() const
-{
-    return session_.timings();
-}
-
 } // namespace ostrel

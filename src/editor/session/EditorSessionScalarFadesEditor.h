@@ -13,7 +13,6 @@ public:
     explicit EditorSessionScalarFadesEditor(EditorSession& session) : session_(session) {}
 
     MIDIOutputLinkKind linkKind() const override;
-    const EditorSessionTimings& timings() const override;
 
 private:
     EditorSession& session_;

@@ -8,11 +8,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionSnapshotRecallEditor::timings() const
-{
-    return session_.timings();
-}
-
 std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotRecallEditor::startingPreset() const
 {
     return session_.snapshotProvenancePreset();

@@ -12,7 +12,6 @@ class EditorSessionSnapshotRecallEditor final : public EditorSessionScalarTransi
 public:
     using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
 
-    const EditorSessionTimings& timings() const override;
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override;
     bool registerWritePending() const override;
     bool isOnline() const override;

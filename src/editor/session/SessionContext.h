@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/EditorSessionTimings.h"
 #include "platform/ISO8601.h"
 #include "platform/MainQueue.h"
 #include "platform/UUID.h"
@@ -43,6 +44,10 @@ public:
     virtual PCMProductID sourceProduct() const = 0;
     // The device map the session reads the factory presets and the algorithms' values from.
     virtual std::shared_ptr<const DeviceMap> deviceMap() const = 0;
+    // The device's address as the user set it, and the request lanes' timing settings.
+    virtual int deviceID() const = 0;
+    virtual int midiChannel() const = 0;
+    virtual const EditorSessionTimings& timings() const = 0;
     // The operation gate: false, with the reason shown, while another operation owns the device.
     virtual bool canStartOperation(const std::string& operation) = 0;
     // A fresh token from the session's random source; stale completions compare against it.

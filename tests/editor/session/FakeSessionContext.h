@@ -12,8 +12,9 @@ namespace ostrel {
 
 // The session as a concern sees it: a virtual clock, delayed work (cancellable or not) run by
 // advance(), the cards' parameter names, a device that settles when the test says so, the edited
-// sound, the device map (none unless the test gives one), an operation gate the test opens or
-// closes, and the texts the user would read.
+// sound, the device map (none unless the test gives one), the Device ID, MIDI channel and request
+// timings as the test sets them, an operation gate the test opens or closes, and the texts the user
+// would read.
 class FakeSessionContext : public SessionContext {
 public:
     Seconds clock = 100;
@@ -23,6 +24,9 @@ public:
     std::optional<PCMEffect> sound;
     PCMProductID product = PCMProductID::pcm91;
     std::shared_ptr<const DeviceMap> map;
+    int device = 0;
+    int channel = 1;
+    EditorSessionTimings sessionTimings;
     std::multimap<Seconds, std::function<void()>> pending;
     std::vector<std::string> statuses;
     std::vector<std::string> errors;
@@ -42,6 +46,9 @@ public:
     const std::optional<PCMEffect>& effect() const override { return sound; }
     PCMProductID sourceProduct() const override { return product; }
     std::shared_ptr<const DeviceMap> deviceMap() const override { return map; }
+    int deviceID() const override { return device; }
+    int midiChannel() const override { return channel; }
+    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool canStartOperation(const std::string&) override { return operationsAllowed; }
     UUID makeToken() override
     {

@@ -40,8 +40,6 @@ public:
     class Editor {
     public:
         virtual ~Editor() = default;
-        virtual int deviceID() const = 0;
-        virtual int midiChannel() const = 0;
         // The product the route's messages carry.
         virtual PCMProductID wireProduct() const = 0;
         // The factory bank and program the sound was made from, when known.

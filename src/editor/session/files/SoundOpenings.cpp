@@ -97,7 +97,7 @@ void SoundOpenings::openPCMBackup(const PCM91Snapshot& backup)
         editor_.setDeviceID(int(backup.deviceID));
     else
         context_.log("PCM Backup carries Device ID " + std::to_string(backup.deviceID) + "; kept Device ID " +
-                     std::to_string(editor_.deviceID()));
+                     std::to_string(context_.deviceID()));
     // A damaged backup must not leave the session with a channel no MIDI message can carry.
     if (backup.midiChannel >= 1 && backup.midiChannel <= 16)
         editor_.setMidiChannel(int(backup.midiChannel));

@@ -75,7 +75,6 @@ public:
         virtual bool offlineMode() const = 0;
         virtual void setOfflineMode(bool on) = 0;
         virtual void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) = 0;
-        virtual int deviceID() const = 0;
         virtual void setDeviceID(int deviceID) = 0;
         virtual void setMidiChannel(int channel) = 0;
         // The Library shows the factory banks and, in this order, the backup's R0/R1.

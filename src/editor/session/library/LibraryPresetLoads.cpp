@@ -48,7 +48,7 @@ void LibraryPresetLoads::load(const PCMLibraryPreset& preset, std::function<void
     if (!editor_.destinationID())
         return;
     editor_.quietDeviceForLoad();
-    const auto id = uint8_t(std::clamp(editor_.deviceID(), 0, 255));
+    const auto id = uint8_t(std::clamp(context_.deviceID(), 0, 255));
     std::vector<uint8_t> message;
     try {
         message = PCM91SysEx::requestEffect(id, PCMProductID::pcm91, preset.bank, preset.program);

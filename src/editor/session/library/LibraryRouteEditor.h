@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "platform/UUID.h"
 
@@ -16,14 +15,12 @@ class LibraryRouteEditor {
 public:
     virtual ~LibraryRouteEditor() = default;
 
-    virtual const EditorSessionTimings& timings() const = 0;
     virtual bool offlineMode() const = 0;
     // The selected MIDI input and output; none when not selected.
     virtual std::optional<std::string> sourceID() const = 0;
     virtual std::optional<std::string> destinationID() const = 0;
     // Why a read cannot start without the input or output, in the user's words.
     virtual std::string routeUnavailableReason() const = 0;
-    virtual int deviceID() const = 0;
     // Switches the device's verbose display mode off on `route` for `owner`; `ready` gets the
     // route once the command went out, or none with the reason it could not.
     virtual void suppressVerboseMode(

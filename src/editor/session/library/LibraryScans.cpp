@@ -66,7 +66,7 @@ void LibraryScans::read(bool readsRegisterBanks)
     editor_.handOverDevice();
     const UUID token = context_.makeToken();
     exchangeToken(token);
-    const auto id = uint8_t(std::clamp(editor_.deviceID(), 0, 255));
+    const auto id = uint8_t(std::clamp(context_.deviceID(), 0, 255));
     readDeviceID_ = id;
     readSourceID_ = editor_.sourceID();
     readDestinationID_ = editor_.destinationID();
@@ -136,7 +136,7 @@ void LibraryScans::sendConfigurationRequest(const UUID& token, const std::vector
         beginWalk(token, PCMLibraryBank::all());
     };
     lane_.start(request,
-                {.sendConfirmationTimeout = editor_.timings().verboseModeCommandTimeout,
+                {.sendConfirmationTimeout = context_.timings().verboseModeCommandTimeout,
                  .responseTimeout = 1.5,
                  .attempts = 1,
                  .retriesFailedSends = false},
@@ -236,7 +236,7 @@ void LibraryScans::continueWalk(const UUID& token, const Slots& slots, size_t in
         if (token_ != token)
             return;
         progress_.setIfChanged(double(index + 1) / double(slots.size()));
-        lane_.afterQuiet(editor_.timings().libraryInformationRequestInterval,
+        lane_.afterQuiet(context_.timings().libraryInformationRequestInterval,
                          [this, token, slots, index, deviceID] { continueWalk(token, slots, index + 1, deviceID); });
     };
     on.failed = [this, token](int, DeviceRequestLane::Failure, const std::string& detail) {
@@ -248,7 +248,7 @@ void LibraryScans::continueWalk(const UUID& token, const Slots& slots, size_t in
                                 index + 1));
     };
     lane_.start(std::move(request),
-                {.sendConfirmationTimeout = editor_.timings().verboseModeCommandTimeout,
+                {.sendConfirmationTimeout = context_.timings().verboseModeCommandTimeout,
                  .attempts = 1,
                  .retriesFailedSends = false,
                  .answerWait = DeviceRequestLane::AnswerWait::none},

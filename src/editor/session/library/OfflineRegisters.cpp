@@ -259,8 +259,8 @@ std::filesystem::path OfflineRegisters::writeBackup(uint8_t bank)
     backup.createdAt = now;
     backup.modifiedAt = now;
     backup.sourceProduct = context_.sourceProduct();
-    backup.deviceID = editor_.deviceID();
-    backup.midiChannel = editor_.midiChannel();
+    backup.deviceID = context_.deviceID();
+    backup.midiChannel = context_.midiChannel();
     backup.currentEffect = context_.effect();
     for (const auto& [number, received] : editor_.receivedBanks()) // ascending by bank
         backup.registerBanks.push_back(received);

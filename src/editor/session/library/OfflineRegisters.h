@@ -62,7 +62,6 @@ public:
         virtual void storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program, const std::string& name) = 0;
         // Where backups go, the MIDI channel they record, and the file write.
         virtual std::filesystem::path backupFolder() const = 0;
-        virtual int midiChannel() const = 0;
         virtual std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) = 0;
     };
 

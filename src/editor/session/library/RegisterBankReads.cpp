@@ -49,7 +49,7 @@ void RegisterBankReads::read(uint8_t bank, std::vector<uint8_t> chain, std::func
     editor_.quietDeviceForBank();
 
     const std::string label = bankLabel(bank);
-    const auto id = uint8_t(std::clamp(editor_.deviceID(), 0, 255));
+    const auto id = uint8_t(std::clamp(context_.deviceID(), 0, 255));
     std::vector<uint8_t> request;
     try {
         request = PCM91SysEx::requestEffectBank(id, requestProduct, bank);
@@ -98,7 +98,7 @@ void RegisterBankReads::requestDump(const VerboseSuppressionRoute& route, const 
                          giveUp("The " + label + " bank request could not be sent", reason);
                  },
                  {});
-    context_.after(editor_.timings().registerBankInitialResponseTimeout,
+    context_.after(context_.timings().registerBankInitialResponseTimeout,
                    [this, token, label, baseline] { dumpDidNotStart(token, label, baseline); });
 }
 
@@ -129,7 +129,7 @@ void RegisterBankReads::dumpDidNotStart(const UUID& token, const std::string& la
 void RegisterBankReads::watchTransfer(const UUID& token, const std::string& label, int64_t baseline, int64_t lastTotal,
                                       Seconds start)
 {
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     context_.after(
         std::min(timings.registerBankTransferTimeout, 2.0), [this, token, label, baseline, lastTotal, start, &timings] {
             if (token_ != token)
@@ -304,7 +304,7 @@ void RegisterBankReads::watchCancelledDump(const std::string& label)
 void RegisterBankReads::watchCancelledDumpEnd(const UUID& watch, int64_t lastTotal, Seconds lastActivity, Seconds start,
                                               const std::string& label)
 {
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     context_.after(std::min(timings.cancelledBankDumpQuietInterval * 0.5, 1.0),
                    [this, watch, lastTotal, lastActivity, start, label, &timings]() mutable {
                        if (cancelledDumpWatch_ != watch)

@@ -41,7 +41,7 @@ bool RegisterNameProbes::probe(const PCMLibraryPreset& preset, std::function<voi
     std::vector<uint8_t> request;
     try {
         request =
-            PCM91SysEx::requestEffectInformation(editor_.deviceID(), PCMProductID::pcm91, preset.bank, preset.program);
+            PCM91SysEx::requestEffectInformation(context_.deviceID(), PCMProductID::pcm91, preset.bank, preset.program);
     } catch (const std::exception& error) {
         context_.log(std::string("Could not ask the PCM for a register name: ") + error.what());
         return false;
@@ -65,8 +65,8 @@ bool RegisterNameProbes::probe(const PCMLibraryPreset& preset, std::function<voi
     };
     on.unconfirmed = [this, slot](int) { answered(slot, "no answer"); };
     lane_.start(std::move(request),
-                {.sendConfirmationTimeout = editor_.timings().verboseModeCommandTimeout,
-                 .responseTimeout = editor_.timings().registerNameProbeTimeout,
+                {.sendConfirmationTimeout = context_.timings().verboseModeCommandTimeout,
+                 .responseTimeout = context_.timings().registerNameProbeTimeout,
                  .attempts = 1,
                  .retriesFailedSends = false,
                  .answerWait = DeviceRequestLane::AnswerWait::fromSend},
@@ -101,7 +101,7 @@ void RegisterNameProbes::answered(const std::string& slotID, const std::string& 
 bool RegisterNameProbes::failureArrived(const PCMSysExHeader& header)
 {
     if (!probe_ || !lane_.isOpen() || header.product != PCMProductID::pcm91 ||
-        !(header.deviceID == 127 || header.deviceID == editor_.deviceID()))
+        !(header.deviceID == 127 || header.deviceID == context_.deviceID()))
         return false;
     const std::string slot = probe_->id;
     scans_.presets().modify([&](auto& presets) {

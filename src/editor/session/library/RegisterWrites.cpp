@@ -30,7 +30,7 @@ void RegisterWrites::write(const PCMEffect& effect, uint8_t bank, uint8_t progra
                                  "has finished.");
     PCMEffect named = effect;
     named.name = name;
-    const int id = editor_.deviceID();
+    const int id = context_.deviceID();
     // The PCM 90 addressing goes first (a VOR 91 takes it too); the native form only after a Failure.
     auto compatible = PCM91SysEx::singleEffectDump(named, id, PCMProductID::pcm90, bank - 4, program);
     auto native = PCM91SysEx::singleEffectDump(named, id, PCMProductID::pcm91, bank, program);
@@ -68,7 +68,7 @@ void RegisterWrites::send(const std::vector<uint8_t>& message, const UUID& token
     editor_.send(
         message, label, [this, token](const std::string& error) { fail(error, token); },
         [this, token, attempt] { sendConfirmed(token, attempt); });
-    context_.after(editor_.timings().verboseModeCommandTimeout,
+    context_.after(context_.timings().verboseModeCommandTimeout,
                    [this, token, attempt] { sendUnconfirmed(token, attempt); });
 }
 
@@ -76,7 +76,7 @@ void RegisterWrites::sendConfirmed(const UUID& token, int attempt)
 {
     if (token_ == token && attempt_ == attempt)
         sendConfirmed_ = true;
-    context_.after(editor_.timings().registerWriteConfirmationDelay,
+    context_.after(context_.timings().registerWriteConfirmationDelay,
                    [this, token, attempt] { confirmAfterQuietPeriod(token, attempt); });
 }
 
@@ -89,7 +89,7 @@ void RegisterWrites::confirmAfterQuietPeriod(const UUID& token, int attempt)
     clear();
     context_.showStatus("Wrote complete effect to " + description + ".");
     context_.log(fmt::format("Wrote complete effect to {}; no Failure within {} s", description,
-                             editor_.timings().registerWriteConfirmationDelay));
+                             context_.timings().registerWriteConfirmationDelay));
     if (completion)
         completion();
 }
@@ -101,7 +101,7 @@ void RegisterWrites::sendUnconfirmed(const UUID& token, int attempt)
     // Without the send's confirmation the quiet period never starts: the write is not stored.
     const std::string error = fmt::format("MIDI output did not confirm the write to {} within {:.2f} s; it was not "
                                           "reported as stored.",
-                                          description_, editor_.timings().verboseModeCommandTimeout);
+                                          description_, context_.timings().verboseModeCommandTimeout);
     context_.log("Register write send was not confirmed: " + description_);
     fail(error, token);
 }

@@ -69,7 +69,7 @@ void NativePresetRecall::baseSelected(const NativePresetRecallRequest& request, 
     context_.log("Native Preset recalled factory base " + location);
     context_.showStatus("PCM loaded base " + location + " " + request.base.name +
                         " · applying every saved scalar value next…");
-    context_.after(editor_.timings().comparisonSnapshotBaseSettleDelay, [this, request] { applyScalars(request); });
+    context_.after(context_.timings().comparisonSnapshotBaseSettleDelay, [this, request] { applyScalars(request); });
 }
 
 void NativePresetRecall::applyScalars(const NativePresetRecallRequest& request)

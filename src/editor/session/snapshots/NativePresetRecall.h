@@ -31,7 +31,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         virtual bool isOffline() const = 0;
         // Offline, the sound's names and Soft Row come from the device map.
         virtual void takeOfflineSoundMetadata() = 0;

@@ -118,7 +118,7 @@ void PacedScalarSend::tick(const ListPointer& list)
     *sendReturned = true;
     list->lastSendAt = context_.now();
     if (list->inFlight && list->currentMessageID == id) {
-        const double timeout = std::max(editor_.timings().scalarMessageCompletionTimeout, 1e-6);
+        const double timeout = std::max(context_.timings().scalarMessageCompletionTimeout, 1e-6);
         list->watchdogMessageID = id;
         list->watchdogDeadline = *list->lastSendAt + timeout;
         list->watchdogTimer.cancel();

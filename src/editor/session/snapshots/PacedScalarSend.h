@@ -31,7 +31,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         // Sends one scalar message; `last` ends its frame. `completed` gets the send's error, none
         // when it went, and may run before this returns.
         virtual void send(const std::vector<uint8_t>& message, bool last,

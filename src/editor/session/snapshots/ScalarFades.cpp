@@ -39,7 +39,7 @@ ScalarFades::ScalarFades(SessionContext& context, Editor& editor) : context_(con
 
 ScalarFadeTiming ScalarFades::timing(int messageCount, double duration) const
 {
-    const EditorSessionTimings& timings = editor_.timings();
+    const EditorSessionTimings& timings = context_.timings();
     double d = std::isfinite(duration) ? duration : 0.0;
     d = std::min(std::max(d, 0.0), longestFade);
     const int n = std::max(messageCount, 1);
@@ -223,7 +223,7 @@ const std::optional<Seconds>& ScalarFades::watchdog(Sender sender) const
 
 void ScalarFades::armWatchdog(Sender sender)
 {
-    watchdog(sender) = context_.now() + editor_.timings().scalarMessageCompletionTimeout;
+    watchdog(sender) = context_.now() + context_.timings().scalarMessageCompletionTimeout;
 }
 
 void ScalarFades::endWatchdog(Sender sender)

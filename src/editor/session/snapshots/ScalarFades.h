@@ -51,7 +51,6 @@ public:
         virtual ~Editor() = default;
 
         virtual MIDIOutputLinkKind linkKind() const = 0;
-        virtual const EditorSessionTimings& timings() const = 0;
     };
 
     // The transitions whose messages are watched while they go out.

@@ -204,7 +204,7 @@ void SnapshotRecall::baseSelected(const UUID& id, uint8_t wireBank, const std::o
     recall.hardwareBaseIsConfirmed = !isRegisterBank(recall.base.bank);
     context_.showStatus("PCM selected " + PCMLibraryPreset::locationLabel(recall.base.bank, recall.base.program) + " " +
                         recall.base.name + " · applying all saved scalar values without Read PCM…");
-    context_.after(editor_.timings().comparisonSnapshotBaseSettleDelay, [this, id, wireBank] { morph(id, wireBank); });
+    context_.after(context_.timings().comparisonSnapshotBaseSettleDelay, [this, id, wireBank] { morph(id, wireBank); });
 }
 
 void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
@@ -252,7 +252,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     const Seconds now = context_.now();
     if (wireBank)
         editor_.extendEchoGuard(*wireBank, recall.base.program,
-                                now + timing.effectiveDuration + editor_.timings().scalarMessageCompletionTimeout +
+                                now + timing.effectiveDuration + context_.timings().scalarMessageCompletionTimeout +
                                     1.0);
     recall.phase = ComparisonSnapshotRecallPhase::morphingParameters;
     recall.morphedValueCount = n;

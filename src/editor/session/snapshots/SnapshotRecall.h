@@ -59,7 +59,6 @@ public:
     // the other concerns; the completions it is handed run only while the session exists.
     class Editor : public ScalarTransitionEditor {
     public:
-        virtual const EditorSessionTimings& timings() const = 0;
 
         // ---- Where the editor and the device stand
         // The preset the edited sound started from, and whether the device is known to hold it.

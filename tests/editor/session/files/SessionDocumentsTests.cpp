@@ -23,8 +23,6 @@ public:
     std::string setName = "Set A";
     int clears = 0;
 
-    int deviceID() const override { return 5; }
-    int midiChannel() const override { return 3; }
     PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override
     {
@@ -83,6 +81,7 @@ TEST(SessionDocuments, ANativePresetNeedsAFactoryStartingPointAndSaysWhatToDoIns
 TEST(SessionDocuments, AProjectCarriesBothRegisterBanksFullAndPrefersTheOfflineOnes)
 {
     FakeSessionContext context;
+    context.device = 5;
     FakeEditor editor;
     PCM91SnapshotBank r0{9, "Sent", {"0", "1", "2", "3", "4"}, {soundNamed("A"), soundNamed("B")}};
     editor.received[9] = r0;

@@ -44,7 +44,6 @@ public:
     bool offlineMode() const override { return offline; }
     void setOfflineMode(bool on) override { offline = on; }
     void setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks) override { offlineBanks = std::move(banks); }
-    int deviceID() const override { return device; }
     void setDeviceID(int id) override { device = id; }
     void setMidiChannel(int c) override { channel = c; }
     void showBackupInLibrary(const std::vector<PCM91SnapshotBank>& banks) override { libraryBanks = banks; }

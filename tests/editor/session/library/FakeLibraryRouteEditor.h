@@ -12,19 +12,15 @@ namespace ostrel {
 // change or take away, Offline mode, and the reads that gave the verbose mode back.
 class FakeLibraryRouteEditor : public virtual LibraryRouteEditor {
 public:
-    EditorSessionTimings sessionTimings;
     bool offline = false;
     std::optional<std::string> source = std::string("in");
     std::optional<std::string> destination = std::string("out");
-    int id = 0;
     std::vector<std::optional<UUID>> released;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool offlineMode() const override { return offline; }
     std::optional<std::string> sourceID() const override { return source; }
     std::optional<std::string> destinationID() const override { return destination; }
     std::string routeUnavailableReason() const override { return "no MIDI route is selected"; }
-    int deviceID() const override { return id; }
     void releaseVerboseMode(const std::optional<UUID>& retired, const std::optional<UUID>& current) override
     {
         if (retired && retired != current)

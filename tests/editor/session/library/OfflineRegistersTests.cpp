@@ -47,7 +47,6 @@ public:
         ADD_FAILURE() << "register writes and bank reads switch the verbose mode off themselves";
     }
     std::filesystem::path backupFolder() const override { return "/backups"; }
-    int midiChannel() const override { return 1; }
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t>) override
     {
         if (!writeError)

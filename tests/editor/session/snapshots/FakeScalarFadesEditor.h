@@ -8,10 +8,8 @@ namespace ostrel {
 class FakeScalarFadesEditor : public ScalarFades::Editor {
 public:
     MIDIOutputLinkKind kind = MIDIOutputLinkKind::wiredOrUSB;
-    EditorSessionTimings sessionTimings;
 
     MIDIOutputLinkKind linkKind() const override { return kind; }
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
 };
 
 } // namespace ostrel

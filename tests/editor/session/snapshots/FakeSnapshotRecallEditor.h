@@ -28,7 +28,6 @@ public:
         std::function<void(const std::optional<std::string>&)> selected;
     };
 
-    EditorSessionTimings sessionTimings;
     std::optional<PCMLibraryPreset> starting;
     bool startingIsOnDevice = false;
     bool online = true;
@@ -52,7 +51,6 @@ public:
     int wireLeftByEndedRecall = 0;
     int metadataRefreshes = 0;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     std::pair<std::optional<PCMLibraryPreset>, bool> startingPreset() const override
     {
         return {starting, startingIsOnDevice};

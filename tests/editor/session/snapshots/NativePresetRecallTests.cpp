@@ -20,7 +20,6 @@ public:
         uint8_t program;
         std::function<void(const std::optional<std::string>&)> selected;
     };
-    EditorSessionTimings sessionTimings;
     bool offline = false;
     bool destination = true;
     bool provenRoute = true;
@@ -33,7 +32,6 @@ public:
     int offlineMetadata = 0;
     int metadataRefreshes = 0;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool isOffline() const override { return offline; }
     void takeOfflineSoundMetadata() override { ++offlineMetadata; }
     bool hasDestination() const override { return destination; }
@@ -82,7 +80,7 @@ struct Fixture {
     void selectBase(const std::optional<std::string>& error = std::nullopt)
     {
         editor.selections.back().selected(error);
-        context.advance(editor.sessionTimings.comparisonSnapshotBaseSettleDelay);
+        context.advance(context.sessionTimings.comparisonSnapshotBaseSettleDelay);
     }
 
     FakeSessionContext context;

@@ -24,7 +24,6 @@ public:
         std::function<void(const std::optional<std::string>&)> completed;
     };
     FakeSessionContext& context;
-    EditorSessionTimings sessionTimings;
     bool completesAtOnce = false;
     std::vector<ComparisonSnapshotMorphMessage> messages;
     std::optional<std::string> unencodable;
@@ -32,7 +31,6 @@ public:
 
     explicit FakeLink(FakeSessionContext& context) : context(context) {}
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     void send(const std::vector<uint8_t>& message, bool last,
               std::function<void(const std::optional<std::string>& error)> completed) override
     {
@@ -145,7 +143,7 @@ TEST(PacedScalarSend, AFrameEndsEarlyWhenAMessageFailsNeverCompletesOrTheTransit
          [](Fixture& f) { f.link.sent[0].completed(std::string("port closed")); },
          {"Type 2 #0: port closed"}},
         {"a message that never completes",
-         [](Fixture& f) { f.context.advance(f.link.sessionTimings.scalarMessageCompletionTimeout); },
+         [](Fixture& f) { f.context.advance(f.context.sessionTimings.scalarMessageCompletionTimeout); },
          {"Type 2 #0: MIDI did not complete Type 2 #0 within the scalar send window"}},
         {"a superseded transition",
          [](Fixture& f) {

@@ -109,7 +109,7 @@ TEST(ScalarFades, EachSendersWatchdogRunsForTheSendWindowFromItsLastMessage)
 {
     using Sender = ScalarFades::Sender;
     Fixture f;
-    f.link.sessionTimings.scalarMessageCompletionTimeout = 2.0;
+    f.context.sessionTimings.scalarMessageCompletionTimeout = 2.0;
     EXPECT_FALSE(f.fades.anyMayBeSending());
     f.fades.armWatchdog(Sender::knownScalar);
     EXPECT_TRUE(f.fades.mayBeSending(Sender::knownScalar));

@@ -141,7 +141,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
     f.editor.selections[0].selected(std::nullopt);
     EXPECT_EQ(f.context.statuses.back(),
               "PCM selected P2 1.5 Bright Hall · applying all saved scalar values without Read PCM…");
-    f.context.advance(f.editor.sessionTimings.comparisonSnapshotBaseSettleDelay - 0.01);
+    f.context.advance(f.context.sessionTimings.comparisonSnapshotBaseSettleDelay - 0.01);
     EXPECT_TRUE(f.editor.frames.empty()) << "the base is still settling";
     f.context.advance(0.02);
     ASSERT_EQ(f.editor.frames.size(), 1u);
@@ -179,14 +179,14 @@ TEST(SnapshotRecall, AFailureStopsTheRecallAndForgetsWhichPresetTheDeviceHolds)
         {"a message of the morph",
          [](Fixture& f) {
              f.editor.selections.back().selected(std::nullopt);
-             f.context.advance(f.editor.sessionTimings.comparisonSnapshotBaseSettleDelay);
+             f.context.advance(f.context.sessionTimings.comparisonSnapshotBaseSettleDelay);
              f.editor.frames.back().on.messageCompleted({{}, "Type 2 #4"}, std::string("timed out"), true);
          },
          "Snapshot Warm could not be sent: Type 2 #4: timed out"},
         {"a frame that cannot be encoded",
          [](Fixture& f) {
              f.editor.selections.back().selected(std::nullopt);
-             f.context.advance(f.editor.sessionTimings.comparisonSnapshotBaseSettleDelay);
+             f.context.advance(f.context.sessionTimings.comparisonSnapshotBaseSettleDelay);
              f.editor.frames.back().on.unencodable("value out of range");
          },
          "Snapshot Warm could not be sent: value out of range"},
