@@ -803,7 +803,7 @@ public:
         return cardTexts_.knownText(type, offset, value);
     }
 
-    // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
+    // ---- File commands, offline mode, native and offline presets, backups and dump import (files/)
     // Offline mode (files/OfflineMode)
     bool offlineMode() const { return offline_.isOn(); }
     void setOfflineMode(bool on) { on ? offline_.switchOn() : offline_.switchOff(); }
