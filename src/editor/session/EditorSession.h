@@ -201,7 +201,7 @@ private:
     EditorSessionDeviceSettingsEditor settingsEditor_{*this};
     DeviceSettings settings_{context_, settingsEditor_, *this};
     EditorSessionSavedRecordEditor savedRecordEditor_{*this};
-    SavedSessionRecord savedRecord_{context_, savedRecordEditor_, offline_, settings_};
+    SavedSessionRecord savedRecord_{context_, savedRecordEditor_, offline_, settings_, *this};
     EditorSessionCreativeEditor creativeEditor_{*this};
     CreativeActions creative_{context_, creativeEditor_, *this};
     CreativeStartup creativeStartup_{context_, creativeEditor_, creative_};
@@ -370,8 +370,7 @@ public:
     void setIsReadingCurrentBuffer(bool reading) { edit_.isReadingCurrentBuffer.setIfChanged(reading); }
     const std::optional<std::string>& readStatus() const { return edit_.readStatus.get(); }
     void setReadStatus(std::optional<std::string> status) { edit_.readStatus = std::move(status); }
-    bool restoredLastSession() const { return edit_.restoredLastSession; }
-    void setRestoredLastSession(bool restored) { edit_.restoredLastSession = restored; }
+    bool restoredLastSession() const { return savedRecord_.restoredLastSession(); }
     // What an observer of the edited sound, the error alert or the status line subscribes to.
     const Published<std::optional<PCMEffect>>& publishedEffect() const { return edit_.effectStorage; }
     const Published<std::optional<std::string>>& publishedErrorText() const { return edit_.errorText; }
