@@ -287,6 +287,8 @@ private:
     EditorSessionPresetLoadsEditor presetLoadsEditor_{*this};
     QuietReadOwners quietReadOwners_{context_,         presetLoadsEditor_, reads_,   quiescence_, generations_,
                                      programSelection_, startupRead_,       ingress_};
+    ActionStateReads actionStateReads_{context_,     creativeEditor_,   reads_,       quiescence_,
+                                       generations_, programSelection_, startupRead_, ingress_};
     DevicePresetLoads devicePresetLoads_{context_,     presetLoadsEditor_, reads_,       quiescence_,
                                          generations_, programSelection_,  startupRead_, ingress_};
     ManualRead manualRead_{context_,          presetLoadsEditor_, reads_,  quiescence_,
@@ -532,6 +534,8 @@ public:
     // What the owners of a waiting read say (reading/QuietReadOwners).
     QuietReadOwners& quietReadOwners() { return quietReadOwners_; }
     const QuietReadOwners& quietReadOwners() const { return quietReadOwners_; }
+    // The reads the Creative actions ask for and drop (reading/ActionStateReads).
+    ActionStateReads& actionStateReads() { return actionStateReads_; }
 
     // ---- Preset loads into the device and the reads of a loaded preset (reading/DevicePresetLoads),
     //      and the generations that name them (reading/PresetLoadGenerations)
@@ -602,8 +606,6 @@ public:
     {
         discovery_.refresh(std::move(completion));
     }
-    // The current discovery ends; a superseded one's lanes and waiter go.
-    void stopMetadataDiscovery() { discovery_.stop(); }
     std::optional<LiveParameterMetadataContext> metadataContextForReply(PCMProductID product, uint8_t deviceID) const
     {
         return metadataContext_.forReply(product, deviceID);
@@ -638,9 +640,6 @@ public:
         const bool addressesUs = header.deviceID == 127 || header.deviceID == deviceID();
         return knownScalar_.failureReplyArrived(header.product, addressesUs);
     }
-    // The read `readToken` failed: the read ends, and a Creative start or Random Parameters that
-    // waited for it is not started (true then).
-    bool failStartupDeferredActions(const UUID& readToken, const std::string& reason);
     bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
 
     // ---- Register banks received (library/RegisterBankCache)
@@ -1120,13 +1119,6 @@ public:
     const RandomParameterFade& randomParameterFade() const { return randomFade_; }
 
     // ---- Creative random (creative/) and route identification (identity/ProductProof)
-    // The MD-BT01 moving between its direct Bluetooth link and its system ports, which keeps a proof
-    // (identity/ProductProof)
-    static bool isMDBT01Handoff(CreativeProductProofRouteClass from, CreativeProductProofRouteClass to,
-                                bool sourceChanged, bool destinationChanged)
-    {
-        return ProductProof::isMDBT01Handoff(from, to, sourceChanged, destinationChanged);
-    }
     // The VOR 91 identification probe (creative/CreativeProductProbe)
     CreativeProductProbe& creativeProductProbe() { return creativeProbe_; }
     // Random Parameters and its wait for the device's state (creative/RandomParameters)
@@ -1149,8 +1141,6 @@ public:
     {
         return creative_.wildFX(fadeDuration, std::move(completion));
     }
-    // The session's random source (tokens, Creative draws).
-    std::mt19937_64& randomSource() { return *random_; }
     // Random FX and Wild FX (the Creative actions)
     std::optional<PCMLibraryPreset> startRandomFX(double fadeDuration, std::function<void()> onLoaded = {},
                                                   bool recordsHistory = true, bool defersToStartupDecision = true)
@@ -1190,6 +1180,7 @@ private:
     friend class EditorSessionRegisterStoreEditor;
     friend class EditorSessionIngressEditor;
     friend class EditorSessionStartupReadEditor;
+    friend class EditorSessionCreativeEditor;
 };
 
 } // namespace ostrel

@@ -3,7 +3,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace ostrel {
@@ -68,28 +67,12 @@ void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionID)
 {
-    return session_.currentEditBufferReads().readForAction(PresetReadQuiescenceOwner::startupCreativeRead, questionID,
-                                                           true);
+    return session_.actionStateReads().readForStartupQuestion(questionID);
 }
 
 void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
 {
-    auto& s = session_;
-    const bool readMatches = readToken && readToken == s.currentEditBufferReads().token();
-    const auto& quiescence = s.readQuiescence().pending();
-    if (quiescence && quiescence->owner == PresetReadQuiescenceOwner::startupCreativeRead &&
-        quiescence->ownerID == questionID) {
-        s.readQuiescence().drop();
-        if (!readMatches) {
-            // What it waited to fall quiet may still arrive: the next read waits for a quiet lane.
-            s.readQuiescence().setRetiredReadMayAnswer(true);
-            s.extendUnsolicitedSingleEffectWindow();
-        }
-    }
-    if (readMatches) {
-        s.currentEditBufferReads().setToken(std::nullopt);
-        s.setIsReadingCurrentBuffer(false);
-    }
+    session_.actionStateReads().dropStartupQuestionRead(questionID, readToken);
 }
 
 std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason() const
@@ -123,23 +106,12 @@ bool EditorSessionCreativeEditor::isVOR91Proven() const
 
 bool EditorSessionCreativeEditor::holdsProtectedBank() const
 {
-    const auto& s = session_;
-    const auto isProtected = [](std::optional<uint8_t> bank) { return bank && *bank >= 5 && *bank <= 8; };
-    const auto bankOf = [](const std::optional<PCMLibraryPreset>& preset) {
-        return preset ? std::optional<uint8_t>(preset->bank) : std::nullopt;
-    };
-    return isProtected(bankOf(s.loadedLibraryPreset())) || isProtected(bankOf(s.soundIdentity().devicePreset())) ||
-           isProtected(bankOf(s.soundIdentity().creativeRestorePreset())) || isProtected(s.activeFactoryBaseBank());
+    return session_.soundIdentity().holdsProtectedBank();
 }
 
 std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedRoute() const
 {
-    const auto key = session_.selectedRouteKey();
-    if (!key)
-        return std::nullopt;
-    return CreativeProductProbe::Route{*key, *session_.transport().selectedSourceID(),
-                                       *session_.transport().selectedDestinationID(),
-                                       session_.productProof().currentRouteClass()};
+    return session_.productProof().selectedRoute();
 }
 
 std::string EditorSessionCreativeEditor::incompleteRouteReason() const
@@ -150,8 +122,8 @@ std::string EditorSessionCreativeEditor::incompleteRouteReason() const
 bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                                 bool destinationChanged) const
 {
-    return EditorSession::isMDBT01Handoff(from, session_.productProof().currentRouteClass(), sourceChanged,
-                                          destinationChanged);
+    return ProductProof::isMDBT01Handoff(from, session_.productProof().currentRouteClass(), sourceChanged,
+                                         destinationChanged);
 }
 
 void EditorSessionCreativeEditor::forgetUndoSteps(const std::string& reason)
@@ -258,14 +230,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
     auto& s = session_;
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
-    if (state.confirmedRegisterPresetID) {
-        for (const auto* preset : {&state.loadedLibraryPreset, &state.currentDevicePreset}) {
-            if (*preset && (*preset)->id() == *state.confirmedRegisterPresetID) {
-                s.setConfirmedRegisterSnapshotPreset(*preset);
-                break;
-            }
-        }
-    }
+    s.soundIdentity().keepRecordedRegisterConfirmation(state);
     s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
     s.refreshDirtyState();
     s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
@@ -274,8 +239,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
 
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
-    return session_.presetLoadGenerations().committedRecall() == generation &&
-           readToken == session_.currentEditBufferReads().token();
+    return session_.actionStateReads().readsLoad(readToken, generation);
 }
 
 void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
@@ -285,7 +249,7 @@ void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
 
 std::mt19937_64& EditorSessionCreativeEditor::random()
 {
-    return session_.randomSource();
+    return *session_.random_;
 }
 
 bool EditorSessionCreativeEditor::canEditParameters() const
@@ -305,25 +269,17 @@ std::optional<UUID> EditorSessionCreativeEditor::activeRead() const
 
 bool EditorSessionCreativeEditor::readRunsOrWaits() const
 {
-    return session_.currentEditBufferReads().token() || session_.readQuiescence().pending();
+    return session_.actionStateReads().readRunsOrWaits();
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID, bool onlyOnceQuiet)
 {
-    return session_.currentEditBufferReads().readForAction(PresetReadQuiescenceOwner::startupRandomParametersRead,
-                                                           actionID, !onlyOnceQuiet);
+    return session_.actionStateReads().readForRandomParameters(actionID, onlyOnceQuiet);
 }
 
 void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
 {
-    auto& s = session_;
-    // The read may still answer: the next read waits for a quiet lane.
-    if (s.currentEditBufferReads().token() && token == s.currentEditBufferReads().token() &&
-        !s.startupRead().operation()) {
-        s.currentEditBufferReads().setToken(std::nullopt);
-        s.setIsReadingCurrentBuffer(false);
-        s.readQuiescence().setRetiredReadMayAnswer(true);
-    }
+    session_.actionStateReads().dropRandomParametersRead(token);
 }
 
 void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> generation)
@@ -339,45 +295,18 @@ void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool su
 void EditorSessionCreativeEditor::endRangeRead()
 {
     auto& s = session_;
-    s.stopMetadataDiscovery();
+    s.metadataDiscovery().stop();
     s.setMetadataProgress(1.0);
 }
 
 bool EditorSessionCreativeEditor::presetIsLoading() const
 {
-    const auto& s = session_;
-    const auto& quiescence = s.readQuiescence().pending();
-    return s.presetLoadGenerations().isLoading() || s.libraryPresetLoads().awaitsBuffer() ||
-           (quiescence && quiescence->owner != PresetReadQuiescenceOwner::manualRead) ||
-           s.programSelection().isUnsettled();
+    return session_.actionStateReads().presetIsLoading();
 }
 
 void EditorSessionCreativeEditor::dropUnlocatedReads()
 {
-    auto& s = session_;
-    const Seconds now = s.mainQueue().now();
-    const double readWait = std::max(s.timings().readTimeoutDelay, 0.05);
-    const double automaticWait = std::max(s.timings().automaticReadDelay, 0.0);
-    const auto quietUntil = [&](Seconds until) {
-        s.sysExIngress().extendUnsolicitedEffectIgnore(until);
-    };
-    if (s.readQuiescence().pending()) {
-        s.readQuiescence().drop();
-        quietUntil(now + readWait);
-        s.log("Cancelled an unlocated Current Edit Buffer quiet lane before Random Parameters");
-    }
-    bool cancelledAutomaticRead = false;
-    if (s.startupRead().cancelScheduled()) {
-        cancelledAutomaticRead = true;
-        quietUntil(now + automaticWait + readWait);
-        s.log("Cancelled the scheduled startup Current Edit Buffer read before Random Parameters");
-    }
-    if (!s.currentEditBufferReads().token() && !s.isReadingCurrentBuffer())
-        return;
-    s.currentEditBufferReads().setToken(std::nullopt);
-    s.setIsReadingCurrentBuffer(false);
-    quietUntil(now + (cancelledAutomaticRead ? automaticWait : 0.0) + readWait);
-    s.log("Cancelled an unlocated Current Edit Buffer read before Random Parameters");
+    session_.actionStateReads().dropUnlocatedReads();
 }
 
 bool EditorSessionCreativeEditor::sendsToDevice() const
@@ -412,6 +341,42 @@ bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& 
                                        int changed, double fadeDuration)
 {
     return session_.randomParameterFade().start(start, target, label, changed, fadeDuration);
+}
+
+bool EditorSessionCreativeEditor::isReading() const
+{
+    return session_.isReadingCurrentBuffer();
+}
+
+void EditorSessionCreativeEditor::setReading(bool reading)
+{
+    session_.setIsReadingCurrentBuffer(reading);
+}
+
+bool EditorSessionCreativeEditor::libraryLoadAwaitsBuffer() const
+{
+    return session_.libraryPresetLoads().awaitsBuffer();
+}
+
+void EditorSessionCreativeEditor::quarantineLateReplies()
+{
+    session_.extendUnsolicitedSingleEffectWindow();
+}
+
+bool EditorSessionCreativeEditor::creativeStartWaitsFor(const UUID& token) const
+{
+    return session_.creativeActions().waitsForStartupRead(token);
+}
+
+bool EditorSessionCreativeEditor::creativeStartReadFailed(const UUID& token, const std::string& reason)
+{
+    return session_.creativeActions().startupReadFailed(token, reason);
+}
+
+bool EditorSessionCreativeEditor::randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
+                                                             const std::string& reason)
+{
+    return session_.randomParameters().stateReadFailed(token, generation, reason);
 }
 
 } // namespace ostrel

@@ -4,18 +4,20 @@
 #include "editor/session/creative/CreativeProductProbe.h"
 #include "editor/session/creative/CreativeStartup.h"
 #include "editor/session/creative/RandomParameters.h"
+#include "editor/session/reading/ActionStateReads.h"
 
 namespace ostrel {
 
 class EditorSession;
 
 // The editor and the device link as the Creative actions, their start-up waits, the VOR 91 probe
-// and Random Parameters see them: the root owns one and hands it to each. Completions it is handed
-// run only while the session exists.
+// and Random Parameters see them, and those actions as the reads they ask for see them: the root
+// owns one and hands it to each. Completions it is handed run only while the session exists.
 class EditorSessionCreativeEditor final : public CreativeActions::Editor,
                                           public CreativeStartup::Editor,
                                           public CreativeProductProbe::Editor,
-                                          public RandomParameters::Editor {
+                                          public RandomParameters::Editor,
+                                          public ActionStateReads::Editor {
 public:
     explicit EditorSessionCreativeEditor(EditorSession& session) : session_(session) {}
 
@@ -90,6 +92,15 @@ public:
                              const std::string& label, const std::string& key) override;
     bool fade(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changed,
               double fadeDuration) override;
+
+    bool isReading() const override;
+    void setReading(bool reading) override;
+    bool libraryLoadAwaitsBuffer() const override;
+    void quarantineLateReplies() override;
+    bool creativeStartWaitsFor(const UUID& token) const override;
+    bool creativeStartReadFailed(const UUID& token, const std::string& reason) override;
+    bool randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
+                                    const std::string& reason) override;
 
 private:
     EditorSession& session_;

@@ -62,7 +62,7 @@ void EditorSession::handleFailureReply(const PCMSysExHeader& header, const Recei
             return;
         }
         const UUID token = *reads_.token();
-        if (failStartupDeferredActions(token, "PCM returned Failure"))
+        if (actionStateReads_.failed(token, "PCM returned Failure"))
             return;
         if (creative_.recoverAfterReadFailure(token, generations_.read(), "PCM returned Failure"))
             return;

@@ -61,10 +61,7 @@ void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPres
 
 std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const
 {
-    if (!session_.isLivePCM91Proven())
-        return std::nullopt;
-    const auto map = session_.deviceMap();
-    return map ? map->factoryEffect(bank, program) : std::nullopt;
+    return session_.productProof().provenFactorySound(bank, program);
 }
 
 double EditorSessionNativePresetRecallEditor::fadeSeconds() const

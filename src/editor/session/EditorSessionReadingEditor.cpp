@@ -105,7 +105,7 @@ std::optional<uint64_t> EditorSessionReadingEditor::presetReadGeneration() const
 
 bool EditorSessionReadingEditor::failStartupActions(const UUID& token, const std::string& reason)
 {
-    return session_.failStartupDeferredActions(token, reason);
+    return session_.actionStateReads().failed(token, reason);
 }
 
 bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,

@@ -93,7 +93,7 @@ void EditorSession::handleRejectedSysEx(const std::exception& error, const std::
     }
     const UUID token = *reads_.token();
     const std::string reason = "PCM parser rejected the requested Current Edit Buffer: " + desc;
-    if (failStartupDeferredActions(token, reason)) {
+    if (actionStateReads_.failed(token, reason)) {
         log("Rejected startup-dependent Current Edit Buffer: " + desc);
         return;
     }

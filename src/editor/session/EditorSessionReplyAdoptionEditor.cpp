@@ -334,7 +334,7 @@ void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool l
 
 void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
 {
-    session_.stopMetadataDiscovery();
+    session_.metadataDiscovery().stop();
 }
 
 void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)

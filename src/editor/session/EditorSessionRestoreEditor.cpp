@@ -166,11 +166,7 @@ void EditorSessionRestoreEditor::devicePlays(const std::optional<PCMLibraryPrese
 
 std::optional<PCMEffect> EditorSessionRestoreEditor::factoryEffect(uint8_t bank, uint8_t program) const
 {
-    // Only a proven VOR 91 plays the map's factory content.
-    if (!session_.isLivePCM91Proven())
-        return std::nullopt;
-    const auto map = session_.deviceMap();
-    return map ? map->factoryEffect(bank, program) : std::nullopt;
+    return session_.productProof().provenFactorySound(bank, program);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/session/SessionPhases.h"
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
@@ -17,6 +18,15 @@ struct VerboseSuppressionRoute {
     std::optional<std::string> sourceID;
     std::optional<std::string> destinationID;
     friend bool operator==(const VerboseSuppressionRoute&, const VerboseSuppressionRoute&) = default;
+};
+
+// The selected MIDI route as the product proof knows it: its key, its two ends and its kind.
+struct SelectedProductRoute {
+    std::string key;
+    std::string sourceID;
+    std::string destinationID;
+    CreativeProductProofRouteClass kind = CreativeProductProofRouteClass::other;
+    friend bool operator==(const SelectedProductRoute&, const SelectedProductRoute&) = default;
 };
 
 // Two Device IDs agree when either addresses every device (127) or they are equal.

@@ -181,11 +181,11 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
         CreativeHarness h;
         auto& s = h.s();
         const UUID token = s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-        EXPECT_FALSE(s.failStartupDeferredActions(token, "no reply")) << "nobody waits for it";
+        EXPECT_FALSE(s.actionStateReads().failed(token, "no reply")) << "nobody waits for it";
         const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
         s.creativeActions().askAtStartup(
             PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
-        EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));
+        EXPECT_TRUE(s.actionStateReads().failed(token, "no reply"));
         EXPECT_FALSE(s.creativeActions().startupAction());
         EXPECT_FALSE(s.currentEditBufferReads().token());
         EXPECT_TRUE(s.readQuiescence().retiredReadMayAnswer());
@@ -198,7 +198,7 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
         const UUID token = s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
         s.creativeActions().parkRandomParameters(
             PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token});
-        EXPECT_TRUE(s.failStartupDeferredActions(token, "no reply"));
+        EXPECT_TRUE(s.actionStateReads().failed(token, "no reply"));
         EXPECT_FALSE(s.creativeActions().startupRandomParameters());
         EXPECT_EQ(s.readStatus(), "Random Parameters was not started because no current PCM state could be read.");
         EXPECT_EQ(s.errorText(), "Random Parameters could not capture a starting Current Edit Buffer: no reply");

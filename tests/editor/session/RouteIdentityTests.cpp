@@ -195,7 +195,7 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
         {RouteClass::coreMIDIMDBT01, RouteClass::other, true, true, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EditorSession::isMDBT01Handoff(c.from, c.to, c.sourceChanged, c.destinationChanged), c.handoff)
+        EXPECT_EQ(ProductProof::isMDBT01Handoff(c.from, c.to, c.sourceChanged, c.destinationChanged), c.handoff)
             << int(c.from) << " to " << int(c.to) << " " << c.sourceChanged << c.destinationChanged;
 
     ReadingHarness h;

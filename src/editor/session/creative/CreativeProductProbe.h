@@ -6,6 +6,7 @@
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
+#include "editor/session/SessionRouteRecords.h"
 #include "editor/session/creative/CreativeActions.h"
 
 #include <functional>
@@ -27,12 +28,7 @@ namespace ostrel {
 class CreativeProductProbe {
 public:
     // The selected MIDI route as the probe remembers it.
-    struct Route {
-        std::string key;
-        std::string sourceID;
-        std::string destinationID;
-        CreativeProductProofRouteClass kind = CreativeProductProofRouteClass::other;
-    };
+    using Route = SelectedProductRoute;
 
     // What the probe asks of the route identity and the editor around it; the root implements it.
     class Editor {

@@ -1,5 +1,6 @@
 #include "editor/session/identity/ProductProof.h"
 
+#include "devicemap/DeviceMap.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <algorithm>
@@ -45,6 +46,15 @@ std::optional<std::string> ProductProof::selectedRouteKey() const
     return *source + '\x1F' + *destination;
 }
 
+std::optional<SelectedProductRoute> ProductProof::selectedRoute() const
+{
+    const auto key = selectedRouteKey();
+    if (!key)
+        return std::nullopt;
+    return SelectedProductRoute{*key, *editor_.selectedSourceID(), *editor_.selectedDestinationID(),
+                                currentRouteClass()};
+}
+
 CreativeProductProofRouteClass ProductProof::currentRouteClass() const
 {
     if (routeClassOverride_)
@@ -71,6 +81,14 @@ bool ProductProof::isVOR91Proven() const
 {
     return product_ == PCMProductID::pcm91 && routeKey_ && routeKey_ == selectedRouteKey() &&
            deviceID_ == editor_.deviceID();
+}
+
+std::optional<PCMEffect> ProductProof::provenFactorySound(uint8_t bank, uint8_t program) const
+{
+    if (!isVOR91Proven())
+        return std::nullopt;
+    const auto map = context_.deviceMap();
+    return map ? map->factoryEffect(bank, program) : std::nullopt;
 }
 
 PCMProductID ProductProof::wireProduct() const

@@ -2,6 +2,8 @@
 
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
+#include "editor/session/SessionRouteRecords.h"
+#include "protocol/PCMEffect.h"
 #include "protocol/PCMProductID.h"
 #include "protocol/PCMSysExHeader.h"
 
@@ -63,11 +65,16 @@ public:
 
     // The selected source and destination as one key; none while either is missing.
     std::optional<std::string> selectedRouteKey() const;
+    // The selected route with its ends and kind; none while either end is missing.
+    std::optional<SelectedProductRoute> selectedRoute() const;
     CreativeProductProofRouteClass currentRouteClass() const;
     // The product proven on the selected route.
     std::optional<PCMProductID> provenProduct() const;
     // A VOR 91 answered on the selected route with the configured Device ID.
     bool isVOR91Proven() const;
+    // The factory sound at that slot as the device map holds it, once a VOR 91 is proven: only then
+    // is the map's factory content what the device plays.
+    std::optional<PCMEffect> provenFactorySound(uint8_t bank, uint8_t program) const;
     // The product byte the editor's own requests carry.
     PCMProductID wireProduct() const;
     // The header of a message that proves the product on the selected route; none for any other.

@@ -86,6 +86,18 @@ void SoundIdentity::record(EditorHistoryState& state) const
     state.activeFactoryBaseProgram = activeFactoryBaseProgram();
 }
 
+void SoundIdentity::keepRecordedRegisterConfirmation(const EditorHistoryState& state)
+{
+    if (!state.confirmedRegisterPresetID)
+        return;
+    for (const auto* preset : {&state.loadedLibraryPreset, &state.currentDevicePreset}) {
+        if (*preset && (*preset)->id() == *state.confirmedRegisterPresetID) {
+            setConfirmedRegisterSnapshotPreset(*preset);
+            return;
+        }
+    }
+}
+
 std::optional<PCMLibraryPreset> SoundIdentity::activeFactoryBasePreset() const
 {
     const auto bank = activeFactoryBaseBank();
@@ -159,6 +171,16 @@ std::optional<PCMLibraryPreset> SoundIdentity::restorablePresetLocation(const Ed
         return PCMLibraryPreset::builtInFactoryPreset(*state.activeFactoryBaseBank, *state.activeFactoryBaseProgram);
     }
     return std::nullopt;
+}
+
+bool SoundIdentity::holdsProtectedBank() const
+{
+    const auto isProtected = [](std::optional<uint8_t> bank) { return bank && *bank >= 5 && *bank <= 8; };
+    const auto bankOf = [](const std::optional<PCMLibraryPreset>& preset) {
+        return preset ? std::optional<uint8_t>(preset->bank) : std::nullopt;
+    };
+    return isProtected(bankOf(loadedLibraryPreset())) || isProtected(bankOf(devicePreset_)) ||
+           isProtected(bankOf(creativeRestorePreset_)) || isProtected(activeFactoryBaseBank());
 }
 
 std::optional<PCMLibraryPreset> SoundIdentity::settledDevicePreset() const

@@ -112,6 +112,9 @@ public:
     void restore(const EditorHistoryState& state);
     // Records the beliefs in `state`.
     void record(EditorHistoryState& state) const;
+    // The register `state` recorded as confirmed is confirmed again when the state loaded or played
+    // it: for a restore that leaves the device alone.
+    void keepRecordedRegisterConfirmation(const EditorHistoryState& state);
     // Marks the sound modified unless it is still the sound it was loaded as; a modified sound is
     // no longer the comparison snapshot it came from.
     void refreshDirtyState();
@@ -123,6 +126,8 @@ public:
     std::optional<PCMLibraryPreset> currentSoundPresetLocation() const;
     // The slot the device can be sent to for `state`; P5-P8 only on a proven VOR 91.
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const;
+    // The sound is, comes from or is put back to a preset in P5-P8, which only a VOR 91 has.
+    bool holdsProtectedBank() const;
     // The slot the device settled on; a register only when a read or store confirmed it.
     std::optional<PCMLibraryPreset> settledDevicePreset() const;
     // The base a snapshot records, and whether the device confirmed it.

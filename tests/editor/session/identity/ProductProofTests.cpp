@@ -1,6 +1,8 @@
 #include "../FakeSessionContext.h"
 #include "FakeProofEditor.h"
 
+#include "devicemap/DeviceMap.h"
+#include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/identity/ProductProof.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,57 @@ TEST(ProductProof, TheRouteClassFollowsTheSelectedMDBT01Endpoints)
         t.proof.setRouteClassOverride(RouteClass::mixedMDBT01);
         EXPECT_EQ(t.proof.currentRouteClass(), RouteClass::mixedMDBT01) << "case " << i;
     }
+}
+
+TEST(ProductProof, TheSelectedRouteNeedsBothEndsAndCarriesItsKind)
+{
+    using Endpoint = ProductProof::Endpoint;
+    const Endpoint direct{true, true};
+    struct Case {
+        std::optional<std::string> source;
+        std::optional<std::string> destination;
+        std::optional<SelectedProductRoute> route;
+    };
+    const Case cases[] = {
+        {"in", "out", SelectedProductRoute{"in\x1Fout", "in", "out", RouteClass::directMDBT01}},
+        {std::nullopt, "out", std::nullopt},
+        {"in", std::nullopt, std::nullopt},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Proof t;
+        t.editor.source = cases[i].source;
+        t.editor.destination = cases[i].destination;
+        t.editor.endpoints = std::pair{direct, direct};
+        EXPECT_EQ(t.proof.selectedRoute(), cases[i].route) << "case " << i;
+        EXPECT_EQ(t.proof.selectedRoute().has_value(), t.proof.selectedRouteKey().has_value()) << "case " << i;
+    }
+}
+
+TEST(ProductProof, TheMapsFactorySoundIsTheDevicesOnlyOnAProvenVOR91)
+{
+    struct Case {
+        const char* what;
+        std::optional<PCMProductID> proven;
+        std::string routeKey;
+        bool hasMap;
+        bool known;
+    };
+    const Case cases[] = {
+        {"a VOR 91 on the route", PCMProductID::pcm91, "in\x1Fout", true, true},
+        {"no map", PCMProductID::pcm91, "in\x1Fout", false, false},
+        {"a PCM 90 on the route", PCMProductID::pcm90, "in\x1Fout", true, false},
+        {"a VOR 91 on another route", PCMProductID::pcm91, "in\x1Felsewhere", true, false},
+        {"nothing proven", std::nullopt, "in\x1Fout", true, false},
+    };
+    const auto map = testsupport::sharedCompleteMap();
+    for (const auto& c : cases) {
+        Proof t;
+        if (c.hasMap)
+            t.context.map = map;
+        t.proof.setProof(c.proven, c.routeKey, 0);
+        EXPECT_EQ(t.proof.provenFactorySound(3, 7), c.known ? map->factoryEffect(3, 7) : std::nullopt) << c.what;
+    }
+    ASSERT_TRUE(map->factoryEffect(3, 7));
 }
 
 TEST(ProductProof, OnlyAMessageOneProductSendsOnTheConfiguredDeviceIDProvesTheRoute)

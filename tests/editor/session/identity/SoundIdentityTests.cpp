@@ -151,6 +151,30 @@ TEST(SoundIdentity, ARecordedStateIsRestorableToP5ToP8OnlyOnAProvenVOR91)
     }
 }
 
+TEST(SoundIdentity, TheSoundHoldsAProtectedBankWhenAnyOfItsPlacesIsInP5ToP8)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SoundIdentity&)> setUp;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"nowhere", [](SoundIdentity&) {}, false},
+        {"loaded from P4", [](SoundIdentity& i) { i.setLoadedLibraryPreset(factory(4, 9)); }, false},
+        {"loaded from P5", [](SoundIdentity& i) { i.setLoadedLibraryPreset(factory(5, 0)); }, true},
+        {"played from P8", [](SoundIdentity& i) { i.setDevicePreset(factory(8, 2)); }, true},
+        {"played from R0", [](SoundIdentity& i) { i.setDevicePreset(r0); }, false},
+        {"put back to P6", [](SoundIdentity& i) { i.setCreativeRestorePreset(factory(6, 1)); }, true},
+        {"based on P7", [](SoundIdentity& i) { i.setActiveFactoryBase(7, 3); }, true},
+        {"based on P2", [](SoundIdentity& i) { i.setActiveFactoryBase(2, 3); }, false},
+    };
+    for (const auto& c : cases) {
+        Identity t;
+        c.setUp(t.identity);
+        EXPECT_EQ(t.identity.holdsProtectedBank(), c.holds) << c.what;
+    }
+}
+
 TEST(SoundIdentity, ABaseInferredFromTheNameHoldsOnlyWhenTheMapAgreesWithTheLoadedSound)
 {
     const std::vector<uint8_t> rows{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xE0, 0x33};
@@ -271,6 +295,35 @@ TEST(SoundIdentity, ARestoredStateBringsItsBeliefsBackButNotTheDevicesConfirmati
     EXPECT_EQ(t.identity.loadedEffectBaseline()->softRowAssignments, (std::vector<uint8_t>{0x11, 0x21}));
     t.identity.correctBaselineSoftRows(3, {0x01});
     EXPECT_EQ(t.identity.loadedEffectBaseline()->softRowAssignments, (std::vector<uint8_t>{0x01}));
+}
+
+TEST(SoundIdentity, ARestoreThatLeavesTheDeviceAloneKeepsTheRegisterTheStateConfirmed)
+{
+    struct Case {
+        const char* what;
+        std::optional<PCMLibraryPreset> loaded;
+        std::optional<PCMLibraryPreset> played;
+        std::optional<PCMLibraryPreset> confirmed; // recorded as confirmed
+        std::optional<PCMLibraryPreset> kept;
+    };
+    const Case cases[] = {
+        {"the loaded register", r0, r1, r0, r0},
+        {"the played register", factory(1, 5), r1, r1, r1},
+        {"a register the state neither loaded nor played", r0, r0, r1, std::nullopt},
+        {"a factory slot", factory(1, 5), factory(1, 5), factory(1, 5), std::nullopt},
+        {"nothing recorded", r0, r0, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Identity t;
+        EditorHistoryState state;
+        state.loadedLibraryPreset = c.loaded;
+        state.currentDevicePreset = c.played;
+        if (c.confirmed)
+            state.confirmedRegisterPresetID = c.confirmed->id();
+        t.identity.restore(state);
+        t.identity.keepRecordedRegisterConfirmation(state);
+        EXPECT_EQ(t.identity.confirmedRegisterSnapshotPreset(), c.kept) << c.what;
+    }
 }
 
 } // namespace

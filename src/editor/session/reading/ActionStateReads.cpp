@@ -1,0 +1,111 @@
+#include "editor/session/reading/ActionStateReads.h"
+
+#include <algorithm>
+
+namespace ostrel {
+
+ActionStateReads::ActionStateReads(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
+                                   ReadQuiescence& quiescence, PresetLoadGenerations& generations,
+                                   ProgramSelection& selection, StartupRead& startup, SysExIngress& ingress)
+    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), generations_(generations),
+      selection_(selection), startup_(startup), ingress_(ingress)
+{
+}
+
+std::optional<UUID> ActionStateReads::readForStartupQuestion(const UUID& questionID)
+{
+    return reads_.readForAction(PresetReadQuiescenceOwner::startupCreativeRead, questionID, true);
+}
+
+void ActionStateReads::dropStartupQuestionRead(const UUID& questionID, const std::optional<UUID>& readToken)
+{
+    const bool readMatches = readToken && readToken == reads_.token();
+    const auto& quiet = quiescence_.pending();
+    if (quiet && quiet->owner == PresetReadQuiescenceOwner::startupCreativeRead && quiet->ownerID == questionID) {
+        quiescence_.drop();
+        if (!readMatches) {
+            // What it waited to fall quiet may still arrive: the next read waits for a quiet lane.
+            quiescence_.setRetiredReadMayAnswer(true);
+            editor_.quarantineLateReplies();
+        }
+    }
+    if (readMatches)
+        endRead();
+}
+
+std::optional<UUID> ActionStateReads::readForRandomParameters(const UUID& actionID, bool onlyOnceQuiet)
+{
+    return reads_.readForAction(PresetReadQuiescenceOwner::startupRandomParametersRead, actionID, !onlyOnceQuiet);
+}
+
+void ActionStateReads::dropRandomParametersRead(const std::optional<UUID>& token)
+{
+    // The read may still answer: the next read waits for a quiet lane.
+    if (reads_.token() && token == reads_.token() && !startup_.operation()) {
+        endRead();
+        quiescence_.setRetiredReadMayAnswer(true);
+    }
+}
+
+void ActionStateReads::dropUnlocatedReads()
+{
+    const Seconds now = context_.now();
+    const double readWait = std::max(context_.timings().readTimeoutDelay, 0.05);
+    const double automaticWait = std::max(context_.timings().automaticReadDelay, 0.0);
+    if (quiescence_.pending()) {
+        quiescence_.drop();
+        ingress_.extendUnsolicitedEffectIgnore(now + readWait);
+        context_.log("Cancelled an unlocated Current Edit Buffer quiet lane before Random Parameters");
+    }
+    bool cancelledAutomaticRead = false;
+    if (startup_.cancelScheduled()) {
+        cancelledAutomaticRead = true;
+        ingress_.extendUnsolicitedEffectIgnore(now + automaticWait + readWait);
+        context_.log("Cancelled the scheduled startup Current Edit Buffer read before Random Parameters");
+    }
+    if (!reads_.token() && !editor_.isReading())
+        return;
+    endRead();
+    ingress_.extendUnsolicitedEffectIgnore(now + (cancelledAutomaticRead ? automaticWait : 0.0) + readWait);
+    context_.log("Cancelled an unlocated Current Edit Buffer read before Random Parameters");
+}
+
+bool ActionStateReads::failed(const UUID& token, const std::string& reason)
+{
+    const bool startup = startup_.token() == token;
+    const auto generation = generations_.read();
+    if (!editor_.creativeStartWaitsFor(token) && !startup)
+        return false;
+    endRead();
+    quiescence_.setRetiredReadMayAnswer(true);
+    editor_.quarantineLateReplies();
+    if (startup)
+        startup_.end();
+    return editor_.creativeStartReadFailed(token, reason) ||
+           editor_.randomParametersReadFailed(token, generation, reason);
+}
+
+bool ActionStateReads::readRunsOrWaits() const
+{
+    return reads_.token() || quiescence_.pending();
+}
+
+bool ActionStateReads::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
+{
+    return generations_.committedRecall() == generation && readToken == reads_.token();
+}
+
+bool ActionStateReads::presetIsLoading() const
+{
+    const auto& quiet = quiescence_.pending();
+    return generations_.isLoading() || editor_.libraryLoadAwaitsBuffer() ||
+           (quiet && quiet->owner != PresetReadQuiescenceOwner::manualRead) || selection_.isUnsettled();
+}
+
+void ActionStateReads::endRead()
+{
+    reads_.setToken(std::nullopt);
+    editor_.setReading(false);
+}
+
+} // namespace ostrel
