@@ -7,16 +7,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionCreativeEditor::timings() const
-{
-    return session_.timings();
-}
-
-int EditorSessionCreativeEditor::deviceID() const
-{
-    return session_.deviceID();
-}
-
 void EditorSessionCreativeEditor::publishUndoRedoState()
 {
     session_.undoRedoAvailability().refresh();

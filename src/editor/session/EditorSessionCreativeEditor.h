@@ -21,8 +21,6 @@ class EditorSessionCreativeEditor final : public CreativeActions::Editor,
 public:
     explicit EditorSessionCreativeEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
-    int deviceID() const override;
     void publishUndoRedoState() override;
 
     bool deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded, double fadeDuration) override;

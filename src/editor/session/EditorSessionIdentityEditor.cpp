@@ -87,11 +87,6 @@ EditorSessionIdentityEditor::onlineSelectedEndpoints() const
     return std::pair{*source, *destination};
 }
 
-int EditorSessionIdentityEditor::deviceID() const
-{
-    return session_.deviceID();
-}
-
 bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
 {
     return session_.programSelection().wasRecentlySelectedByApp(bank, program);

@@ -25,7 +25,6 @@ public:
     std::optional<std::string> selectedSourceID() const override;
     std::optional<std::string> selectedDestinationID() const override;
     std::optional<std::pair<ProductProof::Endpoint, ProductProof::Endpoint>> onlineSelectedEndpoints() const override;
-    int deviceID() const override;
     bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) override;
     void provedVOR91() override;
 

@@ -7,11 +7,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionLiveEditor::timings() const
-{
-    return session_.timings();
-}
-
 bool EditorSessionLiveEditor::liveEditingEnabled() const
 {
     return session_.isLiveEditingEnabled();
@@ -20,11 +15,6 @@ bool EditorSessionLiveEditor::liveEditingEnabled() const
 bool EditorSessionLiveEditor::hasDestination() const
 {
     return session_.transport().selectedDestinationID().has_value();
-}
-
-int EditorSessionLiveEditor::deviceID() const
-{
-    return session_.deviceID();
 }
 
 PCMProductID EditorSessionLiveEditor::wireProduct() const

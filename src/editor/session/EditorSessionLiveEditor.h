@@ -14,10 +14,8 @@ class EditorSessionLiveEditor final : public LiveEdits::Editor, public SoundEdit
 public:
     explicit EditorSessionLiveEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
     bool liveEditingEnabled() const override;
     bool hasDestination() const override;
-    int deviceID() const override;
     PCMProductID wireProduct() const override;
     bool linkIsWired() const override;
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,

@@ -8,11 +8,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionRestoreEditor::timings() const
-{
-    return session_.timings();
-}
-
 bool EditorSessionRestoreEditor::creativeActionPending() const
 {
     return session_.creativeActions().holdsUndo();

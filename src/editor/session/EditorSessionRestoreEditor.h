@@ -14,7 +14,6 @@ class EditorSessionRestoreEditor final : public RestoreEditor, public LoadedPres
 public:
     explicit EditorSessionRestoreEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
     bool creativeActionPending() const override;
     bool canEditParameters() override;
     bool creativeActionRuns() const override;

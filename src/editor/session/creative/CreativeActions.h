@@ -40,8 +40,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
-        virtual int deviceID() const = 0;
         virtual void publishUndoRedoState() = 0;
         // The edit gate: false, with the reason shown, while something else owns the editor.
         virtual bool canEditParameters() const = 0;

@@ -43,7 +43,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
         return;
     }
     const Seconds now = context_.now();
-    const Seconds deadline = expiresAt.value_or(now + editor_.timings().creativeProductProofProbeTimeout);
+    const Seconds deadline = expiresAt.value_or(now + context_.timings().creativeProductProofProbeTimeout);
     if (deadline <= now) {
         context_.showStatus(action +
                             " was not started because VOR 91 identification timed out during the MIDI handoff.");
@@ -58,7 +58,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
     probe.routeClass = route->kind;
     probe.sourceID = route->sourceID;
     probe.destinationID = route->destinationID;
-    probe.deviceID = editor_.deviceID();
+    probe.deviceID = context_.deviceID();
     probe.action = action;
     probe.before = before;
     probe.expiresAt = deadline;
@@ -70,7 +70,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
 
     PCM91SysEx::Message request;
     try {
-        request = PCM91SysEx::requestEffectInformation(std::clamp(editor_.deviceID(), 0, 255), PCMProductID::pcm91,
+        request = PCM91SysEx::requestEffectInformation(std::clamp(context_.deviceID(), 0, 255), PCMProductID::pcm91,
                                                        0, 0);
     } catch (const std::exception& error) {
         cancel("its identification request could not be constructed");
@@ -90,7 +90,7 @@ void CreativeProductProbe::start(const std::string& action, const EditorHistoryS
     };
     on.unconfirmed = [this, action](int) { timedOut(action); };
     lane_.start(std::move(request),
-                {.sendConfirmationTimeout = std::max(editor_.timings().verboseModeCommandTimeout, deadline - now),
+                {.sendConfirmationTimeout = std::max(context_.timings().verboseModeCommandTimeout, deadline - now),
                  .responseTimeout = deadline - now,
                  .attempts = 1,
                  .retriesFailedSends = false,
@@ -123,7 +123,7 @@ void CreativeProductProbe::finish(const UUID& probeID)
     const auto route = editor_.selectedRoute();
     if (!route || route->key != probe.route)
         return cancel("the MIDI route changed during identification");
-    if (editor_.deviceID() != probe.deviceID)
+    if (context_.deviceID() != probe.deviceID)
         return cancel("the Device ID changed during identification");
     if (editor_.currentState() != probe.before)
         return cancel("Read PCM was still establishing the current preset while identification was pending");
@@ -141,7 +141,7 @@ bool CreativeProductProbe::continueAcrossHandoff()
 {
     const auto& pending = actions_.probe();
     const auto route = editor_.selectedRoute();
-    if (!pending || editor_.deviceID() != pending->deviceID || !route ||
+    if (!pending || context_.deviceID() != pending->deviceID || !route ||
         !editor_.isHandoffFrom(pending->routeClass, route->sourceID != pending->sourceID,
                                route->destinationID != pending->destinationID))
         return false;

@@ -35,9 +35,7 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         virtual void publishUndoRedoState() = 0;
-        virtual int deviceID() const = 0;
         virtual EditorHistoryState currentState() const = 0;
         virtual std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState& state) const = 0;
         // The device proved it is a VOR 91 on the selected route and Device ID.

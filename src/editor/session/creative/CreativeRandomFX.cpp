@@ -48,7 +48,7 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
             return std::nullopt;
         }
     }
-    const UUID id = beginTransaction(kind, state, recordsHistory, editor_.deviceID());
+    const UUID id = beginTransaction(kind, state, recordsHistory, context_.deviceID());
     editor_.publishUndoRedoState();
     const auto locked = lockedControlsMix();
     auto loaded = [this, id, onLoaded, fadeDuration](bool lockApplied) {
@@ -263,7 +263,7 @@ void CreativeActions::complete(const UUID& id)
     if (!ended)
         return;
     // The device may still answer the reads of the action: its late dumps are not a new sound.
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     editor_.ignoreUnsolicitedEffectsFor(
         std::max(std::max(timings.readTimeoutDelay, 0.05), timings.creativeRandomReplyDrainInterval));
     if (ended->recordsHistory && ended->before)

@@ -143,7 +143,7 @@ bool CreativeStartup::waitForLibraryLoad(CreativeRandomKind kind, std::function<
                                  : std::string("the selected Library preset")) +
                         " to finish loading…");
     editor_.publishUndoRedoState();
-    context_.after(editor_.timings().creativeRandomStartWaitTimeout, [this, id] { waitExpired(id); });
+    context_.after(context_.timings().creativeRandomStartWaitTimeout, [this, id] { waitExpired(id); });
     return true;
 }
 

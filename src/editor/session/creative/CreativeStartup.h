@@ -32,7 +32,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         virtual void publishUndoRedoState() = 0;
         virtual std::optional<uint64_t> presetLoadInFlight() const = 0;
         // The Library preset the load in flight selects, when it is one.

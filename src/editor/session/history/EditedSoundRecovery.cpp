@@ -103,7 +103,7 @@ void EditedSoundRecovery::baseDidSelect(const std::optional<std::string>& error,
                            "). The edited sound stays in the editor; Send puts it into the PCM.");
         return;
     }
-    context_.after(editor_.timings().programChangeWriteSettle, [this, location, previousAlgorithm] {
+    context_.after(context_.timings().programChangeWriteSettle, [this, location, previousAlgorithm] {
         if (!context_.effect())
             return;
         const PCMEffect sound = *context_.effect();

@@ -40,7 +40,7 @@ void HistoryRestore::apply(const EditorHistoryState& state, HistoryScope scope, 
     const std::optional<PCMEffect> previous = context_.effect();
     const PCMProductID oldProduct = context_.sourceProduct();
     if (scope == HistoryScope::fullContext) {
-        const auto& t = editor_.timings();
+        const auto& t = context_.timings();
         editor_.ignoreUnsolicitedEffectsFor(
             std::max(std::max(t.readTimeoutDelay, 0.05), t.historyProgramRecallSettleDelay));
     }
@@ -223,7 +223,7 @@ std::optional<std::string> HistoryRestore::scalarRestoreRefusal(const PCMEffect&
 
 void HistoryRestore::extendUnsolicitedEffectGuard()
 {
-    editor_.ignoreUnsolicitedEffectsFor(std::max(editor_.timings().readTimeoutDelay, 0.05));
+    editor_.ignoreUnsolicitedEffectsFor(std::max(context_.timings().readTimeoutDelay, 0.05));
 }
 
 // ---- The whole Current Edit Buffer
@@ -255,7 +255,7 @@ void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label,
         editor_.publishUndoRedoState();
         return;
     }
-    uploadSettlesAt_ = context_.now() + editor_.timings().historyUploadSettleDelay;
+    uploadSettlesAt_ = context_.now() + context_.timings().historyUploadSettleDelay;
     context_.showStatus(completionStatus);
     editor_.publishUndoRedoState();
     if (refreshesMetadata)
@@ -325,7 +325,7 @@ void HistoryRestore::programDidSelect(const UUID& id, const std::optional<std::s
         editor_.devicePlays(preset, std::nullopt, preset);
     context_.showStatus(recall_->label + " · " + location +
                         " selected; applying all saved scalars after the hardware settle interval…");
-    context_.after(editor_.timings().historyProgramRecallSettleDelay, [this, id] { programDidSettle(id); });
+    context_.after(context_.timings().historyProgramRecallSettleDelay, [this, id] { programDidSettle(id); });
 }
 
 void HistoryRestore::programDidSettle(const UUID& id)

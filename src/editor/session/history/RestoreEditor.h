@@ -26,7 +26,6 @@ class RestoreEditor {
 public:
     virtual ~RestoreEditor() = default;
 
-    virtual const EditorSessionTimings& timings() const = 0;
     // A Creative action or its start-up question owns the editor.
     virtual bool creativeActionPending() const = 0;
     // The edit gate: false, with the reason shown, while something else owns the editor.

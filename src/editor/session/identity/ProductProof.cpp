@@ -80,7 +80,7 @@ std::optional<PCMProductID> ProductProof::provenProduct() const
 bool ProductProof::isVOR91Proven() const
 {
     return product_ == PCMProductID::pcm91 && routeKey_ && routeKey_ == selectedRouteKey() &&
-           deviceID_ == editor_.deviceID();
+           deviceID_ == context_.deviceID();
 }
 
 std::optional<PCMEffect> ProductProof::provenFactorySound(uint8_t bank, uint8_t program) const
@@ -110,7 +110,7 @@ std::optional<PCMSysExHeader> ProductProof::proofHeader(std::span<const uint8_t>
     const uint8_t device = bytes[3];
     const uint8_t messageID = bytes[4];
     const auto product = pcmProductIDFromRaw(productByte);
-    const int configured = editor_.deviceID();
+    const int configured = context_.deviceID();
     if (!product || device >= 0x80)
         return std::nullopt;
     if (configured != 127 && device != configured && device != 127)
@@ -146,14 +146,14 @@ void ProductProof::record(PCMProductID product)
     const auto route = selectedRouteKey();
     // A VOR 91 also answers in the PCM 90 format: once proven, it stays proven on this route.
     const bool provenVOR91 =
-        product_ == PCMProductID::pcm91 && routeKey_ == route && deviceID_ == editor_.deviceID();
+        product_ == PCMProductID::pcm91 && routeKey_ == route && deviceID_ == context_.deviceID();
     if (!provenVOR91) {
         product_ = product;
         routeKey_ = route;
         routeClass_ = currentRouteClass();
         sourceID_ = source;
         destinationID_ = destination;
-        deviceID_ = editor_.deviceID();
+        deviceID_ = context_.deviceID();
         if (product == PCMProductID::pcm90)
             return;
     }

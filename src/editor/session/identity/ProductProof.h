@@ -46,7 +46,6 @@ public:
         virtual std::optional<std::string> selectedDestinationID() const = 0;
         // The selected source and destination while both are online.
         virtual std::optional<std::pair<Endpoint, Endpoint>> onlineSelectedEndpoints() const = 0;
-        virtual int deviceID() const = 0;
         // The editor itself selected this program a moment ago.
         virtual bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) = 0;
         // The route proved to be a VOR 91 (again): what was learned in the PCM 90 form moves over.

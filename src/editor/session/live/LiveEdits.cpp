@@ -34,7 +34,7 @@ void LiveEdits::sendPendingControlValue(int index)
     const auto pending = l.pendingControlSends.find(index);
     if (pending == l.pendingControlSends.end())
         return;
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     const Seconds now = context_.now();
     // One message per control on the wire; a marker whose completion never came stops blocking.
     if (const auto inFlight = l.controlSendsInFlight.find(index);
@@ -70,7 +70,7 @@ void LiveEdits::sendPendingControlValue(int index)
 
 void LiveEdits::sendControlValueMessage(int index, uint8_t value, std::function<void()> done)
 {
-    auto message = PCM91SysEx::customControlValue(editor_.deviceID(), editor_.wireProduct(), index, value);
+    auto message = PCM91SysEx::customControlValue(context_.deviceID(), editor_.wireProduct(), index, value);
     // Success or failure, the lane moves on to the control's next value.
     editor_.send(std::move(message), fmt::format("{} {}", controlName(index), value), done, done);
 }
@@ -79,7 +79,7 @@ bool LiveEdits::consumeAdjustEcho(uint8_t value)
 {
     auto& echoes = state_.expectedAdjustEchoes;
     const Seconds now = context_.now();
-    const double window = editor_.timings().adjustEchoWindow;
+    const double window = context_.timings().adjustEchoWindow;
     std::erase_if(echoes, [&](const ExpectedAdjustEcho& e) { return now - e.sentAt > window; });
     const auto match = std::find_if(echoes.begin(), echoes.end(), [&](const auto& e) { return e.value == value; });
     if (match == echoes.end())
@@ -114,7 +114,7 @@ void LiveEdits::scheduleControlNameUpload(int index)
         return;
     const uint64_t token = ++state_.customControlNameUploadsArmed;
     state_.customControlNameUploads[index] = token;
-    context_.after(editor_.timings().customControlNameUploadDelay, [this, index, token] {
+    context_.after(context_.timings().customControlNameUploadDelay, [this, index, token] {
         const auto armed = state_.customControlNameUploads.find(index);
         if (armed == state_.customControlNameUploads.end() || armed->second != token)
             return; // a later edit re-armed it, or it went out already
@@ -141,7 +141,7 @@ void LiveEdits::sendControlName(int index, const PCMCustomControl& control, cons
 
 void LiveEdits::sendNameNow(int index, const PCMCustomControl& control)
 {
-    auto message = PCM91SysEx::customControlName(editor_.deviceID(), editor_.wireProduct(), index, control);
+    auto message = PCM91SysEx::customControlName(context_.deviceID(), editor_.wireProduct(), index, control);
     editor_.send(std::move(message), controlName(index) + " name", {}, {});
 }
 
@@ -161,7 +161,7 @@ void LiveEdits::settleDependentDisplays(const std::vector<PCMParameterKey>& keys
     }
     const UUID token = context_.makeToken();
     state_.dependentParameterDisplaySettleToken = token;
-    context_.after(std::max(editor_.timings().dependentParameterDisplaySettleInterval, 0.0),
+    context_.after(std::max(context_.timings().dependentParameterDisplaySettleInterval, 0.0),
                    [this, token] { finishDisplaySettle(token); });
 }
 
@@ -189,7 +189,7 @@ double LiveEdits::remainingPostWriteSettle(const PCMParameterKey& key)
     if (it == changedAt.end())
         return 0;
     const double remaining =
-        std::max(0.0, editor_.timings().parameterDisplayPostWriteSettleDelay) - (context_.now() - it->second);
+        std::max(0.0, context_.timings().parameterDisplayPostWriteSettleDelay) - (context_.now() - it->second);
     if (remaining <= 0) {
         changedAt.erase(it);
         return 0;
@@ -220,7 +220,7 @@ void LiveEdits::retryBlockedDisplay()
 
 double LiveEdits::messageSpacing() const
 {
-    if (const auto& override_ = editor_.timings().comparisonSnapshotMorphMessageIntervalOverride)
+    if (const auto& override_ = context_.timings().comparisonSnapshotMorphMessageIntervalOverride)
         return std::max(*override_, 0.001);
     return editor_.linkIsWired() ? 0.004 : 0.012;
 }

@@ -38,11 +38,9 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         // Edits go to the device as they happen: online editing, not Offline, no sound waiting for Send.
         virtual bool liveEditingEnabled() const = 0;
         virtual bool hasDestination() const = 0;
-        virtual int deviceID() const = 0;
         // The product byte the device answers to on this route.
         virtual PCMProductID wireProduct() const = 0;
         // A cable or USB carries messages faster than a wireless link.

@@ -59,7 +59,7 @@ void LiveEdits::previewValue(const PCMParameterKey& key, const PCMParameterValue
         return; // the scheduled send takes the latest value
     double delay = 0;
     if (const auto last = l.expertParameterPreviewLastSentAt.find(key); last != l.expertParameterPreviewLastSentAt.end())
-        delay = std::max(editor_.timings().expertParameterPreviewInterval - (context_.now() - last->second), 0.0);
+        delay = std::max(context_.timings().expertParameterPreviewInterval - (context_.now() - last->second), 0.0);
     if (delay <= 0) {
         sendPreviewNow(key);
         return;

@@ -116,7 +116,7 @@ void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParam
 
 void LiveEdits::sendParameterValue(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
-    auto message = PCM91SysEx::parameterValueMessage(editor_.deviceID(), editor_.wireProduct(), type, offset,
+    auto message = PCM91SysEx::parameterValueMessage(context_.deviceID(), editor_.wireProduct(), type, offset,
                                                      value.tempoMode, value.messageValue());
     editor_.send(std::move(message), fmt::format("Live {} #{}", typeCaseName(type), offset), {}, {});
 }
@@ -159,7 +159,7 @@ void LiveEdits::flushDeferredWrites(uint64_t generation)
 void LiveEdits::programSelected()
 {
     auto& l = state_;
-    l.programChangeWritesAllowedAt = context_.now() + std::max(editor_.timings().programChangeWriteSettle, 0.0);
+    l.programChangeWritesAllowedAt = context_.now() + std::max(context_.timings().programChangeWriteSettle, 0.0);
     ++l.programChangeWriteGeneration;
     l.lastLiveParameterWrites.clear();
     if (!l.deferredParameterWrites.empty()) {

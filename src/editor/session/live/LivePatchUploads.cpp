@@ -33,7 +33,7 @@ void LiveEdits::schedulePatchUpload(int index)
         l.patchUploadFirstPending[index] = now;
     const auto first = l.patchUploadFirstPending.find(index);
     const double waited = first == l.patchUploadFirstPending.end() ? 0.0 : now - first->second;
-    const double delay = std::min(editor_.timings().patchUploadMaximumWait - waited, patchUploadQuietDelay);
+    const double delay = std::min(context_.timings().patchUploadMaximumWait - waited, patchUploadQuietDelay);
     l.patchUploadTokens[index] = token;
     context_.after(std::max(delay, 0.0), [this, index, token] { uploadPatch(index, token); });
 }
@@ -76,7 +76,7 @@ void LiveEdits::uploadPatch(int index, const UUID& token)
         destination = entry->key.offset;
     }
     reportingFailure(context_, fmt::format("Live Patch {}", index + 1), [&] {
-        auto message = PCM91SysEx::patchAssignment(editor_.deviceID(), editor_.wireProduct(), patch, destination);
+        auto message = PCM91SysEx::patchAssignment(context_.deviceID(), editor_.wireProduct(), patch, destination);
         editor_.send(std::move(message), fmt::format("Patch {} assignment", index + 1),
                      [this, index] { scheduleReadback(index); }, {});
     });
@@ -85,14 +85,14 @@ void LiveEdits::uploadPatch(int index, const UUID& token)
 void LiveEdits::sendLivePatch(const PCMEffect& effect, int index)
 {
     auto message =
-        PCM91SysEx::singleEffectDump(effect, editor_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+        PCM91SysEx::singleEffectDump(effect, context_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
     editor_.send(std::move(message), fmt::format("Live tempo Patch {}", index + 1),
                  [this, index] { scheduleReadback(index); }, {});
 }
 
 void LiveEdits::sendPatchAssignment(const PCMPatch& patch, int destinationOffset, const std::string& label)
 {
-    auto message = PCM91SysEx::patchAssignment(editor_.deviceID(), editor_.wireProduct(), patch, destinationOffset);
+    auto message = PCM91SysEx::patchAssignment(context_.deviceID(), editor_.wireProduct(), patch, destinationOffset);
     editor_.send(std::move(message), label, [this, id = int(patch.id)] { scheduleReadback(id); }, {});
 }
 
@@ -105,7 +105,7 @@ void LiveEdits::trySendPatchMatrix(const PCMEffect& effect, const std::string& l
 {
     reportingFailure(context_, label, [&] {
         auto message =
-            PCM91SysEx::singleEffectDump(effect, editor_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+            PCM91SysEx::singleEffectDump(effect, context_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
         editor_.send(std::move(message), label + " · whole Current Edit Buffer for the Patch Matrix", {}, {});
     });
 }
@@ -116,7 +116,7 @@ void LiveEdits::scheduleReadback(int patchNumber)
         return;
     context_.after(patchReadbackDelay, [this, patchNumber] {
         try {
-            editor_.request(PCM91SysEx::requestPatchAssignment(editor_.deviceID(), editor_.wireProduct(), patchNumber));
+            editor_.request(PCM91SysEx::requestPatchAssignment(context_.deviceID(), editor_.wireProduct(), patchNumber));
         } catch (const std::exception&) {
             // A request that cannot be built leaves the patch as edited; nothing to tell the user.
         }

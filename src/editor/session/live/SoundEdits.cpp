@@ -320,10 +320,10 @@ bool SoundEdits::sendDragPreview(const PCMParameterKey& key, const PCMParameterV
     if (!validated || !live_.controlsGoLive())
         return false;
     editor_.holdOffFeedbackUntil(context_.now() +
-                                 std::max(3 * editor_.timings().expertParameterPreviewInterval, previewFeedbackGuard));
+                                 std::max(3 * context_.timings().expertParameterPreviewInterval, previewFeedbackGuard));
     std::vector<uint8_t> message;
     try {
-        message = PCM91SysEx::parameterValueMessage(editor_.deviceID(), editor_.wireProduct(), type, key.offset,
+        message = PCM91SysEx::parameterValueMessage(context_.deviceID(), editor_.wireProduct(), type, key.offset,
                                                     validated->tempoMode, validated->messageValue());
     } catch (const std::exception& error) {
         context_.showError(std::string("Live parameter preview: ") + error.what());

@@ -30,8 +30,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
-        virtual int deviceID() const = 0;
         // The product byte the device answers to on this route.
         virtual PCMProductID wireProduct() const = 0;
         // False, with the reason shown, while another operation keeps the sound from being edited.

@@ -85,7 +85,7 @@ void SoundUploads::afterProgramSelection(const std::optional<std::string>& error
         return;
     }
     editor_.setDevicePreset(base);
-    context_.after(std::max(editor_.timings().programChangeWriteSettle, 0.0),
+    context_.after(std::max(context_.timings().programChangeWriteSettle, 0.0),
                    [this] { reportingFailure(context_, "Send Current Edit Buffer", [this] { uploadEditBuffer(); }); });
 }
 
@@ -95,7 +95,7 @@ void SoundUploads::uploadEditBuffer()
     if (!current)
         return;
     auto message =
-        PCM91SysEx::singleEffectDump(*current, editor_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
+        PCM91SysEx::singleEffectDump(*current, context_.deviceID(), editor_.wireProduct(), editBuffer, editBuffer);
     send(std::move(message), "Upload Current Edit Buffer", [this] { editor_.soundReachedDevice(); });
 }
 
@@ -129,7 +129,7 @@ bool SoundUploads::sendEditBufferForRoute(const PCMEffect& sound, const std::str
     try {
         for (const auto product : products)
             formats->emplace_back(
-                PCM91SysEx::singleEffectDump(sound, editor_.deviceID(), product, editBuffer, editBuffer), product);
+                PCM91SysEx::singleEffectDump(sound, context_.deviceID(), product, editBuffer, editBuffer), product);
     } catch (const std::exception& error) {
         context_.showError(label + ": " + error.what());
         if (completion)
@@ -179,7 +179,7 @@ void SoundUploads::sendOutputTest()
 
 void SoundUploads::sendDisplayTest(PCMProductID product)
 {
-    auto message = PCM91SysEx::displayMessage(editor_.deviceID(), product, "CANTOREL", "MIDI OUTPUT OK");
+    auto message = PCM91SysEx::displayMessage(context_.deviceID(), product, "CANTOREL", "MIDI OUTPUT OK");
     send(std::move(message), "Display test (product " + productByteText(product) + ")");
 }
 

@@ -32,9 +32,7 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         virtual bool offline() const = 0;
-        virtual int deviceID() const = 0;
         // The product byte the device answers to on this route.
         virtual PCMProductID wireProduct() const = 0;
         // The product the selected route answered as, once proven.

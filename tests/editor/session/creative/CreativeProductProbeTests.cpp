@@ -82,16 +82,16 @@ TEST(CreativeProductProbe, AProofResumesTheStartOnlyWhereItWasAsked)
 {
     struct Case {
         const char* name;
-        std::function<void(FakeCreativeProbeEditor&)> meanwhile;
+        std::function<void(Fixture&)> meanwhile;
         std::optional<std::string> reason;
     };
     const Case cases[] = {
-        {"nothing moved", [](FakeCreativeProbeEditor&) {}, std::nullopt},
-        {"the route changed", [](FakeCreativeProbeEditor& e) { e.route->key = "other"; },
+        {"nothing moved", [](Fixture&) {}, std::nullopt},
+        {"the route changed", [](Fixture& f) { f.editor.route->key = "other"; },
          "the MIDI route changed during identification"},
-        {"the Device ID changed", [](FakeCreativeProbeEditor& e) { e.device = 3; },
+        {"the Device ID changed", [](Fixture& f) { f.context.device = 3; },
          "the Device ID changed during identification"},
-        {"the editor moved on", [](FakeCreativeProbeEditor& e) { e.state.effect = PCMEffect{}; },
+        {"the editor moved on", [](Fixture& f) { f.editor.state.effect = PCMEffect{}; },
          "Read PCM was still establishing the current preset while identification was pending"},
     };
     for (const auto& c : cases) {
@@ -103,7 +103,7 @@ TEST(CreativeProductProbe, AProofResumesTheStartOnlyWhereItWasAsked)
         EXPECT_TRUE(f.actions.probe()) << "nothing without a proof";
         f.editor.proven = true;
         f.probe.proofArrived();
-        c.meanwhile(f.editor);
+        c.meanwhile(f);
         EXPECT_EQ(f.resumed, 0) << "not on the turn of the reply";
         f.queue.advance(0);
         EXPECT_FALSE(f.actions.probe());

@@ -188,7 +188,7 @@ TEST(CreativeStartupWaits, AStartParkedBehindALoadResumesOnlyForThatLoad)
         f.editor.selectionUnsettled = true;
         f.editor.loadInFlight = 7;
         f.editor.loading = PCMLibraryPreset{2, 5, "Chamber", "Rooms"};
-        f.editor.sessionTimings.creativeRandomStartWaitTimeout = 10;
+        f.context.sessionTimings.creativeRandomStartWaitTimeout = 10;
         ASSERT_TRUE(f.startup.waitForLibraryLoad(CreativeRandomKind::randomFX, {}, 0));
         EXPECT_EQ(f.context.statuses.back(), "Random FX is waiting for " + PCMLibraryPreset::locationLabel(2, 5) + " to finish loading…");
         EXPECT_TRUE(f.startup.waitForLibraryLoad(CreativeRandomKind::wildFX, {}, 0));

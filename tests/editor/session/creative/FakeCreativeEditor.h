@@ -14,7 +14,6 @@ namespace ostrel {
 // whose completions the test calls. Every call the actions make is kept where a test can see it.
 class FakeCreativeEditor : public CreativeActions::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     EditorHistoryState state;
     std::optional<PCMLibraryPreset> restorable;
     std::optional<std::string> routeProblem;
@@ -55,8 +54,6 @@ public:
     std::vector<PCMLibraryPreset> offlineOpens;
     int wildRandomizations = 0;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
-    int deviceID() const override { return 0; }
     void publishUndoRedoState() override { ++publishes; }
     bool canEditParameters() const override { return editable; }
     bool isVOR91Proven() const override { return proven; }

@@ -15,21 +15,17 @@ namespace ostrel {
 // device proved a VOR 91 on it, a sound in the protected banks, and the wire the request goes on.
 class FakeCreativeProbeEditor : public CreativeProductProbe::Editor, public HeldRequestWire {
 public:
-    EditorSessionTimings sessionTimings;
     EditorHistoryState state;
     std::optional<PCMLibraryPreset> restorable;
     bool proven = false;
     bool protectedBank = true;
-    int device = 0;
     std::optional<CreativeProductProbe::Route> route =
         CreativeProductProbe::Route{"in\x1Fout", "in", "out", CreativeProductProofRouteClass::directMDBT01};
     // The route kind a handoff may come from.
     std::optional<CreativeProductProofRouteClass> handoffFrom;
     int publishes = 0;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     void publishUndoRedoState() override { ++publishes; }
-    int deviceID() const override { return device; }
     EditorHistoryState currentState() const override { return state; }
     std::optional<PCMLibraryPreset> restorablePresetLocation(const EditorHistoryState&) const override
     {

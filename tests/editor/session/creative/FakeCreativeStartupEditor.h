@@ -13,7 +13,6 @@ namespace ostrel {
 // in flight and its preset, an input that is quiet or not. Each read it is asked for is kept.
 class FakeCreativeStartupEditor : public CreativeStartup::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     std::optional<uint64_t> loadInFlight;
     std::optional<PCMLibraryPreset> loading;
     bool selectionUnsettled = false;
@@ -26,7 +25,6 @@ public:
     std::vector<std::pair<UUID, std::optional<UUID>>> droppedReads;
     int publishes = 0;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     void publishUndoRedoState() override { ++publishes; }
     std::optional<uint64_t> presetLoadInFlight() const override { return loadInFlight; }
     std::optional<PCMLibraryPreset> loadingPreset() const override { return loading; }

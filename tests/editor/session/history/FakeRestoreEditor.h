@@ -16,7 +16,6 @@ namespace ostrel {
 // `calls`, and each send waits until the test completes it.
 class FakeRestoreEditor : public RestoreEditor {
 public:
-    EditorSessionTimings times;
     std::optional<PCMEffect>* sound = nullptr; // the context's edited sound, which setEffect changes
     std::optional<int> activeSlot;             // the comparison snapshot active in the editor
     int undoRedoPublished = 0;
@@ -40,7 +39,6 @@ public:
     std::function<void()> transitionCancelled;
     Seconds ignoredFor = 0;
 
-    const EditorSessionTimings& timings() const override { return times; }
     bool creativeActionPending() const override { return creativePending; }
     bool canEditParameters() override { return editable; }
     bool onlineEditing() const override { return online; }

@@ -127,7 +127,7 @@ TEST(HistoryRestore, AProgramRecallSelectsLetsTheProgramSettleThenWritesEverySav
     f.editor.selections[0](std::nullopt);
     EXPECT_EQ(f.editor.playing, hallOnP0);
     EXPECT_EQ(f.restore.programRecall()->phase, HistoryHardwareRestorePhase::settlingProgram);
-    f.context.advance(f.editor.times.historyProgramRecallSettleDelay - 0.01);
+    f.context.advance(f.context.sessionTimings.historyProgramRecallSettleDelay - 0.01);
     EXPECT_EQ(f.editor.calls, std::vector<std::string>{"select 0 11"}) << "nothing is written while it settles";
     f.context.advance(0.02);
     EXPECT_EQ(f.editor.calls.back(), "transition Undo Load A -> B (every value)");
@@ -218,7 +218,7 @@ TEST(HistoryRestore, AnUploadHoldsTheNextStepUntilTheDeviceConfirmedAndSettled)
 
     f.restore.uploadEffect(sound("B", 2), "Undo", "Undo restored.", true);
     f.editor.uploads[2](true);
-    EXPECT_EQ(f.restore.uploadSettlesAt(), f.context.now() + f.editor.times.historyUploadSettleDelay);
+    EXPECT_EQ(f.restore.uploadSettlesAt(), f.context.now() + f.context.sessionTimings.historyUploadSettleDelay);
     EXPECT_EQ(f.context.statuses.back(), "Undo restored.");
     f.context.advance(0.35);
     EXPECT_EQ(f.editor.calls.back(), "refresh metadata");
@@ -342,7 +342,7 @@ TEST(EditedSoundRecovery, RestoreToPCMRecallsTheBaseFirstThenSendsTheWholeSound)
     EXPECT_EQ(f.context.sound, sound("Edited"));
 
     f.editor.selections[0](std::nullopt);
-    f.context.advance(f.editor.times.programChangeWriteSettle);
+    f.context.advance(f.context.sessionTimings.programChangeWriteSettle);
     EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"hold sound", "select 0 11", "release sound",
                                                         "upload Restore Edited Sound · Current Edit Buffer Edited"}));
 }

@@ -17,7 +17,6 @@ public:
     std::optional<std::string> source = "in";
     std::optional<std::string> destination = "out";
     std::optional<std::pair<ProductProof::Endpoint, ProductProof::Endpoint>> endpoints;
-    int configuredDeviceID = 0;
     std::set<std::pair<uint8_t, uint8_t>> selectedByApp;
     int provedVOR91Count = 0;
 
@@ -27,7 +26,6 @@ public:
     {
         return endpoints;
     }
-    int deviceID() const override { return configuredDeviceID; }
     bool wasRecentlySelectedByApp(uint8_t bank, uint8_t program) override
     {
         return selectedByApp.contains({bank, program});

@@ -131,7 +131,7 @@ TEST(ProductProof, OnlyAMessageOneProductSendsOnTheConfiguredDeviceIDProvesTheRo
     };
     for (const auto& c : cases) {
         Proof t;
-        t.editor.configuredDeviceID = 3;
+        t.context.device = 3;
         t.editor.selectedByApp = {{0x01, 0x04}};
         const auto header = t.proof.proofHeader(c.bytes);
         EXPECT_EQ(header.has_value(), c.proves) << c.what;
@@ -172,9 +172,9 @@ TEST(ProductProof, AVOR91StaysProvenOnItsRouteAndDeviceID)
     EXPECT_TRUE(t.proof.isVOR91Proven());
     EXPECT_EQ(t.editor.provedVOR91Count, 2);
 
-    t.editor.configuredDeviceID = 5;
+    t.context.device = 5;
     EXPECT_FALSE(t.proof.isVOR91Proven());
-    t.editor.configuredDeviceID = 0;
+    t.context.device = 0;
     t.editor.destination = "other-out";
     EXPECT_FALSE(t.proof.isVOR91Proven());
     EXPECT_FALSE(t.proof.provenProduct());

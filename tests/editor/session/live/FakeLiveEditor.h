@@ -13,7 +13,6 @@ namespace ostrel {
 // readback request and every time the cards were told to ask again.
 class FakeLiveEditor : public LiveEdits::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     bool live = true;
     bool destination = true;
     bool wired = true;
@@ -39,10 +38,8 @@ public:
         return result;
     }
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool liveEditingEnabled() const override { return live; }
     bool hasDestination() const override { return destination; }
-    int deviceID() const override { return 0; }
     PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     bool linkIsWired() const override { return wired; }
     void send(std::vector<uint8_t> message, const std::string& label, std::function<void()> sent,

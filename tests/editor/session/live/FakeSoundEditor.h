@@ -27,13 +27,10 @@ public:
     std::vector<Step> steps;
     std::vector<std::pair<PCMParameterKey, PCMParameterValue>> displays;
 
-    EditorSessionTimings sessionTimings;
     bool replacing = false;
     Seconds feedbackHeldOffUntil = 0;
     std::vector<std::vector<uint8_t>> previewMessages;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
-    int deviceID() const override { return 0; }
     PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     bool canEdit() override { return editable; }
     void setSound(const PCMEffect& sound) override { context_.sound = sound; }

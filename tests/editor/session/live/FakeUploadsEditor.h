@@ -12,7 +12,6 @@ namespace ostrel {
 // output's error or none) or lets run at once while `confirms` is set.
 class FakeUploadsEditor : public SoundUploads::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     bool offlineMode = false;
     bool confirms = true;
     std::optional<PCMProductID> proof;
@@ -31,9 +30,7 @@ public:
     std::vector<Transmission> wire;
     std::vector<std::pair<uint8_t, uint8_t>> programs;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool offline() const override { return offlineMode; }
-    int deviceID() const override { return 0; }
     PCMProductID wireProduct() const override { return PCMProductID::pcm91; }
     std::optional<PCMProductID> provenProduct() const override { return proof; }
     void transmit(std::vector<uint8_t> message, Done done) override

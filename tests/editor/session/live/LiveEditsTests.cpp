@@ -378,7 +378,7 @@ TEST(LiveEdits, MessageSpacingFollowsTheLinkUnlessTheTestTimingReplacesIt)
     for (const auto& c : cases) {
         Fixture f;
         f.editor.wired = c.wired;
-        f.editor.sessionTimings.comparisonSnapshotMorphMessageIntervalOverride = c.override_;
+        f.context.sessionTimings.comparisonSnapshotMorphMessageIntervalOverride = c.override_;
         EXPECT_DOUBLE_EQ(f.live.messageSpacing(), c.spacing);
     }
 }
