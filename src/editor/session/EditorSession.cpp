@@ -35,11 +35,11 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                 DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue));
         }
     }
-    session->registerBankCache_.setSavedCopyFile(session->lastSessionURL().parent_path() / "Register Banks.json");
+    session->registerBankCache_.setSavedCopyFile(session->lastSession_.file().parent_path() / "Register Banks.json");
     session->installTransportCallbacks();
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
-    session->restoreAndObserve(session->lastSessionURL(), true);
+    session->restoreAndObserve(session->lastSession_.file(), true);
     if (const auto& file = session->diagnosticLogFile())
         session->log("Diagnostic log file: " + file->url().string());
     return session;
@@ -107,6 +107,11 @@ EditorSession::~EditorSession()
 std::shared_ptr<const DeviceMap> EditorSession::deviceMap() const
 {
     return environment_.deviceMap ? environment_.deviceMap() : DeviceMap::shared();
+}
+
+std::filesystem::path EditorSession::nativePresetsFolder() const
+{
+    return folders_->nativePresets();
 }
 
 UUID EditorSession::makeToken()

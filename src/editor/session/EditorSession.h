@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicemap/DeviceMapPreset.h"
 #include "editor/documents/OfflineProjectFileDocument.h"
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/documents/SnapshotFileDocument.h"
@@ -120,7 +121,6 @@ class DeviceMap;
 class PresetLibraryFolders;
 struct PCM91PresetDocument;
 class UserDefaults;
-struct DeviceMapPreset;
 
 // The editing session of the application window or of one plug-in instance: the transport, the
 // edited effect, the Library, the snapshots, the history and the bookkeeping of every request to
@@ -201,7 +201,7 @@ private:
     EditorSessionDeviceSettingsEditor settingsEditor_{*this};
     DeviceSettings settings_{context_, settingsEditor_, *this};
     EditorSessionSavedRecordEditor savedRecordEditor_{*this};
-    SavedSessionRecord savedRecord_{context_, savedRecordEditor_, offline_, settings_};
+    SavedSessionRecord savedRecord_{context_, savedRecordEditor_, offline_, settings_, *this};
     EditorSessionCreativeEditor creativeEditor_{*this};
     CreativeActions creative_{context_, creativeEditor_, *this};
     CreativeStartup creativeStartup_{context_, creativeEditor_, creative_};
@@ -356,9 +356,14 @@ public:
     const std::optional<PCMEffect>& effect() const { return edit_.effectStorage.get(); }
     void setEffect(std::optional<PCMEffect> effect);
     PCMProductID sourceProduct() const { return edit_.sourceProduct; }
-    // Published on every call; the IfChanged form publishes only a different product and says so.
+    // Published on every call. The adopted product is published only when it differs, and then
+    // the metadata read for the other product is reset.
     void setSourceProduct(PCMProductID product) { edit_.sourceProduct = product; }
-    bool setSourceProductIfChanged(PCMProductID product) { return edit_.sourceProduct.setIfChanged(product); }
+    void adoptSourceProduct(PCMProductID product)
+    {
+        if (edit_.sourceProduct.setIfChanged(product))
+            metadataResets_.sourceProductChanged();
+    }
     // The settings under Device (files/DeviceSettings)
     DeviceSettings& deviceSettings() { return settings_; }
     const DeviceSettings& deviceSettings() const { return settings_; }
@@ -379,8 +384,7 @@ public:
     void setIsReadingCurrentBuffer(bool reading) { edit_.isReadingCurrentBuffer.setIfChanged(reading); }
     const std::optional<std::string>& readStatus() const { return edit_.readStatus.get(); }
     void setReadStatus(std::optional<std::string> status) { edit_.readStatus = std::move(status); }
-    bool restoredLastSession() const { return edit_.restoredLastSession; }
-    void setRestoredLastSession(bool restored) { edit_.restoredLastSession = restored; }
+    bool restoredLastSession() const { return savedRecord_.restoredLastSession(); }
     // What an observer of the edited sound, the error alert or the status line subscribes to.
     const Published<std::optional<PCMEffect>>& publishedEffect() const { return edit_.effectStorage; }
     const Published<std::optional<std::string>>& publishedErrorText() const { return edit_.errorText; }
@@ -435,11 +439,6 @@ public:
     bool canEditParameters();
     bool canStartOperation(const std::string& operation);
 
-    // ---- Commands and comparisons (EditorSessionCommands.cpp)
-    std::optional<PCMLibraryPreset>
-    uniqueSnapshotBaseLocation(const std::optional<PCMEffect>& effect,
-                               const std::vector<PCM91ComparisonSnapshot>& snapshots) const;
-
     // ---- Parameter metadata (EditorSessionMetadata.cpp)
     const std::vector<EditorParameterMetadata>& editorMetadata() const { return metadataPresentation_.editorMetadata; }
     void setEditorMetadata(std::vector<EditorParameterMetadata> metadata);
@@ -451,7 +450,10 @@ public:
     void setSoftRowCatalogState(SoftRowCatalogState state) { softRowPresentation_.catalogState.setIfChanged(state); }
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);
     void clearSoftRowMetadataCaches() { softRowCache_.clear(); }
-    std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const;
+    std::optional<DeviceMapPreset> loadedFactoryPresetForCurrentAlgorithm() const
+    {
+        return deviceMapMetadata_.loadedFactoryPreset();
+    }
 
     // ---- SysEx arrival and decoding (reading/SysExIngress); the request state at arrival
     //      (reading/ArrivalCorrelation); where each decoded message goes (reading/MessageDispatch)
@@ -571,7 +573,7 @@ public:
     MetadataReplies& metadataReplies() { return metadataReplies_; }
 
     // ---- Route product identity (identity/ProductProof); what a proven VOR 91 changes in the live
-    //      metadata (EditorSessionProductProof.cpp)
+    //      metadata (metadata/MetadataResets)
     ProductProof& productProof() { return proof_; }
     const ProductProof& productProof() const { return proof_; }
     PCMProductID wireProduct() const { return proof_.wireProduct(); }
@@ -580,11 +582,10 @@ public:
         return proof_.proofHeader(bytes);
     }
     void recordProductProof(PCMProductID product) { proof_.record(product); }
-    void canonicalizeLiveMetadataProduct();
 
-    // ---- The edited sound against the one it was loaded as (EditorSessionEffectComparisons.cpp)
+    // ---- The edited sound against the one it was loaded as (identity/SoundIdentity)
     // Marks the sound modified or not; a modified sound is no longer its comparison snapshot.
-    void refreshDirtyState();
+    void refreshDirtyState() { identity_.refreshDirtyState(); }
 
     // ---- What the reading lanes need of live edits, metadata discovery, the Library, snapshots and
     //      Creative random (defined in those concerns' files)
@@ -635,11 +636,6 @@ public:
     bool unkeyedRequestOwnsTheWire() const { return registerWrites_.isWriting() || registerBanks_.isRequesting(); }
     bool cancelKnownScalarTransition() { return knownScalar_.cancel(); }
     bool canRestoreExactly(const EditorHistoryState& state) const { return creative_.canRestoreExactly(state); }
-    std::optional<PCMParameterValue> lockedControlsMixValue() const { return creative_.lockedControlsMix(); }
-    static PCMEffect applyingControlsMixLock(const PCMEffect& effect, const std::optional<PCMParameterValue>& value)
-    {
-        return CreativeActions::withControlsMix(effect, value);
-    }
 
     // ---- Register banks received (library/RegisterBankCache)
     RegisterBankCache& registerBankCache() { return registerBankCache_; }
@@ -660,7 +656,6 @@ public:
     bool isLivePCM91Proven() const { return proof_.isVOR91Proven(); }
 
     // ---- The session file and the saved record (files/LastSessionFile, files/SavedSessionRecord)
-    const std::filesystem::path& lastSessionURL() const { return lastSession_.file(); }
     // The editing session as the session file and the plug-in's state keep it.
     PersistedEditorSession persistedSession(TimePoint savedAt) const { return savedRecord_.build(savedAt); }
     void writeLastSessionNow() { lastSession_.writeNow(); }
@@ -734,12 +729,8 @@ public:
     }
     void sendMIDIOutputTest() { uploads_.sendOutputTest(); }
 
-    // Load in PCM (reading/DevicePresetLoads) and the reading lanes' small questions
-    // (EditorSessionReadingCommands.cpp)
+    // Load in PCM (reading/DevicePresetLoads)
     void loadPresetInPCM(const PCMLibraryPreset& preset) { devicePresetLoads_.loadInDevice(preset); }
-    // None without a first effect, else whether both share algorithm, name and keywords.
-    static std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b);
-    static std::string parameterAddressText(uint8_t type, int offset);
 
     // ADJUST and custom control values and texts (live/SoundEdits); control index 0-3 names a custom
     // control, 4 ADJUST.
@@ -757,8 +748,9 @@ public:
         soundEdits_.editPatch(index, gestureID, mutation);
     }
 
-    // Where the edited sound comes from (identity/SoundIdentity); names, a register's preset file and a
-    // bank's dump date, composed for the views (EditorSessionViewHelpers.cpp); the Controls Mix lock
+    // Where the edited sound comes from (identity/SoundIdentity); the algorithm's name (metadata/DeviceMapMetadata),
+    // the preset name (live/SoundEdits), a register's preset file and a bank's dump date
+    // (library/RegisterBankCache); the Controls Mix lock
     // (creative/CreativeActions), display texts (metadata/ParameterCardTexts) and Soft Row entries
     // (metadata/SoftRowMetadataCache)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const
@@ -767,12 +759,17 @@ public:
     }
     bool isEditingRegisterPreset() const { return identity_.isEditingRegisterPreset(); }
     PCM91PresetModificationState presetModificationState() const { return identity_.presetModificationState(); }
-    std::string algorithmName() const;
-    void setPresetName(const std::string& text);
-    std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);
-    std::optional<std::string> deviceMapSoftRowName(uint8_t position) const;
+    std::string algorithmName() const { return deviceMapMetadata_.algorithmName(); }
+    void setPresetName(const std::string& text) { soundEdits_.setPresetName(text); }
+    std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program)
+    {
+        return registerBankCache_.presetFileDocument(bank, program);
+    }
     // `formatDate` is the caller's date style.
-    std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const;
+    std::string registerBankDumpDateText(uint8_t bank, const std::function<std::string(TimePoint)>& formatDate) const
+    {
+        return registerBankCache_.bankDateText(bank, formatDate);
+    }
     void setControlsMixRandomizationLocked(bool locked) { creative_.lockControlsMix(locked); }
     std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name)
     {
@@ -781,7 +778,11 @@ public:
     std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name)
     {
         return softRowCache_.entryAt(
-            number, effect(), [&] { return name ? name : deviceMapSoftRowName(number); }, editorMetadata());
+            number, effect(),
+            [&] {
+                return name ? name : deviceMapMetadata_.softRowName(number, softRowPresentation_.descriptors.get());
+            },
+            editorMetadata());
     }
     const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const { return softRowPresentation_.catalog.get(); }
     // The text a parameter card shows for a value; a missing text may ask the device for it.
@@ -795,7 +796,7 @@ public:
         return cardTexts_.knownText(type, offset, value);
     }
 
-    // ---- File commands, offline mode, native and offline presets, backups and dump import (EditorSessionFiles*.cpp)
+    // ---- File commands, offline mode, native and offline presets, backups and dump import (files/)
     // Offline mode (files/OfflineMode)
     bool offlineMode() const { return offline_.isOn(); }
     void setOfflineMode(bool on) { on ? offline_.switchOn() : offline_.switchOff(); }
@@ -862,8 +863,8 @@ public:
     void setOnlineEditing(bool on) { settings_.setOnlineEditing(on); }
     void setFollowHardwareChanges(bool on) { settings_.setFollowHardwareChanges(on); }
     // Revert to the loaded preset, as one undo step (history/LoadedPresetRevert)
-    bool canRevertToLoadedPreset() const;
-    void revertToLoadedPreset();
+    bool canRevertToLoadedPreset() const { return revert_.canRevert(); }
+    void revertToLoadedPreset() { revert_.revert(); }
     // A slot the device map does not describe as a live parameter (PlaceholderParameters.h)
     bool isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const
     {
@@ -1065,23 +1066,32 @@ public:
     const SoftRowAssignmentReads& softRowAssignmentReads() const { return softRows_; }
     ParameterSpecificationReads& parameterSpecificationReads() { return specifications_; }
     const ParameterSpecificationReads& parameterSpecificationReads() const { return specifications_; }
-    // Undo and Redo, and the history list's moves (EditorSessionEditHistory.cpp)
-    void enqueueHistoryStep(bool isUndo);
-    void moveToHistoryPosition(int position);
-    void undo();
-    void redo();
+    // Undo and Redo, and the history list's moves (history/EditHistory, history/HistoryRestore)
+    void enqueueHistoryStep(bool isUndo) { history_.enqueue(isUndo); }
+    void moveToHistoryPosition(int position) { history_.moveTo(position); }
+    void undo() { restore_.applyStep(true); }
+    void redo() { restore_.applyStep(false); }
     // The editor's context from a recorded state: baseline, presets, factory base, product, sound.
-    void restoreHistoryContext(const EditorHistoryState& state);
-    // The offer to put the edited sound back when the device lost it (EditorSessionEditHistory.cpp)
-    void offerPCMStateRecovery(PCMStateRecovery::Reason reason, const PCMEffect& effect, const PCMEffect& baseline,
-                               const std::optional<PCMLibraryPreset>& base, const std::string& differences);
-    void restoreEditedSoundToPCM(const PCMStateRecovery& recovery);
-    void keepOfflineSound(const UUID& id);
-    void keepPCMState(const UUID& id);
-    std::optional<NativePresetFileDocument> nativePresetDocumentForRecovery(const PCMStateRecovery& recovery);
-    void dismissPCMStateRecovery(const UUID& id);
-    void reofferPCMStateRecovery(const PCMStateRecovery& recovery);
-    void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file);
+    void restoreHistoryContext(const EditorHistoryState& state)
+    {
+        identity_.restore(state);
+        adoptSourceProduct(state.sourceProduct);
+        setEffect(state.effect);
+    }
+    // The offer to put the edited sound back when the device lost it (history/EditedSoundRecovery)
+    void restoreEditedSoundToPCM(const PCMStateRecovery& recovery) { recovery_.restoreToPCM(recovery); }
+    void keepOfflineSound(const UUID& id) { recovery_.keepOfflineSound(id); }
+    void keepPCMState(const UUID& id) { recovery_.keepPCMState(id); }
+    std::optional<NativePresetFileDocument> nativePresetDocumentForRecovery(const PCMStateRecovery& recovery)
+    {
+        return recovery_.nativePresetDocument(recovery);
+    }
+    void dismissPCMStateRecovery(const UUID& id) { recovery_.dismiss(id); }
+    void reofferPCMStateRecovery(const PCMStateRecovery& recovery) { recovery_.reoffer(recovery); }
+    void didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file)
+    {
+        recovery_.didSaveAsNativePreset(file);
+    }
     // Comparison snapshot slots and their set (snapshots/ComparisonSnapshots)
     ComparisonSnapshots& comparisonSnapshots() { return comparisonSnapshots_; }
     const ComparisonSnapshots& comparisonSnapshots() const { return comparisonSnapshots_; }

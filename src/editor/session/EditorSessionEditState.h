@@ -15,7 +15,7 @@ struct EditorSessionEditState {
     explicit EditorSessionEditState(ObservableObject& owner)
         : effectStorage(owner, std::nullopt), sourceProduct(owner, PCMProductID::pcm90), isDirtyStorage(owner, false),
           savedModifiedEffectStorage(owner, std::nullopt), errorText(owner, std::nullopt),
-          isReadingCurrentBuffer(owner, false), readStatus(owner, std::nullopt), restoredLastSession(owner, false)
+          isReadingCurrentBuffer(owner, false), readStatus(owner, std::nullopt)
     {
     }
 
@@ -26,7 +26,6 @@ struct EditorSessionEditState {
     Published<std::optional<std::string>> errorText; // write through setErrorText, which logs it
     Published<bool> isReadingCurrentBuffer;
     Published<std::optional<std::string>> readStatus;
-    Published<bool> restoredLastSession;
 };
 
 } // namespace ostrel

@@ -51,6 +51,21 @@ bool EditorSessionIdentityEditor::hasFoundFactoryOrigin() const
     return session_.factoryOrigin().current().has_value();
 }
 
+void EditorSessionIdentityEditor::setModified(bool modified)
+{
+    session_.setIsDirty(modified);
+}
+
+bool EditorSessionIdentityEditor::holdsComparisonSnapshot() const
+{
+    return session_.activeComparisonSnapshotSlot().has_value();
+}
+
+void EditorSessionIdentityEditor::leaveComparisonSnapshot()
+{
+    session_.setActiveComparisonSnapshotSlot(std::nullopt);
+}
+
 std::optional<std::string> EditorSessionIdentityEditor::selectedSourceID() const
 {
     return session_.transport().selectedSourceID();
@@ -79,7 +94,7 @@ bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t
 
 void EditorSessionIdentityEditor::provedVOR91()
 {
-    session_.canonicalizeLiveMetadataProduct();
+    session_.metadataResets().routeProvedVOR91();
 }
 
 } // namespace ostrel

@@ -18,6 +18,9 @@ public:
     std::optional<SoundIdentity::MappedSoftRows> mappedSoftRows(uint8_t bank, uint8_t program) const override;
     const std::optional<PCMEffect>& savedModifiedEffect() const override;
     bool hasFoundFactoryOrigin() const override;
+    void setModified(bool modified) override;
+    bool holdsComparisonSnapshot() const override;
+    void leaveComparisonSnapshot() override;
 
     std::optional<std::string> selectedSourceID() const override;
     std::optional<std::string> selectedDestinationID() const override;

@@ -84,6 +84,11 @@ std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
     return std::nullopt;
 }
 
+bool EditorSessionLiveEditor::soundIsConfirmedInItsRegister() const
+{
+    return session_.confirmedLoadedRegisterPreset().has_value();
+}
+
 void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
 {
     session_.displayRefresh().refreshLater(key, value);

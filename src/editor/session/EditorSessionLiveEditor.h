@@ -31,6 +31,7 @@ public:
     void refreshDirtyState() override;
     const std::optional<PCMEffect>& baseline() const override;
     std::optional<PCMEffect> factorySound() const override;
+    bool soundIsConfirmedInItsRegister() const override;
     void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) override;
     void displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key) override;
     bool soundIsBeingReplaced() const override;

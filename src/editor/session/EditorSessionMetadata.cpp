@@ -1,7 +1,5 @@
 #include "editor/session/EditorSession.h"
 
-#include "devicemap/DeviceMapPreset.h"
-
 namespace ostrel {
 
 void EditorSession::setEditorMetadata(std::vector<EditorParameterMetadata> records)
@@ -23,11 +21,6 @@ void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::strin
         softRowPresentation_.catalog.setIfChanged({});
         clearSoftRowMetadataCaches();
     }
-}
-
-std::optional<DeviceMapPreset> EditorSession::loadedFactoryPresetForCurrentAlgorithm() const
-{
-    return deviceMapMetadata_.loadedFactoryPreset();
 }
 
 } // namespace ostrel

@@ -2,6 +2,8 @@
 
 #include "editor/session/EditorSession.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 std::shared_ptr<const DeviceMap> EditorSessionMetadataEditor::deviceMap() const
@@ -60,6 +62,15 @@ void EditorSessionMetadataEditor::setProgress(double progress)
 void EditorSessionMetadataEditor::forgetDisplaySettles()
 {
     session_.liveEdits().forgetDisplaySettles();
+}
+
+std::optional<VerboseSuppressionRoute> EditorSessionMetadataEditor::provenVOR91Route() const
+{
+    if (!session_.isLivePCM91Proven())
+        return std::nullopt;
+    return VerboseSuppressionRoute{PCMProductID::pcm91, uint8_t(std::clamp(session_.deviceID(), 0, 255)),
+                                   session_.transport().selectedSourceID(),
+                                   session_.transport().selectedDestinationID()};
 }
 
 } // namespace ostrel

@@ -24,6 +24,7 @@ public:
     void publishStatus(const std::string& text) override;
     void setProgress(double progress) override;
     void forgetDisplaySettles() override;
+    std::optional<VerboseSuppressionRoute> provenVOR91Route() const override;
 
 private:
     EditorSession& session_;

@@ -32,8 +32,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
     s.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
-    if (s.setSourceProductIfChanged(sound.product))
-        s.metadataResets().sourceProductChanged();
+    s.adoptSourceProduct(sound.product);
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(sound.loaded);
     s.soundIdentity().setCreativeRestorePreset(sound.base);
@@ -61,7 +60,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 
 PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const
 {
-    return EditorSession::applyingControlsMixLock(effect, session_.lockedControlsMixValue());
+    return CreativeActions::withControlsMix(effect, session_.creativeActions().lockedControlsMix());
 }
 
 std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank, uint8_t program) const

@@ -67,7 +67,7 @@ void EditorSession::startPublishTrace()
     traceProperty(t, undoRedo_.redoActionName(), "redoActionName");
     traceProperty(t, undoRedo_.unavailableReason(), "undoUnavailableReason");
     traceProperty(t, creative_.startupQuestion(), "pendingStartupCreativeRandomDecision");
-    traceProperty(t, edit_.restoredLastSession, "restoredLastSession");
+    traceProperty(t, savedRecord_.publishedRestoredLastSession(), "restoredLastSession");
 
     std::weak_ptr<EditorSessionPublishTrace> weak = trace;
     t.cancellables.push_back(objectWillChange().connect([weak] {

@@ -162,10 +162,7 @@ void EditorSessionRegisterStoreEditor::registerSlotRenamed(const PCMLibraryPrese
 void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& header)
 {
     auto& s = session_;
-    if (s.sourceProduct() != header.product) {
-        s.setSourceProduct(header.product);
-        s.metadataResets().sourceProductChanged();
-    }
+    s.adoptSourceProduct(header.product);
     if (header.deviceID < 127)
         s.setDeviceID(header.deviceID);
 }

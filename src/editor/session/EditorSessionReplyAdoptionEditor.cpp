@@ -26,13 +26,13 @@ void EditorSessionReplyAdoptionEditor::creativeLoadArrived(const PCMEffect& soun
 
 std::optional<PCMParameterValue> EditorSessionReplyAdoptionEditor::lockedControlsMix() const
 {
-    return session_.lockedControlsMixValue();
+    return session_.creativeActions().lockedControlsMix();
 }
 
 PCMEffect EditorSessionReplyAdoptionEditor::withControlsMix(const PCMEffect& sound,
                                                             const std::optional<PCMParameterValue>& value) const
 {
-    return EditorSession::applyingControlsMixLock(sound, value);
+    return CreativeActions::withControlsMix(sound, value);
 }
 
 std::optional<std::string>
@@ -248,8 +248,7 @@ void EditorSessionReplyAdoptionEditor::updateActiveFactoryBase(const std::option
 
 void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
 {
-    if (session_.setSourceProductIfChanged(product))
-        session_.metadataResets().sourceProductChanged();
+    session_.adoptSourceProduct(product);
 }
 
 void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
@@ -259,11 +258,7 @@ void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::snapshotBaseLocation(const PCMEffect& sound) const
 {
-    std::vector<PCM91ComparisonSnapshot> taken;
-    for (const auto& slot : session_.comparisonSnapshots().snapshots())
-        if (slot)
-            taken.push_back(*slot);
-    return session_.uniqueSnapshotBaseLocation(sound, taken);
+    return session_.comparisonSnapshots().uniqueBaseLocation(sound);
 }
 
 void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()
@@ -365,7 +360,7 @@ void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(b
 void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
                                                      const std::string& differences)
 {
-    session_.offerPCMStateRecovery(reason, kept.effect, kept.baseline, kept.base, differences);
+    session_.editedSoundRecovery().offer(reason, kept.effect, kept.baseline, kept.base, differences);
 }
 
 } // namespace ostrel

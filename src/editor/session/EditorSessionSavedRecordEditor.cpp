@@ -42,7 +42,7 @@ std::optional<PCMLibraryPreset>
 EditorSessionSavedRecordEditor::uniqueSnapshotBase(const std::optional<PCMEffect>& sound,
                                                    const std::vector<PCM91ComparisonSnapshot>& snapshots) const
 {
-    return session_.uniqueSnapshotBaseLocation(sound, snapshots);
+    return ComparisonSnapshots::uniqueBaseLocation(sound, snapshots, session_.deviceMap());
 }
 
 bool EditorSessionSavedRecordEditor::controlsMixLocked() const
@@ -150,12 +150,10 @@ void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
     session_.refreshSnapshotStatus();
 }
 
-void EditorSessionSavedRecordEditor::markRestored(bool keepsEdit)
+void EditorSessionSavedRecordEditor::keepEditForStartupRead()
 {
-    auto& s = session_;
-    s.setRestoredLastSession(true);
-    if (auto kept = keepsEdit ? s.editToKeep() : std::nullopt)
-        s.startupRead().keepRestoredEdit(std::move(*kept));
+    if (auto kept = session_.editToKeep())
+        session_.startupRead().keepRestoredEdit(std::move(*kept));
 }
 
 } // namespace ostrel

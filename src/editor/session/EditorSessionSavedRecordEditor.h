@@ -38,7 +38,7 @@ public:
     void forgetDeviceMetadata(const std::string& status) override;
     void rebuildMetadata(bool fromMap) override;
     void refreshSnapshotStatus() override;
-    void markRestored(bool keepsEdit) override;
+    void keepEditForStartupRead() override;
 
 private:
     EditorSession& session_;

@@ -67,7 +67,7 @@ bool EditorSessionSnapshotRecallEditor::trustsFactorySounds() const
 
 PCMEffect EditorSessionSnapshotRecallEditor::withControlsMixLock(const PCMEffect& sound) const
 {
-    return EditorSession::applyingControlsMixLock(sound, session_.lockedControlsMixValue());
+    return CreativeActions::withControlsMix(sound, session_.creativeActions().lockedControlsMix());
 }
 
 double EditorSessionSnapshotRecallEditor::writesWaitFor() const
@@ -161,8 +161,7 @@ void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMPr
 {
     auto& s = session_;
     s.setEffect(sound);
-    if (s.setSourceProductIfChanged(product))
-        s.metadataResets().sourceProductChanged();
+    s.adoptSourceProduct(product);
     s.parameterDisplayTexts().forgetShown();
     s.setIsDirty(false);
 }
@@ -187,8 +186,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
                                                             id.confirmedRegisterSnapshotPreset()->id() == base.id());
     s.setEffect(sound);
     id.setCreativeRestorePreset(base);
-    if (s.setSourceProductIfChanged(product))
-        s.metadataResets().sourceProductChanged();
+    s.adoptSourceProduct(product);
     s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     s.updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);

@@ -147,6 +147,13 @@ bool effectsShareIdentity(const std::optional<PCMEffect>& a, const std::optional
            comparableSoftRowAssignments(a->softRowAssignments) == comparableSoftRowAssignments(b->softRowAssignments);
 }
 
+std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b)
+{
+    if (!a)
+        return std::nullopt;
+    return a->algorithmID == b.algorithmID && a->name == b.name && a->keywordIndices == b.keywordIndices;
+}
+
 std::string controlChangeSummary(const PCMCustomControl& a, const PCMCustomControl& b)
 {
     std::vector<std::string> items;

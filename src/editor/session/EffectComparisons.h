@@ -35,6 +35,8 @@ bool matchesLoadedBaseline(const std::optional<PCMEffect>& current, const std::o
                            const std::shared_ptr<const DeviceMap>& map);
 // Two sounds are the same preset: algorithm, the name as the device stores it and Soft Row.
 bool effectsShareIdentity(const std::optional<PCMEffect>& a, const std::optional<PCMEffect>& b);
+// None without a first sound, else whether both share algorithm, name and keywords as stored.
+std::optional<bool> effectIdentityMatchesIfPresent(const std::optional<PCMEffect>& a, const PCMEffect& b);
 
 // What differs between two sounds, as the log lists it ("algorithm, Patch 2, ADJUST (value 0→64)"),
 // or "no field".

@@ -12,4 +12,9 @@ std::string rawParameterValueText(const PCMParameterValue& value)
     return fmt::format("{}/{} tempo", uint8_t(raw >> 5), raw & 0x1F);
 }
 
+std::string parameterAddressText(uint8_t type, int offset)
+{
+    return fmt::format("Type {}, offset {}", type, offset);
+}
+
 } // namespace ostrel

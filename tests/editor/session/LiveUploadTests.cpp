@@ -1,4 +1,6 @@
 #include "LiveTestSupport.h"
+#include "editor/session/EffectComparisons.h"
+#include "editor/session/RawParameterValueText.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +207,7 @@ TEST(IngressTexts, MessageKindsEdgesAddressesAndRoutes)
         EXPECT_FALSE(SysExIngress::isLexiconMessage(std::vector<uint8_t>{0xF0, 0x06, 0x11, 0x00}, uint8_t(id)));
     EXPECT_FALSE(SysExIngress::isLexiconMessage(std::vector<uint8_t>{0xF0, 0x07, 0x11, 0x00, 0x02}, 0x02));
     EXPECT_EQ(SysExIngress::edgesText(std::vector<uint8_t>{0xF0, 0x06, 0xF7}), "first=F0 06 F7, last=F0 06 F7");
-    EXPECT_EQ(EditorSession::parameterAddressText(1, 34), "Type 1, offset 34");
+    EXPECT_EQ(parameterAddressText(1, 34), "Type 1, offset 34");
 
     UploadHarness h;
     auto& s = h.s();
@@ -224,11 +226,11 @@ TEST(IngressTexts, IdentityOfAnOptionalEffect)
     const PCMEffect a = effectNamed("Hall", 1);
     PCMEffect b = a;
     b.type1Parameters[3] = plain(9);
-    EXPECT_EQ(EditorSession::effectIdentityMatchesIfPresent(std::nullopt, a), std::nullopt);
-    EXPECT_EQ(EditorSession::effectIdentityMatchesIfPresent(a, b), true);
+    EXPECT_EQ(effectIdentityMatchesIfPresent(std::nullopt, a), std::nullopt);
+    EXPECT_EQ(effectIdentityMatchesIfPresent(a, b), true);
     b.keywordIndices[0] = 3;
-    EXPECT_EQ(EditorSession::effectIdentityMatchesIfPresent(a, b), false);
-    EXPECT_EQ(EditorSession::effectIdentityMatchesIfPresent(a, effectNamed("Hall", 2)), false);
+    EXPECT_EQ(effectIdentityMatchesIfPresent(a, b), false);
+    EXPECT_EQ(effectIdentityMatchesIfPresent(a, effectNamed("Hall", 2)), false);
 }
 
 } // namespace

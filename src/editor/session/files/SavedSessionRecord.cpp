@@ -139,7 +139,9 @@ void SavedSessionRecord::apply(const PersistedEditorSession& record)
     editor_.rebuildMetadata(offlineRestore);
     editor_.refreshSnapshotStatus();
     context_.showStatus(offlineRestore ? restoredOfflineStatus : restoredStatus);
-    editor_.markRestored(!offlineRestore);
+    restored_ = true;
+    if (!offlineRestore)
+        editor_.keepEditForStartupRead();
     offline_.setChangesAwaitCompare(offlineRestore);
 }
 

@@ -8,6 +8,7 @@
 #include "editor/session/SessionContext.h"
 #include "editor/session/files/DeviceSettings.h"
 #include "editor/session/files/OfflineMode.h"
+#include "platform/Published.h"
 
 #include <cstdint>
 #include <map>
@@ -23,10 +24,11 @@ namespace ostrel {
 // Phases: none of its own. Building reads the editor (the state from before a running Creative
 // action when it captured one); applying replaces the sound, its settings, provenance, snapshots
 // and offline banks, starts the history afresh and shows the restored sound with the device map's
-// catalogue until the device is read.
+// catalogue until the device is read. Once a record with a sound was applied, the session says
+// it was restored.
 //
-// Called by the session file (LastSessionFile, through the root) and the plug-in's state; main
-// thread only.
+// Called by the session file (LastSessionFile, through the root) and the plug-in's state; read
+// by the start-up search through the root; main thread only.
 class SavedSessionRecord {
 public:
     // What the record reads of the editor, and where a restored record goes.
@@ -77,8 +79,8 @@ public:
         // The cards from the offline catalogue; the Soft Row from the device map too when `fromMap`.
         virtual void rebuildMetadata(bool fromMap) = 0;
         virtual void refreshSnapshotStatus() = 0;
-        // The session was restored; the sound kept for the start-up read to compare when `keepsEdit`.
-        virtual void markRestored(bool keepsEdit) = 0;
+        // The restored sound, which the device had, is kept for the start-up read to compare.
+        virtual void keepEditForStartupRead() = 0;
     };
 
     static constexpr const char* restoredStatus =
@@ -87,9 +89,10 @@ public:
         "Restored the offline sound. Edits stay in the editor until Send to PCM; Read PCM replaces it with the "
         "PCM's sound.";
 
-    // All four must outlive the record (the session owns them).
-    SavedSessionRecord(SessionContext& context, Editor& editor, OfflineMode& offline, DeviceSettings& settings)
-        : context_(context), editor_(editor), offline_(offline), settings_(settings)
+    // All five must outlive the record (the session owns them); `owner` announces the published change.
+    SavedSessionRecord(SessionContext& context, Editor& editor, OfflineMode& offline, DeviceSettings& settings,
+                       ObservableObject& owner)
+        : context_(context), editor_(editor), offline_(offline), settings_(settings), restored_(owner, false)
     {
     }
     SavedSessionRecord(const SavedSessionRecord&) = delete;
@@ -104,12 +107,16 @@ public:
     // The same, read back from `record`; a version 1 record names it through the loaded preset or
     // the factory base.
     std::optional<PCMLibraryPreset> restoredCreativeReturnLocation(const PersistedEditorSession& record) const;
+    // A record with a sound was applied: the session goes on from the last one.
+    bool restoredLastSession() const { return restored_.get(); }
+    Published<bool>& publishedRestoredLastSession() { return restored_; }
 
 private:
     SessionContext& context_;
     Editor& editor_;
     OfflineMode& offline_;
     DeviceSettings& settings_;
+    Published<bool> restored_;
 };
 
 } // namespace ostrel

@@ -261,4 +261,12 @@ PCM91PresetModificationState SoundIdentity::presetModificationState() const
     return PCM91PresetModificationState::unsaved;
 }
 
+void SoundIdentity::refreshDirtyState()
+{
+    const bool clean = matchesLoadedBaseline(context_.effect(), loadedEffectBaseline_, context_.deviceMap());
+    editor_.setModified(!clean);
+    if (!clean && editor_.holdsComparisonSnapshot())
+        editor_.leaveComparisonSnapshot();
+}
+
 } // namespace ostrel

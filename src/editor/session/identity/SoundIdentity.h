@@ -27,8 +27,9 @@ namespace ostrel {
 // unsettled, no location is claimed. A snapshot recall that left the device unknown invalidates
 // the provenance until a read, load or opened sound names it again.
 //
-// Written by the root and its adapters (reads, loads, follows, recalls, history, files); read by
-// the views through the root. Main thread only.
+// Written by the root and its adapters (reads, loads, follows, recalls, history, files), which
+// also ask it to mark the sound modified or not after each change; read by the views through the
+// root. Main thread only.
 class SoundIdentity {
 public:
     // A factory preset as the device map describes it: its algorithm and its first Soft Row slots
@@ -52,6 +53,11 @@ public:
         virtual const std::optional<PCMEffect>& savedModifiedEffect() const = 0;
         // The edited sound was found to be a factory preset.
         virtual bool hasFoundFactoryOrigin() const = 0;
+        // The edited sound is marked modified, or not.
+        virtual void setModified(bool modified) = 0;
+        // The editor holds the sound of a comparison snapshot, and leaves it.
+        virtual bool holdsComparisonSnapshot() const = 0;
+        virtual void leaveComparisonSnapshot() = 0;
     };
 
     // `owner` announces the published changes; `context` and `editor` outlive the identity.
@@ -109,6 +115,9 @@ public:
     // The register `state` recorded as confirmed is confirmed again when the state loaded or played
     // it: for a restore that leaves the device alone.
     void keepRecordedRegisterConfirmation(const EditorHistoryState& state);
+    // Marks the sound modified unless it is still the sound it was loaded as; a modified sound is
+    // no longer the comparison snapshot it came from.
+    void refreshDirtyState();
 
     // ---- What follows from them
     // The factory preset the sound is based on: built in, or the loaded or played slot there.

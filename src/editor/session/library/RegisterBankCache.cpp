@@ -294,4 +294,21 @@ void RegisterBankCache::forgetContradictedEffect(const std::string& slotID, cons
         dumped_.erase(it);
 }
 
+std::optional<PresetFileDocument> RegisterBankCache::presetFileDocument(uint8_t bank, uint8_t program)
+{
+    if (!isRegisterBank(bank)) {
+        context_.showError("Preset files can be saved directly from the R0/R1 register banks. Open a factory preset "
+                           "in the editor first if you want to save it as a file.");
+        return std::nullopt;
+    }
+    const auto found = dumped_.find(PCMLibraryPreset{bank, program, {}, {}}.id());
+    if (found == dumped_.end()) {
+        context_.showError("Send the complete " + PCMLibraryPreset::bankLabel(bank) +
+                           " bank dump from the PCM before saving this register preset as a file.");
+        return std::nullopt;
+    }
+    const TimePoint now = context_.date();
+    return PresetFileDocument{PCM91PresetDocument{1, now, now, context_.sourceProduct(), found->second}};
+}
+
 } // namespace ostrel

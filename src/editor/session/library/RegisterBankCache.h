@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/documents/PCM91SnapshotBank.h"
+#include "editor/documents/PresetFileDocument.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/library/LibraryScans.h"
 #include "editor/session/library/RegisterBankReads.h"
@@ -69,6 +70,9 @@ public:
                              const std::function<std::string(TimePoint)>& formatDate = dumpDateText) const;
     // "Last successful MIDI dump — R0: … · R1: …".
     std::string lastMIDIDumpText() const;
+    // The preset file of a dumped R0/R1 slot, dated now, for the edited sound's product; none, with
+    // the reason shown, for a factory slot or a slot no dump holds.
+    std::optional<PresetFileDocument> presetFileDocument(uint8_t bank, uint8_t program);
 
     // ---- Whole banks
     // Takes a bank dump; `fromDevice` when the device sent it (else a file), with the bank read's

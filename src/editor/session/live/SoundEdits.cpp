@@ -244,6 +244,16 @@ void SoundEdits::setControlText(int index, std::string PCMCustomControl::*field,
         live_.scheduleControlNameUpload(index);
 }
 
+void SoundEdits::setPresetName(const std::string& text)
+{
+    if (!editor_.canEdit() || !context_.effect() || !editor_.soundIsConfirmedInItsRegister())
+        return;
+    const PCMEffect old = *context_.effect();
+    PCMEffect changed = old;
+    changed.name = PCM91SysEx::sanitizedLexiconText(text, 12);
+    applyEdit(old, changed, "Preset Name", "name");
+}
+
 void SoundEdits::applyControlValue(uint8_t index, uint8_t value)
 {
     const auto& current = context_.effect();

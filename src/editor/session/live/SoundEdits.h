@@ -43,6 +43,8 @@ public:
         // The sound as it was loaded, and the factory sound of the preset it was found to be.
         virtual const std::optional<PCMEffect>& baseline() const = 0;
         virtual std::optional<PCMEffect> factorySound() const = 0;
+        // A read confirmed the edited sound in the R0/R1 register the device plays.
+        virtual bool soundIsConfirmedInItsRegister() const = 0;
         // The card of `key` asks the device again for the text of `value`.
         virtual void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) = 0;
         // The value behind the card of `key` moved without an edit: texts asked for before are stale.
@@ -93,6 +95,10 @@ public:
     void commitDrag(PCMParameterType type, int offset, const PCMParameterValue& value, const UUID& gesture);
     // Ends the drag; with `commit` the sound's value of it goes live once more.
     void endDrag(const UUID& gesture, bool commit);
+
+    // ---- The preset name: only a sound confirmed in its register takes one here, fitted to the
+    // device's twelve characters; the device gets it with the sound.
+    void setPresetName(const std::string& text);
 
     // ---- Patches
     void editPatch(int index, std::optional<UUID> gesture, const std::function<void(PCMPatch&)>& mutation);

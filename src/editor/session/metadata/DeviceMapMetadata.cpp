@@ -1,6 +1,7 @@
 #include "editor/session/metadata/DeviceMapMetadata.h"
 
 #include "devicemap/DeviceMap.h"
+#include "editor/catalog/ParameterCatalog.h"
 
 #include <fmt/format.h>
 
@@ -125,6 +126,36 @@ void DeviceMapMetadata::showSoftRows()
 {
     if (const auto rows = softRows())
         editor_.showSoftRows(*rows);
+}
+
+std::optional<std::string> DeviceMapMetadata::softRowName(uint8_t position,
+                                                          const std::map<uint8_t, std::string>& shown) const
+{
+    if (const auto& current = context_.effect(); loadedFactoryPreset() && current) {
+        const auto map = editor_.deviceMap();
+        if (auto algorithm = map ? map->algorithm(current->algorithmID) : std::nullopt) {
+            for (const auto& entry : algorithm->softRowDictionary.entries)
+                if ((((entry.row & 0x0F) << 4) | (entry.column & 0x0F)) == position)
+                    return entry.name;
+        }
+    }
+    if (auto it = shown.find(position); it != shown.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::string DeviceMapMetadata::algorithmName() const
+{
+    const auto& current = context_.effect();
+    if (!current)
+        return "No algorithm";
+    if (loadedFactoryPreset()) {
+        const auto map = editor_.deviceMap();
+        if (const auto algorithm = map ? map->algorithm(current->algorithmID) : std::nullopt;
+            algorithm && algorithm->name.find_first_not_of(" \t\r\n") != std::string::npos)
+            return algorithm->name;
+    }
+    return ParameterCatalog::algorithmName(current->algorithmID);
 }
 
 std::vector<PCMLibraryPreset> DeviceMapMetadata::factoryLibraryPresets() const

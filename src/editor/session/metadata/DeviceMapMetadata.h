@@ -27,7 +27,8 @@ struct DeviceMapPreset;
 //
 // Called by the discovery's offline and built-in catalogues, by the parameter catalogue (the
 // map's entries and summary), by the offline value texts, by the catalogue resets and by the
-// session's openings, loads and Library (the Soft Rows, the factory list); main thread only.
+// session's openings, loads and Library (the Soft Rows, the factory list) and by the views (the
+// algorithm's and the Soft Row entries' names); main thread only.
 class DeviceMapMetadata {
 public:
     // The Soft Rows of the edited sound as the map gives them.
@@ -68,6 +69,12 @@ public:
     std::optional<SoftRows> softRows() const;
     // The views show them (nothing changes when the map has none).
     void showSoftRows();
+    // The name of the Soft Row entry at matrix `position`: the map's for a loaded factory preset,
+    // else the one among the descriptors the views were `shown`.
+    std::optional<std::string> softRowName(uint8_t position, const std::map<uint8_t, std::string>& shown) const;
+    // The edited algorithm's name: the map's for a loaded factory preset, unless blank, else the
+    // catalogue's; "No algorithm" without a sound.
+    std::string algorithmName() const;
 
     // The factory presets in bank and program order, from the map when it lists every one.
     std::vector<PCMLibraryPreset> factoryLibraryPresets() const;

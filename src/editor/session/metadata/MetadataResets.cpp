@@ -125,4 +125,30 @@ void MetadataResets::endDiscoveryForRestoredContext()
     passes_.quarantine.ignoreRepliesUntil(context_.now() + restoredContextQuiet);
 }
 
+void MetadataResets::routeProvedVOR91()
+{
+    const auto route = editor_.provenVOR91Route();
+    const auto& live = passes_.context.live();
+    const auto& current = context_.effect();
+    if (!route || !live || live->product != PCMProductID::pcm90 || !current ||
+        current->algorithmID != live->algorithmID || live->deviceID != route->deviceID ||
+        live->sourceID != route->sourceID || live->destinationID != route->destinationID)
+        return;
+    const LiveParameterMetadataContext old = *live;
+    LiveParameterMetadataContext renamed = old;
+    renamed.product = PCMProductID::pcm91;
+    passes_.context.rename(old, renamed);
+    passes_.softRowDisplays.renameLateContext(old, renamed);
+    passes_.specifications.renameLateContext(old, renamed);
+    const auto& discoveryRoute = passes_.discovery.route();
+    if (discoveryRoute && discoveryRoute->product == PCMProductID::pcm90 && discoveryRoute->deviceID == old.deviceID &&
+        discoveryRoute->sourceID == old.sourceID && discoveryRoute->destinationID == old.destinationID) {
+        passes_.discovery.setRouteProduct(PCMProductID::pcm91);
+        // The Soft Row passes in flight expect their answers in the proven product too.
+        passes_.softRows.adoptProduct(PCMProductID::pcm91);
+        passes_.customNames.adoptProduct(PCMProductID::pcm91);
+    }
+    context_.log("Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11");
+}
+
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/SessionContext.h"
+#include "editor/session/SessionRouteRecords.h"
 #include "editor/session/SoftRowCatalogState.h"
 
 #include <optional>
@@ -32,8 +33,8 @@ class SoftRowDisplayReads;
 // No phases of its own: each reset is done when it returns.
 //
 // Called by the session when the sound, its product, the settings or the route change, by reads,
-// preset loads and openings, by history restores and snapshot recalls, and by the discovery's
-// own editor; main thread only.
+// preset loads and openings, by history restores and snapshot recalls, by the product proof (a
+// route proven VOR 91) and by the discovery's own editor; main thread only.
 class MetadataResets {
 public:
     class Editor {
@@ -48,6 +49,9 @@ public:
         virtual void setProgress(double progress) = 0;
         // The live edits forget which displays wait for their parameters to settle.
         virtual void forgetDisplaySettles() = 0;
+        // The selected route (the configured Device ID, the ports) once it has proven to be a VOR 91
+        // on that Device ID; none before.
+        virtual std::optional<VerboseSuppressionRoute> provenVOR91Route() const = 0;
     };
 
     struct Passes {
@@ -91,6 +95,10 @@ public:
     // A restored context (Undo, Redo, a snapshot recall): the discovery ends and metadata replies
     // are ignored for a moment.
     void endDiscoveryForRestoredContext();
+    // The route proved to be a VOR 91, which also answers as a PCM 90: what was read from it as a
+    // PCM 90 for the edited algorithm holds under the VOR 91's product, late answers included, and
+    // the discovery and Soft Row passes on that route expect VOR 91 answers from now on.
+    void routeProvedVOR91();
 
 private:
     void forgetPresetSoftRowsOnly(bool ignoresLateReplies);

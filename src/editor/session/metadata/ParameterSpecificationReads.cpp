@@ -1,5 +1,6 @@
 #include "editor/session/metadata/ParameterSpecificationReads.h"
 
+#include "editor/session/RawParameterValueText.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/MetadataContext.h"
 #include "editor/session/metadata/MetadataDiscovery.h"
@@ -21,7 +22,7 @@ namespace {
 std::string failureText(const PCMParameterKey& key, size_t unresolvedCount, bool discoveryContinues,
                         const MetadataSpecificationRequestFailure& failure)
 {
-    const std::string label = fmt::format("Type {}, offset {}", key.type, key.offset);
+    const std::string label = parameterAddressText(key.type, key.offset);
     std::string tail;
     if (discoveryContinues)
         tail = unresolvedCount == 1

@@ -1,5 +1,8 @@
 #include "editor/session/snapshots/ComparisonSnapshots.h"
 
+#include "editor/catalog/ParameterCatalog.h"
+#include "editor/session/EffectComparisons.h"
+
 #include <fmt/format.h>
 
 #include <utility>
@@ -33,6 +36,45 @@ ComparisonSnapshots::ComparisonSnapshots(SessionContext& context, Editor& editor
 bool ComparisonSnapshots::holds(int slot) const
 {
     return slot >= 0 && size_t(slot) < slots_.get().size() && slots_.get()[size_t(slot)];
+}
+
+std::optional<PCMLibraryPreset>
+ComparisonSnapshots::uniqueBaseLocation(const std::optional<PCMEffect>& sound,
+                                        const std::vector<PCM91ComparisonSnapshot>& snapshots,
+                                        const std::shared_ptr<const DeviceMap>& map)
+{
+    if (!sound)
+        return std::nullopt;
+    std::optional<PCMLibraryPreset> location;
+    for (const auto& snapshot : snapshots) {
+        if (!isSameSound(snapshot.effect, *sound, map) || snapshot.baseFactoryProgram > 49)
+            continue;
+        const uint8_t bank = snapshot.baseFactoryBank;
+        const bool isRegisterBase = bank == 9 || bank == 10;
+        std::optional<PCMLibraryPreset> base;
+        if (snapshot.baseKind == PCM91ComparisonSnapshotBaseKind::register_ || (!snapshot.baseKind && isRegisterBase)) {
+            if (isRegisterBase)
+                base = PCMLibraryPreset{bank, snapshot.baseFactoryProgram, snapshot.baseFactoryName,
+                                        ParameterCatalog::algorithmName(snapshot.effect.algorithmID)};
+        } else if (bank < 9) {
+            base = PCMLibraryPreset::builtInFactoryPreset(bank, snapshot.baseFactoryProgram);
+        }
+        if (!base)
+            continue;
+        if (location && (location->bank != base->bank || location->program != base->program))
+            return std::nullopt;
+        location = base;
+    }
+    return location;
+}
+
+std::optional<PCMLibraryPreset> ComparisonSnapshots::uniqueBaseLocation(const PCMEffect& sound) const
+{
+    std::vector<PCM91ComparisonSnapshot> taken;
+    for (const auto& slot : snapshots())
+        if (slot)
+            taken.push_back(*slot);
+    return uniqueBaseLocation(sound, taken, context_.deviceMap());
 }
 
 std::optional<PCM91ComparisonSnapshot> ComparisonSnapshots::snapshot(int slot) const

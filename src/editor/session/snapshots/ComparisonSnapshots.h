@@ -9,11 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ostrel {
+
+class DeviceMap;
 
 // The 24 comparison snapshot slots, the name of the set they form, the slot whose snapshot the
 // editor holds, and the line that says what a backup of the device would contain.
@@ -25,8 +28,9 @@ namespace ostrel {
 // a device that nothing else holds.
 //
 // Called by the session's snapshot commands, by the recall on the device (which makes a slot
-// active), by the history (the active slot of a recorded state) and by the documents; main
-// thread only.
+// active), by the history (the active slot of a recorded state), by the documents and by the
+// reply adoption and the saved record (the base the snapshots of a sound agree on); main thread
+// only.
 class ComparisonSnapshots {
 public:
     static constexpr size_t slotCount = 24;
@@ -66,6 +70,13 @@ public:
     const std::string& currentSetName() const { return setName_.get(); }
     const std::optional<int>& active() const { return activeSlot_.get(); }
     const std::string& statusLine() const { return status_.get(); }
+    // The preset every snapshot of `sound` among `snapshots` starts from (P0-P8, or R0/R1 when
+    // recorded as a register base); none without a sound, with no such snapshot or when they differ.
+    static std::optional<PCMLibraryPreset> uniqueBaseLocation(const std::optional<PCMEffect>& sound,
+                                                              const std::vector<PCM91ComparisonSnapshot>& snapshots,
+                                                              const std::shared_ptr<const DeviceMap>& map);
+    // The same among the slots' snapshots.
+    std::optional<PCMLibraryPreset> uniqueBaseLocation(const PCMEffect& sound) const;
     // The snapshot in `slot`; none for an empty slot or one out of range.
     std::optional<PCM91ComparisonSnapshot> snapshot(int slot) const;
     std::optional<UUID> snapshotID(int slot) const;

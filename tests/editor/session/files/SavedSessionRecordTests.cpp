@@ -45,7 +45,7 @@ public:
     std::optional<PCMEffect> baseline;
     std::optional<PCMLibraryPreset> returnLocation;
     std::map<uint8_t, PCM91SnapshotBank> restoredBanks;
-    std::optional<bool> keptEdit;
+    bool keptEdit = false;
 
     EditorHistoryState currentState() const override { return state; }
     std::optional<EditorHistoryState> stateBeforeCreativeAction() const override { return beforeCreative; }
@@ -101,7 +101,7 @@ public:
     void forgetDeviceMetadata(const std::string& status) override { calls.push_back("forget: " + status); }
     void rebuildMetadata(bool fromMap) override { calls.push_back(fromMap ? "rebuild from map" : "rebuild"); }
     void refreshSnapshotStatus() override { calls.push_back("snapshot status"); }
-    void markRestored(bool keepsEdit) override { keptEdit = keepsEdit; }
+    void keepEditForStartupRead() override { keptEdit = true; }
 
 private:
     FakeSessionContext& context_;
@@ -126,7 +126,7 @@ struct Fixture {
     OfflineMode offline{context, offlineEditor, owner};
     FakeSettingsEditor settingsEditor{editor.calls};
     DeviceSettings settings{context, settingsEditor, owner};
-    SavedSessionRecord record{context, editor, offline, settings};
+    SavedSessionRecord record{context, editor, offline, settings, owner};
 };
 
 PCM91ComparisonSnapshot snapshotIn(int64_t slot, const std::string& name)
@@ -307,6 +307,7 @@ TEST(SavedSessionRecord, ApplyingClampsTheSettingsAndShowsTheSoundAsTheDeviceMap
         EXPECT_EQ(f.offline.soundAwaitsSend(), c.editorOnly);
         EXPECT_EQ(f.offline.changesAwaitCompare(), c.editorOnly);
         EXPECT_EQ(f.editor.keptEdit, !c.editorOnly) << "only a sound the device had is compared at start-up";
+        EXPECT_TRUE(f.record.restoredLastSession());
         EXPECT_EQ(f.context.statuses, std::vector<std::string>{c.status});
         const std::vector<std::string> calls = {"sound",
                                                 "origin",
@@ -334,6 +335,7 @@ TEST(SavedSessionRecord, ARecordWithoutASoundRestoresTheSettingsAndShowsNothing)
     EXPECT_EQ(f.editor.calls, (std::vector<std::string>{"sound", "provenance", "history"}));
     EXPECT_TRUE(f.context.statuses.empty());
     EXPECT_FALSE(f.editor.keptEdit);
+    EXPECT_FALSE(f.record.restoredLastSession());
 }
 
 TEST(SavedSessionRecord, WhatIsBuiltComesBackWhenApplied)

@@ -237,6 +237,33 @@ TEST(SoundIdentity, TheSoundIsModifiedAgainstItsLoadedBaselineUnlessSavedOrFound
     }
 }
 
+TEST(SoundIdentity, AModifiedSoundIsMarkedSoAndLeavesItsComparisonSnapshot)
+{
+    struct Case {
+        std::optional<PCMEffect> current, baseline;
+        bool holdsSnapshot;
+        bool modified;
+    };
+    const PCMEffect a = sound("A"), b = sound("B");
+    const Case cases[] = {
+        {a, a, true, false},
+        {std::nullopt, std::nullopt, true, false},
+        {a, b, true, true},
+        {a, std::nullopt, true, true},
+        {std::nullopt, a, false, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        Identity t;
+        t.context.sound = c.current;
+        t.identity.setLoadedEffectBaseline(c.baseline);
+        t.editor.holdsSnapshot = c.holdsSnapshot;
+        t.identity.refreshDirtyState();
+        EXPECT_EQ(t.editor.modified, c.modified) << "case " << i;
+        EXPECT_EQ(t.editor.holdsSnapshot, c.holdsSnapshot && !c.modified) << "case " << i;
+    }
+}
+
 TEST(SoundIdentity, ARestoredStateBringsItsBeliefsBackButNotTheDevicesConfirmation)
 {
     Identity t;

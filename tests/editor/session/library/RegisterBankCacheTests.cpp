@@ -141,6 +141,28 @@ TEST(RegisterBankCache, SingleSlotsFollowTheDevice)
     EXPECT_FALSE(f.cache.receivedBanks().count(9));
 }
 
+// Only a slot a dump holds can be saved as a preset file; it is dated now, in the sound's product.
+TEST(RegisterBankCache, APresetFileComesOnlyFromADumpedRegisterSlot)
+{
+    Fixture f;
+    f.context.product = PCMProductID::pcm90;
+    f.cache.putDumpedEffect("10:4", occupied("Dumped"));
+    EXPECT_FALSE(f.cache.presetFileDocument(3, 4));
+    EXPECT_EQ(f.context.alert, "Preset files can be saved directly from the R0/R1 register banks. Open a factory "
+                               "preset in the editor first if you want to save it as a file.");
+    EXPECT_FALSE(f.cache.presetFileDocument(9, 4));
+    EXPECT_EQ(f.context.alert, "Send the complete R0 bank dump from the PCM before saving this register preset as a "
+                               "file.");
+    f.context.alert.reset();
+    const auto document = f.cache.presetFileDocument(10, 4);
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(f.context.alert);
+    EXPECT_EQ(document->preset.effect.name, occupied("Dumped").name);
+    EXPECT_EQ(document->preset.createdAt, f.context.date());
+    EXPECT_EQ(document->preset.modifiedAt, f.context.date());
+    EXPECT_EQ(document->preset.sourceProduct, PCMProductID::pcm90);
+}
+
 TEST(RegisterBankCache, AnOpenedBackupReplacesEverythingReceived)
 {
     Fixture f;

@@ -19,6 +19,7 @@ public:
     bool editable = true;
     std::optional<PCMEffect> loaded;
     std::optional<PCMEffect> factory;
+    bool inItsRegister = true;
     struct Step {
         std::string label;
         std::string mergeKey;
@@ -40,6 +41,7 @@ public:
     void refreshDirtyState() override {}
     const std::optional<PCMEffect>& baseline() const override { return loaded; }
     std::optional<PCMEffect> factorySound() const override { return factory; }
+    bool soundIsConfirmedInItsRegister() const override { return inItsRegister; }
     void refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value) override
     {
         displays.emplace_back(key, value);

@@ -206,6 +206,40 @@ TEST(SoundEditSteps, EachEditIsRecordedUnderItsLabelAndKey)
     EXPECT_EQ(f.editor.displays.size(), 2u);
 }
 
+// Only a sound confirmed in its register takes a name here, cut to the device's twelve characters.
+TEST(SoundEditSteps, APresetNameIsTakenOnlyForASoundConfirmedInItsRegister)
+{
+    struct Case {
+        const char* name;
+        bool editable, inItsRegister;
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"renamed", true, true, "A name of twenty ch", "A name of tw"},
+        {"the same name", true, true, "Live", "Live"},
+        {"the editor is busy", false, true, "Other", "Live"},
+        {"not confirmed in its register", true, false, "Other", "Live"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.context.sound->name = "Live";
+        f.editor.editable = c.editable;
+        f.editor.inItsRegister = c.inItsRegister;
+        f.edits.setPresetName(c.text);
+        EXPECT_EQ(f.context.sound->name, c.expected);
+        const bool changed = c.expected != "Live";
+        ASSERT_EQ(f.editor.steps.size(), changed ? 1u : 0u);
+        if (changed)
+            EXPECT_EQ(f.editor.steps[0].label + "/" + f.editor.steps[0].mergeKey, "Preset Name/name");
+        EXPECT_TRUE(f.liveEditor.labels().empty()); // the device gets the name with the sound
+    }
+    Fixture none;
+    none.context.sound = std::nullopt;
+    none.edits.setPresetName("Other");
+    EXPECT_TRUE(none.editor.steps.empty());
+}
+
 // A drag begins only on a writable parameter while no other sound is coming in; its commit is one
 // undo step of its own, goes live once and holds the device's echo off for a while.
 TEST(SoundEditDrags, ACommitIsAnUndoStepOfItsOwn)

@@ -4,6 +4,7 @@
 #include "FakeDeviceMapMetadataEditor.h"
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
+#include "editor/catalog/ParameterCatalog.h"
 #include "emulator/VOR91Emulator.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,35 @@ TEST(DeviceMapMetadata, TheSoftRowsComeFromTheMapAndTheSound)
     silent.metadata.showSoftRows();
     EXPECT_TRUE(unknown.editor.shown.empty());
     EXPECT_TRUE(silent.editor.shown.empty());
+}
+
+// The map names the algorithm and its Soft Row entries only for a loaded factory preset of it;
+// otherwise the catalogue names the algorithm and the entries are the ones the views were shown.
+TEST(DeviceMapMetadata, ALoadedFactoryPresetTakesItsNamesFromTheMap)
+{
+    const std::map<uint8_t, std::string> shown{{0x01, "Shown 1"}, {0x25, "Shown 25"}};
+    struct Case {
+        const char* name;
+        std::optional<PCMLibraryPreset> base;
+        std::string algorithmName;
+        std::optional<std::string> entry01, entry25, entry30;
+    };
+    const Case cases[] = {
+        {"a loaded factory preset", preset(0, 3), "Algorithm 3", "Position 1", "Shown 25", std::nullopt},
+        {"a register", preset(9, 3), ParameterCatalog::algorithmName(algorithm), "Shown 1", "Shown 25", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.base = c.base;
+        EXPECT_EQ(f.metadata.algorithmName(), c.algorithmName);
+        EXPECT_EQ(f.metadata.softRowName(0x01, shown), c.entry01);
+        EXPECT_EQ(f.metadata.softRowName(0x25, shown), c.entry25);
+        EXPECT_EQ(f.metadata.softRowName(0x30, shown), c.entry30);
+    }
+    Fixture silent;
+    silent.context.sound.reset();
+    EXPECT_EQ(silent.metadata.algorithmName(), "No algorithm");
 }
 
 TEST(DeviceMapMetadata, TheLibraryListsTheMapsFactoryPresetsOnlyWhenItHasAll)

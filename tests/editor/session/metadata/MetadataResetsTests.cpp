@@ -19,6 +19,7 @@ public:
     std::vector<std::string> statuses;
     std::vector<double> progress;
     int settlesForgotten = 0;
+    std::optional<VerboseSuppressionRoute> provenRoute;
 
     void clearPresetSoftRows() override { ++presetSoftRowsCleared; }
     void clearSoftRowDescriptors() override { ++descriptorsCleared; }
@@ -26,6 +27,7 @@ public:
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void setProgress(double value) override { progress.push_back(value); }
     void forgetDisplaySettles() override { ++settlesForgotten; }
+    std::optional<VerboseSuppressionRoute> provenVOR91Route() const override { return provenRoute; }
 };
 
 const LiveParameterMetadataContext selected{1, PCMProductID::pcm91, 0, "in", "out"};
@@ -176,6 +178,57 @@ TEST(MetadataResets, AnotherProductLeavesTheLiveContextAndTheCatalogueIsChosenAg
         EXPECT_EQ(f.editor.statuses, std::vector<std::string>{"Using offline parameter catalog"});
         EXPECT_EQ(f.editor.progress, std::vector<double>{0.0});
         EXPECT_FALSE(f.context.metadata.empty()) << "the built-in catalogue";
+    }
+}
+
+// A VOR 91 also answers as a PCM 90: once the route proves which it is, metadata read from it as a
+// PCM 90 for the edited algorithm is kept under the VOR 91's product.
+TEST(MetadataResets, AProvenVOR91KeepsWhatWasReadFromItAsAPCM90)
+{
+    const LiveParameterMetadataContext gathered{1, PCMProductID::pcm90, 0, "in", "out"};
+    const VerboseSuppressionRoute proven{PCMProductID::pcm91, 0, "in", "out"};
+    const VerboseSuppressionRoute discoveredOn{PCMProductID::pcm90, 0, "in", "out"};
+    auto with = [](auto value, auto change) {
+        change(value);
+        return value;
+    };
+    struct Case {
+        const char* name;
+        std::optional<VerboseSuppressionRoute> proven;
+        LiveParameterMetadataContext live;
+        VerboseSuppressionRoute discoveredOn;
+        bool renamed;
+        bool routeRenamed;
+    };
+    const Case cases[] = {
+        {"the same algorithm, device and ports", proven, gathered, discoveredOn, true, true},
+        {"the discovery ran for another device", proven, gathered, with(discoveredOn, [](auto& r) { r.deviceID = 3; }),
+         true, false},
+        {"not proven yet", std::nullopt, gathered, discoveredOn, false, false},
+        {"read as a VOR 91 already", proven, with(gathered, [](auto& c) { c.product = PCMProductID::pcm91; }),
+         discoveredOn, false, false},
+        {"another algorithm", proven, with(gathered, [](auto& c) { c.algorithmID = 2; }), discoveredOn, false, false},
+        {"another Device ID", proven, with(gathered, [](auto& c) { c.deviceID = 3; }), discoveredOn, false, false},
+        {"another input", proven, with(gathered, [](auto& c) { c.sourceID = "elsewhere"; }), discoveredOn, false,
+         false},
+        {"another output", proven, with(gathered, [](auto& c) { c.destinationID = std::nullopt; }), discoveredOn, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.editor.provenRoute = c.proven;
+        f.metadataContext.setLive(c.live);
+        f.discovery.setRoute(c.discoveredOn);
+        f.resets.routeProvedVOR91();
+        auto expected = c.live;
+        if (c.renamed)
+            expected.product = PCMProductID::pcm91;
+        EXPECT_EQ(f.metadataContext.live(), expected);
+        EXPECT_EQ(f.discovery.route()->product, c.routeRenamed ? PCMProductID::pcm91 : c.discoveredOn.product);
+        EXPECT_EQ(
+            f.context.logged("Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"),
+            c.renamed);
     }
 }
 

@@ -85,6 +85,55 @@ TEST(ComparisonSnapshots, CaptureTakesTheSoundAndItsStartingPresetAndARecaptureK
 
 // Each thing that holds the device, or a sound without a known start, stops a capture and
 // greys out the Capture command; a refused capture leaves every slot as it was.
+// The preset a sound starts from, as its snapshots record it: only one they all agree on counts.
+TEST(ComparisonSnapshots, TheSnapshotsOfASoundNameItsBaseOnlyWhenTheyAgree)
+{
+    using Kind = PCM91ComparisonSnapshotBaseKind;
+    auto based = [](const PCMEffect& effect, uint8_t bank, uint8_t program, std::optional<Kind> kind) {
+        PCM91ComparisonSnapshot snapshot;
+        snapshot.effect = effect;
+        snapshot.baseFactoryBank = bank;
+        snapshot.baseFactoryProgram = program;
+        snapshot.baseFactoryName = "Mine";
+        snapshot.baseKind = kind;
+        return snapshot;
+    };
+    const PCMEffect hall = sound("Hall"), plate = sound("Plate");
+    struct Case {
+        const char* name;
+        std::optional<PCMEffect> sound;
+        std::vector<PCM91ComparisonSnapshot> snapshots;
+        std::optional<std::string> base; // the slot id
+    };
+    const Case cases[] = {
+        {"no sound", std::nullopt, {based(hall, 2, 15, Kind::factory)}, std::nullopt},
+        {"a factory base", hall, {based(hall, 2, 15, Kind::factory)}, "2:15"},
+        {"a register base", hall, {based(hall, 9, 4, Kind::register_)}, "9:4"},
+        {"an unrecorded register base", hall, {based(hall, 10, 4, std::nullopt)}, "10:4"},
+        {"an unrecorded factory base", hall, {based(hall, 2, 15, std::nullopt)}, "2:15"},
+        {"another sound's", hall, {based(plate, 2, 15, Kind::factory)}, std::nullopt},
+        {"no such program", hall, {based(hall, 2, 50, Kind::factory)}, std::nullopt},
+        {"a register kind outside R0/R1", hall, {based(hall, 3, 4, Kind::register_)}, std::nullopt},
+        {"a factory kind in R0", hall, {based(hall, 9, 4, Kind::factory)}, std::nullopt},
+        {"two that agree", hall, {based(hall, 2, 15, Kind::factory), based(hall, 2, 15, std::nullopt)}, "2:15"},
+        {"two that differ",
+         hall,
+         {based(hall, 2, 15, Kind::factory), based(hall, 9, 15, Kind::register_)},
+         std::nullopt},
+        {"a differing one of another sound",
+         hall,
+         {based(hall, 2, 15, Kind::factory), based(plate, 3, 1, Kind::factory)},
+         "2:15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto base = ComparisonSnapshots::uniqueBaseLocation(c.sound, c.snapshots, nullptr);
+        EXPECT_EQ(base ? std::optional(base->id()) : std::nullopt, c.base);
+        if (base && isRegisterBank(base->bank))
+            EXPECT_EQ(base->name, "Mine");
+    }
+}
+
 TEST(ComparisonSnapshots, WhatHoldsTheDeviceRefusesACaptureAndSaysWhy)
 {
     struct Case {
