@@ -365,8 +365,6 @@ public:
             metadataResets_.sourceProductChanged();
     }
     // The settings under Device (files/DeviceSettings)
-    DeviceSettings& deviceSettings() { return settings_; }
-    const DeviceSettings& deviceSettings() const { return settings_; }
     int deviceID() const { return settings_.deviceID(); }
     void setDeviceID(int deviceID) { settings_.setDeviceID(deviceID); }
     int midiChannel() const { return settings_.midiChannel(); }
@@ -510,7 +508,6 @@ public:
     {
         return selectedEndpoints().carryAny(routes);
     }
-    static bool deviceIDsAgree(int a, int b) { return ostrel::deviceIDsAgree(a, b); }
 
     // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
     // session adopts it (reading/CurrentEditBufferAdoption) and the baseline it sets (reading/ReplyBaseline)
@@ -599,12 +596,7 @@ public:
         live_.writeParameter(type, offset, value);
     }
     void applyControlValueFromPCM(uint8_t controlID, uint8_t value) { soundEdits_.applyControlValue(controlID, value); }
-    void applyPatchDestinationConfirmation(const PCMPatchAssignment& assignment)
-    {
-        soundEdits_.applyPatchAssignment(assignment);
-    }
     bool consumeAdjustEcho(uint8_t value) { return live_.consumeAdjustEcho(value); }
-    void refreshControlDisplays(uint8_t control, uint8_t) { soundEdits_.refreshControlDisplays(control); }
     void refreshParameterMetadata(std::function<void(bool liveMetadata)> completion = {})
     {
         discovery_.refresh(std::move(completion));
@@ -912,13 +904,6 @@ public:
     // Metadata requests on the wire, whichever lane sent them (metadata/MetadataWireSends).
     MetadataWireSends& metadataWireSends() { return wireSends_; }
     const MetadataWireSends& metadataWireSends() const { return wireSends_; }
-
-    // The catalogue state changes only while no catalogue is on screen.
-    void setSoftRowCatalogStateWhileEmpty(SoftRowCatalogState state)
-    {
-        if (softRowPresentation_.catalog.get().empty())
-            setSoftRowCatalogState(std::move(state));
-    }
 
     // What keeps the metadata true when its context, product, preset or sound changes, and the
     // discovery ends that other work forces (metadata/MetadataResets)

@@ -82,7 +82,7 @@ void EditorSessionIngressEditor::adjustReceived(uint8_t value)
         changed.adjust.lastValue = value;
         s.setEffect(changed);
         s.refreshDirtyState();
-        s.refreshControlDisplays(PCMCustomControl::adjustID, value);
+        s.soundEdits_.refreshControlDisplays(PCMCustomControl::adjustID);
     }
 }
 
@@ -194,7 +194,7 @@ void EditorSessionIngressEditor::controlValueChanged(uint8_t controlID, uint8_t 
 
 void EditorSessionIngressEditor::patchDestinationConfirmed(const PCMPatchAssignment& assignment)
 {
-    session_.applyPatchDestinationConfirmation(assignment);
+    session_.soundEdits_.applyPatchAssignment(assignment);
 }
 
 void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,

@@ -240,7 +240,9 @@ void EditorSessionMetadataPassEditor::readSoftRowAssignments(const UUID& token, 
 
 void EditorSessionMetadataPassEditor::setCatalogStateWhileEmpty(SoftRowCatalogState state)
 {
-    session_.setSoftRowCatalogStateWhileEmpty(std::move(state));
+    // The catalogue state changes only while no catalogue is on screen.
+    if (session_.softRowPresentation().catalog.get().empty())
+        session_.setSoftRowCatalogState(std::move(state));
 }
 
 bool EditorSessionMetadataPassEditor::displaysAreSettled() const
