@@ -48,11 +48,6 @@ bool EditorSessionIngressEditor::isOffline() const
     return session_.offlineMode();
 }
 
-int EditorSessionIngressEditor::midiChannel() const
-{
-    return session_.midiChannel();
-}
-
 int EditorSessionIngressEditor::adjustFeedbackCC() const
 {
     return session_.adjustFeedbackCC();
@@ -96,11 +91,6 @@ void EditorSessionIngressEditor::programChangeWithoutBank(uint8_t program)
 {
     session_.programSelection_.awaitReadback();
     session_.programSelection_.follow(std::nullopt, fmt::format("program {}", program), false);
-}
-
-int EditorSessionIngressEditor::deviceID() const
-{
-    return session_.deviceID();
 }
 
 std::optional<std::string> EditorSessionIngressEditor::selectedRouteKey() const

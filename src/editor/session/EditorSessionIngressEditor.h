@@ -33,7 +33,6 @@ public:
     std::function<void(std::function<void()>)> mainQueueHandBack() override;
 
     bool isOffline() const override;
-    int midiChannel() const override;
     int adjustFeedbackCC() const override;
     bool followsDevice() const override;
     std::optional<uint8_t> devicePresetBank() const override;
@@ -42,7 +41,6 @@ public:
     void frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description) override;
     void programChangeWithoutBank(uint8_t program) override;
 
-    int deviceID() const override;
     std::optional<std::string> selectedRouteKey() const override;
     bool vor91IsProven() const override;
     void recordProductProof(PCMProductID product) override;

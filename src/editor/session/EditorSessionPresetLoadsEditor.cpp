@@ -6,21 +6,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionPresetLoadsEditor::timings() const
-{
-    return session_.timings();
-}
-
-int EditorSessionPresetLoadsEditor::deviceID() const
-{
-    return session_.deviceID();
-}
-
-int EditorSessionPresetLoadsEditor::midiChannel() const
-{
-    return session_.midiChannel();
-}
-
 bool EditorSessionPresetLoadsEditor::inputIsSelected() const
 {
     return session_.transport().selectedSourceID().has_value();

@@ -17,9 +17,6 @@ class EditorSessionPresetLoadsEditor final : public DevicePresetLoads::Editor,
 public:
     explicit EditorSessionPresetLoadsEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
-    int deviceID() const override;
-    int midiChannel() const override;
     bool inputIsSelected() const override;
     bool outputIsSelected() const override;
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override;

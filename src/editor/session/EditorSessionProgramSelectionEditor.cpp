@@ -5,21 +5,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionProgramSelectionEditor::timings() const
-{
-    return session_.timings();
-}
-
-int EditorSessionProgramSelectionEditor::deviceID() const
-{
-    return session_.deviceID();
-}
-
-int EditorSessionProgramSelectionEditor::midiChannel() const
-{
-    return session_.midiChannel();
-}
-
 bool EditorSessionProgramSelectionEditor::followsDevice() const
 {
     return session_.followHardwareChanges();

@@ -12,9 +12,6 @@ class EditorSessionProgramSelectionEditor final : public ProgramSelection::Edito
 public:
     explicit EditorSessionProgramSelectionEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
-    int deviceID() const override;
-    int midiChannel() const override;
     bool followsDevice() const override;
     bool routeIsSelected() const override;
     bool isVOR91Proven() const override;

@@ -5,16 +5,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionReadingEditor::timings() const
-{
-    return session_.timings();
-}
-
-int EditorSessionReadingEditor::deviceID() const
-{
-    return session_.deviceID();
-}
-
 bool EditorSessionReadingEditor::routeIsProvenPCM90() const
 {
     return session_.provenRouteProduct() == PCMProductID::pcm90;

@@ -22,8 +22,6 @@ class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor,
 public:
     explicit EditorSessionReadingEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
-    int deviceID() const override;
     bool routeIsProvenPCM90() const override;
     void prepareForRead() override;
     void setReading(bool reading) override;

@@ -6,11 +6,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionStartupReadEditor::timings() const
-{
-    return session_.timings();
-}
-
 bool EditorSessionStartupReadEditor::offlineMode() const
 {
     return session_.offline().isOn();

@@ -12,7 +12,6 @@ class EditorSessionStartupReadEditor final : public StartupRead::Editor {
 public:
     explicit EditorSessionStartupReadEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
     bool offlineMode() const override;
     bool routeIsBound() const override;
     bool routeIsReady() const override;

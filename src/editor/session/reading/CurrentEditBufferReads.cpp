@@ -17,7 +17,7 @@ CurrentEditBufferReads::CurrentEditBufferReads(SessionContext& context, Editor& 
 
 Seconds CurrentEditBufferReads::drainInterval() const
 {
-    return std::max(editor_.timings().readTimeoutDelay, 0.05);
+    return std::max(context_.timings().readTimeoutDelay, 0.05);
 }
 
 void CurrentEditBufferReads::setToken(std::optional<UUID> token)
@@ -56,7 +56,7 @@ std::vector<CurrentBufferReadAttempt> CurrentEditBufferReads::attempts(std::opti
                                                                        std::optional<uint8_t> deviceIDOverride,
                                                                        bool retriesQualifiedFollowOnce) const
 {
-    const auto configured = uint8_t(std::clamp(editor_.deviceID(), 0, 255));
+    const auto configured = uint8_t(std::clamp(context_.deviceID(), 0, 255));
     if (product) {
         const uint8_t id = deviceIDOverride.value_or(configured);
         std::vector<CurrentBufferReadAttempt> attempts{{*product, id, "quiesced target, configured ID"}};
@@ -82,7 +82,7 @@ UUID CurrentEditBufferReads::arm(std::optional<PCMProductID> product, std::optio
     setToken(token);
     retriesQualifiedFollowOnce_ = retriesQualifiedFollowOnce && product.has_value();
     editor_.setReading(true);
-    context_.showStatus(fmt::format("Waiting for VOR 91 response on Device ID {}…", editor_.deviceID()));
+    context_.showStatus(fmt::format("Waiting for VOR 91 response on Device ID {}…", context_.deviceID()));
     context_.log("Current Edit Buffer read armed; ingress counting will start when the first Data Request is "
                  "actually enqueued · " +
                  editor_.inputFramingDiagnostics());
@@ -164,7 +164,7 @@ void CurrentEditBufferReads::startRequest(const VerboseSuppressionOutcome& outco
     // Each attempt is given its time from its send, answered or not; a confirmation only counts
     // towards the diagnosis of a silent device.
     const CurrentBufferReadAttempt attempt = attempts[index];
-    const Seconds attemptTime = editor_.timings().readAttemptDelay;
+    const Seconds attemptTime = context_.timings().readAttemptDelay;
     const auto next = [this, token, attempts, index] { continueAttempts(token, attempts, index + 1, 0); };
     DeviceRequestLane::Handlers on;
     on.sent = [this, index, attempt](int) {
@@ -180,7 +180,7 @@ void CurrentEditBufferReads::startRequest(const VerboseSuppressionOutcome& outco
         ++failed_;
         context_.log(fmt::format("MIDI output did not confirm Current Edit Buffer request {}: {}", index + 1, detail));
         lane_.afterQuiet(
-            std::max(0.0, lane_.attemptSentAt() + editor_.timings().readAttemptDelay - context_.now()), next);
+            std::max(0.0, lane_.attemptSentAt() + context_.timings().readAttemptDelay - context_.now()), next);
     };
     on.unconfirmed = [next](int) { next(); };
     lane_.start(message,
@@ -208,7 +208,7 @@ void CurrentEditBufferReads::continueAttempts(const UUID& token, const std::vect
     if (next < attempts.size())
         sendAttempt(token, attempts, next);
     else
-        lane_.afterQuiet(editor_.timings().readTimeoutDelay, [this, token] { timedOut(token); });
+        lane_.afterQuiet(context_.timings().readTimeoutDelay, [this, token] { timedOut(token); });
 }
 
 void CurrentEditBufferReads::endFailed(std::optional<uint64_t> generation, bool clearsTokenFirst)

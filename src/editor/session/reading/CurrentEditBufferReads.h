@@ -52,8 +52,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
-        virtual int deviceID() const = 0;
         // The selected route answered as a PCM 90 when its product was proven.
         virtual bool routeIsProvenPCM90() const = 0;
         // Ends what would cross a new read: a Follow read waiting, a Library preset request, a bank

@@ -43,7 +43,7 @@ void DevicePresetLoads::loadInDevice(const PCMLibraryPreset& preset)
     selection_.awaitReadbackOf(preset);
     editor_.leaveComparisonSnapshot();
     editor_.forgetRegisterConfirmation();
-    selection_.send(*wireBank, preset.program, editor_.midiChannel(),
+    selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, preset](const MIDISendResult& result) { channelLoadSent(result, preset); });
 }
 
@@ -90,7 +90,7 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
     editor_.leaveComparisonSnapshot();
     editor_.forgetRegisterConfirmation();
     context_.showStatus("Loading " + label + " " + preset.name + " in the VOR 91…");
-    selection_.send(*wireBank, preset.program, editor_.midiChannel(),
+    selection_.send(*wireBank, preset.program, context_.midiChannel(),
                     [this, generation, preset, completion](const MIDISendResult& result) {
                         sent(result, generation, preset, completion);
                     });
@@ -150,7 +150,7 @@ void DevicePresetLoads::sent(const MIDISendResult& result, uint64_t generation, 
         return;
     }
     context_.after(
-        editor_.timings().presetLoadSettleDelay,
+        context_.timings().presetLoadSettleDelay,
         [this, generation, preset, completion = std::move(completion)] { settled(generation, preset, completion); });
 }
 
@@ -202,7 +202,7 @@ bool DevicePresetLoads::readFromDeviceMap(const PCMLibraryPreset& preset, uint64
                  " is a factory preset; its Current Edit Buffer comes from the device map");
 
     PCMSingleEffectDump dump;
-    dump.header = {PCMProductID::pcm91, uint8_t(std::clamp(editor_.deviceID(), 0, 255)), 0x02};
+    dump.header = {PCMProductID::pcm91, uint8_t(std::clamp(context_.deviceID(), 0, 255)), 0x02};
     dump.bank = 127;
     dump.program = 127;
     dump.effect = *factory;

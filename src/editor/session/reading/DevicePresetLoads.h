@@ -43,9 +43,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
-        virtual int deviceID() const = 0;
-        virtual int midiChannel() const = 0;
         // A MIDI input, a MIDI output is selected; why the route cannot serve, lower case.
         virtual bool inputIsSelected() const = 0;
         virtual bool outputIsSelected() const = 0;

@@ -27,7 +27,7 @@ void MessageDispatch::takeProductProof(const ReceivedSysExCorrelation& c)
     if (!c.productProofHeaderAtArrival || !c.productProofRouteAtArrival)
         return;
     const auto route = editor_.selectedRouteKey();
-    if (!route || route != c.productProofRouteAtArrival || c.productProofDeviceIDAtArrival != editor_.deviceID())
+    if (!route || route != c.productProofRouteAtArrival || c.productProofDeviceIDAtArrival != context_.deviceID())
         return;
     const auto& header = *c.productProofHeaderAtArrival;
     const bool wasProven = editor_.vor91IsProven();
@@ -128,7 +128,7 @@ void MessageDispatch::dispatch(const PCM91Message& message, size_t byteCount,
 
 void MessageDispatch::programChangeArrived(const PCMProgramChange& change)
 {
-    const auto configured = uint8_t(std::clamp(editor_.deviceID(), 0, 255));
+    const auto configured = uint8_t(std::clamp(context_.deviceID(), 0, 255));
     const uint8_t replyID = change.header.deviceID;
     if (configured != 127 && replyID != 127 && configured != replyID) {
         context_.log(

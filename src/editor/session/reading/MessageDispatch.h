@@ -31,7 +31,6 @@ public:
         virtual bool isOffline() const = 0;
         virtual bool followsDevice() const = 0;
         // The Device ID the editor is set to (127: every device).
-        virtual int deviceID() const = 0;
 
         // The route's product proof: the route selected now, whether the VOR 91 is proven on it,
         // the proof itself and what waits for one.

@@ -14,7 +14,7 @@ bool MetadataReplyHolds::hold(const std::string& label, const UUID& token, std::
     context_.log(label + " waits for the metadata reply lane to become quiet");
     held_.insert(token);
     sendOnceQuiet(token, std::move(wanted), std::move(send),
-                  context_.now() + editor_.timings().verboseModeCommandTimeout);
+                  context_.now() + context_.timings().verboseModeCommandTimeout);
     return true;
 }
 

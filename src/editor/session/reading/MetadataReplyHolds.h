@@ -27,7 +27,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         // No metadata or display request can still be answered.
         virtual bool metadataReplyLaneIsQuiet() const = 0;
     };

@@ -53,9 +53,9 @@ void ProgramSelection::send(uint8_t bank, uint8_t program, int channel, MIDISend
     // The device echoes the selection; for a while that echo is not a front-panel change.
     pruneEchoGuards();
     recentSelections_.push_back(
-        {bank, program, context_.now() + std::max(editor_.timings().appProgramSelectionEchoGuardDuration, 0.0)});
+        {bank, program, context_.now() + std::max(context_.timings().appProgramSelectionEchoGuardDuration, 0.0)});
     const UUID token = context_.makeToken();
-    const double wait = std::max(editor_.timings().programSelectionCompletionTimeout, 0.01);
+    const double wait = std::max(context_.timings().programSelectionCompletionTimeout, 0.01);
     WatchedSend::Handlers on;
     on.answered = [this, token, bank, program, completion](const MIDISendResult& result) {
         sends_.erase(token);
@@ -193,7 +193,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
         if (qualified_ && (qualified_->wireBank != wire || qualified_->program != program))
             qualified_.reset();
     } else {
-        uint8_t id = deviceIDArgument.value_or(uint8_t(std::clamp(editor_.deviceID(), 0, 255)));
+        uint8_t id = deviceIDArgument.value_or(uint8_t(std::clamp(context_.deviceID(), 0, 255)));
         // An All Devices report of the same selection keeps the Device ID learnt before.
         if (id == 127 && qualified_ && qualified_->wireBank == wire && qualified_->program == program &&
             qualified_->product == *product && qualified_->deviceID != 127)
@@ -236,7 +236,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
     context_.showStatus("PCM selected " + label + ". Read PCM will retain this as the Save current destination.");
     context_.log("Received PCM selection " + label + (description.empty() ? std::string() : " · " + description));
 
-    const Reassertion record{context_.makeToken(), wire,  program, preset, editor_.midiChannel(),
+    const Reassertion record{context_.makeToken(), wire,  program, preset, context_.midiChannel(),
                                                  label};
     if (busy || snapshotWasSending || scalarWasSending || reassertionWasPending) {
         // An older editor write is still on the wire: this selection is reasserted after it.
@@ -258,7 +258,7 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
 
 void ProgramSelection::armScalarWatchdog(const UUID& token)
 {
-    context_.after(editor_.timings().scalarMessageCompletionTimeout + 0.01, [this, token] {
+    context_.after(context_.timings().scalarMessageCompletionTimeout + 0.01, [this, token] {
         if (!reassertion_ || reassertion_->token != token)
             return;
         // The scalar write's own completion reasserts the selection while it may still be sending.
@@ -285,7 +285,7 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
         if (preset)
             expected = std::pair(preset->bank, preset->program);
         followRead_ = context_.afterCancellable(
-            editor_.timings().followProgramChangeReadDelay,
+            context_.timings().followProgramChangeReadDelay,
             [this, generation, expected, description, preset] { readFollowed(generation, expected, description, preset); });
         context_.showStatus("Follow PCM detected " + description + " · waiting for PCM, then reading the preset…");
         return;

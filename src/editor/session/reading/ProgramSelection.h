@@ -50,9 +50,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
-        virtual int deviceID() const = 0;
-        virtual int midiChannel() const = 0;
         virtual bool followsDevice() const = 0;
         // Both a MIDI input and output are selected.
         virtual bool routeIsSelected() const = 0;

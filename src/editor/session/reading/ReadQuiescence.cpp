@@ -43,7 +43,7 @@ void ReadQuiescence::begin(PendingPresetReadQuiescence record)
     record.phase = Phase::draining;
     // The lane must stay quiet at least as long as unsolicited dumps are still being ignored.
     record.quietUntil = std::max(now + drain, editor_.unsolicitedDumpsIgnoredUntil());
-    record.expiresAt = now + std::max(editor_.timings().presetReadQuiescenceMaximumWait, drain);
+    record.expiresAt = now + std::max(context_.timings().presetReadQuiescenceMaximumWait, drain);
     if (record.owner == Owner::generatedLoad) {
         if (loadRequiringQuiet_ == record.loadGeneration)
             loadRequiringQuiet_.reset();
@@ -154,7 +154,7 @@ void ReadQuiescence::reselected(const MIDISendResult& result, const UUID& token,
         context_.showStatus(generated ? "Reselected " + label + " · waiting for the PCM before one fresh read…"
                                       : "Reselected " + label +
                                             " · waiting before its one fresh Current Edit Buffer request…");
-        context_.after(editor_.timings().presetLoadSettleDelay, [this, token] { read(token); });
+        context_.after(context_.timings().presetLoadSettleDelay, [this, token] { read(token); });
         return;
     }
     if (!generated) {
@@ -239,7 +239,7 @@ void ReadQuiescence::expire(const UUID& token)
     const bool incomplete = editor_.inboundLaneIsBusy();
     pending_.reset();
     cancelActiveRead();
-    const double wait = std::max(editor_.timings().presetReadQuiescenceMaximumWait, reads_.drainInterval());
+    const double wait = std::max(context_.timings().presetReadQuiescenceMaximumWait, reads_.drainInterval());
     editor_.expired(record, incomplete,
                     fmt::format("the inbound MIDI lane did not become complete and quiet within {:.2f} s; no new "
                                 "Current Edit Buffer request was sent",

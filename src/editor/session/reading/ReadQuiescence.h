@@ -57,7 +57,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         // A SysEx message is arriving, buffered or waiting to be decoded.
         virtual bool inboundLaneIsBusy() const = 0;
         virtual bool morphMaySend() const = 0;

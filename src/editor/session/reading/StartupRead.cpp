@@ -60,7 +60,7 @@ void StartupRead::readinessChanged()
     operation_ = operation;
     // A previous item is replaced, not cancelled: its identity check makes it harmless.
     scheduled_ =
-        context_.afterCancellable(editor_.timings().automaticReadDelay, [this, operation] { runScheduled(operation); });
+        context_.afterCancellable(context_.timings().automaticReadDelay, [this, operation] { runScheduled(operation); });
 }
 
 void StartupRead::rearm()

@@ -37,7 +37,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         virtual bool offlineMode() const = 0;
         // The selected source and destination are bound; bound and verified.
         virtual bool routeIsBound() const = 0;

@@ -78,9 +78,9 @@ void SysExIngress::channelMessage(const std::vector<uint8_t>& bytes)
         return;
     const uint8_t status = bytes[0];
     const int channel = (status & 0x0F) + 1;
-    if (channel != editor_.midiChannel()) {
+    if (channel != context_.midiChannel()) {
         context_.log(
-            fmt::format("Ignored channel MIDI on channel {}; editor listens on {}", channel, editor_.midiChannel()));
+            fmt::format("Ignored channel MIDI on channel {}; editor listens on {}", channel, context_.midiChannel()));
         return;
     }
 

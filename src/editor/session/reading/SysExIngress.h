@@ -66,7 +66,6 @@ public:
 
         // Channel messages: the settings they are judged by and what they change.
         virtual bool isOffline() const = 0;
-        virtual int midiChannel() const = 0;
         virtual int adjustFeedbackCC() const = 0;
         virtual bool followsDevice() const = 0;
         virtual std::optional<uint8_t> devicePresetBank() const = 0;

@@ -139,7 +139,7 @@ void VerboseMode::sendRestore(const VerboseSuppressionRoute& route)
 void VerboseMode::sendWatched(std::vector<uint8_t> message, WatchedSend::Handlers handlers)
 {
     auto done = onTheWire_.watch(std::bind_front(&SessionContext::after, &context_),
-                                 editor_.timings().verboseModeCommandTimeout, std::move(handlers));
+                                 context_.timings().verboseModeCommandTimeout, std::move(handlers));
     editor_.send(std::move(message), std::move(done));
 }
 

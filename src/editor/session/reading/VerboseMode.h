@@ -36,7 +36,6 @@ public:
     public:
         virtual ~Editor() = default;
 
-        virtual const EditorSessionTimings& timings() const = 0;
         virtual std::optional<std::string> selectedDestination() const = 0;
         virtual bool routeIsStillSelected(const VerboseSuppressionRoute& route) const = 0;
         // Puts a message on the output; `done` runs with the output's answer while the session exists.

@@ -30,6 +30,8 @@ struct Fixture : ReadingLanesSetup {
     FakeDevicePresetLoadsEditor editor;
     DevicePresetLoads loads{context, editor, reads, quiescence, generations, selection, startup, ingress};
 
+    Fixture() { context.device = 3; }
+
     // The output takes the newest Program Change (or refuses it).
     void answerProgramChange(MIDISendResult result = {})
     {

@@ -23,8 +23,6 @@ constexpr auto pcm91 = PCMProductID::pcm91;
 const std::string closingLine = "PCM Failure response";
 
 struct HoldsEditor : MetadataReplyHolds::Editor {
-    EditorSessionTimings sessionTimings;
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool metadataReplyLaneIsQuiet() const override { return false; }
 };
 

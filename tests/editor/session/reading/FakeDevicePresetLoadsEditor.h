@@ -14,7 +14,6 @@ namespace ostrel {
 // completions a load hands on.
 class FakeDevicePresetLoadsEditor : public DevicePresetLoads::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     bool input = true;
     bool output = true;
     bool vor91 = false;
@@ -36,9 +35,6 @@ public:
     std::vector<std::pair<uint64_t, UUID>> armedLoads;
     std::vector<std::pair<PCMSingleEffectDump, UUID>> adopted;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
-    int deviceID() const override { return 3; }
-    int midiChannel() const override { return 2; }
     bool inputIsSelected() const override { return input; }
     bool outputIsSelected() const override { return output; }
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override

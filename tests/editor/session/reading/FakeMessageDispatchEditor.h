@@ -15,7 +15,6 @@ class FakeMessageDispatchEditor final : public MessageDispatch::Editor {
 public:
     bool offline = false;
     bool follows = true;
-    int configuredDeviceID = 0;
     std::optional<std::string> route = "in|out";
     bool proven = false;
     bool proofMakesProven = true;
@@ -24,7 +23,6 @@ public:
 
     bool isOffline() const override { return offline; }
     bool followsDevice() const override { return follows; }
-    int deviceID() const override { return configuredDeviceID; }
     std::optional<std::string> selectedRouteKey() const override { return route; }
     bool vor91IsProven() const override { return proven; }
     void recordProductProof(PCMProductID product) override

@@ -14,7 +14,6 @@ namespace ostrel {
 // keeps the reads a selection asked for.
 class FakeProgramSelectionEditor : public ProgramSelection::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     bool follows = true;
     bool routed = true;
     bool vor91 = false;
@@ -38,9 +37,6 @@ public:
     std::vector<int> quietReads; // by Follow generation
     int supersessions = 0;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
-    int deviceID() const override { return 0; }
-    int midiChannel() const override { return 1; }
     bool followsDevice() const override { return follows; }
     bool routeIsSelected() const override { return routed; }
     bool isVOR91Proven() const override { return vor91; }

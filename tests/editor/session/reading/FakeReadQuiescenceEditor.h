@@ -14,7 +14,6 @@ namespace ostrel {
 // chooses), and how the wait ended.
 class FakeReadQuiescenceEditor : public ReadQuiescence::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     bool inputBusy = false;
     bool morphSending = false;
     bool programChangeSending = false;
@@ -47,7 +46,6 @@ public:
     std::vector<Expiry> expiries;
     std::vector<PresetReadQuiescenceOwner> stops;
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool inboundLaneIsBusy() const override { return inputBusy; }
     bool morphMaySend() const override { return morphSending; }
     bool programChangeOnItsWay() const override { return programChangeSending; }

@@ -16,8 +16,6 @@ namespace ostrel {
 // and the wire the requests go on.
 class FakeReadingEditor : public CurrentEditBufferReads::Editor, public HeldRequestWire {
 public:
-    EditorSessionTimings sessionTimings;
-    int device = 0;
     bool provenPCM90 = false;
     std::optional<std::string> source = std::string("in");
     std::optional<std::string> destination = std::string("out");
@@ -47,8 +45,6 @@ public:
     bool inputQuiet = true;
     std::vector<std::pair<PresetReadQuiescenceOwner, UUID>> quietReads; // reads waiting for a quiet input
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
-    int deviceID() const override { return device; }
     bool routeIsProvenPCM90() const override { return provenPCM90; }
     void prepareForRead() override { ++prepared; }
     void setReading(bool value) override { reading = value; }

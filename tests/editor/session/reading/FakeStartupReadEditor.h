@@ -15,7 +15,6 @@ namespace ostrel {
 // in flight elsewhere, and what the start-up read asked of them.
 class FakeStartupReadEditor : public StartupRead::Editor {
 public:
-    EditorSessionTimings sessionTimings;
     bool offline = false;
     bool bound = true;
     bool ready = true;
@@ -43,7 +42,6 @@ public:
             observer();
     }
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool offlineMode() const override { return offline; }
     bool routeIsBound() const override { return bound; }
     bool routeIsReady() const override { return bound && ready; }

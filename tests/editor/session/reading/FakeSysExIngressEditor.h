@@ -54,7 +54,6 @@ public:
     }
 
     bool isOffline() const override { return false; }
-    int midiChannel() const override { return 1; }
     int adjustFeedbackCC() const override { return 12; }
     bool followsDevice() const override { return true; }
     std::optional<uint8_t> devicePresetBank() const override { return presetBank; }

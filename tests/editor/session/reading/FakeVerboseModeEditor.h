@@ -15,11 +15,9 @@ namespace ostrel {
 // output, each with the answer the test gives when it chooses.
 class FakeVerboseModeEditor : public VerboseMode::Editor, public HeldRequestWire {
 public:
-    EditorSessionTimings sessionTimings;
     std::optional<std::string> source = std::string("in");
     std::optional<std::string> destination = std::string("out");
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     std::optional<std::string> selectedDestination() const override { return destination; }
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override
     {

@@ -206,7 +206,7 @@ TEST(MessageDispatch, AProgramChangeIsFollowedFromTheDeviceTheEditorFollows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         Dispatch t;
-        t.editor.configuredDeviceID = c.configured;
+        t.context.device = c.configured;
         t.dispatch.dispatch(PCMProgramChange{header(0x15, c.from), 1, 4}, 8, {});
         EXPECT_EQ(t.editor.calls, c.call.empty() ? Calls{} : Calls{c.call});
         EXPECT_EQ(t.ingress.incomingBankSelect(), c.call.empty() ? std::nullopt : std::optional<uint8_t>(1));

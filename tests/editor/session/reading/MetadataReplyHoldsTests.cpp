@@ -9,9 +9,7 @@ namespace {
 
 // The metadata reply lane falls quiet when the test says so.
 struct FakeHoldsEditor : MetadataReplyHolds::Editor {
-    EditorSessionTimings sessionTimings;
     bool laneQuiet = false;
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool metadataReplyLaneIsQuiet() const override { return laneQuiet; }
 };
 

@@ -53,7 +53,7 @@ TEST(ProgramSelection, AFrontPanelChangeIsFollowedByOneReadOfTheSelectedProgram)
         EXPECT_TRUE(t.selection.isAwaitingReadback());
         EXPECT_EQ(t.editor.supersessions, 1);
         EXPECT_EQ(t.editor.quietReads, c.quietReads);
-        t.context.advance(t.editor.sessionTimings.followProgramChangeReadDelay - 0.01);
+        t.context.advance(t.context.sessionTimings.followProgramChangeReadDelay - 0.01);
         EXPECT_TRUE(t.editor.presetReads.empty());
         t.context.advance(0.02);
         EXPECT_EQ(t.editor.presetReads, c.delayedReads);
@@ -70,7 +70,7 @@ TEST(ProgramSelection, TheEditorsOwnEchoIsNoFrontPanelChange)
     EXPECT_FALSE(t.editor.playing);
     // The guard lasts its while; then the same program from the front panel is followed.
     t.confirm(0);
-    t.context.advance(t.editor.sessionTimings.appProgramSelectionEchoGuardDuration + 0.01);
+    t.context.advance(t.context.sessionTimings.appProgramSelectionEchoGuardDuration + 0.01);
     t.selection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
     EXPECT_TRUE(t.editor.playing);
 }
@@ -93,7 +93,7 @@ TEST(ProgramSelection, AFrontPanelChangeSupersedesTheEditorsSendAndIsReassertedA
 
     t.confirm(1);
     EXPECT_FALSE(t.selection.holdsDeviceSynchronization());
-    t.context.advance(t.editor.sessionTimings.followProgramChangeReadDelay + 0.01);
+    t.context.advance(t.context.sessionTimings.followProgramChangeReadDelay + 0.01);
     EXPECT_EQ(t.editor.presetReads, (std::vector<Read>{{PCMLibraryPreset{1, 5, "", ""}, {}, {}, false}}));
 }
 
@@ -103,7 +103,7 @@ TEST(ProgramSelection, WatchdogsEndWhatTheOutputNeverConfirms)
         SCOPED_TRACE("the editor's send");
         Selection t;
         t.send(0, 12);
-        t.context.advance(t.editor.sessionTimings.programSelectionCompletionTimeout);
+        t.context.advance(t.context.sessionTimings.programSelectionCompletionTimeout);
         ASSERT_EQ(t.completed.size(), 1u);
         EXPECT_TRUE(t.completed[0].failed());
         EXPECT_TRUE(t.context.logged("Program Change transport completion watchdog expired for bank 0, program 12"));
@@ -118,13 +118,13 @@ TEST(ProgramSelection, WatchdogsEndWhatTheOutputNeverConfirms)
         Selection t;
         t.editor.scalarSending = true;
         t.selection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
-        t.context.advance(t.editor.sessionTimings.scalarMessageCompletionTimeout + 0.02);
+        t.context.advance(t.context.sessionTimings.scalarMessageCompletionTimeout + 0.02);
         EXPECT_TRUE(t.editor.wire.empty()) << "the write may still be sending";
         EXPECT_TRUE(t.selection.holdsDeviceSynchronization());
 
         t.editor.scalarSending = false;
         t.selection.frontPanelChanged(1, 6, 1, false, std::nullopt, std::nullopt, "");
-        t.context.advance(t.editor.sessionTimings.scalarMessageCompletionTimeout + 0.02);
+        t.context.advance(t.context.sessionTimings.scalarMessageCompletionTimeout + 0.02);
         EXPECT_TRUE(t.context.logged("Scalar send completion watchdog released the latest external selection"));
         ASSERT_EQ(t.editor.wire.size(), 1u);
         EXPECT_EQ(int(t.editor.wire[0].program), 6) << "only the latest selection is reasserted";
