@@ -10,11 +10,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionMetadataPassEditor::timings() const
-{
-    return session_.timings();
-}
-
 DeviceRequestLane::Send EditorSessionMetadataPassEditor::requestSend()
 {
     return session_.metadataWireSends().send();

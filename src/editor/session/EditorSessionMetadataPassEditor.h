@@ -35,7 +35,6 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
 public:
     explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
     DeviceRequestLane::Send requestSend() override;
     std::optional<UUID> discoveryToken() const override;
     std::optional<VerboseSuppressionRoute> readRoute() const override;

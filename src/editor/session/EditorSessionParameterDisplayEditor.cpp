@@ -8,11 +8,6 @@
 
 namespace ostrel {
 
-const EditorSessionTimings& EditorSessionParameterDisplayEditor::timings() const
-{
-    return session_.timings();
-}
-
 bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const
 {
     return session_.offlineValueTexts().displayText(type, offset, value).has_value();

@@ -16,7 +16,6 @@ class EditorSessionParameterDisplayEditor final : public ParameterDisplayReads::
 public:
     explicit EditorSessionParameterDisplayEditor(EditorSession& session) : session_(session) {}
 
-    const EditorSessionTimings& timings() const override;
     bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const override;
 
     DeviceRequestLane::Send requestSend() override;

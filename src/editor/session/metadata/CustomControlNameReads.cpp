@@ -97,7 +97,7 @@ void CustomControlNameReads::request(const UUID& token, int index)
                               "Custom Control Name 0x1C send completion timed out; stopped before the next metadata "
                               "lane");
     };
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     pass_.send(std::move(bytes), metadataRequestPolicy(timings, timings.parameterMetadataResponseTimeout, 1),
                std::move(on));
 }

@@ -77,7 +77,7 @@ void DisplayRefresh::schedule(const PCMParameterKey& key)
 {
     if (!pending_.count(key) || tokens_.count(key))
         return; // nothing to ask for, or the armed timer takes the newest value
-    const double throttle = std::max(editor_.timings().parameterDisplayRefreshThrottleInterval, throttleFloor);
+    const double throttle = std::max(context_.timings().parameterDisplayRefreshThrottleInterval, throttleFloor);
     double delay = throttle;
     if (auto last = lastAttemptAt_.find(key); last != lastAttemptAt_.end())
         delay = std::max(0.0, throttle - (context_.now() - last->second));
@@ -155,7 +155,7 @@ void DisplayRefresh::refreshAfterFade(const std::vector<PCMParameterKey>& keys)
     const auto& effect = context_.effect();
     const std::optional<uint8_t> algorithm = effect ? std::optional<uint8_t>(effect->algorithmID) : std::nullopt;
     const auto target = editor_.selectedTarget();
-    context_.after(std::max(editor_.timings().parameterDisplayPostWriteSettleDelay, 0.0),
+    context_.after(std::max(context_.timings().parameterDisplayPostWriteSettleDelay, 0.0),
                    [this, token, algorithm, target, unique] { requestAfterFade(token, algorithm, target, unique); });
 }
 

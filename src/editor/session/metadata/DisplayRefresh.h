@@ -62,7 +62,6 @@ public:
     class Editor {
     public:
         virtual ~Editor() = default;
-        virtual const EditorSessionTimings& timings() const = 0;
         virtual bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const = 0;
         // The values shown are the device's own: a text asked for them can be matched to them.
         virtual bool valuesAreTheDevicesOwn() const = 0;

@@ -33,7 +33,7 @@ void MetadataPass::close(bool ignoresLateReplies)
     target_ = {};
     keys_.clear();
     if (ignoresLateReplies) {
-        const auto& timings = editor_.timings();
+        const auto& timings = context_.timings();
         ignoreLateUntil_ = context_.now() + timings.*pacing_.responseTimeout + timings.*pacing_.interval;
     }
 }
@@ -80,7 +80,7 @@ void MetadataPass::moveOn(const UUID& token, int index, bool afterQuiet)
         return;
     lane_.close();
     expected_.reset();
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     if (afterQuiet) {
         // The metadata quiet lane: a late answer or Failure restarts the wait.
         editor_.waitForQuietReplies(token, timings.parameterSpecificationResponseDrainDelay,

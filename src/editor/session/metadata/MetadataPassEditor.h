@@ -22,7 +22,6 @@ class MetadataPassEditor {
 public:
     virtual ~MetadataPassEditor() = default;
 
-    virtual const EditorSessionTimings& timings() const = 0;
     // Sends a metadata request, tracked from its hand-off until the output confirms it.
     virtual DeviceRequestLane::Send requestSend() = 0;
 

@@ -19,7 +19,7 @@ MetadataReplyQuarantine::MetadataReplyQuarantine(SessionContext& context, Editor
 
 Seconds MetadataReplyQuarantine::quietInterval() const
 {
-    return editor_.timings().parameterSpecificationResponseDrainDelay;
+    return context_.timings().parameterSpecificationResponseDrainDelay;
 }
 
 bool MetadataReplyQuarantine::lanesAreBusy() const
@@ -142,7 +142,7 @@ void MetadataReplyQuarantine::waitForQuietLane(const UUID& token)
         return;
     const UUID watchdog = context_.makeToken();
     confirmationWatchdog_ = watchdog;
-    const Seconds timeout = editor_.timings().verboseModeCommandTimeout;
+    const Seconds timeout = context_.timings().verboseModeCommandTimeout;
     context_.after(timeout, [this, token, watchdog, timeout] {
         stopForUnconfirmedRetiredSends(token, watchdog, timeout);
     });
@@ -173,7 +173,7 @@ void MetadataReplyQuarantine::scheduleCleanup()
     }
     const UUID cleanup = context_.makeToken();
     cleanup_ = cleanup;
-    const Seconds at = !wireSends_.hasRetired() ? deadline : now + editor_.timings().verboseModeCommandTimeout;
+    const Seconds at = !wireSends_.hasRetired() ? deadline : now + context_.timings().verboseModeCommandTimeout;
     context_.after(std::max(at - now, 0.005), [this, cleanup] { releaseOwnerless(cleanup); });
 }
 

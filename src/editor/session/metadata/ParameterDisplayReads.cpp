@@ -110,7 +110,7 @@ void ParameterDisplayReads::start(std::vector<uint8_t> request, const DisplayKey
     on.confirmedLate = [this, key, retry](int attempt, const MIDISendResult& result) {
         sendConfirmedLate(key, retry(attempt), result);
     };
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     entry.lane->start(std::move(request),
                       {.sendConfirmationTimeout = timings.verboseModeCommandTimeout,
                        .responseTimeout = timings.parameterDisplayResponseRetryDelay,
@@ -180,7 +180,7 @@ void ParameterDisplayReads::drainAfterSend(const DisplayKey& key, bool retry)
 void ParameterDisplayReads::sendUnconfirmed(const DisplayKey& key, bool retry)
 {
     (retry ? retryInFlight_ : initialInFlight_).erase(key);
-    const double wait = editor_.timings().verboseModeCommandTimeout;
+    const double wait = context_.timings().verboseModeCommandTimeout;
     const bool expected = around_.texts.memory().hasExpectation(key);
     if (expected) {
         // The send stays on the wire until its completion arrives; a late answer is still taken.
@@ -239,7 +239,7 @@ bool ParameterDisplayReads::retryIsWanted(const DisplayKey& key)
 void ParameterDisplayReads::retry(const DisplayKey& key)
 {
     // The single retry goes out 0.35 s later, unless the value is answered or moves on meanwhile.
-    requestFor(key).lane->afterQuiet(editor_.timings().parameterDisplayResponseRetryDelay, [this, key] {
+    requestFor(key).lane->afterQuiet(context_.timings().parameterDisplayResponseRetryDelay, [this, key] {
         if (retried_.count(key) || !retryIsWanted(key))
             return;
         const auto context = *editor_.correlatedContext();
@@ -273,7 +273,7 @@ void ParameterDisplayReads::retryUnanswered(const DisplayKey& key)
         return;
     const auto started = startedAt_.find(key);
     const double elapsed = started != startedAt_.end() ? std::max(0.0, context_.now() - started->second)
-                                                       : 2 * editor_.timings().parameterDisplayResponseRetryDelay;
+                                                       : 2 * context_.timings().parameterDisplayResponseRetryDelay;
     context_.log(fmt::format("Parameter Display 0x17 did not answer for {}:{} within {:.2f} s after one retry; "
                              "retaining late-response correlation",
                              key.parameter.type, key.parameter.offset, elapsed));
@@ -299,7 +299,7 @@ void ParameterDisplayReads::drain(const PCMParameterKey& parameter, std::optiona
         if (auto it = drains_.find(parameter); it != drains_.end())
             retiringKey = it->second.retiringKey;
     drains_[parameter] = Drain{token, retiringKey};
-    context_.after(editor_.timings().parameterDisplayResponseRetryDelay,
+    context_.after(context_.timings().parameterDisplayResponseRetryDelay,
                    [this, parameter, token] { finishDrain(parameter, token); });
 }
 

@@ -49,7 +49,6 @@ public:
     class Editor {
     public:
         virtual ~Editor() = default;
-        virtual const EditorSessionTimings& timings() const = 0;
         // Sends a metadata request, tracked from its hand-off until the output confirms it.
         virtual DeviceRequestLane::Send requestSend() = 0;
         virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;

@@ -89,7 +89,7 @@ ParameterSpecificationReads::ParameterSpecificationReads(SessionContext& context
 
 void ParameterSpecificationReads::schedule(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    context_.after(editor_.timings().parameterSpecificationDiscoveryDelay, [this, token, keys = std::move(keys)] {
+    context_.after(context_.timings().parameterSpecificationDiscoveryDelay, [this, token, keys = std::move(keys)] {
         if (editor_.discoveryToken() == token)
             begin(token, keys);
     });
@@ -146,7 +146,7 @@ void ParameterSpecificationReads::request(const UUID& token, int index)
         return;
     }
     lateKeys_.insert(key);
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     DeviceRequestLane::Handlers on;
     on.failed = [this, token, index, wait = timings.parameterMetadataResponseTimeout](
                     int, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -175,7 +175,7 @@ void ParameterSpecificationReads::finish(const UUID& token)
     logSkippedOptionalSlots();
     around_.catalog.rebuild();
     editor_.setProgress(0.58);
-    context_.after(editor_.timings().parameterSpecificationResponseDrainDelay, [this, token] {
+    context_.after(context_.timings().parameterSpecificationResponseDrainDelay, [this, token] {
         if (editor_.discoveryToken() != token)
             return;
         active_ = false;
@@ -391,7 +391,7 @@ void ParameterSpecificationReads::sendUnconfirmed(const UUID& token, int index)
         return;
     active_ = false;
     const auto failure =
-        MetadataSpecificationRequestFailure::sendConfirmationTimedOut(editor_.timings().verboseModeCommandTimeout);
+        MetadataSpecificationRequestFailure::sendConfirmationTimedOut(context_.timings().verboseModeCommandTimeout);
     const PCMParameterKey key = pass_.keys().at(size_t(index));
     recordFailure(key, failure);
     around_.catalog.rebuild();

@@ -152,7 +152,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
                               fmt::format("MIDI output did not confirm Soft Row Assignment 0x12 slot {} within {:.2f} "
                                           "s; no later metadata request was sent, and parameters remain read-only. "
                                           "Retry after MIDI output recovers.",
-                                          slot + 1, editor_.timings().verboseModeCommandTimeout),
+                                          slot + 1, context_.timings().verboseModeCommandTimeout),
                               "Soft Row Assignment send completion timed out; stopped before the next ambiguous "
                               "metadata lane");
     };
@@ -160,7 +160,7 @@ void SoftRowAssignmentReads::request(const UUID& token, int slot)
         const auto route = editor_.readRoute();
         return route && editor_.routeIsStillSelected(*route) && pass_.requestIsCurrent(token, slot, presetGeneration_);
     };
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     auto policy = metadataRequestPolicy(timings, timings.softRowAssignmentRequestTimeout, attempts);
     // A retry waits for the metadata quiet lane, which a late answer restarts.
     policy.waitForQuiet = [this, token](Seconds quiet, std::function<void()> due) {

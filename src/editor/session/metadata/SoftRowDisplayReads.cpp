@@ -23,7 +23,7 @@ void SoftRowDisplayReads::beginPreflight(const UUID& token)
     preflightOwner_ = token;
     preflightIsDraining_ = false;
     continuePreflight(token);
-    context_.after(editor_.timings().verboseModeCommandTimeout,
+    context_.after(context_.timings().verboseModeCommandTimeout,
                    [this, token] { stopForUnconfirmedDisplaySend(token); });
 }
 
@@ -47,7 +47,7 @@ void SoftRowDisplayReads::beginPreflightDrain(const UUID& token)
     if (preflightOwner_ != token || editor_.discoveryToken() != token)
         return;
     preflightIsDraining_ = true;
-    editor_.waitForQuietReplies(token, editor_.timings().parameterDisplayResponseRetryDelay,
+    editor_.waitForQuietReplies(token, context_.timings().parameterDisplayResponseRetryDelay,
                                 [this, token] { finishPreflightDrain(token); });
 }
 
@@ -84,7 +84,7 @@ void SoftRowDisplayReads::stopForUnconfirmedDisplaySend(const UUID& token)
     const std::string text =
         fmt::format("MIDI output did not confirm an earlier Parameter Display 0x17 send within {:.2f} s; no 0x24/0x16 "
                     "metadata request was sent, and parameters remain read-only. Retry after MIDI output recovers.",
-                    editor_.timings().verboseModeCommandTimeout);
+                    context_.timings().verboseModeCommandTimeout);
     editor_.setCatalogStateWhileEmpty(SoftRowCatalogState::unavailable(text));
     editor_.stopForUnconfirmedSend(token, text,
                                    "Stopped metadata discovery rather than crossing an unconfirmed 0x17 wire lane");
@@ -140,7 +140,7 @@ void SoftRowDisplayReads::request(const UUID& token, std::vector<PCMParameterKey
     };
     on.unconfirmed = [this, token](int attempt) { sendUnconfirmed(token, attempt); };
     on.stillWanted = [this, token] { return stillWanted(token); };
-    const auto& timings = editor_.timings();
+    const auto& timings = context_.timings();
     // A retry waits for the discovery's metadata quiet lane, which a late reply restarts.
     auto policy = metadataRequestPolicy(timings, timings.parameterMetadataResponseTimeout, attempts);
     policy.waitForQuiet = [this, token](Seconds quiet, std::function<void()> due) {
@@ -162,7 +162,7 @@ void SoftRowDisplayReads::attemptFailed(const UUID& token, const std::vector<PCM
         finalText = "MIDI output rejected all Soft Row 0x24 attempts (" + detail + "); catalogue unavailable";
     } else {
         context_.log(fmt::format("Soft Row Display 0x24 attempt {}/{} timed out after {:.2f} s", attempt, attempts,
-                                 editor_.timings().parameterMetadataResponseTimeout));
+                                 context_.timings().parameterMetadataResponseTimeout));
         finalText =
             fmt::format("PCM did not answer Soft Row Display 0x24 after {} attempts; catalogue unavailable", attempts);
     }
@@ -182,7 +182,7 @@ void SoftRowDisplayReads::sendUnconfirmed(const UUID& token, int attempt)
     if (editor_.discoveryToken() != token || requestToken_ != token)
         return;
     // A later request could be taken for this one's answer: the whole pass stops.
-    const auto timeout = editor_.timings().verboseModeCommandTimeout;
+    const auto timeout = context_.timings().verboseModeCommandTimeout;
     const std::string text = fmt::format(
         "MIDI output did not confirm Soft Row Display 0x24 attempt {} within {:.2f} s; no later metadata request was "
         "sent, the catalogue is unavailable, and parameters remain read-only. Retry after MIDI output recovers.",
@@ -249,7 +249,7 @@ void SoftRowDisplayReads::advance(const UUID& token, std::optional<std::vector<P
     advancedToken_ = token;
     requestToken_.reset();
     lane_.close();
-    editor_.waitForQuietReplies(token, editor_.timings().softRowAssignmentDiscoveryDelay,
+    editor_.waitForQuietReplies(token, context_.timings().softRowAssignmentDiscoveryDelay,
                                 [this, token, keys = keys ? std::move(*keys) : editor_.allParameterKeys()]() mutable {
                                     editor_.readSoftRowAssignments(token, std::move(keys));
                                 });

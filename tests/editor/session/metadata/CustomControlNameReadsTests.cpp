@@ -103,7 +103,7 @@ TEST(CustomControlNameReads, AMissingNameWaitsForTheQuietLaneAndALateOneIsStillT
     EXPECT_TRUE(f.context.logged("Custom Control Name 0x1C 0 timed out; retaining the 0x24 name"));
     ASSERT_EQ(f.editor.quietWaits.size(), 1u);
     EXPECT_EQ(f.editor.quietWaits[0].owner, f.token);
-    EXPECT_EQ(f.editor.quietWaits[0].delay, f.editor.sessionTimings.parameterSpecificationResponseDrainDelay);
+    EXPECT_EQ(f.editor.quietWaits[0].delay, f.context.sessionTimings.parameterSpecificationResponseDrainDelay);
     f.name(0, "Late");
     EXPECT_EQ(f.editor.names.at(0), "Late");
     EXPECT_FALSE(f.reads.lateRequests().count(0));

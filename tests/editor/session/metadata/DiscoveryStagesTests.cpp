@@ -47,7 +47,7 @@ TEST(DiscoveryStages, TheRangesFollowTheSoftRowStageUnlessOnlyThePresetsSoftRows
     full.stages.finishSoftRowStage(full.token, {{1, 0}, {1, 1}});
     EXPECT_EQ(full.discovery.token(), full.token) << "the discovery goes on";
     EXPECT_TRUE(full.editor.statuses.empty());
-    full.queue.advance(full.specificationEditor.sessionTimings.parameterSpecificationDiscoveryDelay);
+    full.queue.advance(full.context.sessionTimings.parameterSpecificationDiscoveryDelay);
     EXPECT_TRUE(full.specifications.isActive());
     EXPECT_EQ(full.specifications.keys(), (std::vector<PCMParameterKey>{{1, 0}, {1, 1}}));
 

@@ -14,7 +14,6 @@ namespace ostrel {
 // Sends wait until the test confirms them; every call the pass makes is kept.
 class FakeMetadataPassEditor : public virtual MetadataPassEditor {
 public:
-    EditorSessionTimings sessionTimings;
     std::optional<UUID> discovery;
     VerboseSuppressionRoute route{PCMProductID::pcm91, 0, "in", "out"};
     std::vector<std::optional<uint8_t>> assignments = std::vector<std::optional<uint8_t>>(10);
@@ -49,7 +48,6 @@ public:
             completion(MIDISendResult());
     }
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     DeviceRequestLane::Send requestSend() override
     {
         return [this](std::vector<uint8_t> bytes, MIDISendCompletion completion) {

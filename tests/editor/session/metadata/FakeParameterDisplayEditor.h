@@ -18,7 +18,6 @@ class FakeParameterDisplayEditor : public ParameterDisplayReads::Editor, public 
 public:
     explicit FakeParameterDisplayEditor(ManualMainQueue& queue) : queue_(queue) {}
 
-    EditorSessionTimings sessionTimings;
     std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> values;
     std::unordered_set<PCMParameterKey, PCMParameterKeyHash> offlineTexts;
     Seconds confirmDelay = 0;
@@ -42,7 +41,6 @@ public:
         return asked;
     }
 
-    const EditorSessionTimings& timings() const override { return sessionTimings; }
     bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue&) const override
     {
         return offlineTexts.count({type, offset}) > 0;

@@ -170,7 +170,7 @@ TEST(MetadataRefusals, ABrokenDisplayTextOfAnAwaitedValueIsRetriedOnce)
     EXPECT_EQ(f.editor.statuses.back(), "PCM returned invalid Parameter Display 0x17 for Type 1, offset 5 (broken) · "
                                         "retrying once; Display remains read-only until a valid reply arrives");
     EXPECT_TRUE(f.displayEditor.sends.empty()) << "the retry waits its delay";
-    f.queue.advance(f.displayEditor.sessionTimings.parameterDisplayResponseRetryDelay + 0.01);
+    f.queue.advance(f.context.sessionTimings.parameterDisplayResponseRetryDelay + 0.01);
     EXPECT_EQ(f.displayEditor.offsets(), std::vector<int>{5});
 
     // The retry's answer broken too: no second retry.

@@ -43,8 +43,8 @@ struct Fixture {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeReplyQuarantineEditor editor;
-    const Seconds quiet = editor.sessionTimings.parameterSpecificationResponseDrainDelay;
-    const Seconds outputTimeout = editor.sessionTimings.verboseModeCommandTimeout;
+    const Seconds quiet = context.sessionTimings.parameterSpecificationResponseDrainDelay;
+    const Seconds outputTimeout = context.sessionTimings.verboseModeCommandTimeout;
     std::vector<MIDISendCompletion> held;
     MetadataWireSends sends{context,
                             [this](std::vector<uint8_t>, MIDISendCompletion completion) {

@@ -46,7 +46,7 @@ TEST(SoftRowDisplayReads, AnAnsweredCatalogueHandsOverToTheAssignmentPassAfterIt
     f.reads.advance(*owner);
     f.reads.advance(*owner);
     ASSERT_EQ(f.editor.quietWaits.size(), 1u) << "the stage advances once";
-    EXPECT_EQ(f.editor.quietWaits.back().delay, f.editor.sessionTimings.softRowAssignmentDiscoveryDelay);
+    EXPECT_EQ(f.editor.quietWaits.back().delay, f.context.sessionTimings.softRowAssignmentDiscoveryDelay);
     EXPECT_FALSE(f.editor.assignmentsRead);
     f.quietLaneOver();
     ASSERT_TRUE(f.editor.assignmentsRead);
@@ -63,7 +63,7 @@ TEST(SoftRowDisplayReads, AnUnansweredCatalogueIsRetriedThenLeftUnavailableUntil
     f.reads.beginPreflight(f.token);
     for (size_t attempt = 1; attempt <= 4; ++attempt) {
         f.sentAndConfirmed(attempt);
-        f.queue.advance(f.editor.sessionTimings.parameterMetadataResponseTimeout + 0.01);
+        f.queue.advance(f.context.sessionTimings.parameterMetadataResponseTimeout + 0.01);
         if (attempt < 4) {
             ASSERT_EQ(f.editor.quietWaits.size(), attempt);
             f.quietLaneOver();
@@ -76,7 +76,7 @@ TEST(SoftRowDisplayReads, AnUnansweredCatalogueIsRetriedThenLeftUnavailableUntil
     EXPECT_EQ(f.editor.catalogStates.back(), SoftRowCatalogState::unavailable(unavailable));
     EXPECT_EQ(f.reads.unavailableStatus(), unavailable);
     ASSERT_EQ(f.editor.quietWaits.size(), 4u);
-    EXPECT_EQ(f.editor.quietWaits.back().delay, f.editor.sessionTimings.softRowAssignmentDiscoveryDelay);
+    EXPECT_EQ(f.editor.quietWaits.back().delay, f.context.sessionTimings.softRowAssignmentDiscoveryDelay);
     f.quietLaneOver();
     EXPECT_TRUE(f.editor.assignmentsRead);
 
@@ -106,7 +106,7 @@ TEST(SoftRowDisplayReads, ARefusedCatalogueMovesOnAtOnceAndAnUnconfirmedSendStop
 
     Fixture unconfirmed;
     unconfirmed.reads.beginPreflight(unconfirmed.token);
-    unconfirmed.queue.advance(unconfirmed.editor.sessionTimings.verboseModeCommandTimeout + 0.01);
+    unconfirmed.queue.advance(unconfirmed.context.sessionTimings.verboseModeCommandTimeout + 0.01);
     ASSERT_TRUE(unconfirmed.editor.stopped);
     EXPECT_EQ(unconfirmed.editor.stopped->first,
               "MIDI output did not confirm Soft Row Display 0x24 attempt 1 within 3.00 s; no later metadata request "
@@ -128,7 +128,7 @@ TEST(SoftRowDisplayReads, DisplayTrafficDiesDownBeforeTheCatalogueIsAskedFor)
     f.editor.displaySends = false;
     f.reads.recheckPreflight();
     ASSERT_EQ(f.editor.quietWaits.size(), 1u);
-    EXPECT_EQ(f.editor.quietWaits.back().delay, f.editor.sessionTimings.parameterDisplayResponseRetryDelay);
+    EXPECT_EQ(f.editor.quietWaits.back().delay, f.context.sessionTimings.parameterDisplayResponseRetryDelay);
     f.reads.extendPreflightDrain({PCMProductID::pcm91, 0, 0x17});
     EXPECT_EQ(f.editor.quietWaits.size(), 2u) << "a late display reply restarts the quiet lane";
     EXPECT_TRUE(f.editor.sends.empty());
@@ -140,7 +140,7 @@ TEST(SoftRowDisplayReads, DisplayTrafficDiesDownBeforeTheCatalogueIsAskedFor)
     Fixture stuck;
     stuck.editor.displaySends = true;
     stuck.reads.beginPreflight(stuck.token);
-    stuck.queue.advance(stuck.editor.sessionTimings.verboseModeCommandTimeout + 0.01);
+    stuck.queue.advance(stuck.context.sessionTimings.verboseModeCommandTimeout + 0.01);
     ASSERT_TRUE(stuck.editor.stopped);
     EXPECT_EQ(stuck.editor.stopped->second,
               "Stopped metadata discovery rather than crossing an unconfirmed 0x17 wire lane");
