@@ -2,7 +2,6 @@
 
 #include "editor/session/DeviceRequestLane.h"
 #include "editor/session/EditorHistoryState.h"
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/EditorHistoryState.h"
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionPhases.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/library/RegisterRequestEditor.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/live/LiveEditsState.h"
 #include "protocol/PCMCustomControl.h"

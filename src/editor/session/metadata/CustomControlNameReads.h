@@ -2,7 +2,6 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/DeviceRequestLane.h"
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "editor/session/metadata/MetadataPass.h"

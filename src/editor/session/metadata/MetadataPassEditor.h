@@ -2,7 +2,6 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/DeviceRequestLane.h"
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"

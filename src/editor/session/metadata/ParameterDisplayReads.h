@@ -3,7 +3,6 @@
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/catalog/ParameterDisplayMemory.h"
 #include "editor/session/DeviceRequestLane.h"
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionRouteRecords.h"
 #include "midi/MIDISendResult.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/session/DeviceRequestLane.h"
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
 #include "editor/session/SessionRouteRecords.h"

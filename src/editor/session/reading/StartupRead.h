@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/KeptEdit.h"
 #include "editor/session/PCMStateRecovery.h"
 #include "editor/session/SessionContext.h"

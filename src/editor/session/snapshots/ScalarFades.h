@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/catalog/PCMParameterKey.h"
-#include "editor/session/EditorSessionTimings.h"
 #include "editor/session/ScalarDifferences.h"
 #include "editor/session/ScalarFadeTiming.h"
 #include "editor/session/SessionContext.h"
