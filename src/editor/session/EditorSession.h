@@ -75,9 +75,10 @@ struct PCM91PresetDocument;
 // The editing session of the application window or of one plug-in instance: the transport, the
 // edited effect, the Library, the snapshots, the history and the bookkeeping of every request to
 // the device. Main thread only. It composes the concerns (reading/, metadata/, library/, live/,
-// snapshots/, history/, creative/, files/, identity/), each a class with its own state reached through
-// an accessor here, and arbitrates between them: which operation may start, which supersedes which,
-// start-up and teardown. Its public commands forward to the concern that runs them. Created in two
+// snapshots/, history/, creative/, files/, identity/), each a class with its own state, built and
+// wired to one another in `EditorSessionParts`, and arbitrates between them: which operation may
+// start, which supersedes which, start-up and teardown. Its public commands forward to the concern
+// that runs them; the views reach the concerns they observe through the accessors here. Created in two
 // steps, so every callback and delayed block it hands out holds it weakly and does nothing once it
 // is gone.
 class EditorSession : public ObservableObject, public std::enable_shared_from_this<EditorSession> {
@@ -181,7 +182,6 @@ public:
 
     // ---- Where the edited sound came from (identity/SoundIdentity) and the edit gates
     //      (EditorSessionEditGates.cpp)
-    // The factory preset a received sound was found to modify (identity/FactoryOrigin)
     const std::optional<PCMLibraryPreset>& loadedLibraryPreset() const;
     void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset);
     std::optional<PCMLibraryPreset> activeFactoryBasePreset() const;
@@ -208,9 +208,7 @@ public:
     SysExIngress& sysExIngress();
     const SysExIngress& sysExIngress() const;
 
-    // ---- The Current Edit Buffer reads (reading/CurrentEditBufferReads) and the supersession of
-    // What a Current Edit Buffer reply answers, and the sound Read PCM compares it with
-    // (reading/CurrentEditBufferReplies)
+    // ---- The supersession of preset loads and reads across the concerns (EditorSessionReading.cpp)
     void supersedePresetOperations(SupersedePresetOperationsOptions options);
     // Starts a new preset-load generation and ends the read and the Library load in flight.
     void endPresetLoadsAndReads();
@@ -223,14 +221,11 @@ public:
     // Metadata requests and a Library scan give way to a reply-heavy read.
     void pauseCompetingRequestsForRead();
 
-    // ---- Verbose display mode around reads (reading/VerboseMode); the route checks
-    // (reading/SelectedEndpoints)
+    // ---- The route checks (reading/SelectedEndpoints)
     SelectedEndpoints selectedEndpoints() const;
     bool messageMatchesRoute(PCMProductID product, uint8_t deviceID, const VerboseSuppressionRoute& route) const;
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const;
     bool activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const;
-
-    // ---- The Current Edit Buffer reply: what it answers (reading/CurrentEditBufferReplies), how the
 
     // ---- Route readiness, connection loss and the startup read (reading/StartupRead); the rest of a
     //      route change and the edit kept for the next read (EditorSessionStartupRead.cpp)
@@ -245,21 +240,12 @@ public:
     // The edited sound with its baseline and where it came from; none without both.
     std::optional<KeptEdit> editToKeep() const;
 
-    // ---- Reads that wait for a quiet input (reading/ReadQuiescence) and what their owners say about
-
-    // ---- Preset loads into the device and the reads of a loaded preset (reading/DevicePresetLoads),
-    //      and the generations that name them (reading/PresetLoadGenerations)
-
     // ---- Follow PCM, front-panel program changes and the editor's own Program Changes
     //      (reading/ProgramSelection); Read PCM (reading/ManualRead)
     void sendProgramSelection(uint8_t bank, uint8_t program, int channel, MIDISendCompletion completion);
     void readPCM();
 
-    // ---- Messages the device sends back broken, refused or for other lanes
-    //      (reading/RejectedReplies, reading/FailureReplies; what the metadata passes make
-
-    // ---- Route product identity (identity/ProductProof); what a proven VOR 91 changes in the live
-    //      metadata (metadata/MetadataResets)
+    // ---- Route product identity (identity/ProductProof)
     PCMProductID wireProduct() const;
 
     // ---- The edited sound against the one it was loaded as (identity/SoundIdentity)
@@ -300,7 +286,7 @@ public:
     // ---- Presentation's reads
     const PresetLibraryFolders& libraryFolders() const;
 
-    // ---- Live writes, controls, patches, custom-control names and uploads (EditorSessionLive*.cpp)
+    // ---- Live writes, controls, patches, custom-control names and uploads (live/)
     // The live lanes; the session's edits go through them.
     LiveEdits& liveEdits();
     const LiveEdits& liveEdits() const;
@@ -340,15 +326,13 @@ public:
     void editPatch(int index, std::optional<UUID> gestureID, const std::function<void(PCMPatch&)>& mutation);
 
     // Where the edited sound comes from (identity/SoundIdentity); the algorithm's name (metadata/DeviceMapMetadata),
-    // the preset name (live/SoundEdits), a register's preset file and a bank's dump date
-    // (library/RegisterBankCache); the Controls Mix lock
+    // the preset name (live/SoundEdits), a register's preset file (library/RegisterBankCache); the Controls Mix lock
     // (creative/CreativeActions), display texts (metadata/ParameterCardTexts) and Soft Row entries
     // (metadata/SoftRowMetadataCache)
     std::optional<PCMLibraryPreset> confirmedLoadedRegisterPreset() const;
     std::string algorithmName() const;
     void setPresetName(const std::string& text);
     std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);
-    // `formatDate` is the caller's date style.
     void setControlsMixRandomizationLocked(bool locked);
     std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name);
     std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name);
@@ -396,8 +380,7 @@ public:
     std::vector<uint8_t> sysExExportDocument() const;
     void importDumpFile(const PCMImportedDump& dump);
 
-    // Opening presets and PCM backups without MIDI (files/SoundOpenings), a random factory preset other
-    // than the loaded one (creative/CreativeActions)
+    // Opening a PCM backup without MIDI (files/SoundOpenings)
     void openPCMBackup(const PCM91Snapshot& backup);
 
     // Device settings (files/DeviceSettings)
@@ -422,19 +405,16 @@ public:
     // The parameter catalogue and the specifications the device gave (metadata/MetadataCatalog)
     MetadataCatalog& metadataCatalog();
     const MetadataCatalog& metadataCatalog() const;
-    // What the device map says of the edited sound, its Soft Rows and the factory presets
-    // (metadata/DeviceMapMetadata); its value texts, patches and edit matrix (metadata/OfflineValueTexts)
+    // The value texts, patches and edit matrix the device map gives (metadata/OfflineValueTexts)
     const OfflineValueTexts& offlineValueTexts() const;
 
-    // ---- Parameter Specification, display, Soft Row assignment and custom-name reads (metadata/)
-    // Sends a lane's request on the selected route (EditorSession.cpp).
+    // ---- Every lane's requests go out on the selected route (EditorSession.cpp).
     DeviceRequestLane::Send deviceRequestSend();
 
-    // What the lanes share with the discovery around them.
     // Every parameter key of the edited algorithm's catalogue.
     std::vector<PCMParameterKey> allParameterKeys() const;
 
-    // ---- Library scans, register banks, register writes, store and copy, offline registers (EditorSessionLibrary*.cpp)
+    // ---- Library scans, register banks, register writes, store and copy, offline registers (library/)
     // The Library read, its bank and slot lists, status line and progress (library/LibraryScans)
     LibraryScans& libraryScans();
     const LibraryScans& libraryScans() const;
@@ -545,6 +525,7 @@ private:
     friend class EditorSessionIngressEditor;
     friend class EditorSessionStartupReadEditor;
     friend class EditorSessionCreativeEditor;
+
     // Constructed first and never replaced: the views subscribe to them.
     EditorMetadataPresentationState metadataPresentation_;
     EditorMetadataDiscoveryPresentationState metadataDiscoveryPresentation_;

@@ -82,9 +82,11 @@
 
 namespace ostrel {
 
-// The concerns the session composes, each with the adapter through which it reaches the others,
-// in the order they are built: a concern is built after those it holds and goes before them. Only
-// the session, its adapters and white-box tests reach them.
+// The concerns the session composes, each beside the adapter through which it reaches the others.
+// They are built in the order written here and go in the reverse order; while they are built a
+// concern only keeps the references it is given (some name a concern further down), so none may
+// call another before the session's constructor has finished. Only the session, its adapters and
+// white-box tests reach them; the views go through the session's accessors.
 struct EditorSessionParts {
     explicit EditorSessionParts(EditorSession& owner) : session(owner) {}
     EditorSessionParts(const EditorSessionParts&) = delete;
