@@ -514,16 +514,11 @@ private:
     void startRouteObservation();
     void restoreAndObserve(const std::optional<std::filesystem::path>& lastSessionFile, bool observesPersistence);
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
+    // The adapters that hand the file writer, the user defaults or the random source on.
     friend class EditorSessionLastSessionEditor;
-    friend class EditorSessionOpeningsEditor;
-    friend class EditorSessionOfflineEditor;
-    friend class EditorSessionReplyAdoptionEditor;
-    friend class EditorSessionLiveEditor;
     friend class EditorSessionNativePresetRecallEditor;
     friend class EditorSessionLibraryEditor;
     friend class EditorSessionRegisterStoreEditor;
-    friend class EditorSessionIngressEditor;
-    friend class EditorSessionStartupReadEditor;
     friend class EditorSessionCreativeEditor;
 
     // Constructed first and never replaced: the views subscribe to them.
