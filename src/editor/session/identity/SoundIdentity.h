@@ -88,7 +88,7 @@ public:
     // ---- Changing a belief
     void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset);
     void setActiveFactoryBase(std::optional<uint8_t> bank, std::optional<uint8_t> program);
-    // A factory preset (P1-P8) becomes the base; anything else clears it. The name-inferred base
+    // A factory preset (P0-P8) becomes the base; anything else clears it. The name-inferred base
     // goes either way.
     void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset);
     void setLoadedEffectBaseline(std::optional<PCMEffect> baseline) { loadedEffectBaseline_ = std::move(baseline); }

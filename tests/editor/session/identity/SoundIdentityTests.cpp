@@ -123,24 +123,24 @@ TEST(SoundIdentity, ARecordedStateIsRestorableToP5ToP8OnlyOnAProvenVOR91)
         bool proven;
         std::optional<PCMLibraryPreset> location;
     };
-    EditorHistoryState loadedP6, confirmedR0, unconfirmedR0, creativeP7, creativePastTheBank, base;
-    loadedP6.loadedLibraryPreset = factory(5, 2);
+    EditorHistoryState loadedP5, confirmedR0, unconfirmedR0, creativeP6, creativePastTheBank, base;
+    loadedP5.loadedLibraryPreset = factory(5, 2);
     confirmedR0.loadedLibraryPreset = r0;
     confirmedR0.currentDevicePreset = r0;
     confirmedR0.confirmedRegisterPresetID = r0.id();
     unconfirmedR0 = confirmedR0;
     unconfirmedR0.confirmedRegisterPresetID.reset();
-    creativeP7.addressableCreativeRestorePreset = factory(6, 3);
+    creativeP6.addressableCreativeRestorePreset = factory(6, 3);
     creativePastTheBank.addressableCreativeRestorePreset = PCMLibraryPreset{2, 50, "", ""};
     base.activeFactoryBaseBank = 2;
     base.activeFactoryBaseProgram = 4;
     const Case cases[] = {
-        {"a loaded P6 slot", loadedP6, false, std::nullopt},
-        {"a loaded P6 slot, proven", loadedP6, true, factory(5, 2)},
+        {"a loaded P5 slot", loadedP5, false, std::nullopt},
+        {"a loaded P5 slot, proven", loadedP5, true, factory(5, 2)},
         {"a confirmed register", confirmedR0, false, r0},
         {"an unconfirmed register", unconfirmedR0, true, std::nullopt},
-        {"a Creative base in P7", creativeP7, false, std::nullopt},
-        {"a Creative base in P7, proven", creativeP7, true, factory(6, 3)},
+        {"a Creative base in P6", creativeP6, false, std::nullopt},
+        {"a Creative base in P6, proven", creativeP6, true, factory(6, 3)},
         {"a Creative base past the bank's end", creativePastTheBank, true, std::nullopt},
         {"a factory base", base, false, factory(2, 4)},
     };
