@@ -115,7 +115,8 @@ public:
     // The register `state` recorded as confirmed is confirmed again when the state loaded or played
     // it: for a restore that leaves the device alone.
     void keepRecordedRegisterConfirmation(const EditorHistoryState& state);
-    // Marks the sound modified unless it is still the sound it was loaded as; a modified sound is
+    // Marks the sound modified unless it is still the sound it was loaded as (what the device would
+    // not keep, such as the other form of an empty slot or patch, is no change); a modified sound is
     // no longer the comparison snapshot it came from.
     void refreshDirtyState();
 
