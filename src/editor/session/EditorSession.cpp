@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
+#include "editor/session/EditorSessionParts.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"
 
@@ -29,17 +30,18 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
     if (!hasSetting(developer, "PCM91_RESIZE_BENCHMARK") && !hasSetting(developer, "PCM91_GUIDE_CAPTURE_DIR")) {
         const fs::path directory = env.paths.applicationLogs();
         if (env.openLogFile) {
-            session->eventLog_.writeTo(env.openLogFile(directory, 5, env.wallClock()));
+            session->parts().eventLog.writeTo(env.openLogFile(directory, 5, env.wallClock()));
         } else {
-            session->eventLog_.writeTo(
+            session->parts().eventLog.writeTo(
                 DiagnosticLogFile::open(directory, 5, env.wallClock(), env.shortVersion, env.makeSerialQueue));
         }
     }
-    session->registerBankCache_.setSavedCopyFile(session->lastSession_.file().parent_path() / "Register Banks.json");
+    session->parts().registerBankCache.setSavedCopyFile(session->parts().lastSession.file().parent_path() /
+                                                        "Register Banks.json");
     session->installTransportCallbacks();
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
-    session->restoreAndObserve(session->lastSession_.file(), true);
+    session->restoreAndObserve(session->parts().lastSession.file(), true);
     if (const auto& file = session->diagnosticLogFile())
         session->log("Diagnostic log file: " + file->url().string());
     return session;
@@ -51,7 +53,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
                                                      std::optional<fs::path> registerBankCacheFile)
 {
     auto session = std::make_shared<EditorSession>(ConstructionKey{}, std::move(environment), std::move(transport));
-    session->registerBankCache_.setSavedCopyFile(std::move(registerBankCacheFile));
+    session->parts().registerBankCache.setSavedCopyFile(std::move(registerBankCacheFile));
     session->installTransportCallbacks();
     session->startRouteObservation();
     session->restoreAndObserve(lastSessionFile, false);
@@ -66,17 +68,18 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     defaults_ = env.defaults ? env.defaults : std::make_shared<UserDefaults>(env.paths.defaultsFile());
     folders_ = env.folders ? env.folders : std::make_shared<PresetLibraryFolders>(env.paths, *defaults_);
     random_ = env.random ? env.random : std::make_shared<std::mt19937_64>(std::random_device{}());
+    parts_ = std::make_unique<EditorSessionParts>(*this);
 
     // The Library's first list is the session's first use of the device map, which loads it.
-    auto presets = deviceMapMetadata_.factoryLibraryPresets();
+    auto presets = parts_->deviceMapMetadata.factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
-    libraryScans_.presets() = std::move(presets);
-    libraryScans_.status() = deviceMapMetadata_.libraryCatalogStatus();
+    parts_->libraryScans.presets() = std::move(presets);
+    parts_->libraryScans.status() = parts_->deviceMapMetadata.libraryCatalogStatus();
 
     const std::string decodeLabel = "com.cantorel.sysex-decode";
-    ingress_.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
-                                                : std::make_unique<ThreadSerialQueue>(decodeLabel));
+    parts_->sysExIngress.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
+                                                            : std::make_unique<ThreadSerialQueue>(decodeLabel));
 
     if (!givenTransport) {
         if (env.makeSystemTransport) {
@@ -132,11 +135,11 @@ void EditorSession::installTransportCallbacks()
     std::weak_ptr<EditorSession> weak = weak_from_this();
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->productProof().recordOutgoing(bytes);
+            self->parts().productProof.recordOutgoing(bytes);
     };
     transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->handleSysExArrival(bytes);
+            self->parts().sysExIngress.arrived(bytes);
     });
     transport_->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
@@ -154,7 +157,7 @@ DeviceRequestLane::Send EditorSession::deviceRequestSend()
 
 void EditorSession::startRouteObservation()
 {
-    startupRead_.observeRoute();
+    parts_->startupRead.observeRoute();
 }
 
 void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSessionFile, bool observesPersistence)
@@ -171,10 +174,10 @@ void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSession
     } catch (const std::exception&) {
     }
     if (lastSessionFile)
-        lastSession_.restore(*lastSessionFile);
-    restoreRegisterBankCache();
+        parts_->lastSession.restore(*lastSessionFile);
+    parts_->registerBankCache.restoreRegisterBankCache();
     if (observesPersistence)
-        lastSession_.startObserving();
+        parts_->lastSession.startObserving();
     startPublishTrace();
 }
 

@@ -1,17 +1,18 @@
 #include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 
 std::optional<PCMLibraryPreset> EditorSessionComparisonSnapshotsEditor::startingPreset() const
 {
-    return session_.snapshotProvenancePreset().first;
+    return parts_.soundIdentity.snapshotProvenancePreset().first;
 }
 
 bool EditorSessionComparisonSnapshotsEditor::isReading() const
 {
-    return session_.currentEditBufferReads().token().has_value();
+    return parts_.currentEditBufferReads.token().has_value();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::creativeActionPending() const

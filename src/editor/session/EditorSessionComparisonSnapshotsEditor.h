@@ -5,12 +5,16 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The rest of the session as the comparison snapshot slots see it: the root owns one and hands
 // it to the slots.
 class EditorSessionComparisonSnapshotsEditor final : public ComparisonSnapshots::Editor {
 public:
-    explicit EditorSessionComparisonSnapshotsEditor(EditorSession& session) : session_(session) {}
+    EditorSessionComparisonSnapshotsEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     std::optional<PCMLibraryPreset> startingPreset() const override;
     bool isReading() const override;
@@ -22,6 +26,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

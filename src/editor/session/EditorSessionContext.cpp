@@ -1,6 +1,7 @@
 #include "editor/session/EditorSessionContext.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 

@@ -5,11 +5,12 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The session as its concerns see it: the root owns one and hands it to each concern.
 class EditorSessionContext final : public SessionContext {
 public:
-    explicit EditorSessionContext(EditorSession& session) : session_(session) {}
+    EditorSessionContext(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     Seconds now() const override;
     TimePoint date() const override;
@@ -32,6 +33,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

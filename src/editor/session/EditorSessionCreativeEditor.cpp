@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -15,23 +16,23 @@ void EditorSessionCreativeEditor::publishUndoRedoState()
 bool EditorSessionCreativeEditor::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                           double fadeDuration)
 {
-    return session_.creativeStartup().askDuringStartupRead(kind, std::move(onLoaded), fadeDuration);
+    return parts_.creativeStartup.askDuringStartupRead(kind, std::move(onLoaded), fadeDuration);
 }
 
 bool EditorSessionCreativeEditor::deferUntilLibraryLoad(CreativeRandomKind kind, std::function<void()> onLoaded,
                                                         double fadeDuration)
 {
-    return session_.creativeStartup().waitForLibraryLoad(kind, std::move(onLoaded), fadeDuration);
+    return parts_.creativeStartup.waitForLibraryLoad(kind, std::move(onLoaded), fadeDuration);
 }
 
 bool EditorSessionCreativeEditor::presetSelectionSettled(const std::string& title)
 {
-    return session_.creativeStartup().selectionSettled(title);
+    return parts_.creativeStartup.selectionSettled(title);
 }
 
 std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
 {
-    return session_.presetLoadGenerations().inFlight();
+    return parts_.presetLoadGenerations.inFlight();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadingPreset() const
@@ -52,17 +53,17 @@ bool EditorSessionCreativeEditor::startupReadRunning() const
 void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
 {
     session_.randomParameters().cancel(title + " superseded it", false);
-    session_.retireStartupRead(title + " was requested", false, false);
+    parts_.startupRead.retire(title + " was requested", false, false);
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& questionID)
 {
-    return session_.actionStateReads().readForStartupQuestion(questionID);
+    return parts_.actionStateReads.readForStartupQuestion(questionID);
 }
 
 void EditorSessionCreativeEditor::dropStateRead(const UUID& questionID, const std::optional<UUID>& readToken)
 {
-    session_.actionStateReads().dropStartupQuestionRead(questionID, readToken);
+    parts_.actionStateReads.dropStartupQuestionRead(questionID, readToken);
 }
 
 std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason() const
@@ -75,7 +76,7 @@ std::optional<std::string> EditorSessionCreativeEditor::routeUnavailableReason()
 bool EditorSessionCreativeEditor::identifyBeforeStart(const EditorHistoryState& before, const std::string& title,
                                                       std::function<void()> resume)
 {
-    return session_.creativeProductProbe().identifyBeforeStart(before, title, whileAlive(session_, std::move(resume)));
+    return parts_.creativeProductProbe.identifyBeforeStart(before, title, whileAlive(session_, std::move(resume)));
 }
 
 EditorHistoryState EditorSessionCreativeEditor::currentState() const
@@ -86,7 +87,7 @@ EditorHistoryState EditorSessionCreativeEditor::currentState() const
 std::optional<PCMLibraryPreset>
 EditorSessionCreativeEditor::restorablePresetLocation(const EditorHistoryState& state) const
 {
-    return session_.restorablePresetLocation(state);
+    return parts_.soundIdentity.restorablePresetLocation(state);
 }
 
 bool EditorSessionCreativeEditor::isVOR91Proven() const
@@ -96,12 +97,12 @@ bool EditorSessionCreativeEditor::isVOR91Proven() const
 
 bool EditorSessionCreativeEditor::holdsProtectedBank() const
 {
-    return session_.soundIdentity().holdsProtectedBank();
+    return parts_.soundIdentity.holdsProtectedBank();
 }
 
 std::optional<CreativeProductProbe::Route> EditorSessionCreativeEditor::selectedRoute() const
 {
-    return session_.productProof().selectedRoute();
+    return parts_.productProof.selectedRoute();
 }
 
 std::string EditorSessionCreativeEditor::incompleteRouteReason() const
@@ -112,7 +113,7 @@ std::string EditorSessionCreativeEditor::incompleteRouteReason() const
 bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass from, bool sourceChanged,
                                                 bool destinationChanged) const
 {
-    return ProductProof::isMDBT01Handoff(from, session_.productProof().currentRouteClass(), sourceChanged,
+    return ProductProof::isMDBT01Handoff(from, parts_.productProof.currentRouteClass(), sourceChanged,
                                          destinationChanged);
 }
 
@@ -126,8 +127,8 @@ std::vector<PCMLibraryPreset>
 EditorSessionCreativeEditor::presetCandidates(bool includingProtectedBanks,
                                               const std::optional<std::string>& excluding) const
 {
-    return CreativeActions::presetCandidates(session_.deviceMapMetadata().factoryLibraryPresets(),
-                                             includingProtectedBanks, excluding);
+    return CreativeActions::presetCandidates(parts_.deviceMapMetadata.factoryLibraryPresets(), includingProtectedBanks,
+                                             excluding);
 }
 
 size_t EditorSessionCreativeEditor::randomIndex(size_t count)
@@ -137,7 +138,7 @@ size_t EditorSessionCreativeEditor::randomIndex(size_t count)
 
 void EditorSessionCreativeEditor::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
 {
-    session_.devicePresetLoads().loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
+    parts_.devicePresetLoads.loadForEditing(preset, true, whileAlive(session_, std::move(loaded)));
 }
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() const
@@ -148,7 +149,7 @@ std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() cons
 void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    session_.parameterDisplayTexts().forget(PCMParameterKey{1, 0});
+    parts_.parameterDisplayTexts.forget(PCMParameterKey{1, 0});
     session_.refreshDirtyState();
 }
 
@@ -164,7 +165,7 @@ bool EditorSessionCreativeEditor::isOffline() const
 
 void EditorSessionCreativeEditor::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
 {
-    session_.openOfflineBankPreset(preset, std::move(opened));
+    parts_.openings.openOfflineBankPreset(preset, std::move(opened));
 }
 
 bool EditorSessionCreativeEditor::hasDestination() const
@@ -190,13 +191,13 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
     send.finished = whileAlive(session_, std::move(finished));
     send.leftValues = whileAlive(session_, std::move(leftValues));
     send.failed = whileAlive(session_, std::move(failed));
-    return session_.knownScalarTransitions().startWhole(title, start, target, {session_.wireProduct()}, !startIsExact,
-                                                        startIsExact, fadeDuration, std::move(send));
+    return parts_.knownScalarTransitions.startWhole(title, start, target, {session_.wireProduct()}, !startIsExact,
+                                                    startIsExact, fadeDuration, std::move(send));
 }
 
 void EditorSessionCreativeEditor::abandonFinalSound()
 {
-    session_.knownScalarTransitions().abandon();
+    parts_.knownScalarTransitions.abandon();
 }
 
 void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
@@ -218,23 +219,23 @@ void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const
 void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& state)
 {
     auto& s = session_;
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
-    s.soundIdentity().keepRecordedRegisterConfirmation(state);
+    s.parts().soundIdentity.keepRecordedRegisterConfirmation(state);
     s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
     s.refreshDirtyState();
     s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
-    s.refreshSnapshotStatus();
+    s.parts().comparisonSnapshots.refreshStatus();
 }
 
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
-    return session_.actionStateReads().readsLoad(readToken, generation);
+    return parts_.actionStateReads.readsLoad(readToken, generation);
 }
 
 void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
 {
-    session_.devicePresetLoads().cancelRead(generation, true);
+    parts_.devicePresetLoads.cancelRead(generation, true);
 }
 
 std::mt19937_64& EditorSessionCreativeEditor::random()
@@ -249,32 +250,32 @@ bool EditorSessionCreativeEditor::canEditParameters() const
 
 bool EditorSessionCreativeEditor::routeIsSelected() const
 {
-    return session_.selectedRouteKey().has_value();
+    return parts_.productProof.selectedRouteKey().has_value();
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::activeRead() const
 {
-    return session_.currentEditBufferReads().token();
+    return parts_.currentEditBufferReads.token();
 }
 
 bool EditorSessionCreativeEditor::readRunsOrWaits() const
 {
-    return session_.actionStateReads().readRunsOrWaits();
+    return parts_.actionStateReads.readRunsOrWaits();
 }
 
 std::optional<UUID> EditorSessionCreativeEditor::readState(const UUID& actionID, bool onlyOnceQuiet)
 {
-    return session_.actionStateReads().readForRandomParameters(actionID, onlyOnceQuiet);
+    return parts_.actionStateReads.readForRandomParameters(actionID, onlyOnceQuiet);
 }
 
 void EditorSessionCreativeEditor::dropRead(const std::optional<UUID>& token)
 {
-    session_.actionStateReads().dropRandomParametersRead(token);
+    parts_.actionStateReads.dropRandomParametersRead(token);
 }
 
 void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> generation)
 {
-    session_.devicePresetLoads().cancelRead(generation, true);
+    parts_.devicePresetLoads.cancelRead(generation, true);
 }
 
 void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool succeeded)> done)
@@ -291,12 +292,12 @@ void EditorSessionCreativeEditor::endRangeRead()
 
 bool EditorSessionCreativeEditor::presetIsLoading() const
 {
-    return session_.actionStateReads().presetIsLoading();
+    return parts_.actionStateReads.presetIsLoading();
 }
 
 void EditorSessionCreativeEditor::dropUnlocatedReads()
 {
-    session_.actionStateReads().dropUnlocatedReads();
+    parts_.actionStateReads.dropUnlocatedReads();
 }
 
 bool EditorSessionCreativeEditor::sendsToDevice() const
@@ -308,7 +309,7 @@ bool EditorSessionCreativeEditor::sendsToDevice() const
 void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    session_.parameterDisplayTexts().forgetShown();
+    parts_.parameterDisplayTexts.forgetShown();
 }
 
 void EditorSessionCreativeEditor::publishDisplayRevision()
@@ -330,7 +331,7 @@ void EditorSessionCreativeEditor::recordParameterStep(const EditorHistoryState& 
 bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                        int changed, double fadeDuration)
 {
-    return session_.randomParameterFade().start(start, target, label, changed, fadeDuration);
+    return parts_.randomParameterFade.start(start, target, label, changed, fadeDuration);
 }
 
 bool EditorSessionCreativeEditor::isReading() const

@@ -9,6 +9,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor and the device link as the Creative actions, their start-up waits, the VOR 91 probe
 // and Random Parameters see them, and those actions as the reads they ask for see them: the root
@@ -19,7 +20,7 @@ class EditorSessionCreativeEditor final : public CreativeActions::Editor,
                                           public RandomParameters::Editor,
                                           public ActionStateReads::Editor {
 public:
-    explicit EditorSessionCreativeEditor(EditorSession& session) : session_(session) {}
+    EditorSessionCreativeEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     void publishUndoRedoState() override;
 
@@ -102,6 +103,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

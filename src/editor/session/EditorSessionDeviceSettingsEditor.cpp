@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -10,16 +11,16 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 {
     auto& s = session_;
     s.transport().routeVerificationConfigurationDidChange(deviceID);
-    s.creativeProductProbe().cancel("the Device ID changed");
-    s.creativeStartup().cancelParkedStart("the Device ID changed");
+    s.parts().creativeProductProbe.cancel("the Device ID changed");
+    s.parts().creativeStartup.cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
-    s.metadataResets().forgetEverythingLearned();
+    s.parts().metadataResets.forgetEverythingLearned();
     s.metadataCatalog().rebuild();
 }
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()
 {
-    if (session_.followHardwareChanges() || !session_.programSelection().cancelFollowRead())
+    if (session_.followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
         return;
     session_.randomParameters().followTurnedOff();
 }

@@ -5,17 +5,22 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor as the device settings see it: the root owns one and hands it to DeviceSettings.
 class EditorSessionDeviceSettingsEditor final : public DeviceSettings::Editor {
 public:
-    explicit EditorSessionDeviceSettingsEditor(EditorSession& session) : session_(session) {}
+    EditorSessionDeviceSettingsEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     void deviceIDChanged(uint8_t deviceID) override;
     void followTurnedOff() override;
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

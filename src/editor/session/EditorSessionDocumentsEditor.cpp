@@ -1,6 +1,7 @@
 #include "editor/session/EditorSessionDocumentsEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -11,8 +12,8 @@ PCMProductID EditorSessionDocumentsEditor::wireProduct() const
 
 std::optional<std::pair<uint8_t, uint8_t>> EditorSessionDocumentsEditor::activeFactoryBase() const
 {
-    const auto& bank = session_.activeFactoryBaseBank();
-    const auto& program = session_.activeFactoryBaseProgram();
+    const auto& bank = parts_.soundIdentity.activeFactoryBaseBank();
+    const auto& program = parts_.soundIdentity.activeFactoryBaseProgram();
     if (!bank || !program)
         return std::nullopt;
     return std::pair(*bank, *program);
@@ -30,7 +31,7 @@ const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::loadedLibra
 
 const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::currentDevicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::receivedRegisterBanks() const

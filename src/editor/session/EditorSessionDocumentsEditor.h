@@ -5,12 +5,15 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor as the saved and opened documents see it: the root owns one and hands it to
 // SessionDocuments.
 class EditorSessionDocumentsEditor final : public SessionDocuments::Editor {
 public:
-    explicit EditorSessionDocumentsEditor(EditorSession& session) : session_(session) {}
+    EditorSessionDocumentsEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts)
+    {
+    }
 
     PCMProductID wireProduct() const override;
     std::optional<std::pair<uint8_t, uint8_t>> activeFactoryBase() const override;
@@ -27,6 +30,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

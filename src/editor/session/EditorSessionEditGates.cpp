@@ -1,10 +1,11 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 
 bool EditorSession::presetSelectionIsUnsettled() const
 {
-    if (const auto& quiescence = quiescence_.pending()) {
+    if (const auto& quiescence = parts_->readQuiescence.pending()) {
         switch (quiescence->owner) {
         case PresetReadQuiescenceOwner::generatedLoad:
         case PresetReadQuiescenceOwner::followSelection:
@@ -12,33 +13,36 @@ bool EditorSession::presetSelectionIsUnsettled() const
         default: break;
         }
     }
-    return programSelection_.isUnsettled() || presetLoads_.awaitsBuffer() || generations_.isLoading();
+    return parts_->programSelection.isUnsettled() || parts_->libraryPresetLoads.awaitsBuffer() ||
+           parts_->presetLoadGenerations.isLoading();
 }
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
-    return randomFade_.isRunning() || knownScalar_.isRunning() || nativeRecall_.isRunning() ||
-           restore_.ownsDevice() || programSelection_.holdsDeviceSynchronization();
+    return parts_->randomParameterFade.isRunning() || parts_->knownScalarTransitions.isRunning() ||
+           parts_->nativePresetRecall.isRunning() || parts_->historyRestore.ownsDevice() ||
+           parts_->programSelection.holdsDeviceSynchronization();
 }
 
 bool EditorSession::canEditParameters()
 {
     const char* refusal = nullptr;
-    if (snapshotRecall_.isRunning())
+    if (parts_->snapshotRecall.isRunning())
         refusal = "Finish recalling the comparison Snapshot before editing parameters.";
-    else if (randomFade_.isRunning())
+    else if (parts_->randomParameterFade.isRunning())
         refusal = "Finish the Random Parameters Fade before editing another value.";
-    else if (knownScalar_.isRunning())
+    else if (parts_->knownScalarTransitions.isRunning())
         refusal = "Finish the saved-effect Fade before editing another value.";
-    else if (nativeRecall_.isRunning())
+    else if (parts_->nativePresetRecall.isRunning())
         refusal = "Finish loading the Native Preset before editing another value.";
-    else if (creative_.startupAction())
+    else if (parts_->creativeActions.startupAction())
         refusal = "Choose how the pending Creative action should handle startup Read PCM before editing parameters.";
-    else if (creative_.startupRandomParameters())
+    else if (parts_->creativeActions.startupRandomParameters())
         refusal = "Wait for Random Parameters to receive the current PCM state before editing parameters.";
-    else if (creative_.deferredStart())
+    else if (parts_->creativeActions.deferredStart())
         refusal = "Wait for the selected Library preset before editing parameters for the pending Creative action.";
-    else if (creative_.probe() || creative_.transaction() || hasPendingHardwareSynchronization())
+    else if (parts_->creativeActions.probe() || parts_->creativeActions.transaction() ||
+             hasPendingHardwareSynchronization())
         refusal = "Finish loading Creative Random before editing parameters.";
     if (!refusal)
         return true;
@@ -49,20 +53,20 @@ bool EditorSession::canEditParameters()
 bool EditorSession::canStartOperation(const std::string& operation)
 {
     const char* cause = nullptr;
-    if (snapshotRecall_.isRunning())
+    if (parts_->snapshotRecall.isRunning())
         cause = "Snapshot recall is in progress · wait before ";
-    else if (randomFade_.isRunning())
+    else if (parts_->randomParameterFade.isRunning())
         cause = "Random Parameters Fade is in progress · wait before ";
-    else if (knownScalar_.isRunning())
+    else if (parts_->knownScalarTransitions.isRunning())
         cause = "A saved-effect Fade is in progress · wait before ";
-    else if (nativeRecall_.isRunning())
+    else if (parts_->nativePresetRecall.isRunning())
         cause = "Native Preset synchronization is in progress · wait before ";
     else if (hasPendingHardwareSynchronization())
         cause = "Undo/Redo hardware synchronization is in progress · wait before ";
     if (!cause)
         return true;
     setReadStatus(cause + operation + ".");
-    if (snapshotRecall_.isRunning())
+    if (parts_->snapshotRecall.isRunning())
         log("Blocked " + operation + " during serialized Snapshot recall");
     return false;
 }

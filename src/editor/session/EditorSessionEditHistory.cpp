@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 // The session's side of the edit history: a new sound starts a history of its own, ending what
 // the old one had under way. The record itself, its merging, names, step queue and the list the
@@ -9,17 +10,17 @@ namespace ostrel {
 
 void EditorSession::resetEditHistory(bool supersedingPresetOperations)
 {
-    history_.forgetLoad();
+    parts_->editHistory.forgetLoad();
     if (supersedingPresetOperations)
         supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     else
-        creative_.retireTransactionForRead(std::nullopt);
-    history_.forgetSteps();
-    history_.dropQueuedSteps();
-    identity_.setExactUnlocatedRestoreAvailable(false);
-    undoRedo_.setUnavailableReason(std::nullopt);
-    undoRedo_.refresh();
+        parts_->creativeActions.retireTransactionForRead(std::nullopt);
+    parts_->editHistory.forgetSteps();
+    parts_->editHistory.dropQueuedSteps();
+    parts_->soundIdentity.setExactUnlocatedRestoreAvailable(false);
+    parts_->undoRedoAvailability.setUnavailableReason(std::nullopt);
+    parts_->undoRedoAvailability.refresh();
 }
 
 } // namespace ostrel

@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 // The edited sound and its flags are the session's own: every concern reads them through the
 // context, and the session arbitrates what a change of sound ends in the others.
@@ -10,15 +11,15 @@ void EditorSession::setEffect(std::optional<PCMEffect> newEffect)
     const std::optional<PCMEffect> old = effect();
     if (old != newEffect)
         edit_.effectStorage = newEffect;
-    displayTexts_.soundChanged(old, newEffect);
-    live_.soundChanged();
+    parts_->parameterDisplayTexts.soundChanged(old, newEffect);
+    parts_->liveEdits.soundChanged();
     const bool algorithmChanged =
         old.has_value() != newEffect.has_value() || (old && newEffect && old->algorithmID != newEffect->algorithmID);
     if (!algorithmChanged)
         return;
     // Metadata, Soft Row and display knowledge belong to one algorithm.
-    metadataResets_.forgetEverythingLearned();
-    clearSoftRowMetadataCaches();
+    parts_->metadataResets.forgetEverythingLearned();
+    parts_->softRowMetadataCache.clear();
 }
 
 void EditorSession::setIsDirty(bool dirty)

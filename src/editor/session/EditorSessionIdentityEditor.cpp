@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/FactoryPresetMatches.h"
 
 namespace ostrel {
@@ -48,7 +49,7 @@ const std::optional<PCMEffect>& EditorSessionIdentityEditor::savedModifiedEffect
 
 bool EditorSessionIdentityEditor::hasFoundFactoryOrigin() const
 {
-    return session_.factoryOrigin().current().has_value();
+    return parts_.factoryOrigin.current().has_value();
 }
 
 void EditorSessionIdentityEditor::setModified(bool modified)
@@ -89,12 +90,12 @@ EditorSessionIdentityEditor::onlineSelectedEndpoints() const
 
 bool EditorSessionIdentityEditor::wasRecentlySelectedByApp(uint8_t bank, uint8_t program)
 {
-    return session_.programSelection().wasRecentlySelectedByApp(bank, program);
+    return parts_.programSelection.wasRecentlySelectedByApp(bank, program);
 }
 
 void EditorSessionIdentityEditor::provedVOR91()
 {
-    session_.metadataResets().routeProvedVOR91();
+    parts_.metadataResets.routeProvedVOR91();
 }
 
 } // namespace ostrel

@@ -6,12 +6,13 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The session as the sound's identity and the route's product proof see it: the root owns one and
 // hands it to both.
 class EditorSessionIdentityEditor final : public SoundIdentity::Editor, public ProductProof::Editor {
 public:
-    explicit EditorSessionIdentityEditor(EditorSession& session) : session_(session) {}
+    EditorSessionIdentityEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool presetSelectionIsUnsettled() const override;
     bool isLivePCM91Proven() const override;
@@ -30,6 +31,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -2,25 +2,26 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <fmt/format.h>
 
 namespace ostrel {
 
 ReceivedSysExCorrelation EditorSessionIngressEditor::correlationAtArrival(const std::vector<uint8_t>& bytes)
 {
-    return session_.arrivalCorrelation_.at(bytes);
+    return parts_.arrivalCorrelation.at(bytes);
 }
 
 void EditorSessionIngressEditor::dispatch(const PCM91Message& message, size_t byteCount,
                                           const ReceivedSysExCorrelation& correlation)
 {
-    session_.messageDispatch().dispatch(message, byteCount, correlation);
+    parts_.messageDispatch.dispatch(message, byteCount, correlation);
 }
 
 void EditorSessionIngressEditor::reject(const std::exception& error, const std::vector<uint8_t>& bytes,
                                         const ReceivedSysExCorrelation& correlation)
 {
-    session_.rejectedReplies_.arrived(error, bytes, correlation);
+    parts_.rejectedReplies.arrived(error, bytes, correlation);
 }
 
 bool EditorSessionIngressEditor::transportIsReceiving() const
@@ -60,13 +61,13 @@ bool EditorSessionIngressEditor::followsDevice() const
 
 std::optional<uint8_t> EditorSessionIngressEditor::devicePresetBank() const
 {
-    const auto& preset = session_.identity_.devicePreset();
+    const auto& preset = parts_.soundIdentity.devicePreset();
     return preset ? std::optional<uint8_t>(preset->bank) : std::nullopt;
 }
 
 bool EditorSessionIngressEditor::consumeAdjustEcho(uint8_t value)
 {
-    return session_.consumeAdjustEcho(value);
+    return parts_.liveEdits.consumeAdjustEcho(value);
 }
 
 void EditorSessionIngressEditor::adjustReceived(uint8_t value)
@@ -77,99 +78,99 @@ void EditorSessionIngressEditor::adjustReceived(uint8_t value)
         changed.adjust.lastValue = value;
         s.setEffect(changed);
         s.refreshDirtyState();
-        s.soundEdits_.refreshControlDisplays(PCMCustomControl::adjustID);
+        s.parts().soundEdits.refreshControlDisplays(PCMCustomControl::adjustID);
     }
 }
 
 void EditorSessionIngressEditor::frontPanelProgramChange(uint8_t bank, uint8_t program, const std::string& description)
 {
-    session_.programSelection_.frontPanelChanged(bank, program, bank, bank == 5 || bank == 6, std::nullopt,
-                                                 std::nullopt, description);
+    parts_.programSelection.frontPanelChanged(bank, program, bank, bank == 5 || bank == 6, std::nullopt, std::nullopt,
+                                              description);
 }
 
 void EditorSessionIngressEditor::programChangeWithoutBank(uint8_t program)
 {
-    session_.programSelection_.awaitReadback();
-    session_.programSelection_.follow(std::nullopt, fmt::format("program {}", program), false);
+    parts_.programSelection.awaitReadback();
+    parts_.programSelection.follow(std::nullopt, fmt::format("program {}", program), false);
 }
 
 std::optional<std::string> EditorSessionIngressEditor::selectedRouteKey() const
 {
-    return session_.productProof().selectedRouteKey();
+    return parts_.productProof.selectedRouteKey();
 }
 
 bool EditorSessionIngressEditor::vor91IsProven() const
 {
-    return session_.productProof().isVOR91Proven();
+    return parts_.productProof.isVOR91Proven();
 }
 
 void EditorSessionIngressEditor::recordProductProof(PCMProductID product)
 {
-    session_.productProof().record(product);
+    parts_.productProof.record(product);
 }
 
 void EditorSessionIngressEditor::productProofArrived()
 {
-    session_.creativeProductProbe().proofArrived();
+    parts_.creativeProductProbe.proofArrived();
 }
 
 void EditorSessionIngressEditor::staleCurrentEditBufferArrived()
 {
-    session_.quietReadOwners().staleReplyArrived();
+    parts_.quietReadOwners.staleReplyArrived();
 }
 
 void EditorSessionIngressEditor::systemConfigurationArrived(const PCMSystemConfiguration& reply,
                                                             const std::optional<UUID>& token)
 {
-    session_.libraryReplies_.systemConfigurationArrived(reply, token);
+    parts_.libraryReplies.systemConfigurationArrived(reply, token);
 }
 
 void EditorSessionIngressEditor::effectInformationArrived(const PCMEffectInformation& reply,
                                                           const std::optional<UUID>& token)
 {
-    session_.libraryReplies_.effectInformationArrived(reply, token);
+    parts_.libraryReplies.effectInformationArrived(reply, token);
 }
 
 void EditorSessionIngressEditor::effectBankDumpArrived(const PCMEffectBankDump& dump, const std::optional<UUID>& token)
 {
-    session_.acceptEffectBankDump(dump, true, token);
+    parts_.registerBankCache.acceptEffectBankDump(dump, true, token);
 }
 
 void EditorSessionIngressEditor::singleEffectDumpArrived(const PCMSingleEffectDump& dump, size_t byteCount,
                                                          const ReceivedSysExCorrelation& correlation)
 {
-    session_.singleEffectDumpGate_.arrived(dump, byteCount, correlation);
+    parts_.singleEffectDumpGate.arrived(dump, byteCount, correlation);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterSpecification& reply)
 {
-    session_.metadataReplies().route(reply);
+    parts_.metadataReplies.route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMParameterDisplay& reply)
 {
-    session_.metadataReplies().route(reply);
+    parts_.metadataReplies.route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMCustomControlName& reply)
 {
-    session_.metadataReplies().route(reply);
+    parts_.metadataReplies.route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowAssignment& reply)
 {
-    session_.metadataReplies().route(reply);
+    parts_.metadataReplies.route(reply);
 }
 
 void EditorSessionIngressEditor::metadataReplyArrived(const PCMSoftRowDisplay& reply)
 {
-    session_.metadataReplies().route(reply);
+    parts_.metadataReplies.route(reply);
 }
 
 void EditorSessionIngressEditor::failureArrived(const PCMSysExHeader& header,
                                                 const ReceivedSysExCorrelation& correlation)
 {
-    session_.failureReplies_.arrived(header, correlation);
+    parts_.failureReplies.arrived(header, correlation);
 }
 
 void EditorSessionIngressEditor::parameterValueChanged(const PCMParameterValueMessage& message)
@@ -179,25 +180,25 @@ void EditorSessionIngressEditor::parameterValueChanged(const PCMParameterValueMe
 
 void EditorSessionIngressEditor::controlValueChanged(uint8_t controlID, uint8_t value)
 {
-    session_.applyControlValueFromPCM(controlID, value);
+    parts_.soundEdits.applyControlValue(controlID, value);
 }
 
 void EditorSessionIngressEditor::patchDestinationConfirmed(const PCMPatchAssignment& assignment)
 {
-    session_.soundEdits_.applyPatchAssignment(assignment);
+    parts_.soundEdits.applyPatchAssignment(assignment);
 }
 
 void EditorSessionIngressEditor::frontPanelProgramChanged(const PCMProgramChange& change, uint8_t deviceID,
                                                           const std::string& description)
 {
-    session_.programSelection_.frontPanelChanged(LibraryReplies::logicalBank(change.header.product, change.bank),
-                                                 change.program, change.bank, false, change.header.product, deviceID,
-                                                 description);
+    parts_.programSelection.frontPanelChanged(LibraryReplies::logicalBank(change.header.product, change.bank),
+                                              change.program, change.bank, false, change.header.product, deviceID,
+                                              description);
 }
 
 std::optional<PCMSysExHeader> EditorSessionIngressEditor::productProofHeader(std::span<const uint8_t> bytes)
 {
-    return session_.productProof().proofHeader(bytes);
+    return parts_.productProof.proofHeader(bytes);
 }
 
 std::optional<UUID> EditorSessionIngressEditor::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
@@ -207,29 +208,29 @@ std::optional<UUID> EditorSessionIngressEditor::libraryScanTokenAtArrival(const 
 
 std::optional<UUID> EditorSessionIngressEditor::registerBankTokenAtArrival() const
 {
-    return session_.registerBankReads().tokenAtArrival();
+    return parts_.registerBankReads.tokenAtArrival();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionIngressEditor::devicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t byteCount,
                                        const std::optional<UUID>& readTokenAtArrival)
 {
-    session_.currentEditBufferAdoption().adopt(dump, byteCount, readTokenAtArrival, false);
+    parts_.currentEditBufferAdoption.adopt(dump, byteCount, readTokenAtArrival, false);
 }
 
 bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)
 {
     const bool addressesUs = header.deviceID == 127 || header.deviceID == session_.deviceID();
-    return session_.knownScalarTransitions().failureReplyArrived(header.product, addressesUs);
+    return parts_.knownScalarTransitions.failureReplyArrived(header.product, addressesUs);
 }
 
 bool EditorSessionIngressEditor::nameProbeTakesFailure(const PCMSysExHeader& header)
 {
-    return session_.registerNameProbes().failureArrived(header);
+    return parts_.registerNameProbes.failureArrived(header);
 }
 
 bool EditorSessionIngressEditor::libraryScanTakesEmptySlotFailure(PCMProductID product)
@@ -239,12 +240,12 @@ bool EditorSessionIngressEditor::libraryScanTakesEmptySlotFailure(PCMProductID p
 
 bool EditorSessionIngressEditor::registerRequestIsHeldBack() const
 {
-    return session_.registerWrites().isHeldBack() || session_.registerBankReads().isHeldBack();
+    return session_.registerWrites().isHeldBack() || parts_.registerBankReads.isHeldBack();
 }
 
 bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader& header)
 {
-    return session_.metadataReplyQuarantine().discard(header, "unkeyed Failure");
+    return parts_.metadataReplyQuarantine.discard(header, "unkeyed Failure");
 }
 
 bool EditorSessionIngressEditor::registerWriteTakesFailure()
@@ -265,7 +266,7 @@ FailureReplies::Editor::BankAnswer
 EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& header,
                                                      const std::optional<UUID>& tokenAtArrival)
 {
-    switch (session_.registerBankReads().failureArrived(header, tokenAtArrival)) {
+    switch (parts_.registerBankReads.failureArrived(header, tokenAtArrival)) {
     case RegisterBankReads::Failure::notOurs: return BankAnswer::notOurs;
     case RegisterBankReads::Failure::ignored: return BankAnswer::ignored;
     case RegisterBankReads::Failure::taken: break;
@@ -275,7 +276,7 @@ EditorSessionIngressEditor::registerBankTakesFailure(const PCMSysExHeader& heade
 
 bool EditorSessionIngressEditor::metadataRefusalTakesFailure(const PCMSysExHeader& header)
 {
-    return session_.metadataRefusals().failureArrived(header);
+    return parts_.metadataRefusals.failureArrived(header);
 }
 
 std::string EditorSessionIngressEditor::inputFramingDiagnostics() const
@@ -287,13 +288,13 @@ void EditorSessionIngressEditor::malformedBankDumpArrived(const std::vector<uint
                                                           const std::string& description,
                                                           const std::optional<UUID>& tokenAtArrival)
 {
-    session_.registerBankReads().malformedDumpArrived(bytes, description, tokenAtArrival);
+    parts_.registerBankReads.malformedDumpArrived(bytes, description, tokenAtArrival);
 }
 
 bool EditorSessionIngressEditor::metadataRefusalTakesRejected(const std::vector<uint8_t>& bytes,
                                                               const std::string& description)
 {
-    return session_.metadataRefusals().replyRejected(bytes, description);
+    return parts_.metadataRefusals.replyRejected(bytes, description);
 }
 
 LibraryLoadInFlight EditorSessionIngressEditor::libraryLoad() const
@@ -314,7 +315,7 @@ void EditorSessionIngressEditor::closeLibraryLoad()
 
 bool EditorSessionIngressEditor::failStartupActions(const UUID& token, const std::string& reason)
 {
-    return session_.actionStateReads().failed(token, reason);
+    return parts_.actionStateReads.failed(token, reason);
 }
 
 bool EditorSessionIngressEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,

@@ -10,6 +10,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The request state, the dispatcher and the transport's input as the SysEx ingress sees them, the
 // concerns the dispatcher hands each message to, and the lanes outside reading a Single Effect
@@ -22,7 +23,7 @@ class EditorSessionIngressEditor final : public SysExIngress::Editor,
                                          public FailureReplies::Editor,
                                          public RejectedReplies::Editor {
 public:
-    explicit EditorSessionIngressEditor(EditorSession& session) : session_(session) {}
+    EditorSessionIngressEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     ReceivedSysExCorrelation correlationAtArrival(const std::vector<uint8_t>& bytes) override;
     void dispatch(const PCM91Message& message, size_t byteCount, const ReceivedSysExCorrelation& correlation) override;
@@ -96,6 +97,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
 
@@ -24,7 +25,7 @@ double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const
 
 void EditorSessionKnownScalarTransitionsEditor::endedTransitionLeftTheWire()
 {
-    session_.programSelection().reassertAfterSupersededSend();
+    parts_.programSelection.reassertAfterSupersededSend();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::setSound(const PCMEffect& sound)
@@ -35,7 +36,7 @@ void EditorSessionKnownScalarTransitionsEditor::setSound(const PCMEffect& sound)
 void EditorSessionKnownScalarTransitionsEditor::showStart(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    session_.parameterDisplayTexts().forgetShown();
+    parts_.parameterDisplayTexts.forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
 }
 
@@ -47,7 +48,7 @@ void EditorSessionKnownScalarTransitionsEditor::showFrame(const PCMEffect& sound
 
 void EditorSessionKnownScalarTransitionsEditor::trustDisplays()
 {
-    session_.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
 }
 
 void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCMEffect& from, const PCMEffect& to,
@@ -57,10 +58,10 @@ void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCM
     if (!s.effect())
         return;
     for (const auto& key : changedScalarKeys(from, to, allowed)) {
-        s.displayRefresh().refreshLater(key, key.type == rawValue(PCMParameterType::patchable)
-                                                  ? to.type1Parameters[size_t(key.offset)]
-                                                  : PCMParameterValue::fromAbsoluteValue(
-                                                        to.type2Parameters[size_t(key.offset)]));
+        s.parts().displayRefresh.refreshLater(
+            key, key.type == rawValue(PCMParameterType::patchable)
+                     ? to.type1Parameters[size_t(key.offset)]
+                     : PCMParameterValue::fromAbsoluteValue(to.type2Parameters[size_t(key.offset)]));
     }
 }
 
@@ -71,7 +72,7 @@ void EditorSessionKnownScalarTransitionsEditor::publishUndoRedoState()
 
 bool EditorSessionKnownScalarTransitionsEditor::discoveryIsBusy() const
 {
-    return session_.metadataDiscovery().token() || !session_.metadataReplyLane().isQuiet();
+    return session_.metadataDiscovery().token() || !parts_.metadataReplyLane.isQuiet();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::describeParameters(std::function<void(bool described)> described)

@@ -1,17 +1,18 @@
 #include "editor/session/EditorSessionLastSessionEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 
 PersistedEditorSession EditorSessionLastSessionEditor::record(TimePoint savedAt) const
 {
-    return session_.savedRecord_.build(savedAt);
+    return parts_.savedRecord.build(savedAt);
 }
 
 void EditorSessionLastSessionEditor::apply(const PersistedEditorSession& record)
 {
-    session_.savedRecord_.apply(record);
+    parts_.savedRecord.apply(record);
 }
 
 std::error_code EditorSessionLastSessionEditor::writeFile(const std::filesystem::path& file,

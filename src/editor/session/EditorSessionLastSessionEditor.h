@@ -5,11 +5,14 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor as the session file sees it: the root owns one and hands it to LastSessionFile.
 class EditorSessionLastSessionEditor final : public LastSessionFile::Editor {
 public:
-    explicit EditorSessionLastSessionEditor(EditorSession& session) : session_(session) {}
+    EditorSessionLastSessionEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts)
+    {
+    }
 
     PersistedEditorSession record(TimePoint savedAt) const override;
     void apply(const PersistedEditorSession& record) override;
@@ -18,6 +21,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -37,15 +38,15 @@ std::string EditorSessionLibraryEditor::routeUnavailableReason() const
 void EditorSessionLibraryEditor::handOverDevice()
 {
     auto& s = session_;
-    s.retireStartupRead("the user started a Library scan", true, false);
+    s.parts().startupRead.retire("the user started a Library scan", true, false);
     s.supersedePresetOperations({});
-    s.registerBankReads().end();
+    s.parts().registerBankReads.end();
     s.pauseCompetingRequestsForRead();
 }
 
 std::vector<PCMLibraryPreset> EditorSessionLibraryEditor::factoryPresets() const
 {
-    return session_.deviceMapMetadata().factoryLibraryPresets();
+    return parts_.deviceMapMetadata.factoryLibraryPresets();
 }
 
 std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const std::string& slotID) const
@@ -59,7 +60,7 @@ void EditorSessionLibraryEditor::suppressVerboseMode(
     const UUID& owner, const VerboseSuppressionRoute& route,
     std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> ready)
 {
-    session_.beginVerboseSuppression(
+    parts_.verbose.suppress(
         owner, route,
         whileAlive(session_,
                    VerboseSuppressionCompletion([ready = std::move(ready)](const VerboseSuppressionOutcome& outcome) {
@@ -70,7 +71,7 @@ void EditorSessionLibraryEditor::suppressVerboseMode(
 void EditorSessionLibraryEditor::releaseVerboseMode(const std::optional<UUID>& retired,
                                                     const std::optional<UUID>& current)
 {
-    session_.releaseVerboseSuppression(retired, current);
+    parts_.verbose.release(retired, current);
 }
 
 bool EditorSessionLibraryEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
@@ -95,7 +96,7 @@ std::string EditorSessionLibraryEditor::routeChangedError() const
 
 void EditorSessionLibraryEditor::handOverDeviceForBank()
 {
-    session_.retireStartupRead("the user requested a register-bank read", true, false);
+    parts_.startupRead.retire("the user requested a register-bank read", true, false);
     session_.supersedePresetOperations({});
 }
 
@@ -108,7 +109,7 @@ void EditorSessionLibraryEditor::quietDeviceForBank()
 
 void EditorSessionLibraryEditor::bankRequestEnded()
 {
-    session_.metadataReplyLane().resumeAfterUnkeyedRequest();
+    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
 }
 
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
@@ -119,7 +120,7 @@ uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, const UUID& token,
                                                      std::function<bool()> wanted, std::function<void()> send)
 {
-    return session_.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
+    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
 }
 
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
@@ -167,12 +168,12 @@ void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
 
 void EditorSessionLibraryEditor::stopMetadataForWrite()
 {
-    session_.metadataReplyLane().stopForUnkeyedRequest();
+    parts_.metadataReplyLane.stopForUnkeyedRequest();
 }
 
 void EditorSessionLibraryEditor::writeEnded()
 {
-    session_.metadataReplyLane().resumeAfterUnkeyedRequest();
+    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
 }
 
 void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
@@ -183,24 +184,24 @@ void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& pr
 void EditorSessionLibraryEditor::storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program,
                                             const std::string& name)
 {
-    session_.registerStore_.didStoreInRegister(bank, program, name, effect);
+    parts_.registerStore.didStoreInRegister(bank, program, name, effect);
 }
 
 void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    session_.openOfflineBankPreset(preset, std::move(completion));
+    parts_.openings.openOfflineBankPreset(preset, std::move(completion));
 }
 
 void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
-    session_.creativeStartup().cancelQuestion("the user chose another Library preset", false);
+    parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
     session_.randomParameters().cancel("the user chose another Library preset", false);
     session_.undoRedoAvailability().refresh();
 }
 
 bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
 {
-    return session_.retireStartupRead(reason, true, showsStatus);
+    return parts_.startupRead.retire(reason, true, showsStatus);
 }
 
 void EditorSessionLibraryEditor::supersedePresetOperations()
@@ -212,19 +213,19 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
 {
     auto& s = session_;
     s.resetEditHistory(false);
-    s.displayTexts_.setValuesAreTheDevicesOwn(false);
-    s.identity_.setSnapshotRecallProvenanceInvalidated(false);
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    s.parts().soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(preset);
-    s.identity_.setCreativeRestorePreset(preset);
-    s.updateActiveFactoryBase(preset);
-    s.identity_.setDevicePreset(std::nullopt);
-    s.programSelection_.forgetReadback();
-    s.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.identity_.setLoadedEffectBaseline(dumped);
+    s.parts().soundIdentity.setCreativeRestorePreset(preset);
+    s.parts().soundIdentity.updateActiveFactoryBase(preset);
+    s.parts().soundIdentity.setDevicePreset(std::nullopt);
+    s.parts().programSelection.forgetReadback();
+    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.parts().soundIdentity.setLoadedEffectBaseline(dumped);
     // The device does not play this sound until it is sent.
-    s.offline_.setSoundIsEditorOnly(true);
+    s.parts().offline.setSoundIsEditorOnly(true);
     s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
     s.setIsDirty(false);
 }
@@ -233,7 +234,7 @@ void EditorSessionLibraryEditor::describeDumpedSound(const PCMEffect& dumped)
 {
     const auto map = session_.deviceMap();
     if (!session_.loadedFactoryPresetForCurrentAlgorithm() && map && map->algorithm(dumped.algorithmID)) {
-        session_.deviceMapMetadata().showSoftRows();
+        parts_.deviceMapMetadata.showSoftRows();
         return;
     }
     session_.mainQueue().asyncAfter(0.35, [weak = session_.weak_from_this()] {
@@ -244,13 +245,13 @@ void EditorSessionLibraryEditor::describeDumpedSound(const PCMEffect& dumped)
 
 void EditorSessionLibraryEditor::quietDeviceForLoad()
 {
-    session_.registerBankReads().end();
+    parts_.registerBankReads.end();
     session_.pauseCompetingRequestsForRead();
 }
 
 void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    session_.devicePresetLoads().loadForEditing(preset, false, std::move(completion));
+    parts_.devicePresetLoads.loadForEditing(preset, false, std::move(completion));
 }
 
 bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)
@@ -284,7 +285,7 @@ bool EditorSessionLibraryEditor::storesRange() const
 
 std::optional<std::string> EditorSessionLibraryEditor::bankStillSending() const
 {
-    return session_.registerBankReads().bankStillSending();
+    return parts_.registerBankReads.bankStillSending();
 }
 
 void EditorSessionLibraryEditor::readBank(uint8_t bank, std::function<void(bool received)> completion)

@@ -10,6 +10,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The session as the Library read, the register bank reads, writes and stores, the preset loads
 // the name probes and the offline registers see it: the root owns
@@ -21,7 +22,7 @@ class EditorSessionLibraryEditor final : public LibraryScans::Editor,
                                          public LibraryPresetLoads::Editor,
                                          public OfflineRegisters::Editor {
 public:
-    explicit EditorSessionLibraryEditor(EditorSession& session) : session_(session) {}
+    EditorSessionLibraryEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool offlineMode() const override;
     std::optional<std::string> sourceID() const override;
@@ -74,6 +75,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -33,7 +34,7 @@ void EditorSessionLiveEditor::send(std::vector<uint8_t> message, const std::stri
     std::function<void(const std::string&)> failure;
     if (failed)
         failure = [done = std::move(failed)](const std::string&) { done(); };
-    session_.uploads_.send(std::move(message), label, std::move(sent), std::move(failure));
+    parts_.uploads.send(std::move(message), label, std::move(sent), std::move(failure));
 }
 
 void EditorSessionLiveEditor::request(std::vector<uint8_t> message)
@@ -43,12 +44,12 @@ void EditorSessionLiveEditor::request(std::vector<uint8_t> message)
 
 void EditorSessionLiveEditor::republishParameterDisplays()
 {
-    session_.parameterDisplayTexts().schedulePublication();
+    parts_.parameterDisplayTexts.schedulePublication();
 }
 
 bool EditorSessionLiveEditor::sendPreview(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    return session_.soundEdits_.sendDragPreview(key, value);
+    return parts_.soundEdits.sendDragPreview(key, value);
 }
 
 bool EditorSessionLiveEditor::canEdit()
@@ -74,12 +75,12 @@ void EditorSessionLiveEditor::refreshDirtyState()
 
 const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
 {
-    return session_.soundIdentity().loadedEffectBaseline();
+    return parts_.soundIdentity.loadedEffectBaseline();
 }
 
 std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
 {
-    if (const auto origin = session_.factoryOrigin().current())
+    if (const auto origin = parts_.factoryOrigin.current())
         return origin->factory;
     return std::nullopt;
 }
@@ -91,17 +92,17 @@ bool EditorSessionLiveEditor::soundIsConfirmedInItsRegister() const
 
 void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    session_.displayRefresh().refreshLater(key, value);
+    parts_.displayRefresh.refreshLater(key, value);
 }
 
 void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMParameterKey& key)
 {
-    session_.parameterDisplayTexts().memory().advanceValueGeneration(algorithm, key);
+    parts_.parameterDisplayTexts.memory().advanceValueGeneration(algorithm, key);
 }
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 {
-    return session_.currentEditBufferReads().token() || session_.libraryPresetLoads().awaitsBuffer();
+    return parts_.currentEditBufferReads.token() || session_.libraryPresetLoads().awaitsBuffer();
 }
 
 void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)
@@ -111,7 +112,7 @@ void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)
 
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
 {
-    session_.parameterDisplayTexts().valueMoved(algorithm, key);
+    parts_.parameterDisplayTexts.valueMoved(algorithm, key);
 }
 
 void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
@@ -134,7 +135,7 @@ bool EditorSessionLiveEditor::offline() const
 
 std::optional<PCMProductID> EditorSessionLiveEditor::provenProduct() const
 {
-    return session_.provenRouteProduct();
+    return parts_.productProof.provenProduct();
 }
 
 namespace {
@@ -165,12 +166,12 @@ std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
 
 const std::optional<PCMLibraryPreset>& EditorSessionLiveEditor::devicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 void EditorSessionLiveEditor::setDevicePreset(const PCMLibraryPreset& preset)
 {
-    session_.soundIdentity().setDevicePreset(preset);
+    parts_.soundIdentity.setDevicePreset(preset);
 }
 
 bool EditorSessionLiveEditor::soundAwaitsSend() const
@@ -180,18 +181,18 @@ bool EditorSessionLiveEditor::soundAwaitsSend() const
 
 void EditorSessionLiveEditor::setSoundAwaitsSend(bool awaits)
 {
-    session_.offline_.setSoundAwaitsSend(awaits);
+    parts_.offline.setSoundAwaitsSend(awaits);
 }
 
 void EditorSessionLiveEditor::soundReachedDevice()
 {
     session_.setIsDirty(false);
-    session_.offline_.soundReachedDevice();
+    parts_.offline.soundReachedDevice();
 }
 
 std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
 {
-    return session_.wireBankForProgramChange(bank, program, label);
+    return parts_.programSelection.wireBank(bank, program, label);
 }
 
 void EditorSessionLiveEditor::selectProgram(uint8_t wireBank, uint8_t program,

@@ -7,12 +7,13 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The session as the live lanes, the sound's edits and the uploads see it: the root owns one and
 // hands it to them. Completions it is handed run only while the session exists.
 class EditorSessionLiveEditor final : public LiveEdits::Editor, public SoundEdits::Editor, public SoundUploads::Editor {
 public:
-    explicit EditorSessionLiveEditor(EditorSession& session) : session_(session) {}
+    EditorSessionLiveEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool liveEditingEnabled() const override;
     bool hasDestination() const override;
@@ -57,6 +58,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

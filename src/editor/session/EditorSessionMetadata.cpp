@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -6,7 +7,7 @@ void EditorSession::setEditorMetadata(std::vector<EditorParameterMetadata> recor
 {
     // Announced by the presentation object only; the session's own observers are not woken.
     if (metadataPresentation_.editorMetadata.setIfChanged(std::move(records)))
-        clearSoftRowMetadataCaches();
+        parts_->softRowMetadataCache.clear();
 }
 
 void EditorSession::publishMetadataDiscoveryStatus(const std::string& status)
@@ -19,7 +20,7 @@ void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::strin
     softRowPresentation_.descriptors.setIfChanged(descriptors);
     if (descriptors.empty()) {
         softRowPresentation_.catalog.setIfChanged({});
-        clearSoftRowMetadataCaches();
+        parts_->softRowMetadataCache.clear();
     }
 }
 

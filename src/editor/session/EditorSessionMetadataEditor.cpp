@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {

@@ -6,12 +6,13 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The device map, the edited sound's base, the Soft Row and status views and the live edits as the
 // device map's metadata and the metadata resets see them: the root owns one and hands it to both.
 class EditorSessionMetadataEditor final : public DeviceMapMetadata::Editor, public MetadataResets::Editor {
 public:
-    explicit EditorSessionMetadataEditor(EditorSession& session) : session_(session) {}
+    EditorSessionMetadataEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     std::shared_ptr<const DeviceMap> deviceMap() const override;
     std::optional<PCMLibraryPreset> factoryBase() const override;
@@ -28,6 +29,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

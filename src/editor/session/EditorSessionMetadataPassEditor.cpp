@@ -5,6 +5,7 @@
 
 #include "devicemap/DeviceMap.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
 
@@ -12,7 +13,7 @@ namespace ostrel {
 
 DeviceRequestLane::Send EditorSessionMetadataPassEditor::requestSend()
 {
-    return session_.metadataWireSends().send();
+    return parts_.metadataWireSends.send();
 }
 
 std::optional<UUID> EditorSessionMetadataPassEditor::discoveryToken() const
@@ -38,22 +39,22 @@ const std::vector<std::optional<uint8_t>>& EditorSessionMetadataPassEditor::pres
 std::optional<LiveParameterMetadataContext> EditorSessionMetadataPassEditor::contextForReply(PCMProductID product,
                                                                                              uint8_t deviceID) const
 {
-    return session_.metadataContext().forReply(product, deviceID);
+    return parts_.metadataContext.forReply(product, deviceID);
 }
 
 bool EditorSessionMetadataPassEditor::contextIsCurrent(const LiveParameterMetadataContext& context) const
 {
-    return session_.metadataContext().isCurrent(context);
+    return parts_.metadataContext.isCurrent(context);
 }
 
 bool EditorSessionMetadataPassEditor::adoptProductForRemainingRequests(const PCMSysExHeader& header)
 {
-    return session_.metadataContext().adoptProductForRemainingRequests(header);
+    return parts_.metadataContext.adoptProductForRemainingRequests(header);
 }
 
 bool EditorSessionMetadataPassEditor::adoptLateReplyProduct(const PCMSysExHeader& header)
 {
-    return session_.metadataContext().adoptReplyProduct(header);
+    return parts_.metadataContext.adoptReplyProduct(header);
 }
 
 bool EditorSessionMetadataPassEditor::extendQuietWait(const PCMSysExHeader& header)
@@ -78,7 +79,7 @@ void EditorSessionMetadataPassEditor::stopForUnconfirmedSend(const UUID& token, 
 
 void EditorSessionMetadataPassEditor::finishSoftRowStage(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    session_.discoveryStages().finishSoftRowStage(token, std::move(keys));
+    parts_.discoveryStages.finishSoftRowStage(token, std::move(keys));
 }
 
 PCMProductID EditorSessionMetadataPassEditor::wireProduct() const
@@ -104,10 +105,10 @@ void EditorSessionMetadataPassEditor::confirmLateSlot(int slot, uint8_t byte)
     if (const auto& current = session_.effect(); current && size_t(slot) < current->softRowAssignments.size()) {
         PCMEffect corrected = *current;
         corrected.softRowAssignments[size_t(slot)] = byte;
-        session_.soundIdentity().correctBaselineSoftRow(corrected.algorithmID, size_t(slot), byte);
+        parts_.soundIdentity.correctBaselineSoftRow(corrected.algorithmID, size_t(slot), byte);
         session_.setEffect(std::move(corrected));
     }
-    session_.clearSoftRowMetadataCaches();
+    parts_.softRowMetadataCache.clear();
     session_.refreshDirtyState();
 }
 
@@ -124,16 +125,16 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     session_.setEffect(std::move(updated));
     session_.softRowPresentation().presetAssignments.setIfChanged(slots);
     if (session_.effect())
-        session_.soundIdentity().correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
-    session_.clearSoftRowMetadataCaches();
-    session_.displayRefresh().requestPriority(session_.metadataDiscovery().route());
+        parts_.soundIdentity.correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
+    parts_.softRowMetadataCache.clear();
+    parts_.displayRefresh.requestPriority(session_.metadataDiscovery().route());
     session_.refreshDirtyState();
     return SoftRowAssignmentReads::changeTexts(previous, slots);
 }
 
 void EditorSessionMetadataPassEditor::showStatus(const std::string& text)
 {
-    session_.publishMetadataDiscoveryStatus(session_.parameterSpecificationReads().withIncompleteReads(text));
+    session_.publishMetadataDiscoveryStatus(parts_.parameterSpecificationReads.withIncompleteReads(text));
 }
 
 const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRowCatalogue() const
@@ -155,8 +156,8 @@ void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
     auto published = session_.softRowPresentation().presetAssignments.get();
     published[size_t(slot)] = byte;
     session_.softRowPresentation().presetAssignments.setIfChanged(std::move(published));
-    session_.clearSoftRowMetadataCaches();
-    session_.displayRefresh().requestPriority();
+    parts_.softRowMetadataCache.clear();
+    parts_.displayRefresh.requestPriority();
     session_.refreshDirtyState();
 }
 
@@ -169,7 +170,7 @@ void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::str
 
 std::optional<UnsupportedOptionalMetadataContext> EditorSessionMetadataPassEditor::optionalSlotContext() const
 {
-    return session_.metadataContext().optionalSlotContext();
+    return parts_.metadataContext.optionalSlotContext();
 }
 
 bool EditorSessionMetadataPassEditor::isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const
@@ -189,32 +190,32 @@ void EditorSessionMetadataPassEditor::setProgress(double progress)
 
 std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
 {
-    if (session_.metadataContext().liveIsCurrent())
+    if (parts_.metadataContext.liveIsCurrent())
         return std::nullopt;
     std::optional<LiveParameterMetadataContext> now;
     if (const auto& edited = session_.effect())
         now = LiveParameterMetadataContext{
             edited->algorithmID, session_.wireProduct(), uint8_t(std::clamp(session_.deviceID(), 0, 255)),
             session_.transport().selectedSourceID(), session_.transport().selectedDestinationID()};
-    return "stored={" + MetadataContext::text(session_.metadataContext().live()) + "}, active={" +
+    return "stored={" + MetadataContext::text(parts_.metadataContext.live()) + "}, active={" +
            MetadataContext::text(now) + "}";
 }
 
 void EditorSessionMetadataPassEditor::readDisplayTexts(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    session_.discoveryStages().startDisplayPass(token, std::move(keys));
+    parts_.discoveryStages.startDisplayPass(token, std::move(keys));
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::softRowDisplaysUnavailable() const
 {
     if (!session_.softRowPresentation().catalog.get().empty())
         return std::nullopt;
-    return session_.softRowDisplayReads().unavailableStatus();
+    return parts_.softRowDisplayReads.unavailableStatus();
 }
 
 std::vector<int> EditorSessionMetadataPassEditor::unconfirmedSoftRowSlots() const
 {
-    const auto& slots = session_.softRowAssignmentReads().unconfirmedSlots();
+    const auto& slots = parts_.softRowAssignmentReads.unconfirmedSlots();
     return {slots.begin(), slots.end()};
 }
 
@@ -230,7 +231,7 @@ std::vector<PCMParameterKey> EditorSessionMetadataPassEditor::allParameterKeys()
 
 void EditorSessionMetadataPassEditor::readSoftRowAssignments(const UUID& token, std::vector<PCMParameterKey> keys)
 {
-    session_.softRowAssignmentReads().begin(token, std::move(keys));
+    parts_.softRowAssignmentReads.begin(token, std::move(keys));
 }
 
 void EditorSessionMetadataPassEditor::setCatalogStateWhileEmpty(SoftRowCatalogState state)
@@ -242,51 +243,53 @@ void EditorSessionMetadataPassEditor::setCatalogStateWhileEmpty(SoftRowCatalogSt
 
 bool EditorSessionMetadataPassEditor::displaysAreSettled() const
 {
-    const auto& displays = session_.parameterDisplays();
-    return session_.parameterDisplayTexts().memory().expectations().empty() && !displays.sendsOnTheWire() &&
+    const auto& displays = parts_.parameterDisplays;
+    return parts_.parameterDisplayTexts.memory().expectations().empty() && !displays.sendsOnTheWire() &&
            !displays.hasDrains();
 }
 
 bool EditorSessionMetadataPassEditor::displaySendsOnTheWire() const
 {
-    return session_.parameterDisplays().sendsOnTheWire();
+    return parts_.parameterDisplays.sendsOnTheWire();
 }
 
 void EditorSessionMetadataPassEditor::forgetDisplayExpectations()
 {
-    session_.parameterDisplays().forgetExpectations();
+    parts_.parameterDisplays.forgetExpectations();
 }
 
 bool EditorSessionMetadataPassEditor::lateRepliesAwaited() const
 {
     const auto& s = session_;
     const Seconds now = s.mainQueue().now();
-    return s.softRowDisplayReads().awaitsLateCatalogue() || s.parameterSpecificationReads().awaitsLateReplies() ||
-           !s.parameterDisplayTexts().memory().expectations().empty() || s.parameterDisplays().hasDrains() ||
-           s.metadataDiscovery().waitsForQuietReplies() || s.softRowAssignmentReads().mayStillBeAnswered(now) ||
-           s.customControlNameReads().mayStillBeAnswered(now);
+    return s.parts().softRowDisplayReads.awaitsLateCatalogue() ||
+           s.parts().parameterSpecificationReads.awaitsLateReplies() ||
+           !s.parts().parameterDisplayTexts.memory().expectations().empty() ||
+           s.parts().parameterDisplays.hasDrains() || s.metadataDiscovery().waitsForQuietReplies() ||
+           s.parts().softRowAssignmentReads.mayStillBeAnswered(now) ||
+           s.parts().customControlNameReads.mayStillBeAnswered(now);
 }
 
 void EditorSessionMetadataPassEditor::laneIsQuiet(const UUID& token)
 {
-    session_.softRowDisplayReads().beginPreflight(token);
+    parts_.softRowDisplayReads.beginPreflight(token);
 }
 
 void EditorSessionMetadataPassEditor::forgetLateReplies()
 {
     auto& s = session_;
-    s.softRowDisplayReads().forgetLateCatalogue();
-    s.parameterSpecificationReads().forgetLateReplies();
+    s.parts().softRowDisplayReads.forgetLateCatalogue();
+    s.parts().parameterSpecificationReads.forgetLateReplies();
     s.metadataDiscovery().forgetQuietWait();
-    s.softRowAssignmentReads().releaseLateReplies();
-    s.customControlNameReads().releaseLateReplies();
-    s.metadataResets().resetDisplays();
+    s.parts().softRowAssignmentReads.releaseLateReplies();
+    s.parts().customControlNameReads.releaseLateReplies();
+    s.parts().metadataResets.resetDisplays();
     s.metadataCatalog().refreshStatus();
 }
 
 void EditorSessionMetadataPassEditor::resetDisplays()
 {
-    session_.metadataResets().resetDisplays();
+    parts_.metadataResets.resetDisplays();
 }
 
 bool EditorSessionMetadataPassEditor::isOffline() const
@@ -301,16 +304,16 @@ void EditorSessionMetadataPassEditor::useOfflineCatalogue()
     if (s.loadedFactoryPresetForCurrentAlgorithm())
         s.setSoftRowCatalogState(SoftRowCatalogState::available());
     else
-        s.deviceMapMetadata().showSoftRows();
+        s.parts().deviceMapMetadata.showSoftRows();
     s.setMetadataProgress(1.0);
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy() const
 {
     const auto& s = session_;
-    if (s.snapshotRecall().isRunning() || s.currentEditBufferReads().token() || s.libraryPresetLoads().token() ||
-        s.registerBankReads().isRequesting() || s.libraryScans().isReading() ||
-        s.metadataReplyQuarantine().ignoresReplies())
+    if (s.snapshotRecall().isRunning() || s.parts().currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
+        s.parts().registerBankReads.isRequesting() || s.libraryScans().isReading() ||
+        s.parts().metadataReplyQuarantine.ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.
@@ -323,7 +326,7 @@ std::optional<std::string> EditorSessionMetadataPassEditor::builtInCatalogueSumm
 {
     if (!session_.loadedFactoryPresetForCurrentAlgorithm())
         return std::nullopt;
-    return session_.deviceMapMetadata().catalogueSummary();
+    return parts_.deviceMapMetadata.catalogueSummary();
 }
 
 void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& summary)
@@ -349,16 +352,16 @@ std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapDegradation
 bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
 {
     const auto& s = session_;
-    return s.metadataContext().liveIsCurrent() && s.metadataContext().isCompleted() &&
+    return s.parts().metadataContext.liveIsCurrent() && s.parts().metadataContext.isCompleted() &&
            !s.metadataCatalog().specifications().empty() && !s.softRowPresentation().catalog.get().empty() &&
-           s.parameterSpecificationReads().hasRead(s.allParameterKeys());
+           s.parts().parameterSpecificationReads.hasRead(s.allParameterKeys());
 }
 
 void EditorSessionMetadataPassEditor::prepareLivePass()
 {
     auto& s = session_;
     s.softRowPresentation().customControlNames.setIfChanged({});
-    s.displayRefresh().cancelPriority();
+    s.parts().displayRefresh.cancelPriority();
 }
 
 VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const
@@ -372,17 +375,18 @@ void EditorSessionMetadataPassEditor::suspendVerboseDisplay(
     const UUID& owner, const VerboseSuppressionRoute& route,
     std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> done)
 {
-    session_.beginVerboseSuppression(
+    parts_.verbose.suppress(
         owner, route,
-        whileAlive(session_, VerboseSuppressionCompletion([done = std::move(done)](const VerboseSuppressionOutcome& outcome) {
-            done(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
-        })));
+        whileAlive(session_,
+                   VerboseSuppressionCompletion([done = std::move(done)](const VerboseSuppressionOutcome& outcome) {
+                       done(outcome.route, outcome.route ? std::string() : outcome.error.errorDescription());
+                   })));
 }
 
 void EditorSessionMetadataPassEditor::releaseVerboseDisplay(const std::optional<UUID>& owner,
                                                             const std::optional<UUID>& current)
 {
-    session_.releaseVerboseSuppression(owner, current);
+    parts_.verbose.release(owner, current);
 }
 
 void EditorSessionMetadataPassEditor::noDiscoveryLeft()
@@ -392,33 +396,33 @@ void EditorSessionMetadataPassEditor::noDiscoveryLeft()
         s.softRowPresentation().catalogState.get().kind == SoftRowCatalogState::Kind::reading)
         s.setSoftRowCatalogState(SoftRowCatalogState::unavailable(
             "Soft Row metadata read ended before a 0x24 catalogue arrived. Start the metadata read again."));
-    s.asyncOnMain([](EditorSession& session) { session.parameterDisplays().resumeDeferredRetries(); });
+    s.asyncOnMain([](EditorSession& session) { session.parts().parameterDisplays.resumeDeferredRetries(); });
 }
 
 std::optional<PCMProductID> EditorSessionMetadataPassEditor::provenRouteProduct() const
 {
-    return session_.provenRouteProduct();
+    return parts_.productProof.provenProduct();
 }
 
 void EditorSessionMetadataPassEditor::forgetLiveMetadata()
 {
-    session_.metadataResets().forgetLive();
+    parts_.metadataResets.forgetLive();
 }
 
 void EditorSessionMetadataPassEditor::passesAdoptProduct(PCMProductID product)
 {
-    session_.softRowAssignmentReads().adoptProduct(product);
-    session_.customControlNameReads().adoptProduct(product);
+    parts_.softRowAssignmentReads.adoptProduct(product);
+    parts_.customControlNameReads.adoptProduct(product);
 }
 
 std::vector<EditorParameterMetadata> EditorSessionMetadataPassEditor::deviceMapEntries() const
 {
-    return session_.deviceMapMetadata().parameterEntries();
+    return parts_.deviceMapMetadata.parameterEntries();
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapSummary() const
 {
-    return session_.deviceMapMetadata().catalogueSummary();
+    return parts_.deviceMapMetadata.catalogueSummary();
 }
 
 void EditorSessionMetadataPassEditor::publishCatalog(std::vector<EditorParameterMetadata> entries)
@@ -449,7 +453,7 @@ void EditorSessionMetadataPassEditor::showSoftRowCatalogue(const std::vector<PCM
 
 void EditorSessionMetadataPassEditor::recordProductProof(PCMProductID product)
 {
-    session_.productProof().record(product);
+    parts_.productProof.record(product);
 }
 
 void EditorSessionMetadataPassEditor::discoveryStoppedForRegisterRequest()

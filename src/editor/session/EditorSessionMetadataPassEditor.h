@@ -16,6 +16,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The edited sound, the catalogue and the device link as the metadata discovery, its passes and
 // the reply quarantine see them: the root owns one and hands it to each. Completions it is handed
@@ -33,7 +34,10 @@ class EditorSessionMetadataPassEditor final : public SoftRowDisplayReads::Editor
                                               public MetadataReplyLane::Editor,
                                               public DiscoveryStages::Editor {
 public:
-    explicit EditorSessionMetadataPassEditor(EditorSession& session) : session_(session) {}
+    EditorSessionMetadataPassEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     DeviceRequestLane::Send requestSend() override;
     std::optional<UUID> discoveryToken() const override;
@@ -120,6 +124,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

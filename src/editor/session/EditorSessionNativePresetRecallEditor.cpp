@@ -4,6 +4,7 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -36,12 +37,12 @@ std::string EditorSessionNativePresetRecallEditor::routeUnavailableReason() cons
 std::optional<uint8_t> EditorSessionNativePresetRecallEditor::wireBank(uint8_t bank, uint8_t program,
                                                                        const std::string& label)
 {
-    return session_.wireBankForProgramChange(bank, program, label);
+    return parts_.programSelection.wireBank(bank, program, label);
 }
 
 std::optional<PCMProductID> EditorSessionNativePresetRecallEditor::provenProduct() const
 {
-    return session_.provenRouteProduct();
+    return parts_.productProof.provenProduct();
 }
 
 void EditorSessionNativePresetRecallEditor::selectProgram(
@@ -56,12 +57,12 @@ void EditorSessionNativePresetRecallEditor::selectProgram(
 
 void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPreset& preset)
 {
-    session_.soundIdentity().setDevicePreset(preset);
+    parts_.soundIdentity.setDevicePreset(preset);
 }
 
 std::optional<PCMEffect> EditorSessionNativePresetRecallEditor::knownFactorySound(uint8_t bank, uint8_t program) const
 {
-    return session_.productProof().provenFactorySound(bank, program);
+    return parts_.productProof.provenFactorySound(bank, program);
 }
 
 double EditorSessionNativePresetRecallEditor::fadeSeconds() const
@@ -77,7 +78,7 @@ void EditorSessionNativePresetRecallEditor::setSound(const PCMEffect& sound)
 void EditorSessionNativePresetRecallEditor::adoptSound(const PCMEffect& sound)
 {
     session_.setEffect(sound);
-    session_.soundIdentity().setLoadedEffectBaseline(sound);
+    parts_.soundIdentity.setLoadedEffectBaseline(sound);
     session_.setIsDirty(false);
 }
 

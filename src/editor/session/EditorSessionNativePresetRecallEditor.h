@@ -5,12 +5,16 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor and the device link as a Native Preset's recall sees them: the root owns one and
 // hands it to the recall.
 class EditorSessionNativePresetRecallEditor final : public NativePresetRecall::Editor {
 public:
-    explicit EditorSessionNativePresetRecallEditor(EditorSession& session) : session_(session) {}
+    EditorSessionNativePresetRecallEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     bool isOffline() const override;
     void takeOfflineSoundMetadata() override;
@@ -32,6 +36,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -11,11 +12,11 @@ void EditorSessionOfflineEditor::stopDeviceWork()
 {
     auto& s = session_;
     // The retirement cancels a read that is only scheduled, and knows it never went out.
-    s.retireStartupRead("Offline mode was switched on", true, false);
+    s.parts().startupRead.retire("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    s.registerBankReads().end();
-    s.registerBankReads().abandonChain();
+    s.parts().registerBankReads.end();
+    s.parts().registerBankReads.abandonChain();
     s.pauseCompetingRequestsForRead();
     if (s.libraryScans().isScanning())
         s.libraryScans().cancel();
@@ -23,9 +24,9 @@ void EditorSessionOfflineEditor::stopDeviceWork()
 
 void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
 {
-    auto& offline = session_.offlineRegisters_;
+    auto& offline = parts_.offlineRegisters;
     if (offline.banks().get().empty())
-        offline.setBanks(makeOfflineRegisterBanks(session_.registerBankCache_.receivedBanks()));
+        offline.setBanks(makeOfflineRegisterBanks(parts_.registerBankCache.receivedBanks()));
 }
 
 bool EditorSessionOfflineEditor::onlineEditing() const
@@ -38,7 +39,7 @@ void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
     auto& s = session_;
     s.metadataCatalog().rebuild();
     if (!s.loadedFactoryPresetForCurrentAlgorithm())
-        s.deviceMapMetadata().showSoftRows();
+        s.parts().deviceMapMetadata.showSoftRows();
 }
 
 void EditorSessionOfflineEditor::keepSoundForRecovery()

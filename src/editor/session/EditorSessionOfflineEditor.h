@@ -5,11 +5,12 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor as offline mode sees it: the root owns one and hands it to OfflineMode.
 class EditorSessionOfflineEditor final : public OfflineMode::Editor {
 public:
-    explicit EditorSessionOfflineEditor(EditorSession& session) : session_(session) {}
+    EditorSessionOfflineEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     void stopDeviceWork() override;
     void prepareOfflineRegisterBanks() override;
@@ -20,6 +21,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -2,20 +2,21 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 
 void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 {
     auto& s = session_;
-    s.creativeStartup().cancelQuestion(sound.cancelReason, true);
+    s.parts().creativeStartup.cancelQuestion(sound.cancelReason, true);
     s.randomParameters().cancel(sound.cancelReason, true);
     s.undoRedoAvailability().refresh();
-    s.retireStartupRead(sound.retireReason, true, true);
+    s.parts().startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
     if (sound.offlineSound)
-        s.metadataResets().endRunningDiscovery(
+        s.parts().metadataResets.endRunningDiscovery(
             "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
@@ -29,19 +30,19 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     }
     if (sound.nativeRecallID)
         s.nativePresetRecall().own(*sound.nativeRecallID);
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
-    s.soundIdentity().setSnapshotRecallProvenanceInvalidated(false);
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    s.parts().soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     s.adoptSourceProduct(sound.product);
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(sound.loaded);
-    s.soundIdentity().setCreativeRestorePreset(sound.base);
-    s.updateActiveFactoryBase(sound.base);
-    s.soundIdentity().setDevicePreset(std::nullopt);
-    s.programSelection().forgetReadback();
-    s.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.parts().soundIdentity.setCreativeRestorePreset(sound.base);
+    s.parts().soundIdentity.updateActiveFactoryBase(sound.base);
+    s.parts().soundIdentity.setDevicePreset(std::nullopt);
+    s.parts().programSelection.forgetReadback();
+    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.libraryPresetLoads().forgetAwaitedPreset();
-    s.soundIdentity().setLoadedEffectBaseline(sound.baseline);
+    s.parts().soundIdentity.setLoadedEffectBaseline(sound.baseline);
     if (sound.offlineSound) {
         s.offline().setSoundIsEditorOnly(true);
     }
@@ -50,10 +51,10 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
         if (s.loadedFactoryPresetForCurrentAlgorithm())
             s.refreshParameterMetadata();
         else
-            s.deviceMapMetadata().showSoftRows();
+            s.parts().deviceMapMetadata.showSoftRows();
     }
     s.refreshDirtyState();
-    s.refreshSnapshotStatus();
+    s.parts().comparisonSnapshots.refreshStatus();
     if (before)
         s.historyRestore().recordLoad(*before, *sound.undoLabel);
 }
@@ -102,7 +103,7 @@ void EditorSessionOpeningsEditor::setMidiChannel(int channel)
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
     session_.libraryScans().banks().setIfChanged(PCMLibraryBank::all());
-    auto presets = session_.deviceMapMetadata().factoryLibraryPresets();
+    auto presets = parts_.deviceMapMetadata.factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
     session_.libraryScans().presets().setIfChanged(std::move(presets));
@@ -116,12 +117,12 @@ void EditorSessionOpeningsEditor::setLibraryStatus(const std::string& text)
 
 void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& dump)
 {
-    session_.acceptEffectBankDump(dump, false, std::nullopt);
+    parts_.registerBankCache.acceptEffectBankDump(dump, false, std::nullopt);
 }
 
 void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
 {
-    if (!session_.knownScalarTransitions().isRunning())
+    if (!parts_.knownScalarTransitions.isRunning())
         session_.nativePresetRecall().forget();
 }
 
@@ -132,7 +133,7 @@ void EditorSessionOpeningsEditor::ignoreDeviceFeedbackFor(Seconds duration)
 
 void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)
 {
-    session_.recallNativePreset(std::move(request));
+    parts_.nativePresetRecall.recall(std::move(request));
 }
 
 } // namespace ostrel

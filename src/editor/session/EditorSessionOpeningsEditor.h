@@ -5,11 +5,12 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor as the openings of sounds see it: the root owns one and hands it to SoundOpenings.
 class EditorSessionOpeningsEditor final : public SoundOpenings::Editor {
 public:
-    explicit EditorSessionOpeningsEditor(EditorSession& session) : session_(session) {}
+    EditorSessionOpeningsEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     void adoptOpenedSound(const OpenedSound& sound) override;
     PCMEffect withControlsMixLock(const PCMEffect& effect) const override;
@@ -29,6 +30,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -5,12 +5,16 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The link and the frames' messages as the paced send sees them: the root owns one and hands it
 // to the paced send.
 class EditorSessionPacedScalarSendEditor final : public PacedScalarSend::Editor {
 public:
-    explicit EditorSessionPacedScalarSendEditor(EditorSession& session) : session_(session) {}
+    EditorSessionPacedScalarSendEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     void send(const std::vector<uint8_t>& message, bool last,
               std::function<void(const std::optional<std::string>& error)> completed) override;
@@ -20,6 +24,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

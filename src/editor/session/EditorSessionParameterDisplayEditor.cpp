@@ -4,6 +4,7 @@
 
 #include "devicemap/DeviceMapPreset.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -15,7 +16,7 @@ bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offse
 
 DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()
 {
-    return session_.metadataWireSends().send();
+    return parts_.metadataWireSends.send();
 }
 
 std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterValue(PCMParameterType type,
@@ -27,16 +28,16 @@ std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterV
 bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
-    return s.metadataDiscovery().token() || s.unkeyedRequestOwnsTheWire() || s.currentEditBufferReads().token() ||
+    return s.metadataDiscovery().token() || s.unkeyedRequestOwnsTheWire() || s.parts().currentEditBufferReads.token() ||
            s.libraryPresetLoads().token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor::correlatedContext() const
 {
     const auto& s = session_;
-    const auto& context = s.metadataContext().live();
-    if (!s.parameterDisplayTexts().valuesAreTheDevicesOwn() || !context || !s.metadataContext().liveIsCurrent() ||
-        !s.transport().selectedDestinationID())
+    const auto& context = s.parts().metadataContext.live();
+    if (!s.parts().parameterDisplayTexts.valuesAreTheDevicesOwn() || !context ||
+        !s.parts().metadataContext.liveIsCurrent() || !s.transport().selectedDestinationID())
         return std::nullopt;
     return context;
 }
@@ -45,12 +46,12 @@ void EditorSessionParameterDisplayEditor::refreshDisplay(const PCMParameterKey& 
 {
     const auto type = pcmParameterTypeFromRaw(parameter.type);
     if (const auto value = type ? session_.parameterValue(*type, parameter.offset) : std::nullopt)
-        session_.refreshParameterDisplay(parameter.type, parameter.offset, *value);
+        parts_.displayRefresh.refresh(parameter.type, parameter.offset, *value);
 }
 
 bool EditorSessionParameterDisplayEditor::valuesAreTheDevicesOwn() const
 {
-    return session_.parameterDisplayTexts().valuesAreTheDevicesOwn();
+    return parts_.parameterDisplayTexts.valuesAreTheDevicesOwn();
 }
 
 bool EditorSessionParameterDisplayEditor::wireIsBusy() const
@@ -61,8 +62,8 @@ bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return s.currentEditBufferReads().token() || s.libraryPresetLoads().token() || s.registerBankReads().isRequesting() ||
-           s.libraryScans().isReading();
+    return s.parts().currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
+           s.parts().registerBankReads.isRequesting() || s.libraryScans().isReading();
 }
 
 bool EditorSessionParameterDisplayEditor::discoveryRuns() const
@@ -78,8 +79,8 @@ Seconds EditorSessionParameterDisplayEditor::remainingPostWriteSettle(const PCMP
 std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEditor::displayAddress() const
 {
     const auto& s = session_;
-    if (s.metadataContext().liveIsCurrent())
-        return std::pair{s.metadataContext().live()->product, s.metadataContext().live()->deviceID};
+    if (s.parts().metadataContext.liveIsCurrent())
+        return std::pair{s.parts().metadataContext.live()->product, s.parts().metadataContext.live()->deviceID};
     // A loaded factory preset's texts are asked of the device on the selected route.
     if (!s.loadedFactoryPresetForCurrentAlgorithm())
         return std::nullopt;
@@ -108,7 +109,7 @@ std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() 
     auto assignments = session_.softRowPresentation().presetAssignments.get();
     if (assignments.size() > size_t(EditorSoftRowPresentationState::slotCount))
         assignments.resize(size_t(EditorSoftRowPresentationState::slotCount));
-    return session_.softRowAssignmentReads().parameterKeys(assignments);
+    return parts_.softRowAssignmentReads.parameterKeys(assignments);
 }
 
 bool EditorSessionParameterDisplayEditor::liveEditingEnabled() const

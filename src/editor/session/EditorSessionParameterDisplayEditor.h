@@ -7,6 +7,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The edited sound, the wire and the display memory as the Parameter Display reads, their
 // refresh and the cards' texts see them.
@@ -14,7 +15,10 @@ class EditorSessionParameterDisplayEditor final : public ParameterDisplayReads::
                                                   public DisplayRefresh::Editor,
                                                   public ParameterCardTexts::Editor {
 public:
-    explicit EditorSessionParameterDisplayEditor(EditorSession& session) : session_(session) {}
+    EditorSessionParameterDisplayEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const override;
 
@@ -42,6 +46,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

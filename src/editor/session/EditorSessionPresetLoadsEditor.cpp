@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
 namespace ostrel {
@@ -38,7 +39,7 @@ bool EditorSessionPresetLoadsEditor::offlineMode() const
 
 void EditorSessionPresetLoadsEditor::openOffline(const PCMLibraryPreset& preset)
 {
-    session_.openOfflineBankPreset(preset);
+    parts_.openings.openOfflineBankPreset(preset, {});
 }
 
 void EditorSessionPresetLoadsEditor::soundIsNoLongerEditorOnly()
@@ -49,12 +50,12 @@ void EditorSessionPresetLoadsEditor::soundIsNoLongerEditorOnly()
 bool EditorSessionPresetLoadsEditor::probeRegisterName(const PCMLibraryPreset& preset,
                                                        std::function<void(const PCMLibraryPreset&)> load)
 {
-    return session_.registerNameProbes().probe(preset, whileAlive(session_, std::move(load)));
+    return parts_.registerNameProbes.probe(preset, whileAlive(session_, std::move(load)));
 }
 
 void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& reason)
 {
-    session_.creativeStartup().cancelQuestion(reason, true);
+    parts_.creativeStartup.cancelQuestion(reason, true);
     session_.randomParameters().cancel(reason, true);
     session_.undoRedoAvailability().refresh();
 }
@@ -66,12 +67,12 @@ void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& pre
 
 void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
 {
-    session_.metadataResets().endRunningDiscovery(line);
+    parts_.metadataResets.endRunningDiscovery(line);
 }
 
 void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
 {
-    session_.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
 }
 
 void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()
@@ -81,17 +82,17 @@ void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()
 
 void EditorSessionPresetLoadsEditor::forgetDevicePreset()
 {
-    session_.soundIdentity().setDevicePreset(std::nullopt);
+    parts_.soundIdentity.setDevicePreset(std::nullopt);
 }
 
 void EditorSessionPresetLoadsEditor::forgetRegisterConfirmation()
 {
-    session_.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionPresetLoadsEditor::forgetFactoryBase()
 {
-    session_.updateActiveFactoryBase(std::nullopt);
+    parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
 }
 
 void EditorSessionPresetLoadsEditor::leaveComparisonSnapshot()
@@ -106,7 +107,7 @@ EditorHistoryState EditorSessionPresetLoadsEditor::currentState() const
 
 bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState& state) const
 {
-    return session_.canRestoreExactly(state);
+    return parts_.creativeActions.canRestoreExactly(state);
 }
 
 void EditorSessionPresetLoadsEditor::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
@@ -138,7 +139,7 @@ std::optional<PCMEffect> EditorSessionPresetLoadsEditor::factoryEffect(uint8_t b
 
 void EditorSessionPresetLoadsEditor::adoptDeviceMapBuffer(const PCMSingleEffectDump& dump, const UUID& token)
 {
-    session_.currentEditBufferAdoption().adopt(dump, 0, token, true);
+    parts_.currentEditBufferAdoption.adopt(dump, 0, token, true);
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::loadingPreset() const
@@ -153,12 +154,12 @@ std::function<void()> EditorSessionPresetLoadsEditor::loadingCompletion() const
 
 const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::devicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 std::optional<PCMProductID> EditorSessionPresetLoadsEditor::provenProduct() const
 {
-    return session_.provenRouteProduct();
+    return parts_.productProof.provenProduct();
 }
 
 std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreativeAction() const
@@ -194,7 +195,7 @@ bool EditorSessionPresetLoadsEditor::recoverCreativeLoad(uint64_t generation, co
 
 void EditorSessionPresetLoadsEditor::cancelStartupQuestion(const std::string& reason)
 {
-    session_.creativeStartup().cancelQuestion(reason, true);
+    parts_.creativeStartup.cancelQuestion(reason, true);
 }
 
 void EditorSessionPresetLoadsEditor::cancelRandomParameters(const std::string& reason)

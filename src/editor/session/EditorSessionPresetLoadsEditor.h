@@ -7,6 +7,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The route, the Library, the sound's identity, the history and the Creative actions as the loads
 // into the device, Read PCM and the owners of a quiet read see them. Completions it is handed run
@@ -15,7 +16,9 @@ class EditorSessionPresetLoadsEditor final : public DevicePresetLoads::Editor,
                                              public ManualRead::Editor,
                                              public QuietReadOwners::Editor {
 public:
-    explicit EditorSessionPresetLoadsEditor(EditorSession& session) : session_(session) {}
+    EditorSessionPresetLoadsEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts)
+    {
+    }
 
     bool inputIsSelected() const override;
     bool outputIsSelected() const override;
@@ -61,6 +64,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

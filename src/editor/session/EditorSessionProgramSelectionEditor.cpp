@@ -1,6 +1,7 @@
 #include "editor/session/EditorSessionProgramSelectionEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
 namespace ostrel {
@@ -22,7 +23,7 @@ bool EditorSessionProgramSelectionEditor::isVOR91Proven() const
 
 std::optional<PCMProductID> EditorSessionProgramSelectionEditor::provenProduct() const
 {
-    return session_.provenRouteProduct();
+    return parts_.productProof.provenProduct();
 }
 
 PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank, uint8_t program) const
@@ -35,17 +36,17 @@ PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank,
 
 const std::optional<PCMLibraryPreset>& EditorSessionProgramSelectionEditor::devicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 void EditorSessionProgramSelectionEditor::setDevicePreset(std::optional<PCMLibraryPreset> preset)
 {
-    session_.soundIdentity().setDevicePreset(std::move(preset));
+    parts_.soundIdentity.setDevicePreset(std::move(preset));
 }
 
 void EditorSessionProgramSelectionEditor::forgetRegisterConfirmation()
 {
-    session_.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::forgetLoadedLibraryPreset()
@@ -55,7 +56,7 @@ void EditorSessionProgramSelectionEditor::forgetLoadedLibraryPreset()
 
 void EditorSessionProgramSelectionEditor::forgetFactoryBase()
 {
-    session_.updateActiveFactoryBase(std::nullopt);
+    parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::selectingProgram(uint8_t bank)
@@ -72,23 +73,23 @@ void EditorSessionProgramSelectionEditor::sendProgramChange(uint8_t bank, uint8_
 
 void EditorSessionProgramSelectionEditor::cancelCreativeStarts(const std::string& reason)
 {
-    session_.creativeProductProbe().cancel(reason);
-    session_.creativeStartup().cancelParkedStart(reason);
+    parts_.creativeProductProbe.cancel(reason);
+    parts_.creativeStartup.cancelParkedStart(reason);
 }
 
 void EditorSessionProgramSelectionEditor::forgetDeviceDisplayValues()
 {
-    session_.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
 }
 
 void EditorSessionProgramSelectionEditor::retireStartupRead(const std::string& reason)
 {
-    session_.retireStartupRead(reason, true, false);
+    parts_.startupRead.retire(reason, true, false);
 }
 
 bool EditorSessionProgramSelectionEditor::cancelScalarTransition()
 {
-    return session_.cancelKnownScalarTransition();
+    return parts_.knownScalarTransitions.cancel();
 }
 
 bool EditorSessionProgramSelectionEditor::cancelSnapshotRecall(uint8_t bank, uint8_t program)
@@ -119,12 +120,12 @@ void EditorSessionProgramSelectionEditor::updateUndoRedo()
 
 bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
 {
-    return session_.scalarFades().anyMayBeSending();
+    return parts_.scalarFades.anyMayBeSending();
 }
 
 bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
 {
-    return session_.readQuiescence().mayReadWithoutWaiting(false);
+    return parts_.readQuiescence.mayReadWithoutWaiting(false);
 }
 
 bool EditorSessionProgramSelectionEditor::inboundLaneIsBusy() const
@@ -149,7 +150,7 @@ void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,
     request.owner = PresetReadQuiescenceOwner::followSelection;
     request.followGeneration = followGeneration;
     request.preset = preset;
-    session_.readQuiescence().begin(std::move(request));
+    parts_.readQuiescence.begin(std::move(request));
 }
 
 void EditorSessionProgramSelectionEditor::readPCM()
@@ -161,8 +162,8 @@ void EditorSessionProgramSelectionEditor::readPreset(const PCMLibraryPreset& pre
                                                      std::optional<PCMProductID> product,
                                                      std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce)
 {
-    session_.devicePresetLoads().readLoadedPreset(preset, std::nullopt, nullptr, product, deviceID,
-                                                  retriesQualifiedFollowOnce);
+    parts_.devicePresetLoads.readLoadedPreset(preset, std::nullopt, nullptr, product, deviceID,
+                                              retriesQualifiedFollowOnce);
 }
 
 } // namespace ostrel

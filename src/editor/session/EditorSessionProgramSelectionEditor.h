@@ -5,12 +5,16 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The route, the sound's identity, the reads and the work a front-panel change ends, as program
 // selection sees them. Completions it is handed run only while the session exists.
 class EditorSessionProgramSelectionEditor final : public ProgramSelection::Editor {
 public:
-    explicit EditorSessionProgramSelectionEditor(EditorSession& session) : session_(session) {}
+    EditorSessionProgramSelectionEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     bool followsDevice() const override;
     bool routeIsSelected() const override;
@@ -49,6 +53,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

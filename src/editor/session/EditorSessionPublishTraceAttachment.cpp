@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -26,13 +27,13 @@ void EditorSession::startPublishTrace()
     auto& t = *trace;
     traceProperty(t, edit_.effectStorage, "effect");
     traceProperty(t, edit_.sourceProduct, "sourceProduct");
-    traceProperty(t, settings_.publishedDeviceID(), "deviceID");
-    traceProperty(t, settings_.publishedMidiChannel(), "midiChannel");
-    traceProperty(t, settings_.publishedAdjustFeedbackCC(), "adjustFeedbackCC");
-    traceProperty(t, settings_.publishedOnlineEditing(), "onlineEditing");
-    traceProperty(t, settings_.publishedFollowHardwareChanges(), "followHardwareChanges");
-    traceProperty(t, creative_.controlsMixLocked(), "controlsMixRandomizationLocked");
-    traceProperty(t, creative_.busy(), "isCreativeRandomBusy");
+    traceProperty(t, parts_->settings.publishedDeviceID(), "deviceID");
+    traceProperty(t, parts_->settings.publishedMidiChannel(), "midiChannel");
+    traceProperty(t, parts_->settings.publishedAdjustFeedbackCC(), "adjustFeedbackCC");
+    traceProperty(t, parts_->settings.publishedOnlineEditing(), "onlineEditing");
+    traceProperty(t, parts_->settings.publishedFollowHardwareChanges(), "followHardwareChanges");
+    traceProperty(t, parts_->creativeActions.controlsMixLocked(), "controlsMixRandomizationLocked");
+    traceProperty(t, parts_->creativeActions.busy(), "isCreativeRandomBusy");
     traceProperty(t, edit_.isDirtyStorage, "isDirty");
     traceProperty(t, edit_.errorText, "errorText");
     traceProperty(t, diagnosticPresentation_.revision, "eventLogPublicationRevision");
@@ -47,27 +48,27 @@ void EditorSession::startPublishTrace()
     traceProperty(t, softRowPresentation_.presetAssignments, "presetSoftRowAssignments");
     traceProperty(t, metadataDiscoveryPresentation_.status, "metadataStatus");
     traceProperty(t, metadataDiscoveryPresentation_.progress, "metadataProgress");
-    traceProperty(t, libraryScans_.banks(), "libraryBanks");
-    traceProperty(t, libraryScans_.presets(), "libraryPresets");
-    traceProperty(t, libraryScans_.status(), "libraryStatus");
-    traceProperty(t, libraryScans_.progress(), "libraryProgress");
-    traceProperty(t, libraryScans_.scanning(), "isScanningLibrary");
-    traceProperty(t, registerBankCache_.dumpDates(), "registerBankDumpDates");
-    traceProperty(t, nativePresets_.files(), "nativePresetFiles");
-    traceProperty(t, comparisonSnapshots_.slots(), "comparisonSnapshots");
-    traceProperty(t, comparisonSnapshots_.setName(), "comparisonSnapshotSetName");
-    traceProperty(t, comparisonSnapshots_.activeSlot(), "activeComparisonSnapshotSlot");
-    traceProperty(t, identity_.publishedFactoryBaseBank(), "activeFactoryBaseBank");
-    traceProperty(t, identity_.publishedFactoryBaseProgram(), "activeFactoryBaseProgram");
-    traceProperty(t, comparisonSnapshots_.status(), "snapshotStatus");
-    traceProperty(t, identity_.publishedLoadedLibraryPreset(), "loadedLibraryPreset");
-    traceProperty(t, undoRedo_.canUndo(), "canUndo");
-    traceProperty(t, undoRedo_.canRedo(), "canRedo");
-    traceProperty(t, undoRedo_.undoActionName(), "undoActionName");
-    traceProperty(t, undoRedo_.redoActionName(), "redoActionName");
-    traceProperty(t, undoRedo_.unavailableReason(), "undoUnavailableReason");
-    traceProperty(t, creative_.startupQuestion(), "pendingStartupCreativeRandomDecision");
-    traceProperty(t, savedRecord_.publishedRestoredLastSession(), "restoredLastSession");
+    traceProperty(t, parts_->libraryScans.banks(), "libraryBanks");
+    traceProperty(t, parts_->libraryScans.presets(), "libraryPresets");
+    traceProperty(t, parts_->libraryScans.status(), "libraryStatus");
+    traceProperty(t, parts_->libraryScans.progress(), "libraryProgress");
+    traceProperty(t, parts_->libraryScans.scanning(), "isScanningLibrary");
+    traceProperty(t, parts_->registerBankCache.dumpDates(), "registerBankDumpDates");
+    traceProperty(t, parts_->nativePresetFileList.files(), "nativePresetFiles");
+    traceProperty(t, parts_->comparisonSnapshots.slots(), "comparisonSnapshots");
+    traceProperty(t, parts_->comparisonSnapshots.setName(), "comparisonSnapshotSetName");
+    traceProperty(t, parts_->comparisonSnapshots.activeSlot(), "activeComparisonSnapshotSlot");
+    traceProperty(t, parts_->soundIdentity.publishedFactoryBaseBank(), "activeFactoryBaseBank");
+    traceProperty(t, parts_->soundIdentity.publishedFactoryBaseProgram(), "activeFactoryBaseProgram");
+    traceProperty(t, parts_->comparisonSnapshots.status(), "snapshotStatus");
+    traceProperty(t, parts_->soundIdentity.publishedLoadedLibraryPreset(), "loadedLibraryPreset");
+    traceProperty(t, parts_->undoRedoAvailability.canUndo(), "canUndo");
+    traceProperty(t, parts_->undoRedoAvailability.canRedo(), "canRedo");
+    traceProperty(t, parts_->undoRedoAvailability.undoActionName(), "undoActionName");
+    traceProperty(t, parts_->undoRedoAvailability.redoActionName(), "redoActionName");
+    traceProperty(t, parts_->undoRedoAvailability.unavailableReason(), "undoUnavailableReason");
+    traceProperty(t, parts_->creativeActions.startupQuestion(), "pendingStartupCreativeRandomDecision");
+    traceProperty(t, parts_->savedRecord.publishedRestoredLastSession(), "restoredLastSession");
 
     std::weak_ptr<EditorSessionPublishTrace> weak = trace;
     t.cancellables.push_back(objectWillChange().connect([weak] {

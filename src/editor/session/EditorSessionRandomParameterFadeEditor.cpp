@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
 
@@ -14,21 +15,21 @@ bool EditorSessionRandomParameterFadeEditor::hasDestination() const
 
 std::optional<PCMProductID> EditorSessionRandomParameterFadeEditor::provenProduct() const
 {
-    return session_.provenRouteProduct();
+    return parts_.productProof.provenProduct();
 }
 
 void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    s.parameterDisplayTexts().forgetShown();
+    s.parts().parameterDisplayTexts.forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
     s.refreshDirtyState();
 }
 
 void EditorSessionRandomParameterFadeEditor::refreshDisplays(const std::vector<PCMParameterKey>& keys)
 {
-    session_.displayRefresh().refreshAfterFade(keys);
+    parts_.displayRefresh.refreshAfterFade(keys);
 }
 
 void EditorSessionRandomParameterFadeEditor::publishUndoRedoState()

@@ -1,42 +1,44 @@
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {
 
 void EditorSession::extendUnsolicitedSingleEffectWindow()
 {
-    ingress_.extendUnsolicitedEffectIgnore(mainQueue().now() + reads_.drainInterval());
+    parts_->sysExIngress.extendUnsolicitedEffectIgnore(mainQueue().now() +
+                                                       parts_->currentEditBufferReads.drainInterval());
 }
 
 void EditorSession::dropPendingLibraryLoad()
 {
-    presetLoads_.dropAwaitedBuffer();
+    parts_->libraryPresetLoads.dropAwaitedBuffer();
 }
 
 void EditorSession::closeLibraryPresetLoadLane()
 {
-    presetLoads_.end();
+    parts_->libraryPresetLoads.end();
 }
 
 void EditorSession::pauseCompetingRequestsForRead()
 {
     // The stopped pass's requests may still be answered: the read's request waits for the quiet.
-    metadataResets_.endRunningDiscovery();
-    softRows_.reset(true);
-    customNames_.reset(true);
-    displayRefresh_.reset();
-    if (libraryScans_.isReading()) {
-        libraryScans_.cancel();
-        libraryScans_.status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
+    parts_->metadataResets.endRunningDiscovery();
+    parts_->softRowAssignmentReads.reset(true);
+    parts_->customControlNameReads.reset(true);
+    parts_->displayRefresh.reset();
+    if (parts_->libraryScans.isReading()) {
+        parts_->libraryScans.cancel();
+        parts_->libraryScans.status().setIfChanged("Library scan paused for a reply-heavy PCM read.");
     }
 }
 
 void EditorSession::endPresetLoadsAndReads()
 {
     // A new generation: whatever a load or read still in flight delivers is late from now on.
-    generations_.supersede();
-    reads_.setToken(std::nullopt);
+    parts_->presetLoadGenerations.supersede();
+    parts_->currentEditBufferReads.setToken(std::nullopt);
     setIsReadingCurrentBuffer(false);
     closeLibraryPresetLoadLane();
 }
@@ -44,30 +46,31 @@ void EditorSession::endPresetLoadsAndReads()
 void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions options)
 {
     if (!options.preservesStartupActions) {
-        creativeStartup_.cancelQuestion("another preset or read operation superseded it", true);
-        randomParameters_.cancel("another preset or read operation superseded it", true);
-        undoRedo_.refresh();
+        parts_->creativeStartup.cancelQuestion("another preset or read operation superseded it", true);
+        parts_->randomParameters.cancel("another preset or read operation superseded it", true);
+        parts_->undoRedoAvailability.refresh();
     }
     if (options.cancelsCreativeWork) {
-        creativeProbe_.cancel("another preset/read operation superseded it");
-        creativeStartup_.cancelParkedStart("another preset or read operation superseded it");
+        parts_->creativeProductProbe.cancel("another preset/read operation superseded it");
+        parts_->creativeStartup.cancelParkedStart("another preset or read operation superseded it");
     }
-    if (reads_.token() || generations_.read() || isReadingCurrentBuffer() || quiescence_.pending()) {
+    if (parts_->currentEditBufferReads.token() || parts_->presetLoadGenerations.read() || isReadingCurrentBuffer() ||
+        parts_->readQuiescence.pending()) {
         extendUnsolicitedSingleEffectWindow();
         log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
-    restore_.abandon();
-    nativeRecall_.forget();
+    parts_->historyRestore.abandon();
+    parts_->nativePresetRecall.forget();
 
-    const bool recallWasCommitted = generations_.committedRecall().has_value();
+    const bool recallWasCommitted = parts_->presetLoadGenerations.committedRecall().has_value();
     endPresetLoadsAndReads();
-    quiescence_.drop();
-    programSelection_.setAmbiguousSelection(std::nullopt);
+    parts_->readQuiescence.drop();
+    parts_->programSelection.setAmbiguousSelection(std::nullopt);
     if (options.cancelsCreativeWork)
-        creative_.retireTransactionForRead(std::nullopt);
+        parts_->creativeActions.retireTransactionForRead(std::nullopt);
     if (recallWasCommitted && options.disarmsCommittedRecall)
-        devicePresetLoads_.disarmIdentityAfterFailedRead();
-    undoRedo_.refresh();
+        parts_->devicePresetLoads.disarmIdentityAfterFailedRead();
+    parts_->undoRedoAvailability.refresh();
 }
 
 } // namespace ostrel

@@ -1,13 +1,14 @@
 #include "editor/session/EditorSessionReadingEditor.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
 namespace ostrel {
 
 bool EditorSessionReadingEditor::routeIsProvenPCM90() const
 {
-    return session_.provenRouteProduct() == PCMProductID::pcm90;
+    return parts_.productProof.provenProduct() == PCMProductID::pcm90;
 }
 
 void EditorSessionReadingEditor::prepareForRead()
@@ -17,9 +18,9 @@ void EditorSessionReadingEditor::prepareForRead()
         s.sysExIngress().liftQuarantine();
         s.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
-    s.programSelection().cancelFollowRead();
+    s.parts().programSelection.cancelFollowRead();
     s.libraryPresetLoads().supersede();
-    s.registerBankReads().end();
+    s.parts().registerBankReads.end();
     s.pauseCompetingRequestsForRead();
 }
 
@@ -47,19 +48,19 @@ bool EditorSessionReadingEditor::routeIsStillSelected(const VerboseSuppressionRo
 void EditorSessionReadingEditor::suppressVerboseMode(const UUID& owner, const VerboseSuppressionRoute& route,
                                                      VerboseSuppressionCompletion completion)
 {
-    session_.beginVerboseSuppression(owner, route, whileAlive(session_, std::move(completion)));
+    parts_.verbose.suppress(owner, route, whileAlive(session_, std::move(completion)));
 }
 
 void EditorSessionReadingEditor::releaseVerboseMode(const std::optional<UUID>& previous,
                                                     const std::optional<UUID>& current)
 {
-    session_.releaseVerboseSuppression(previous, current);
+    parts_.verbose.release(previous, current);
 }
 
 bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                              std::function<bool()> wanted, std::function<void()> send)
 {
-    return session_.metadataReplyHolds().hold(label, token, std::move(wanted), std::move(send));
+    return parts_.metadataReplyHolds.hold(label, token, std::move(wanted), std::move(send));
 }
 
 IngressCounts EditorSessionReadingEditor::ingressTotals() const
@@ -90,12 +91,12 @@ int64_t EditorSessionReadingEditor::bufferedSysExBytes() const
 
 std::optional<uint64_t> EditorSessionReadingEditor::presetReadGeneration() const
 {
-    return session_.presetLoadGenerations().read();
+    return parts_.presetLoadGenerations.read();
 }
 
 bool EditorSessionReadingEditor::failStartupActions(const UUID& token, const std::string& reason)
 {
-    return session_.actionStateReads().failed(token, reason);
+    return parts_.actionStateReads.failed(token, reason);
 }
 
 bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
@@ -106,7 +107,7 @@ bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::o
 
 void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generation)
 {
-    session_.devicePresetLoads().cancelRead(generation, true);
+    parts_.devicePresetLoads.cancelRead(generation, true);
 }
 
 void EditorSessionReadingEditor::dropReadWaiters()
@@ -117,7 +118,7 @@ void EditorSessionReadingEditor::dropReadWaiters()
 
 bool EditorSessionReadingEditor::readMayGoNow() const
 {
-    return session_.readQuiescence().mayReadWithoutWaiting(true);
+    return parts_.readQuiescence.mayReadWithoutWaiting(true);
 }
 
 void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID)
@@ -125,7 +126,7 @@ void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, 
     PendingPresetReadQuiescence request;
     request.owner = owner;
     request.ownerID = actionID;
-    session_.readQuiescence().begin(std::move(request));
+    parts_.readQuiescence.begin(std::move(request));
 }
 
 bool EditorSessionReadingEditor::inboundLaneIsBusy() const
@@ -135,12 +136,12 @@ bool EditorSessionReadingEditor::inboundLaneIsBusy() const
 
 bool EditorSessionReadingEditor::morphMaySend() const
 {
-    return session_.scalarFades().mayBeSending(ScalarFades::Sender::snapshotMorph);
+    return parts_.scalarFades.mayBeSending(ScalarFades::Sender::snapshotMorph);
 }
 
 bool EditorSessionReadingEditor::programChangeOnItsWay() const
 {
-    return session_.programSelection().hasSendsInFlight();
+    return parts_.programSelection.hasSendsInFlight();
 }
 
 Seconds EditorSessionReadingEditor::unsolicitedDumpsIgnoredUntil() const
@@ -150,7 +151,7 @@ Seconds EditorSessionReadingEditor::unsolicitedDumpsIgnoredUntil() const
 
 bool EditorSessionReadingEditor::readsLoadedPreset() const
 {
-    return session_.presetLoadGenerations().read().has_value();
+    return parts_.presetLoadGenerations.read().has_value();
 }
 
 bool EditorSessionReadingEditor::quarantinesExpiredRead() const
@@ -170,18 +171,18 @@ void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset,
 
 void EditorSessionReadingEditor::readGaveWay()
 {
-    session_.presetLoadGenerations().readEnded();
+    parts_.presetLoadGenerations.readEnded();
     session_.setIsReadingCurrentBuffer(false);
 }
 
 std::optional<std::string> EditorSessionReadingEditor::staleReason(const PendingPresetReadQuiescence& record) const
 {
-    return session_.quietReadOwners().staleReason(record);
+    return parts_.quietReadOwners.staleReason(record);
 }
 
 std::optional<uint8_t> EditorSessionReadingEditor::wireBank(const PCMLibraryPreset& preset, const std::string& label)
 {
-    return session_.wireBankForProgramChange(preset.bank, preset.program, label);
+    return parts_.programSelection.wireBank(preset.bank, preset.program, label);
 }
 
 void EditorSessionReadingEditor::selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done)
@@ -196,13 +197,13 @@ bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const 
 
 void EditorSessionReadingEditor::failLoad(uint64_t generation)
 {
-    session_.devicePresetLoads().cancelRead(generation, true);
-    session_.devicePresetLoads().disarmIdentityAfterFailedRead();
+    parts_.devicePresetLoads.cancelRead(generation, true);
+    parts_.devicePresetLoads.disarmIdentityAfterFailedRead();
 }
 
 QuietReadFormat EditorSessionReadingEditor::readFormat(const PendingPresetReadQuiescence& record) const
 {
-    return session_.quietReadOwners().readFormat(record);
+    return parts_.quietReadOwners.readFormat(record);
 }
 
 void EditorSessionReadingEditor::readLoadedPreset(const PendingPresetReadQuiescence& record,
@@ -211,8 +212,8 @@ void EditorSessionReadingEditor::readLoadedPreset(const PendingPresetReadQuiesce
     const auto generation = record.owner == PresetReadQuiescenceOwner::generatedLoad
                                 ? std::optional(record.loadGeneration)
                                 : std::nullopt;
-    session_.devicePresetLoads().readLoadedPreset(*record.preset, generation, record.completion, format.product,
-                                                  format.deviceID, format.retriesQualifiedFollowOnce);
+    parts_.devicePresetLoads.readLoadedPreset(*record.preset, generation, record.completion, format.product,
+                                              format.deviceID, format.retriesQualifiedFollowOnce);
 }
 
 void EditorSessionReadingEditor::dropPendingLibraryLoad()
@@ -222,18 +223,18 @@ void EditorSessionReadingEditor::dropPendingLibraryLoad()
 
 void EditorSessionReadingEditor::readArmed(PresetReadQuiescenceOwner owner, const UUID& token)
 {
-    session_.quietReadOwners().readArmed(owner, token);
+    parts_.quietReadOwners.readArmed(owner, token);
 }
 
 void EditorSessionReadingEditor::expired(const PendingPresetReadQuiescence& record, bool incomplete,
                                          const std::string& reason)
 {
-    session_.quietReadOwners().expired(record, incomplete, reason);
+    parts_.quietReadOwners.expired(record, incomplete, reason);
 }
 
 void EditorSessionReadingEditor::stopped(PresetReadQuiescenceOwner owner)
 {
-    session_.quietReadOwners().stopped(owner);
+    parts_.quietReadOwners.stopped(owner);
 }
 
 std::optional<std::string> EditorSessionReadingEditor::selectedDestination() const
@@ -271,7 +272,7 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset
 
 std::optional<uint64_t> EditorSessionReadingEditor::inFlightLoadGeneration() const
 {
-    return session_.presetLoadGenerations().inFlight();
+    return parts_.presetLoadGenerations.inFlight();
 }
 
 std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
@@ -281,12 +282,12 @@ std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
 
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 bool EditorSessionReadingEditor::metadataReplyLaneIsQuiet() const
 {
-    return session_.metadataReplyLane().isQuiet();
+    return parts_.metadataReplyLane.isQuiet();
 }
 
 } // namespace ostrel

@@ -9,6 +9,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The transport, the route and the rest of the session as the Current Edit Buffer reads and their
 // replies, verbose mode, the quiet wait before a read and the holds for quiet metadata replies see
@@ -20,7 +21,7 @@ class EditorSessionReadingEditor final : public CurrentEditBufferReads::Editor,
                                          public CurrentEditBufferReplies::Editor,
                                          public MetadataReplyHolds::Editor {
 public:
-    explicit EditorSessionReadingEditor(EditorSession& session) : session_(session) {}
+    EditorSessionReadingEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool routeIsProvenPCM90() const override;
     void prepareForRead() override;
@@ -82,6 +83,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

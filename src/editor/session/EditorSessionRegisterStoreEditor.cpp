@@ -5,6 +5,7 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/EffectComparisons.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
 
@@ -55,32 +56,32 @@ void EditorSessionRegisterStoreEditor::setLoadedLibraryPreset(const PCMLibraryPr
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionRegisterStoreEditor::offlineRegisterBanks() const
 {
-    return session_.offlineRegisters_.banks().get();
+    return parts_.offlineRegisters.banks().get();
 }
 
 void EditorSessionRegisterStoreEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    session_.offlineRegisters_.setBanks(std::move(banks));
+    parts_.offlineRegisters.setBanks(std::move(banks));
 }
 
 void EditorSessionRegisterStoreEditor::ensureOfflineRegisterBanks()
 {
-    session_.offlineEditor_.prepareOfflineRegisterBanks();
+    parts_.offlineEditor.prepareOfflineRegisterBanks();
 }
 
 bool EditorSessionRegisterStoreEditor::offlineSendRuns() const
 {
-    return session_.offlineRegisters_.send().get().has_value();
+    return parts_.offlineRegisters.send().get().has_value();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::currentDevicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::confirmedRegisterPreset() const
 {
-    return session_.soundIdentity().confirmedRegisterSnapshotPreset();
+    return parts_.soundIdentity.confirmedRegisterSnapshotPreset();
 }
 
 bool EditorSessionRegisterStoreEditor::bankWasReceived(uint8_t bank) const
@@ -95,7 +96,7 @@ void EditorSessionRegisterStoreEditor::renewReceivedBank(uint8_t bank)
 
 void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
 {
-    const auto& baseline = session_.soundIdentity().loadedEffectBaseline();
+    const auto& baseline = parts_.soundIdentity.loadedEffectBaseline();
     if (!baseline || (*baseline != stored && !isSameSound(*baseline, stored, session_.deviceMap())))
         session_.setSavedModifiedEffect(stored);
 }
@@ -103,13 +104,13 @@ void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
 void EditorSessionRegisterStoreEditor::adoptStoredSound(const PCMEffect& stored)
 {
     session_.setEffect(stored);
-    session_.soundIdentity().setLoadedEffectBaseline(stored);
+    parts_.soundIdentity.setLoadedEffectBaseline(stored);
     session_.setIsDirty(false);
 }
 
 std::optional<PCMEffect> EditorSessionRegisterStoreEditor::offlineRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return session_.offlineRegisters_.effect(bank, program);
+    return parts_.offlineRegisters.effect(bank, program);
 }
 
 std::optional<PCMEffect> EditorSessionRegisterStoreEditor::factoryEffect(uint8_t bank, uint8_t program) const
@@ -131,7 +132,7 @@ std::string EditorSessionRegisterStoreEditor::outputUnavailableReason() const
 bool EditorSessionRegisterStoreEditor::selectProgram(uint8_t bank, uint8_t program, const std::string& label,
                                                      std::function<void(const std::string& error)> sent)
 {
-    const auto wireBank = session_.wireBankForProgramChange(bank, program, label);
+    const auto wireBank = parts_.programSelection.wireBank(bank, program, label);
     if (!wireBank)
         return false;
     session_.sendProgramSelection(
@@ -169,12 +170,12 @@ void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& hea
 
 void EditorSessionRegisterStoreEditor::receivedBanksChanged()
 {
-    session_.offlineRegisters_.refreshAwaitingSend();
+    parts_.offlineRegisters.refreshAwaitingSend();
 }
 
 void EditorSessionRegisterStoreEditor::refreshSnapshotStatus()
 {
-    session_.refreshSnapshotStatus();
+    parts_.comparisonSnapshots.refreshStatus();
 }
 
 std::error_code EditorSessionRegisterStoreEditor::writeFile(const std::filesystem::path& file,

@@ -8,6 +8,7 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The session as the register store, copies, renames and the bank cache see it: the root owns one
 // and hands it to each. Completions it is handed run only while the session exists.
@@ -16,7 +17,10 @@ class EditorSessionRegisterStoreEditor final : public RegisterStore::Editor,
                                                public RegisterRenames::Editor,
                                                public RegisterBankCache::Editor {
 public:
-    explicit EditorSessionRegisterStoreEditor(EditorSession& session) : session_(session) {}
+    EditorSessionRegisterStoreEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     bool offlineMode() const override;
     std::optional<PCMEffect> dumpedRegisterEffect(uint8_t bank, uint8_t program) const override;
@@ -54,6 +58,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include "editor/session/EditorSessionWhileAlive.h"
 #include "editor/session/FactoryPresetMatches.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <utility>
 #include <vector>
 
@@ -38,12 +39,12 @@ PCMEffect EditorSessionReplyAdoptionEditor::withControlsMix(const PCMEffect& sou
 std::optional<std::string>
 EditorSessionReplyAdoptionEditor::startupCreativeActionAwaiting(const std::optional<UUID>& readToken) const
 {
-    return session_.creativeStartup().actionAwaitingRead(readToken);
+    return parts_.creativeStartup.actionAwaitingRead(readToken);
 }
 
 void EditorSessionReplyAdoptionEditor::startStartupCreativeAction(const std::optional<UUID>& readToken)
 {
-    session_.creativeStartup().stateRead(readToken);
+    parts_.creativeStartup.stateRead(readToken);
 }
 
 std::optional<RandomParametersAwaitingState> EditorSessionReplyAdoptionEditor::randomParametersAwaitingState() const
@@ -67,7 +68,7 @@ void EditorSessionReplyAdoptionEditor::recoverCreativeAfterMetadataFailure(const
 void EditorSessionReplyAdoptionEditor::libraryLoadRead(std::optional<uint64_t> generation,
                                                        const std::optional<PCMLibraryPreset>& preset)
 {
-    session_.creativeStartup().libraryLoadFinished(generation, preset);
+    parts_.creativeStartup.libraryLoadFinished(generation, preset);
 }
 
 IngressCounts EditorSessionReplyAdoptionEditor::ingressTotals() const
@@ -110,7 +111,7 @@ std::function<void(const PCMEffect&)> EditorSessionReplyAdoptionEditor::takeRegi
     if (!copy)
         return {};
     return [&s = session_, copy = std::move(*copy)](const PCMEffect& effect) {
-        s.registerCopies_.writePendingRegisterCopy(effect, copy);
+        s.parts().registerCopies.writePendingRegisterCopy(effect, copy);
     };
 }
 
@@ -132,7 +133,7 @@ bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithm
 
 void EditorSessionReplyAdoptionEditor::loadSoftRowsFromDeviceMap()
 {
-    session_.deviceMapMetadata().showSoftRows();
+    parts_.deviceMapMetadata.showSoftRows();
 }
 
 std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t generation)
@@ -203,37 +204,37 @@ void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optiona
 
 void EditorSessionReplyAdoptionEditor::setDevicePreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    session_.soundIdentity().setDevicePreset(preset);
+    parts_.soundIdentity.setDevicePreset(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::setConfirmedRegisterSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    session_.soundIdentity().setConfirmedRegisterSnapshotPreset(preset);
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(preset);
 }
 
 bool EditorSessionReplyAdoptionEditor::hasCreativeRestorePreset() const
 {
-    return session_.soundIdentity().creativeRestorePreset().has_value();
+    return parts_.soundIdentity.creativeRestorePreset().has_value();
 }
 
 void EditorSessionReplyAdoptionEditor::setCreativeRestorePreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    session_.soundIdentity().setCreativeRestorePreset(preset);
+    parts_.soundIdentity.setCreativeRestorePreset(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::setExactUnlocatedRestoreAvailable(bool available)
 {
-    session_.soundIdentity().setExactUnlocatedRestoreAvailable(available);
+    parts_.soundIdentity.setExactUnlocatedRestoreAvailable(available);
 }
 
 void EditorSessionReplyAdoptionEditor::setNameInferredSnapshotPreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    session_.soundIdentity().setNameInferredSnapshotPreset(preset);
+    parts_.soundIdentity.setNameInferredSnapshotPreset(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::setSnapshotRecallProvenanceInvalidated(bool invalidated)
 {
-    session_.soundIdentity().setSnapshotRecallProvenanceInvalidated(invalidated);
+    parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(invalidated);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::activeFactoryBase() const
@@ -243,7 +244,7 @@ std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::activeFactoryB
 
 void EditorSessionReplyAdoptionEditor::updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset)
 {
-    session_.updateActiveFactoryBase(preset);
+    parts_.soundIdentity.updateActiveFactoryBase(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
@@ -263,35 +264,35 @@ std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::snapshotBaseLo
 
 void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()
 {
-    session_.refreshSnapshotStatus();
+    parts_.comparisonSnapshots.refreshStatus();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionReplyAdoptionEditor::liveMetadataContext() const
 {
-    return session_.metadataContext().live();
+    return parts_.metadataContext.live();
 }
 
 std::optional<LiveParameterMetadataContext>
 EditorSessionReplyAdoptionEditor::metadataContextForReply(uint8_t deviceID) const
 {
-    return session_.metadataContextForReply(session_.wireProduct(), deviceID);
+    return parts_.metadataContext.forReply(session_.wireProduct(), deviceID);
 }
 
 void EditorSessionReplyAdoptionEditor::setLiveMetadataContext(
     const std::optional<LiveParameterMetadataContext>& context)
 {
-    session_.metadataContext().setLive(context);
+    parts_.metadataContext.setLive(context);
 }
 
 void EditorSessionReplyAdoptionEditor::forgetPresetMetadata()
 {
-    session_.metadataResets().forgetPresetSoftRows();
-    session_.metadataResets().resetDisplays();
+    parts_.metadataResets.forgetPresetSoftRows();
+    parts_.metadataResets.resetDisplays();
 }
 
 void EditorSessionReplyAdoptionEditor::forgetLiveMetadata()
 {
-    session_.metadataResets().forgetLive();
+    parts_.metadataResets.forgetLive();
 }
 
 void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
@@ -301,7 +302,7 @@ void EditorSessionReplyAdoptionEditor::clearSoftRowDescriptors()
 
 void EditorSessionReplyAdoptionEditor::setValuesAreTheDevicesOwn(bool own)
 {
-    session_.parameterDisplayTexts().setValuesAreTheDevicesOwn(own);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(own);
 }
 
 void EditorSessionReplyAdoptionEditor::rebuildMetadata()
@@ -339,22 +340,22 @@ void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
 
 void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)
 {
-    session_.soundIdentity().setLoadedEffectBaseline(baseline);
+    parts_.soundIdentity.setLoadedEffectBaseline(baseline);
 }
 
 void EditorSessionReplyAdoptionEditor::recordFoundFactoryOrigin(const PCMEffect& received, bool searching)
 {
-    session_.factoryOrigin().recordReceived(received, searching);
+    parts_.factoryOrigin.recordReceived(received, searching);
 }
 
 void EditorSessionReplyAdoptionEditor::forgetFoundFactoryOrigin()
 {
-    session_.factoryOrigin().forget();
+    parts_.factoryOrigin.forget();
 }
 
 void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(bool enabled)
 {
-    session_.factoryOrigin().refreshActiveFactoryBase(enabled);
+    parts_.factoryOrigin.refreshActiveFactoryBase(enabled);
 }
 
 void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,

@@ -6,13 +6,17 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The Creative actions, the Library, the history, the sound's identity, the snapshots and the live
 // metadata as the adoption of a Current Edit Buffer reply and its baseline see them. Completions it
 // hands to the metadata discovery run only while the session exists.
 class EditorSessionReplyAdoptionEditor final : public CurrentEditBufferAdoption::Editor, public ReplyBaseline::Editor {
 public:
-    explicit EditorSessionReplyAdoptionEditor(EditorSession& session) : session_(session) {}
+    EditorSessionReplyAdoptionEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     std::optional<CreativeActionInFlight> creativeAction() const override;
     void creativeLoadArrived(const PCMEffect& sound) override;
@@ -87,6 +91,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <utility>
 
 namespace ostrel {
@@ -26,7 +27,7 @@ bool EditorSessionRestoreEditor::creativeActionRuns() const
 
 const std::optional<PCMEffect>& EditorSessionRestoreEditor::loadedBaseline() const
 {
-    return session_.soundIdentity().loadedEffectBaseline();
+    return parts_.soundIdentity.loadedEffectBaseline();
 }
 
 bool EditorSessionRestoreEditor::onlineEditing() const
@@ -49,7 +50,7 @@ EditorHistoryState EditorSessionRestoreEditor::currentState() const
     const auto& s = session_;
     EditorHistoryState state;
     state.effect = s.effect();
-    s.soundIdentity().record(state);
+    s.parts().soundIdentity.record(state);
     state.sourceProduct = s.sourceProduct();
     state.activeComparisonSnapshotSlot = s.activeComparisonSnapshotSlot();
     if (const auto slot = s.activeComparisonSnapshotSlot())
@@ -70,16 +71,16 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     // Whatever preset work was running is over: the restored context owns the device now. A Follow
     // read still to come, a read or a Library load in flight and their late replies all belong to
     // the context being left.
-    s.programSelection().cancelFollowRead();
-    s.readQuiescence().drop();
+    s.parts().programSelection.cancelFollowRead();
+    s.parts().readQuiescence.drop();
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
-    s.metadataResets().endDiscoveryForRestoredContext();
-    s.metadataResets().resetDisplays();
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    s.parts().metadataResets.endDiscoveryForRestoredContext();
+    s.parts().metadataResets.resetDisplays();
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
-    s.parameterDisplayTexts().publishNow();
+    s.parts().parameterDisplayTexts.publishNow();
     s.refreshDirtyState();
     s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
 }
@@ -91,7 +92,7 @@ void EditorSessionRestoreEditor::setEffect(const std::optional<PCMEffect>& effec
 
 void EditorSessionRestoreEditor::setBaseline(const PCMEffect& baseline)
 {
-    session_.soundIdentity().setLoadedEffectBaseline(baseline);
+    parts_.soundIdentity.setLoadedEffectBaseline(baseline);
 }
 
 void EditorSessionRestoreEditor::refreshDirtyState()
@@ -101,7 +102,7 @@ void EditorSessionRestoreEditor::refreshDirtyState()
 
 void EditorSessionRestoreEditor::forgetDisplayValues()
 {
-    session_.parameterDisplayTexts().forgetShown();
+    parts_.parameterDisplayTexts.forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
     session_.refreshDirtyState();
 }
@@ -129,12 +130,12 @@ void EditorSessionRestoreEditor::rescanNativePresets()
 std::optional<PCMLibraryPreset>
 EditorSessionRestoreEditor::restorablePresetLocation(const EditorHistoryState& state) const
 {
-    return session_.restorablePresetLocation(state);
+    return parts_.soundIdentity.restorablePresetLocation(state);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::devicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::loadedPreset() const
@@ -151,17 +152,17 @@ void EditorSessionRestoreEditor::devicePlays(const std::optional<PCMLibraryPrese
                                              const std::optional<PCMLibraryPreset>& confirmedRegister,
                                              const PCMLibraryPreset& factoryBase)
 {
-    session_.soundIdentity().setDevicePreset(current);
+    parts_.soundIdentity.setDevicePreset(current);
     if (confirmedRegister)
-        session_.setConfirmedRegisterSnapshotPreset(confirmedRegister);
+        parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(confirmedRegister);
     else
-        session_.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-    session_.updateActiveFactoryBase(factoryBase);
+        parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.soundIdentity.updateActiveFactoryBase(factoryBase);
 }
 
 std::optional<PCMEffect> EditorSessionRestoreEditor::factoryEffect(uint8_t bank, uint8_t program) const
 {
-    return session_.productProof().provenFactorySound(bank, program);
+    return parts_.productProof.provenFactorySound(bank, program);
 }
 
 namespace {
@@ -230,23 +231,23 @@ void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int 
 bool EditorSessionRestoreEditor::startParameterFade(const PCMEffect& from, const PCMEffect& to,
                                                     const std::string& label, int changedCount)
 {
-    return session_.randomParameterFade().start(from, to, label, changedCount, 0);
+    return parts_.randomParameterFade.start(from, to, label, changedCount, 0);
 }
 
 void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,
                                                    std::function<void(bool sent)> done)
 {
-    session_.sendCurrentEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
+    parts_.uploads.sendEditBufferForRoute(sound, label, whileAlive(session_, std::move(done)));
 }
 
 std::optional<uint8_t> EditorSessionRestoreEditor::wireBank(uint8_t bank, uint8_t program, const std::string& label)
 {
-    return session_.wireBankForProgramChange(bank, program, label);
+    return parts_.programSelection.wireBank(bank, program, label);
 }
 
 std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffect& effect, const std::string& label)
 {
-    auto products = transitionProducts(effect, session_.provenRouteProduct());
+    auto products = transitionProducts(effect, parts_.productProof.provenProduct());
     if (products.empty())
         session_.setErrorText(pcm90RouteRefusal(label));
     return products;
@@ -282,13 +283,13 @@ bool EditorSessionRestoreEditor::startKnownScalarTransition(
     send.leftValues = whileAlive(session_, std::move(leftValues));
     send.failed = whileAlive(session_, std::move(failed));
     send.cancelled = whileAlive(session_, std::move(cancelled));
-    return session_.knownScalarTransitions().startWhole(label, start, target, std::move(products), forceAllValues,
-                                                        leavesDeviceExact, 0, std::move(send));
+    return parts_.knownScalarTransitions.startWhole(label, start, target, std::move(products), forceAllValues,
+                                                    leavesDeviceExact, 0, std::move(send));
 }
 
 void EditorSessionRestoreEditor::cancelKnownScalarTransition()
 {
-    session_.cancelKnownScalarTransition();
+    parts_.knownScalarTransitions.cancel();
 }
 
 void EditorSessionRestoreEditor::refreshParameterMetadata()

@@ -6,13 +6,14 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor and the device link as the history's restores see them: the root owns one and hands
 // it to the restore, the edited-sound recovery and Revert. Completions it is handed run only while
 // the session exists.
 class EditorSessionRestoreEditor final : public RestoreEditor, public LoadedPresetRevert::Editor {
 public:
-    explicit EditorSessionRestoreEditor(EditorSession& session) : session_(session) {}
+    EditorSessionRestoreEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
     bool creativeActionPending() const override;
     bool canEditParameters() override;
@@ -71,6 +72,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

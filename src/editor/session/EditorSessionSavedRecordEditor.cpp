@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 
@@ -28,14 +29,14 @@ const std::optional<PCMEffect>& EditorSessionSavedRecordEditor::savedModifiedEff
 
 std::optional<PCMLibraryPreset> EditorSessionSavedRecordEditor::foundFactoryOrigin() const
 {
-    const auto origin = session_.factoryOrigin().current();
+    const auto origin = parts_.factoryOrigin.current();
     return origin ? std::optional(origin->preset) : std::nullopt;
 }
 
 std::optional<PCMLibraryPreset>
 EditorSessionSavedRecordEditor::restorablePresetLocation(const EditorHistoryState& state) const
 {
-    return session_.restorablePresetLocation(state);
+    return parts_.soundIdentity.restorablePresetLocation(state);
 }
 
 std::optional<PCMLibraryPreset>
@@ -72,7 +73,7 @@ void EditorSessionSavedRecordEditor::restoreSound(const std::optional<PCMEffect>
                                                   const std::optional<PCMEffect>& savedModified)
 {
     session_.setEffect(sound);
-    session_.soundIdentity().setLoadedEffectBaseline(baseline);
+    parts_.soundIdentity.setLoadedEffectBaseline(baseline);
     session_.setSavedModifiedEffect(savedModified);
 }
 
@@ -81,13 +82,13 @@ void EditorSessionSavedRecordEditor::restoreFoundFactoryOrigin(const PCMEffect& 
 {
     const auto map = session_.deviceMap();
     if (const auto factory = map ? map->factoryEffect(preset.bank, preset.program) : std::nullopt)
-        session_.factoryOrigin().set(FoundFactoryOrigin{baseline, preset, *factory});
+        parts_.factoryOrigin.set(FoundFactoryOrigin{baseline, preset, *factory});
 }
 
 void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 {
     session_.setSourceProduct(product);
-    session_.metadataResets().sourceProductChanged();
+    parts_.metadataResets.sourceProductChanged();
 }
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
@@ -98,13 +99,14 @@ void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
 void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)
 {
     auto& s = session_;
-    s.soundIdentity().setCreativeRestorePreset(returnLocation);
+    s.parts().soundIdentity.setCreativeRestorePreset(returnLocation);
     s.setLoadedLibraryPreset(std::nullopt);
-    s.soundIdentity().setDevicePreset(std::nullopt);
-    s.programSelection().forgetReadback();
-    s.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.productProof().forget();
-    s.updateActiveFactoryBase(returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
+    s.parts().soundIdentity.setDevicePreset(std::nullopt);
+    s.parts().programSelection.forgetReadback();
+    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.parts().productProof.forget();
+    s.parts().soundIdentity.updateActiveFactoryBase(
+        returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 }
 
 void EditorSessionSavedRecordEditor::restoreOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
@@ -132,7 +134,7 @@ void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& sta
 {
     auto& s = session_;
     s.metadataCatalog().forgetSpecifications();
-    s.parameterDisplayTexts().forgetShown();
+    s.parts().parameterDisplayTexts.forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);
     s.setMetadataProgress(0);
@@ -142,12 +144,12 @@ void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
     session_.metadataCatalog().rebuild();
     if (fromMap)
-        session_.deviceMapMetadata().showSoftRows();
+        parts_.deviceMapMetadata.showSoftRows();
 }
 
 void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
 {
-    session_.refreshSnapshotStatus();
+    parts_.comparisonSnapshots.refreshStatus();
 }
 
 void EditorSessionSavedRecordEditor::keepEditForStartupRead()

@@ -5,11 +5,14 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The editor as the saved session record sees it: the root owns one and hands it to SavedSessionRecord.
 class EditorSessionSavedRecordEditor final : public SavedSessionRecord::Editor {
 public:
-    explicit EditorSessionSavedRecordEditor(EditorSession& session) : session_(session) {}
+    EditorSessionSavedRecordEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts)
+    {
+    }
 
     EditorHistoryState currentState() const override;
     std::optional<EditorHistoryState> stateBeforeCreativeAction() const override;
@@ -42,6 +45,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

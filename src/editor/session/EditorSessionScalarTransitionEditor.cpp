@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
 
@@ -19,7 +20,7 @@ void EditorSessionScalarTransitionEditor<Interface>::sendFrame(const ComparisonS
                                                                const PCMEffect& previous, int frame,
                                                                ScalarFadeFrameHandlers handlers)
 {
-    session_.pacedScalarSend().sendFrame(plan, previous, frame, std::move(handlers));
+    parts_.pacedScalarSend.sendFrame(plan, previous, frame, std::move(handlers));
 }
 
 template <class Interface>

@@ -7,12 +7,16 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // What the root gives every scalar transition alike (their common `ScalarTransitionEditor`), for
 // the editor of one transition, `Interface`; that transition's adapter adds the rest.
 template <class Interface> class EditorSessionScalarTransitionEditor : public Interface {
 public:
-    explicit EditorSessionScalarTransitionEditor(EditorSession& session) : session_(session) {}
+    EditorSessionScalarTransitionEditor(EditorSession& session, EditorSessionParts& parts)
+        : session_(session), parts_(parts)
+    {
+    }
 
     ParameterKeySet allowedKeys(const PCMEffect& from, const PCMEffect& to) const override;
     void sendFrame(const ComparisonSnapshotMorphPlan& plan, const PCMEffect& previous, int frame,
@@ -23,6 +27,7 @@ protected:
     void extendHardwareFeedbackIgnore(Seconds until);
 
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 extern template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;

@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
 
@@ -10,7 +11,7 @@ namespace ostrel {
 
 std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotRecallEditor::startingPreset() const
 {
-    return session_.snapshotProvenancePreset();
+    return parts_.soundIdentity.snapshotProvenancePreset();
 }
 
 bool EditorSessionSnapshotRecallEditor::registerWritePending() const
@@ -36,7 +37,7 @@ std::string EditorSessionSnapshotRecallEditor::routeUnavailableReason() const
 std::optional<uint8_t> EditorSessionSnapshotRecallEditor::wireBank(uint8_t bank, uint8_t program,
                                                                    const std::string& label)
 {
-    return session_.wireBankForProgramChange(bank, program, label);
+    return parts_.programSelection.wireBank(bank, program, label);
 }
 
 PCMProductID EditorSessionSnapshotRecallEditor::wireProduct() const
@@ -46,12 +47,12 @@ PCMProductID EditorSessionSnapshotRecallEditor::wireProduct() const
 
 std::optional<PCMProductID> EditorSessionSnapshotRecallEditor::provenProduct() const
 {
-    return session_.provenRouteProduct();
+    return parts_.productProof.provenProduct();
 }
 
 bool EditorSessionSnapshotRecallEditor::metadataContextIsCurrent() const
 {
-    return session_.metadataContext().liveIsCurrent();
+    return parts_.metadataContext.liveIsCurrent();
 }
 
 std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t bank, uint8_t program) const
@@ -78,19 +79,19 @@ double EditorSessionSnapshotRecallEditor::writesWaitFor() const
 void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
 {
     auto& s = session_;
-    if (s.retireStartupRead("the user recalled a comparison Snapshot", false, false))
+    if (s.parts().startupRead.retire("the user recalled a comparison Snapshot", false, false))
         s.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
-    s.programSelection().supersedeFollow();
+    s.parts().programSelection.supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     s.registerStore().forgetCopy();
-    const bool wasReading = s.libraryScans().isReading() || s.registerBankReads().isRequesting();
+    const bool wasReading = s.libraryScans().isReading() || s.parts().registerBankReads.isRequesting();
     s.libraryScans().cancel();
-    s.registerBankReads().end();
+    s.parts().registerBankReads.end();
     if (wasReading)
         s.libraryScans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
-    s.metadataResets().endDiscoveryForRestoredContext();
-    s.displayRefresh().stop();
+    s.parts().metadataResets.endDiscoveryForRestoredContext();
+    s.parts().displayRefresh.stop();
     s.liveEdits().forgetPatchUploads();
 }
 
@@ -101,8 +102,8 @@ void EditorSessionSnapshotRecallEditor::forgetEditHistory()
 
 void EditorSessionSnapshotRecallEditor::forgetDevicePreset()
 {
-    session_.soundIdentity().setDevicePreset(std::nullopt);
-    session_.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.soundIdentity.setDevicePreset(std::nullopt);
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
 }
 
 void EditorSessionSnapshotRecallEditor::selectProgram(
@@ -117,7 +118,7 @@ void EditorSessionSnapshotRecallEditor::selectProgram(
 
 void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
 {
-    session_.programSelection().extendEchoGuard(wireBank, program, until);
+    parts_.programSelection.extendEchoGuard(wireBank, program, until);
 }
 
 void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds until)
@@ -128,8 +129,8 @@ void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds unti
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
 {
     auto& s = session_;
-    s.readQuiescence().keepDraining();
-    s.programSelection().reassertAfterSupersededSend();
+    s.parts().readQuiescence.keepDraining();
+    s.parts().programSelection.reassertAfterSupersededSend();
 }
 
 bool EditorSessionSnapshotRecallEditor::hasSource() const
@@ -139,17 +140,17 @@ bool EditorSessionSnapshotRecallEditor::hasSource() const
 
 void EditorSessionSnapshotRecallEditor::requestPriorityDisplays()
 {
-    session_.displayRefresh().requestPriority();
+    parts_.displayRefresh.requestPriority();
 }
 
 Seconds EditorSessionSnapshotRecallEditor::metadataQuietAt() const
 {
-    return session_.metadataReplyQuarantine().repliesIgnoredUntil();
+    return parts_.metadataReplyQuarantine.repliesIgnoredUntil();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionSnapshotRecallEditor::devicePreset() const
 {
-    return session_.soundIdentity().devicePreset();
+    return parts_.soundIdentity.devicePreset();
 }
 
 void EditorSessionSnapshotRecallEditor::refreshParameterMetadata()
@@ -162,7 +163,7 @@ void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMPr
     auto& s = session_;
     s.setEffect(sound);
     s.adoptSourceProduct(product);
-    s.parameterDisplayTexts().forgetShown();
+    s.parts().parameterDisplayTexts.forgetShown();
     s.setIsDirty(false);
 }
 
@@ -170,7 +171,7 @@ void EditorSessionSnapshotRecallEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    s.parameterDisplayTexts().forgetShown();
+    s.parts().parameterDisplayTexts.forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
     s.setIsDirty(false);
 }
@@ -180,7 +181,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
                                                            bool hardwareConfirmed)
 {
     auto& s = session_;
-    auto& id = s.soundIdentity();
+    auto& id = s.parts().soundIdentity;
     id.setSnapshotRecallProvenanceInvalidated(false);
     const bool addressable = !isRegisterBank(base.bank) || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset() &&
                                                             id.confirmedRegisterSnapshotPreset()->id() == base.id());
@@ -188,15 +189,15 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     id.setCreativeRestorePreset(base);
     s.adoptSourceProduct(product);
     s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
-    s.updateActiveFactoryBase(base);
+    s.parts().soundIdentity.updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
-    s.programSelection().forgetReadback();
+    s.parts().programSelection.forgetReadback();
     if (!addressable)
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(hardwareConfirmed);
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(hardwareConfirmed);
     if (!keepsSoftRowMetadata)
-        s.clearSoftRowMetadataCaches();
+        s.parts().softRowMetadataCache.clear();
     s.publishMetadataDiscoveryStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
                                                        : "Using offline parameter catalog");
     s.setIsDirty(false);
@@ -207,35 +208,35 @@ void EditorSessionSnapshotRecallEditor::showOfflineRecall()
     session_.offline().setSoundIsEditorOnly(true);
     session_.metadataCatalog().rebuild();
     if (!session_.loadedFactoryPresetForCurrentAlgorithm())
-        session_.deviceMapMetadata().showSoftRows();
+        parts_.deviceMapMetadata.showSoftRows();
 }
 
 void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()
 {
     auto& s = session_;
-    auto& id = s.soundIdentity();
+    auto& id = s.parts().soundIdentity;
     id.setDevicePreset(std::nullopt);
     id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     if (s.loadedLibraryPreset())
         s.setLoadedLibraryPreset(std::nullopt);
     id.setCreativeRestorePreset(std::nullopt);
-    s.updateActiveFactoryBase(std::nullopt);
+    s.parts().soundIdentity.updateActiveFactoryBase(std::nullopt);
     id.setSnapshotRecallProvenanceInvalidated(true);
 }
 
 void EditorSessionSnapshotRecallEditor::keepSupersededBase(const PCMLibraryPreset& base, bool confirmed)
 {
     auto& s = session_;
-    s.soundIdentity().setCreativeRestorePreset(base);
-    s.updateActiveFactoryBase(base);
+    s.parts().soundIdentity.setCreativeRestorePreset(base);
+    s.parts().soundIdentity.updateActiveFactoryBase(base);
     const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
-    s.soundIdentity().setDevicePreset(believed);
+    s.parts().soundIdentity.setDevicePreset(believed);
     s.setLoadedLibraryPreset(believed);
 }
 
 void EditorSessionSnapshotRecallEditor::setBaseline(const PCMEffect& sound)
 {
-    session_.soundIdentity().setLoadedEffectBaseline(sound);
+    parts_.soundIdentity.setLoadedEffectBaseline(sound);
 }
 
 void EditorSessionSnapshotRecallEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,

@@ -1,28 +1,29 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 
 void EditorSession::handOffProductProofToSelectedRoute()
 {
-    proof_.handOffToSelectedRoute();
+    parts_->productProof.handOffToSelectedRoute();
 }
 
 void EditorSession::handleRouteChange()
 {
-    if (const auto& probe = creative_.probe()) {
-        const auto route = selectedRouteKey();
+    if (const auto& probe = parts_->creativeActions.probe()) {
+        const auto route = parts_->productProof.selectedRouteKey();
         const bool stays = route && *route == probe->route && probe->deviceID == deviceID();
-        if (!stays && !creativeProbe_.continueAcrossHandoff())
-            creativeProbe_.cancel("the MIDI route changed");
+        if (!stays && !parts_->creativeProductProbe.continueAcrossHandoff())
+            parts_->creativeProductProbe.cancel("the MIDI route changed");
     }
-    if (creative_.deferredStart() && !selectedRouteKey())
-        creativeStartup_.cancelParkedStart("the MIDI route disconnected");
-    if (const auto& context = metadataContext_.live()) {
+    if (parts_->creativeActions.deferredStart() && !parts_->productProof.selectedRouteKey())
+        parts_->creativeStartup.cancelParkedStart("the MIDI route disconnected");
+    if (const auto& context = parts_->metadataContext.live()) {
         if (context->sourceID != transport().selectedSourceID() ||
             context->destinationID != transport().selectedDestinationID()) {
             // What was learned on the old route belongs to another device.
-            metadataResets_.forgetEverythingLearned();
-            catalog_.rebuild();
+            parts_->metadataResets.forgetEverythingLearned();
+            parts_->metadataCatalog.rebuild();
             publishMetadataDiscoveryStatus("Connect and read PCM metadata for this MIDI route");
             setMetadataProgress(0);
         }
@@ -31,9 +32,9 @@ void EditorSession::handleRouteChange()
 
 std::optional<KeptEdit> EditorSession::editToKeep() const
 {
-    if (!effect() || !identity_.loadedEffectBaseline())
+    if (!effect() || !parts_->soundIdentity.loadedEffectBaseline())
         return std::nullopt;
-    return KeptEdit{*effect(), *identity_.loadedEffectBaseline(), currentSoundPresetLocation()};
+    return KeptEdit{*effect(), *parts_->soundIdentity.loadedEffectBaseline(), currentSoundPresetLocation()};
 }
 
 } // namespace ostrel

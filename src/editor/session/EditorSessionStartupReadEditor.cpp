@@ -2,6 +2,7 @@
 
 #include "editor/session/EditorSession.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -33,7 +34,7 @@ void EditorSessionStartupReadEditor::refreshEndpoints()
 
 void EditorSessionStartupReadEditor::handOffProductProof()
 {
-    if (session_.productProof().routeKey() != session_.selectedRouteKey())
+    if (parts_.productProof.routeKey() != parts_.productProof.selectedRouteKey())
         session_.handOffProductProofToSelectedRoute();
 }
 
@@ -57,12 +58,12 @@ void EditorSessionStartupReadEditor::routeChanged()
 
 void EditorSessionStartupReadEditor::flushVerboseRestores()
 {
-    session_.verbose_.flushDeferredRestores();
+    parts_.verbose.flushDeferredRestores();
 }
 
 void EditorSessionStartupReadEditor::cancelStartupActions(const std::string& reason)
 {
-    session_.creativeStartup().cancelQuestion(reason, true);
+    parts_.creativeStartup.cancelQuestion(reason, true);
     session_.randomParameters().cancel(reason, true);
     session_.undoRedoAvailability().refresh();
 }
@@ -87,7 +88,7 @@ bool EditorSessionStartupReadEditor::offlineSoundAwaitsSend() const
 std::optional<KeptEdit> EditorSessionStartupReadEditor::takeOfflineChangesToCompare()
 {
     auto& s = session_;
-    if (!s.offline().changesAwaitCompare() || !s.effect() || !s.soundIdentity().loadedEffectBaseline())
+    if (!s.offline().changesAwaitCompare() || !s.effect() || !s.parts().soundIdentity.loadedEffectBaseline())
         return std::nullopt;
     s.offline().setChangesAwaitCompare(false);
     return s.editToKeep();

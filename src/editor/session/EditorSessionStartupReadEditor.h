@@ -5,12 +5,15 @@
 namespace ostrel {
 
 class EditorSession;
+struct EditorSessionParts;
 
 // The transport, the route, the offline sound, the start-up actions and the rest of the session as
 // the start-up read sees them. What it is handed to run later runs only while the session exists.
 class EditorSessionStartupReadEditor final : public StartupRead::Editor {
 public:
-    explicit EditorSessionStartupReadEditor(EditorSession& session) : session_(session) {}
+    EditorSessionStartupReadEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts)
+    {
+    }
 
     bool offlineMode() const override;
     bool routeIsBound() const override;
@@ -35,6 +38,7 @@ public:
 
 private:
     EditorSession& session_;
+    EditorSessionParts& parts_;
 };
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EffectComparisons.h"
 
 namespace ostrel {
@@ -28,7 +29,7 @@ const std::vector<NativePresetLibraryItem>& EditorSessionViewAdapter::nativePres
 
 int EditorSessionViewAdapter::nativePresetsDownloading() const
 {
-    return session_->nativePresetFileList().downloading().get();
+    return session_->parts().nativePresetFileList.downloading().get();
 }
 
 bool EditorSessionViewAdapter::hasReceivedRegisterBanks() const
@@ -134,8 +135,8 @@ void EditorSessionViewAdapter::readPCM()
 void EditorSessionViewAdapter::randomFX(double fadeDuration)
 {
     if (session_->offlineMode()) {
-        if (const auto preset = session_->randomFactoryPresetExcludingLoaded())
-            session_->openOfflineBankPreset(*preset);
+        if (const auto preset = session_->parts().creativeActions.randomOfflinePreset())
+            session_->parts().openings.openOfflineBankPreset(*preset, {});
         return;
     }
     session_->startRandomFX(fadeDuration);
@@ -143,7 +144,7 @@ void EditorSessionViewAdapter::randomFX(double fadeDuration)
 
 void EditorSessionViewAdapter::wildFX(double fadeDuration)
 {
-    session_->wildFXCommand(fadeDuration);
+    session_->parts().creativeActions.wildFX(fadeDuration, {});
 }
 
 void EditorSessionViewAdapter::resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice)

@@ -1,5 +1,6 @@
 #include "devicemap/DeviceMapPreset.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
 namespace ostrel {
@@ -10,7 +11,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     EditorPresetFacts facts;
     facts.loadedLibraryPreset = s.loadedLibraryPreset();
     facts.confirmedLoadedRegisterPreset = s.confirmedLoadedRegisterPreset();
-    facts.addressableCreativeRestorePreset = s.soundIdentity().creativeRestorePreset();
+    facts.addressableCreativeRestorePreset = s.parts().soundIdentity.creativeRestorePreset();
     facts.activeFactoryBasePreset = s.activeFactoryBasePreset();
     // A store note speaks of the preset it was loaded from, and only while that preset is loaded.
     if (const auto& note = s.registerStore().lastStoredNote();
@@ -20,8 +21,8 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
             note->originalName.empty() ? std::nullopt : std::make_optional(note->originalName)};
     }
     facts.algorithmName = s.algorithmName();
-    facts.modification = s.presetModificationState();
-    facts.isEditingRegisterPreset = s.isEditingRegisterPreset();
+    facts.modification = s.parts().soundIdentity.presetModificationState();
+    facts.isEditingRegisterPreset = s.parts().soundIdentity.isEditingRegisterPreset();
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
     facts.adjustPatchSummary = s.offlineValueTexts().adjustPatchSummary();

@@ -1,4 +1,5 @@
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
 
@@ -66,12 +67,12 @@ const std::optional<OfflineRegisterSend>& EditorSessionViewAdapter::offlineRegis
 
 std::optional<int> EditorSessionViewAdapter::registerBankReceivePercent() const
 {
-    return session_->registerBankReads().receivedPercent();
+    return session_->parts().registerBankReads.receivedPercent();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::pcmStillSendingBank() const
 {
-    return session_->registerBankReads().bankStillSending();
+    return session_->parts().registerBankReads.bankStillSending();
 }
 
 bool EditorSessionViewAdapter::offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const
@@ -180,7 +181,7 @@ void EditorSessionViewAdapter::storeRange(uint8_t bank, const std::vector<uint8_
 void EditorSessionViewAdapter::copyPresetToRegister(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
                                                     const std::string& name)
 {
-    session_->copyPresetToRegisterCommand(source, bank, program, name);
+    session_->parts().registerCopies.copyPresetToRegister(source, bank, program, name);
 }
 
 void EditorSessionViewAdapter::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)

@@ -1,6 +1,7 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <fmt/format.h>
 
 // The parameter pages' side of the view-facing interface: the session's parameter values, texts,
@@ -143,7 +144,7 @@ bool EditorSessionViewAdapter::canEditParameters()
 
 const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline() const
 {
-    return session_->soundIdentity().loadedEffectBaseline();
+    return session_->parts().soundIdentity.loadedEffectBaseline();
 }
 
 bool EditorSessionViewAdapter::controlsMixRandomizationLocked() const

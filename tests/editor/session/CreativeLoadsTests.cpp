@@ -1,4 +1,5 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -16,10 +17,10 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     h.device.programs[{2, 5}] = targetEffect;
     bool completed = false;
 
-    s.devicePresetLoads().loadForEditing(target, false, [&] { completed = true; });
+    s.parts().devicePresetLoads.loadForEditing(target, false, [&] { completed = true; });
     EXPECT_EQ(h.programChanges(), (std::vector<std::pair<int, int>>{{2, 5}}));
-    EXPECT_EQ(s.presetLoadGenerations().inFlight(), s.presetLoadGenerations().current());
-    EXPECT_FALSE(s.readQuiescence().pending()) << "a quiet lane needs no wait";
+    EXPECT_EQ(s.parts().presetLoadGenerations.inFlight(), s.parts().presetLoadGenerations.current());
+    EXPECT_FALSE(s.parts().readQuiescence.pending()) << "a quiet lane needs no wait";
     EXPECT_FALSE(s.activeComparisonSnapshotSlot());
     EXPECT_EQ(s.readStatus(), "Loading P2 0.5 " + target.name + " in the VOR 91…");
     ASSERT_TRUE(s.editHistory().beforeLoad());
@@ -35,7 +36,7 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     // A sound nobody can put back is no undo step.
     CreativeHarness h2;
     h2.s().setEffect(effectNamed("Nowhere"));
-    h2.s().devicePresetLoads().loadForEditing(target, false, {});
+    h2.s().parts().devicePresetLoads.loadForEditing(target, false, {});
     EXPECT_FALSE(h2.s().editHistory().beforeLoad());
 }
 
@@ -45,28 +46,28 @@ TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
         SCOPED_TRACE("a read is running");
         CreativeHarness h;
         auto& s = h.s();
-        s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-        s.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
-        ASSERT_TRUE(s.readQuiescence().pending());
-        EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::generatedLoad);
-        EXPECT_EQ(s.readQuiescence().pending()->loadGeneration, *s.presetLoadGenerations().inFlight());
+        s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+        s.parts().devicePresetLoads.loadForEditing(factorySlot(1, 0), false, {});
+        ASSERT_TRUE(s.parts().readQuiescence.pending());
+        EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::generatedLoad);
+        EXPECT_EQ(s.parts().readQuiescence.pending()->loadGeneration, *s.parts().presetLoadGenerations.inFlight());
     }
     {
         SCOPED_TRACE("P5 on a route not proven to be a VOR 91");
         CreativeHarness h;
         auto& s = h.s();
-        const uint64_t generation = s.presetLoadGenerations().current();
-        s.devicePresetLoads().loadForEditing(factorySlot(5, 0), false, {});
+        const uint64_t generation = s.parts().presetLoadGenerations.current();
+        s.parts().devicePresetLoads.loadForEditing(factorySlot(5, 0), false, {});
         EXPECT_TRUE(h.programChanges().empty());
-        EXPECT_EQ(s.presetLoadGenerations().current(), generation);
-        EXPECT_FALSE(s.presetLoadGenerations().inFlight());
+        EXPECT_EQ(s.parts().presetLoadGenerations.current(), generation);
+        EXPECT_FALSE(s.parts().presetLoadGenerations.inFlight());
     }
     {
         SCOPED_TRACE("no route");
         CreativeHarness h;
         auto& s = h.s();
         s.transport().selectSource(std::nullopt);
-        s.devicePresetLoads().loadForEditing(factorySlot(1, 0), false, {});
+        s.parts().devicePresetLoads.loadForEditing(factorySlot(1, 0), false, {});
         ASSERT_TRUE(s.errorText());
         EXPECT_EQ(s.errorText()->rfind("The Library preset was not loaded because ", 0), 0u);
         EXPECT_TRUE(h.programChanges().empty());
@@ -89,7 +90,7 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         s.creativeActions().askAtStartup(
             PendingStartupCreativeRandomAction{{s.makeToken(), "Random FX"}, CreativeRandomKind::randomFX, 0, {}, {}});
 
-        s.devicePresetLoads().loadForEditing(factorySlot(1, 0), creativeLoad, {});
+        s.parts().devicePresetLoads.loadForEditing(factorySlot(1, 0), creativeLoad, {});
         EXPECT_FALSE(s.creativeActions().startupAction());
         EXPECT_EQ(s.creativeActions().transaction().has_value(), creativeLoad);
         EXPECT_EQ(s.creativeActions().probe().has_value(), creativeLoad);

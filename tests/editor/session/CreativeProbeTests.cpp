@@ -1,5 +1,6 @@
 #include "CreativeTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"
 
 namespace ostrel {
@@ -39,7 +40,7 @@ TEST(CreativeProbe, OnlyAStartInTheProtectedBanksOnAnUnprovenRouteIsIdentifiedFi
     CreativeHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Based on P6"));
-    s.soundIdentity().setActiveFactoryBase(6, s.activeFactoryBaseProgram());
+    s.parts().soundIdentity.setActiveFactoryBase(6, s.parts().soundIdentity.activeFactoryBaseProgram());
     s.startRandomFX(0);
     EXPECT_TRUE(s.creativeActions().probe());
 }
@@ -138,7 +139,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         SCOPED_TRACE(handoff ? "direct to system ports" : "another interface");
         CreativeHarness h;
         auto& s = h.s();
-        s.productProof().setRouteClassOverride(RouteClass::directMDBT01);
+        s.parts().productProof.setRouteClassOverride(RouteClass::directMDBT01);
         s.transport().selectSource("bt-in");
         s.transport().selectDestination("bt-out");
         h.advance(0);
@@ -147,7 +148,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         s.startRandomFX(0);
         h.advance(1.0);
 
-        s.productProof().setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
+        s.parts().productProof.setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
         s.transport().selectSource(handoff ? "core-in" : "usb-in");
         s.transport().selectDestination(handoff ? "core-out" : "usb-out");
         h.advance(0);

@@ -2,6 +2,7 @@
 
 #include "devicemap/SyntheticDeviceMap.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <set>
 
 namespace ostrel {
@@ -49,7 +50,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     const auto transaction = *s.creativeActions().transaction();
     EXPECT_EQ(transaction.expectedPresetID, "1:3");
     EXPECT_EQ(transaction.selectedWireBank, 1);
-    EXPECT_EQ(transaction.expectedLoadGeneration, s.presetLoadGenerations().inFlight());
+    EXPECT_EQ(transaction.expectedLoadGeneration, s.parts().presetLoadGenerations.inFlight());
     EXPECT_EQ(transaction.before, before);
     EXPECT_TRUE(s.isCreativeRandomBusy());
     EXPECT_EQ(s.readStatus(), "Loading P1 0.3 " + stage.pick.name + " in the VOR 91…");
@@ -148,7 +149,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
     };
     for (const Case& c : {Case{false, std::nullopt, 250}, Case{true, std::nullopt, 450}, Case{true, "2:17", 449},
                          Case{false, "7:1", 250}}) {
-        const auto candidates = CreativeActions::presetCandidates(s.deviceMapMetadata().factoryLibraryPresets(),
+        const auto candidates = CreativeActions::presetCandidates(s.parts().deviceMapMetadata.factoryLibraryPresets(),
                                                                   c.protectedBanks, c.excluded);
         EXPECT_EQ(candidates.size(), c.count);
         EXPECT_EQ(candidates.front().id(), "0:0");
@@ -159,7 +160,7 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
         }
     }
     const auto list =
-        CreativeActions::presetCandidates(s.deviceMapMetadata().factoryLibraryPresets(), true, std::nullopt);
+        CreativeActions::presetCandidates(s.parts().deviceMapMetadata.factoryLibraryPresets(), true, std::nullopt);
     EXPECT_EQ(CreativeActions::matchingPreset(3, 17, list)->id(), "3:17");
     EXPECT_FALSE(CreativeActions::matchingPreset(9, 0, list));
 

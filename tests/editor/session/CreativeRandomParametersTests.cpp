@@ -2,6 +2,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/SyntheticDeviceMap.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -46,7 +47,7 @@ TEST(CreativeRandomParameters, OnlyActiveParametersWithKnownRangesChange)
         mapRange(type2, 8, 100, "Delay", "Time"),
     });
 
-    EXPECT_EQ(s.randomizeParameters(Intensity::medium, 0), 4);
+    EXPECT_EQ(s.parts().randomParameters.randomize(Intensity::medium, 0), 4);
     const PCMEffect& result = *s.effect();
     for (int offset : {1, 6, 7})
         EXPECT_NE(result.type1Parameters[size_t(offset)], start.type1Parameters[size_t(offset)]) << offset;
@@ -77,12 +78,12 @@ TEST(CreativeRandomParameters, TheLockedControlsMixKeepsItsExactValue)
         h.hold(factorySlot(0, 1), start);
         h.publishRanges({mapRange(type1, 0, 100, "Controls", "Mix"), mapRange(type1, 1, 100)});
         s.creativeActions().setControlsMixLocked(true);
-        EXPECT_EQ(s.randomizeParameters(intensity, 0), 1);
+        EXPECT_EQ(s.parts().randomParameters.randomize(intensity, 0), 1);
         EXPECT_EQ(s.effect()->type1Parameters[0], start.type1Parameters[0]);
 
         // With nothing else to change there is nothing to do.
         h.publishRanges({mapRange(type1, 0, 100, "Controls", "Mix")});
-        EXPECT_EQ(s.randomizeParameters(intensity, 0), 0);
+        EXPECT_EQ(s.parts().randomParameters.randomize(intensity, 0), 0);
         EXPECT_EQ(s.readStatus(), "No active parameters were available to randomize.");
     }
     PCMEffect bare = effectNamed("Bare");
@@ -96,20 +97,20 @@ TEST(CreativeRandomParameters, WithoutRangesOrWithAnUnsentSoundNothingReachesThe
     auto& s = h.s();
     const PCMEffect start = effectNamed("Start");
     h.hold(factorySlot(0, 1), start);
-    EXPECT_EQ(s.randomizeParameters(Intensity::wild, 0), 0);
+    EXPECT_EQ(s.parts().randomParameters.randomize(Intensity::wild, 0), 0);
     EXPECT_EQ(s.readStatus(), "Random Parameters is waiting for authoritative device-map or live 0x16 ranges.");
     EXPECT_EQ(s.effect(), start);
 
     h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
     s.offline().setSoundAwaitsSend(true);
-    EXPECT_EQ(s.randomizeParameters(Intensity::wild, 2.0), 2);
+    EXPECT_EQ(s.parts().randomParameters.randomize(Intensity::wild, 2.0), 2);
     EXPECT_NE(s.effect(), start) << "kept in the editor at once";
     EXPECT_EQ(valueWrites(h), 0);
 
     // Wild FX's local form records no step of its own.
     s.offline().setSoundAwaitsSend(false);
     const size_t steps = s.editHistory().undoEntries().size();
-    EXPECT_EQ(s.randomizeParameters(Intensity::wild, 0, false, true), 2);
+    EXPECT_EQ(s.parts().randomParameters.randomize(Intensity::wild, 0, false, true), 2);
     EXPECT_EQ(s.editHistory().undoEntries().size(), steps);
     EXPECT_EQ(valueWrites(h), 0);
 }
@@ -131,7 +132,7 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     ASSERT_TRUE(parked);
     s.runRandomParametersCommand(Intensity::wild, 0);
     EXPECT_EQ(s.readStatus(), "Wait for Random Parameters to receive the current PCM state before editing parameters.");
-    EXPECT_TRUE(s.deferRandomParametersUntilPCMState(Intensity::wild, 0));
+    EXPECT_TRUE(s.parts().randomParameters.waitForDeviceState(Intensity::wild, 0));
     EXPECT_EQ(s.readStatus(), "Random Parameters is already waiting for the current PCM state.");
     EXPECT_EQ(s.creativeActions().startupRandomParameters(), parked);
 
@@ -174,12 +175,13 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
         ASSERT_TRUE(action);
         if (busy) {
             EXPECT_TRUE(h.bufferRequests().empty());
-            ASSERT_TRUE(s.readQuiescence().pending());
-            EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::startupRandomParametersRead);
-            EXPECT_EQ(s.readQuiescence().pending()->ownerID, action->id);
+            ASSERT_TRUE(s.parts().readQuiescence.pending());
+            EXPECT_EQ(s.parts().readQuiescence.pending()->owner,
+                      PresetReadQuiescenceOwner::startupRandomParametersRead);
+            EXPECT_EQ(s.parts().readQuiescence.pending()->ownerID, action->id);
         } else {
             EXPECT_EQ(h.bufferRequests().size(), 1u);
-            EXPECT_EQ(action->expectedReadToken, s.currentEditBufferReads().token());
+            EXPECT_EQ(action->expectedReadToken, s.parts().currentEditBufferReads.token());
         }
     }
 
@@ -212,24 +214,24 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     auto& s = h.s();
     h.hold(factorySlot(0, 1), effectNamed("Start"));
     s.libraryPresetLoads().awaitBuffer(factorySlot(0, 2), {});
-    EXPECT_FALSE(s.prepareForRandomParameters());
+    EXPECT_FALSE(s.parts().randomParameters.prepare());
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
     s.libraryPresetLoads().dropAwaitedBuffer();
 
     s.handleRouteReadinessChange(); // the start-up read is scheduled
     ASSERT_TRUE(s.startupRead().isScheduled());
-    s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
+    s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
-    EXPECT_TRUE(s.prepareForRandomParameters());
-    EXPECT_FALSE(s.currentEditBufferReads().token());
+    EXPECT_TRUE(s.parts().randomParameters.prepare());
+    EXPECT_FALSE(s.parts().currentEditBufferReads.token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
     EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
     EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
     EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
     EXPECT_FALSE(s.startupRead().isScheduled());
     h.advance(1);
-    EXPECT_FALSE(s.readQuiescence().pending()) << "the start-up read did not start";
-    EXPECT_FALSE(s.currentEditBufferReads().token());
+    EXPECT_FALSE(s.parts().readQuiescence.pending()) << "the start-up read did not start";
+    EXPECT_FALSE(s.parts().currentEditBufferReads.token());
     EXPECT_EQ(s.effect(), effectNamed("Start")) << "the cancelled read's reply is not applied";
 }
 
@@ -241,15 +243,15 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
         auto& s = h.s();
         const UUID id = s.makeToken();
         s.creativeActions().parkRandomParameters(PendingStartupRandomParametersAction{id, Intensity::wild, 0, {}});
-        s.programSelection().follow(std::nullopt, "program 3", false);
-        ASSERT_TRUE(s.programSelection().hasFollowReadWaiting());
+        s.parts().programSelection.follow(std::nullopt, "program 3", false);
+        ASSERT_TRUE(s.parts().programSelection.hasFollowReadWaiting());
         if (!routed)
             s.transport().selectDestination(std::nullopt);
         s.setFollowHardwareChanges(false);
-        EXPECT_FALSE(s.programSelection().hasFollowReadWaiting());
+        EXPECT_FALSE(s.parts().programSelection.hasFollowReadWaiting());
         if (routed) {
-            ASSERT_TRUE(s.readQuiescence().pending());
-            EXPECT_EQ(s.readQuiescence().pending()->ownerID, id);
+            ASSERT_TRUE(s.parts().readQuiescence.pending());
+            EXPECT_EQ(s.parts().readQuiescence.pending()->ownerID, id);
             EXPECT_EQ(s.readStatus(), "Follow PCM was turned off · Random Parameters is waiting for one quiet Current "
                                       "Edit Buffer read; no Program Change will be sent.");
         } else {
@@ -281,7 +283,7 @@ TEST(CreativeRandomParameters, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
         const size_t sent = h.wire->sentSysEx().size();
         int completions = 0;
 
-        const auto preset = s.wildFXCommand(2.0, [&] { ++completions; });
+        const auto preset = s.parts().creativeActions.wildFX(2.0, [&] { ++completions; });
         EXPECT_EQ(h.wire->sentSysEx().size(), sent);
         EXPECT_TRUE(h.programChanges().empty());
         if (!hasMap) {

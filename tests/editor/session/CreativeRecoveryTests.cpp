@@ -1,4 +1,5 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -34,10 +35,10 @@ TEST(CreativeRecovery, ARefusedFinalStateRestoresTheStartWhenItHasOne)
     for (const bool records : {true, false}) {
         SCOPED_TRACE(records ? "with Undo" : "without Undo");
         FailingAction a(records, CreativeRandomPhase::applyingFinalScalars);
-        a.s.knownScalarTransitions().own(PendingKnownScalarTransition{a.s.makeToken()});
+        a.s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{a.s.makeToken()});
         a.s.creativeActions().failFinalState(a.id, "PCM returned Failure for one of the scalar values");
         EXPECT_FALSE(a.s.creativeActions().transaction());
-        EXPECT_FALSE(a.s.knownScalarTransitions().pending());
+        EXPECT_FALSE(a.s.parts().knownScalarTransitions.pending());
         EXPECT_FALSE(a.s.isCreativeRandomBusy());
         const std::string head =
             "Random FX final scalar state was not accepted (PCM returned Failure for one of the scalar values). ";
@@ -80,14 +81,14 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
     };
     // The action's load is in flight, the device took its Program Change and its read runs.
     const auto arrange = [](FailingAction& a) {
-        auto& generations = a.s.presetLoadGenerations();
+        auto& generations = a.s.parts().presetLoadGenerations;
         const uint64_t generation = generations.startLoad();
         generations.commitRecall(generation);
         generations.readStarted(generation);
-        a.s.currentEditBufferReads().setToken(a.s.makeToken());
+        a.s.parts().currentEditBufferReads.setToken(a.s.makeToken());
         a.s.creativeActions().bindTransaction(a.id, factorySlot(1, 3), 1, generation);
-        a.s.creativeActions().expectRead(generation, a.s.currentEditBufferReads().token());
-        return Arranged{*a.s.currentEditBufferReads().token(), generation};
+        a.s.creativeActions().expectRead(generation, a.s.parts().currentEditBufferReads.token());
+        return Arranged{*a.s.parts().currentEditBufferReads.token(), generation};
     };
     {
         FailingAction a(true, CreativeRandomPhase::loadingPreset);
@@ -111,7 +112,7 @@ TEST(CreativeRecovery, AReadFailureEndsOnlyTheActionWhoseReadFailed)
         EXPECT_EQ(a.s.readStatus(), "Random FX stopped because its selected preset could not be read.");
         ASSERT_TRUE(a.s.errorText());
         EXPECT_TRUE(a.s.errorText()->ends_with("reload a preset to recover a known state.")) << *a.s.errorText();
-        EXPECT_FALSE(a.s.presetLoadGenerations().inFlight()) << "its read lane is cancelled";
+        EXPECT_FALSE(a.s.parts().presetLoadGenerations.inFlight()) << "its read lane is cancelled";
         EXPECT_TRUE(logContains(a.s, "Random FX stopped without pre-state recovery after read failure"));
     }
 }
@@ -149,7 +150,7 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     const PCMEffect start = effectNamed("Start");
     const auto r0 = PCMLibraryPreset{9, 4, "Mine", "User register"};
     h.hold(r0, start);
-    s.soundIdentity().setConfirmedRegisterSnapshotPreset(r0);
+    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(r0);
     auto slots = s.comparisonSnapshots().snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
     slots[3]->id = s.makeToken();
@@ -160,14 +161,14 @@ TEST(CreativeRecovery, AFrontPanelProgramChangePutsTheEditorBackLocally)
     // The action moved on: another preset and sound, no snapshot.
     s.setEffect(effectNamed("Picked", 2));
     s.setLoadedLibraryPreset(factorySlot(4, 4));
-    s.soundIdentity().setDevicePreset(factorySlot(4, 4));
-    s.soundIdentity().setConfirmedRegisterSnapshotPreset(std::nullopt);
+    s.parts().soundIdentity.setDevicePreset(factorySlot(4, 4));
+    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     const size_t sent = h.wire->sentSysEx().size();
 
     s.creativeActions().cancelFinalStateForExternalProgramChange();
     EXPECT_EQ(s.historyRestore().currentState(), before);
-    EXPECT_EQ(s.soundIdentity().confirmedRegisterSnapshotPreset(), r0);
+    EXPECT_EQ(s.parts().soundIdentity.confirmedRegisterSnapshotPreset(), r0);
     EXPECT_EQ(h.wire->sentSysEx().size(), sent) << "nothing goes to the device";
     EXPECT_TRUE(h.programChanges().empty());
     EXPECT_TRUE(s.creativeActions().transaction()) << "the supersession that follows retires it";
@@ -180,25 +181,25 @@ TEST(CreativeRecovery, AFailedStartupStateReadEndsTheActionThatAskedForIt)
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-        EXPECT_FALSE(s.actionStateReads().failed(token, "no reply")) << "nobody waits for it";
+        const UUID token = s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+        EXPECT_FALSE(s.parts().actionStateReads.failed(token, "no reply")) << "nobody waits for it";
         const StartupCreativeRandomDecision decision{s.makeToken(), "Wild FX"};
         s.creativeActions().askAtStartup(
             PendingStartupCreativeRandomAction{decision, CreativeRandomKind::wildFX, 0, {}, token});
-        EXPECT_TRUE(s.actionStateReads().failed(token, "no reply"));
+        EXPECT_TRUE(s.parts().actionStateReads.failed(token, "no reply"));
         EXPECT_FALSE(s.creativeActions().startupAction());
-        EXPECT_FALSE(s.currentEditBufferReads().token());
-        EXPECT_TRUE(s.readQuiescence().retiredReadMayAnswer());
+        EXPECT_FALSE(s.parts().currentEditBufferReads.token());
+        EXPECT_TRUE(s.parts().readQuiescence.retiredReadMayAnswer());
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because its requested startup-state read failed.");
         EXPECT_EQ(s.errorText(), "Wild FX could not capture the state required for Undo: no reply");
     }
     {
         CreativeHarness h;
         auto& s = h.s();
-        const UUID token = s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
+        const UUID token = s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
         s.creativeActions().parkRandomParameters(
             PendingStartupRandomParametersAction{s.makeToken(), ParameterRandomizationIntensity::subtle, 0, token});
-        EXPECT_TRUE(s.actionStateReads().failed(token, "no reply"));
+        EXPECT_TRUE(s.parts().actionStateReads.failed(token, "no reply"));
         EXPECT_FALSE(s.creativeActions().startupRandomParameters());
         EXPECT_EQ(s.readStatus(), "Random Parameters was not started because no current PCM state could be read.");
         EXPECT_EQ(s.errorText(), "Random Parameters could not capture a starting Current Edit Buffer: no reply");

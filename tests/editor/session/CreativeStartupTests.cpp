@@ -1,4 +1,5 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -73,8 +74,8 @@ TEST(CreativeStartup, ReadingTheStateFirstGivesTheActionItsUndo)
     s.startRandomFX(0);
     s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
     ASSERT_TRUE(s.creativeActions().startupAction());
-    EXPECT_TRUE(s.currentEditBufferReads().token());
-    EXPECT_EQ(s.creativeActions().startupAction()->expectedReadToken, s.currentEditBufferReads().token());
+    EXPECT_TRUE(s.parts().currentEditBufferReads.token());
+    EXPECT_EQ(s.creativeActions().startupAction()->expectedReadToken, s.parts().currentEditBufferReads.token());
     EXPECT_TRUE(s.isCreativeRandomBusy());
 
     stage.h.advance(0.1);
@@ -97,9 +98,9 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
             stage.h.fromDevice({0xF0, 0x06});
         s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
         EXPECT_TRUE(stage.h.bufferRequests().empty());
-        ASSERT_TRUE(s.readQuiescence().pending());
-        EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
-        EXPECT_EQ(s.readQuiescence().pending()->ownerID, s.creativeActions().startupAction()->decision.id);
+        ASSERT_TRUE(s.parts().readQuiescence.pending());
+        EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::startupCreativeRead);
+        EXPECT_EQ(s.parts().readQuiescence.pending()->ownerID, s.creativeActions().startupAction()->decision.id);
     }
 }
 
@@ -126,7 +127,7 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     h.hold(factorySlot(0, 12), effectNamed("Start"));
     const auto target = factorySlot(2, 5);
     h.device.programs[{2, 5}] = effectNamed("Target");
-    s.devicePresetLoads().loadForEditing(target, false, {});
+    s.parts().devicePresetLoads.loadForEditing(target, false, {});
 
     EXPECT_FALSE(s.startRandomFX(0, {}, false));
     ASSERT_TRUE(s.creativeActions().deferredStart());

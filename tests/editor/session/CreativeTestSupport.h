@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <string>
 #include <vector>
 
@@ -39,9 +40,9 @@ struct CreativeHarness : ReadingHarness {
     {
         auto& s = *session;
         s.setEffect(effect);
-        s.soundIdentity().setLoadedEffectBaseline(effect);
+        s.parts().soundIdentity.setLoadedEffectBaseline(effect);
         s.setLoadedLibraryPreset(preset);
-        s.soundIdentity().setDevicePreset(preset);
+        s.parts().soundIdentity.setDevicePreset(preset);
         device.currentEditBuffer = effect;
         device.programs[{preset.bank, preset.program}] = effect;
     }
@@ -70,7 +71,7 @@ struct CreativeHarness : ReadingHarness {
     }
     size_t forwardedSelections = 0;
 
-    void proveVOR91() { session->recordProductProof(PCMProductID::pcm91); }
+    void proveVOR91() { session->parts().productProof.record(PCMProductID::pcm91); }
     // Parameter ranges the device map vouches for, as metadata discovery would publish them.
     void publishRanges(std::vector<EditorParameterMetadata> entries) { session->setEditorMetadata(std::move(entries)); }
     // Program Changes the device was sent, as (bank, program).

@@ -1,4 +1,5 @@
 #include "CreativeTestSupport.h"
+#include "editor/session/EditorSessionParts.h"
 
 namespace ostrel {
 namespace {
@@ -9,7 +10,7 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
-    s.soundIdentity().setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
+    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
     s.setActiveComparisonSnapshotSlot(3); // slot 3 holds nothing
     auto state = s.historyRestore().currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));
@@ -50,7 +51,7 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
         [](EditorSession& e) {
             e.creativeActions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },
-        [](EditorSession& e) { e.knownScalarTransitions().own(PendingKnownScalarTransition{e.makeToken()}); },
+        [](EditorSession& e) { e.parts().knownScalarTransitions.own(PendingKnownScalarTransition{e.makeToken()}); },
     };
     for (const auto& block : blockers) {
         block(s);
@@ -61,7 +62,7 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
         s.creativeActions().takeRandomParameters();
         s.creativeActions().endTransaction();
         s.creativeActions().takeDeferredStart();
-        s.knownScalarTransitions().abandon();
+        s.parts().knownScalarTransitions.abandon();
         s.undoRedoAvailability().refresh();
         EXPECT_EQ(s.undoRedoAvailability().undoName(), "Parameter");
         EXPECT_EQ(s.undoRedoAvailability().redoName(), "Random FX");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <functional>
 
 namespace ostrel {
@@ -44,7 +45,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
                               PCMLibraryPreset pending = {9, 3, "Mine", "User register"})
 {
     // Its Program Change went out and its read stands for its generation.
-    auto& generations = s.presetLoadGenerations();
+    auto& generations = s.parts().presetLoadGenerations;
     CreativeLoad load{s.makeToken(), generations.startLoad()};
     generations.commitRecall(load.generation);
     generations.readStarted(load.generation);
@@ -54,7 +55,7 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
     s.libraryPresetLoads().awaitBuffer(pending, {});
-    s.currentEditBufferReads().setToken(load.token);
+    s.parts().currentEditBufferReads.setToken(load.token);
     return load;
 }
 
@@ -88,7 +89,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
         auto& s = h.s();
         const auto load = pendCreativeLoad(s, c.wireBank, c.expectedDeviceID, c.pending);
         const PCMEffect answer = effectNamed("Random Pick", 3);
-        s.currentEditBufferAdoption().adopt(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
+        s.parts().currentEditBufferAdoption.adopt(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
         EXPECT_EQ(s.effect().has_value(), c.adopted);
         if (c.adopted) {
             EXPECT_EQ(s.loadedLibraryPreset(), c.pending);
@@ -112,7 +113,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
     s.libraryPresetLoads().dropAwaitedBuffer();
-    s.currentEditBufferAdoption().adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
+    s.parts().currentEditBufferAdoption.adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());
 }
@@ -127,21 +128,21 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     const PCMEffect sound = edited(baseline, 5, 300);
     h.device.currentEditBuffer = sound;
     s.setEffect(sound);
-    s.soundIdentity().setLoadedEffectBaseline(baseline);
+    s.parts().soundIdentity.setLoadedEffectBaseline(baseline);
     s.historyRestore().record(EditorHistoryState{}, s.historyRestore().currentState(), HistoryScope::effectOnly, "Edit", "edit");
     s.readPCM();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
-    EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), baseline); // the edit still counts against its preset
+    EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
     EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
-    EXPECT_FALSE(s.currentEditBufferReplies().soundBeforeManualRead());
+    EXPECT_FALSE(s.parts().currentEditBufferReplies.soundBeforeManualRead());
 
     h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
     s.readPCM();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
-    EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), h.device.currentEditBuffer);
+    EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(s.isDirty());
     EXPECT_TRUE(s.editHistory().undoEntries().empty());
 }
@@ -151,7 +152,7 @@ TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
     ReadingHarness h;
     auto& s = h.s();
     h.device.dropNextReplies(1);
-    s.currentEditBufferReads().arm(pcm91, 0, true);
+    s.parts().currentEditBufferReads.arm(pcm91, 0, true);
     h.advance(2);
     ASSERT_TRUE(s.effect());
     EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
@@ -211,7 +212,8 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         h.advance(0.75 + 1);            // the automatic-read delay, then the read
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
-        EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
+        EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
+                  c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
         const auto& offer = s.editedSoundRecovery().offer();
         EXPECT_EQ(offer.has_value(), c.offered.has_value());
         if (offer && c.offered) {
@@ -250,13 +252,14 @@ TEST(CurrentEditBufferReply, TheEditKeptOverALostConnectionIsNewerThanTheRestore
         // The sound was edited further before the route went away, and the editor kept it then.
         const PCMEffect newer = edited(restored, 3, 300);
         s.setEffect(newer);
-        s.soundIdentity().setLoadedEffectBaseline(baseline);
+        s.parts().soundIdentity.setLoadedEffectBaseline(baseline);
         s.startupRead().connectionLost();
         h.device.currentEditBuffer = c.deviceStillHoldsIt ? newer : edited(newer, 7, 700);
         s.handleRouteReadinessChange(); // the route is back: the start-up read goes after its delay
         h.advance(0.75 + 1);
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
-        EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
+        EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
+                  c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
         EXPECT_EQ(s.isDirty(), false);
         const auto& offer = s.editedSoundRecovery().offer();
         ASSERT_EQ(offer.has_value(), !c.deviceStillHoldsIt);
@@ -272,19 +275,19 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
 {
     ReadingHarness h(false, factoryMap());
     auto& s = h.s();
-    s.recordProductProof(pcm91);
+    s.parts().productProof.record(pcm91);
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
-    s.soundIdentity().setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
+    s.parts().soundIdentity.setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
     s.handleRouteReadinessChange(); // the route is ready: the start-up read goes after its delay
     h.advance(0.75 + 1);            // the automatic-read delay, then the read
     EXPECT_TRUE(logContains(s, "The PCM may be on another program than P0 0.1; its number comes from the sound read"));
-    ASSERT_TRUE(s.soundIdentity().devicePreset());
-    EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "0:2");
+    ASSERT_TRUE(s.parts().soundIdentity.devicePreset());
+    EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "0:2");
     EXPECT_FALSE(s.loadedLibraryPreset());
-    EXPECT_TRUE(s.soundIdentity().exactUnlocatedRestoreAvailable());
-    EXPECT_EQ(s.activeFactoryBaseBank(), 0);
-    EXPECT_EQ(s.activeFactoryBaseProgram(), 2);
+    EXPECT_TRUE(s.parts().soundIdentity.exactUnlocatedRestoreAvailable());
+    EXPECT_EQ(s.parts().soundIdentity.activeFactoryBaseBank(), 0);
+    EXPECT_EQ(s.parts().soundIdentity.activeFactoryBaseProgram(), 2);
     EXPECT_TRUE(logContains(s, "The PCM holds factory preset P0 0.2 "));
 }
 
@@ -300,13 +303,13 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     s.setEffect(edited(effectNamed("Before"), 0, 42));
     ASSERT_EQ(factoryMap()->preset(1, 1)->algorithmID, 6);
     h.device.currentEditBuffer = edited(effectNamed("Loaded", 6), 0, 7);
-    s.devicePresetLoads().readLoadedPreset(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr,
-                                           std::nullopt, std::nullopt, false);
+    s.parts().devicePresetLoads.readLoadedPreset(PCMLibraryPreset{1, 1, "Loaded", "Rooms"}, std::nullopt, nullptr,
+                                                 std::nullopt, std::nullopt, false);
     h.advance(1);
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 42);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_EQ(s.soundIdentity().loadedEffectBaseline(), s.effect());
+    EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), s.effect());
     EXPECT_TRUE(logContains(s, "Library preset kept locked Controls Mix at 42"));
     EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), 42); // written back live
 
@@ -316,7 +319,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     cs.creativeActions().setControlsMixLocked(true);
     cs.setEffect(edited(effectNamed("Before"), 0, 42));
     const auto load = pendCreativeLoad(cs, 9);
-    cs.currentEditBufferAdoption().adopt(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
+    cs.parts().currentEditBufferAdoption.adopt(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
     ASSERT_TRUE(cs.effect());
     EXPECT_EQ(cs.effect()->type1Parameters[0].absoluteValue(), 42);
     EXPECT_TRUE(cs.isDirty());
@@ -330,26 +333,26 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Same", 1));
-    s.metadataContext().setLive(s.metadataContextForReply(pcm91, 0));
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(pcm91, 0));
     PCMParameterSpecification described;
     described.type = PCMParameterType::patchable;
     described.offset = 5;
     s.metadataCatalog().putSpecification(described);
-    s.parameterDisplayTexts().show({1, 5}, "5 dB");
+    s.parts().parameterDisplayTexts.show({1, 5}, "5 dB");
     h.device.currentEditBuffer = effectNamed("Same Algo", 1);
     // The request waits for the stopped discovery's replies to fall quiet.
     const auto readUntilAdopted = [&] {
         for (int step = 0; step < 300 && s.isReadingCurrentBuffer(); ++step)
             h.advance(0.01);
     };
-    s.currentEditBufferReads().arm(pcm91, 0, false);
+    s.parts().currentEditBufferReads.arm(pcm91, 0, false);
     readUntilAdopted();
     EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 5}));
-    EXPECT_TRUE(s.parameterDisplayTexts().shown().empty());
+    EXPECT_TRUE(s.parts().parameterDisplayTexts.shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);
-    s.currentEditBufferReads().arm(pcm91, 0, false);
+    s.parts().currentEditBufferReads.arm(pcm91, 0, false);
     readUntilAdopted();
     EXPECT_TRUE(s.metadataCatalog().specifications().empty());
     EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <functional>
 
 namespace ostrel {
@@ -27,10 +28,10 @@ UUID silentRead(ReadingHarness& h, std::optional<PCMProductID> product = std::nu
                 std::optional<uint8_t> deviceID = std::nullopt)
 {
     h.device.dropNextReplies(10);
-    const UUID token = h.s().currentEditBufferReads().arm(product, deviceID, false);
+    const UUID token = h.s().parts().currentEditBufferReads.arm(product, deviceID, false);
     // The discovery after the harness's own read has stopped for this one, whose request goes once
     // the metadata replies have fallen quiet.
-    for (int step = 0; step < 300 && h.s().currentEditBufferReads().sentToken() != token; ++step)
+    for (int step = 0; step < 300 && h.s().parts().currentEditBufferReads.sentToken() != token; ++step)
         h.advance(0.01);
     return token;
 }
@@ -47,7 +48,7 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
     h.fromDevice(bufferDump(effectNamed("Offline")));
     h.advance(1);
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.soundIdentity().devicePreset());
+    EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
     EXPECT_TRUE(s.eventLogBuffer().empty());
 }
 
@@ -61,15 +62,15 @@ TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
     EXPECT_TRUE(
         logContains(s, "Discarded the completed Current Edit Buffer tail from an expired pre-read ingress lane"));
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.readQuiescence().pending()); // no read was current when it arrived
+    EXPECT_FALSE(s.parts().readQuiescence.pending()); // no read was current when it arrived
 
     // Inside a read's window the discarded tail makes the read start over once the lane is quiet.
     silentRead(h);
     s.sysExIngress().quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
-    ASSERT_TRUE(s.readQuiescence().pending());
-    EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::manualRead);
+    ASSERT_TRUE(s.parts().readQuiescence.pending());
+    EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::manualRead);
 
     s.sysExIngress().quarantineExpiredRead();
     h.fromDevice(frame(0x40, {}));
@@ -84,12 +85,12 @@ TEST(Dispatcher, ABufferFromBeforeTheReadsRequestIsStaleEvenWhenItLooksRight)
     ReadingHarness h;
     auto& s = h.s();
     silentRead(h);
-    s.messageDispatch().dispatch(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer}, 2345,
-                                 {});
+    s.parts().messageDispatch.dispatch(PCMSingleEffectDump{header(pcm91, 0, 2), 127, 127, h.device.currentEditBuffer},
+                                       2345, {});
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer from outside the active read's arrival window"));
     EXPECT_FALSE(s.effect());
-    EXPECT_FALSE(s.currentEditBufferReads().token()); // the read starts over after a quiet lane
-    ASSERT_TRUE(s.readQuiescence().pending());
+    EXPECT_FALSE(s.parts().currentEditBufferReads.token()); // the read starts over after a quiet lane
+    ASSERT_TRUE(s.parts().readQuiescence.pending());
 }
 
 TEST(Dispatcher, ReadRoutesAndDeviceIDsThatAgree)
@@ -144,7 +145,7 @@ TEST(Dispatcher, StoredProgramDumpsAndTheStaleWindow)
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Ignored a stale/echoed Single Effect Dump after its CEB lane ended"));
     EXPECT_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), window);
-    s.readQuiescence().setRetiredReadMayAnswer(false);
+    s.parts().readQuiescence.setRetiredReadMayAnswer(false);
     h.fromDevice(bufferDump(effectNamed("Echo")));
     h.advance(0);
     EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 3.5);
@@ -180,14 +181,14 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
-            EXPECT_FALSE(s.soundIdentity().devicePreset());
+            EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
             continue;
         }
-        ASSERT_TRUE(s.soundIdentity().devicePreset());
-        EXPECT_EQ(s.soundIdentity().devicePreset()->id(), *c.selected);
+        ASSERT_TRUE(s.parts().soundIdentity.devicePreset());
+        EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), *c.selected);
         EXPECT_EQ(s.sysExIngress().incomingBankSelect(), c.message[5]);
-        ASSERT_TRUE(s.programSelection().qualifiedSelection());
-        EXPECT_EQ(s.programSelection().qualifiedSelection()->deviceID, c.qualifiedDeviceID);
+        ASSERT_TRUE(s.parts().programSelection.qualifiedSelection());
+        EXPECT_EQ(s.parts().programSelection.qualifiedSelection()->deviceID, c.qualifiedDeviceID);
         EXPECT_TRUE(logContains(s, fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", c.message[5],
                                                c.message[6], c.message[2], c.message[3])));
     }
@@ -198,35 +199,35 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     ReadingHarness h;
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
-    s.soundIdentity().setLoadedEffectBaseline(s.effect());
+    s.parts().soundIdentity.setLoadedEffectBaseline(s.effect());
     s.sysExIngress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
-    s.messageDispatch().dispatch(value, 14, {});
+    s.parts().messageDispatch.dispatch(value, 14, {});
     EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM parameter during preset load");
-    s.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    s.parts().messageDispatch.dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Ignored stale Follow PCM control during preset load");
     EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 3);
 
     h.advance(1);
-    s.messageDispatch().dispatch(value, 14, {});
+    s.parts().messageDispatch.dispatch(value, 14, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · parameter 1:3 = 77");
     EXPECT_EQ(s.effect()->type1Parameters[3].absoluteValue(), 77);
     EXPECT_TRUE(s.isDirty());
-    s.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
+    s.parts().messageDispatch.dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 4, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · ADJUST = 9");
-    s.messageDispatch().dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
+    s.parts().messageDispatch.dispatch(PCMCustomControlValue{header(pcm91, 0, 0x23), 0, 9}, 8, {});
     EXPECT_EQ(newestLog(s), "Follow PCM · Custom 1 = 9");
     EXPECT_EQ(s.effect()->customControls[0].lastValue, 9);
 
     PCMPatchAssignment patch{header(pcm91, 0, 0x13), 1, 0, 7, 2, {{0, 1, 0, 0}, {4, 100, 0, 0}, {9, 9, 0, 0}}};
-    s.messageDispatch().dispatch(patch, 60, {});
+    s.parts().messageDispatch.dispatch(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
     s.setFollowHardwareChanges(false);
     s.replaceEventLog({});
-    s.messageDispatch().dispatch(value, 14, {});
-    s.messageDispatch().dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
+    s.parts().messageDispatch.dispatch(value, 14, {});
+    s.parts().messageDispatch.dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
     EXPECT_EQ(s.eventLogBuffer().size(), 1u); // value echoes are dropped silently with Follow PCM off
     EXPECT_EQ(newestLog(s), "Received 13-byte PCM message");
 }
@@ -248,7 +249,7 @@ void runFailureCase(const FailureCase& c)
     auto& s = h.s();
     const auto correlation = c.setup(h);
     s.replaceEventLog({});
-    s.messageDispatch().dispatch(PCMFailure{c.failure}, 6, correlation);
+    s.parts().messageDispatch.dispatch(PCMFailure{c.failure}, 6, correlation);
     std::vector<std::string> logged;
     for (auto it = s.eventLogBuffer().rbegin(); it != s.eventLogBuffer().rend(); ++it)
         logged.push_back(it->substr(it->find("  ") + 2));
@@ -284,7 +285,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         return ReceivedSysExCorrelation{};
     };
     const auto unsentRead = [](ReadingHarness& h) {
-        h.s().currentEditBufferReads().setToken(h.s().makeToken());
+        h.s().parts().currentEditBufferReads.setToken(h.s().makeToken());
         return ReceivedSysExCorrelation{};
     };
     const std::string closing = "PCM Failure response";
@@ -332,12 +333,12 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          },
          header(pcm91, 0, 0x7C),
          {"Register write compatibility attempt failed; trying VOR 91 native format", nativeWriteSent, closing},
-         [](ReadingHarness& h) { EXPECT_TRUE(h.s().currentEditBufferReads().token()); }},
+         [](ReadingHarness& h) { EXPECT_TRUE(h.s().parts().currentEditBufferReads.token()); }},
         {"a bank request's Failure from before the request",
          bankRequest,
          header(pcm91, 0, 0x7C),
          {"Ignored a stale Failure which arrived outside the active Effect Bank request"},
-         [](ReadingHarness& h) { EXPECT_TRUE(h.s().registerBankReads().isRequesting()); }},
+         [](ReadingHarness& h) { EXPECT_TRUE(h.s().parts().registerBankReads.isRequesting()); }},
         {"a read whose request has not gone out",
          unsentRead,
          header(pcm91, 0, 0x7C),
@@ -354,7 +355,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
         {"the exact Follow read from another Device ID",
          [](ReadingHarness& h) {
              // The device's 0x15 from Device ID 2 names the program Follow reads.
-             h.s().programSelection().frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
+             h.s().parts().programSelection.frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
              h.s().readLibrary(false);
              return ReceivedSysExCorrelation{};
          },
@@ -369,12 +370,14 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
              h.advance(1);
              s.metadataDiscovery().setToken(s.makeToken());
              s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-             s.softRowAssignmentReads().begin(*s.metadataDiscovery().token(), {});
+             s.parts().softRowAssignmentReads.begin(*s.metadataDiscovery().token(), {});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
          {"PCM declined Soft Row Assignment 0x12 slot 1; the unconfirmed row is hidden in Simple", closing},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().softRowAssignmentReads().unconfirmedSlots(), std::set<int>{0}); }},
+         [](ReadingHarness& h) {
+             EXPECT_EQ(h.s().parts().softRowAssignmentReads.unconfirmedSlots(), std::set<int>{0});
+         }},
     };
     for (const auto& c : cases)
         runFailureCase(c);
@@ -414,7 +417,7 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     s.libraryPresetLoads().awaitBuffer({0, 3, "", ""}, [&] { completed = true; });
     h.fromDevice(failureMessage());
     h.advance(0);
-    EXPECT_FALSE(s.currentEditBufferReads().token());
+    EXPECT_FALSE(s.parts().currentEditBufferReads.token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
     EXPECT_FALSE(s.libraryPresetLoads().awaitsBuffer());
     EXPECT_FALSE(completed);
@@ -461,7 +464,7 @@ void startSpecificationPass(ReadingHarness& h)
     s.metadataDiscovery().setToken(s.makeToken());
     s.metadataDiscovery().setExpectedAlgorithm(1);
     s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-    s.parameterSpecificationReads().begin(*s.metadataDiscovery().token(), {{1, 5}, {1, 6}});
+    s.parts().parameterSpecificationReads.begin(*s.metadataDiscovery().token(), {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
@@ -470,17 +473,17 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     auto& s = h.s();
     startSpecificationPass(h);
 
-    s.messageDispatch().dispatch(specification(1, 6), 40, {});
+    s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 
-    s.metadataReplyQuarantine().ignoreRepliesUntil(h.queue.now() + 1);
-    s.messageDispatch().dispatch(specification(1, 5), 40, {});
+    s.parts().metadataReplyQuarantine.ignoreRepliesUntil(h.queue.now() + 1);
+    s.parts().messageDispatch.dispatch(specification(1, 5), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
     EXPECT_FALSE(s.metadataCatalog().specifications().count({1, 5}));
 
-    s.metadataReplyQuarantine().ignoreRepliesUntil(distantPast);
-    s.messageDispatch().dispatch(specification(1, 5), 40, {});
-    const auto& reads = s.parameterSpecificationReads();
+    s.parts().metadataReplyQuarantine.ignoreRepliesUntil(distantPast);
+    s.parts().messageDispatch.dispatch(specification(1, 5), 40, {});
+    const auto& reads = s.parts().parameterSpecificationReads;
     EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 5}));
     EXPECT_TRUE(reads.resolvedKeys().count({1, 5}));
     EXPECT_FALSE(reads.awaits({1, 5}, 0));
@@ -490,11 +493,11 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     ASSERT_TRUE(reads.awaits({1, 6}, 0));
     h.advance(0.4);
     ASSERT_TRUE(reads.failures().count({1, 6}));
-    s.messageDispatch().dispatch(specification(1, 6), 40, {});
+    s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
     EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 6}));
-    s.messageDispatch().dispatch(specification(1, 6), 40, {});
+    s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
 
@@ -505,23 +508,23 @@ TEST(MetadataReplies, ParameterDisplaysAreTakenOnlyForTheValueAskedFor)
     s.setEffect(effectNamed("Displays", 1)); // Type 1 offset n holds the value n
     h.advance(1);                             // the reply quarantine that follows a new algorithm is over
     const auto display = [&](uint8_t offset, const std::string& text) {
-        s.messageDispatch().dispatch(
+        s.parts().messageDispatch.dispatch(
             PCMParameterDisplay{header(pcm91, 0, 0x17), PCMParameterType::patchable, offset, text}, 30, {});
     };
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Ignored unsolicited Parameter Display 0x17 without a value-correlated request");
 
-    ASSERT_TRUE(s.parameterDisplayTexts().memory().expectLabel({1, {1, 3}, false, 3, 0}));
+    ASSERT_TRUE(s.parts().parameterDisplayTexts.memory().expectLabel({1, {1, 3}, false, 3, 0}));
     display(3, "3 dB");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:3 raw=3 stored=true text=\"3 dB\"");
-    EXPECT_EQ(s.parameterDisplayTexts().shown().at({1, 3}), "3 dB");
-    EXPECT_TRUE(s.parameterDisplays().isDraining({1, 3}));
+    EXPECT_EQ(s.parts().parameterDisplayTexts.shown().at({1, 3}), "3 dB");
+    EXPECT_TRUE(s.parts().parameterDisplays.isDraining({1, 3}));
 
     // A label for a value the parameter no longer holds is remembered but not shown.
-    ASSERT_TRUE(s.parameterDisplayTexts().memory().expectLabel({1, {1, 4}, false, 9, 0}));
+    ASSERT_TRUE(s.parts().parameterDisplayTexts.memory().expectLabel({1, {1, 4}, false, 9, 0}));
     display(4, "9 ms");
     EXPECT_EQ(newestLog(s), "Parameter Display 0x17 key=1:4 raw=9 stored=true text=\"9 ms\"");
-    EXPECT_FALSE(s.parameterDisplayTexts().shown().count({1, 4}));
+    EXPECT_FALSE(s.parts().parameterDisplayTexts.shown().count({1, 4}));
 }
 
 TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
@@ -531,8 +534,8 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     s.setEffect(effectNamed("Rows", 2));
     h.advance(1); // past the late-assignment window that a new algorithm opens
     const auto catalogue = [&](uint8_t algorithm, std::vector<PCMSoftRowDescriptor> descriptors) {
-        s.messageDispatch().dispatch(PCMSoftRowDisplay{header(pcm91, 0, 0x24), algorithm, std::move(descriptors), {}},
-                                     100, {});
+        s.parts().messageDispatch.dispatch(
+            PCMSoftRowDisplay{header(pcm91, 0, 0x24), algorithm, std::move(descriptors), {}}, 100, {});
     };
     catalogue(3, {{0, 1, "Size"}});
     EXPECT_EQ(newestLog(s), "Ignored Soft Row catalog for algorithm 3");
@@ -549,10 +552,10 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
     h.device.dropNextReplies(1 << 30);
     s.metadataDiscovery().setToken(s.makeToken());
     s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-    s.softRowDisplayReads().beginPreflight(*s.metadataDiscovery().token());
+    s.parts().softRowDisplayReads.beginPreflight(*s.metadataDiscovery().token());
     h.advance(0.05);
-    ASSERT_TRUE(s.softRowDisplayReads().isRequesting());
-    s.softRowDisplayReads().end();
+    ASSERT_TRUE(s.parts().softRowDisplayReads.isRequesting());
+    s.parts().softRowDisplayReads.end();
     catalogue(127, {{0, 2, "Width"}});
     EXPECT_EQ(s.metadataStatus(), "Soft Row catalogue arrived late · continuing PCM metadata discovery");
     EXPECT_TRUE(logContains(s, "Accepted a late Soft Row Display 0x24 reply after its response timeout"));
@@ -570,18 +573,18 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
     ReadingHarness h;
     auto& s = h.s();
     auto& l = s.libraryScans();
-    s.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
+    s.parts().messageDispatch.dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Received system configuration");
 
     s.readLibrary(false);
-    s.messageDispatch().dispatch(configuration(pcm90, {}), 175, {});
+    s.parts().messageDispatch.dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
     h.advance(0.1); // the request is out
-    const auto arrival = s.correlationAtArrival(failureMessage());
-    s.messageDispatch().dispatch(configuration(pcm91, {}), 175, arrival);
+    const auto arrival = s.parts().arrivalCorrelation.at(failureMessage());
+    s.parts().messageDispatch.dispatch(configuration(pcm91, {}), 175, arrival);
     EXPECT_EQ(newestLog(s), "Ignored System Configuration from another product/Device ID");
 
-    s.messageDispatch().dispatch(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
+    s.parts().messageDispatch.dispatch(configuration(pcm90, {{5, 60, false}, {0, 40, true}}), 175, arrival);
     auto expected = PCMLibraryBank::all();
     expected[0].programCount = 40;
     expected[9] = {9, 50, false}; // the PCM 90's bank 5 is R0
@@ -595,8 +598,8 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     auto& l = s.libraryScans();
     const auto info = [&](PCMProductID product, uint8_t bank, uint8_t program, const std::string& name,
                           const ReceivedSysExCorrelation& c = {}) {
-        s.messageDispatch().dispatch(PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36,
-                                     c);
+        s.parts().messageDispatch.dispatch(
+            PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
     };
     s.registerBankCache().putDumpedEffect("9:3", effectNamed("Old Name  "));
     h.device.dropNextReplies(1000); // the walk's own requests stay unanswered
@@ -607,7 +610,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     EXPECT_FALSE(s.registerBankCache().bankDumpEffects().count("9:3"));
 
     h.advance(1.6); // the walk has asked for R0 0.0
-    const auto arrival = s.correlationAtArrival(failureMessage());
+    const auto arrival = s.parts().arrivalCorrelation.at(failureMessage());
     info(pcm90, 5, 0, "From PCM 90", arrival);
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
     info(pcm91, 9, 0, "Scanned", arrival);
@@ -624,7 +627,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     EXPECT_EQ(l.statusLine(), "550 slots · 1 confirmed from VOR 91");
 
     std::optional<PCMLibraryPreset> probed;
-    auto& probes = s.registerNameProbes();
+    auto& probes = s.parts().registerNameProbes;
     ASSERT_TRUE(probes.probe({10, 4, "Register slot", "User register"}, [&](const PCMLibraryPreset& p) { probed = p; }));
     info(pcm91, 10, 4, "Probed");
     ASSERT_TRUE(probed);

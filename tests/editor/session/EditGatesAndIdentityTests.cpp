@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -20,10 +21,10 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) { s.snapshotRecall().own(PendingComparisonSnapshotRecall{}); },
          "Finish recalling the comparison Snapshot before editing parameters.",
          "Snapshot recall is in progress · wait before "},
-        {[](EditorSession& s) { s.randomParameterFade().own(PendingRandomParameterTransition{}); },
+        {[](EditorSession& s) { s.parts().randomParameterFade.own(PendingRandomParameterTransition{}); },
          "Finish the Random Parameters Fade before editing another value.",
          "Random Parameters Fade is in progress · wait before "},
-        {[](EditorSession& s) { s.knownScalarTransitions().own(PendingKnownScalarTransition{}); },
+        {[](EditorSession& s) { s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{}); },
          "Finish the saved-effect Fade before editing another value.",
          "A saved-effect Fade is in progress · wait before "},
         {[](EditorSession& s) { s.nativePresetRecall().own(UUID{}); },
@@ -42,10 +43,9 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
              // The front panel selected a program while the editor's own Program Change was on its way.
              dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
              s.sendProgramSelection(0, 12, s.midiChannel(), {});
-             s.programSelection().frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
+             s.parts().programSelection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
-         creative,
-         "Undo/Redo hardware synchronization is in progress · wait before "},
+         creative, "Undo/Redo hardware synchronization is in progress · wait before "},
         {[](EditorSession& s) { s.creativeActions().askAtStartup(PendingStartupCreativeRandomAction{}); },
          "Choose how the pending Creative action should handle startup Read PCM before editing parameters.", ""},
         {[](EditorSession& s) { s.creativeActions().parkRandomParameters(PendingStartupRandomParametersAction{}); },
@@ -98,14 +98,15 @@ TEST(PresetIdentity, CurrentSoundLocation)
     session->setEffect(effectNamed("Phone Booth")); // P3 and P8 both have one
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
 
-    session->soundIdentity().setDevicePreset(PCMLibraryPreset{2, 4, "Rock Plate", "Plates"});
-    EXPECT_EQ(session->currentSoundPresetLocation(), session->soundIdentity().devicePreset());
+    session->parts().soundIdentity.setDevicePreset(PCMLibraryPreset{2, 4, "Rock Plate", "Plates"});
+    EXPECT_EQ(session->currentSoundPresetLocation(), session->parts().soundIdentity.devicePreset());
     session->setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
     session->setLoadedLibraryPreset(std::nullopt);
-    session->readQuiescence().begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
+    session->parts().readQuiescence.begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
     EXPECT_FALSE(session->presetSelectionIsUnsettled());
-    session->readQuiescence().begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::followSelection});
+    session->parts().readQuiescence.begin(
+        PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::followSelection});
     EXPECT_TRUE(session->presetSelectionIsUnsettled());
     EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
 }
@@ -117,15 +118,16 @@ TEST(PresetIdentity, RestorableLocationOfACapturedState)
     EditorHistoryState state;
     state.loadedLibraryPreset = PCMLibraryPreset{6, 1, "Brass+Room", "Live"};
     state.currentDevicePreset = PCMLibraryPreset{1, 2, "Small Room", "Rooms"};
-    EXPECT_EQ(session->restorablePresetLocation(state), state.currentDevicePreset); // P6 needs a proven VOR 91
+    EXPECT_EQ(session->parts().soundIdentity.restorablePresetLocation(state),
+              state.currentDevicePreset); // P6 needs a proven VOR 91
 
     EditorHistoryState registers;
     registers.loadedLibraryPreset = PCMLibraryPreset{9, 4, "Mine", "User register"};
     registers.currentDevicePreset = registers.loadedLibraryPreset;
     registers.confirmedRegisterPresetID = "9:5";
-    EXPECT_EQ(session->restorablePresetLocation(registers), std::nullopt);
+    EXPECT_EQ(session->parts().soundIdentity.restorablePresetLocation(registers), std::nullopt);
     registers.confirmedRegisterPresetID = "9:4";
-    EXPECT_EQ(session->restorablePresetLocation(registers), registers.loadedLibraryPreset);
+    EXPECT_EQ(session->parts().soundIdentity.restorablePresetLocation(registers), registers.loadedLibraryPreset);
 
     struct Case { PCMLibraryPreset creative; std::optional<PCMLibraryPreset> expected; };
     const Case cases[] = {
@@ -138,7 +140,7 @@ TEST(PresetIdentity, RestorableLocationOfACapturedState)
     for (const auto& c : cases) {
         EditorHistoryState creative;
         creative.addressableCreativeRestorePreset = c.creative;
-        EXPECT_EQ(session->restorablePresetLocation(creative), c.expected) << c.creative.id();
+        EXPECT_EQ(session->parts().soundIdentity.restorablePresetLocation(creative), c.expected) << c.creative.id();
     }
 }
 
@@ -148,12 +150,12 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
     auto session = h.injected();
     session->registerBankCache().dumpDates() = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
     const auto format = [](TimePoint) { return std::string("1 Aug 2026"); };
-    EXPECT_EQ(session->registerBankDumpDateText(9, format), "R0: 1 Aug 2026");
-    EXPECT_EQ(session->registerBankDumpDateText(10, format), "R1: no saved dump");
+    EXPECT_EQ(session->parts().registerBankCache.bankDateText(9, format), "R0: 1 Aug 2026");
+    EXPECT_EQ(session->parts().registerBankCache.bankDateText(10, format), "R1: no saved dump");
 
-    session->setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
-    EXPECT_FALSE(session->soundIdentity().confirmedRegisterSnapshotPreset());
-    session->setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
+    session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
+    EXPECT_FALSE(session->parts().soundIdentity.confirmedRegisterSnapshotPreset());
+    session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
     EXPECT_EQ(session->historyRestore().currentState().confirmedRegisterPresetID, "10:0");
 }
 

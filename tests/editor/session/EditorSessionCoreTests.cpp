@@ -2,6 +2,7 @@
 
 #include "platform/FileIO.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -298,23 +299,23 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     session->setReadStatus("same");
     EXPECT_EQ(announcements, 4); // the status is published on every assignment
 
-    session->updateActiveFactoryBase(PCMLibraryPreset{8, 49, "Matrix Chmb", "Surround"});
-    EXPECT_EQ(session->activeFactoryBaseBank(), 8);
-    EXPECT_EQ(session->activeFactoryBaseProgram(), 49);
-    session->updateActiveFactoryBase(PCMLibraryPreset{9, 3, "x", "y"});
-    EXPECT_FALSE(session->activeFactoryBaseBank());
-    EXPECT_FALSE(session->activeFactoryBaseProgram());
+    session->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset{8, 49, "Matrix Chmb", "Surround"});
+    EXPECT_EQ(session->parts().soundIdentity.activeFactoryBaseBank(), 8);
+    EXPECT_EQ(session->parts().soundIdentity.activeFactoryBaseProgram(), 49);
+    session->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset{9, 3, "x", "y"});
+    EXPECT_FALSE(session->parts().soundIdentity.activeFactoryBaseBank());
+    EXPECT_FALSE(session->parts().soundIdentity.activeFactoryBaseProgram());
 
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
-    session->parameterDisplayTexts().show({1, 7}, "1.2 s");
+    session->parts().parameterDisplayTexts.show({1, 7}, "1.2 s");
     session->liveEdits().beginGesture({1, 7});
     session->setEffect(effect);
-    EXPECT_EQ(session->parameterDisplayTexts().shown().size(), 1u); // nothing changed: texts kept
+    EXPECT_EQ(session->parts().parameterDisplayTexts.shown().size(), 1u);      // nothing changed: texts kept
     EXPECT_TRUE(session->liveEdits().state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
-    EXPECT_TRUE(session->parameterDisplayTexts().shown().empty());
+    EXPECT_TRUE(session->parts().parameterDisplayTexts.shown().empty());
 }
 
 TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -23,7 +24,7 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     auto s = h.injected();
     const UUID pass = s->makeToken();
     s->metadataDiscovery().setToken(pass);
-    s->parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
+    s->parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
     s->creativeActions().startProbe(probe);
@@ -45,7 +46,7 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     EXPECT_EQ(s->deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
     EXPECT_FALSE(s->metadataDiscovery().token());
-    EXPECT_FALSE(s->parameterDisplayTexts().valuesAreTheDevicesOwn());
+    EXPECT_FALSE(s->parts().parameterDisplayTexts.valuesAreTheDevicesOwn());
     EXPECT_FALSE(s->creativeActions().probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);
@@ -69,8 +70,8 @@ TEST(FilesDeviceID, TurningFollowOffCancelsTheScheduledFollowRead)
         SessionHarness h;
         auto s = h.injected();
         s->setFollowHardwareChanges(true);
-        s->programSelection().follow(std::nullopt, "program 3", false);
-        ASSERT_TRUE(s->programSelection().hasFollowReadWaiting());
+        s->parts().programSelection.follow(std::nullopt, "program 3", false);
+        ASSERT_TRUE(s->parts().programSelection.hasFollowReadWaiting());
         s->setFollowHardwareChanges(on);
         h.queue.advance(2.0);
         EXPECT_EQ(logContains(*s, "Follow PCM · reading Current Edit Buffer after program 3"), on) << on;
@@ -87,7 +88,7 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect loaded = effectNamed("Loaded");
     loaded.softRowAssignments[2] = 255;
     s->setEffect(loaded);
-    s->soundIdentity().setLoadedEffectBaseline(loaded);
+    s->parts().soundIdentity.setLoadedEffectBaseline(loaded);
 
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;
@@ -160,7 +161,7 @@ TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
     int usedOffset = 0;
     while (std::find(unlisted->begin(), unlisted->end(), usedOffset) != unlisted->end())
         ++usedOffset;
-    s->soundIdentity().setLoadedEffectBaseline(factory);
+    s->parts().soundIdentity.setLoadedEffectBaseline(factory);
     for (const bool used : {false, true}) {
         PCMEffect changed = factory;
         changed.type1Parameters[size_t(used ? usedOffset : unlisted->front())] =

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <fstream>
 
 namespace ostrel {
@@ -49,7 +50,7 @@ TEST(FilesOfflinePresets, WithoutAnEffectOnlyTheProjectIsProduced)
     EXPECT_EQ(project.createdAt, h.now);
 
     s->setEffect(effectNamed("Saved"));
-    s->updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(2, 14));
+    s->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(2, 14));
     const auto preset = s->offlinePresetDocument();
     ASSERT_TRUE(preset);
     EXPECT_EQ(preset->preset.effect.name, "Saved");
@@ -63,16 +64,16 @@ TEST(FilesOfflinePresets, AnOpenedPresetWaitsForSendAndForgetsWhereTheLastSoundC
     auto s = h.injected();
     h.queue.runUntilIdle();
     s->setLoadedLibraryPreset(PCMLibraryPreset::builtInFactoryPreset(1, 2));
-    s->updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(1, 2));
+    s->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(1, 2));
     const size_t sent = h.fake->sentSysEx().size();
     const PCMEffect sound = effectNamed("Offline One", 6);
 
     s->openOfflinePreset(PCM91PresetDocument{1, h.now, h.now, PCMProductID::pcm91, sound});
     EXPECT_EQ(s->effect(), sound);
-    EXPECT_EQ(s->soundIdentity().loadedEffectBaseline(), sound);
+    EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline(), sound);
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_FALSE(s->loadedLibraryPreset());
-    EXPECT_FALSE(s->activeFactoryBaseBank());
+    EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
     EXPECT_TRUE(s->offline().soundAwaitsSend());
     EXPECT_FALSE(s->isDirty());
     EXPECT_EQ(s->readStatus(), "Opened offline preset Offline One · edits stay in the editor until Send to PCM.");
@@ -102,8 +103,8 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
     EXPECT_FALSE(banks.at(9).effects[0].isValid());
     EXPECT_EQ(banks.at(10).effects[0].name, "First R1");
     EXPECT_EQ(s->effect()->name, "Project");
-    EXPECT_EQ(s->activeFactoryBaseBank(), 3);
-    EXPECT_EQ(s->activeFactoryBaseProgram(), 12);
+    EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), 3);
+    EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseProgram(), 12);
     EXPECT_EQ(s->readStatus(), "Offline · opened project Evening.");
     EXPECT_TRUE(logContains(*s, "Offline: opened project Evening"));
 
@@ -112,7 +113,7 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
     project.currentEffect = effectNamed("No Base");
     s->openOfflineProject(project, "Plain");
     EXPECT_EQ(s->effect()->name, "No Base");
-    EXPECT_FALSE(s->activeFactoryBaseBank());
+    EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
 
     project.currentEffect.reset();
     s->openOfflineProject(project, "Banks Only");
@@ -158,7 +159,7 @@ TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrar
 
     s->openBackupOrSnapshotSet(SnapshotFileDocument::encodeSnapshot(backup));
     EXPECT_FALSE(s->effect());
-    EXPECT_FALSE(s->soundIdentity().loadedEffectBaseline());
+    EXPECT_FALSE(s->parts().soundIdentity.loadedEffectBaseline());
     EXPECT_EQ(s->deviceID(), 5);
     EXPECT_EQ(s->midiChannel(), 3);
     EXPECT_EQ(s->libraryScans().statusLine(), "Opened PCM Backup · 2 register bank(s)");
@@ -248,7 +249,7 @@ TEST(FilesSysEx, ExportIsOneEditBufferDumpInTheRoutesProduct)
         EXPECT_EQ(std::string(error.what()), "Load or edit a preset before exporting SysEx.");
     }
     // A VOR 91-only algorithm keeps its own product byte even on a route proven to be a PCM 90.
-    s->productProof().setProof(PCMProductID::pcm90, s->selectedRouteKey(), std::nullopt);
+    s->parts().productProof.setProof(PCMProductID::pcm90, s->parts().productProof.selectedRouteKey(), std::nullopt);
     s->setDeviceID(9);
     const PCMEffect onlyVOR = effectNamed("Only VOR", 7);
     s->setEffect(onlyVOR);

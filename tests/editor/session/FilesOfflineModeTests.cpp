@@ -1,5 +1,6 @@
 #include "SessionTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -124,7 +125,7 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         auto s = h.injected();
         s->setOnlineEditing(c.onlineEditing);
         s->setEffect(sound);
-        s->soundIdentity().setLoadedEffectBaseline(sound);
+        s->parts().soundIdentity.setLoadedEffectBaseline(sound);
         s->setOfflineMode(true);
         s->setEffect(c.after);
         s->setOfflineMode(false);
@@ -149,7 +150,7 @@ TEST(FilesOfflineMode, OnlyAReadyRouteReadsAgainAfterComingBackOnline)
         ASSERT_TRUE(s->startupRead().hasReadForConnection());
         ASSERT_FALSE(s->startupRead().isScheduled());
         // The stopped read never went out: no reply of it can come, and nothing waits for one.
-        EXPECT_FALSE(s->readQuiescence().retiredReadMayAnswer());
+        EXPECT_FALSE(s->parts().readQuiescence.retiredReadMayAnswer());
         if (!ready)
             h.fake->setConnected(false);
         s->setOfflineMode(false);

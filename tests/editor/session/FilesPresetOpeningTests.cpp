@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <fstream>
 
 namespace ostrel {
@@ -85,10 +86,10 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
 
         EXPECT_TRUE(opened);
         EXPECT_EQ(s->effect(), preset.effect);
-        EXPECT_EQ(s->soundIdentity().loadedEffectBaseline(), preset.effect);
+        EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline(), preset.effect);
         EXPECT_FALSE(s->isDirty());
         EXPECT_EQ(s->loadedLibraryPreset(), EditorSession::nativePresetBase(preset));
-        EXPECT_EQ(s->activeFactoryBaseBank(), c.baseBank);
+        EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), c.baseBank);
         EXPECT_TRUE(logContains(*s, "Opened Native Preset Warm in the editor"));
         std::string status = c.status;
         if (auto at = status.find("{reason}"); at != std::string::npos)
@@ -151,7 +152,7 @@ TEST(FilesNativePresets, AFolderThatCannotBeScannedEmptiesTheList)
     UserDefaults defaults(h.paths.defaultsFile());
     const auto folder = PresetLibraryFolders(h.paths, defaults).nativePresets();
     const auto item = NativePresetLibraryItem{folder / "Warm.pcm91native", {nativePreset("Warm", 0, 3)}, ""};
-    s->nativePresetFileList().files() = std::vector{item};
+    s->parts().nativePresetFileList.files() = std::vector{item};
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
 
@@ -169,9 +170,10 @@ TEST(FilesOpening, AMissingSlotLeavesTheEditorAlone)
     s->setEffect(effectNamed("Kept"));
     s->offlineRegisters().setBanks(EditorSession::makeOfflineRegisterBanks({}));
     bool completed = false;
-    s->openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
+    s->parts().openings.openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · R1 0.3 is empty in the offline bank.");
-    s->openOfflineBankPreset(*PCMLibraryPreset::builtInFactoryPreset(2, 14), [&] { completed = true; });
+    s->parts().openings.openOfflineBankPreset(*PCMLibraryPreset::builtInFactoryPreset(2, 14),
+                                              [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · P2 1.4 is not in the device map.");
     EXPECT_FALSE(completed);
     EXPECT_EQ(s->effect()->name, "Kept");
@@ -184,11 +186,11 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     const auto factory = mappedFactoryPreset();
     const std::string label = PCMLibraryPreset::locationLabel(factory.bank, factory.program);
     bool completed = false;
-    s->openOfflineBankPreset(factory, [&] { completed = true; });
+    s->parts().openings.openOfflineBankPreset(factory, [&] { completed = true; });
     EXPECT_TRUE(completed);
     EXPECT_EQ(s->effect(), factoryMap()->factoryEffect(factory.bank, factory.program));
-    EXPECT_EQ(s->soundIdentity().creativeRestorePreset(), factory);
-    EXPECT_EQ(s->activeFactoryBaseBank(), factory.bank);
+    EXPECT_EQ(s->parts().soundIdentity.creativeRestorePreset(), factory);
+    EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), factory.bank);
     EXPECT_EQ(s->readStatus(), "Offline · opened " + label + " " + factory.name + ".");
     EXPECT_TRUE(logContains(*s, "Offline: opened " + label + " from the device map"));
     EXPECT_TRUE(s->editHistory().undoEntries().empty()); // nothing was loaded before
@@ -198,11 +200,11 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     banks[9].effects[14] = effectNamed("Stored");
     s->offlineRegisters().setBanks(banks);
     const PCMLibraryPreset slot{9, 14, "Stored", "Hall"};
-    s->openOfflineBankPreset(slot);
+    s->parts().openings.openOfflineBankPreset(slot, {});
     EXPECT_EQ(s->effect()->name, "Stored");
     EXPECT_EQ(s->loadedLibraryPreset(), slot);
-    EXPECT_FALSE(s->soundIdentity().creativeRestorePreset());
-    EXPECT_FALSE(s->activeFactoryBaseBank());
+    EXPECT_FALSE(s->parts().soundIdentity.creativeRestorePreset());
+    EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_TRUE(logContains(*s, "Offline: opened R0 1.4 from the offline bank"));
     ASSERT_EQ(s->editHistory().undoEntries().size(), 1u);
@@ -223,9 +225,9 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
     banks[10].effects[0] = stored;
     s->offlineRegisters().setBanks(banks);
 
-    s->openOfflineBankPreset({10, 0, "Stored", "Hall"});
+    s->parts().openings.openOfflineBankPreset({10, 0, "Stored", "Hall"}, {});
     EXPECT_EQ(s->effect()->type1Parameters[0].absoluteValue(), 77);
-    EXPECT_EQ(s->soundIdentity().loadedEffectBaseline()->type1Parameters[0].absoluteValue(), 20);
+    EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline()->type1Parameters[0].absoluteValue(), 20);
     EXPECT_TRUE(s->isDirty());
 }
 
@@ -237,7 +239,7 @@ TEST(FilesOpening, ARandomFactoryPresetIsNeverTheLoadedOne)
     s->setLoadedLibraryPreset(loaded);
     std::set<std::string> seen;
     for (int i = 0; i < 300; ++i) {
-        const auto pick = s->randomFactoryPresetExcludingLoaded();
+        const auto pick = s->parts().creativeActions.randomOfflinePreset();
         ASSERT_TRUE(pick);
         EXPECT_NE(pick->id(), loaded.id());
         EXPECT_LT(pick->bank, 9);

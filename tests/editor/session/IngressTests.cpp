@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <functional>
 
 namespace ostrel {
@@ -23,34 +24,39 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     ReadingHarness h;
     auto& s = h.s();
     const UUID read = s.makeToken();
-    auto& reads = s.currentEditBufferReads();
+    auto& reads = s.parts().currentEditBufferReads;
     reads.setToken(read);
     reads.requestEnqueued(read, selectedRoute(s, pcm90, 0));
     reads.requestEnqueued(read, selectedRoute(s, pcm91, 127));
 
-    EXPECT_EQ(s.correlationAtArrival({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
-    EXPECT_FALSE(s.correlationAtArrival({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
-    EXPECT_EQ(s.correlationAtArrival(failureMessage(0x08)).activeReadRouteAtArrival, selectedRoute(s, pcm90, 0));
-    EXPECT_EQ(s.correlationAtArrival(failureMessage(0x11)).activeReadRouteAtArrival, selectedRoute(s, pcm91, 127));
-    EXPECT_EQ(s.correlationAtArrival(failureMessage(0x22)).activeReadRouteAtArrival, selectedRoute(s, pcm90, 0));
+    EXPECT_EQ(s.parts().arrivalCorrelation.at({0xF0, 0x06, 0xF7}).activeReadTokenAtArrival, read);
+    EXPECT_FALSE(s.parts().arrivalCorrelation.at({0xF0, 0x06, 0xF7}).activeReadRouteAtArrival); // too short for a route
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage(0x08)).activeReadRouteAtArrival,
+              selectedRoute(s, pcm90, 0));
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage(0x11)).activeReadRouteAtArrival,
+              selectedRoute(s, pcm91, 127));
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage(0x22)).activeReadRouteAtArrival,
+              selectedRoute(s, pcm90, 0));
     // Device ID 5 agrees only with the route that addresses all devices.
-    EXPECT_EQ(s.correlationAtArrival(failureMessage(0x08, 5)).activeReadRouteAtArrival, selectedRoute(s, pcm91, 127));
-    EXPECT_TRUE(s.correlationAtArrival(failureMessage()).productProofHeaderAtArrival);
-    EXPECT_EQ(s.correlationAtArrival(failureMessage()).productProofRouteAtArrival, s.selectedRouteKey());
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage(0x08, 5)).activeReadRouteAtArrival,
+              selectedRoute(s, pcm91, 127));
+    EXPECT_TRUE(s.parts().arrivalCorrelation.at(failureMessage()).productProofHeaderAtArrival);
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).productProofRouteAtArrival,
+              s.parts().productProof.selectedRouteKey());
 
     reads.setToken(s.makeToken()); // a new read: its request has not gone out yet
-    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).activeReadTokenAtArrival);
+    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).activeReadTokenAtArrival);
 
     h.device.dropNextReplies(10); // the bank stays on its way
     s.requestRegisterBankRead(9, {}, {});
     h.advance(0.1);
-    const auto bank = s.registerBankReads().tokenAtArrival();
+    const auto bank = s.parts().registerBankReads.tokenAtArrival();
     ASSERT_TRUE(bank);
-    EXPECT_EQ(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival, bank);
-    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival);
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).registerBankRequestTokenAtArrival, bank);
+    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).libraryLoadTokenAtArrival);
     const auto output = h.wire->selectedDestinationID();
     h.wire->selectDestination(std::string("another-output"));
-    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival);
+    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(output);
     // A Library preset load takes the device from the bank read; it owns what arrives once its
     // request is out.
@@ -60,19 +66,19 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     for (int step = 0; step < 300 && s.libraryPresetLoads().sentToken() != load; ++step)
         h.advance(0.01);
     ASSERT_EQ(s.libraryPresetLoads().route(), selectedRoute(s, pcm91, 0));
-    EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival, load);
-    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).registerBankRequestTokenAtArrival);
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).libraryLoadTokenAtArrival, load);
+    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(std::string("another-output"));
-    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).libraryLoadTokenAtArrival);
+    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).libraryLoadTokenAtArrival);
 
     // A Library read owns what arrives on the route it captured once its request is out.
     s.readLibrary(false);
     h.advance(0.1);
     ASSERT_TRUE(s.libraryScans().token());
-    EXPECT_EQ(s.correlationAtArrival(failureMessage()).libraryTokenAtArrival, s.libraryScans().token());
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).libraryTokenAtArrival, s.libraryScans().token());
     h.wire->setConnected(false);
-    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).libraryTokenAtArrival);
-    EXPECT_FALSE(s.correlationAtArrival(failureMessage()).productProofRouteAtArrival);
+    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).libraryTokenAtArrival);
+    EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).productProofRouteAtArrival);
 }
 
 TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
@@ -84,7 +90,7 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(s.sysExIngress().pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
     EXPECT_EQ(s.sysExIngress().pendingDecodes(), 1);
-    EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "1:3");
+    EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
@@ -93,12 +99,12 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
     EXPECT_EQ(s.sysExIngress().pendingDecodes(), 3);
     h.advance(0);
     EXPECT_EQ(s.sysExIngress().pendingDecodes(), 0);
-    EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "1:3");
+    EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=8, first=F0 06 22 00 15 01 04 F7"));
 
-    s.handleSysExArrival({});
+    s.parts().sysExIngress.arrived({});
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Rejected SysEx ingress · bytes=0, first=none, last=none; route=unspecified"));
     EXPECT_TRUE(logContains(s, "Ignored unowned malformed SysEx: "));
@@ -147,8 +153,8 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Received PCM selection P2 0.7 · Program Change C0 07, bank 2 from Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(s.soundIdentity().devicePreset()->id(), "2:7");
-             EXPECT_FALSE(s.programSelection().ambiguousSelection());
+             EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "2:7");
+             EXPECT_FALSE(s.parts().programSelection.ambiguousSelection());
          }},
         {"bank 5 is ambiguous",
          {},
@@ -157,18 +163,18 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          "Bank Select",
          std::nullopt,
          [](EditorSession& s) {
-             EXPECT_EQ(s.programSelection().ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 7}));
-             EXPECT_FALSE(s.soundIdentity().devicePreset());
+             EXPECT_EQ(s.parts().programSelection.ambiguousSelection(), (PendingAmbiguousProgramSelection{5, 7}));
+             EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
          }},
         {"no bank at all",
          [](EditorSession& s) { s.setFollowHardwareChanges(false); },
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
-         [](EditorSession& s) { EXPECT_TRUE(s.programSelection().isAwaitingReadback()); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.parts().programSelection.isAwaitingReadback()); }},
         {"the current preset's bank",
          [](EditorSession& s) {
-             s.soundIdentity().setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
+             s.parts().soundIdentity.setDevicePreset(PCMLibraryPreset{3, 1, "", ""});
          },
          {{0xC0, 7}},
          "Received PCM selection P3 0.7 · Program Change C0 07, bank 3 from the current preset",
@@ -191,7 +197,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
              auto knob = effectNamed("Knob");
              knob.type2Parameters[14] = 127; // ADJUST ranges over 0-127, so 64 is a change the device keeps
              s.setEffect(knob);
-             s.soundIdentity().setLoadedEffectBaseline(s.effect());
+             s.parts().soundIdentity.setLoadedEffectBaseline(s.effect());
          },
          {{0xB0, 1, 64}},
          "Follow PCM · ADJUST CC1 = 64",
@@ -275,9 +281,9 @@ TEST(RejectedSysEx, ABrokenAnswerFailsOnlyTheRequestThatOwnsIt)
     ReadingHarness h;
     auto& s = h.s();
     h.device.corruptNextChecksums(1);
-    s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
+    s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
     h.advance(0.1);
-    EXPECT_FALSE(s.currentEditBufferReads().token());
+    EXPECT_FALSE(s.parts().currentEditBufferReads.token());
     EXPECT_FALSE(s.effect());
     EXPECT_EQ(s.readStatus(), "A complete SysEx arrived, but the PCM parser rejected it.");
     ASSERT_TRUE(s.errorText());
@@ -296,14 +302,14 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         std::function<void(EditorSession&)> check;
     };
     const auto read = [](EditorSession& s) {
-        s.currentEditBufferReads().arm(std::nullopt, std::nullopt, false);
-        return s.correlationAtArrival({0xF0, 0x06, 0x11, 0x00, 0x02});
+        s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
+        return s.parts().arrivalCorrelation.at({0xF0, 0x06, 0x11, 0x00, 0x02});
     };
     ReadingHarness* harness = nullptr; // the running case's
     const auto bankRequest = [&harness](EditorSession& s, uint8_t logicalBank) {
         s.requestRegisterBankRead(logicalBank, {}, {});
         harness->advance(0.1); // the request is out
-        return s.correlationAtArrival(failureMessage());
+        return s.parts().arrivalCorrelation.at(failureMessage());
     };
     const Case cases[] = {
         {"a short dump during a read",
@@ -312,7 +318,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          {"Rejected SysEx ingress · bytes=2006", "Ignored incomplete Single Effect Dump: 2000/2339 data bytes"},
          [](EditorSession& s) {
              EXPECT_EQ(s.readStatus(), "Incomplete Single Effect Dump (2000/2339 data bytes) · retrying safely…");
-             EXPECT_TRUE(s.currentEditBufferReads().token()); // the read keeps its own attempts
+             EXPECT_TRUE(s.parts().currentEditBufferReads.token()); // the read keeps its own attempts
          }},
         {"a short dump for another Library load",
          [](EditorSession& s) {
@@ -332,18 +338,18 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          },
          brokenDump(2339),
          {"Ignored a rejected SysEx message which arrived outside the active Current Edit Buffer request"},
-         [](EditorSession& s) { EXPECT_TRUE(s.currentEditBufferReads().token()); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.parts().currentEditBufferReads.token()); }},
         {"a bank dump too short to name its bank",
          [&](EditorSession& s) { return bankRequest(s, 9); },
          {0xF0, 0x06, 0x11, 0x00, 0x01},
          {"Ignored malformed Effect Bank Dump without a correlatable bank byte"},
-         [](EditorSession& s) { EXPECT_TRUE(s.registerBankReads().isRequesting()); }},
+         [](EditorSession& s) { EXPECT_TRUE(s.parts().registerBankReads.isRequesting()); }},
         {"a broken dump of the requested bank",
          [&](EditorSession& s) { return bankRequest(s, 9); },
          frame(0x01, {9, 0, 0}),
          {"Rejected Effect Bank Dump: "},
          [](EditorSession& s) {
-             EXPECT_FALSE(s.registerBankReads().isRequesting());
+             EXPECT_FALSE(s.parts().registerBankReads.isRequesting());
              EXPECT_EQ(s.libraryScans().statusLine(), "PCM returned an invalid Effect Bank Dump");
              EXPECT_TRUE(s.errorText());
          }},
@@ -399,8 +405,9 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     auto& s = h.s();
     s.setEffect(effectNamed("Display", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), 0));
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true); // the retry is sent only for the device's own values
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.wireProduct(), 0));
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(
+        true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};
     for (const auto& key : {five, six}) {
         s.setEffect([&] {
@@ -408,7 +415,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
             e.type1Parameters[size_t(key.offset)] = PCMParameterValue{false, 5, 0};
             return e;
         }());
-        ASSERT_TRUE(s.parameterDisplayTexts().memory().expectLabel({1, key, false, 5, 0}));
+        ASSERT_TRUE(s.parts().parameterDisplayTexts.memory().expectLabel({1, key, false, 5, 0}));
     }
     const auto revision = s.parameterDisplayPresentation().revision.get();
 
@@ -428,7 +435,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     };
     h.advance(1);
     EXPECT_EQ(displayRequests(), 2);
-    EXPECT_EQ(s.parameterDisplays().retriedKeys().size(), 2u);
+    EXPECT_EQ(s.parts().parameterDisplays.retriedKeys().size(), 2u);
     // Unanswered after the retry: reported, and published once for both keys.
     EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5 within "));
     EXPECT_EQ(s.parameterDisplayPresentation().revision.get(), revision + 2);

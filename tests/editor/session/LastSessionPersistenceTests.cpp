@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -102,7 +103,7 @@ TEST(LastSessionPersistence, RestoreClampsSettingsAndAppliesVersionOneAndTwo)
         EXPECT_EQ(session->adjustFeedbackCC(), 1);
         ASSERT_TRUE(session->effect());
         EXPECT_EQ(session->effect()->name, "Kept");
-        EXPECT_EQ(session->soundIdentity().loadedEffectBaseline(), session->effect()); // its own baseline
+        EXPECT_EQ(session->parts().soundIdentity.loadedEffectBaseline(), session->effect()); // its own baseline
         EXPECT_TRUE(session->restoredLastSession());
         EXPECT_EQ(session->readStatus(),
                   "Restored the last editing session. Use Read PCM to replace it with the hardware Current Edit Buffer.");
@@ -306,7 +307,7 @@ TEST(RegisterBankCache, RestoresBothBanksInLibraryOrder)
     EXPECT_TRUE(logContains(*session, "Restored 2 register bank dump(s) from local cache"));
 
     // Installing again, or a bank carrying more than 50 effects, adds no rows.
-    session->installRegisterBankInLibrary(9, registerBank(9, "again ", 60).effects);
+    session->parts().registerBankCache.installRegisterBankInLibrary(9, registerBank(9, "again ", 60).effects);
     EXPECT_EQ(session->libraryScans().presetList().size(), 550u);
     EXPECT_EQ(session->libraryScans().bankList().size(), 11u);
 }
@@ -318,7 +319,7 @@ TEST(RegisterBankCache, AnotherVersionIsLoggedAndReplacedByTheNextBank)
     std::ofstream(h.paths.registerBanksFile()) << R"({"schemaVersion":2,"banks":[]})";
     auto session = h.application();
     EXPECT_TRUE(logContains(*session, "Could not restore saved R0/R1 dumps: Unsupported register-bank cache version."));
-    session->writeRegisterBankCache(registerBank(10, "new "), at(2026, 9, 1, 8, 0, 0));
+    session->parts().registerBankCache.writeRegisterBankCache(registerBank(10, "new "), at(2026, 9, 1, 8, 0, 0));
     std::error_code error;
     const auto bytes = readFileBytes(h.paths.registerBanksFile(), error);
     ASSERT_TRUE(bytes);
@@ -333,7 +334,7 @@ TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)
     auto session = h.injected();
     session->setEffect(effectNamed("Edit"));
     session->registerBankCache().putReceivedBank(10, registerBank(10, "x"));
-    session->refreshSnapshotStatus();
+    session->parts().comparisonSnapshots.refreshStatus();
     EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot contains: Current Edit Buffer + R1");
 }
 

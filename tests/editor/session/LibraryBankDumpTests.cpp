@@ -3,6 +3,7 @@
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "platform/FileIO.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -44,12 +45,13 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
     EXPECT_EQ(h.verboseCommands(), (std::vector<std::pair<int, int>>{{0, 0x11}}));
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}}));
     EXPECT_EQ(h.s().libraryScans().statusLine(), "Requested complete R0 bank · waiting for VOR 91…");
-    const auto token = h.s().registerBankReads().tokenAtArrival();
+    const auto token = h.s().parts().registerBankReads.tokenAtArrival();
     ASSERT_TRUE(token);
 
-    h.s().acceptEffectBankDump(bankDump(9, "Bank R0", registerBankEffects({{0, "Zero"}, {12, "Twelve"}})), true, token);
+    h.s().parts().registerBankCache.acceptEffectBankDump(
+        bankDump(9, "Bank R0", registerBankEffects({{0, "Zero"}, {12, "Twelve"}})), true, token);
     EXPECT_EQ(read->completions, std::vector<bool>{true});
-    EXPECT_FALSE(h.s().registerBankReads().isRequesting());
+    EXPECT_FALSE(h.s().parts().registerBankReads.isRequesting());
     EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[12].name, "Twelve");
     EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:0").name, "Zero");
     EXPECT_FALSE(h.s().registerBankCache().bankDumpEffects().count("9:1"));
@@ -68,8 +70,8 @@ TEST(RegisterBankDump, AMatchedDumpCompletesTheReadAndStartsTheChain)
     // R1 follows half a second later, without a completion of its own.
     h.advance(0.45);
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}, {10, 0}}));
-    EXPECT_TRUE(h.s().registerBankReads().isRequesting());
-    EXPECT_TRUE(h.s().registerBankReads().chain().empty());
+    EXPECT_TRUE(h.s().parts().registerBankReads.isRequesting());
+    EXPECT_TRUE(h.s().parts().registerBankReads.chain().empty());
 }
 
 TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
@@ -78,16 +80,17 @@ TEST(RegisterBankDump, UnrequestedDumpsAreTakenWithoutCompletingAnything)
     const auto read = requestBank(h, 9, {10});
     h.advance(0.1);
     // Another bank than the one asked for: taken, but the request keeps waiting.
-    h.s().acceptEffectBankDump(bankDump(10, "R1", registerBankEffects({{3, "Three"}})), true,
-                               h.s().registerBankReads().tokenAtArrival());
+    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(10, "R1", registerBankEffects({{3, "Three"}})), true,
+                                                         h.s().parts().registerBankReads.tokenAtArrival());
     EXPECT_TRUE(read->completions.empty());
-    EXPECT_TRUE(h.s().registerBankReads().isRequesting());
+    EXPECT_TRUE(h.s().parts().registerBankReads.isRequesting());
     EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(10).effects[3].name, "Three");
 
     // An imported file renames the Library but neither dates nor caches the bank.
     ReadingHarness imported;
     imported.s().registerBankCache().setSavedCopyFile(imported.root.path() / "Register Banks.json");
-    imported.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{1, "Imported"}})), false, std::nullopt);
+    imported.s().parts().registerBankCache.acceptEffectBankDump(
+        bankDump(9, "R0", registerBankEffects({{1, "Imported"}})), false, std::nullopt);
     EXPECT_EQ(imported.s().registerBankCache().bankDumpEffects().at("9:1").name, "Imported");
     EXPECT_TRUE(imported.s().registerBankCache().dumpDates().get().empty());
     EXPECT_FALSE(std::filesystem::exists(imported.root.path() / "Register Banks.json"));
@@ -104,8 +107,8 @@ TEST(RegisterBankDump, TheLogicalBankComesFromTheLabelThenTheWireBank)
     for (const Case& c : {Case{5, "User A", PCMProductID::pcm90, 9}, Case{5, "Bank r1", PCMProductID::pcm90, 10},
                           Case{9, "", PCMProductID::pcm91, 9}, Case{3, "R0 + R1", PCMProductID::pcm91, 9}}) {
         ReadingHarness h;
-        h.s().acceptEffectBankDump(bankDump(c.wireBank, c.label, registerBankEffects({{0, "Slot"}}), c.product, 5),
-                                   true, std::nullopt);
+        h.s().parts().registerBankCache.acceptEffectBankDump(
+            bankDump(c.wireBank, c.label, registerBankEffects({{0, "Slot"}}), c.product, 5), true, std::nullopt);
         EXPECT_TRUE(h.s().registerBankCache().receivedBanks().count(c.logical)) << c.label;
         EXPECT_EQ(h.s().sourceProduct(), c.product);
         EXPECT_EQ(h.s().deviceID(), 5);
@@ -115,22 +118,25 @@ TEST(RegisterBankDump, TheLogicalBankComesFromTheLabelThenTheWireBank)
 TEST(RegisterBankDump, SlotsStoredAfterTheRequestWinOverTheDump)
 {
     ReadingHarness h;
-    h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Before"}})), true, std::nullopt);
+    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Before"}})), true,
+                                                         std::nullopt);
     h.s().setEffect(effectNamed("Sound", 2));
     h.advance(1); // the bank request and the store go once the metadata reply lane is quiet
     requestBank(h, 9);
     h.advance(0.1);
-    const auto token = h.s().registerBankReads().tokenAtArrival();
+    const auto token = h.s().parts().registerBankReads.tokenAtArrival();
     // Stored while the bank is on its way: the dump left the device before the store.
     h.s().storeInRegister(9, 2, "Stored Later");
     h.advance(2.3);
-    ASSERT_EQ(h.s().registerBankReads().tokenAtArrival(), token);
-    h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Older Dump"}})), true, token);
+    ASSERT_EQ(h.s().parts().registerBankReads.tokenAtArrival(), token);
+    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Older Dump"}})),
+                                                         true, token);
     EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[2].name, "Stored Later");
     EXPECT_TRUE(logContains(h.s(), "Preserved 1 confirmed post-request Store slot(s) while accepting a late bank dump: "
                                    "R0 0.2"));
     // An unrequested dump has no generation to compare: it is taken as it is.
-    h.s().acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Front Panel"}})), true, std::nullopt);
+    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(9, "R0", registerBankEffects({{2, "Front Panel"}})),
+                                                         true, std::nullopt);
     EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[2].name, "Front Panel");
 }
 
@@ -146,8 +152,8 @@ TEST(RegisterBankDump, ASilentDeviceGetsTheFrontPanelAdvice)
     EXPECT_EQ(h.s().errorText(), "Send the registers from the PCM front panel: Control 3.8 → MIDI Dump → Bank R0-R1, "
                                  "then press Store. Keep the app open; over Bluetooth MIDI each bank takes about 2 "
                                  "minutes.");
-    EXPECT_TRUE(h.s().registerBankReads().chain().empty());
-    EXPECT_FALSE(h.s().registerBankReads().bankStillSending());
+    EXPECT_TRUE(h.s().parts().registerBankReads.chain().empty());
+    EXPECT_FALSE(h.s().parts().registerBankReads.bankStillSending());
     h.advance(20);
     EXPECT_EQ(sentRequests(*h.wire, 0x01).size(), 1u);
 }
@@ -160,7 +166,7 @@ TEST(RegisterBankDump, AnUnfinishedTransferEndsAndWritesWaitForTheRestOfIt)
     h.fromDevice(bankDumpBytes(30000));
     h.advance(14.1);
     EXPECT_TRUE(logContains(h.s(), "PCM started sending the R0 bank"));
-    EXPECT_EQ(h.s().registerBankReads().receivedPercent(), 25);
+    EXPECT_EQ(h.s().parts().registerBankReads.receivedPercent(), 25);
     h.advance(2);
     EXPECT_EQ(h.s().libraryScans().statusLine(), "Receiving R0 bank from VOR 91 · 25 %");
     // The dump never completes: the transfer ends 360 s after it started.
@@ -171,15 +177,15 @@ TEST(RegisterBankDump, AnUnfinishedTransferEndsAndWritesWaitForTheRestOfIt)
     EXPECT_EQ(h.s().libraryScans().statusLine(), "The R0 bank transfer did not finish");
     EXPECT_EQ(h.s().errorText(), "PCM started the R0 bank dump, but no complete compatible Effect Bank Dump arrived "
                                  "before the transfer deadline.");
-    EXPECT_FALSE(h.s().registerBankReads().receivedPercent());
+    EXPECT_FALSE(h.s().parts().registerBankReads.receivedPercent());
     // The device was sending when the read ended: Send waits until it has been quiet for 2 s.
-    EXPECT_EQ(h.s().registerBankReads().bankStillSending(), "R0");
+    EXPECT_EQ(h.s().parts().registerBankReads.bankStillSending(), "R0");
     EXPECT_FALSE(h.s().canSendOfflineRegisters());
     h.fromDevice(std::vector<uint8_t>(1000, 0x01));
     h.advance(1.5);
-    EXPECT_EQ(h.s().registerBankReads().bankStillSending(), "R0");
+    EXPECT_EQ(h.s().parts().registerBankReads.bankStillSending(), "R0");
     h.advance(2.1);
-    EXPECT_FALSE(h.s().registerBankReads().bankStillSending());
+    EXPECT_FALSE(h.s().parts().registerBankReads.bankStillSending());
     EXPECT_TRUE(logContains(h.s(), "The PCM finished sending the cancelled R0 bank"));
 }
 
@@ -214,7 +220,7 @@ TEST(RegisterBankDump, AFailureReplyAbandonsTheChain)
     h.advance(0.1);
     h.advance(0.1);
     EXPECT_EQ(read->completions, std::vector<bool>{false});
-    EXPECT_TRUE(h.s().registerBankReads().chain().empty());
+    EXPECT_TRUE(h.s().parts().registerBankReads.chain().empty());
     EXPECT_EQ(h.s().libraryScans().statusLine(), "PCM rejected the complete R0/R1 bank request");
     EXPECT_EQ(h.s().errorText(), "VOR 91 returned Failure for the Effect Bank request.");
     h.advance(20);

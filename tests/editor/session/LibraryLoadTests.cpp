@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -28,7 +29,7 @@ TEST(LibraryPresetLoad, ADumpedRegisterLoadsWithoutMIDI)
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(h.wire->sentSysEx().empty());
     EXPECT_EQ(h.s().effect(), dumped);
-    EXPECT_EQ(h.s().soundIdentity().loadedEffectBaseline(), dumped);
+    EXPECT_EQ(h.s().parts().soundIdentity.loadedEffectBaseline(), dumped);
     EXPECT_EQ(h.s().loadedLibraryPreset(), slot);
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_TRUE(h.s().offline().soundAwaitsSend());

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <filesystem>
 
 namespace ostrel {
@@ -89,7 +90,8 @@ TEST(SendOfflineRegisters, RefusalsSendNothing)
          "Send R1 needs the MIDI output to the PCM (Device)."},
         {"reading", [](ReadingHarness& h) { h.s().setIsReadingCurrentBuffer(true); },
          "Send R1 waits: the PCM is being read. Try again when it finishes.", std::nullopt},
-        {"cancelled dump", [](ReadingHarness& h) { h.s().registerBankReads().stillSending() = std::string("R0"); },
+        {"cancelled dump",
+         [](ReadingHarness& h) { h.s().parts().registerBankReads.stillSending() = std::string("R0"); },
          "Send R1 waits: the PCM is still sending R0 from a cancelled read (up to 2 minutes over Bluetooth).",
          std::nullopt},
         {"write pending", [](ReadingHarness& h) { holdRegisterWrite(h); }, std::nullopt, std::nullopt},
@@ -125,7 +127,8 @@ TEST(SendOfflineRegisters, TheDevicesBankIsSavedBeforeAnythingIsOverwritten)
     // The device already holds slot 3 as stored offline, and something else in slot 4.
     auto effects = registerBankEffects({{4, "Device Four"}});
     effects[3] = h.s().offlineRegisterEffect(10, 3).value();
-    h.s().acceptEffectBankDump(bankDump(10, "R1", effects), true, h.s().registerBankReads().tokenAtArrival());
+    h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(10, "R1", effects), true,
+                                                         h.s().parts().registerBankReads.tokenAtArrival());
 
     const std::string name = "VOR 91 Backup before Send R1 2026-08-31 14-05.pcm91backup";
     ASSERT_TRUE(std::filesystem::exists(folder / name));

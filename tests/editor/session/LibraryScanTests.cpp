@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <fmt/format.h>
 
 namespace ostrel {
@@ -49,7 +50,7 @@ TEST(LibraryScan, ASilentConfigurationFallsBackAndStopsWhenTheFirst24SlotsAreEmp
     h.device.dropNextReplies(10);
     h.advance(0.6);
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{9, 0}}));
-    EXPECT_EQ(h.s().registerBankReads().chain(), std::vector<uint8_t>{10});
+    EXPECT_EQ(h.s().parts().registerBankReads.chain(), std::vector<uint8_t>{10});
 }
 
 TEST(LibraryScan, AFullWalkRenamesEverySlotThatAnswers)

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -48,7 +49,7 @@ TEST(StoreInRegister, AConfirmedStoreMakesTheStoredSoundTheCleanBaseline)
         ASSERT_TRUE(libraryEntry(h.s(), 9, 12));
         EXPECT_EQ(*libraryEntry(h.s(), 9, 12), (PCMLibraryPreset{9, 12, "My Hall", ParameterCatalog::algorithmName(2)}));
         EXPECT_EQ(h.s().effect(), stored);
-        EXPECT_EQ(h.s().soundIdentity().loadedEffectBaseline(), stored);
+        EXPECT_EQ(h.s().parts().soundIdentity.loadedEffectBaseline(), stored);
         EXPECT_FALSE(h.s().isDirty());
         EXPECT_EQ(h.s().libraryScans().statusLine(), "Stored R0 1.2 My Hall");
         EXPECT_EQ(h.s().registerStore().storeGeneration(9), 1u);
@@ -87,24 +88,47 @@ TEST(StoreInRegister, RefusalsChangeNothingButTheirText)
         std::string error;
     };
     const std::vector<Case> cases{
-        {"factory bank", [](EditorSession& s) { s.storeInRegister(8, 0, "Name"); }, {},
+        {"factory bank",
+         [](EditorSession& s) { s.storeInRegister(8, 0, "Name"); },
+         {},
          "Store destination must be R0 or R1."},
         {"blank name", [](EditorSession& s) { s.storeInRegister(9, 0, "   "); }, {}, "Preset name cannot be empty."},
         {"range running", [](EditorSession& s) { s.storeInRegister(9, 0, "Name"); },
          [](ReadingHarness& h) { h.s().registerStore().rangeJob() = StoreRangeJob{}; },
          "The PCM is still storing a range of slots. Store again when it has finished."},
-        {"range beyond 49", [](EditorSession& s) { s.storeRange(9, {48, 50}, "   "); }, {},
+        {"range beyond 49",
+         [](EditorSession& s) {
+             s.storeRange(9, {48, 50}, "   ");
+         },
+         {},
          "Store destination must be R0 or R1."},
-        {"range while a write waits", [](EditorSession& s) { s.storeRange(9, {1, 2}, "Pad"); },
+        {"range while a write waits",
+         [](EditorSession& s) {
+             s.storeRange(9, {1, 2}, "Pad");
+         },
          [](ReadingHarness& h) { holdRegisterWrite(h); },
          "The PCM is still writing a register. Store again when it has finished."},
-        {"copy to a factory bank", [](EditorSession& s) { s.copyPresetToRegisterCommand({0, 1, "A", "B"}, 3, 0, "X"); },
-         {}, "Copy destination must be R0 or R1."},
-        {"rename a factory slot", [](EditorSession& s) { s.renameRegisterPreset({0, 1, "A", "B"}, "X"); }, {},
+        {"copy to a factory bank",
+         [](EditorSession& s) {
+             s.parts().registerCopies.copyPresetToRegister({0, 1, "A", "B"}, 3, 0, "X");
+         },
+         {},
+         "Copy destination must be R0 or R1."},
+        {"rename a factory slot",
+         [](EditorSession& s) {
+             s.renameRegisterPreset({0, 1, "A", "B"}, "X");
+         },
+         {},
          "Only R0/R1 presets can be renamed."},
-        {"rename an unread slot", [](EditorSession& s) { s.renameRegisterPreset({9, 1, "A", "B"}, "X"); }, {},
+        {"rename an unread slot",
+         [](EditorSession& s) {
+             s.renameRegisterPreset({9, 1, "A", "B"}, "X");
+         },
+         {},
          "Read the complete R0/R1 bank before renaming this slot, so the preset data can be preserved."},
-        {"store back without a register", [](EditorSession& s) { s.storeToOpenedRegister(); }, {},
+        {"store back without a register",
+         [](EditorSession& s) { s.storeToOpenedRegister(); },
+         {},
          "The current preset was not opened from R0 or R1. Use Store… to choose a destination."},
     };
     for (const auto& c : cases) {
@@ -125,8 +149,8 @@ TEST(StoreInRegister, StoreBackUsesTheEditedNameOnTheConfirmedSlot)
     const PCMLibraryPreset slot{10, 4, "Library Name", "Hall"};
     h.s().setEffect(effectNamed("Edited Name", 2));
     h.s().setLoadedLibraryPreset(slot);
-    h.s().soundIdentity().setDevicePreset(slot);
-    h.s().setConfirmedRegisterSnapshotPreset(slot);
+    h.s().parts().soundIdentity.setDevicePreset(slot);
+    h.s().parts().soundIdentity.setConfirmedRegisterSnapshotPreset(slot);
     h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
     h.s().storeToOpenedRegister();
     EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 6, 4, "Edited Name"}}));
@@ -221,15 +245,15 @@ TEST(OfflineStore, OfflineCopyAndRename)
     ReadingHarness h;
     h.s().offline().restore(true);
     h.s().registerStore().storeInOfflineBank(effectNamed("Source", 2), 10, 1, "Source");
-    h.s().copyPresetToRegisterCommand({10, 1, "Source", "Hall"}, 9, 5, "The Copy");
+    h.s().parts().registerCopies.copyPresetToRegister({10, 1, "Source", "Hall"}, 9, 5, "The Copy");
     EXPECT_EQ(h.s().offlineRegisterEffect(9, 5)->name, "The Copy");
-    h.s().copyPresetToRegisterCommand({10, 2, "Nothing", "Hall"}, 9, 6, "X");
+    h.s().parts().registerCopies.copyPresetToRegister({10, 2, "Nothing", "Hall"}, 9, 6, "X");
     EXPECT_EQ(h.s().readStatus(), "R1 0.2 is empty; there is nothing to copy.");
     EXPECT_FALSE(h.s().errorText());
     EXPECT_FALSE(h.s().offlineRegisterEffect(9, 6));
     EXPECT_TRUE(h.wire->sentSysEx().empty());
 
-    h.s().renameOfflineRegisterSlot(9, 5, "Hall", "Renamed   ");
+    h.s().parts().registerRenames.renameOfflineRegisterSlot(9, 5, "Hall", "Renamed   ");
     EXPECT_EQ(h.s().offlineRegisterEffect(9, 5)->name, "Renamed");
     EXPECT_EQ(h.s().libraryScans().statusLine(), "Offline · renamed R0 0.5 to Renamed");
     EXPECT_EQ(h.s().readStatus(),
@@ -242,7 +266,7 @@ TEST(OfflineStore, OfflineCopyAndRename)
     EXPECT_EQ(h.s().readStatus(), "Offline · R0 0.7 is empty in the offline bank.");
     // Only the offline bank holds the slot.
     EXPECT_TRUE(h.s().registerSlotHasDumpedEffect(9, 5));
-    EXPECT_FALSE(h.s().hasDumpedRegisterEffect(9, 5));
+    EXPECT_FALSE(h.s().parts().registerBankCache.hasDumpedRegisterEffect(9, 5));
 }
 
 TEST(CopyToRegister, AKnownRegisterIsWrittenWithoutSelectingIt)
@@ -250,7 +274,7 @@ TEST(CopyToRegister, AKnownRegisterIsWrittenWithoutSelectingIt)
     ReadingHarness h;
     const PCMEffect dumped = normalizedForRegisterStorage(effectNamed("Dumped", 4));
     h.s().registerBankCache().putDumpedEffect("9:3", dumped);
-    h.s().copyPresetToRegisterCommand({9, 3, "Dumped", "Plate"}, 10, 5, "A Copy Named Too Long");
+    h.s().parts().registerCopies.copyPresetToRegister({9, 3, "Dumped", "Plate"}, 10, 5, "A Copy Named Too Long");
     EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 6, 5, "A Copy Named"}}));
     EXPECT_TRUE(h.wire->sentProgramSelections().empty());
     h.advance(2.3);
@@ -265,7 +289,7 @@ TEST(CopyToRegister, AFactoryPresetIsSelectedReadAndWritten)
 {
     ReadingHarness h;
     h.device.currentEditBuffer = effectNamed("Factory Four", 3); // what the Program Change will select
-    h.s().copyPresetToRegisterCommand({0, 4, "Factory Four", "Hall"}, 9, 0, "From P0");
+    h.s().parts().registerCopies.copyPresetToRegister({0, 4, "Factory Four", "Hall"}, 9, 0, "From P0");
     ASSERT_EQ(h.wire->sentProgramSelections().size(), 1u);
     h.advance(0.5);
     EXPECT_EQ(h.s().readStatus(), "Loaded P0 0.4 by MIDI · reading its complete effect before writing the register…");

@@ -4,6 +4,7 @@
 
 #include "protocol/PCM91SysEx.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <string>
 #include <tuple>
 #include <variant>
@@ -26,9 +27,9 @@ struct SentRegisterWrite {
 inline void holdRegisterWrite(ReadingHarness& h)
 {
     h.wire->sendCompletionDelay = 3600;
-    h.s().metadataWireSends().send()({0xF0, PCM91SysEx::lexiconManufacturerID, rawValue(PCMProductID::pcm91), 0x05,
-                                      0x17, 0x00, 0x00, 0xF7},
-                                     [](const MIDISendResult&) {});
+    h.s().parts().metadataWireSends.send()(
+        {0xF0, PCM91SysEx::lexiconManufacturerID, rawValue(PCMProductID::pcm91), 0x05, 0x17, 0x00, 0x00, 0xF7},
+        [](const MIDISendResult&) {});
     h.wire->sendCompletionDelay = 0;
     h.s().registerWrites().write(effectNamed("Held"), 9, 12, "Held", {});
 }

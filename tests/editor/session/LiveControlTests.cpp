@@ -1,5 +1,6 @@
 #include "LiveTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -78,14 +79,14 @@ TEST(ControlValues, LocalEditsAndValuesFromTheDevice)
     EXPECT_EQ(s.effect()->customControls[1].lastValue, 50);
     EXPECT_TRUE(h.fake->sentSysEx().empty()); // the local edit sends nothing
 
-    s.soundIdentity().setLoadedEffectBaseline(three);
-    s.applyControlValueFromPCM(4, 77);
+    s.parts().soundIdentity.setLoadedEffectBaseline(three);
+    s.parts().soundEdits.applyControlValue(4, 77);
     EXPECT_EQ(s.effect()->adjust.lastValue, 77);
     EXPECT_TRUE(s.controlDiffersFromBaseline(4));
     EXPECT_FALSE(s.controlDiffersFromBaseline(0));
     EXPECT_FALSE(s.controlDiffersFromBaseline(3));
     const PCMEffect before = *s.effect();
-    s.applyControlValueFromPCM(7, 1);
+    s.parts().soundEdits.applyControlValue(7, 1);
     EXPECT_EQ(s.effect(), before);
     EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
 
@@ -103,22 +104,22 @@ TEST(ControlValues, AdjustEchoesAreConsumedInOrderWithinTheirWindow)
     s.sendControlValueLive(4, 64);
     h.queue.advance(0.05);
     s.sendControlValueLive(4, 70);
-    EXPECT_TRUE(s.consumeAdjustEcho(64));
-    EXPECT_TRUE(s.consumeAdjustEcho(70));
-    EXPECT_FALSE(s.consumeAdjustEcho(70));
+    EXPECT_TRUE(s.parts().liveEdits.consumeAdjustEcho(64));
+    EXPECT_TRUE(s.parts().liveEdits.consumeAdjustEcho(70));
+    EXPECT_FALSE(s.parts().liveEdits.consumeAdjustEcho(70));
 
     // 70 first overtakes 64, which is then a front-panel move.
     h.queue.advance(0.05);
     s.sendControlValueLive(4, 64);
     h.queue.advance(0.05);
     s.sendControlValueLive(4, 70);
-    EXPECT_TRUE(s.consumeAdjustEcho(70));
-    EXPECT_FALSE(s.consumeAdjustEcho(64));
+    EXPECT_TRUE(s.parts().liveEdits.consumeAdjustEcho(70));
+    EXPECT_FALSE(s.parts().liveEdits.consumeAdjustEcho(64));
 
     h.queue.advance(0.05);
     s.sendControlValueLive(4, 90);
     h.queue.advance(4.5);
-    EXPECT_FALSE(s.consumeAdjustEcho(90));
+    EXPECT_FALSE(s.parts().liveEdits.consumeAdjustEcho(90));
     EXPECT_TRUE(s.liveEdits().state().expectedAdjustEchoes.empty());
 }
 
@@ -135,19 +136,19 @@ TEST(ControlValues, AMovedControlRefreshesTheParametersItsPatchesDrive)
     e.patches[1].isConnected = false; // disconnected: skipped
     e.patches[1].destinationListIndex = 8;
     s.setEffect(e);
-    s.displayRefresh().stop();
+    s.parts().displayRefresh.stop();
     const auto generations = [&](int offset) {
-        const auto& all = s.parameterDisplayTexts().memory().valueGenerations();
+        const auto& all = s.parts().parameterDisplayTexts.memory().valueGenerations();
         const auto it = all.find({e.algorithmID, PCMParameterKey{1, offset}});
         return it == all.end() ? 0 : it->second;
     };
     const int before = generations(12);
     s.sendControlValueLive(1, 40);
     EXPECT_EQ(generations(12), before + 1);
-    EXPECT_EQ(s.displayRefresh().pendingValues().size(), 1u);
-    EXPECT_EQ(s.displayRefresh().pendingValues().at({1, 12}), e.type1Parameters[12]);
-    s.applyControlValueFromPCM(0, 5); // custom control 1 drives nothing
-    EXPECT_EQ(s.displayRefresh().pendingValues().size(), 1u);
+    EXPECT_EQ(s.parts().displayRefresh.pendingValues().size(), 1u);
+    EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), e.type1Parameters[12]);
+    s.parts().soundEdits.applyControlValue(0, 5); // custom control 1 drives nothing
+    EXPECT_EQ(s.parts().displayRefresh.pendingValues().size(), 1u);
 }
 
 TEST(ControlNames, TypingUploadsOnceAfterAPause)

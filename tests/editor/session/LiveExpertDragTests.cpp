@@ -1,5 +1,6 @@
 #include "LiveTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -35,7 +36,7 @@ TEST(ExpertDrag, PreviewsAreThrottledToTheLatestValue)
     // The drag touches neither the effect nor the history.
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
     EXPECT_TRUE(s.editHistory().undoEntries().empty());
-    EXPECT_EQ(s.displayRefresh().pendingValues().at({1, 12}), plain(50));
+    EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), plain(50));
 }
 
 TEST(ExpertDrag, ACommitRightAfterTheLastPreviewIsNotSentTwice)
@@ -101,7 +102,7 @@ TEST(ExpertDrag, RefusedParametersGiveNoToken)
     EXPECT_FALSE(s.beginExpertParameterGesture(type1, 40));
     EXPECT_EQ(s.readStatus(), "This parameter is read-only until the measured device map or PCM 0x16 provides its "
                               "range and active flags.");
-    s.currentEditBufferReads().setToken(s.makeToken());
+    s.parts().currentEditBufferReads.setToken(s.makeToken());
     EXPECT_FALSE(s.beginExpertParameterGesture(type1, 12));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 
 namespace ostrel {
@@ -16,14 +17,14 @@ TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
     LiveHarness h;
     auto& s = h.s();
     s.setLoadedLibraryPreset(r0_12);
-    s.soundIdentity().setDevicePreset(r1_12); // the device plays another register
-    s.setConfirmedRegisterSnapshotPreset(r0_12);
+    s.parts().soundIdentity.setDevicePreset(r1_12); // the device plays another register
+    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(r0_12);
     EXPECT_FALSE(s.confirmedLoadedRegisterPreset());
     s.setPresetName("Renamed");
     EXPECT_EQ(s.effect()->name, "Live");
-    EXPECT_TRUE(s.isEditingRegisterPreset());
+    EXPECT_TRUE(s.parts().soundIdentity.isEditingRegisterPreset());
 
-    s.soundIdentity().setDevicePreset(r0_12);
+    s.parts().soundIdentity.setDevicePreset(r0_12);
     EXPECT_EQ(s.confirmedLoadedRegisterPreset(), r0_12);
     s.setPresetName("A name of twenty ch");
     EXPECT_EQ(s.effect()->name, "A name of tw");
@@ -36,24 +37,24 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
 {
     LiveHarness h;
     auto& s = h.s();
-    EXPECT_FALSE(s.isEditingRegisterPreset());
-    s.soundIdentity().setCreativeRestorePreset(r1_12);
-    EXPECT_TRUE(s.isEditingRegisterPreset());
+    EXPECT_FALSE(s.parts().soundIdentity.isEditingRegisterPreset());
+    s.parts().soundIdentity.setCreativeRestorePreset(r1_12);
+    EXPECT_TRUE(s.parts().soundIdentity.isEditingRegisterPreset());
     s.setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Deep Blue", "Halls"});
-    EXPECT_FALSE(s.isEditingRegisterPreset());
+    EXPECT_FALSE(s.parts().soundIdentity.isEditingRegisterPreset());
 
-    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unsaved); // no baseline
+    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unsaved); // no baseline
     const PCMEffect loaded = *s.effect();
-    s.soundIdentity().setLoadedEffectBaseline(loaded);
-    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unmodified);
-    s.factoryOrigin().set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded});
-    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::found);
+    s.parts().soundIdentity.setLoadedEffectBaseline(loaded);
+    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unmodified);
+    s.parts().factoryOrigin.set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Deep Blue", "Halls"}, loaded});
+    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::found);
     s.setSavedModifiedEffect(loaded); // saved wins over the baseline
-    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::saved);
+    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::saved);
     s.setType1Value(12, plain(99));
-    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unsaved);
+    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unsaved);
     s.setEffect(std::nullopt);
-    EXPECT_EQ(s.presetModificationState(), PCM91PresetModificationState::unmodified);
+    EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unmodified);
     EXPECT_EQ(s.algorithmName(), "No algorithm");
 }
 
@@ -106,8 +107,8 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
         return count;
     };
     // The values are the device's own, on this route.
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
-    s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), 0));
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
     s.offline().restore(true);
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
@@ -120,7 +121,7 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     h.queue.runUntilIdle();
     EXPECT_EQ(displayRequests(), 1u);
     // A label the device gave for this value is shown.
-    auto& memory = s.parameterDisplayTexts().memory();
+    auto& memory = s.parts().parameterDisplayTexts.memory();
     ASSERT_TRUE(memory.acceptLabel("-12 dB", s.effect()->algorithmID, key));
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "-12 dB");
     EXPECT_EQ(s.deviceDisplayText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
@@ -134,9 +135,9 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     LiveHarness h;
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
-    s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), 0));
-    s.currentEditBufferReads().setToken(s.makeToken()); // a reply-heavy read blocks every display request
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.wireProduct(), 0));
+    s.parts().currentEditBufferReads.setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();
     EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
@@ -152,7 +153,7 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
-    s.currentEditBufferReads().setToken(std::nullopt);
+    s.parts().currentEditBufferReads.setToken(std::nullopt);
     s.parameterDisplayText(key, plain(40));
     EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 0);
 }
@@ -162,16 +163,16 @@ TEST(SoftRowTexts, CachedLookups)
     LiveHarness h;
     auto& s = h.s();
     EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));
-    ASSERT_TRUE(s.softRowMetadataCache().forName("Nothing Here"));
+    ASSERT_TRUE(s.parts().softRowMetadataCache.forName("Nothing Here"));
     // The cached answer stands until the caches are emptied.
-    s.softRowMetadataCache().rememberForName("Nothing Here", measured(1, 12, 100));
+    s.parts().softRowMetadataCache.rememberForName("Nothing Here", measured(1, 12, 100));
     EXPECT_EQ(s.mappedSoftRowMetadata("Nothing Here"), measured(1, 12, 100));
-    s.clearSoftRowMetadataCaches();
+    s.parts().softRowMetadataCache.clear();
     EXPECT_FALSE(s.mappedSoftRowMetadata("Nothing Here"));
 
     s.setEffect(std::nullopt);
     EXPECT_FALSE(s.softRowMetadata(0x01, std::string("Level")));
-    EXPECT_FALSE(s.softRowMetadataCache().atPosition(0x01)); // nothing is cached without an effect
+    EXPECT_FALSE(s.parts().softRowMetadataCache.atPosition(0x01)); // nothing is cached without an effect
 }
 
 } // namespace

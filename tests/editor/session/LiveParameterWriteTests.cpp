@@ -2,6 +2,7 @@
 
 #include "midi/MIDITransportError.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -30,7 +31,7 @@ TEST(LiveParameterWrite, AnEditIsStoredRecordedAndWrittenOnce)
     EXPECT_EQ(values[1].value, plain(150));
     EXPECT_TRUE(logContains(s, "Sent Live patchable #12 ("));
     EXPECT_TRUE(logContains(s, "Sent Live nonPatchable #3 ("));
-    EXPECT_EQ(s.displayRefresh().pendingValues().at({1, 12}), plain(77));
+    EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), plain(77));
 
     // The same value again changes nothing and sends nothing; a refused value leaves the effect.
     s.setType1Value(12, plain(77));
@@ -149,8 +150,8 @@ TEST(LiveParameterWrite, RevertGoesToTheLoadedValueThenToTheFactoryValue)
     PCMEffect factory = loaded;
     factory.type1Parameters[12] = plain(70);
     s.setEffect(loaded);
-    s.soundIdentity().setLoadedEffectBaseline(loaded);
-    s.factoryOrigin().set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory});
+    s.parts().soundIdentity.setLoadedEffectBaseline(loaded);
+    s.parts().factoryOrigin.set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory});
     s.setType1Value(12, plain(50));
     h.queue.advance(0.7); // apart enough to be undo steps of their own
 
@@ -182,12 +183,12 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     EXPECT_TRUE(s.liveEdits().state().expertParameterGestures.empty());
 
     s.metadataDiscovery().setToken(s.makeToken());
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
     s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
     EXPECT_TRUE(s.metadataDiscovery().token());
     s.setEffect(effectNamed("Other", 3));
     EXPECT_FALSE(s.metadataDiscovery().token());
-    EXPECT_FALSE(s.parameterDisplayTexts().valuesAreTheDevicesOwn());
+    EXPECT_FALSE(s.parts().parameterDisplayTexts.valuesAreTheDevicesOwn());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "LiveTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -8,7 +9,7 @@ using namespace sessiontest;
 
 void prove(EditorSession& s, PCMProductID product, std::optional<std::string> routeKey, int deviceID)
 {
-    s.productProof().setProof(product, std::move(routeKey), deviceID);
+    s.parts().productProof.setProof(product, std::move(routeKey), deviceID);
 }
 
 TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)
@@ -37,9 +38,12 @@ TEST(ProgramSelectionGuard, EachBankIsSentOnlyWhereTheRouteCanTakeIt)
         LiveHarness h;
         auto& s = h.s();
         if (c.proof)
-            prove(s, *c.proof, c.proofOnThisRoute ? s.selectedRouteKey() : std::optional<std::string>("a\x1F" "b"),
+            prove(s, *c.proof,
+                  c.proofOnThisRoute ? s.parts().productProof.selectedRouteKey()
+                                     : std::optional<std::string>("a\x1F"
+                                                                  "b"),
                   c.proofDeviceID);
-        EXPECT_EQ(s.wireBankForProgramChange(c.bank, 12, "Loading"), c.wireBank);
+        EXPECT_EQ(s.parts().programSelection.wireBank(c.bank, 12, "Loading"), c.wireBank);
         if (c.wireBank)
             continue;
         const std::string slot = PCMLibraryPreset::locationLabel(c.bank, 12);
@@ -81,10 +85,10 @@ TEST(ProgramSelectionSend, TheDevicesEchoIsRecognisedForFiveSeconds)
     auto& s = h.s();
     s.sendProgramSelection(0, 12, 1, {});
     h.queue.advance(4.9);
-    EXPECT_TRUE(s.programSelection().wasRecentlySelectedByApp(0, 12));
-    EXPECT_FALSE(s.programSelection().wasRecentlySelectedByApp(0, 13));
+    EXPECT_TRUE(s.parts().programSelection.wasRecentlySelectedByApp(0, 12));
+    EXPECT_FALSE(s.parts().programSelection.wasRecentlySelectedByApp(0, 13));
     h.queue.advance(0.2);
-    EXPECT_FALSE(s.programSelection().wasRecentlySelectedByApp(0, 12));
+    EXPECT_FALSE(s.parts().programSelection.wasRecentlySelectedByApp(0, 12));
     // Every selection opens the write-settle window and a new generation.
     const uint64_t generation = s.liveEdits().state().programChangeWriteGeneration;
     s.sendProgramSelection(0, 14, 1, {});

@@ -2,6 +2,7 @@
 #include "editor/session/EffectComparisons.h"
 #include "editor/session/RawParameterValueText.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -22,7 +23,7 @@ struct UploadHarness : LiveHarness {
     }
     void proveRoute(PCMProductID product)
     {
-        s().productProof().setProof(product, s().selectedRouteKey(), s().deviceID());
+        s().parts().productProof.setProof(product, s().parts().productProof.selectedRouteKey(), s().deviceID());
     }
 };
 
@@ -31,7 +32,7 @@ TEST(SendToPCM, TheDeviceShowingTheSameProgramGetsTheSoundAtOnce)
     UploadHarness h;
     auto& s = h.s();
     s.setLoadedLibraryPreset(p0_12);
-    s.soundIdentity().setDevicePreset(p0_12);
+    s.parts().soundIdentity.setDevicePreset(p0_12);
     s.setIsDirty(true);
     s.offline().setChangesAwaitCompare(true);
     s.sendToPCM();
@@ -47,7 +48,7 @@ TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
     UploadHarness h;
     auto& s = h.s();
     s.setLoadedLibraryPreset(p2_34);
-    s.soundIdentity().setDevicePreset(p0_12);
+    s.parts().soundIdentity.setDevicePreset(p0_12);
     s.sendToPCM();
     ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
@@ -59,7 +60,7 @@ TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
     EXPECT_TRUE(h.dumps().empty());
     h.queue.advance(0.02);
     EXPECT_EQ(h.dumps().size(), 1u);
-    EXPECT_EQ(s.soundIdentity().devicePreset(), p2_34);
+    EXPECT_EQ(s.parts().soundIdentity.devicePreset(), p2_34);
     EXPECT_FALSE(s.offline().soundAwaitsSend());
 }
 
@@ -68,7 +69,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     // A P6 base on a route without VOR 91 proof: the guard's texts, then the sound without a recall.
     UploadHarness h;
     h.s().setLoadedLibraryPreset(PCMLibraryPreset{6, 12, "Far", "Special"});
-    h.s().soundIdentity().setDevicePreset(p0_12);
+    h.s().parts().soundIdentity.setDevicePreset(p0_12);
     h.s().sendToPCM();
     EXPECT_TRUE(h.fake->sentProgramSelections().empty());
     EXPECT_EQ(h.s().readStatus(), "Send to PCM was not sent. Read PCM must first confirm that this MIDI route is a "
@@ -79,7 +80,7 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     UploadHarness w;
     w.fake->programSelectionCompletionDelay = 10.0;
     w.s().setLoadedLibraryPreset(p2_34);
-    w.s().soundIdentity().setDevicePreset(p0_12);
+    w.s().parts().soundIdentity.setDevicePreset(p0_12);
     w.s().sendToPCM();
     w.queue.advance(6.0);
     EXPECT_EQ(w.s().errorText(), "Send to PCM: the PCM did not take P2 3.4 (The MIDI transport did not confirm Bank "
@@ -102,7 +103,8 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.queue.advance(10.0);
     h.proveRoute(PCMProductID::pcm90);
     std::optional<bool> anySent;
-    EXPECT_TRUE(s.sendCurrentEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; }));
+    EXPECT_TRUE(
+        s.parts().uploads.sendEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; }));
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
@@ -116,7 +118,7 @@ TEST(CurrentEditBufferUpload, AFailedFormatDoesNotStopTheNext)
     auto& s = h.s();
     h.fake->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotFound());
     std::optional<bool> anySent;
-    s.sendCurrentEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; });
+    s.parts().uploads.sendEditBufferForRoute(effectNamed("Undone", 2), "Undo", [&](bool sent) { anySent = sent; });
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps().size(), 2u);
     EXPECT_EQ(anySent, false);
@@ -165,14 +167,14 @@ TEST(LoadInPCM, SelectsTheProgramAndTheNextReadReadsIt)
     EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
     EXPECT_EQ(s.readStatus(), "Sent MIDI Bank Select + Program Change for P2 3.4 Gold Plate. Press Read PCM before "
                               "starting Random FX or Wild FX.");
-    EXPECT_EQ(s.programSelection().deviceOnlySelection(), p2_34);
+    EXPECT_EQ(s.parts().programSelection.deviceOnlySelection(), p2_34);
     EXPECT_FALSE(s.activeComparisonSnapshotSlot());
 
     s.readPCM();
-    ASSERT_TRUE(s.readQuiescence().pending());
-    EXPECT_EQ(s.readQuiescence().pending()->owner, PresetReadQuiescenceOwner::selectedProgramRead);
-    EXPECT_EQ(s.readQuiescence().pending()->preset, p2_34);
-    EXPECT_FALSE(s.currentEditBufferReplies().soundBeforeManualRead());
+    ASSERT_TRUE(s.parts().readQuiescence.pending());
+    EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::selectedProgramRead);
+    EXPECT_EQ(s.parts().readQuiescence.pending()->preset, p2_34);
+    EXPECT_FALSE(s.parts().currentEditBufferReplies.soundBeforeManualRead());
 }
 
 TEST(LoadInPCM, RefusalsSendNothing)
@@ -182,7 +184,7 @@ TEST(LoadInPCM, RefusalsSendNothing)
     EXPECT_EQ(r.s().errorText(), "R0/R1 use different MIDI bank numbers on PCM 90 and VOR 91. Press Read PCM to "
                                  "identify the connected product, then try again.");
     EXPECT_TRUE(r.fake->sentProgramSelections().empty());
-    EXPECT_FALSE(r.s().programSelection().deviceOnlySelection());
+    EXPECT_FALSE(r.s().parts().programSelection.deviceOnlySelection());
 
     UploadHarness d;
     d.fake->selectDestination(std::nullopt);
@@ -195,7 +197,7 @@ TEST(LoadInPCM, RefusalsSendNothing)
     o.s().offline().restore(true);
     o.s().loadPresetInPCM(p2_34);
     EXPECT_TRUE(o.fake->sentProgramSelections().empty());
-    EXPECT_FALSE(o.s().programSelection().deviceOnlySelection());
+    EXPECT_FALSE(o.s().parts().programSelection.deviceOnlySelection());
 }
 
 TEST(IngressTexts, MessageKindsEdgesAddressesAndRoutes)

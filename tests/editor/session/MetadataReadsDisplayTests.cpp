@@ -1,5 +1,6 @@
 #include "MetadataReadsTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -16,7 +17,7 @@ struct DisplayHarness : DiscoveryHarness {
     DisplayHarness()
     {
         s().metadataDiscovery().setToken(std::nullopt);
-        s().parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
+        s().parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
     }
     void setValue(const PCMParameterKey& key, uint8_t low)
     {
@@ -26,7 +27,7 @@ struct DisplayHarness : DiscoveryHarness {
     }
     void reply(const PCMParameterKey& key, std::string text)
     {
-        s().metadataReplies().route(
+        s().parts().metadataReplies.route(
             PCMParameterDisplay{header(displayID), patchable, uint8_t(key.offset), std::move(text)});
     }
 };
@@ -38,13 +39,13 @@ TEST(ParameterDisplayRequest, AnAnswerAfterTheRetryWasReportedIsStillShown)
     DisplayHarness h;
     auto& s = h.s();
     h.setValue(five, 20);
-    EXPECT_EQ(s.refreshParameterDisplay(1, 5, PCMParameterValue{false, 20, 0}), false);
+    EXPECT_EQ(s.parts().displayRefresh.refresh(1, 5, PCMParameterValue{false, 20, 0}), false);
     h.advance(0.36);
     EXPECT_EQ(h.requestCount(displayID), 2u); // the request and its one retry
     h.advance(5);
     EXPECT_TRUE(logContains(s, "Parameter Display 0x17 did not answer for 1:5"));
     h.reply(five, "20 ms");
-    EXPECT_EQ(s.parameterDisplayTexts().shown().at(five), "20 ms");
+    EXPECT_EQ(s.parts().parameterDisplayTexts.shown().at(five), "20 ms");
 }
 
 TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
@@ -52,21 +53,21 @@ TEST(ParameterDisplayRequest, ANewValueIsAskedForOnceTheOldValuesAnswersDrained)
     DisplayHarness h;
     auto& s = h.s();
     h.setValue(five, 20);
-    ASSERT_EQ(s.refreshParameterDisplay(1, 5, PCMParameterValue{false, 20, 0}), false);
+    ASSERT_EQ(s.parts().displayRefresh.refresh(1, 5, PCMParameterValue{false, 20, 0}), false);
     h.advance(0.1);
     h.setValue(five, 30);
     h.advance(0.26); // the retry timer finds the value moved on: the old request is retired
     EXPECT_EQ(h.requestCount(displayID), 1u);
-    ASSERT_TRUE(s.parameterDisplays().isDraining(five));
+    ASSERT_TRUE(s.parts().parameterDisplays.isDraining(five));
 
     // The old value's answer arrives during the drain: kept for that value, never shown for the new one.
     h.reply(five, "20 ms");
-    EXPECT_FALSE(s.parameterDisplayTexts().shown().count(five));
+    EXPECT_FALSE(s.parts().parameterDisplayTexts.shown().count(five));
     h.advance(0.34);
     EXPECT_EQ(h.requestCount(displayID), 1u);
     h.advance(0.02);
     ASSERT_EQ(h.requestCount(displayID), 2u);
-    EXPECT_TRUE(s.parameterDisplayTexts().memory().hasExpectation({1, five, false, 30, 0}));
+    EXPECT_TRUE(s.parts().parameterDisplayTexts.memory().hasExpectation({1, five, false, 30, 0}));
 }
 
 TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSettle)
@@ -95,7 +96,7 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
     EXPECT_EQ(h.requestCount(displayID), 0u);
     h.advance(0.02);
     EXPECT_EQ(h.requestCount(displayID), 1u);
-    EXPECT_TRUE(s.parameterDisplayTexts().memory().hasExpectation({1, five, false, 19, 0}));
+    EXPECT_TRUE(s.parts().parameterDisplayTexts.memory().hasExpectation({1, five, false, 19, 0}));
     h.advance(2);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({5, 5})); // the request and its one retry
 }
@@ -104,7 +105,7 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
 struct DisplayPassHarness : DiscoveryHarness {
     explicit DisplayPassHarness(int keys)
     {
-        s().parameterDisplayTexts().setValuesAreTheDevicesOwn(true);
+        s().parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
         for (int offset = 0; offset < keys; ++offset)
             s().metadataCatalog().putSpecification(specification(header(0x16), 1, uint8_t(offset)));
         s().metadataCatalog().putSpecification(
@@ -113,7 +114,7 @@ struct DisplayPassHarness : DiscoveryHarness {
     // The device already named every current value of these parameters.
     void knowLabels(int keys)
     {
-        auto& memory = s().parameterDisplayTexts().memory();
+        auto& memory = s().parts().parameterDisplayTexts.memory();
         for (int offset = 0; offset < keys; ++offset) {
             const auto value = *s().parameterValue(patchable, offset);
             const PCMParameterKey key{1, offset};
@@ -130,7 +131,7 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     h.knowLabels(20);
     std::vector<double> progress;
     auto sink = s.metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
-    s.parameterSpecificationReads().goOnFromRanges(h.token);
+    s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
     EXPECT_EQ(s.metadataStatus(), "Reading the PCM display values…");
     h.advance(0.1);
     EXPECT_EQ(h.requestCount(displayID), 0u);
@@ -141,14 +142,14 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_EQ(s.metadataStatus(), "PCM ranges loaded · 21 parameters · missing display labels remain unavailable");
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
-    EXPECT_EQ(s.metadataContext().completed(), s.metadataContext().live());
+    EXPECT_EQ(s.parts().metadataContext.completed(), s.parts().metadataContext.live());
 }
 
 TEST(ParameterDisplayPass, PacesItsRequestsAndAsksOnlyForActiveParameters)
 {
     DisplayPassHarness h(3);
     auto& s = h.s();
-    s.parameterSpecificationReads().goOnFromRanges(h.token);
+    s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
     h.advance(0.04);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0}));
     h.advance(0.01);
@@ -168,7 +169,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         DisplayPassHarness h(3);
         auto& s = h.s();
         h.wire->sendCompletionDelay = 10;
-        s.parameterSpecificationReads().goOnFromRanges(h.token);
+        s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
         h.advance(3.01);
         EXPECT_FALSE(s.metadataDiscovery().token());
         EXPECT_EQ(s.metadataProgress(), 1.0);
@@ -179,7 +180,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
     {
         DisplayPassHarness h(3);
         auto& s = h.s();
-        s.parameterSpecificationReads().goOnFromRanges(h.token);
+        s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
         h.advance(0); // the first request goes out
         auto moved = *s.metadataDiscovery().route();
         moved.destinationID = "another output";
@@ -195,8 +196,8 @@ TEST(ParameterDisplayPass, UnsynchronizedValuesEndTheDiscoveryWithRangesOnly)
 {
     DisplayPassHarness h(3);
     auto& s = h.s();
-    s.parameterDisplayTexts().setValuesAreTheDevicesOwn(false);
-    s.parameterSpecificationReads().goOnFromRanges(h.token);
+    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
     EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
     EXPECT_EQ(s.metadataProgress(), 1.0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <functional>
 
@@ -21,13 +22,13 @@ struct SoftRowHarness : DiscoveryHarness {
         auto e = *s().effect();
         e.softRowAssignments = std::move(slots);
         s().setEffect(e);
-        s().soundIdentity().setLoadedEffectBaseline(e);
+        s().parts().soundIdentity.setLoadedEffectBaseline(e);
         s().refreshDirtyState();
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
-        s().metadataReplies().route(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
-                                                                uint8_t(byte >> 4), uint8_t(byte & 15)});
+        s().parts().metadataReplies.route(PCMSoftRowAssignment{header(assignmentID, deviceID), uint8_t(slot),
+                                                               uint8_t(byte >> 4), uint8_t(byte & 15)});
     }
     // Answers each request of the pass with the byte the device holds, as soon as it goes out.
     // Stops when the pass ends; a slot listed in `silent` is never answered.
@@ -35,7 +36,7 @@ struct SoftRowHarness : DiscoveryHarness {
                          const std::function<void(int)>& beforeAnswer = {})
     {
         size_t handled = 0;
-        for (double t = 0; t < 10 && s().softRowAssignmentReads().isRunning(); t += 0.005) {
+        for (double t = 0; t < 10 && s().parts().softRowAssignmentReads.isRunning(); t += 0.005) {
             const auto all = requests(assignmentID);
             for (; handled < all.size(); ++handled) {
                 const int slot = all[handled][6];
@@ -56,7 +57,7 @@ TEST(SoftRowAssignmentPass, TenAgreeingAnswersConfirmEverySlotAndHandOverToTheRa
 {
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.softRowAssignmentReads().begin(h.token, {{1, 0}});
+    s.parts().softRowAssignmentReads.begin(h.token, {{1, 0}});
     std::vector<double> sentAt;
     h.answerEverySlot(preset, {}, [&](int slot) {
         EXPECT_EQ(slot, int(sentAt.size()));
@@ -70,7 +71,7 @@ TEST(SoftRowAssignmentPass, TenAgreeingAnswersConfirmEverySlotAndHandOverToTheRa
     EXPECT_FALSE(s.isDirty());
     EXPECT_EQ(s.softRowPresentation().presetAssignments.get(),
               std::vector<std::optional<uint8_t>>(preset.begin(), preset.end()));
-    EXPECT_FALSE(s.softRowAssignmentReads().isRunning());
+    EXPECT_FALSE(s.parts().softRowAssignmentReads.isRunning());
     // No custom control on a confirmed slot: the ranges are read next, 0.1 s later.
     h.advance(0.11);
     EXPECT_EQ(h.requestCount(0x16), 1u);
@@ -83,10 +84,10 @@ TEST(SoftRowAssignmentPass, ThePCMsByteCorrectsTheEffectAndItsBaseline)
     device[1] = 0x21;
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.softRowAssignmentReads().begin(h.token, {});
+    s.parts().softRowAssignmentReads.begin(h.token, {});
     h.answerEverySlot(device);
     EXPECT_EQ(s.effect()->softRowAssignments[1], 0x21);
-    EXPECT_EQ(s.soundIdentity().loadedEffectBaseline()->softRowAssignments[1], 0x21);
+    EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline()->softRowAssignments[1], 0x21);
     EXPECT_FALSE(s.isDirty());
     EXPECT_TRUE(logContains(s, "Corrected Soft Row from PCM 0x12: Soft 2 35→21"));
 }
@@ -95,7 +96,7 @@ TEST(SoftRowAssignmentPass, ASlotUnansweredFourTimesIsHiddenUntilItsLateAnswer)
 {
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.softRowAssignmentReads().begin(h.token, {});
+    s.parts().softRowAssignmentReads.begin(h.token, {});
     // Slots 1-6 answer, slot 7 never does, 8-10 answer.
     h.answerEverySlot(preset, {6});
     int slot7Requests = 0;
@@ -114,7 +115,7 @@ TEST(SoftRowAssignmentPass, ASlotUnansweredFourTimesIsHiddenUntilItsLateAnswer)
     // The same preset's late answer still confirms the slot.
     h.answer(6, 0x16);
     EXPECT_EQ(s.softRowPresentation().presetAssignments.get()[6], std::optional<uint8_t>(0x16));
-    EXPECT_TRUE(s.softRowAssignmentReads().unconfirmedSlots().empty());
+    EXPECT_TRUE(s.parts().softRowAssignmentReads.unconfirmedSlots().empty());
     EXPECT_EQ(newestLog(s), "Accepted late Soft Row Assignment 0x12 slot 7 for the current preset");
 }
 
@@ -122,28 +123,28 @@ TEST(SoftRowAssignmentPass, AnAnswerWhileARetryWaitsDropsTheRetryAndWaitsForQuie
 {
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.softRowAssignmentReads().begin(h.token, {});
+    s.parts().softRowAssignmentReads.begin(h.token, {});
     h.advance(0.3); // attempt 1 timed out at 0.25 s; its retry waits for 0.6 s of quiet
-    ASSERT_EQ(s.softRowAssignmentReads().lane().phase(), DeviceRequestLane::Phase::waitingToRetry);
+    ASSERT_EQ(s.parts().softRowAssignmentReads.lane().phase(), DeviceRequestLane::Phase::waitingToRetry);
     h.answer(0, 0x10);
-    EXPECT_FALSE(s.softRowAssignmentReads().lane().isOpen());
+    EXPECT_FALSE(s.parts().softRowAssignmentReads.lane().isOpen());
     h.advance(0.59);
     EXPECT_EQ(h.requestCount(assignmentID), 1u) << "no retry, and the next slot waits a fresh quiet lane";
     h.advance(0.02);
     EXPECT_EQ(h.requestCount(assignmentID), 2u);
     EXPECT_EQ(h.lastRequestParameter(assignmentID), 1);
-    EXPECT_EQ(s.softRowAssignmentReads().slots()[0], std::optional<uint8_t>(0x10));
+    EXPECT_EQ(s.parts().softRowAssignmentReads.slots()[0], std::optional<uint8_t>(0x10));
 }
 
 TEST(SoftRowAssignmentPass, AnAnswerForAnotherSlotLeavesTheAwaitedRequestOpen)
 {
     SoftRowHarness h(preset);
     auto& s = h.s();
-    s.softRowAssignmentReads().begin(h.token, {});
+    s.parts().softRowAssignmentReads.begin(h.token, {});
     h.advance(0.1);
     h.answer(3, 0x13); // slot 4 was never asked for
-    EXPECT_EQ(s.softRowAssignmentReads().lane().phase(), DeviceRequestLane::Phase::awaitingAnswer);
-    EXPECT_FALSE(s.softRowAssignmentReads().slots()[3]);
+    EXPECT_EQ(s.parts().softRowAssignmentReads.lane().phase(), DeviceRequestLane::Phase::awaitingAnswer);
+    EXPECT_FALSE(s.parts().softRowAssignmentReads.slots()[3]);
     h.advance(0.16); // slot 1's own time-out still runs from its confirmed send
     EXPECT_TRUE(logContains(s, "Soft Row Assignment 0x12 slot 1 attempt 1/4 did not complete (response timed out)"));
     EXPECT_EQ(h.requestCount(assignmentID), 1u);
@@ -154,11 +155,11 @@ TEST(SoftRowAssignmentPass, AnUnconfirmedSendEndsTheDiscovery)
     SoftRowHarness h(preset);
     auto& s = h.s();
     h.wire->sendCompletionDelay = 20;
-    s.softRowAssignmentReads().begin(h.token, {});
+    s.parts().softRowAssignmentReads.begin(h.token, {});
     const auto sent = h.wire->sentSysEx().size();
     h.advance(3.01);
     EXPECT_FALSE(s.metadataDiscovery().token());
-    EXPECT_FALSE(s.softRowAssignmentReads().isRunning());
+    EXPECT_FALSE(s.parts().softRowAssignmentReads.isRunning());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Soft Row Assignment 0x12 slot 1 within 3.00 s; no later "
                                   "metadata request was sent, and parameters remain read-only. Retry after MIDI output "
                                   "recovers.");
@@ -171,10 +172,10 @@ TEST(SoftRowAssignmentPass, AllDevicesMatchesEitherWay)
     for (const auto& [passDevice, replyDevice] : {std::pair{16, 127}, std::pair{127, 16}}) {
         SoftRowHarness h(preset, uint8_t(passDevice));
         auto& s = h.s();
-        s.softRowAssignmentReads().begin(h.token, {});
+        s.parts().softRowAssignmentReads.begin(h.token, {});
         h.advance(0);
         h.answer(0, 0x10, uint8_t(replyDevice));
-        EXPECT_EQ(s.softRowAssignmentReads().slots()[0], std::optional<uint8_t>(0x10))
+        EXPECT_EQ(s.parts().softRowAssignmentReads.slots()[0], std::optional<uint8_t>(0x10))
             << passDevice << " / " << replyDevice;
     }
 }
@@ -182,12 +183,12 @@ TEST(SoftRowAssignmentPass, AllDevicesMatchesEitherWay)
 TEST(SoftRowAssignmentPass, AnEffectWithoutTenSlotsSkipsTheSoftRowStage)
 {
     SoftRowHarness h({0x10, 0x11});
-    h.s().softRowAssignmentReads().begin(h.token, {});
+    h.s().parts().softRowAssignmentReads.begin(h.token, {});
     h.advance(0.2);
     EXPECT_EQ(h.requestCount(assignmentID), 0u);
     EXPECT_EQ(h.requestCount(nameID), 0u);
     EXPECT_EQ(h.requestCount(0x16), 0u); // no keys to ask for
-    EXPECT_TRUE(h.s().parameterSpecificationReads().isActive());
+    EXPECT_TRUE(h.s().parts().parameterSpecificationReads.isActive());
 }
 
 TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
@@ -198,7 +199,7 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
     s.setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
-    s.softRowAssignmentReads().reset(true);
+    s.parts().softRowAssignmentReads.reset(true);
     h.answer(2, 0x44, 16); // within 0.315 s of a pass reset
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
     h.advance(0.32);
@@ -214,7 +215,7 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     const std::vector<uint8_t> slots{0xE1, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
     SoftRowHarness h(slots);
     auto& s = h.s();
-    s.softRowAssignmentReads().begin(h.token, {});
+    s.parts().softRowAssignmentReads.begin(h.token, {});
     h.answerEverySlot(slots, {}, [&](int slot) {
         if (slot == 9)
             h.wire->sendCompletionDelay = 20; // the name request is never confirmed
@@ -226,7 +227,7 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     EXPECT_FALSE(s.metadataDiscovery().token());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
                                   "sent. Retry after MIDI output recovers.");
-    EXPECT_GT(s.customControlNameReads().ignoresLateRepliesUntil(), h.queue.now());
+    EXPECT_GT(s.parts().customControlNameReads.ignoresLateRepliesUntil(), h.queue.now());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ReadingTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ struct DiscoveryHarness : ReadingHarness {
         s.metadataDiscovery().setRoute(
             VerboseSuppressionRoute{s.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
         s.metadataDiscovery().setExpectedAlgorithm(algorithm);
-        s.metadataContext().setLive(s.metadataContextForReply(s.wireProduct(), deviceID));
+        s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.

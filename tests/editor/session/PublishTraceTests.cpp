@@ -1,5 +1,6 @@
 #include "SessionTestSupport.h"
 
+#include "editor/session/EditorSessionPublishTrace.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {

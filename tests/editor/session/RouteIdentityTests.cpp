@@ -1,5 +1,6 @@
 #include "ReadingTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -23,7 +24,7 @@ TEST(RouteIdentity, TheWireProductFollowsTheProofOfTheSelectedRoute)
     ASSERT_EQ(s.sourceProduct(), pcm90);
     EXPECT_EQ(s.wireProduct(), pcm90) << "no proof: the session's product";
 
-    s.recordProductProof(pcm91);
+    s.parts().productProof.record(pcm91);
     EXPECT_EQ(s.wireProduct(), pcm91);
     EXPECT_TRUE(s.isLivePCM91Proven());
 
@@ -36,7 +37,7 @@ TEST(RouteIdentity, TheWireProductFollowsTheProofOfTheSelectedRoute)
     // A proven PCM 90 still gets the VOR 91 format for an algorithm only a VOR 91 has.
     ReadingHarness h90;
     auto& t = h90.s();
-    t.recordProductProof(pcm90);
+    t.parts().productProof.record(pcm90);
     EXPECT_EQ(t.wireProduct(), pcm90);
     t.setEffect(effectNamed("Only VOR", 5));
     EXPECT_EQ(t.wireProduct(), pcm91);
@@ -47,7 +48,7 @@ TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.recordProductProof(pcm91);
+    s.parts().productProof.record(pcm91);
     s.setDeviceID(1);
     EXPECT_FALSE(s.isLivePCM91Proven());
     EXPECT_EQ(s.wireProduct(), pcm91) << "the Device ID does not change which format the route speaks";
@@ -55,22 +56,22 @@ TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
     EXPECT_TRUE(s.isLivePCM91Proven());
 
     // A VOR 91 also answers in the PCM 90 format: that does not unprove it.
-    s.recordProductProof(pcm90);
+    s.parts().productProof.record(pcm90);
     EXPECT_TRUE(s.isLivePCM91Proven());
-    EXPECT_EQ(s.productProof().product(), pcm91);
+    EXPECT_EQ(s.parts().productProof.product(), pcm91);
 
     ReadingHarness h2;
     auto& t = h2.s();
-    t.recordProductProof(pcm90);
+    t.parts().productProof.record(pcm90);
     EXPECT_FALSE(t.isLivePCM91Proven());
-    t.recordProductProof(pcm91);
+    t.parts().productProof.record(pcm91);
     EXPECT_TRUE(t.isLivePCM91Proven());
 
     // Without a complete route nothing is recorded.
     ReadingHarness h3;
     h3.s().transport().selectDestination(std::nullopt);
-    h3.s().recordProductProof(pcm91);
-    EXPECT_FALSE(h3.s().productProof().product());
+    h3.s().parts().productProof.record(pcm91);
+    EXPECT_FALSE(h3.s().parts().productProof.product());
 }
 
 TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
@@ -109,7 +110,7 @@ TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
         SCOPED_TRACE(c.name);
         ReadingHarness h;
         h.s().setDeviceID(c.sessionDeviceID);
-        const auto header = h.s().productProofHeader(c.bytes);
+        const auto header = h.s().parts().productProof.proofHeader(c.bytes);
         ASSERT_EQ(header.has_value(), c.product.has_value());
         if (header) {
             EXPECT_EQ(header->product, *c.product);
@@ -124,22 +125,23 @@ TEST(RouteIdentity, TheEditorsOwnTrafficComingBackIsNoProof)
     const auto write = PCM91SysEx::parameterValueMessage(0, pcm91, PCMParameterType::patchable, 4, false, 17);
     s.transport().send(write);
     h.advance(9.9);
-    EXPECT_FALSE(s.productProofHeader(write)) << "a MIDI loop returns the editor's own value";
+    EXPECT_FALSE(s.parts().productProof.proofHeader(write)) << "a MIDI loop returns the editor's own value";
     h.advance(0.2);
-    EXPECT_TRUE(s.productProofHeader(write)) << "ten seconds later the same bytes are the device's";
+    EXPECT_TRUE(s.parts().productProof.proofHeader(write)) << "ten seconds later the same bytes are the device's";
 
     // A route change forgets what was sent on the old route.
     s.transport().send(write);
     selectRoute(s, "loop-in", "loop-out");
-    EXPECT_TRUE(s.productProofHeader(write));
+    EXPECT_TRUE(s.parts().productProof.proofHeader(write));
 
     ReadingHarness h2;
     auto& t = h2.s();
     t.sendProgramSelection(2, 17, 1, {});
-    EXPECT_FALSE(t.productProofHeader(programChange(2, 17))) << "the echo of the editor's own Program Change";
-    EXPECT_TRUE(t.productProofHeader(programChange(2, 18)));
+    EXPECT_FALSE(t.parts().productProof.proofHeader(programChange(2, 17)))
+        << "the echo of the editor's own Program Change";
+    EXPECT_TRUE(t.parts().productProof.proofHeader(programChange(2, 18)));
     h2.advance(5.1);
-    EXPECT_TRUE(t.productProofHeader(programChange(2, 17)));
+    EXPECT_TRUE(t.parts().productProof.proofHeader(programChange(2, 17)));
 }
 
 TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
@@ -148,8 +150,8 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     auto& s = h.s();
     s.setEffect(effectNamed("Plate", 2));
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
-    s.metadataContext().setLive(gathered);
-    s.metadataContext().setCompleted(gathered);
+    s.parts().metadataContext.setLive(gathered);
+    s.parts().metadataContext.setCompleted(gathered);
     s.metadataDiscovery().setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
@@ -158,8 +160,8 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     EXPECT_TRUE(logContains(s, "Confirmed PCM91 route identity from received 0x7C (Device ID 0)"));
     auto relabelled = gathered;
     relabelled.product = pcm91;
-    EXPECT_EQ(s.metadataContext().live(), relabelled);
-    EXPECT_EQ(s.metadataContext().completed(), relabelled);
+    EXPECT_EQ(s.parts().metadataContext.live(), relabelled);
+    EXPECT_EQ(s.parts().metadataContext.completed(), relabelled);
     EXPECT_EQ(s.metadataDiscovery().route()->product, pcm91);
     EXPECT_TRUE(logContains(s, "Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"));
 
@@ -167,9 +169,9 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     ReadingHarness h2;
     auto& t = h2.s();
     t.setEffect(effectNamed("Plate", 3));
-    t.metadataContext().setLive(gathered);
-    t.recordProductProof(pcm91);
-    EXPECT_EQ(t.metadataContext().live(), gathered);
+    t.parts().metadataContext.setLive(gathered);
+    t.parts().productProof.record(pcm91);
+    EXPECT_EQ(t.parts().metadataContext.live(), gathered);
 }
 
 TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
@@ -200,20 +202,20 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
 
     ReadingHarness h;
     auto& s = h.s();
-    s.productProof().setRouteClassOverride(RouteClass::directMDBT01);
+    s.parts().productProof.setRouteClassOverride(RouteClass::directMDBT01);
     selectRoute(s, "bt-in", "bt-out");
-    s.recordProductProof(pcm91);
-    s.productProof().setRouteClassOverride(RouteClass::coreMIDIMDBT01);
+    s.parts().productProof.record(pcm91);
+    s.parts().productProof.setRouteClassOverride(RouteClass::coreMIDIMDBT01);
     selectRoute(s, "core-in", "core-out");
     s.handOffProductProofToSelectedRoute();
     EXPECT_TRUE(s.isLivePCM91Proven());
-    EXPECT_EQ(s.productProof().sourceID(), "core-in");
+    EXPECT_EQ(s.parts().productProof.sourceID(), "core-in");
     EXPECT_TRUE(logContains(s, "Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
 
-    s.productProof().setRouteClassOverride(RouteClass::other);
+    s.parts().productProof.setRouteClassOverride(RouteClass::other);
     selectRoute(s, "usb-in", "usb-out");
     s.handOffProductProofToSelectedRoute();
-    EXPECT_FALSE(s.productProof().product());
+    EXPECT_FALSE(s.parts().productProof.product());
     selectRoute(s, "core-in", "core-out");
     EXPECT_FALSE(s.isLivePCM91Proven());
 }

@@ -1,0 +1,268 @@
+#pragma once
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionComparisonSnapshotsEditor.h"
+#include "editor/session/EditorSessionContext.h"
+#include "editor/session/EditorSessionCreativeEditor.h"
+#include "editor/session/EditorSessionDeviceSettingsEditor.h"
+#include "editor/session/EditorSessionDocumentsEditor.h"
+#include "editor/session/EditorSessionIdentityEditor.h"
+#include "editor/session/EditorSessionIngressEditor.h"
+#include "editor/session/EditorSessionKnownScalarTransitionsEditor.h"
+#include "editor/session/EditorSessionLastSessionEditor.h"
+#include "editor/session/EditorSessionLibraryEditor.h"
+#include "editor/session/EditorSessionLiveEditor.h"
+#include "editor/session/EditorSessionMetadataEditor.h"
+#include "editor/session/EditorSessionMetadataPassEditor.h"
+#include "editor/session/EditorSessionNativePresetRecallEditor.h"
+#include "editor/session/EditorSessionOfflineEditor.h"
+#include "editor/session/EditorSessionOpeningsEditor.h"
+#include "editor/session/EditorSessionPacedScalarSendEditor.h"
+#include "editor/session/EditorSessionParameterDisplayEditor.h"
+#include "editor/session/EditorSessionPresetLoadsEditor.h"
+#include "editor/session/EditorSessionProgramSelectionEditor.h"
+#include "editor/session/EditorSessionPublishTrace.h"
+#include "editor/session/EditorSessionRandomParameterFadeEditor.h"
+#include "editor/session/EditorSessionReadingEditor.h"
+#include "editor/session/EditorSessionRegisterStoreEditor.h"
+#include "editor/session/EditorSessionReplyAdoptionEditor.h"
+#include "editor/session/EditorSessionRestoreEditor.h"
+#include "editor/session/EditorSessionSavedRecordEditor.h"
+#include "editor/session/EditorSessionScalarFadesEditor.h"
+#include "editor/session/EditorSessionSnapshotRecallEditor.h"
+#include "editor/session/EditorSessionStartupReadEditor.h"
+#include "editor/session/SessionEventLog.h"
+#include "editor/session/creative/CreativeActions.h"
+#include "editor/session/creative/CreativeProductProbe.h"
+#include "editor/session/creative/CreativeStartup.h"
+#include "editor/session/creative/RandomParameters.h"
+#include "editor/session/files/LastSessionFile.h"
+#include "editor/session/files/OfflineMode.h"
+#include "editor/session/files/SavedSessionRecord.h"
+#include "editor/session/files/SoundOpenings.h"
+#include "editor/session/history/EditHistory.h"
+#include "editor/session/history/EditedSoundRecovery.h"
+#include "editor/session/history/HistoryRestore.h"
+#include "editor/session/history/LoadedPresetRevert.h"
+#include "editor/session/history/UndoRedoAvailability.h"
+#include "editor/session/identity/FactoryOrigin.h"
+#include "editor/session/identity/SoundIdentity.h"
+#include "editor/session/library/LibraryPresetLoads.h"
+#include "editor/session/library/LibraryReplies.h"
+#include "editor/session/library/LibraryScans.h"
+#include "editor/session/library/NativePresetFiles.h"
+#include "editor/session/library/OfflineRegisters.h"
+#include "editor/session/library/RegisterBankCache.h"
+#include "editor/session/library/RegisterBankReads.h"
+#include "editor/session/library/RegisterCopies.h"
+#include "editor/session/library/RegisterNameProbes.h"
+#include "editor/session/library/RegisterRenames.h"
+#include "editor/session/library/RegisterStore.h"
+#include "editor/session/library/RegisterWrites.h"
+#include "editor/session/live/LiveEdits.h"
+#include "editor/session/metadata/CustomControlNameReads.h"
+#include "editor/session/metadata/DeviceMapMetadata.h"
+#include "editor/session/metadata/DiscoveryStages.h"
+#include "editor/session/metadata/MetadataCatalog.h"
+#include "editor/session/metadata/MetadataContext.h"
+#include "editor/session/metadata/MetadataDiscovery.h"
+#include "editor/session/metadata/MetadataReplies.h"
+#include "editor/session/metadata/MetadataReplyQuarantine.h"
+#include "editor/session/metadata/MetadataResets.h"
+#include "editor/session/metadata/MetadataWireSends.h"
+#include "editor/session/metadata/OfflineValueTexts.h"
+#include "editor/session/metadata/ParameterCardTexts.h"
+#include "editor/session/metadata/ParameterDisplayTexts.h"
+#include "editor/session/metadata/ParameterSpecificationReads.h"
+#include "editor/session/metadata/SoftRowAssignmentReads.h"
+#include "editor/session/metadata/SoftRowDisplayReads.h"
+#include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/SelectedEndpoints.h"
+
+namespace ostrel {
+
+// The concerns the session composes, each beside the adapter through which it reaches the others.
+// They are built in the order written here and go in the reverse order; while they are built a
+// concern only keeps the references it is given (some name a concern further down), so none may
+// call another before the session's constructor has finished. Only the session, its adapters and
+// white-box tests reach them; the views go through the session's accessors.
+struct EditorSessionParts {
+    explicit EditorSessionParts(EditorSession& owner) : session(owner) {}
+    EditorSessionParts(const EditorSessionParts&) = delete;
+    EditorSessionParts& operator=(const EditorSessionParts&) = delete;
+
+    EditorSession& session;
+    // The concerns see the session only through this.
+    EditorSessionContext context{session, *this};
+    SessionEventLog eventLog{context, [this] { session.diagnosticPresentation().raiseRevision(); },
+                             [this] { session.sendWillChange(); }};
+    EditorSessionRestoreEditor restoreEditor{session, *this};
+    EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
+    HistoryRestore historyRestore{context, restoreEditor, editHistory};
+    EditedSoundRecovery editedSoundRecovery{session, context, restoreEditor, editHistory, historyRestore};
+    LoadedPresetRevert revert{context, restoreEditor, historyRestore};
+    // Undo and Redo wait while a Creative action or a transition holds the device.
+    UndoRedoAvailability undoRedoAvailability{session, editHistory, [this] {
+                                                  return creativeActions.holdsUndo() ||
+                                                         session.hasPendingHardwareSynchronization();
+                                              }};
+    EditorSessionLastSessionEditor lastSessionEditor{session, *this};
+    LastSessionFile lastSession{context, lastSessionEditor, session.environment().paths.lastSessionFile()};
+    EditorSessionDocumentsEditor documentsEditor{session, *this};
+    SessionDocuments documents{context, documentsEditor};
+    EditorSessionOpeningsEditor openingsEditor{session, *this};
+    SoundOpenings openings{context, openingsEditor};
+    EditorSessionOfflineEditor offlineEditor{session, *this};
+    OfflineMode offline{context, offlineEditor, session};
+    EditorSessionDeviceSettingsEditor settingsEditor{session, *this};
+    DeviceSettings settings{context, settingsEditor, session};
+    EditorSessionSavedRecordEditor savedRecordEditor{session, *this};
+    SavedSessionRecord savedRecord{context, savedRecordEditor, offline, settings, session};
+    EditorSessionCreativeEditor creativeEditor{session, *this};
+    CreativeActions creativeActions{context, creativeEditor, session};
+    CreativeStartup creativeStartup{context, creativeEditor, creativeActions};
+    RandomParameters randomParameters{context, creativeEditor, creativeActions};
+    CreativeProductProbe creativeProductProbe{context, creativeEditor, creativeActions, session.mainQueue(),
+                                              session.deviceRequestSend()};
+    EditorSessionLiveEditor liveEditor{session, *this};
+    LiveEdits liveEdits{context, liveEditor};
+    SoundEdits soundEdits{context, liveEditor, liveEdits};
+    SoundUploads uploads{context, liveEditor};
+    EditorSessionComparisonSnapshotsEditor comparisonSnapshotsEditor{session, *this};
+    ComparisonSnapshots comparisonSnapshots{context, comparisonSnapshotsEditor, session};
+    EditorSessionScalarFadesEditor scalarFadesEditor{session, *this};
+    ScalarFades scalarFades{context, scalarFadesEditor};
+    EditorSessionPacedScalarSendEditor pacedSendEditor{session, *this};
+    PacedScalarSend pacedScalarSend{context, pacedSendEditor, scalarFades};
+    EditorSessionSnapshotRecallEditor snapshotRecallEditor{session, *this};
+    SnapshotRecall snapshotRecall{context, snapshotRecallEditor, comparisonSnapshots, scalarFades};
+    EditorSessionRandomParameterFadeEditor randomFadeEditor{session, *this};
+    RandomParameterFade randomParameterFade{context, randomFadeEditor, scalarFades};
+    EditorSessionKnownScalarTransitionsEditor knownScalarEditor{session, *this};
+    KnownScalarTransitions knownScalarTransitions{context, knownScalarEditor, scalarFades};
+    EditorSessionNativePresetRecallEditor nativeRecallEditor{session, *this};
+    NativePresetRecall nativePresetRecall{context, nativeRecallEditor, knownScalarTransitions};
+    EditorSessionMetadataPassEditor metadataPassEditor{session, *this};
+    EditorSessionMetadataEditor metadataEditor{session, *this};
+    DeviceMapMetadata deviceMapMetadata{context, metadataEditor};
+    OfflineValueTexts offlineValueTexts{context, deviceMapMetadata};
+    MetadataDiscovery metadataDiscovery{context,
+                                        metadataPassEditor,
+                                        {metadataCatalog, metadataReplyQuarantine, softRowAssignmentReads,
+                                         customControlNameReads, softRowDisplayReads, parameterSpecificationReads}};
+    MetadataContext metadataContext{context, metadataPassEditor, metadataDiscovery};
+    MetadataCatalog metadataCatalog{context, metadataPassEditor};
+    SoftRowAssignmentReads softRowAssignmentReads{context, metadataPassEditor, session.mainQueue(),
+                                                  customControlNameReads};
+    CustomControlNameReads customControlNameReads{context, metadataPassEditor, session.mainQueue(),
+                                                  softRowAssignmentReads};
+    ParameterSpecificationReads parameterSpecificationReads{
+        context,
+        metadataPassEditor,
+        session.mainQueue(),
+        {metadataCatalog, metadataDiscovery, metadataContext, parameterDisplayTexts}};
+    MetadataWireSends metadataWireSends{context, session.deviceRequestSend(),
+                                        [this] { metadataReplyQuarantine.retiredSendConfirmed(); }};
+    SoftRowDisplayReads softRowDisplayReads{context, metadataPassEditor, session.mainQueue()};
+    MetadataReplyQuarantine metadataReplyQuarantine{
+        context, metadataPassEditor, metadataWireSends, {softRowAssignmentReads, parameterDisplays}};
+    SoftRowMetadataCache softRowMetadataCache;
+    ParameterDisplayTexts parameterDisplayTexts{context,
+                                                [this] { session.parameterDisplayPresentation().raiseRevision(); }};
+    EditorSessionParameterDisplayEditor displayEditor{session, *this};
+    ParameterDisplayReads parameterDisplays{
+        context, displayEditor, session.mainQueue(), {parameterDisplayTexts, metadataCatalog, softRowDisplayReads}};
+    DisplayRefresh displayRefresh{context, displayEditor, parameterDisplays};
+    ParameterCardTexts cardTexts{context, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
+    DiscoveryStages discoveryStages{context,
+                                    metadataPassEditor,
+                                    {metadataDiscovery, metadataContext, metadataCatalog, parameterSpecificationReads,
+                                     softRowDisplayReads, parameterDisplayTexts, displayRefresh}};
+    MetadataReplies metadataReplies{context,
+                                    metadataPassEditor,
+                                    {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
+                                     parameterSpecificationReads, customControlNameReads, softRowDisplayReads,
+                                     parameterDisplays, parameterDisplayTexts, softRowAssignmentReads, displayRefresh}};
+    MetadataRefusals metadataRefusals{context,
+                                      metadataPassEditor,
+                                      {metadataContext, metadataCatalog, metadataReplyQuarantine, metadataReplies,
+                                       parameterSpecificationReads, softRowAssignmentReads, customControlNameReads,
+                                       softRowDisplayReads, parameterDisplays, parameterDisplayTexts}};
+    MetadataReplyLane metadataReplyLane{
+        context, metadataPassEditor, metadataDiscovery, metadataReplyQuarantine, metadataWireSends, parameterDisplays};
+    MetadataResets metadataResets{context,
+                                  metadataEditor,
+                                  {metadataDiscovery, metadataContext, metadataCatalog, metadataReplyQuarantine,
+                                   softRowAssignmentReads, customControlNameReads, parameterSpecificationReads,
+                                   softRowDisplayReads, parameterDisplayTexts, parameterDisplays, displayRefresh,
+                                   deviceMapMetadata}};
+    EditorSessionLibraryEditor libraryEditor{session, *this};
+    LibraryScans libraryScans{context, libraryEditor, session.mainQueue(), session};
+    RegisterBankReads registerBankReads{context, libraryEditor, session};
+    RegisterWrites registerWrites{context, libraryEditor};
+    EditorSessionRegisterStoreEditor registerStoreEditor{session, *this};
+    RegisterStore registerStore{context, registerStoreEditor, registerWrites, session};
+    RegisterCopies registerCopies{context, registerStoreEditor, registerWrites, registerStore};
+    RegisterRenames registerRenames{context, registerStoreEditor, registerWrites};
+    RegisterBankCache registerBankCache{context,           registerStoreEditor, libraryScans,
+                                        registerBankReads, registerStore,       session};
+    EditorSessionReadingEditor readingEditor{session, *this};
+    VerboseMode verbose{context, readingEditor};
+    CurrentEditBufferReads currentEditBufferReads{context, readingEditor, session.mainQueue(),
+                                                  session.deviceRequestSend()};
+    ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads};
+    PresetLoadGenerations presetLoadGenerations{readQuiescence};
+    EditorSessionStartupReadEditor startupReadEditor{session, *this};
+    StartupRead startupRead{context, startupReadEditor, currentEditBufferReads, readQuiescence};
+    CurrentEditBufferReplies currentEditBufferReplies{context, readingEditor, currentEditBufferReads};
+    MetadataReplyHolds metadataReplyHolds{context, readingEditor};
+    EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
+    ProgramSelection programSelection{context, programSelectionEditor};
+    EditorSessionIngressEditor ingressEditor{session, *this};
+    ArrivalCorrelation arrivalCorrelation{context, ingressEditor, currentEditBufferReads, programSelection};
+    SysExIngress sysExIngress{context, ingressEditor};
+    MessageDispatch messageDispatch{context, ingressEditor, sysExIngress};
+    EditorSessionPresetLoadsEditor presetLoadsEditor{session, *this};
+    QuietReadOwners quietReadOwners{context,        presetLoadsEditor,     currentEditBufferReads,
+                                    readQuiescence, presetLoadGenerations, programSelection,
+                                    startupRead,    sysExIngress};
+    ActionStateReads actionStateReads{context,        creativeEditor,        currentEditBufferReads,
+                                      readQuiescence, presetLoadGenerations, programSelection,
+                                      startupRead,    sysExIngress};
+    DevicePresetLoads devicePresetLoads{context,        presetLoadsEditor,     currentEditBufferReads,
+                                        readQuiescence, presetLoadGenerations, programSelection,
+                                        startupRead,    sysExIngress};
+    SingleEffectDumpGate singleEffectDumpGate{context,
+                                              ingressEditor,
+                                              {currentEditBufferReads, readQuiescence, presetLoadGenerations,
+                                               programSelection, quietReadOwners, sysExIngress}};
+    FailureReplies failureReplies{context,
+                                  ingressEditor,
+                                  {currentEditBufferReads, readQuiescence, presetLoadGenerations, programSelection,
+                                   metadataReplyHolds, devicePresetLoads}};
+    RejectedReplies rejectedReplies{
+        context,
+        ingressEditor,
+        {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners, devicePresetLoads}};
+    ManualRead manualRead{context,          presetLoadsEditor, currentEditBufferReads,  readQuiescence,
+                          programSelection, startupRead,       currentEditBufferReplies};
+    EditorSessionIdentityEditor identityEditor{session, *this};
+    SoundIdentity soundIdentity{context, identityEditor, session};
+    FactoryOrigin factoryOrigin{context, soundIdentity, session};
+    ProductProof productProof{context, identityEditor};
+    EditorSessionReplyAdoptionEditor replyAdoptionEditor{session, *this};
+    ReplyBaseline replyBaseline{context, replyAdoptionEditor, startupRead, currentEditBufferReplies};
+    CurrentEditBufferAdoption currentEditBufferAdoption{context,
+                                                        replyAdoptionEditor,
+                                                        {currentEditBufferReplies, currentEditBufferReads, startupRead,
+                                                         presetLoadGenerations, programSelection, sysExIngress,
+                                                         replyBaseline}};
+    RegisterNameProbes registerNameProbes{context, libraryEditor, session.mainQueue(), libraryScans};
+    LibraryPresetLoads libraryPresetLoads{context, libraryEditor, registerNameProbes};
+    LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};
+    OfflineRegisters offlineRegisters{context, libraryEditor, registerWrites, session};
+    NativePresetFiles nativePresetFileList{context, [this] { return session.nativePresetsFolder(); }, session};
+};
+
+} // namespace ostrel
