@@ -219,13 +219,13 @@ void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const
 void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& state)
 {
     auto& s = session_;
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
-    s.parts().soundIdentity.keepRecordedRegisterConfirmation(state);
+    parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
     s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
     s.refreshDirtyState();
     s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
-    s.parts().comparisonSnapshots.refreshStatus();
+    parts_.comparisonSnapshots.refreshStatus();
 }
 
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const

@@ -11,10 +11,10 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
 {
     auto& s = session_;
     s.transport().routeVerificationConfigurationDidChange(deviceID);
-    s.parts().creativeProductProbe.cancel("the Device ID changed");
-    s.parts().creativeStartup.cancelParkedStart("the Device ID changed");
+    parts_.creativeProductProbe.cancel("the Device ID changed");
+    parts_.creativeStartup.cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
-    s.parts().metadataResets.forgetEverythingLearned();
+    parts_.metadataResets.forgetEverythingLearned();
     s.metadataCatalog().rebuild();
 }
 

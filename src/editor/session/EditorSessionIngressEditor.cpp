@@ -78,7 +78,7 @@ void EditorSessionIngressEditor::adjustReceived(uint8_t value)
         changed.adjust.lastValue = value;
         s.setEffect(changed);
         s.refreshDirtyState();
-        s.parts().soundEdits.refreshControlDisplays(PCMCustomControl::adjustID);
+        parts_.soundEdits.refreshControlDisplays(PCMCustomControl::adjustID);
     }
 }
 

@@ -58,7 +58,7 @@ void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCM
     if (!s.effect())
         return;
     for (const auto& key : changedScalarKeys(from, to, allowed)) {
-        s.parts().displayRefresh.refreshLater(
+        parts_.displayRefresh.refreshLater(
             key, key.type == rawValue(PCMParameterType::patchable)
                      ? to.type1Parameters[size_t(key.offset)]
                      : PCMParameterValue::fromAbsoluteValue(to.type2Parameters[size_t(key.offset)]));

@@ -38,9 +38,9 @@ std::string EditorSessionLibraryEditor::routeUnavailableReason() const
 void EditorSessionLibraryEditor::handOverDevice()
 {
     auto& s = session_;
-    s.parts().startupRead.retire("the user started a Library scan", true, false);
+    parts_.startupRead.retire("the user started a Library scan", true, false);
     s.supersedePresetOperations({});
-    s.parts().registerBankReads.end();
+    parts_.registerBankReads.end();
     s.pauseCompetingRequestsForRead();
 }
 
@@ -213,19 +213,19 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
 {
     auto& s = session_;
     s.resetEditHistory(false);
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
-    s.parts().soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(preset);
-    s.parts().soundIdentity.setCreativeRestorePreset(preset);
-    s.parts().soundIdentity.updateActiveFactoryBase(preset);
-    s.parts().soundIdentity.setDevicePreset(std::nullopt);
-    s.parts().programSelection.forgetReadback();
-    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.parts().soundIdentity.setLoadedEffectBaseline(dumped);
+    parts_.soundIdentity.setCreativeRestorePreset(preset);
+    parts_.soundIdentity.updateActiveFactoryBase(preset);
+    parts_.soundIdentity.setDevicePreset(std::nullopt);
+    parts_.programSelection.forgetReadback();
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.soundIdentity.setLoadedEffectBaseline(dumped);
     // The device does not play this sound until it is sent.
-    s.parts().offline.setSoundIsEditorOnly(true);
+    parts_.offline.setSoundIsEditorOnly(true);
     s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
     s.setIsDirty(false);
 }

@@ -262,12 +262,10 @@ bool EditorSessionMetadataPassEditor::lateRepliesAwaited() const
 {
     const auto& s = session_;
     const Seconds now = s.mainQueue().now();
-    return s.parts().softRowDisplayReads.awaitsLateCatalogue() ||
-           s.parts().parameterSpecificationReads.awaitsLateReplies() ||
-           !s.parts().parameterDisplayTexts.memory().expectations().empty() ||
-           s.parts().parameterDisplays.hasDrains() || s.metadataDiscovery().waitsForQuietReplies() ||
-           s.parts().softRowAssignmentReads.mayStillBeAnswered(now) ||
-           s.parts().customControlNameReads.mayStillBeAnswered(now);
+    return parts_.softRowDisplayReads.awaitsLateCatalogue() || parts_.parameterSpecificationReads.awaitsLateReplies() ||
+           !parts_.parameterDisplayTexts.memory().expectations().empty() || parts_.parameterDisplays.hasDrains() ||
+           s.metadataDiscovery().waitsForQuietReplies() || parts_.softRowAssignmentReads.mayStillBeAnswered(now) ||
+           parts_.customControlNameReads.mayStillBeAnswered(now);
 }
 
 void EditorSessionMetadataPassEditor::laneIsQuiet(const UUID& token)
@@ -278,12 +276,12 @@ void EditorSessionMetadataPassEditor::laneIsQuiet(const UUID& token)
 void EditorSessionMetadataPassEditor::forgetLateReplies()
 {
     auto& s = session_;
-    s.parts().softRowDisplayReads.forgetLateCatalogue();
-    s.parts().parameterSpecificationReads.forgetLateReplies();
+    parts_.softRowDisplayReads.forgetLateCatalogue();
+    parts_.parameterSpecificationReads.forgetLateReplies();
     s.metadataDiscovery().forgetQuietWait();
-    s.parts().softRowAssignmentReads.releaseLateReplies();
-    s.parts().customControlNameReads.releaseLateReplies();
-    s.parts().metadataResets.resetDisplays();
+    parts_.softRowAssignmentReads.releaseLateReplies();
+    parts_.customControlNameReads.releaseLateReplies();
+    parts_.metadataResets.resetDisplays();
     s.metadataCatalog().refreshStatus();
 }
 
@@ -304,16 +302,16 @@ void EditorSessionMetadataPassEditor::useOfflineCatalogue()
     if (s.loadedFactoryPresetForCurrentAlgorithm())
         s.setSoftRowCatalogState(SoftRowCatalogState::available());
     else
-        s.parts().deviceMapMetadata.showSoftRows();
+        parts_.deviceMapMetadata.showSoftRows();
     s.setMetadataProgress(1.0);
 }
 
 std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy() const
 {
     const auto& s = session_;
-    if (s.snapshotRecall().isRunning() || s.parts().currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
-        s.parts().registerBankReads.isRequesting() || s.libraryScans().isReading() ||
-        s.parts().metadataReplyQuarantine.ignoresReplies())
+    if (s.snapshotRecall().isRunning() || parts_.currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
+        parts_.registerBankReads.isRequesting() || s.libraryScans().isReading() ||
+        parts_.metadataReplyQuarantine.ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.
@@ -352,16 +350,16 @@ std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapDegradation
 bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
 {
     const auto& s = session_;
-    return s.parts().metadataContext.liveIsCurrent() && s.parts().metadataContext.isCompleted() &&
+    return parts_.metadataContext.liveIsCurrent() && parts_.metadataContext.isCompleted() &&
            !s.metadataCatalog().specifications().empty() && !s.softRowPresentation().catalog.get().empty() &&
-           s.parts().parameterSpecificationReads.hasRead(s.allParameterKeys());
+           parts_.parameterSpecificationReads.hasRead(s.allParameterKeys());
 }
 
 void EditorSessionMetadataPassEditor::prepareLivePass()
 {
     auto& s = session_;
     s.softRowPresentation().customControlNames.setIfChanged({});
-    s.parts().displayRefresh.cancelPriority();
+    parts_.displayRefresh.cancelPriority();
 }
 
 VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const

@@ -12,11 +12,11 @@ void EditorSessionOfflineEditor::stopDeviceWork()
 {
     auto& s = session_;
     // The retirement cancels a read that is only scheduled, and knows it never went out.
-    s.parts().startupRead.retire("Offline mode was switched on", true, false);
+    parts_.startupRead.retire("Offline mode was switched on", true, false);
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    s.parts().registerBankReads.end();
-    s.parts().registerBankReads.abandonChain();
+    parts_.registerBankReads.end();
+    parts_.registerBankReads.abandonChain();
     s.pauseCompetingRequestsForRead();
     if (s.libraryScans().isScanning())
         s.libraryScans().cancel();
@@ -39,7 +39,7 @@ void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
     auto& s = session_;
     s.metadataCatalog().rebuild();
     if (!s.loadedFactoryPresetForCurrentAlgorithm())
-        s.parts().deviceMapMetadata.showSoftRows();
+        parts_.deviceMapMetadata.showSoftRows();
 }
 
 void EditorSessionOfflineEditor::keepSoundForRecovery()

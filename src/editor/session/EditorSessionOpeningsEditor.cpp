@@ -9,14 +9,14 @@ namespace ostrel {
 void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 {
     auto& s = session_;
-    s.parts().creativeStartup.cancelQuestion(sound.cancelReason, true);
+    parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
     s.randomParameters().cancel(sound.cancelReason, true);
     s.undoRedoAvailability().refresh();
-    s.parts().startupRead.retire(sound.retireReason, true, true);
+    parts_.startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
     if (sound.offlineSound)
-        s.parts().metadataResets.endRunningDiscovery(
+        parts_.metadataResets.endRunningDiscovery(
             "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
@@ -30,19 +30,19 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     }
     if (sound.nativeRecallID)
         s.nativePresetRecall().own(*sound.nativeRecallID);
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
-    s.parts().soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     s.adoptSourceProduct(sound.product);
     s.setActiveComparisonSnapshotSlot(std::nullopt);
     s.setLoadedLibraryPreset(sound.loaded);
-    s.parts().soundIdentity.setCreativeRestorePreset(sound.base);
-    s.parts().soundIdentity.updateActiveFactoryBase(sound.base);
-    s.parts().soundIdentity.setDevicePreset(std::nullopt);
-    s.parts().programSelection.forgetReadback();
-    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.soundIdentity.setCreativeRestorePreset(sound.base);
+    parts_.soundIdentity.updateActiveFactoryBase(sound.base);
+    parts_.soundIdentity.setDevicePreset(std::nullopt);
+    parts_.programSelection.forgetReadback();
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
     s.libraryPresetLoads().forgetAwaitedPreset();
-    s.parts().soundIdentity.setLoadedEffectBaseline(sound.baseline);
+    parts_.soundIdentity.setLoadedEffectBaseline(sound.baseline);
     if (sound.offlineSound) {
         s.offline().setSoundIsEditorOnly(true);
     }
@@ -51,10 +51,10 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
         if (s.loadedFactoryPresetForCurrentAlgorithm())
             s.refreshParameterMetadata();
         else
-            s.parts().deviceMapMetadata.showSoftRows();
+            parts_.deviceMapMetadata.showSoftRows();
     }
     s.refreshDirtyState();
-    s.parts().comparisonSnapshots.refreshStatus();
+    parts_.comparisonSnapshots.refreshStatus();
     if (before)
         s.historyRestore().recordLoad(*before, *sound.undoLabel);
 }

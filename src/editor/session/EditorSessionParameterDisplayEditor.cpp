@@ -28,16 +28,16 @@ std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterV
 bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
-    return s.metadataDiscovery().token() || s.unkeyedRequestOwnsTheWire() || s.parts().currentEditBufferReads.token() ||
+    return s.metadataDiscovery().token() || s.unkeyedRequestOwnsTheWire() || parts_.currentEditBufferReads.token() ||
            s.libraryPresetLoads().token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor::correlatedContext() const
 {
     const auto& s = session_;
-    const auto& context = s.parts().metadataContext.live();
-    if (!s.parts().parameterDisplayTexts.valuesAreTheDevicesOwn() || !context ||
-        !s.parts().metadataContext.liveIsCurrent() || !s.transport().selectedDestinationID())
+    const auto& context = parts_.metadataContext.live();
+    if (!parts_.parameterDisplayTexts.valuesAreTheDevicesOwn() || !context || !parts_.metadataContext.liveIsCurrent() ||
+        !s.transport().selectedDestinationID())
         return std::nullopt;
     return context;
 }
@@ -62,8 +62,8 @@ bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return s.parts().currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
-           s.parts().registerBankReads.isRequesting() || s.libraryScans().isReading();
+    return parts_.currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
+           parts_.registerBankReads.isRequesting() || s.libraryScans().isReading();
 }
 
 bool EditorSessionParameterDisplayEditor::discoveryRuns() const
@@ -79,8 +79,8 @@ Seconds EditorSessionParameterDisplayEditor::remainingPostWriteSettle(const PCMP
 std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEditor::displayAddress() const
 {
     const auto& s = session_;
-    if (s.parts().metadataContext.liveIsCurrent())
-        return std::pair{s.parts().metadataContext.live()->product, s.parts().metadataContext.live()->deviceID};
+    if (parts_.metadataContext.liveIsCurrent())
+        return std::pair{parts_.metadataContext.live()->product, parts_.metadataContext.live()->deviceID};
     // A loaded factory preset's texts are asked of the device on the selected route.
     if (!s.loadedFactoryPresetForCurrentAlgorithm())
         return std::nullopt;

@@ -22,7 +22,7 @@ void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    s.parts().parameterDisplayTexts.forgetShown();
+    parts_.parameterDisplayTexts.forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
     s.refreshDirtyState();
 }

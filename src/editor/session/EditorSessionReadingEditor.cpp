@@ -18,9 +18,9 @@ void EditorSessionReadingEditor::prepareForRead()
         s.sysExIngress().liftQuarantine();
         s.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
-    s.parts().programSelection.cancelFollowRead();
+    parts_.programSelection.cancelFollowRead();
     s.libraryPresetLoads().supersede();
-    s.parts().registerBankReads.end();
+    parts_.registerBankReads.end();
     s.pauseCompetingRequestsForRead();
 }
 

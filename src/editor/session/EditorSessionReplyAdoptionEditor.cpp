@@ -110,8 +110,8 @@ std::function<void(const PCMEffect&)> EditorSessionReplyAdoptionEditor::takeRegi
     auto copy = session_.registerStore().takeCopy();
     if (!copy)
         return {};
-    return [&s = session_, copy = std::move(*copy)](const PCMEffect& effect) {
-        s.parts().registerCopies.writePendingRegisterCopy(effect, copy);
+    return [&copies = parts_.registerCopies, copy = std::move(*copy)](const PCMEffect& effect) {
+        copies.writePendingRegisterCopy(effect, copy);
     };
 }
 

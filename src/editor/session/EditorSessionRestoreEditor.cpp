@@ -50,7 +50,7 @@ EditorHistoryState EditorSessionRestoreEditor::currentState() const
     const auto& s = session_;
     EditorHistoryState state;
     state.effect = s.effect();
-    s.parts().soundIdentity.record(state);
+    parts_.soundIdentity.record(state);
     state.sourceProduct = s.sourceProduct();
     state.activeComparisonSnapshotSlot = s.activeComparisonSnapshotSlot();
     if (const auto slot = s.activeComparisonSnapshotSlot())
@@ -71,16 +71,16 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     // Whatever preset work was running is over: the restored context owns the device now. A Follow
     // read still to come, a read or a Library load in flight and their late replies all belong to
     // the context being left.
-    s.parts().programSelection.cancelFollowRead();
-    s.parts().readQuiescence.drop();
+    parts_.programSelection.cancelFollowRead();
+    parts_.readQuiescence.drop();
     s.endPresetLoadsAndReads();
     s.restoreHistoryContext(state);
     // The restored sound's names and display texts are read anew; whatever was on its way is stale.
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
-    s.parts().metadataResets.endDiscoveryForRestoredContext();
-    s.parts().metadataResets.resetDisplays();
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
+    parts_.metadataResets.endDiscoveryForRestoredContext();
+    parts_.metadataResets.resetDisplays();
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
-    s.parts().parameterDisplayTexts.publishNow();
+    parts_.parameterDisplayTexts.publishNow();
     s.refreshDirtyState();
     s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
 }

@@ -99,13 +99,13 @@ void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
 void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)
 {
     auto& s = session_;
-    s.parts().soundIdentity.setCreativeRestorePreset(returnLocation);
+    parts_.soundIdentity.setCreativeRestorePreset(returnLocation);
     s.setLoadedLibraryPreset(std::nullopt);
-    s.parts().soundIdentity.setDevicePreset(std::nullopt);
-    s.parts().programSelection.forgetReadback();
-    s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.parts().productProof.forget();
-    s.parts().soundIdentity.updateActiveFactoryBase(
+    parts_.soundIdentity.setDevicePreset(std::nullopt);
+    parts_.programSelection.forgetReadback();
+    parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
+    parts_.productProof.forget();
+    parts_.soundIdentity.updateActiveFactoryBase(
         returnLocation && !isRegisterBank(returnLocation->bank) ? returnLocation : std::nullopt);
 }
 
@@ -134,7 +134,7 @@ void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& sta
 {
     auto& s = session_;
     s.metadataCatalog().forgetSpecifications();
-    s.parts().parameterDisplayTexts.forgetShown();
+    parts_.parameterDisplayTexts.forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);
     s.setMetadataProgress(0);

@@ -79,19 +79,19 @@ double EditorSessionSnapshotRecallEditor::writesWaitFor() const
 void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
 {
     auto& s = session_;
-    if (s.parts().startupRead.retire("the user recalled a comparison Snapshot", false, false))
+    if (parts_.startupRead.retire("the user recalled a comparison Snapshot", false, false))
         s.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
-    s.parts().programSelection.supersedeFollow();
+    parts_.programSelection.supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
     s.registerStore().forgetCopy();
-    const bool wasReading = s.libraryScans().isReading() || s.parts().registerBankReads.isRequesting();
+    const bool wasReading = s.libraryScans().isReading() || parts_.registerBankReads.isRequesting();
     s.libraryScans().cancel();
-    s.parts().registerBankReads.end();
+    parts_.registerBankReads.end();
     if (wasReading)
         s.libraryScans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
-    s.parts().metadataResets.endDiscoveryForRestoredContext();
-    s.parts().displayRefresh.stop();
+    parts_.metadataResets.endDiscoveryForRestoredContext();
+    parts_.displayRefresh.stop();
     s.liveEdits().forgetPatchUploads();
 }
 
@@ -128,9 +128,8 @@ void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds unti
 
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
 {
-    auto& s = session_;
-    s.parts().readQuiescence.keepDraining();
-    s.parts().programSelection.reassertAfterSupersededSend();
+    parts_.readQuiescence.keepDraining();
+    parts_.programSelection.reassertAfterSupersededSend();
 }
 
 bool EditorSessionSnapshotRecallEditor::hasSource() const
@@ -163,7 +162,7 @@ void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMPr
     auto& s = session_;
     s.setEffect(sound);
     s.adoptSourceProduct(product);
-    s.parts().parameterDisplayTexts.forgetShown();
+    parts_.parameterDisplayTexts.forgetShown();
     s.setIsDirty(false);
 }
 
@@ -171,7 +170,7 @@ void EditorSessionSnapshotRecallEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
-    s.parts().parameterDisplayTexts.forgetShown();
+    parts_.parameterDisplayTexts.forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
     s.setIsDirty(false);
 }
@@ -181,7 +180,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
                                                            bool hardwareConfirmed)
 {
     auto& s = session_;
-    auto& id = s.parts().soundIdentity;
+    auto& id = parts_.soundIdentity;
     id.setSnapshotRecallProvenanceInvalidated(false);
     const bool addressable = !isRegisterBank(base.bank) || (hardwareConfirmed && id.confirmedRegisterSnapshotPreset() &&
                                                             id.confirmedRegisterSnapshotPreset()->id() == base.id());
@@ -189,15 +188,15 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     id.setCreativeRestorePreset(base);
     s.adoptSourceProduct(product);
     s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
-    s.parts().soundIdentity.updateActiveFactoryBase(base);
+    parts_.soundIdentity.updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
-    s.parts().programSelection.forgetReadback();
+    parts_.programSelection.forgetReadback();
     if (!addressable)
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);
-    s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(hardwareConfirmed);
+    parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(hardwareConfirmed);
     if (!keepsSoftRowMetadata)
-        s.parts().softRowMetadataCache.clear();
+        parts_.softRowMetadataCache.clear();
     s.publishMetadataDiscoveryStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
                                                        : "Using offline parameter catalog");
     s.setIsDirty(false);
@@ -214,23 +213,23 @@ void EditorSessionSnapshotRecallEditor::showOfflineRecall()
 void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()
 {
     auto& s = session_;
-    auto& id = s.parts().soundIdentity;
+    auto& id = parts_.soundIdentity;
     id.setDevicePreset(std::nullopt);
     id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     if (s.loadedLibraryPreset())
         s.setLoadedLibraryPreset(std::nullopt);
     id.setCreativeRestorePreset(std::nullopt);
-    s.parts().soundIdentity.updateActiveFactoryBase(std::nullopt);
+    parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
     id.setSnapshotRecallProvenanceInvalidated(true);
 }
 
 void EditorSessionSnapshotRecallEditor::keepSupersededBase(const PCMLibraryPreset& base, bool confirmed)
 {
     auto& s = session_;
-    s.parts().soundIdentity.setCreativeRestorePreset(base);
-    s.parts().soundIdentity.updateActiveFactoryBase(base);
+    parts_.soundIdentity.setCreativeRestorePreset(base);
+    parts_.soundIdentity.updateActiveFactoryBase(base);
     const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
-    s.parts().soundIdentity.setDevicePreset(believed);
+    parts_.soundIdentity.setDevicePreset(believed);
     s.setLoadedLibraryPreset(believed);
 }
 

@@ -88,7 +88,7 @@ bool EditorSessionStartupReadEditor::offlineSoundAwaitsSend() const
 std::optional<KeptEdit> EditorSessionStartupReadEditor::takeOfflineChangesToCompare()
 {
     auto& s = session_;
-    if (!s.offline().changesAwaitCompare() || !s.effect() || !s.parts().soundIdentity.loadedEffectBaseline())
+    if (!s.offline().changesAwaitCompare() || !s.effect() || !parts_.soundIdentity.loadedEffectBaseline())
         return std::nullopt;
     s.offline().setChangesAwaitCompare(false);
     return s.editToKeep();
