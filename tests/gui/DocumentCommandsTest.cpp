@@ -234,6 +234,7 @@ TEST_F(DocumentWindowFixture, ATruncatedDumpGivesItsErrorAndChangesNothing)
 TEST_F(DocumentWindowFixture, AnOfflinePresetSavedFromTheFileMenuOpensAgainAndReloadAsksBeforeDroppingChanges)
 {
     device.currentEditBuffer = VOR91Emulator::makeEffect("Saved Room");
+    device.currentEditBuffer.type2Parameters[17] = 127; // custom control 1 ranges over 0-127, so its edit below counts
     open();
     ASSERT_FALSE(HasFatalFailure());
     auto& session = *shell->session();

@@ -132,13 +132,7 @@ bool matchesLoadedBaseline(const std::optional<PCMEffect>& current, const std::o
 {
     if (!current || !baseline)
         return !current && !baseline;
-    if (*current == *baseline)
-        return true;
-    PCMEffect a = *current;
-    PCMEffect b = *baseline;
-    clearUnlistedType1Values(a, map);
-    clearUnlistedType1Values(b, map);
-    return a == b;
+    return isSameSound(*current, *baseline, map);
 }
 
 bool effectsShareIdentity(const std::optional<PCMEffect>& a, const std::optional<PCMEffect>& b)

@@ -29,8 +29,8 @@ PCMCustomControl controlClampedToRange(const PCMCustomControl& control, int rang
 PCMEffect comparableEffect(const PCMEffect& effect, const std::shared_ptr<const DeviceMap>& map);
 // The two sounds differ only where the device would not keep the difference.
 bool isSameSound(const PCMEffect& a, const PCMEffect& b, const std::shared_ptr<const DeviceMap>& map);
-// The edited sound is still the sound it was loaded as (or there is neither): only values the
-// algorithm does not use may differ.
+// The edited sound is still the sound it was loaded as (or there is neither): the same sound as
+// isSameSound finds it, so the modified mark agrees with every other comparison of two sounds.
 bool matchesLoadedBaseline(const std::optional<PCMEffect>& current, const std::optional<PCMEffect>& baseline,
                            const std::shared_ptr<const DeviceMap>& map);
 // Two sounds are the same preset: algorithm, the name as the device stores it and Soft Row.

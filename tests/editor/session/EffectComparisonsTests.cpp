@@ -136,7 +136,7 @@ TEST(EffectComparisons, WhatTheDeviceWouldNotKeepNeverMakesTwoSoundsDiffer)
     }
 }
 
-TEST(EffectComparisons, TheSoundMatchesItsBaselineWhileOnlyUnusedValuesDiffer)
+TEST(EffectComparisons, TheSoundMatchesItsBaselineWhileItIsTheSameSound)
 {
     const PCMEffect base = *syntheticMap()->factoryEffect(3, 7);
     const int unlisted = unlistedType1Offset(base);
@@ -148,6 +148,9 @@ TEST(EffectComparisons, TheSoundMatchesItsBaselineWhileOnlyUnusedValuesDiffer)
     used.type1Parameters[size_t(usedType1Offset(base))] = PCMParameterValue::fromAbsoluteValue(77);
     PCMEffect renamed = base;
     renamed.name = "Renamed";
+    PCMEffect emptySlot = base, otherEmptySlot = base;
+    emptySlot.softRowAssignments[0] = 255;
+    otherEmptySlot.softRowAssignments[0] = 127;
     struct Case {
         const char* what;
         std::optional<PCMEffect> current, baseline;
@@ -163,6 +166,7 @@ TEST(EffectComparisons, TheSoundMatchesItsBaselineWhileOnlyUnusedValuesDiffer)
         {"a value unused by a map that is not there", unused, base, nullptr, false},
         {"a used value", used, base, syntheticMap(), false},
         {"the name", renamed, base, syntheticMap(), false},
+        {"an empty Soft Row slot in the other form", otherEmptySlot, emptySlot, syntheticMap(), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(matchesLoadedBaseline(c.current, c.baseline, c.map), c.matches) << c.what;

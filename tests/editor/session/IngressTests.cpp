@@ -194,7 +194,9 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          {}},
         {"ADJUST moves the edited effect",
          [](EditorSession& s) {
-             s.setEffect(effectNamed("Knob"));
+             auto knob = effectNamed("Knob");
+             knob.type2Parameters[14] = 127; // ADJUST ranges over 0-127, so 64 is a change the device keeps
+             s.setEffect(knob);
              s.parts().soundIdentity.setLoadedEffectBaseline(s.effect());
          },
          {{0xB0, 1, 64}},

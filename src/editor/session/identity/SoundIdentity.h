@@ -88,7 +88,7 @@ public:
     // ---- Changing a belief
     void setLoadedLibraryPreset(std::optional<PCMLibraryPreset> preset);
     void setActiveFactoryBase(std::optional<uint8_t> bank, std::optional<uint8_t> program);
-    // A factory preset (P1-P8) becomes the base; anything else clears it. The name-inferred base
+    // A factory preset (P0-P8) becomes the base; anything else clears it. The name-inferred base
     // goes either way.
     void updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset);
     void setLoadedEffectBaseline(std::optional<PCMEffect> baseline) { loadedEffectBaseline_ = std::move(baseline); }
@@ -115,7 +115,8 @@ public:
     // The register `state` recorded as confirmed is confirmed again when the state loaded or played
     // it: for a restore that leaves the device alone.
     void keepRecordedRegisterConfirmation(const EditorHistoryState& state);
-    // Marks the sound modified unless it is still the sound it was loaded as; a modified sound is
+    // Marks the sound modified unless it is still the sound it was loaded as (what the device would
+    // not keep, such as the other form of an empty slot or patch, is no change); a modified sound is
     // no longer the comparison snapshot it came from.
     void refreshDirtyState();
 

@@ -1,7 +1,9 @@
 #include "../FakeSessionContext.h"
 #include "FakeIdentityEditor.h"
 
+#include "editor/session/EffectComparisons.h"
 #include "editor/session/identity/SoundIdentity.h"
+#include "emulator/VOR91Emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -123,24 +125,24 @@ TEST(SoundIdentity, ARecordedStateIsRestorableToP5ToP8OnlyOnAProvenVOR91)
         bool proven;
         std::optional<PCMLibraryPreset> location;
     };
-    EditorHistoryState loadedP6, confirmedR0, unconfirmedR0, creativeP7, creativePastTheBank, base;
-    loadedP6.loadedLibraryPreset = factory(5, 2);
+    EditorHistoryState loadedP5, confirmedR0, unconfirmedR0, creativeP6, creativePastTheBank, base;
+    loadedP5.loadedLibraryPreset = factory(5, 2);
     confirmedR0.loadedLibraryPreset = r0;
     confirmedR0.currentDevicePreset = r0;
     confirmedR0.confirmedRegisterPresetID = r0.id();
     unconfirmedR0 = confirmedR0;
     unconfirmedR0.confirmedRegisterPresetID.reset();
-    creativeP7.addressableCreativeRestorePreset = factory(6, 3);
+    creativeP6.addressableCreativeRestorePreset = factory(6, 3);
     creativePastTheBank.addressableCreativeRestorePreset = PCMLibraryPreset{2, 50, "", ""};
     base.activeFactoryBaseBank = 2;
     base.activeFactoryBaseProgram = 4;
     const Case cases[] = {
-        {"a loaded P6 slot", loadedP6, false, std::nullopt},
-        {"a loaded P6 slot, proven", loadedP6, true, factory(5, 2)},
+        {"a loaded P5 slot", loadedP5, false, std::nullopt},
+        {"a loaded P5 slot, proven", loadedP5, true, factory(5, 2)},
         {"a confirmed register", confirmedR0, false, r0},
         {"an unconfirmed register", unconfirmedR0, true, std::nullopt},
-        {"a Creative base in P7", creativeP7, false, std::nullopt},
-        {"a Creative base in P7, proven", creativeP7, true, factory(6, 3)},
+        {"a Creative base in P6", creativeP6, false, std::nullopt},
+        {"a Creative base in P6, proven", creativeP6, true, factory(6, 3)},
         {"a Creative base past the bank's end", creativePastTheBank, true, std::nullopt},
         {"a factory base", base, false, factory(2, 4)},
     };
@@ -261,6 +263,40 @@ TEST(SoundIdentity, AModifiedSoundIsMarkedSoAndLeavesItsComparisonSnapshot)
         t.identity.refreshDirtyState();
         EXPECT_EQ(t.editor.modified, c.modified) << "case " << i;
         EXPECT_EQ(t.editor.holdsSnapshot, c.holdsSnapshot && !c.modified) << "case " << i;
+    }
+}
+
+TEST(SoundIdentity, TheModifiedMarkAndTheModificationStateAgreeOnWhatIsTheSameSound)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PCMEffect&)> change;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"an empty Soft Row slot in the other form", [](PCMEffect& e) { e.softRowAssignments[2] = 127; }, false},
+        {"an empty patch in the device's other form",
+         [](PCMEffect& e) { e.patches[4] = PCMPatch{4, false, false, 255, 127, 127, 0, e.patches[4].points}; }, false},
+        {"ADJUST beyond its range", [](PCMEffect& e) { e.adjust.lastValue = 90; }, false},
+        {"ADJUST inside its range", [](PCMEffect& e) { e.adjust.lastValue = 30; }, true},
+        {"a patch the device keeps", [](PCMEffect& e) { e.patches[4].isConnected = true; }, true},
+    };
+    // Empty Soft Row slots (code 255) and empty patches (all zero); ADJUST ranges over 20-50.
+    PCMEffect base = VOR91Emulator::makeEffect("Ranged");
+    base.type2Parameters[13] = 20;
+    base.type2Parameters[14] = 50;
+    base.adjust.lastValue = 50;
+    using State = PCM91PresetModificationState;
+    for (const auto& c : cases) {
+        PCMEffect changed = base;
+        c.change(changed);
+        Identity t;
+        t.context.sound = changed;
+        t.identity.setLoadedEffectBaseline(base);
+        t.identity.refreshDirtyState();
+        EXPECT_EQ(t.editor.modified, c.modified) << c.what;
+        EXPECT_EQ(t.identity.presetModificationState(), c.modified ? State::unsaved : State::unmodified) << c.what;
+        EXPECT_EQ(isSameSound(changed, base, t.context.map), !c.modified) << c.what;
     }
 }
 
