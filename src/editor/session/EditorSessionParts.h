@@ -78,6 +78,7 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/SelectedEndpoints.h"
 
 namespace ostrel {
@@ -224,15 +225,11 @@ struct EditorSessionParts {
     SysExIngress sysExIngress{context, ingressEditor};
     MessageDispatch messageDispatch{context, ingressEditor, sysExIngress};
     EditorSessionPresetLoadsEditor presetLoadsEditor{session, *this};
-    QuietReadOwners quietReadOwners{context,        presetLoadsEditor,     currentEditBufferReads,
-                                    readQuiescence, presetLoadGenerations, programSelection,
-                                    startupRead,    sysExIngress};
-    ActionStateReads actionStateReads{context,        creativeEditor,        currentEditBufferReads,
-                                      readQuiescence, presetLoadGenerations, programSelection,
-                                      startupRead,    sysExIngress};
-    DevicePresetLoads devicePresetLoads{context,        presetLoadsEditor,     currentEditBufferReads,
-                                        readQuiescence, presetLoadGenerations, programSelection,
-                                        startupRead,    sysExIngress};
+    ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
+                              programSelection,       startupRead,    sysExIngress};
+    QuietReadOwners quietReadOwners{context, presetLoadsEditor, readingLanes};
+    ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
+    DevicePresetLoads devicePresetLoads{context, presetLoadsEditor, readingLanes};
     SingleEffectDumpGate singleEffectDumpGate{context,
                                               ingressEditor,
                                               {currentEditBufferReads, readQuiescence, presetLoadGenerations,
@@ -240,11 +237,11 @@ struct EditorSessionParts {
     FailureReplies failureReplies{context,
                                   ingressEditor,
                                   {currentEditBufferReads, readQuiescence, presetLoadGenerations, programSelection,
-                                   metadataReplyHolds, devicePresetLoads}};
-    RejectedReplies rejectedReplies{
-        context,
-        ingressEditor,
-        {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners, devicePresetLoads}};
+                                   metadataReplyHolds, devicePresetLoads, actionStateReads}};
+    RejectedReplies rejectedReplies{context,
+                                    ingressEditor,
+                                    {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
+                                     devicePresetLoads, actionStateReads}};
     ManualRead manualRead{context,          presetLoadsEditor, currentEditBufferReads,  readQuiescence,
                           programSelection, startupRead,       currentEditBufferReplies};
     EditorSessionIdentityEditor identityEditor{session, *this};

@@ -6,6 +6,7 @@
 #include "QuietReadSetup.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/reading/SysExIngress.h"
 
@@ -22,6 +23,7 @@ struct ReadingLanesSetup : QuietReadSetup {
     StartupRead startup{context, startupEditor, reads, quiescence};
     FakeSysExIngressEditor ingressEditor;
     SysExIngress ingress{context, ingressEditor};
+    ReadingLanes lanes{reads, quiescence, generations, selection, startup, ingress};
 };
 
 } // namespace ostrel
