@@ -215,7 +215,7 @@ struct EditorSessionParts {
     ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads};
     PresetLoadGenerations presetLoadGenerations{readQuiescence};
     EditorSessionStartupReadEditor startupReadEditor{session, *this};
-    StartupRead startupRead{context, startupReadEditor, currentEditBufferReads, readQuiescence};
+    StartupRead startupRead{context, startupReadEditor, currentEditBufferReads, readQuiescence, sysExIngress};
     CurrentEditBufferReplies currentEditBufferReplies{context, readingEditor, currentEditBufferReads};
     MetadataReplyHolds metadataReplyHolds{context, readingEditor};
     EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};

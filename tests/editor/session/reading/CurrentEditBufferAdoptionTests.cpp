@@ -46,7 +46,7 @@ const PCMLibraryPreset deepBlue = *PCMLibraryPreset::builtInFactoryPreset(0, 0);
 
 struct Fixture : QuietReadSetup {
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence};
+    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
     FakeRepliesEditor repliesEditor;
     CurrentEditBufferReplies replies{context, repliesEditor, reads};
     PresetLoadGenerations generations{quiescence};

@@ -20,7 +20,7 @@ struct ReadingLanesSetup : QuietReadSetup {
     FakeProgramSelectionEditor selectionEditor;
     ProgramSelection selection{context, selectionEditor};
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence};
+    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
     FakeSysExIngressEditor ingressEditor;
     SysExIngress ingress{context, ingressEditor};
     ReadingLanes lanes{reads, quiescence, generations, selection, startup, ingress};

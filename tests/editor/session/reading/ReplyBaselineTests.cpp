@@ -3,7 +3,9 @@
 #include "FakeRepliesEditor.h"
 #include "FakeReplyBaselineEditor.h"
 #include "FakeStartupReadEditor.h"
+#include "FakeSysExIngressEditor.h"
 #include "QuietReadSetup.h"
+#include "editor/session/reading/SysExIngress.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +47,10 @@ const CurrentEditBufferReplyAnswer manualRead{.isCurrentBuffer = true, .vor91Rep
 const PCMLibraryPreset keptBase{1, 4, "Kept", "Rooms"};
 
 struct Fixture : QuietReadSetup {
+    FakeSysExIngressEditor ingressEditor;
+    SysExIngress ingress{context, ingressEditor};
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence};
+    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
     FakeRepliesEditor repliesEditor;
     CurrentEditBufferReplies replies{context, repliesEditor, reads};
     FakeReplyBaselineEditor editor;

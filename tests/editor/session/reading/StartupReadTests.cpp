@@ -1,6 +1,7 @@
 #include "editor/session/reading/StartupRead.h"
 
 #include "FakeStartupReadEditor.h"
+#include "FakeSysExIngressEditor.h"
 #include "QuietReadSetup.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,10 @@ KeptEdit keptSound(const std::string& name)
 
 // The automatic-read delay is 0.75 s.
 struct Fixture : QuietReadSetup {
+    FakeSysExIngressEditor ingressEditor;
+    SysExIngress ingress{context, ingressEditor};
     FakeStartupReadEditor editor;
-    StartupRead startup{context, editor, reads, quiescence};
+    StartupRead startup{context, editor, reads, quiescence, ingress};
 
     // The route is ready and its read has started.
     void readStarted()
@@ -144,7 +147,9 @@ TEST(StartupRead, RetiringEndsWhatTheReadStartedAndKeepsItsLateRepliesOut)
         EXPECT_FALSE(f.editor.reading);
         EXPECT_FALSE(f.quiescence.pending());
         EXPECT_EQ(f.quiescence.retiredReadMayAnswer(), c.latePossible);
-        EXPECT_EQ(f.editor.quarantines, c.latePossible ? 1 : 0);
+        EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(),
+                  c.latePossible ? f.queue.now() + f.reads.drainInterval() : distantPast)
+            << "late replies are kept out for a drain interval";
         EXPECT_EQ(f.showed("Startup Read PCM was stopped because the user requested Read PCM explicitly."), c.retires);
         EXPECT_EQ(f.context.logged("Retired startup Current Edit Buffer read: the user requested Read PCM explicitly"),
                   c.retires);
