@@ -216,7 +216,8 @@ struct EditorSessionParts {
     PresetLoadGenerations presetLoadGenerations{readQuiescence};
     EditorSessionStartupReadEditor startupReadEditor{session, *this};
     StartupRead startupRead{context, startupReadEditor, currentEditBufferReads, readQuiescence, sysExIngress};
-    CurrentEditBufferReplies currentEditBufferReplies{context, readingEditor, currentEditBufferReads};
+    CurrentEditBufferReplies currentEditBufferReplies{context, readingEditor, currentEditBufferReads,
+                                                      presetLoadGenerations, startupRead};
     MetadataReplyHolds metadataReplyHolds{context, readingEditor};
     EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
     ProgramSelection programSelection{context, programSelectionEditor};

@@ -270,16 +270,6 @@ std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset
     return session_.libraryPresetLoads().awaitedPreset();
 }
 
-std::optional<uint64_t> EditorSessionReadingEditor::inFlightLoadGeneration() const
-{
-    return parts_.presetLoadGenerations.inFlight();
-}
-
-std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
-{
-    return session_.startupRead().token();
-}
-
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const
 {
     return parts_.soundIdentity.devicePreset();

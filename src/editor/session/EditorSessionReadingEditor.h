@@ -75,8 +75,6 @@ public:
     std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override;
     bool isLoadingLibraryPreset() const override;
     std::optional<PCMLibraryPreset> pendingLibraryPreset() const override;
-    std::optional<uint64_t> inFlightLoadGeneration() const override;
-    std::optional<UUID> startupReadToken() const override;
     std::optional<PCMLibraryPreset> devicePreset() const override;
 
     bool metadataReplyLaneIsQuiet() const override;

@@ -18,7 +18,7 @@ const PCMLibraryPreset plate{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
     FakeRepliesEditor repliesEditor;
-    CurrentEditBufferReplies replies{context, repliesEditor, reads};
+    CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
     FakeManualReadEditor editor;
     ManualRead read{context, editor, reads, quiescence, selection, startup, replies};
 

@@ -5,6 +5,7 @@
 #include "FakeStartupReadEditor.h"
 #include "FakeSysExIngressEditor.h"
 #include "QuietReadSetup.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/SysExIngress.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,9 @@ struct Fixture : QuietReadSetup {
     SysExIngress ingress{context, ingressEditor};
     FakeStartupReadEditor startupEditor;
     StartupRead startup{context, startupEditor, reads, quiescence, ingress};
+    PresetLoadGenerations generations{quiescence};
     FakeRepliesEditor repliesEditor;
-    CurrentEditBufferReplies replies{context, repliesEditor, reads};
+    CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
     FakeReplyBaselineEditor editor;
     ReplyBaseline baseline{context, editor, startup, replies};
 };
