@@ -212,7 +212,7 @@ struct EditorSessionParts {
     VerboseMode verbose{context, readingEditor};
     CurrentEditBufferReads currentEditBufferReads{context, readingEditor, session.mainQueue(),
                                                   session.deviceRequestSend()};
-    ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads};
+    ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads, sysExIngress};
     PresetLoadGenerations presetLoadGenerations{readQuiescence};
     EditorSessionStartupReadEditor startupReadEditor{session, *this};
     StartupRead startupRead{context, startupReadEditor, currentEditBufferReads, readQuiescence, sysExIngress};

@@ -48,12 +48,9 @@ public:
     bool readMayGoNow() const override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
 
-    bool inboundLaneIsBusy() const override;
     bool morphMaySend() const override;
     bool programChangeOnItsWay() const override;
-    Seconds unsolicitedDumpsIgnoredUntil() const override;
     bool readsLoadedPreset() const override;
-    bool quarantinesExpiredRead() const override;
     void expectLoadRead(uint64_t generation) override;
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void readGaveWay() override;

@@ -52,8 +52,6 @@ struct Fixture : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
     FakeProgramSelectionEditor selectionEditor;
     ProgramSelection selection{context, selectionEditor};
-    FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
     FakeReplyBaselineEditor baselineEditor;
     ReplyBaseline baseline{context, baselineEditor, startup, replies};
     FakeAdoptionEditor editor{context};

@@ -2,11 +2,9 @@
 
 #include "FakeRepliesEditor.h"
 #include "FakeStartupReadEditor.h"
-#include "FakeSysExIngressEditor.h"
 #include "QuietReadSetup.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/StartupRead.h"
-#include "editor/session/reading/SysExIngress.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +31,6 @@ PCMSingleEffectDump bufferOf(const PCMEffect& effect, PCMProductID product = pcm
 
 struct Fixture : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
-    FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
     FakeStartupReadEditor startupEditor;
     StartupRead startup{context, startupEditor, reads, quiescence, ingress};
     FakeRepliesEditor editor;

@@ -250,7 +250,7 @@ TEST(DevicePresetLoads, ALoadReadsBehindAQuietWaitWhenTheInputIsNotQuiet)
         {"a read still armed", [](Fixture& f) { f.reads.arm(std::nullopt, std::nullopt, false); }, [](Fixture&) {},
          true},
         {"unsolicited dumps still ignored",
-         [](Fixture& f) { f.quiescenceEditor.dumpsIgnoredUntil = f.queue.now() + 1; }, [](Fixture&) {}, true},
+         [](Fixture& f) { f.ingress.ignoreUnsolicitedEffectsUntil(f.queue.now() + 1); }, [](Fixture&) {}, true},
         {"a message arriving as the device settles", [](Fixture&) {},
          [](Fixture& f) { f.ingressEditor.receiving = true; }, false},
         {"a stale reply during the load", [](Fixture&) {},

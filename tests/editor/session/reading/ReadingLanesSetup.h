@@ -21,8 +21,6 @@ struct ReadingLanesSetup : QuietReadSetup {
     ProgramSelection selection{context, selectionEditor};
     FakeStartupReadEditor startupEditor;
     StartupRead startup{context, startupEditor, reads, quiescence, ingress};
-    FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
     ReadingLanes lanes{reads, quiescence, generations, selection, startup, ingress};
 };
 

@@ -3,10 +3,8 @@
 #include "FakeRepliesEditor.h"
 #include "FakeReplyBaselineEditor.h"
 #include "FakeStartupReadEditor.h"
-#include "FakeSysExIngressEditor.h"
 #include "QuietReadSetup.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
-#include "editor/session/reading/SysExIngress.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +46,6 @@ const CurrentEditBufferReplyAnswer manualRead{.isCurrentBuffer = true, .vor91Rep
 const PCMLibraryPreset keptBase{1, 4, "Kept", "Rooms"};
 
 struct Fixture : QuietReadSetup {
-    FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
     FakeStartupReadEditor startupEditor;
     StartupRead startup{context, startupEditor, reads, quiescence, ingress};
     PresetLoadGenerations generations{quiescence};

@@ -1,7 +1,6 @@
 #include "editor/session/reading/StartupRead.h"
 
 #include "FakeStartupReadEditor.h"
-#include "FakeSysExIngressEditor.h"
 #include "QuietReadSetup.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +22,6 @@ KeptEdit keptSound(const std::string& name)
 
 // The automatic-read delay is 0.75 s.
 struct Fixture : QuietReadSetup {
-    FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
     FakeStartupReadEditor editor;
     StartupRead startup{context, editor, reads, quiescence, ingress};
 
@@ -45,7 +42,7 @@ TEST(StartupRead, AReadyRouteIsReadOnceAfterTheAutomaticReadDelay)
     for (const bool mayReadNow : {true, false}) {
         SCOPED_TRACE(mayReadNow ? "a quiet input: the read goes at once" : "the read waits for a quiet input");
         Fixture f;
-        f.quiescenceEditor.inputBusy = !mayReadNow;
+        f.ingressEditor.receiving = !mayReadNow;
         f.startup.readinessChanged();
         const auto operation = f.startup.operation();
         ASSERT_TRUE(operation);
@@ -129,7 +126,7 @@ TEST(StartupRead, RetiringEndsWhatTheReadStartedAndKeepsItsLateRepliesOut)
         {"its read armed", [](Fixture& f) { f.readStarted(); }, true, true},
         {"waiting for a quiet input",
          [](Fixture& f) {
-             f.quiescenceEditor.inputBusy = true;
+             f.ingressEditor.receiving = true;
              f.readStarted();
          },
          true, true},
