@@ -220,7 +220,7 @@ struct EditorSessionParts {
                                                       presetLoadGenerations, startupRead};
     MetadataReplyHolds metadataReplyHolds{context, readingEditor};
     EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
-    ProgramSelection programSelection{context, programSelectionEditor};
+    ProgramSelection programSelection{context, programSelectionEditor, sysExIngress};
     EditorSessionIngressEditor ingressEditor{session, *this};
     ArrivalCorrelation arrivalCorrelation{context, ingressEditor, currentEditBufferReads, programSelection};
     SysExIngress sysExIngress{context, ingressEditor};

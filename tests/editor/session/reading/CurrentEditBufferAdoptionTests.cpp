@@ -51,7 +51,7 @@ struct Fixture : QuietReadSetup {
     CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
     PresetLoadGenerations generations{quiescence};
     FakeProgramSelectionEditor selectionEditor;
-    ProgramSelection selection{context, selectionEditor};
+    ProgramSelection selection{context, selectionEditor, ingress};
     FakeReplyBaselineEditor baselineEditor;
     ReplyBaseline baseline{context, baselineEditor, startup, replies};
     FakeAdoptionEditor editor{context};

@@ -18,7 +18,7 @@ namespace ostrel {
 struct ReadingLanesSetup : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
     FakeProgramSelectionEditor selectionEditor;
-    ProgramSelection selection{context, selectionEditor};
+    ProgramSelection selection{context, selectionEditor, ingress};
     FakeStartupReadEditor startupEditor;
     StartupRead startup{context, startupEditor, reads, quiescence, ingress};
     ReadingLanes lanes{reads, quiescence, generations, selection, startup, ingress};
