@@ -87,11 +87,6 @@ PCMProductID EditorSessionMetadataPassEditor::wireProduct() const
     return session_.wireProduct();
 }
 
-uint8_t EditorSessionMetadataPassEditor::deviceID() const
-{
-    return uint8_t(std::clamp(session_.deviceID(), 0, 255));
-}
-
 void EditorSessionMetadataPassEditor::clearCustomControlNames()
 {
     session_.softRowPresentation().customControlNames.setIfChanged({});
@@ -166,11 +161,6 @@ void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::str
     auto names = session_.softRowPresentation().customControlNames.get();
     names[controlID] = name;
     session_.softRowPresentation().customControlNames.setIfChanged(std::move(names));
-}
-
-std::optional<UnsupportedOptionalMetadataContext> EditorSessionMetadataPassEditor::optionalSlotContext() const
-{
-    return parts_.metadataContext.optionalSlotContext();
 }
 
 bool EditorSessionMetadataPassEditor::isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const
@@ -365,7 +355,7 @@ void EditorSessionMetadataPassEditor::prepareLivePass()
 VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const
 {
     const auto& s = session_;
-    return VerboseSuppressionRoute{s.wireProduct(), deviceID(), s.transport().selectedSourceID(),
+    return VerboseSuppressionRoute{s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255)), s.transport().selectedSourceID(),
                                    s.transport().selectedDestinationID()};
 }
 

@@ -40,7 +40,7 @@ public:
 struct Fixture {
     explicit Fixture(PCMProductID product)
     {
-        map.map = testsupport::sharedCompleteMap();
+        context.map = testsupport::sharedCompleteMap();
         context.sound = VOR91Emulator::makeEffect("Edited", algorithm);
         context.product = product;
         display.context->algorithmID = algorithm;
