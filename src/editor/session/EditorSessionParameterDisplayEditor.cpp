@@ -49,11 +49,6 @@ void EditorSessionParameterDisplayEditor::refreshDisplay(const PCMParameterKey& 
         parts_.displayRefresh.refresh(parameter.type, parameter.offset, *value);
 }
 
-bool EditorSessionParameterDisplayEditor::valuesAreTheDevicesOwn() const
-{
-    return parts_.parameterDisplayTexts.valuesAreTheDevicesOwn();
-}
-
 bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 {
     return wireIsTaken() || session_.libraryScans().isReading();

@@ -28,7 +28,6 @@ public:
     std::optional<LiveParameterMetadataContext> correlatedContext() const override;
     void refreshDisplay(const PCMParameterKey& parameter) override;
 
-    bool valuesAreTheDevicesOwn() const override;
     bool wireIsBusy() const override;
     bool replyHeavyReadRuns() const override;
     bool discoveryRuns() const override;

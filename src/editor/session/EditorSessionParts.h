@@ -173,7 +173,7 @@ struct EditorSessionParts {
     EditorSessionParameterDisplayEditor displayEditor{session, *this};
     ParameterDisplayReads parameterDisplays{
         context, displayEditor, session.mainQueue(), {parameterDisplayTexts, metadataCatalog, softRowDisplayReads}};
-    DisplayRefresh displayRefresh{context, displayEditor, parameterDisplays};
+    DisplayRefresh displayRefresh{context, displayEditor, parameterDisplays, parameterDisplayTexts};
     ParameterCardTexts cardTexts{context, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
     DiscoveryStages discoveryStages{context,
                                     metadataPassEditor,

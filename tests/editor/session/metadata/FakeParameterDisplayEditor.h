@@ -62,7 +62,6 @@ public:
     std::optional<LiveParameterMetadataContext> correlatedContext() const override { return context; }
     void refreshDisplay(const PCMParameterKey& parameter) override { refreshed.push_back(parameter); }
 
-    bool valuesAreTheDevicesOwn() const override { return context.has_value(); }
     bool wireIsBusy() const override { return taken; }
     bool replyHeavyReadRuns() const override { return heavyRead; }
     bool discoveryRuns() const override { return discovering; }

@@ -79,7 +79,7 @@ struct MetadataPasses {
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
     FakeParameterDisplayEditor displayEditor{queue};
     ParameterDisplayReads displays{context, displayEditor, queue, {displayTexts, catalog, softRowDisplays}};
-    DisplayRefresh refresh{context, displayEditor, displays};
+    DisplayRefresh refresh{context, displayEditor, displays, displayTexts};
     FakeDeviceMapMetadataEditor mapEditor;
     DeviceMapMetadata deviceMap{context, mapEditor};
 };

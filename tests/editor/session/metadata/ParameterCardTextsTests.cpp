@@ -36,7 +36,8 @@ public:
     void displayRequestWentOut() override { ++wentOut; }
 };
 
-// A sound of an algorithm the map knows; its texts stand for the device's only when it is a VOR 91's.
+// A sound of an algorithm the map knows, its values the device's own; its texts stand for the
+// device's only when it is a VOR 91's.
 struct Fixture {
     explicit Fixture(PCMProductID product)
     {
@@ -44,6 +45,7 @@ struct Fixture {
         context.sound = VOR91Emulator::makeEffect("Edited", algorithm);
         context.product = product;
         display.context->algorithmID = algorithm;
+        texts.setValuesAreTheDevicesOwn(true);
     }
     // The device said `text` for `value` of `key`.
     void remember(const PCMParameterKey& key, const PCMParameterValue& value, const std::string& text)
@@ -62,7 +64,7 @@ struct Fixture {
     ParameterDisplayTexts& texts = around.texts;
     FakeParameterDisplayEditor display{queue};
     ParameterDisplayReads reads{context, display, queue, around.around()};
-    DisplayRefresh refresh{context, display, reads};
+    DisplayRefresh refresh{context, display, reads, texts};
     FakeCardTextsEditor editor;
     ParameterCardTexts cards{context, editor, offline, texts, refresh};
 };
