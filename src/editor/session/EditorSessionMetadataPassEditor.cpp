@@ -3,8 +3,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
-#include "devicemap/DeviceMap.h"
-
 #include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
@@ -329,12 +327,6 @@ void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& sum
 bool EditorSessionMetadataPassEditor::canReadLive() const
 {
     return session_.effect() && session_.transport().selectedDestinationID();
-}
-
-std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapDegradation() const
-{
-    const auto map = session_.deviceMap();
-    return map ? map->degradationReason() : std::nullopt;
 }
 
 bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const

@@ -91,7 +91,6 @@ public:
     std::optional<std::string> builtInCatalogueSummary() const override;
     void useBuiltInCatalogue(const std::string& summary) override;
     bool canReadLive() const override;
-    std::optional<std::string> deviceMapDegradation() const override;
     bool onlyPresetSoftRowsMayHaveChanged() const override;
     void prepareLivePass() override;
     VerboseSuppressionRoute selectedRoute() const override;
