@@ -185,14 +185,12 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
     send.inEditor = title + " is in the editor";
     if (const auto& preset = session_.loadedLibraryPreset())
         send.location = PCMLibraryPreset::locationLabel(preset->bank, preset->program);
-    send.isCurrent = [weak = session_.weak_from_this(), isCurrent = std::move(isCurrent)] {
-        return weak.lock() && isCurrent && isCurrent();
-    };
-    send.finished = whileAlive(session_, std::move(finished));
-    send.leftValues = whileAlive(session_, std::move(leftValues));
-    send.failed = whileAlive(session_, std::move(failed));
+    send.isCurrent = std::move(isCurrent);
+    send.finished = std::move(finished);
+    send.leftValues = std::move(leftValues);
+    send.failed = std::move(failed);
     return parts_.knownScalarTransitions.startWhole(title, start, target, {session_.wireProduct()}, !startIsExact,
-                                                    startIsExact, fadeDuration, std::move(send));
+                                                    startIsExact, fadeDuration, whileAlive(session_, std::move(send)));
 }
 
 void EditorSessionCreativeEditor::abandonFinalSound()
@@ -231,11 +229,6 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
 bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const
 {
     return parts_.actionStateReads.readsLoad(readToken, generation);
-}
-
-void EditorSessionCreativeEditor::cancelLoadRead(uint64_t generation)
-{
-    parts_.devicePresetLoads.cancelRead(generation, true);
 }
 
 std::mt19937_64& EditorSessionCreativeEditor::random()

@@ -69,7 +69,6 @@ public:
     void restore(const EditorHistoryState& state, const std::string& label) override;
     void restoreEditorOnly(const EditorHistoryState& state) override;
     bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const override;
-    void cancelLoadRead(uint64_t generation) override;
 
     std::mt19937_64& random() override;
     bool canEditParameters() const override;

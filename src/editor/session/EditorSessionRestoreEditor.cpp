@@ -274,17 +274,14 @@ bool EditorSessionRestoreEditor::startKnownScalarTransition(
     send.subject = label;
     send.inEditor = label + " restored the editor";
     send.location = location;
-    send.isCurrent = [weak = session_.weak_from_this(), stillWanted = std::move(stillWanted)] {
-        return weak.lock() && stillWanted && stillWanted();
-    };
-    send.finished = [whenFinished = whileAlive(session_, std::move(finished))](const ScalarFadeTiming&, int count) {
-        whenFinished(count);
-    };
-    send.leftValues = whileAlive(session_, std::move(leftValues));
-    send.failed = whileAlive(session_, std::move(failed));
-    send.cancelled = whileAlive(session_, std::move(cancelled));
+    send.isCurrent = std::move(stillWanted);
+    if (finished)
+        send.finished = [finished = std::move(finished)](const ScalarFadeTiming&, int count) { finished(count); };
+    send.leftValues = std::move(leftValues);
+    send.failed = std::move(failed);
+    send.cancelled = std::move(cancelled);
     return parts_.knownScalarTransitions.startWhole(label, start, target, std::move(products), forceAllValues,
-                                                    leavesDeviceExact, 0, std::move(send));
+                                                    leavesDeviceExact, 0, whileAlive(session_, std::move(send)));
 }
 
 void EditorSessionRestoreEditor::cancelKnownScalarTransition()

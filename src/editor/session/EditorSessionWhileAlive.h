@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/snapshots/KnownScalarTransitions.h"
 
 #include <functional>
 #include <utility>
@@ -16,6 +17,20 @@ std::function<void(Args...)> whileAlive(EditorSession& session, std::function<vo
         if (auto alive = weak.lock(); alive && task)
             task(args...);
     };
+}
+
+// A whole send the root starts for a concern: it is current, and its ends are told, only while the
+// session exists.
+inline WholeScalarSend whileAlive(EditorSession& session, WholeScalarSend send)
+{
+    send.isCurrent = [weak = session.weak_from_this(), isCurrent = std::move(send.isCurrent)] {
+        return weak.lock() && isCurrent && isCurrent();
+    };
+    send.finished = whileAlive(session, std::move(send.finished));
+    send.leftValues = whileAlive(session, std::move(send.leftValues));
+    send.failed = whileAlive(session, std::move(send.failed));
+    send.cancelled = whileAlive(session, std::move(send.cancelled));
+    return send;
 }
 
 } // namespace ostrel

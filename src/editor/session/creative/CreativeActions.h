@@ -109,7 +109,9 @@ public:
         virtual void restoreEditorOnly(const EditorHistoryState& state) = 0;
         // The read `readToken` is the one running for the committed load `generation`.
         virtual bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const = 0;
-        virtual void cancelLoadRead(uint64_t generation) = 0;
+        // Ends the preset load or read of `generation` in flight (whichever runs, with none); the
+        // same call as RandomParameters::Editor's.
+        virtual void cancelPresetRead(std::optional<uint64_t> generation) = 0;
     };
 
     // `owner` announces the published changes; all three outlive the actions (the session owns them).

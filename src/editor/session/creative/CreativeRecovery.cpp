@@ -68,7 +68,7 @@ bool CreativeActions::recoverAfterReadFailure(const std::optional<UUID>& readTok
     const bool recovers =
         transaction_->recordsHistory && transaction_->before && canRestoreExactly(*transaction_->before);
     endFailed(failure, reason, recovers, [&](const std::string& name) {
-        editor_.cancelLoadRead(*generation);
+        editor_.cancelPresetRead(*generation);
         context_.showStatus(name + " stopped because its selected preset could not be read.");
     });
     return true;

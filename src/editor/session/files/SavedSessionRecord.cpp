@@ -37,10 +37,8 @@ PersistedEditorSession SavedSessionRecord::build(TimePoint savedAt) const
     record.sourceProduct = state.sourceProduct;
     if (!fromCapturedState)
         record.isDirty = editor_.isDirty();
-    else if (state.effect && state.loadedEffectBaseline)
-        record.isDirty = !isSameSound(*state.effect, *state.loadedEffectBaseline, context_.deviceMap());
     else
-        record.isDirty = state.effect.has_value() != state.loadedEffectBaseline.has_value();
+        record.isDirty = !matchesLoadedBaseline(state.effect, state.loadedEffectBaseline, context_.deviceMap());
 
     record.deviceID = settings_.deviceID();
     record.midiChannel = settings_.midiChannel();

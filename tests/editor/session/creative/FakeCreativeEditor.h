@@ -135,7 +135,7 @@ public:
     }
     void restoreEditorOnly(const EditorHistoryState& to) override { state = to; }
     bool readsLoad(const std::optional<UUID>&, uint64_t) const override { return true; }
-    void cancelLoadRead(uint64_t) override { loadInFlight.reset(); }
+    void cancelPresetRead(std::optional<uint64_t>) override { loadInFlight.reset(); }
 };
 
 } // namespace ostrel
