@@ -172,7 +172,10 @@ struct EditorSessionParts {
                                                 [this] { session.parameterDisplayPresentation().raiseRevision(); }};
     EditorSessionParameterDisplayEditor displayEditor{session, *this};
     ParameterDisplayReads parameterDisplays{
-        context, displayEditor, session.mainQueue(), {parameterDisplayTexts, metadataCatalog, softRowDisplayReads}};
+        context,
+        displayEditor,
+        session.mainQueue(),
+        {parameterDisplayTexts, metadataCatalog, softRowDisplayReads, displayRefresh}};
     DisplayRefresh displayRefresh{context, displayEditor, parameterDisplays, parameterDisplayTexts};
     ParameterCardTexts cardTexts{context, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
     DiscoveryStages discoveryStages{context,

@@ -28,7 +28,7 @@ struct Fixture {
     QueueContext context{queue};
     FakeParameterDisplayEditor editor{queue};
     DisplayReadsAround around{context, queue};
-    ParameterDisplayReads reads{context, editor, queue, around.around()};
+    ParameterDisplayReads reads{context, editor, queue, around.around(refresh)};
     DisplayRefresh refresh{context, editor, reads, around.texts};
 };
 

@@ -78,7 +78,7 @@ struct MetadataPasses {
     int publications = 0; // of the display texts
     ParameterDisplayTexts displayTexts{context, [this] { ++publications; }};
     FakeParameterDisplayEditor displayEditor{queue};
-    ParameterDisplayReads displays{context, displayEditor, queue, {displayTexts, catalog, softRowDisplays}};
+    ParameterDisplayReads displays{context, displayEditor, queue, {displayTexts, catalog, softRowDisplays, refresh}};
     DisplayRefresh refresh{context, displayEditor, displays, displayTexts};
     FakeDeviceMapMetadataEditor mapEditor;
     DeviceMapMetadata deviceMap{context, mapEditor};
