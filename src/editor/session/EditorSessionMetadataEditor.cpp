@@ -7,11 +7,6 @@
 
 namespace ostrel {
 
-std::shared_ptr<const DeviceMap> EditorSessionMetadataEditor::deviceMap() const
-{
-    return session_.deviceMap();
-}
-
 std::optional<PCMLibraryPreset> EditorSessionMetadataEditor::factoryBase() const
 {
     return session_.activeFactoryBasePreset();

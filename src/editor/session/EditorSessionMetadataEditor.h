@@ -14,7 +14,6 @@ class EditorSessionMetadataEditor final : public DeviceMapMetadata::Editor, publ
 public:
     EditorSessionMetadataEditor(EditorSession& session, EditorSessionParts& parts) : session_(session), parts_(parts) {}
 
-    std::shared_ptr<const DeviceMap> deviceMap() const override;
     std::optional<PCMLibraryPreset> factoryBase() const override;
     bool soundUsesMap() const override;
     void showSoftRows(const DeviceMapMetadata::SoftRows& rows) override;

@@ -3,8 +3,6 @@
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionWhileAlive.h"
 
-#include "devicemap/DeviceMap.h"
-
 #include "editor/session/EditorSessionParts.h"
 #include <algorithm>
 #include <utility>
@@ -87,11 +85,6 @@ PCMProductID EditorSessionMetadataPassEditor::wireProduct() const
     return session_.wireProduct();
 }
 
-uint8_t EditorSessionMetadataPassEditor::deviceID() const
-{
-    return uint8_t(std::clamp(session_.deviceID(), 0, 255));
-}
-
 void EditorSessionMetadataPassEditor::clearCustomControlNames()
 {
     session_.softRowPresentation().customControlNames.setIfChanged({});
@@ -166,11 +159,6 @@ void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::str
     auto names = session_.softRowPresentation().customControlNames.get();
     names[controlID] = name;
     session_.softRowPresentation().customControlNames.setIfChanged(std::move(names));
-}
-
-std::optional<UnsupportedOptionalMetadataContext> EditorSessionMetadataPassEditor::optionalSlotContext() const
-{
-    return parts_.metadataContext.optionalSlotContext();
 }
 
 bool EditorSessionMetadataPassEditor::isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const
@@ -341,12 +329,6 @@ bool EditorSessionMetadataPassEditor::canReadLive() const
     return session_.effect() && session_.transport().selectedDestinationID();
 }
 
-std::optional<std::string> EditorSessionMetadataPassEditor::deviceMapDegradation() const
-{
-    const auto map = session_.deviceMap();
-    return map ? map->degradationReason() : std::nullopt;
-}
-
 bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
 {
     const auto& s = session_;
@@ -365,7 +347,7 @@ void EditorSessionMetadataPassEditor::prepareLivePass()
 VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const
 {
     const auto& s = session_;
-    return VerboseSuppressionRoute{s.wireProduct(), deviceID(), s.transport().selectedSourceID(),
+    return VerboseSuppressionRoute{s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255)), s.transport().selectedSourceID(),
                                    s.transport().selectedDestinationID()};
 }
 

@@ -62,7 +62,6 @@ public:
     void forgetDisplayExpectations() override;
 
     PCMProductID wireProduct() const override;
-    uint8_t deviceID() const override;
     void clearCustomControlNames() override;
     void confirmLateSlot(int slot, uint8_t byte) override;
     std::vector<std::string> applySlots(const std::vector<std::optional<uint8_t>>& slots) override;
@@ -73,7 +72,6 @@ public:
 
     void showName(uint8_t controlID, const std::string& name) override;
 
-    std::optional<UnsupportedOptionalMetadataContext> optionalSlotContext() const override;
     bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const override;
     void publishStatus(const std::string& text) override;
     void setProgress(double progress) override;
@@ -93,7 +91,6 @@ public:
     std::optional<std::string> builtInCatalogueSummary() const override;
     void useBuiltInCatalogue(const std::string& summary) override;
     bool canReadLive() const override;
-    std::optional<std::string> deviceMapDegradation() const override;
     bool onlyPresetSoftRowsMayHaveChanged() const override;
     void prepareLivePass() override;
     VerboseSuppressionRoute selectedRoute() const override;

@@ -42,18 +42,6 @@ std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor:
     return context;
 }
 
-void EditorSessionParameterDisplayEditor::refreshDisplay(const PCMParameterKey& parameter)
-{
-    const auto type = pcmParameterTypeFromRaw(parameter.type);
-    if (const auto value = type ? session_.parameterValue(*type, parameter.offset) : std::nullopt)
-        parts_.displayRefresh.refresh(parameter.type, parameter.offset, *value);
-}
-
-bool EditorSessionParameterDisplayEditor::valuesAreTheDevicesOwn() const
-{
-    return parts_.parameterDisplayTexts.valuesAreTheDevicesOwn();
-}
-
 bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 {
     return wireIsTaken() || session_.libraryScans().isReading();

@@ -26,9 +26,7 @@ public:
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override;
     bool wireIsTaken() const override;
     std::optional<LiveParameterMetadataContext> correlatedContext() const override;
-    void refreshDisplay(const PCMParameterKey& parameter) override;
 
-    bool valuesAreTheDevicesOwn() const override;
     bool wireIsBusy() const override;
     bool replyHeavyReadRuns() const override;
     bool discoveryRuns() const override;

@@ -173,8 +173,11 @@ struct EditorSessionParts {
                                                 [this] { session.parameterDisplayPresentation().raiseRevision(); }};
     EditorSessionParameterDisplayEditor displayEditor{session, *this};
     ParameterDisplayReads parameterDisplays{
-        context, displayEditor, session.mainQueue(), {parameterDisplayTexts, metadataCatalog, softRowDisplayReads}};
-    DisplayRefresh displayRefresh{context, displayEditor, parameterDisplays};
+        context,
+        displayEditor,
+        session.mainQueue(),
+        {parameterDisplayTexts, metadataCatalog, softRowDisplayReads, displayRefresh}};
+    DisplayRefresh displayRefresh{context, displayEditor, parameterDisplays, parameterDisplayTexts};
     ParameterCardTexts cardTexts{context, displayEditor, offlineValueTexts, parameterDisplayTexts, displayRefresh};
     DiscoveryStages discoveryStages{context,
                                     metadataPassEditor,

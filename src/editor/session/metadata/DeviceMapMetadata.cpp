@@ -36,7 +36,7 @@ std::optional<DeviceMapPreset> DeviceMapMetadata::loadedFactoryPreset() const
     const auto& current = context_.effect();
     if (!base || base->bank == 9 || base->bank == 10 || !current)
         return std::nullopt;
-    const auto map = editor_.deviceMap();
+    const auto map = context_.deviceMap();
     auto preset = map ? map->preset(base->bank, base->program) : std::nullopt;
     if (!preset || preset->algorithmID != current->algorithmID)
         return std::nullopt;
@@ -45,13 +45,13 @@ std::optional<DeviceMapPreset> DeviceMapMetadata::loadedFactoryPreset() const
 
 bool DeviceMapMetadata::describesSound() const
 {
-    const auto map = editor_.deviceMap();
+    const auto map = context_.deviceMap();
     return loadedFactoryPreset() || (editor_.soundUsesMap() && map && !map->valueTextDegradationReason());
 }
 
 std::vector<EditorParameterMetadata> DeviceMapMetadata::parameterEntries() const
 {
-    const auto map = editor_.deviceMap();
+    const auto map = context_.deviceMap();
     const auto& current = context_.effect();
     if (!describesSound() || !current || !map)
         return {};
@@ -79,7 +79,7 @@ std::vector<EditorParameterMetadata> DeviceMapMetadata::parameterEntries() const
 
 std::optional<std::string> DeviceMapMetadata::catalogueSummary() const
 {
-    const auto map = editor_.deviceMap();
+    const auto map = context_.deviceMap();
     const auto& current = context_.effect();
     if (!describesSound() || !current || !map)
         return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<std::string> DeviceMapMetadata::catalogueSummary() const
 std::optional<DeviceMapMetadata::SoftRows> DeviceMapMetadata::softRows() const
 {
     const auto& current = context_.effect();
-    const auto map = editor_.deviceMap();
+    const auto map = context_.deviceMap();
     const auto algorithm = current && map ? map->algorithm(current->algorithmID) : std::nullopt;
     if (!algorithm)
         return std::nullopt;
@@ -132,7 +132,7 @@ std::optional<std::string> DeviceMapMetadata::softRowName(uint8_t position,
                                                           const std::map<uint8_t, std::string>& shown) const
 {
     if (const auto& current = context_.effect(); loadedFactoryPreset() && current) {
-        const auto map = editor_.deviceMap();
+        const auto map = context_.deviceMap();
         if (auto algorithm = map ? map->algorithm(current->algorithmID) : std::nullopt) {
             for (const auto& entry : algorithm->softRowDictionary.entries)
                 if ((((entry.row & 0x0F) << 4) | (entry.column & 0x0F)) == position)
@@ -150,7 +150,7 @@ std::string DeviceMapMetadata::algorithmName() const
     if (!current)
         return "No algorithm";
     if (loadedFactoryPreset()) {
-        const auto map = editor_.deviceMap();
+        const auto map = context_.deviceMap();
         if (const auto algorithm = map ? map->algorithm(current->algorithmID) : std::nullopt;
             algorithm && algorithm->name.find_first_not_of(" \t\r\n") != std::string::npos)
             return algorithm->name;
@@ -160,7 +160,7 @@ std::string DeviceMapMetadata::algorithmName() const
 
 std::vector<PCMLibraryPreset> DeviceMapMetadata::factoryLibraryPresets() const
 {
-    const auto map = editor_.deviceMap();
+    const auto map = context_.deviceMap();
     if (map && map->document()) {
         auto presets = map->document()->presets;
         std::stable_sort(presets.begin(), presets.end(), [](const auto& a, const auto& b) {
@@ -178,7 +178,7 @@ std::vector<PCMLibraryPreset> DeviceMapMetadata::factoryLibraryPresets() const
 
 std::string DeviceMapMetadata::libraryCatalogStatus() const
 {
-    const auto map = editor_.deviceMap();
+    const auto map = context_.deviceMap();
     if (map && map->document())
         return "450 factory presets from verified device map + 100 R0/R1 slots";
     const auto reason = map ? map->degradationReason() : std::nullopt;

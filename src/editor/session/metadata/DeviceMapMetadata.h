@@ -43,8 +43,6 @@ public:
     class Editor {
     public:
         virtual ~Editor() = default;
-        // The session's map; none when it did not load.
-        virtual std::shared_ptr<const DeviceMap> deviceMap() const = 0;
         // The factory preset the edited sound is based on.
         virtual std::optional<PCMLibraryPreset> factoryBase() const = 0;
         // An offline sound that the device never received: its names come from the map.
@@ -57,7 +55,7 @@ public:
     DeviceMapMetadata(const DeviceMapMetadata&) = delete;
     DeviceMapMetadata& operator=(const DeviceMapMetadata&) = delete;
 
-    std::shared_ptr<const DeviceMap> map() const { return editor_.deviceMap(); }
+    std::shared_ptr<const DeviceMap> map() const { return context_.deviceMap(); }
     // The factory preset of the edited algorithm the sound is based on; none for a register.
     std::optional<DeviceMapPreset> loadedFactoryPreset() const;
     // The map's entries for the edited algorithm when the map describes the sound (a loaded

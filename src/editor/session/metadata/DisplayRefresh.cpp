@@ -1,5 +1,6 @@
 #include "editor/session/metadata/DisplayRefresh.h"
 
+#include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <algorithm>
@@ -19,8 +20,9 @@ VerboseSuppressionRoute routeOf(const ParameterDisplayTarget& target)
 
 } // namespace
 
-DisplayRefresh::DisplayRefresh(SessionContext& context, Editor& editor, ParameterDisplayReads& displays)
-    : context_(context), editor_(editor), displays_(displays)
+DisplayRefresh::DisplayRefresh(SessionContext& context, Editor& editor, ParameterDisplayReads& displays,
+                               const ParameterDisplayTexts& texts)
+    : context_(context), editor_(editor), displays_(displays), texts_(texts)
 {
 }
 
@@ -32,7 +34,7 @@ std::optional<bool> DisplayRefresh::refresh(uint8_t type, int offset, const PCMP
         return std::nullopt;
     if (editor_.hasOfflineText(type, offset, value))
         return false; // the device map's text stands: nothing is asked of the device
-    if (!parameterType || !editor_.valuesAreTheDevicesOwn())
+    if (!parameterType || !texts_.valuesAreTheDevicesOwn())
         return std::nullopt;
     const PCMParameterKey key{type, offset};
     if (editor_.wireIsBusy() || displays_.isDraining(key))
@@ -111,7 +113,7 @@ void DisplayRefresh::deferDuringRead(const PCMParameterKey& key, const UUID& tok
 
 void DisplayRefresh::requestPriority(std::optional<VerboseSuppressionRoute> route)
 {
-    if (!editor_.valuesAreTheDevicesOwn() || editor_.discoveryRuns() || !context_.effect() ||
+    if (!texts_.valuesAreTheDevicesOwn() || editor_.discoveryRuns() || !context_.effect() ||
         !editor_.hasDestination())
         return;
     auto keys = editor_.softRowKeys();

@@ -20,6 +20,8 @@
 
 namespace ostrel {
 
+class ParameterDisplayTexts;
+
 // Where a priority batch of Parameter Display requests is addressed.
 struct ParameterDisplayTarget {
     PCMProductID product = PCMProductID::pcm91;
@@ -62,8 +64,6 @@ public:
     public:
         virtual ~Editor() = default;
         virtual bool hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const = 0;
-        // The values shown are the device's own: a text asked for them can be matched to them.
-        virtual bool valuesAreTheDevicesOwn() const = 0;
         // A discovery, a read, a Library scan or a request whose refusal names no request owns the wire.
         virtual bool wireIsBusy() const = 0;
         // A read that brings many replies runs: refreshes wait for it.
@@ -82,7 +82,10 @@ public:
         virtual std::vector<PCMParameterKey> softRowKeys() const = 0;
     };
 
-    DisplayRefresh(SessionContext& context, Editor& editor, ParameterDisplayReads& displays);
+    // A text is asked for only while the texts say the values shown are the device's own: only
+    // then can an answer be matched to them.
+    DisplayRefresh(SessionContext& context, Editor& editor, ParameterDisplayReads& displays,
+                   const ParameterDisplayTexts& texts);
     DisplayRefresh(const DisplayRefresh&) = delete;
     DisplayRefresh& operator=(const DisplayRefresh&) = delete;
 
@@ -124,6 +127,7 @@ private:
     SessionContext& context_;
     Editor& editor_;
     ParameterDisplayReads& displays_;
+    const ParameterDisplayTexts& texts_;
     PendingValues pending_;
     std::unordered_map<PCMParameterKey, UUID, PCMParameterKeyHash> tokens_;
     std::unordered_map<PCMParameterKey, Seconds, PCMParameterKeyHash> lastAttemptAt_;

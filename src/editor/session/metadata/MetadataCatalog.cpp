@@ -1,5 +1,7 @@
 #include "editor/session/metadata/MetadataCatalog.h"
 
+#include "devicemap/DeviceMap.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -48,11 +50,17 @@ void MetadataCatalog::refreshStatus()
         editor_.publishStatus("Using confirmed PCM parameter catalog");
         return;
     }
-    if (const auto reason = editor_.deviceMapDegradation()) {
+    if (const auto reason = mapDegradation()) {
         editor_.publishStatus(*reason);
         return;
     }
     editor_.publishStatus("Using offline parameter catalog");
+}
+
+std::optional<std::string> MetadataCatalog::mapDegradation() const
+{
+    const auto map = context_.deviceMap();
+    return map ? map->degradationReason() : std::nullopt;
 }
 
 std::vector<PCMParameterKey> MetadataCatalog::activeSpecifiedKeys() const

@@ -35,7 +35,6 @@ public:
         virtual std::vector<EditorParameterMetadata> deviceMapEntries() const = 0;
         // The status line of that map; none when it does not describe the edited algorithm.
         virtual std::optional<std::string> deviceMapSummary() const = 0;
-        virtual std::optional<std::string> deviceMapDegradation() const = 0;
         // The catalogue the cards show.
         virtual void publishCatalog(std::vector<EditorParameterMetadata> entries) = 0;
         virtual void publishStatus(const std::string& text) = 0;
@@ -53,6 +52,8 @@ public:
     std::vector<PCMParameterKey> allKeys() const;
     // The status line says which catalogue is in use, unless a discovery runs.
     void refreshStatus();
+    // Why the session's device map is degraded; none when it is whole or there is none.
+    std::optional<std::string> mapDegradation() const;
     // The device described a slot: the catalogue takes it (the measured map keeps its names and
     // range; the device only says whether the slot is live).
     void apply(const PCMParameterSpecification& specification);

@@ -62,7 +62,7 @@ void MetadataDiscovery::refresh(std::function<void(bool liveMetadata)> completio
         startLivePass(std::move(completion));
         return;
     }
-    const auto reason = editor_.deviceMapDegradation();
+    const auto reason = passes_.catalog.mapDegradation();
     const std::string text = reason ? *reason + " Connect a MIDI output to read metadata live."
                                     : "Connect a MIDI output to read exact PCM labels and the Soft Row catalogue";
     editor_.publishStatus(text);

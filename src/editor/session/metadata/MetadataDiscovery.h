@@ -51,7 +51,6 @@ public:
         virtual void useBuiltInCatalogue(const std::string& summary) = 0;
         // An effect to describe and an output to ask: a live pass can start.
         virtual bool canReadLive() const = 0;
-        virtual std::optional<std::string> deviceMapDegradation() const = 0;
         // Everything the algorithm has was read on this route before: only the preset's own Soft
         // Row metadata can have changed.
         virtual bool onlyPresetSoftRowsMayHaveChanged() const = 0;

@@ -119,7 +119,7 @@ void MetadataReplies::route(const PCMSoftRowDisplay& reply)
     }
     auto& softRows = passes_.softRowDisplays;
     const auto& current = context_.effect();
-    if (!current || !deviceIDsAgree(editor_.deviceID(), reply.header.deviceID)) {
+    if (!current || !deviceIDsAgree(context_.deviceID(), reply.header.deviceID)) {
         context_.log("Ignored Soft Row catalog from another Device ID or MIDI context");
         return;
     }

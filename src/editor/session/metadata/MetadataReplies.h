@@ -37,7 +37,6 @@ class MetadataReplies {
 public:
     class Editor : public virtual MetadataPassEditor {
     public:
-        virtual uint8_t deviceID() const = 0;
         virtual std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const = 0;
         virtual void publishStatus(const std::string& text) = 0;
         // The device's Soft Row catalogue is shown and its names published.

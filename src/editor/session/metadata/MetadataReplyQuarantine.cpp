@@ -88,7 +88,7 @@ bool MetadataReplyQuarantine::discard(const PCMSysExHeader& header, const std::s
 {
     if (!armed_)
         return false;
-    if (!deviceIDsAgree(editor_.deviceID(), header.deviceID))
+    if (!deviceIDsAgree(context_.deviceID(), header.deviceID))
         return false; // not this device's business
     restartQuietInterval();
     editor_.publishStatus(

@@ -36,7 +36,6 @@ class MetadataReplyQuarantine {
 public:
     class Editor : public virtual MetadataPassEditor {
     public:
-        virtual uint8_t deviceID() const = 0;
         // A lane still takes a late answer, or a display value or quiet lane is still open.
         virtual bool lateRepliesAwaited() const = 0;
         virtual void publishStatus(const std::string& text) = 0;

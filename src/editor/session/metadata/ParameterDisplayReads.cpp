@@ -1,5 +1,6 @@
 #include "editor/session/metadata/ParameterDisplayReads.h"
 
+#include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
@@ -315,7 +316,9 @@ void ParameterDisplayReads::finishDrain(const PCMParameterKey& parameter, const 
         startedAt_.erase(*retiring);
         retried_.erase(*retiring);
     }
-    editor_.refreshDisplay(parameter);
+    const auto type = pcmParameterTypeFromRaw(parameter.type);
+    if (const auto value = type ? editor_.parameterValue(*type, parameter.offset) : std::nullopt)
+        around_.refresh.refresh(parameter.type, parameter.offset, *value);
 }
 
 std::optional<ParameterDisplayReads::DisplayKey> ParameterDisplayReads::drainRetires(const PCMParameterKey& parameter) const

@@ -21,6 +21,7 @@
 
 namespace ostrel {
 
+class DisplayRefresh;
 class MetadataCatalog;
 class ParameterDisplayTexts;
 class SoftRowDisplayReads;
@@ -58,17 +59,17 @@ public:
         // Answers can be matched to the values asked for: the values are the device's own and the
         // live metadata context holds on the selected route. None otherwise.
         virtual std::optional<LiveParameterMetadataContext> correlatedContext() const = 0;
-        // A drain ended: the parameter's current value is asked for when it needs a text.
-        virtual void refreshDisplay(const PCMParameterKey& parameter) = 0;
     };
 
     // The texts keep what the device said and the values asked for, and tell the views; the
     // catalogue's status counts the answers; a Soft Row catalogue lane waiting for the wire looks
-    // again whenever a display send settles or leaves it.
+    // again whenever a display send settles or leaves it; once a drain ends, the refresh asks for
+    // the parameter's current value when it needs a text.
     struct Around {
         ParameterDisplayTexts& texts;
         MetadataCatalog& catalog;
         SoftRowDisplayReads& softRowDisplays;
+        DisplayRefresh& refresh;
     };
 
     ParameterDisplayReads(SessionContext& context, Editor& editor, MainQueue& queue, Around around);

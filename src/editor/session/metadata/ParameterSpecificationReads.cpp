@@ -292,7 +292,7 @@ void ParameterSpecificationReads::handleReply(const PCMParameterSpecification& r
     resolved_.insert(key);
     timedOut_.erase(key);
     failures_.erase(key);
-    if (editor_.optionalSlotContext() == unsupportedContext_) {
+    if (around_.metadataContext.optionalSlotContext() == unsupportedContext_) {
         unsupportedOptional_.erase(key);
         passRemembered_.erase(key);
         passNewRejections_.erase(key);
@@ -337,7 +337,7 @@ bool ParameterSpecificationReads::settle(const std::optional<PCMParameterKey>& a
         const auto type = pcmParameterTypeFromRaw(key.type);
         if (algorithm && type && editor_.isPlaceholder(*algorithm, *type, key.offset)) {
             // A slot the device map lists as unused: the PCM may well not know it.
-            if (editor_.optionalSlotContext()) {
+            if (around_.metadataContext.optionalSlotContext()) {
                 rememberedUnsupportedOptionalKeys();
                 if (unsupportedOptional_.insert(key).second)
                     passNewRejections_.insert(key);
@@ -442,7 +442,7 @@ bool ParameterSpecificationReads::hasRead(const std::vector<PCMParameterKey>& ke
 
 ParameterSpecificationReads::KeySet ParameterSpecificationReads::rememberedUnsupportedOptionalKeys()
 {
-    const auto now = editor_.optionalSlotContext();
+    const auto now = around_.metadataContext.optionalSlotContext();
     if (now == unsupportedContext_)
         return unsupportedOptional_;
     for (const auto& key : unsupportedOptional_)

@@ -79,8 +79,6 @@ public:
 
     class Editor : public virtual MetadataPassEditor {
     public:
-        // Where declined optional slots are remembered: the selected route and algorithm.
-        virtual std::optional<UnsupportedOptionalMetadataContext> optionalSlotContext() const = 0;
         // The device map lists the slot as unused in the algorithm.
         virtual bool isPlaceholder(uint8_t algorithm, PCMParameterType type, int offset) const = 0;
         virtual void publishStatus(const std::string& text) = 0;
@@ -101,8 +99,8 @@ public:
 
     // What the pass works in, all outliving it: the ranges read go into the catalogue; the
     // discovery says which algorithm it expects and learns how the ranges went; the context is
-    // marked completed once they are in; display texts are asked for only when the values are
-    // the device's own.
+    // marked completed once they are in and says where declined optional slots are remembered;
+    // display texts are asked for only when the values are the device's own.
     struct Around {
         MetadataCatalog& catalog;
         MetadataDiscovery& discovery;

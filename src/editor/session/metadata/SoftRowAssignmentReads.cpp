@@ -47,7 +47,7 @@ void SoftRowAssignmentReads::begin(const UUID& token, std::vector<PCMParameterKe
     const auto route = editor_.readRoute();
     pass_.open(token,
                {.product = route ? route->product : editor_.wireProduct(),
-                .deviceID = route ? route->deviceID : editor_.deviceID(),
+                .deviceID = route ? route->deviceID : uint8_t(std::clamp(context_.deviceID(), 0, 255)),
                 .algorithm = current->algorithmID,
                 .presetGeneration = presetGeneration_},
                slotCount, std::move(keys));
@@ -61,7 +61,7 @@ void SoftRowAssignmentReads::replyArrived(const PCMSoftRowAssignment& reply)
     const int slot = reply.slot;
     const auto& current = context_.effect();
     if (!editor_.followsFrontPanel() || context_.now() < ignoresRepliesUntil() ||
-        reply.header.product != editor_.wireProduct() || reply.header.deviceID != editor_.deviceID() || !current ||
+        reply.header.product != editor_.wireProduct() || reply.header.deviceID != context_.deviceID() || !current ||
         slot < 0 || size_t(slot) >= current->softRowAssignments.size() ||
         size_t(slot) >= editor_.presetAssignments().size())
         return;

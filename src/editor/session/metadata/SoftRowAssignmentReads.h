@@ -38,9 +38,8 @@ public:
 
     class Editor : public virtual MetadataPassEditor {
     public:
-        // The product and Device ID of the edited sound's device, when no route was captured.
+        // The product of the edited sound's device, when no route was captured.
         virtual PCMProductID wireProduct() const = 0;
-        virtual uint8_t deviceID() const = 0;
         virtual void clearCustomControlNames() = 0;
         // A late answer confirmed `slot` as `byte`: the published slots, the edited effect and its
         // baseline take it.

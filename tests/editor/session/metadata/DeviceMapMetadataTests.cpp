@@ -21,7 +21,7 @@ constexpr uint8_t algorithm = 3;
 struct Fixture {
     explicit Fixture(std::shared_ptr<const DeviceMap> map = testsupport::sharedCompleteMap())
     {
-        editor.map = std::move(map);
+        context.map = std::move(map);
         context.sound = VOR91Emulator::makeEffect("Mapped", algorithm);
     }
     FakeSessionContext context;

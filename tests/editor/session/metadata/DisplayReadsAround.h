@@ -2,6 +2,7 @@
 
 #include "FakeMetadataCatalogEditor.h"
 #include "FakeSoftRowDisplayEditor.h"
+#include "editor/session/metadata/DisplayRefresh.h"
 #include "editor/session/metadata/MetadataCatalog.h"
 #include "editor/session/metadata/ParameterDisplayReads.h"
 #include "editor/session/metadata/ParameterDisplayTexts.h"
@@ -17,7 +18,8 @@ struct DisplayReadsAround {
         : texts(context, [] {}), catalog(context, catalogEditor), softRowDisplays(context, softRowEditor, queue)
     {
     }
-    ParameterDisplayReads::Around around() { return {texts, catalog, softRowDisplays}; }
+    // The reads with `refresh`, which asks again once a drain ends.
+    ParameterDisplayReads::Around around(DisplayRefresh& refresh) { return {texts, catalog, softRowDisplays, refresh}; }
 
     ParameterDisplayTexts texts;
     FakeMetadataCatalogEditor catalogEditor;

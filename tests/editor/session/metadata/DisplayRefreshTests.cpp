@@ -19,6 +19,7 @@ struct Fixture {
     {
         context.sound = PCMEffect{};
         context.sound->algorithmID = 1;
+        around.texts.setValuesAreTheDevicesOwn(true);
         for (int offset = 0; offset < 8; ++offset)
             editor.values[{1, offset}] = PCMParameterValue{false, uint8_t(offset), 0};
     }
@@ -27,8 +28,8 @@ struct Fixture {
     QueueContext context{queue};
     FakeParameterDisplayEditor editor{queue};
     DisplayReadsAround around{context, queue};
-    ParameterDisplayReads reads{context, editor, queue, around.around()};
-    DisplayRefresh refresh{context, editor, reads};
+    ParameterDisplayReads reads{context, editor, queue, around.around(refresh)};
+    DisplayRefresh refresh{context, editor, reads, around.texts};
 };
 
 TEST(DisplayRefresh, AReplyHeavyReadDefersTheRefreshAndKeepsItsValue)

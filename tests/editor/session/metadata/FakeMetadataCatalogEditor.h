@@ -9,13 +9,12 @@
 
 namespace ostrel {
 
-// The device map as a test describes it (its entries for the edited algorithm, its summary or why
-// it is degraded), whether a discovery runs, and every catalogue and status the catalogue shows.
+// The device map as a test describes it (its entries for the edited algorithm and its summary),
+// whether a discovery runs, and every catalogue and status the catalogue shows.
 class FakeMetadataCatalogEditor : public MetadataCatalog::Editor {
 public:
     std::vector<EditorParameterMetadata> map;
     std::optional<std::string> summary;
-    std::optional<std::string> degradation;
     bool discovering = false;
     std::function<void(std::vector<EditorParameterMetadata>)> shown; // the cards take the catalogue
     int publications = 0;
@@ -23,7 +22,6 @@ public:
 
     std::vector<EditorParameterMetadata> deviceMapEntries() const override { return map; }
     std::optional<std::string> deviceMapSummary() const override { return summary; }
-    std::optional<std::string> deviceMapDegradation() const override { return degradation; }
     void publishCatalog(std::vector<EditorParameterMetadata> entries) override
     {
         ++publications;

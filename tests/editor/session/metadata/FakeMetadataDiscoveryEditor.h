@@ -20,7 +20,6 @@ public:
     std::optional<std::string> blockedBy;
     std::optional<std::string> builtInSummary;
     bool hasOutput = true;
-    std::optional<std::string> degradation;
     bool softRowsOnly = false;
 
     std::vector<std::string> catalogues; // "offline", "built-in: …"
@@ -41,7 +40,6 @@ public:
     std::optional<std::string> builtInCatalogueSummary() const override { return builtInSummary; }
     void useBuiltInCatalogue(const std::string& summary) override { catalogues.push_back("built-in: " + summary); }
     bool canReadLive() const override { return hasOutput; }
-    std::optional<std::string> deviceMapDegradation() const override { return degradation; }
     bool onlyPresetSoftRowsMayHaveChanged() const override { return softRowsOnly; }
     void prepareLivePass() override {}
     VerboseSuppressionRoute selectedRoute() const override { return route; }

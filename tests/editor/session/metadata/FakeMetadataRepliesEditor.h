@@ -14,12 +14,10 @@ namespace ostrel {
 // and status the routing hands on.
 class FakeMetadataRepliesEditor : public MetadataReplies::Editor, public FakeMetadataPassEditor {
 public:
-    uint8_t device = 0;
     std::unordered_map<PCMParameterKey, PCMParameterValue, PCMParameterKeyHash> values;
     std::vector<std::vector<PCMSoftRowDescriptor>> catalogues;
     std::vector<std::string> statuses;
 
-    uint8_t deviceID() const override { return device; }
     std::optional<PCMParameterValue> parameterValue(PCMParameterType type, int offset) const override
     {
         const auto it = values.find({rawValue(type), offset});

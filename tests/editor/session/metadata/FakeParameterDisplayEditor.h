@@ -30,7 +30,6 @@ public:
     std::vector<PCMParameterKey> softRows;
 
     std::vector<std::vector<uint8_t>> sends;
-    std::vector<PCMParameterKey> refreshed; // parameters whose drain ended
 
     // The offset each Parameter Display request asked for, in order.
     std::vector<int> offsets() const
@@ -60,9 +59,7 @@ public:
     }
     bool wireIsTaken() const override { return taken; }
     std::optional<LiveParameterMetadataContext> correlatedContext() const override { return context; }
-    void refreshDisplay(const PCMParameterKey& parameter) override { refreshed.push_back(parameter); }
 
-    bool valuesAreTheDevicesOwn() const override { return context.has_value(); }
     bool wireIsBusy() const override { return taken; }
     bool replyHeavyReadRuns() const override { return heavyRead; }
     bool discoveryRuns() const override { return discovering; }

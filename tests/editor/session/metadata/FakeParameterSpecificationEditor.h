@@ -25,10 +25,6 @@ public:
     std::vector<int> unconfirmed;
     std::optional<std::vector<PCMParameterKey>> displaysRead;
 
-    std::optional<UnsupportedOptionalMetadataContext> optionalSlotContext() const override
-    {
-        return UnsupportedOptionalMetadataContext{1, route.deviceID, route.sourceID, route.destinationID};
-    }
     bool isPlaceholder(uint8_t, PCMParameterType type, int offset) const override
     {
         return placeholders.count({rawValue(type), offset}) > 0;

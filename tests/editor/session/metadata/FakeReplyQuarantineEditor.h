@@ -12,7 +12,6 @@ namespace ostrel {
 // not, and every status, catalogue state, hand-over and reset the quarantine asks for.
 class FakeReplyQuarantineEditor : public MetadataReplyQuarantine::Editor, public FakeMetadataPassEditor {
 public:
-    uint8_t device = 0;
     bool lateReplies = false;
     std::vector<std::string> statuses;
     std::vector<SoftRowCatalogState> catalogStates;
@@ -20,7 +19,6 @@ public:
     int lateRepliesForgotten = 0;
     int displayResets = 0;
 
-    uint8_t deviceID() const override { return device; }
     bool lateRepliesAwaited() const override { return lateReplies; }
     void publishStatus(const std::string& text) override { statuses.push_back(text); }
     void setCatalogStateWhileEmpty(SoftRowCatalogState state) override { catalogStates.push_back(std::move(state)); }

@@ -2,10 +2,13 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeMetadataCatalogEditor.h"
+#include "devicemap/DeviceMap.h"
+#include "devicemap/SyntheticDeviceMap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +25,12 @@ EditorParameterMetadata mapped(uint8_t type, int offset, std::string row, std::s
     entry.maximumValue = 99;
     entry.cameFromDeviceMap = true;
     return entry;
+}
+
+// A map whose files are not there: it loads degraded, saying why.
+std::shared_ptr<const DeviceMap> missingMap()
+{
+    return DeviceMap::load("/nonexistent/device-map.json", "/nonexistent/device-map-manifest.json");
 }
 
 PCMParameterSpecification described(int offset, uint8_t flags = 0)
@@ -120,27 +129,31 @@ TEST(MetadataCatalog, ASpecificationPatchesItsEntryInPlace)
 // The status line names the catalogue in use; a running discovery says what it reads itself.
 TEST(MetadataCatalog, TheStatusNamesTheCatalogueInUse)
 {
+    const auto degraded = missingMap();
+    const auto whole = testsupport::sharedCompleteMap();
+    const std::string reason = degraded->degradationReason().value();
     struct Case {
         const char* name;
         bool discovering;
         std::optional<std::string> summary;
         bool described;
-        std::optional<std::string> degradation;
+        std::shared_ptr<const DeviceMap> map;
         std::optional<std::string> status;
     };
     for (const Case& c : {
-             Case{"a discovery runs", true, "Map", true, std::nullopt, std::nullopt},
-             Case{"the map describes the effect", false, "Map", true, "Degraded", "Map"},
-             Case{"the device described it", false, std::nullopt, true, "Degraded",
+             Case{"a discovery runs", true, "Map", true, degraded, std::nullopt},
+             Case{"the map describes the effect", false, "Map", true, degraded, "Map"},
+             Case{"the device described it", false, std::nullopt, true, degraded,
                   "Using confirmed PCM parameter catalog"},
-             Case{"a degraded map", false, std::nullopt, false, "Degraded", "Degraded"},
-             Case{"nothing", false, std::nullopt, false, std::nullopt, "Using offline parameter catalog"},
+             Case{"a degraded map", false, std::nullopt, false, degraded, reason},
+             Case{"a whole map", false, std::nullopt, false, whole, "Using offline parameter catalog"},
+             Case{"no map", false, std::nullopt, false, nullptr, "Using offline parameter catalog"},
          }) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.editor.discovering = c.discovering;
         f.editor.summary = c.summary;
-        f.editor.degradation = c.degradation;
+        f.context.map = c.map;
         if (c.described)
             f.catalog.apply(described(3));
         f.catalog.refreshStatus();

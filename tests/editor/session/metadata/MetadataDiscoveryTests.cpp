@@ -1,9 +1,11 @@
 #include "editor/session/metadata/MetadataDiscovery.h"
 
 #include "MetadataPasses.h"
+#include "devicemap/DeviceMap.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,9 +165,13 @@ TEST(MetadataDiscovery, TheQuietLaneWaitsOutLateRepliesWhileItsDiscoveryLasts)
 // What the discovery does instead of a live pass, and whether and when its waiter learns it.
 TEST(MetadataDiscovery, WithoutALivePassTheCatalogueComesFromTheMapOrStaysOffline)
 {
+    // A map whose files are not there loads degraded, saying why.
+    const std::shared_ptr<const DeviceMap> degraded =
+        DeviceMap::load("/nonexistent/device-map.json", "/nonexistent/device-map-manifest.json");
+    const std::string reason = degraded->degradationReason().value();
     struct Case {
         const char* name;
-        std::function<void(FakeMetadataDiscoveryEditor&)> setUp;
+        std::function<void(Fixture&)> setUp;
         std::vector<std::string> catalogues;
         std::vector<bool> answersAtOnce;
         std::vector<bool> answersLater;
@@ -173,22 +179,25 @@ TEST(MetadataDiscovery, WithoutALivePassTheCatalogueComesFromTheMapOrStaysOfflin
         std::string status; // shown, when not empty
     };
     const std::vector<Case> cases{
-        {"Offline", [](auto& e) { e.offline = true; }, {"offline"}, {}, {true}, "", ""},
-        {"a reply-heavy read", [](auto& e) { e.blockedBy = "Suppressed for the test"; }, {}, {false}, {false},
+        {"Offline", [](auto& f) { f.editor.offline = true; }, {"offline"}, {}, {true}, "", ""},
+        {"a reply-heavy read", [](auto& f) { f.editor.blockedBy = "Suppressed for the test"; }, {}, {false}, {false},
          "Suppressed for the test", ""},
-        {"a loaded factory preset", [](auto& e) { e.builtInSummary = "Built-in map"; }, {"built-in: Built-in map"},
-         {}, {true}, "Used built-in device map; no factory 0x24/0x12/0x16 metadata request was sent", ""},
-        {"no output",
-         [](auto& e) {
-             e.hasOutput = false;
-             e.degradation = "The device map is missing.";
+        {"a loaded factory preset", [](auto& f) { f.editor.builtInSummary = "Built-in map"; },
+         {"built-in: Built-in map"}, {}, {true},
+         "Used built-in device map; no factory 0x24/0x12/0x16 metadata request was sent", ""},
+        {"no output", [](auto& f) { f.editor.hasOutput = false; }, {}, {false}, {false}, "",
+         "Connect a MIDI output to read exact PCM labels and the Soft Row catalogue"},
+        {"no output and a degraded map",
+         [&](auto& f) {
+             f.editor.hasOutput = false;
+             f.context.map = degraded;
          },
-         {}, {false}, {false}, "", "The device map is missing. Connect a MIDI output to read metadata live."},
+         {}, {false}, {false}, "", reason + " Connect a MIDI output to read metadata live."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        c.setUp(f.editor);
+        c.setUp(f);
         f.refresh();
         EXPECT_FALSE(f.discovery.token());
         EXPECT_TRUE(f.editor.suspensions.empty());

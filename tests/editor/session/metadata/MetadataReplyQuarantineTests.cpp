@@ -57,7 +57,8 @@ struct Fixture {
     CustomControlNameReads names{context, namesEditor, queue, softRows};
     FakeParameterDisplayEditor displayEditor{queue};
     DisplayReadsAround around{context, queue};
-    ParameterDisplayReads displays{context, displayEditor, queue, around.around()};
+    ParameterDisplayReads displays{context, displayEditor, queue, around.around(refresh)};
+    DisplayRefresh refresh{context, displayEditor, displays, around.texts};
     MetadataReplyQuarantine quarantine{context, editor, sends, {softRows, displays}};
 };
 

@@ -18,7 +18,7 @@ const PCMParameterKey wet{type1, 0}, masterDelay{type1, 1}, tap{type1, 2}, level
 
 // The edited sound and its catalogue, the map with every layer, and nothing loaded from a preset.
 struct Texts {
-    Texts() { editor.map = testsupport::sharedCompleteMap(); }
+    Texts() { context.map = testsupport::sharedCompleteMap(); }
     FakeSessionContext context;
     FakeDeviceMapMetadataEditor editor;
     DeviceMapMetadata deviceMap{context, editor};

@@ -36,14 +36,16 @@ public:
     void displayRequestWentOut() override { ++wentOut; }
 };
 
-// A sound of an algorithm the map knows; its texts stand for the device's only when it is a VOR 91's.
+// A sound of an algorithm the map knows, its values the device's own; its texts stand for the
+// device's only when it is a VOR 91's.
 struct Fixture {
     explicit Fixture(PCMProductID product)
     {
-        map.map = testsupport::sharedCompleteMap();
+        context.map = testsupport::sharedCompleteMap();
         context.sound = VOR91Emulator::makeEffect("Edited", algorithm);
         context.product = product;
         display.context->algorithmID = algorithm;
+        texts.setValuesAreTheDevicesOwn(true);
     }
     // The device said `text` for `value` of `key`.
     void remember(const PCMParameterKey& key, const PCMParameterValue& value, const std::string& text)
@@ -61,8 +63,8 @@ struct Fixture {
     DisplayReadsAround around{context, queue};
     ParameterDisplayTexts& texts = around.texts;
     FakeParameterDisplayEditor display{queue};
-    ParameterDisplayReads reads{context, display, queue, around.around()};
-    DisplayRefresh refresh{context, display, reads};
+    ParameterDisplayReads reads{context, display, queue, around.around(refresh)};
+    DisplayRefresh refresh{context, display, reads, texts};
     FakeCardTextsEditor editor;
     ParameterCardTexts cards{context, editor, offline, texts, refresh};
 };

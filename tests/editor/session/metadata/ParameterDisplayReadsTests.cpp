@@ -24,6 +24,7 @@ struct Fixture {
         context.sound = PCMEffect{};
         context.sound->algorithmID = 1;
         editor.values[five] = PCMParameterValue{false, 20, 0};
+        around.texts.setValuesAreTheDevicesOwn(true);
     }
     std::vector<uint8_t> request() const
     {
@@ -39,7 +40,8 @@ struct Fixture {
     QueueContext context{queue};
     FakeParameterDisplayEditor editor{queue};
     DisplayReadsAround around{context, queue};
-    ParameterDisplayReads reads{context, editor, queue, around.around()};
+    ParameterDisplayReads reads{context, editor, queue, around.around(refresh)};
+    DisplayRefresh refresh{context, editor, reads, around.texts};
 };
 
 TEST(ParameterDisplayReads, AnUnansweredRequestIsRetriedOnceThenReportedAndStaysExpected)
@@ -81,11 +83,13 @@ TEST(ParameterDisplayReads, ANewValueRetiresTheOldRequestAndTheParameterIsRefres
     f.queue.advance(0.26); // the retry timer finds the value moved on: the old request is retired
     EXPECT_EQ(f.editor.sends.size(), 1u);
     EXPECT_EQ(f.reads.drainRetires(five), old);
-    EXPECT_TRUE(f.editor.refreshed.empty());
+    const ParameterDisplayReads::DisplayKey moved{1, five, false, 30, 0};
+    EXPECT_FALSE(f.reads.memory().hasExpectation(moved)) << "the new value waits for the drain";
     f.queue.advance(0.36);
     EXPECT_FALSE(f.reads.isDraining(five));
     EXPECT_FALSE(f.reads.memory().hasExpectation(*old));
-    EXPECT_EQ(f.editor.refreshed, std::vector<PCMParameterKey>{five});
+    EXPECT_TRUE(f.reads.memory().hasExpectation(moved)) << "the parameter's current value is asked for";
+    EXPECT_EQ(f.editor.sends.size(), 2u);
 }
 
 TEST(ParameterDisplayReads, ASendConfirmedAfterItsWatchdogIsLoggedAndCompletesOnce)
