@@ -313,11 +313,6 @@ void EditorSessionIngressEditor::closeLibraryLoad()
     session_.closeLibraryPresetLoadLane();
 }
 
-bool EditorSessionIngressEditor::failStartupActions(const UUID& token, const std::string& reason)
-{
-    return parts_.actionStateReads.failed(token, reason);
-}
-
 bool EditorSessionIngressEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                                        const std::string& reason)
 {

@@ -91,7 +91,6 @@ public:
     LibraryLoadInFlight libraryLoad() const override;
     SelectedEndpoints selectedEndpoints() const override;
     void closeLibraryLoad() override;
-    bool failStartupActions(const UUID& token, const std::string& reason) override;
     bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                const std::string& reason) override;
 

@@ -78,6 +78,7 @@
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/SelectedEndpoints.h"
 
 namespace ostrel {
@@ -214,28 +215,25 @@ struct EditorSessionParts {
     VerboseMode verbose{context, readingEditor};
     CurrentEditBufferReads currentEditBufferReads{context, readingEditor, session.mainQueue(),
                                                   session.deviceRequestSend()};
-    ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads};
+    ReadQuiescence readQuiescence{context, readingEditor, currentEditBufferReads, sysExIngress};
     PresetLoadGenerations presetLoadGenerations{readQuiescence};
     EditorSessionStartupReadEditor startupReadEditor{session, *this};
-    StartupRead startupRead{context, startupReadEditor, currentEditBufferReads, readQuiescence};
-    CurrentEditBufferReplies currentEditBufferReplies{context, readingEditor, currentEditBufferReads};
+    StartupRead startupRead{context, startupReadEditor, currentEditBufferReads, readQuiescence, sysExIngress};
+    CurrentEditBufferReplies currentEditBufferReplies{context, readingEditor, currentEditBufferReads,
+                                                      presetLoadGenerations, startupRead};
     MetadataReplyHolds metadataReplyHolds{context, readingEditor};
     EditorSessionProgramSelectionEditor programSelectionEditor{session, *this};
-    ProgramSelection programSelection{context, programSelectionEditor};
+    ProgramSelection programSelection{context, programSelectionEditor, sysExIngress};
     EditorSessionIngressEditor ingressEditor{session, *this};
     ArrivalCorrelation arrivalCorrelation{context, ingressEditor, currentEditBufferReads, programSelection};
     SysExIngress sysExIngress{context, ingressEditor};
     MessageDispatch messageDispatch{context, ingressEditor, sysExIngress};
     EditorSessionPresetLoadsEditor presetLoadsEditor{session, *this};
-    QuietReadOwners quietReadOwners{context,        presetLoadsEditor,     currentEditBufferReads,
-                                    readQuiescence, presetLoadGenerations, programSelection,
-                                    startupRead,    sysExIngress};
-    ActionStateReads actionStateReads{context,        creativeEditor,        currentEditBufferReads,
-                                      readQuiescence, presetLoadGenerations, programSelection,
-                                      startupRead,    sysExIngress};
-    DevicePresetLoads devicePresetLoads{context,        presetLoadsEditor,     currentEditBufferReads,
-                                        readQuiescence, presetLoadGenerations, programSelection,
-                                        startupRead,    sysExIngress};
+    ReadingLanes readingLanes{currentEditBufferReads, readQuiescence, presetLoadGenerations,
+                              programSelection,       startupRead,    sysExIngress};
+    QuietReadOwners quietReadOwners{context, presetLoadsEditor, readingLanes};
+    ActionStateReads actionStateReads{context, creativeEditor, readingLanes};
+    DevicePresetLoads devicePresetLoads{context, presetLoadsEditor, readingLanes};
     SingleEffectDumpGate singleEffectDumpGate{context,
                                               ingressEditor,
                                               {currentEditBufferReads, readQuiescence, presetLoadGenerations,
@@ -243,11 +241,11 @@ struct EditorSessionParts {
     FailureReplies failureReplies{context,
                                   ingressEditor,
                                   {currentEditBufferReads, readQuiescence, presetLoadGenerations, programSelection,
-                                   metadataReplyHolds, devicePresetLoads}};
-    RejectedReplies rejectedReplies{
-        context,
-        ingressEditor,
-        {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners, devicePresetLoads}};
+                                   metadataReplyHolds, devicePresetLoads, actionStateReads}};
+    RejectedReplies rejectedReplies{context,
+                                    ingressEditor,
+                                    {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
+                                     devicePresetLoads, actionStateReads}};
     ManualRead manualRead{context,          presetLoadsEditor, currentEditBufferReads,  readQuiescence,
                           programSelection, startupRead,       currentEditBufferReplies};
     EditorSessionIdentityEditor identityEditor{session, *this};

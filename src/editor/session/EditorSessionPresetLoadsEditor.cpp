@@ -27,11 +27,6 @@ bool EditorSessionPresetLoadsEditor::isVOR91Proven() const
     return session_.isLivePCM91Proven();
 }
 
-bool EditorSessionPresetLoadsEditor::inboundLaneIsBusy() const
-{
-    return session_.sysExIngress().isBusy();
-}
-
 bool EditorSessionPresetLoadsEditor::offlineMode() const
 {
     return session_.offlineMode();
@@ -201,11 +196,6 @@ void EditorSessionPresetLoadsEditor::cancelStartupQuestion(const std::string& re
 void EditorSessionPresetLoadsEditor::cancelRandomParameters(const std::string& reason)
 {
     session_.randomParameters().cancel(reason, false);
-}
-
-void EditorSessionPresetLoadsEditor::quarantineLateReplies()
-{
-    session_.extendUnsolicitedSingleEffectWindow();
 }
 
 void EditorSessionPresetLoadsEditor::supersedePresetOperations()

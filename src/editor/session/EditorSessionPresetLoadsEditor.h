@@ -24,7 +24,6 @@ public:
     bool outputIsSelected() const override;
     std::string routeUnavailableReason(bool needsInput, bool needsOutput) const override;
     bool isVOR91Proven() const override;
-    bool inboundLaneIsBusy() const override;
     bool offlineMode() const override;
     void openOffline(const PCMLibraryPreset& preset) override;
     void soundIsNoLongerEditorOnly() override;
@@ -59,7 +58,6 @@ public:
     bool recoverCreativeLoad(uint64_t generation, const std::string& reason) override;
     void cancelStartupQuestion(const std::string& reason) override;
     void cancelRandomParameters(const std::string& reason) override;
-    void quarantineLateReplies() override;
     void supersedePresetOperations() override;
 
 private:

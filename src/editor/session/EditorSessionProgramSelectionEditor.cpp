@@ -128,19 +128,9 @@ bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
     return parts_.readQuiescence.mayReadWithoutWaiting(false);
 }
 
-bool EditorSessionProgramSelectionEditor::inboundLaneIsBusy() const
-{
-    return session_.sysExIngress().isBusy();
-}
-
 void EditorSessionProgramSelectionEditor::leaveComparisonSnapshot()
 {
     session_.setActiveComparisonSnapshotSlot(std::nullopt);
-}
-
-void EditorSessionProgramSelectionEditor::ignoreHardwareFeedbackUntil(Seconds until)
-{
-    session_.sysExIngress().ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,

@@ -43,9 +43,7 @@ public:
     bool scalarMayBeSending() const override;
 
     bool readMayGoWithoutQuietWait() const override;
-    bool inboundLaneIsBusy() const override;
     void leaveComparisonSnapshot() override;
-    void ignoreHardwareFeedbackUntil(Seconds until) override;
     void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset) override;
     void readPCM() override;
     void readPreset(const PCMLibraryPreset& preset, std::optional<PCMProductID> product,

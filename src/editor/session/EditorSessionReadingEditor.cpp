@@ -129,11 +129,6 @@ void EditorSessionReadingEditor::readOnceQuiet(PresetReadQuiescenceOwner owner, 
     parts_.readQuiescence.begin(std::move(request));
 }
 
-bool EditorSessionReadingEditor::inboundLaneIsBusy() const
-{
-    return session_.sysExIngress().isBusy();
-}
-
 bool EditorSessionReadingEditor::morphMaySend() const
 {
     return parts_.scalarFades.mayBeSending(ScalarFades::Sender::snapshotMorph);
@@ -144,19 +139,9 @@ bool EditorSessionReadingEditor::programChangeOnItsWay() const
     return parts_.programSelection.hasSendsInFlight();
 }
 
-Seconds EditorSessionReadingEditor::unsolicitedDumpsIgnoredUntil() const
-{
-    return session_.sysExIngress().unsolicitedEffectsIgnoredUntil();
-}
-
 bool EditorSessionReadingEditor::readsLoadedPreset() const
 {
     return parts_.presetLoadGenerations.read().has_value();
-}
-
-bool EditorSessionReadingEditor::quarantinesExpiredRead() const
-{
-    return session_.sysExIngress().quarantinesExpiredRead();
 }
 
 void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)
@@ -268,16 +253,6 @@ bool EditorSessionReadingEditor::isLoadingLibraryPreset() const
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset() const
 {
     return session_.libraryPresetLoads().awaitedPreset();
-}
-
-std::optional<uint64_t> EditorSessionReadingEditor::inFlightLoadGeneration() const
-{
-    return parts_.presetLoadGenerations.inFlight();
-}
-
-std::optional<UUID> EditorSessionReadingEditor::startupReadToken() const
-{
-    return session_.startupRead().token();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const

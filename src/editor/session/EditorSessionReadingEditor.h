@@ -48,12 +48,9 @@ public:
     bool readMayGoNow() const override;
     void readOnceQuiet(PresetReadQuiescenceOwner owner, const UUID& actionID) override;
 
-    bool inboundLaneIsBusy() const override;
     bool morphMaySend() const override;
     bool programChangeOnItsWay() const override;
-    Seconds unsolicitedDumpsIgnoredUntil() const override;
     bool readsLoadedPreset() const override;
-    bool quarantinesExpiredRead() const override;
     void expectLoadRead(uint64_t generation) override;
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     void readGaveWay() override;
@@ -75,8 +72,6 @@ public:
     std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override;
     bool isLoadingLibraryPreset() const override;
     std::optional<PCMLibraryPreset> pendingLibraryPreset() const override;
-    std::optional<uint64_t> inFlightLoadGeneration() const override;
-    std::optional<UUID> startupReadToken() const override;
     std::optional<PCMLibraryPreset> devicePreset() const override;
 
     bool metadataReplyLaneIsQuiet() const override;

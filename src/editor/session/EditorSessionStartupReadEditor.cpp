@@ -115,9 +115,4 @@ void EditorSessionStartupReadEditor::dropPendingLibraryLoad()
     session_.dropPendingLibraryLoad();
 }
 
-void EditorSessionStartupReadEditor::quarantineLateReplies()
-{
-    session_.extendUnsolicitedSingleEffectWindow();
-}
-
 } // namespace ostrel

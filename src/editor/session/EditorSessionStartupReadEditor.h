@@ -34,7 +34,6 @@ public:
     void setReading(bool reading) override;
     void supersedeForStartupRead() override;
     void dropPendingLibraryLoad() override;
-    void quarantineLateReplies() override;
 
 private:
     EditorSession& session_;

@@ -4,11 +4,9 @@
 
 namespace ostrel {
 
-ActionStateReads::ActionStateReads(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
-                                   ReadQuiescence& quiescence, PresetLoadGenerations& generations,
-                                   ProgramSelection& selection, StartupRead& startup, SysExIngress& ingress)
-    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), generations_(generations),
-      selection_(selection), startup_(startup), ingress_(ingress)
+ActionStateReads::ActionStateReads(SessionContext& context, Editor& editor, const ReadingLanes& lanes)
+    : context_(context), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
+      generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
 }
 

@@ -5,6 +5,7 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/reading/SysExIngress.h"
 #include "platform/UUID.h"
@@ -47,9 +48,7 @@ public:
     };
 
     // All outlive the reads (the session owns them).
-    ActionStateReads(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
-                     PresetLoadGenerations& generations, ProgramSelection& selection, StartupRead& startup,
-                     SysExIngress& ingress);
+    ActionStateReads(SessionContext& context, Editor& editor, const ReadingLanes& lanes);
     ActionStateReads(const ActionStateReads&) = delete;
     ActionStateReads& operator=(const ActionStateReads&) = delete;
 

@@ -1,5 +1,8 @@
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/StartupRead.h"
+
 #include "editor/session/EffectComparisons.h"
 #include "editor/session/FactoryPresetMatches.h"
 #include "editor/session/SessionRouteRecords.h"
@@ -9,8 +12,9 @@
 namespace ostrel {
 
 CurrentEditBufferReplies::CurrentEditBufferReplies(SessionContext& context, Editor& editor,
-                                                   const CurrentEditBufferReads& reads)
-    : context_(context), editor_(editor), reads_(reads)
+                                                   const CurrentEditBufferReads& reads,
+                                                   const PresetLoadGenerations& generations, const StartupRead& startup)
+    : context_(context), editor_(editor), reads_(reads), generations_(generations), startup_(startup)
 {
 }
 
@@ -43,12 +47,12 @@ bool CurrentEditBufferReplies::passesCreativeLoad(const PCMSingleEffectDump& dum
     const auto pending = editor_.pendingLibraryPreset();
     const std::optional<std::string> pendingID = pending ? std::optional(pending->id()) : std::nullopt;
     const auto& token = reads_.token();
-    const auto generation = editor_.presetReadGeneration();
+    const auto generation = generations_.read();
     // The transaction waits for the Current Edit Buffer of the one preset it loaded.
     const bool ownAnswer = editor_.isLoadingLibraryPreset() && dump.isCurrentEditBuffer() && awaited->loadingPreset &&
                            awaited->presetID == pendingID && awaited->generation == generation && awaited->readToken &&
                            awaited->readToken == token && awaited->readToken == readTokenAtArrival &&
-                           awaited->generation == editor_.inFlightLoadGeneration();
+                           awaited->generation == generations_.inFlight();
     if (!ownAnswer) {
         context_.log("Ignored unrelated Single Effect Dump while Creative Random recall is pending");
         return false;
@@ -77,8 +81,8 @@ CurrentEditBufferReplyAnswer CurrentEditBufferReplies::answer(const PCMSingleEff
     a.loadReply = editor_.isLoadingLibraryPreset();
     a.vor91Reply = dump.header.product == PCMProductID::pcm91;
     a.activeReadReply = a.isCurrentBuffer && token;
-    a.readGeneration = editor_.presetReadGeneration();
-    a.startupReadReply = token && token == editor_.startupReadToken();
+    a.readGeneration = generations_.read();
+    a.startupReadReply = token && token == startup_.token();
     if (!a.loadReply && !a.startupReadReply) {
         if (const auto& before = soundBeforeManualRead_) {
             const auto map = context_.deviceMap();

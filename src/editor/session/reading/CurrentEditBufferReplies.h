@@ -13,6 +13,9 @@
 
 namespace ostrel {
 
+class PresetLoadGenerations;
+class StartupRead;
+
 // The load a Creative Random transaction waits for, as the transaction describes it.
 struct CreativeLoadAwaited {
     bool loadingPreset = false; // false once the transaction is past its load
@@ -55,9 +58,9 @@ bool presetLocationDiffers(uint8_t bank, uint8_t program, const std::optional<PC
 // dump of another bank ends the transaction), which read or load it answers and where its sound is. Applying the reply
 // to history, identity, the Library and the Creative actions stays with the session.
 //
-// Phases: none of its own; it reads the read in flight (CurrentEditBufferReads) and what its Editor
-//   tells of the loads waiting. It keeps the edited sound from when Read PCM started until a reply
-//   is compared with it.
+// Phases: none of its own; it reads the read in flight (CurrentEditBufferReads), the load generations
+//   (PresetLoadGenerations), the start-up read and what its Editor tells of the loads waiting. It keeps the edited
+//   sound from when Read PCM started until a reply is compared with it.
 // Called by the session's reply intake, for the device's replies and the device map's factory
 // buffers; main thread only.
 class CurrentEditBufferReplies {
@@ -71,19 +74,16 @@ public:
         virtual std::optional<CreativeLoadAwaited> creativeLoadAwaited() const = 0;
         virtual bool isLoadingLibraryPreset() const = 0;
         virtual std::optional<PCMLibraryPreset> pendingLibraryPreset() const = 0;
-        // The load generation the read stands for, if any.
-        virtual std::optional<uint64_t> presetReadGeneration() const = 0;
-        // The load whose program change is on its way or answered, if any.
-        virtual std::optional<uint64_t> inFlightLoadGeneration() const = 0;
-        virtual std::optional<UUID> startupReadToken() const = 0;
         // The program the device is known to be on.
         virtual std::optional<PCMLibraryPreset> devicePreset() const = 0;
         virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                            const std::string& reason) = 0;
     };
 
-    // Both outlive it (the session owns them).
-    CurrentEditBufferReplies(SessionContext& context, Editor& editor, const CurrentEditBufferReads& reads);
+    // All outlive it (the session owns them). `generations` tell which load the read stands for and
+    // which load is on its way, `startup` whether the read is the start-up read.
+    CurrentEditBufferReplies(SessionContext& context, Editor& editor, const CurrentEditBufferReads& reads,
+                             const PresetLoadGenerations& generations, const StartupRead& startup);
     CurrentEditBufferReplies(const CurrentEditBufferReplies&) = delete;
     CurrentEditBufferReplies& operator=(const CurrentEditBufferReplies&) = delete;
 
@@ -111,6 +111,8 @@ private:
     SessionContext& context_;
     Editor& editor_;
     const CurrentEditBufferReads& reads_;
+    const PresetLoadGenerations& generations_;
+    const StartupRead& startup_;
     std::optional<PCMEffect> soundBeforeManualRead_;
 };
 

@@ -6,11 +6,9 @@
 
 namespace ostrel {
 
-DevicePresetLoads::DevicePresetLoads(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
-                                     ReadQuiescence& quiescence, PresetLoadGenerations& generations,
-                                     ProgramSelection& selection, StartupRead& startup, const SysExIngress& ingress)
-    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), generations_(generations),
-      selection_(selection), startup_(startup), ingress_(ingress)
+DevicePresetLoads::DevicePresetLoads(SessionContext& context, Editor& editor, const ReadingLanes& lanes)
+    : context_(context), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
+      generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
 }
 
@@ -158,7 +156,7 @@ void DevicePresetLoads::settled(uint64_t generation, const PCMLibraryPreset& pre
 {
     if (generations_.inFlight() != generation || generations_.committedRecall() != generation)
         return;
-    if (quiescence_.loadRequiringQuiet() == generation || editor_.inboundLaneIsBusy()) {
+    if (quiescence_.loadRequiringQuiet() == generation || ingress_.isBusy()) {
         waitForQuietBeforeRead(generation, preset, std::move(completion));
         return;
     }
@@ -186,7 +184,7 @@ bool DevicePresetLoads::readFromDeviceMap(const PCMLibraryPreset& preset, uint64
 {
     if (preset.bank == 9 || preset.bank == 10 || !editor_.isVOR91Proven() || generations_.inFlight() != generation ||
         reads_.token() || quiescence_.pending() || ingress_.quarantinesExpiredRead() ||
-        quiescence_.retiredReadMayAnswer() || editor_.inboundLaneIsBusy())
+        quiescence_.retiredReadMayAnswer() || ingress_.isBusy())
         return false;
     const auto factory = editor_.factoryEffect(preset.bank, preset.program);
     if (!factory)

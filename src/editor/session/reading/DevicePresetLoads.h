@@ -8,6 +8,7 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/reading/SysExIngress.h"
 #include "midi/MIDISendResult.h"
@@ -47,8 +48,6 @@ public:
         virtual bool outputIsSelected() const = 0;
         virtual std::string routeUnavailableReason(bool needsInput, bool needsOutput) const = 0;
         virtual bool isVOR91Proven() const = 0;
-        // A SysEx message is arriving, buffered or waiting to be decoded.
-        virtual bool inboundLaneIsBusy() const = 0;
 
         // Offline mode opens the slot without MIDI; a sound loaded from the device is no longer
         // the editor's own.
@@ -94,9 +93,7 @@ public:
     };
 
     // All outlive the loads (the session owns them).
-    DevicePresetLoads(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
-                      ReadQuiescence& quiescence, PresetLoadGenerations& generations, ProgramSelection& selection,
-                      StartupRead& startup, const SysExIngress& ingress);
+    DevicePresetLoads(SessionContext& context, Editor& editor, const ReadingLanes& lanes);
     DevicePresetLoads(const DevicePresetLoads&) = delete;
     DevicePresetLoads& operator=(const DevicePresetLoads&) = delete;
 

@@ -1,5 +1,6 @@
 #include "editor/session/reading/FailureReplies.h"
 
+#include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/MetadataReplyHolds.h"
@@ -114,7 +115,7 @@ bool FailureReplies::readTakes(const PCMSysExHeader& header, const ReceivedSysEx
         return true;
     }
     const UUID token = *reads.token();
-    if (editor_.failStartupActions(token, "PCM returned Failure"))
+    if (reading_.actionReads.failed(token, "PCM returned Failure"))
         return true;
     if (editor_.recoverCreativeAction(token, reading_.generations.read(), "PCM returned Failure"))
         return true;

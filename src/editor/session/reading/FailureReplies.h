@@ -9,6 +9,7 @@
 
 namespace ostrel {
 
+class ActionStateReads;
 class CurrentEditBufferReads;
 class DevicePresetLoads;
 class MetadataReplyHolds;
@@ -68,6 +69,8 @@ public:
         const ProgramSelection& selection;
         const MetadataReplyHolds& holds;
         DevicePresetLoads& loads;
+        // The start-up actions' reads, which take a failed read over first.
+        ActionStateReads& actionReads;
     };
 
     // All outlive it (the session owns them).

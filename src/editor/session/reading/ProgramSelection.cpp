@@ -1,6 +1,7 @@
 #include "editor/session/reading/ProgramSelection.h"
 
 #include "editor/session/SessionSendErrors.h"
+#include "editor/session/reading/SysExIngress.h"
 
 #include <fmt/format.h>
 
@@ -14,7 +15,10 @@ std::string wireLocationText(const PendingExternalFollowSelection& selection)
     return fmt::format("wire bank {}, program {}", selection.wireBank, selection.program);
 }
 
-ProgramSelection::ProgramSelection(SessionContext& context, Editor& editor) : context_(context), editor_(editor) {}
+ProgramSelection::ProgramSelection(SessionContext& context, Editor& editor, SysExIngress& ingress)
+    : context_(context), editor_(editor), ingress_(ingress)
+{
+}
 
 // ---- The editor's Program Changes
 
@@ -291,7 +295,7 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
         return;
     }
     editor_.leaveComparisonSnapshot();
-    editor_.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
+    ingress_.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
     editor_.readWhenQuiet(generation, preset);
     context_.showStatus("Follow PCM detected " + description +
                         " · draining older Current Edit Buffer replies before one fresh read…");
@@ -305,7 +309,7 @@ void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint
     const auto& device = editor_.devicePreset();
     if (expected && (!device || device->bank != expected->first || device->program != expected->second))
         return;
-    if (editor_.inboundLaneIsBusy()) {
+    if (ingress_.isBusy()) {
         context_.log(
             "Follow PCM found an older Current Edit Buffer still streaming; entering strict quiescence before " +
             description);
@@ -314,7 +318,7 @@ void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint
     }
     followRead_.reset();
     editor_.leaveComparisonSnapshot();
-    editor_.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
+    ingress_.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
     context_.log("Follow PCM · reading Current Edit Buffer after " + description);
     if (!preset) {
         editor_.setDevicePreset(std::nullopt);

@@ -18,6 +18,8 @@
 
 namespace ostrel {
 
+class SysExIngress;
+
 // A selection whose report does not tell the logical bank: a channel bank 5 or 6 is P5/P6 on a
 // VOR 91 but R0/R1 on a PCM 90.
 struct PendingAmbiguousProgramSelection {
@@ -86,9 +88,7 @@ public:
         // The read of a selection may go without a quiet wait: no read, preset read, quiet wait or
         // retired read is in flight and unsolicited Single Effect Dumps are no longer ignored.
         virtual bool readMayGoWithoutQuietWait() const = 0;
-        virtual bool inboundLaneIsBusy() const = 0;
         virtual void leaveComparisonSnapshot() = 0;
-        virtual void ignoreHardwareFeedbackUntil(Seconds until) = 0;
         // One read of the followed program once the input lane is quiet.
         virtual void readWhenQuiet(int followGeneration, const std::optional<PCMLibraryPreset>& preset) = 0;
         virtual void readPCM() = 0;
@@ -96,8 +96,9 @@ public:
                                 std::optional<uint8_t> deviceID, bool retriesQualifiedFollowOnce) = 0;
     };
 
-    // `context` and `editor` outlive the selection (the session owns all three).
-    ProgramSelection(SessionContext& context, Editor& editor);
+    // All outlive the selection (the session owns them). `ingress` tells whether an older reply is
+    // still arriving and keeps the device's echoes of the Follow read's selection from being followed.
+    ProgramSelection(SessionContext& context, Editor& editor, SysExIngress& ingress);
     ProgramSelection(const ProgramSelection&) = delete;
     ProgramSelection& operator=(const ProgramSelection&) = delete;
 
@@ -190,6 +191,7 @@ private:
 
     SessionContext& context_;
     Editor& editor_;
+    SysExIngress& ingress_;
     std::optional<WorkItem> followRead_;
     int followGeneration_ = 0;
     bool awaitingReadback_ = false;

@@ -14,11 +14,9 @@ using Owner = PresetReadQuiescenceOwner;
 
 } // namespace
 
-QuietReadOwners::QuietReadOwners(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
-                                 ReadQuiescence& quiescence, PresetLoadGenerations& generations,
-                                 ProgramSelection& selection, StartupRead& startup, SysExIngress& ingress)
-    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), generations_(generations),
-      selection_(selection), startup_(startup), ingress_(ingress)
+QuietReadOwners::QuietReadOwners(SessionContext& context, Editor& editor, const ReadingLanes& lanes)
+    : context_(context), editor_(editor), reads_(lanes.reads), quiescence_(lanes.quiescence),
+      generations_(lanes.generations), selection_(lanes.selection), startup_(lanes.startup), ingress_(lanes.ingress)
 {
 }
 
@@ -93,7 +91,7 @@ void QuietReadOwners::expired(const PendingPresetReadQuiescence& record, bool in
     // The message still arriving belongs to no read: its completed tail is thrown away.
     if (incomplete) {
         ingress_.quarantineExpiredRead();
-        editor_.quarantineLateReplies();
+        ingress_.extendUnsolicitedEffectIgnore(context_.now() + reads_.drainInterval());
     }
     switch (record.owner) {
     case Owner::generatedLoad:
@@ -147,7 +145,7 @@ void QuietReadOwners::stopped(PresetReadQuiescenceOwner owner)
 void QuietReadOwners::staleReplyArrived()
 {
     if (!reads_.token()) {
-        editor_.quarantineLateReplies();
+        ingress_.extendUnsolicitedEffectIgnore(context_.now() + reads_.drainInterval());
         if (const auto generation = generations_.inFlight()) {
             quiescence_.setLoadRequiringQuiet(generation);
             context_.log(fmt::format(

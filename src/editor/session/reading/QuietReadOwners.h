@@ -6,6 +6,7 @@
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ProgramSelection.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/reading/SysExIngress.h"
 #include "platform/UUID.h"
@@ -56,17 +57,13 @@ public:
         // (without one).
         virtual void cancelStartupQuestion(const std::string& reason) = 0;
         virtual void cancelRandomParameters(const std::string& reason) = 0;
-        // Late replies of a retired read are kept out for a drain interval from now.
-        virtual void quarantineLateReplies() = 0;
         // Every preset operation in flight ends, Creative work and start-up actions too.
         virtual void supersedePresetOperations() = 0;
         virtual void dropPendingLibraryLoad() = 0;
     };
 
     // All outlive the owners (the session owns them).
-    QuietReadOwners(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
-                    PresetLoadGenerations& generations, ProgramSelection& selection, StartupRead& startup,
-                    SysExIngress& ingress);
+    QuietReadOwners(SessionContext& context, Editor& editor, const ReadingLanes& lanes);
     QuietReadOwners(const QuietReadOwners&) = delete;
     QuietReadOwners& operator=(const QuietReadOwners&) = delete;
 

@@ -1,5 +1,7 @@
 #include "editor/session/reading/ReadQuiescence.h"
 
+#include "editor/session/reading/SysExIngress.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -24,8 +26,9 @@ std::string labelOf(const PendingPresetReadQuiescence& record)
 
 } // namespace
 
-ReadQuiescence::ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads)
-    : context_(context), editor_(editor), reads_(reads)
+ReadQuiescence::ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
+                               const SysExIngress& ingress)
+    : context_(context), editor_(editor), reads_(reads), ingress_(ingress)
 {
 }
 
@@ -42,7 +45,7 @@ void ReadQuiescence::begin(PendingPresetReadQuiescence record)
     record.token = context_.makeToken();
     record.phase = Phase::draining;
     // The lane must stay quiet at least as long as unsolicited dumps are still being ignored.
-    record.quietUntil = std::max(now + drain, editor_.unsolicitedDumpsIgnoredUntil());
+    record.quietUntil = std::max(now + drain, ingress_.unsolicitedEffectsIgnoredUntil());
     record.expiresAt = now + std::max(context_.timings().presetReadQuiescenceMaximumWait, drain);
     if (record.owner == Owner::generatedLoad) {
         if (loadRequiringQuiet_ == record.loadGeneration)
@@ -93,7 +96,7 @@ void ReadQuiescence::advance(const UUID& token)
         pending_->quietUntil = now + reads_.drainInterval();
         scheduleCheck(token);
     };
-    if (editor_.inboundLaneIsBusy() || editor_.morphMaySend()) {
+    if (ingress_.isBusy() || editor_.morphMaySend()) {
         restartQuietPeriod();
         return;
     }
@@ -178,7 +181,7 @@ void ReadQuiescence::read(const UUID& token)
         expire(token);
         return;
     }
-    if (editor_.inboundLaneIsBusy()) {
+    if (ingress_.isBusy()) {
         extend("incomplete SysEx reply");
         return;
     }
@@ -198,9 +201,9 @@ void ReadQuiescence::read(const UUID& token)
 bool ReadQuiescence::mayReadWithoutWaiting(bool armedNow) const
 {
     if (reads_.token() || editor_.readsLoadedPreset() || pending_ || retiredReadMayAnswer_ ||
-        context_.now() < editor_.unsolicitedDumpsIgnoredUntil())
+        context_.now() < ingress_.unsolicitedEffectsIgnoredUntil())
         return false;
-    return !armedNow || (!editor_.inboundLaneIsBusy() && !editor_.quarantinesExpiredRead());
+    return !armedNow || (!ingress_.isBusy() && !ingress_.quarantinesExpiredRead());
 }
 
 bool ReadQuiescence::extend(const std::string& replyLabel)
@@ -236,7 +239,7 @@ void ReadQuiescence::expire(const UUID& token)
     if (!isCurrent(token))
         return;
     const PendingPresetReadQuiescence record = std::move(*pending_);
-    const bool incomplete = editor_.inboundLaneIsBusy();
+    const bool incomplete = ingress_.isBusy();
     pending_.reset();
     cancelActiveRead();
     const double wait = std::max(context_.timings().presetReadQuiescenceMaximumWait, reads_.drainInterval());

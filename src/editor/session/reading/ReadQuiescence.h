@@ -14,6 +14,8 @@
 
 namespace ostrel {
 
+class SysExIngress;
+
 // A read that waits for a quiet input lane. The owner says who asked for it; its payload is the
 // generation or identity that must still be current when the lane is quiet.
 struct PendingPresetReadQuiescence {
@@ -56,15 +58,10 @@ public:
     public:
         virtual ~Editor() = default;
 
-        // A SysEx message is arriving, buffered or waiting to be decoded.
-        virtual bool inboundLaneIsBusy() const = 0;
         virtual bool morphMaySend() const = 0;
         virtual bool programChangeOnItsWay() const = 0;
-        virtual Seconds unsolicitedDumpsIgnoredUntil() const = 0;
         // A loaded preset is being read for its load generation.
         virtual bool readsLoadedPreset() const = 0;
-        // The tail of a message that was arriving when a wait expired is still being thrown away.
-        virtual bool quarantinesExpiredRead() const = 0;
         // A generated load's wait: the Creative action expects its read.
         virtual void expectLoadRead(uint64_t generation) = 0;
         // The Library shows `preset` loading while its read waits.
@@ -91,8 +88,9 @@ public:
         virtual void stopped(PresetReadQuiescenceOwner owner) = 0;
     };
 
-    // Both outlive the wait (the session owns them).
-    ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads);
+    // All outlive the wait (the session owns them). `ingress` tells whether a message is arriving,
+    // how long unasked dumps are ignored and whether an expired read's tail is still thrown away.
+    ReadQuiescence(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, const SysExIngress& ingress);
     ReadQuiescence(const ReadQuiescence&) = delete;
     ReadQuiescence& operator=(const ReadQuiescence&) = delete;
 
@@ -137,6 +135,7 @@ private:
     SessionContext& context_;
     Editor& editor_;
     CurrentEditBufferReads& reads_;
+    const SysExIngress& ingress_;
     std::optional<PendingPresetReadQuiescence> pending_;
     bool retiredReadMayAnswer_ = false;
     std::optional<uint64_t> loadRequiringQuiet_;

@@ -1,5 +1,6 @@
 #include "editor/session/reading/RejectedReplies.h"
 
+#include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/CurrentEditBufferReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
@@ -116,7 +117,7 @@ void RejectedReplies::readTakes(const std::string& desc, const std::vector<uint8
     }
     const UUID token = *reads.token();
     const std::string reason = "PCM parser rejected the requested Current Edit Buffer: " + desc;
-    if (editor_.failStartupActions(token, reason)) {
+    if (reading_.actionReads.failed(token, reason)) {
         context_.log("Rejected startup-dependent Current Edit Buffer: " + desc);
         return;
     }

@@ -12,6 +12,7 @@
 
 namespace ostrel {
 
+class ActionStateReads;
 class CurrentEditBufferReads;
 class DevicePresetLoads;
 class PresetLoadGenerations;
@@ -48,6 +49,8 @@ public:
         SysExIngress& ingress;
         QuietReadOwners& quietReadOwners;
         DevicePresetLoads& loads;
+        // The start-up actions' reads, which take a failed read over first.
+        ActionStateReads& actionReads;
     };
 
     // All outlive it (the session owns them).

@@ -12,7 +12,8 @@ namespace ostrel {
 
 // What every intake of the device's replies (the arrival correlation, the Single Effect Dump gate,
 // the Failure and malformed-reply intakes) asks alike of the rest of the session: the Library load
-// a reply may answer, the endpoints selected now, and who takes over a read that failed.
+// a reply may answer, the endpoints selected now, and the Creative action that takes over a read
+// that failed.
 class ReplyIntakeEditor {
 public:
     virtual ~ReplyIntakeEditor() = default;
@@ -21,8 +22,7 @@ public:
     virtual SelectedEndpoints selectedEndpoints() const = 0;
     // The Library preset load ends: its token retired too.
     virtual void closeLibraryLoad() = 0;
-    // A failed read that start-up actions or a Creative action take over: true when taken.
-    virtual bool failStartupActions(const UUID& token, const std::string& reason) = 0;
+    // A failed read that a Creative action takes over: true when taken.
     virtual bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                        const std::string& reason) = 0;
 };

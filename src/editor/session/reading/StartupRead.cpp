@@ -1,12 +1,14 @@
 #include "editor/session/reading/StartupRead.h"
 
+#include "editor/session/reading/SysExIngress.h"
+
 #include <utility>
 
 namespace ostrel {
 
 StartupRead::StartupRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads,
-                         ReadQuiescence& quiescence)
-    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence)
+                         ReadQuiescence& quiescence, SysExIngress& ingress)
+    : context_(context), editor_(editor), reads_(reads), quiescence_(quiescence), ingress_(ingress)
 {
 }
 
@@ -143,7 +145,7 @@ bool StartupRead::retire(const std::string& reason, bool keepsReadForConnection,
     // Replies of a read that went out may still come: the next read waits for a quiet lane.
     if (!onlyScheduled) {
         quiescence_.setRetiredReadMayAnswer(true);
-        editor_.quarantineLateReplies();
+        ingress_.extendUnsolicitedEffectIgnore(context_.now() + reads_.drainInterval());
     }
     end();
     if (keepsReadForConnection)

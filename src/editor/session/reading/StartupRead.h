@@ -15,6 +15,8 @@
 
 namespace ostrel {
 
+class SysExIngress;
+
 // The read of the device's state when its route becomes ready, and the edits kept for comparing
 // with what the device holds then. Each connection is read once, a short while after its route is
 // bound and verified; a route that goes away keeps the edited sound, and a route that is back reads
@@ -67,12 +69,11 @@ public:
         // Every preset operation in flight ends; the start-up actions stay.
         virtual void supersedeForStartupRead() = 0;
         virtual void dropPendingLibraryLoad() = 0;
-        // Late replies of a retired read are kept out for a drain interval from now.
-        virtual void quarantineLateReplies() = 0;
     };
 
     // All outlive it (the session owns them).
-    StartupRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence);
+    StartupRead(SessionContext& context, Editor& editor, CurrentEditBufferReads& reads, ReadQuiescence& quiescence,
+                SysExIngress& ingress);
     StartupRead(const StartupRead&) = delete;
     StartupRead& operator=(const StartupRead&) = delete;
 
@@ -125,6 +126,8 @@ private:
     Editor& editor_;
     CurrentEditBufferReads& reads_;
     ReadQuiescence& quiescence_;
+    // Where the late replies of a retired read are kept out.
+    SysExIngress& ingress_;
     bool readForConnection_ = false;
     std::optional<WorkItem> scheduled_;
     std::optional<UUID> operation_;

@@ -14,7 +14,7 @@ using Owner = PresetReadQuiescenceOwner;
 
 struct Fixture : ReadingLanesSetup {
     FakeActionStateReadsEditor editor;
-    ActionStateReads actionReads{context, editor, reads, quiescence, generations, selection, startup, ingress};
+    ActionStateReads actionReads{context, editor, lanes};
 
     // A read armed for an action; the session shows it reading.
     UUID armRead()

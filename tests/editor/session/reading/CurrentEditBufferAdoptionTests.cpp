@@ -46,14 +46,12 @@ const PCMLibraryPreset deepBlue = *PCMLibraryPreset::builtInFactoryPreset(0, 0);
 
 struct Fixture : QuietReadSetup {
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence};
+    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
     FakeRepliesEditor repliesEditor;
-    CurrentEditBufferReplies replies{context, repliesEditor, reads};
+    CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
     PresetLoadGenerations generations{quiescence};
     FakeProgramSelectionEditor selectionEditor;
-    ProgramSelection selection{context, selectionEditor};
-    FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
+    ProgramSelection selection{context, selectionEditor, ingress};
     FakeReplyBaselineEditor baselineEditor;
     ReplyBaseline baseline{context, baselineEditor, startup, replies};
     FakeAdoptionEditor editor{context};
@@ -63,13 +61,20 @@ struct Fixture : QuietReadSetup {
 
     // Read PCM waits for the buffer.
     void readInFlight() { reads.setToken(token); }
+    // The start-up read waits for the buffer.
+    void startupReadInFlight()
+    {
+        startup.readinessChanged();
+        queue.advance(1);
+        token = *startup.token();
+    }
     // The Library load of `preset`, generation `generation`, waits for the buffer its read asks for.
     void loadInFlight(const PCMLibraryPreset& preset, uint64_t generation = 7)
     {
         readInFlight();
         repliesEditor.loading = true;
         repliesEditor.pending = preset;
-        repliesEditor.readGeneration = generation;
+        generations.readStarted(generation);
     }
     void adopt(const PCMSingleEffectDump& dump, bool fromDeviceMap = false)
     {
@@ -289,8 +294,7 @@ TEST(CurrentEditBufferAdoption, TheSoundsPlaceGivesItsIdentity)
          deepBlue},
         {"the start-up read of a device that moved",
          [](Fixture& f) {
-             f.readInFlight();
-             f.repliesEditor.startupToken = f.token;
+             f.startupReadInFlight();
              f.repliesEditor.device = p34;
              f.startup.keepEdit({sound("Room"), sound("Room"), p34}, PCMStateRecovery::Reason::reconnected);
              f.editor.factoryMatch = p07;
@@ -525,8 +529,7 @@ TEST(CurrentEditBufferAdoption, TheMetadataIsReadAMomentAfterTheReplyUnlessItIsS
 TEST(CurrentEditBufferAdoption, TheEditKeptForTheStartupReadIsComparedOnce)
 {
     Fixture f;
-    f.readInFlight();
-    f.repliesEditor.startupToken = f.token;
+    f.startupReadInFlight();
     f.startup.keepRestoredEdit({sound("Hall"), sound("Hall", 3), p34});
     f.adopt(bufferOf(sound("Hall")));
     EXPECT_TRUE(f.context.logged(

@@ -1,8 +1,10 @@
 #include "editor/session/reading/CurrentEditBufferReplies.h"
 
-#include "../metadata/QueueContext.h"
-#include "FakeReadingEditor.h"
 #include "FakeRepliesEditor.h"
+#include "FakeStartupReadEditor.h"
+#include "QuietReadSetup.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
+#include "editor/session/reading/StartupRead.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +29,23 @@ PCMSingleEffectDump bufferOf(const PCMEffect& effect, PCMProductID product = pcm
     return {{product, deviceID, 0x02}, 127, 127, effect};
 }
 
-struct Fixture {
-    ManualMainQueue queue{100};
-    QueueContext context{queue};
-    FakeReadingEditor readsEditor;
-    CurrentEditBufferReads reads{context, readsEditor, queue, readsEditor.send()};
+struct Fixture : QuietReadSetup {
+    PresetLoadGenerations generations{quiescence};
+    FakeStartupReadEditor startupEditor;
+    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
     FakeRepliesEditor editor;
-    CurrentEditBufferReplies replies{context, editor, reads};
+    CurrentEditBufferReplies replies{context, editor, reads, generations, startup};
     UUID token = context.makeToken();
+    uint64_t loadGeneration = 0;
 
     // A Creative Random transaction loaded R0 0.3 from wire bank 9 and waits for its read.
     void awaitCreativeLoad(uint8_t wireBank = 9, uint8_t deviceID = 127)
     {
         editor.pending = PCMLibraryPreset{9, 3, "Mine", "Hall"};
         editor.loading = true;
-        editor.readGeneration = 41;
-        editor.inFlightGeneration = 41;
-        editor.creative = CreativeLoadAwaited{true, editor.pending->id(), 41, token, wireBank, deviceID};
+        loadGeneration = generations.startLoad();
+        generations.readStarted(loadGeneration);
+        editor.creative = CreativeLoadAwaited{true, editor.pending->id(), loadGeneration, token, wireBank, deviceID};
         reads.setToken(token);
     }
 };
@@ -74,8 +76,8 @@ TEST(CurrentEditBufferReplies, AReplyAnswersTheReadOrLoadThatWaitsForIt)
          {.isCurrentBuffer = true, .vor91Reply = true, .activeReadReply = true, .unchangedManualRead = true}},
         {"the start-up read of a PCM 90, never a manual read",
          [&](Fixture& f) {
-             f.reads.setToken(f.token);
-             f.editor.startupToken = f.token;
+             f.startup.readinessChanged();
+             f.queue.advance(1); // the start-up read is armed
              f.replies.rememberSoundBeforeManualRead(hall);
          },
          bufferOf(hall, pcm90),
@@ -84,7 +86,7 @@ TEST(CurrentEditBufferReplies, AReplyAnswersTheReadOrLoadThatWaitsForIt)
          [&](Fixture& f) {
              f.reads.setToken(f.token);
              f.editor.loading = true;
-             f.editor.readGeneration = 7;
+             f.generations.readStarted(7);
              f.replies.rememberSoundBeforeManualRead(hall);
          },
          bufferOf(hall),
@@ -136,8 +138,12 @@ TEST(CurrentEditBufferReplies, ACreativeLoadTakesOnlyTheAnswerToItsOwnRead)
         {"its own answer", [](Fixture&) {}, bufferOf(hall), true, ""},
         {"a late reply of the read a new one replaced", [](Fixture& f) { f.reads.setToken(f.context.makeToken()); },
          bufferOf(hall), false, unrelated},
-        {"a reply after its load was superseded", [](Fixture& f) { f.editor.inFlightGeneration = 42; }, bufferOf(hall),
-         false, unrelated},
+        {"a reply after its load was superseded",
+         [](Fixture& f) {
+             f.generations.supersede();
+             f.generations.readStarted(f.loadGeneration); // the read still stands for it
+         },
+         bufferOf(hall), false, unrelated},
         {"a read while no Library load awaits the buffer", [](Fixture& f) { f.editor.loading = false; }, bufferOf(hall),
          false, unrelated},
         {"an unsolicited stored program", [](Fixture&) {}, {{pcm91, 0, 0x02}, 9, 3, hall}, false, unrelated},
@@ -174,7 +180,7 @@ TEST(CurrentEditBufferReplies, AWireBankTheProductReadsAsAnotherBankEndsTheCreat
     EXPECT_FALSE(f.replies.passesCreativeLoad(bufferOf(sound("Hall"), pcm91), f.token));
     ASSERT_EQ(f.editor.recoveries.size(), 1u);
     EXPECT_EQ(std::get<0>(f.editor.recoveries[0]), f.token);
-    EXPECT_EQ(std::get<1>(f.editor.recoveries[0]), 41u);
+    EXPECT_EQ(std::get<1>(f.editor.recoveries[0]), f.loadGeneration);
     EXPECT_EQ(std::get<2>(f.editor.recoveries[0]),
               "the selected wire bank resolves to 5 under product 0x11, not R0 0.3");
 }

@@ -28,7 +28,7 @@ PCMEffect effectNamed(const std::string& name)
 // The settle delay is 0.5 s.
 struct Fixture : ReadingLanesSetup {
     FakeDevicePresetLoadsEditor editor;
-    DevicePresetLoads loads{context, editor, reads, quiescence, generations, selection, startup, ingress};
+    DevicePresetLoads loads{context, editor, lanes};
 
     Fixture() { context.device = 3; }
 
@@ -250,9 +250,9 @@ TEST(DevicePresetLoads, ALoadReadsBehindAQuietWaitWhenTheInputIsNotQuiet)
         {"a read still armed", [](Fixture& f) { f.reads.arm(std::nullopt, std::nullopt, false); }, [](Fixture&) {},
          true},
         {"unsolicited dumps still ignored",
-         [](Fixture& f) { f.quiescenceEditor.dumpsIgnoredUntil = f.queue.now() + 1; }, [](Fixture&) {}, true},
-        {"a message arriving as the device settles", [](Fixture&) {}, [](Fixture& f) { f.editor.inboundBusy = true; },
-         false},
+         [](Fixture& f) { f.ingress.ignoreUnsolicitedEffectsUntil(f.queue.now() + 1); }, [](Fixture&) {}, true},
+        {"a message arriving as the device settles", [](Fixture&) {},
+         [](Fixture& f) { f.ingressEditor.receiving = true; }, false},
         {"a stale reply during the load", [](Fixture&) {},
          [](Fixture& f) { f.quiescence.setLoadRequiringQuiet(f.generations.inFlight()); }, false},
     };

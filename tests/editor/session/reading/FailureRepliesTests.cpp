@@ -1,8 +1,10 @@
 #include "editor/session/reading/FailureReplies.h"
 
+#include "FakeActionStateReadsEditor.h"
 #include "FakeDevicePresetLoadsEditor.h"
 #include "FakeFailureRepliesEditor.h"
 #include "ReplyIntakeSetup.h"
+#include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/MetadataReplyHolds.h"
 
@@ -30,9 +32,11 @@ struct Fixture : ReplyIntakeSetup {
     HoldsEditor holdsEditor;
     MetadataReplyHolds holds{context, holdsEditor};
     FakeDevicePresetLoadsEditor loadsEditor;
-    DevicePresetLoads loads{context, loadsEditor, reads, quiescence, generations, selection, startup, ingress};
+    DevicePresetLoads loads{context, loadsEditor, lanes};
+    FakeActionStateReadsEditor actionEditor;
+    ActionStateReads actionReads{context, actionEditor, lanes};
     FakeFailureRepliesEditor editor;
-    FailureReplies failures{context, editor, {reads, quiescence, generations, selection, holds, loads}};
+    FailureReplies failures{context, editor, {reads, quiescence, generations, selection, holds, loads, actionReads}};
     PCMSysExHeader header{pcm91, 0, 0x00};
 
     void loadAwaited() { editor.load = awaitedLoad(); }
@@ -159,36 +163,38 @@ TEST(FailureReplies, TheFailedReadIsHandedToWhatWaitedForItBeforeTheUserIsTold)
         const char* what;
         bool startup;
         bool creative;
-        Calls calls;
-        bool readEnds;
+        Calls startupCalls;
+        Calls creativeCalls;
+        bool told; // the read ends failed and the user is told
     };
     const HandOver cases[] = {
-        {"start-up actions wait for it", true, false, {"startup: PCM returned Failure"}, false},
-        {"a Creative action waits for it",
-         false,
+        {"start-up actions wait for it",
          true,
-         {"startup: PCM returned Failure", "creative: PCM returned Failure"},
+         false,
+         {"quarantine", "creative start: PCM returned Failure"},
+         {},
          false},
-        {"nothing waits for it",
-         false,
-         false,
-         {"startup: PCM returned Failure", "creative: PCM returned Failure"},
-         true},
+        {"a Creative action waits for it", false, true, {}, {"creative: PCM returned Failure"}, false},
+        {"nothing waits for it", false, false, {}, {"creative: PCM returned Failure"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        f.readAnswered();
-        f.editor.startupTakesOver = c.startup;
+        const UUID token = f.readAnswered();
+        if (c.startup) {
+            f.actionEditor.creativeStartWaitsOn = token;
+            f.actionEditor.creativeTakesFailure = true;
+        }
         f.editor.creativeTakesOver = c.creative;
         EXPECT_EQ(f.arrived(), Lane::currentEditBufferRead);
-        EXPECT_EQ(f.editor.calls, c.calls);
-        EXPECT_EQ(!f.reads.token(), c.readEnds);
-        EXPECT_EQ(f.context.logged(closingLine), c.readEnds);
+        EXPECT_EQ(f.actionEditor.calls, c.startupCalls);
+        EXPECT_EQ(f.editor.calls, c.creativeCalls);
+        EXPECT_EQ(f.reads.token().has_value(), c.creative) << "only the Creative recovery keeps the read";
+        EXPECT_EQ(f.context.logged(closingLine), c.told);
         EXPECT_EQ(f.context.errors,
-                  c.readEnds ? Calls{"VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm "
-                                     "availability."}
-                             : Calls{});
+                  c.told ? Calls{"VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm "
+                                 "availability."}
+                         : Calls{});
     }
 
     Fixture load;

@@ -17,7 +17,6 @@ public:
     bool input = true;
     bool output = true;
     bool vor91 = false;
-    bool inboundBusy = false;
     bool offline = false;
     bool probesName = false; // a register name probe is asked instead of loading
     bool exact = true; // the device can be put back into the current state
@@ -42,7 +41,6 @@ public:
         return std::string("no route") + (needsInput ? " in" : "") + (needsOutput ? " out" : "");
     }
     bool isVOR91Proven() const override { return vor91; }
-    bool inboundLaneIsBusy() const override { return inboundBusy; }
     bool offlineMode() const override { return offline; }
     void openOffline(const PCMLibraryPreset& preset) override { calls.push_back("open offline " + preset.name); }
     void soundIsNoLongerEditorOnly() override { calls.push_back("device sound"); }

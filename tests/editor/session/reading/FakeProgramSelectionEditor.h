@@ -73,9 +73,7 @@ public:
     bool scalarMayBeSending() const override { return scalarSending; }
 
     bool readMayGoWithoutQuietWait() const override { return laneIdle; }
-    bool inboundLaneIsBusy() const override { return false; }
     void leaveComparisonSnapshot() override {}
-    void ignoreHardwareFeedbackUntil(Seconds) override {}
     void readWhenQuiet(int generation, const std::optional<PCMLibraryPreset>&) override
     {
         quietReads.push_back(generation);

@@ -48,7 +48,6 @@ public:
     {
         calls.push_back("cancel random parameters: " + reason);
     }
-    void quarantineLateReplies() override { calls.push_back("quarantine"); }
     void supersedePresetOperations() override { calls.push_back("supersede"); }
     void dropPendingLibraryLoad() override { calls.push_back("drop library load"); }
 };

@@ -9,17 +9,14 @@
 
 namespace ostrel {
 
-// The input and the owners around a read's quiet wait as a test sets them up: whether the input is
-// busy, whether the owner moved on, the Program Changes the wait sends (answered when the test
+// The owners around a read's quiet wait as a test sets them up: whether a morph or a Program Change
+// may still be sending, whether the owner moved on, the Program Changes the wait sends (answered when the test
 // chooses), and how the wait ended.
 class FakeReadQuiescenceEditor : public ReadQuiescence::Editor {
 public:
-    bool inputBusy = false;
     bool morphSending = false;
     bool programChangeSending = false;
-    Seconds dumpsIgnoredUntil = 0;
     bool readingLoadedPreset = false;
-    bool quarantining = false;
     std::optional<std::string> stale; // why the owner no longer wants its read
     std::optional<uint8_t> bank = 0;  // the wire bank; none when the preset may not be addressed
     bool creativeRecovers = false;
@@ -46,12 +43,9 @@ public:
     std::vector<Expiry> expiries;
     std::vector<PresetReadQuiescenceOwner> stops;
 
-    bool inboundLaneIsBusy() const override { return inputBusy; }
     bool morphMaySend() const override { return morphSending; }
     bool programChangeOnItsWay() const override { return programChangeSending; }
-    Seconds unsolicitedDumpsIgnoredUntil() const override { return dumpsIgnoredUntil; }
     bool readsLoadedPreset() const override { return readingLoadedPreset; }
-    bool quarantinesExpiredRead() const override { return quarantining; }
     void expectLoadRead(uint64_t generation) override { expectedLoads.push_back(generation); }
     void holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()>) override { heldLoads.push_back(preset); }
     void readGaveWay() override { ++readsGaveWay; }

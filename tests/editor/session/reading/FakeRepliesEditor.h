@@ -17,18 +17,12 @@ public:
     std::optional<CreativeLoadAwaited> creative;
     bool loading = false;
     std::optional<PCMLibraryPreset> pending;
-    std::optional<uint64_t> readGeneration;
-    std::optional<uint64_t> inFlightGeneration;
-    std::optional<UUID> startupToken;
     std::optional<PCMLibraryPreset> device;
     std::vector<std::tuple<UUID, std::optional<uint64_t>, std::string>> recoveries;
 
     std::optional<CreativeLoadAwaited> creativeLoadAwaited() const override { return creative; }
     bool isLoadingLibraryPreset() const override { return loading; }
     std::optional<PCMLibraryPreset> pendingLibraryPreset() const override { return pending; }
-    std::optional<uint64_t> presetReadGeneration() const override { return readGeneration; }
-    std::optional<uint64_t> inFlightLoadGeneration() const override { return inFlightGeneration; }
-    std::optional<UUID> startupReadToken() const override { return startupToken; }
     std::optional<PCMLibraryPreset> devicePreset() const override { return device; }
     bool recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                const std::string& reason) override

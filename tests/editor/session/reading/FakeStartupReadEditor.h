@@ -33,7 +33,6 @@ public:
     std::vector<std::optional<UUID>> offeredReads;
     int supersessions = 0;
     int libraryLoadsDropped = 0;
-    int quarantines = 0;
 
     // The transport announces a change; every observation looks at it.
     void transportChanged()
@@ -68,7 +67,6 @@ public:
     void setReading(bool on) override { reading = on; }
     void supersedeForStartupRead() override { ++supersessions; }
     void dropPendingLibraryLoad() override { ++libraryLoadsDropped; }
-    void quarantineLateReplies() override { ++quarantines; }
 };
 
 } // namespace ostrel

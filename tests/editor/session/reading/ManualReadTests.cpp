@@ -18,7 +18,7 @@ const PCMLibraryPreset plate{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
     FakeRepliesEditor repliesEditor;
-    CurrentEditBufferReplies replies{context, repliesEditor, reads};
+    CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
     FakeManualReadEditor editor;
     ManualRead read{context, editor, reads, quiescence, selection, startup, replies};
 
@@ -40,7 +40,7 @@ TEST(ManualRead, ReadPCMReadsAtOnceOnlyWhenNothingElseReadsAndTheInputIsQuiet)
     };
     const Case cases[] = {
         {"a quiet input", [](Fixture&) {}, true},
-        {"a message arriving", [](Fixture& f) { f.quiescenceEditor.inputBusy = true; }, false},
+        {"a message arriving", [](Fixture& f) { f.ingressEditor.receiving = true; }, false},
         {"a read armed", [](Fixture& f) { f.reads.arm(std::nullopt, std::nullopt, false); }, false},
         {"an editor Program Change on its way", [](Fixture& f) { f.selection.send(1, 5, 1, {}); }, false},
     };

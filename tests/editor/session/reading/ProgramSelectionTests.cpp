@@ -2,8 +2,12 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeProgramSelectionEditor.h"
+#include "FakeSysExIngressEditor.h"
+#include "editor/session/reading/SysExIngress.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ostrel {
 namespace {
@@ -14,7 +18,9 @@ using Read = FakeProgramSelectionEditor::PresetRead;
 struct Selection {
     FakeSessionContext context;
     FakeProgramSelectionEditor editor;
-    ProgramSelection selection{context, editor};
+    FakeSysExIngressEditor ingressEditor;
+    SysExIngress ingress{context, ingressEditor};
+    ProgramSelection selection{context, editor, ingress};
     std::vector<MIDISendResult> completed;
 
     void send(uint8_t bank, uint8_t program)
@@ -59,6 +65,23 @@ TEST(ProgramSelection, AFrontPanelChangeIsFollowedByOneReadOfTheSelectedProgram)
         EXPECT_EQ(t.editor.presetReads, c.delayedReads);
         EXPECT_FALSE(t.selection.hasFollowReadWaiting());
     }
+}
+
+TEST(ProgramSelection, AFollowReadWaitsForAnOlderDumpStillArrivingAndKeepsTheDevicesEchoesOut)
+{
+    Selection t;
+    t.selection.frontPanelChanged(1, 5, 1, false, std::nullopt, 2, "");
+    t.ingressEditor.receiving = true; // an older Current Edit Buffer is still streaming when the read is due
+    t.context.advance(t.context.sessionTimings.followProgramChangeReadDelay + 0.01);
+    const std::string strict = "Follow PCM found an older Current Edit Buffer still streaming; entering strict "
+                               "quiescence before ";
+    EXPECT_EQ(std::count_if(t.context.logLines.begin(), t.context.logLines.end(),
+                            [&](const std::string& line) { return line.starts_with(strict); }),
+              1);
+    EXPECT_TRUE(t.editor.presetReads.empty());
+    EXPECT_EQ(t.editor.quietReads, std::vector<int>{t.selection.followGeneration()});
+    EXPECT_NEAR(t.ingress.hardwareFeedbackIgnoredUntil(), t.context.now() + 1.25, 0.02)
+        << "the device's echoes of the reselection are not followed";
 }
 
 TEST(ProgramSelection, TheEditorsOwnEchoIsNoFrontPanelChange)

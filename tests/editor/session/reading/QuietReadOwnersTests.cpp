@@ -19,7 +19,7 @@ const PCMLibraryPreset slot2_03{2, 3, "Plate", "Plates"};
 
 struct Fixture : ReadingLanesSetup {
     FakeQuietReadOwnersEditor editor;
-    QuietReadOwners owners{context, editor, reads, quiescence, generations, selection, startup, ingress};
+    QuietReadOwners owners{context, editor, lanes};
 
     static PendingPresetReadQuiescence record(Owner owner, std::optional<PCMLibraryPreset> preset = std::nullopt)
     {
@@ -290,11 +290,11 @@ TEST(QuietReadOwners, AnExpiredWaitReleasesItsOwnerOrEveryReadOwner)
             c.setUp(f, r);
             f.owners.expired(r, incomplete, "the reason");
 
-            auto calls = c.calls;
-            if (incomplete)
-                calls.insert(calls.begin(), "quarantine");
-            EXPECT_EQ(f.editor.calls, calls);
+            EXPECT_EQ(f.editor.calls, c.calls);
             EXPECT_EQ(f.ingress.quarantinesExpiredRead(), incomplete);
+            EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(),
+                      incomplete ? f.queue.now() + f.reads.drainInterval() : distantPast)
+                << "late replies are kept out for a drain interval";
             EXPECT_EQ(f.startup.operation().has_value(), c.owner != Owner::startupRead);
             if (!c.status.empty()) {
                 EXPECT_EQ(f.context.statuses.back(), c.status);
@@ -324,7 +324,8 @@ TEST(QuietReadOwners, AStaleReplyWithoutAReadMakesTheLoadInFlightWaitForQuiet)
 {
     Fixture f;
     f.owners.staleReplyArrived();
-    EXPECT_EQ(f.editor.calls, std::vector<std::string>{"quarantine"});
+    EXPECT_TRUE(f.editor.calls.empty());
+    EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(), f.queue.now() + f.reads.drainInterval());
     EXPECT_FALSE(f.quiescence.loadRequiringQuiet());
 
     const uint64_t generation = f.generations.startLoad();

@@ -3,19 +3,23 @@
 #include "../metadata/QueueContext.h"
 #include "FakeReadQuiescenceEditor.h"
 #include "FakeReadingEditor.h"
+#include "FakeSysExIngressEditor.h"
 #include "editor/session/reading/ReadQuiescence.h"
+#include "editor/session/reading/SysExIngress.h"
 
 namespace ostrel {
 
-// The Current Edit Buffer reads and their quiet wait on one virtual clock, against fakes of their
-// Editors: what a test of a class built on the wait sets up around it.
+// The Current Edit Buffer reads, the SysEx ingress and the reads' quiet wait on one virtual clock,
+// against fakes of their Editors: what a test of a class built on the wait sets up around it.
 struct QuietReadSetup {
     ManualMainQueue queue{100};
     QueueContext context{queue};
     FakeReadingEditor readingEditor;
     CurrentEditBufferReads reads{context, readingEditor, queue, readingEditor.send()};
+    FakeSysExIngressEditor ingressEditor;
+    SysExIngress ingress{context, ingressEditor};
     FakeReadQuiescenceEditor quiescenceEditor;
-    ReadQuiescence quiescence{context, quiescenceEditor, reads};
+    ReadQuiescence quiescence{context, quiescenceEditor, reads, ingress};
 };
 
 } // namespace ostrel

@@ -70,12 +70,12 @@ TEST(ReadQuiescence, AReadGoesWithoutTheWaitOnlyWhenNothingElseReadsAndTheInputI
         {"a loaded preset is read", [](Fixture& f) { f.editor.readingLoadedPreset = true; }, false, false},
         {"a read waits for quiet", [](Fixture& f) { f.begin(Owner::manualRead); }, false, false},
         {"a retired read may answer", [](Fixture& f) { f.quiescence.setRetiredReadMayAnswer(true); }, false, false},
-        {"unsolicited dumps are ignored", [](Fixture& f) { f.editor.dumpsIgnoredUntil = f.queue.now() + 1; }, false,
-         false},
-        {"unsolicited dumps were ignored until now", [](Fixture& f) { f.editor.dumpsIgnoredUntil = f.queue.now(); },
-         true, true},
-        {"a message is arriving", [](Fixture& f) { f.editor.inputBusy = true; }, false, true},
-        {"an expired read's tail is quarantined", [](Fixture& f) { f.editor.quarantining = true; }, false, true},
+        {"unsolicited dumps are ignored",
+         [](Fixture& f) { f.ingress.ignoreUnsolicitedEffectsUntil(f.queue.now() + 1); }, false, false},
+        {"unsolicited dumps were ignored until now",
+         [](Fixture& f) { f.ingress.ignoreUnsolicitedEffectsUntil(f.queue.now()); }, true, true},
+        {"a message is arriving", [](Fixture& f) { f.ingressEditor.receiving = true; }, false, true},
+        {"an expired read's tail is quarantined", [](Fixture& f) { f.ingress.quarantineExpiredRead(); }, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,22 +90,21 @@ TEST(ReadQuiescence, AWaitThatIsNeverQuietOrWhoseOwnerMovedOnEndsWithoutARead)
 {
     struct Case {
         const char* name;
-        std::function<void(FakeReadQuiescenceEditor&)> arrange;
+        std::function<void(Fixture&)> arrange;
         bool expires;
         bool incomplete;
     };
     const Case cases[] = {
-        {"bytes keep arriving", [](FakeReadQuiescenceEditor& e) { e.inputBusy = true; }, true, true},
-        {"a morph keeps sending", [](FakeReadQuiescenceEditor& e) { e.morphSending = true; }, true, false},
-        {"a Program Change stays on its way", [](FakeReadQuiescenceEditor& e) { e.programChangeSending = true; },
-         true, false},
-        {"the owner moved on", [](FakeReadQuiescenceEditor& e) { e.stale = "Stopped a retired startup Read PCM quiet lane."; },
+        {"bytes keep arriving", [](Fixture& f) { f.ingressEditor.receiving = true; }, true, true},
+        {"a morph keeps sending", [](Fixture& f) { f.editor.morphSending = true; }, true, false},
+        {"a Program Change stays on its way", [](Fixture& f) { f.editor.programChangeSending = true; }, true, false},
+        {"the owner moved on", [](Fixture& f) { f.editor.stale = "Stopped a retired startup Read PCM quiet lane."; },
          false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        c.arrange(f.editor);
+        c.arrange(f);
         f.begin(Owner::startupRead);
         f.queue.advance(6.9);
         EXPECT_TRUE(f.editor.expiries.empty());

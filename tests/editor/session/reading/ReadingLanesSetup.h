@@ -6,6 +6,7 @@
 #include "QuietReadSetup.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ProgramSelection.h"
+#include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/StartupRead.h"
 #include "editor/session/reading/SysExIngress.h"
 
@@ -17,11 +18,10 @@ namespace ostrel {
 struct ReadingLanesSetup : QuietReadSetup {
     PresetLoadGenerations generations{quiescence};
     FakeProgramSelectionEditor selectionEditor;
-    ProgramSelection selection{context, selectionEditor};
+    ProgramSelection selection{context, selectionEditor, ingress};
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence};
-    FakeSysExIngressEditor ingressEditor;
-    SysExIngress ingress{context, ingressEditor};
+    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
+    ReadingLanes lanes{reads, quiescence, generations, selection, startup, ingress};
 };
 
 } // namespace ostrel

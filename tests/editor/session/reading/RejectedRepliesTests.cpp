@@ -1,9 +1,11 @@
 #include "editor/session/reading/RejectedReplies.h"
 
+#include "FakeActionStateReadsEditor.h"
 #include "FakeDevicePresetLoadsEditor.h"
 #include "FakeQuietReadOwnersEditor.h"
 #include "FakeRejectedRepliesEditor.h"
 #include "ReplyIntakeSetup.h"
+#include "editor/session/reading/ActionStateReads.h"
 #include "editor/session/reading/DevicePresetLoads.h"
 #include "editor/session/reading/QuietReadOwners.h"
 #include "protocol/PCMProtocolError.h"
@@ -36,11 +38,13 @@ const Bytes hallDump = message(0x02, {1, 5, 0x00});
 
 struct Fixture : ReplyIntakeSetup {
     FakeDevicePresetLoadsEditor loadsEditor;
-    DevicePresetLoads loads{context, loadsEditor, reads, quiescence, generations, selection, startup, ingress};
+    DevicePresetLoads loads{context, loadsEditor, lanes};
     FakeQuietReadOwnersEditor ownersEditor;
-    QuietReadOwners owners{context, ownersEditor, reads, quiescence, generations, selection, startup, ingress};
+    QuietReadOwners owners{context, ownersEditor, lanes};
+    FakeActionStateReadsEditor actionEditor;
+    ActionStateReads actionReads{context, actionEditor, lanes};
     FakeRejectedRepliesEditor editor;
-    RejectedReplies rejected{context, editor, {reads, generations, ingress, owners, loads}};
+    RejectedReplies rejected{context, editor, {reads, generations, ingress, owners, loads, actionReads}};
 
     void loadAwaited() { editor.load = awaitedLoad(); }
     void arrived(const Bytes& bytes, const std::exception& error = std::runtime_error("bad checksum"))
@@ -98,9 +102,8 @@ TEST(RejectedReplies, ABrokenMessageGoesToTheOneRequestItCanAnswer)
          false},
         {"the read's Current Edit Buffer", [](Fixture& f) { f.readAnswered(); }, editBuffer,
          "Rejected SysEx: bad checksum",
-         Calls{"startup: PCM parser rejected the requested Current Edit Buffer: bad checksum",
-               "creative: PCM parser rejected the requested Current Edit Buffer: bad checksum"},
-         Calls{"bad checksum"}, true},
+         Calls{"creative: PCM parser rejected the requested Current Edit Buffer: bad checksum"}, Calls{"bad checksum"},
+         true},
         {"a stored program while the read waits for the buffer",
          [](Fixture& f) { f.readAnswered(); },
          hallDump,
@@ -118,16 +121,6 @@ TEST(RejectedReplies, ABrokenMessageGoesToTheOneRequestItCanAnswer)
          {},
          {},
          false},
-        {"the buffer taken over by the start-up actions",
-         [](Fixture& f) {
-             f.readAnswered();
-             f.editor.startupTakesOver = true;
-         },
-         editBuffer,
-         "Rejected startup-dependent Current Edit Buffer: bad checksum",
-         Calls{"startup: PCM parser rejected the requested Current Edit Buffer: bad checksum"},
-         {},
-         false},
         {"the buffer taken over by a Creative recovery",
          [](Fixture& f) {
              f.readAnswered();
@@ -135,8 +128,7 @@ TEST(RejectedReplies, ABrokenMessageGoesToTheOneRequestItCanAnswer)
          },
          editBuffer,
          "Rejected Creative Random Current Edit Buffer and started exact pre-state recovery: bad checksum",
-         Calls{"startup: PCM parser rejected the requested Current Edit Buffer: bad checksum",
-               "creative: PCM parser rejected the requested Current Edit Buffer: bad checksum"},
+         Calls{"creative: PCM parser rejected the requested Current Edit Buffer: bad checksum"},
          {},
          false},
     };
@@ -156,6 +148,25 @@ TEST(RejectedReplies, ABrokenMessageGoesToTheOneRequestItCanAnswer)
         EXPECT_EQ(reading && !f.reads.token(), c.readEnds);
         EXPECT_EQ(f.generations.read().has_value(), !c.readEnds) << "the read's load generation ends with it";
     }
+}
+
+TEST(RejectedReplies, TheStartupActionsTakeTheBrokenBufferOverBeforeACreativeRecovery)
+{
+    Fixture f;
+    const UUID token = f.readAnswered();
+    f.generations.readStarted(7);
+    f.actionEditor.creativeStartWaitsOn = token;
+    f.actionEditor.creativeTakesFailure = true;
+    f.arrived(editBuffer);
+    EXPECT_TRUE(f.context.logged("Rejected startup-dependent Current Edit Buffer: bad checksum"));
+    EXPECT_EQ(
+        f.actionEditor.calls,
+        (Calls{"quarantine", "creative start: PCM parser rejected the requested Current Edit Buffer: bad checksum"}));
+    EXPECT_TRUE(f.editor.calls.empty()) << "no Creative recovery is asked";
+    EXPECT_TRUE(f.context.errors.empty());
+    EXPECT_FALSE(f.reads.token()) << "the start-up actions end the read";
+    EXPECT_TRUE(f.quiescence.retiredReadMayAnswer());
+    EXPECT_EQ(f.generations.read(), 7u) << "its load generation stays for the action that took it";
 }
 
 TEST(RejectedReplies, AMetadataRequestTakesABrokenReplyBeforeTheRead)
@@ -187,7 +198,8 @@ TEST(RejectedReplies, AShortDumpLeavesTheReadToRetryAndTheTailOfAnExpiredReadIsO
     EXPECT_FALSE(tail.ingress.quarantinesExpiredRead());
     EXPECT_EQ(tail.context.logLines,
               Calls{"Discarded the malformed completion of an expired pre-read ingress lane: bad checksum"});
-    EXPECT_EQ(tail.ownersEditor.calls, Calls{"quarantine"}) << "the late tail's lane is quarantined";
+    EXPECT_EQ(tail.ingress.unsolicitedEffectsIgnoredUntil(), tail.queue.now() + tail.reads.drainInterval())
+        << "the late tail's lane is quarantined";
 
     tail.arrived(editBuffer);
     EXPECT_TRUE(tail.context.logged("Ignored unowned malformed SysEx: bad checksum")) << "the quarantine was lifted";

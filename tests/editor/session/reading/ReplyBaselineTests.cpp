@@ -4,6 +4,7 @@
 #include "FakeReplyBaselineEditor.h"
 #include "FakeStartupReadEditor.h"
 #include "QuietReadSetup.h"
+#include "editor/session/reading/PresetLoadGenerations.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,10 @@ const PCMLibraryPreset keptBase{1, 4, "Kept", "Rooms"};
 
 struct Fixture : QuietReadSetup {
     FakeStartupReadEditor startupEditor;
-    StartupRead startup{context, startupEditor, reads, quiescence};
+    StartupRead startup{context, startupEditor, reads, quiescence, ingress};
+    PresetLoadGenerations generations{quiescence};
     FakeRepliesEditor repliesEditor;
-    CurrentEditBufferReplies replies{context, repliesEditor, reads};
+    CurrentEditBufferReplies replies{context, repliesEditor, reads, generations, startup};
     FakeReplyBaselineEditor editor;
     ReplyBaseline baseline{context, editor, startup, replies};
 };

@@ -27,7 +27,7 @@ const PCMSingleEffectDump editBuffer = dump(127, 127);
 
 struct Fixture : ReplyIntakeSetup {
     FakeQuietReadOwnersEditor ownersEditor;
-    QuietReadOwners owners{context, ownersEditor, reads, quiescence, generations, selection, startup, ingress};
+    QuietReadOwners owners{context, ownersEditor, lanes};
     FakeSingleEffectDumpGateEditor editor;
     SingleEffectDumpGate gate{context, editor, {reads, quiescence, generations, selection, owners, ingress}};
 

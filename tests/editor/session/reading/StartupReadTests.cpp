@@ -23,7 +23,7 @@ KeptEdit keptSound(const std::string& name)
 // The automatic-read delay is 0.75 s.
 struct Fixture : QuietReadSetup {
     FakeStartupReadEditor editor;
-    StartupRead startup{context, editor, reads, quiescence};
+    StartupRead startup{context, editor, reads, quiescence, ingress};
 
     // The route is ready and its read has started.
     void readStarted()
@@ -42,7 +42,7 @@ TEST(StartupRead, AReadyRouteIsReadOnceAfterTheAutomaticReadDelay)
     for (const bool mayReadNow : {true, false}) {
         SCOPED_TRACE(mayReadNow ? "a quiet input: the read goes at once" : "the read waits for a quiet input");
         Fixture f;
-        f.quiescenceEditor.inputBusy = !mayReadNow;
+        f.ingressEditor.receiving = !mayReadNow;
         f.startup.readinessChanged();
         const auto operation = f.startup.operation();
         ASSERT_TRUE(operation);
@@ -126,7 +126,7 @@ TEST(StartupRead, RetiringEndsWhatTheReadStartedAndKeepsItsLateRepliesOut)
         {"its read armed", [](Fixture& f) { f.readStarted(); }, true, true},
         {"waiting for a quiet input",
          [](Fixture& f) {
-             f.quiescenceEditor.inputBusy = true;
+             f.ingressEditor.receiving = true;
              f.readStarted();
          },
          true, true},
@@ -144,7 +144,9 @@ TEST(StartupRead, RetiringEndsWhatTheReadStartedAndKeepsItsLateRepliesOut)
         EXPECT_FALSE(f.editor.reading);
         EXPECT_FALSE(f.quiescence.pending());
         EXPECT_EQ(f.quiescence.retiredReadMayAnswer(), c.latePossible);
-        EXPECT_EQ(f.editor.quarantines, c.latePossible ? 1 : 0);
+        EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(),
+                  c.latePossible ? f.queue.now() + f.reads.drainInterval() : distantPast)
+            << "late replies are kept out for a drain interval";
         EXPECT_EQ(f.showed("Startup Read PCM was stopped because the user requested Read PCM explicitly."), c.retires);
         EXPECT_EQ(f.context.logged("Retired startup Current Edit Buffer read: the user requested Read PCM explicitly"),
                   c.retires);
