@@ -148,8 +148,9 @@ TEST(FailureReplies, ALaneTakesAStaleOrForeignFailureOnlyToIgnoreIt)
         c.setUp(f);
         const auto token = f.reads.token();
         EXPECT_EQ(f.arrived(), c.lane);
-        if (!c.line.empty())
+        if (!c.line.empty()) {
             EXPECT_TRUE(f.context.logged(c.line));
+        }
         EXPECT_FALSE(f.context.logged(closingLine));
         EXPECT_TRUE(f.context.errors.empty());
         EXPECT_TRUE(f.editor.calls.empty());

@@ -141,8 +141,9 @@ TEST(RejectedReplies, ABrokenMessageGoesToTheOneRequestItCanAnswer)
         f.arrived(c.bytes);
         EXPECT_TRUE(f.context.logged("Rejected SysEx ingress · bytes=" + std::to_string(c.bytes.size()) + ", " +
                                      SysExIngress::edgesText(c.bytes) + "; framing=test"));
-        if (!c.line.empty())
+        if (!c.line.empty()) {
             EXPECT_TRUE(f.context.logged(c.line));
+        }
         EXPECT_EQ(f.editor.calls, c.calls);
         EXPECT_EQ(f.context.errors, c.errors);
         EXPECT_EQ(reading && !f.reads.token(), c.readEnds);

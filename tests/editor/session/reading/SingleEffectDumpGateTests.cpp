@@ -114,8 +114,9 @@ TEST(SingleEffectDumpGate, ADumpIsLetThroughOnlyToTheRequestItAnswers)
         c.setUp(f);
         f.gate.arrived(c.dump, 2346, f.arrival);
         EXPECT_EQ(f.editor.adopted.size(), c.adopted ? 1u : 0u);
-        if (!c.line.empty())
+        if (!c.line.empty()) {
             EXPECT_TRUE(f.context.logged(c.line));
+        }
     }
 }
 
