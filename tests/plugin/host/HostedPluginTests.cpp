@@ -246,11 +246,12 @@ TEST_F(HostedPlugin, AnotherInstanceTakesTheSavedStateAndSavesItAlike)
         b->getStateInformation(restored);
         return pluginRecord(restored) == pluginRecord(a);
     }, 5)) << pluginRecord(restored);
-    // And its editor opens at the project's zoom.
+    // And its editor comes to the project's zoom: the plug-in may still be applying the state on
+    // its own main thread when the host opens the editor.
     std::unique_ptr<juce::AudioProcessorEditor> bEditor(b->createEditorIfNeeded());
     ASSERT_NE(bEditor, nullptr);
-    EXPECT_EQ(bEditor->getWidth(), 1225);
-    EXPECT_EQ(bEditor->getHeight(), 850);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return bEditor->getWidth() == 1225 && bEditor->getHeight() == 850; }, 5))
+        << bEditor->getWidth() << "x" << bEditor->getHeight();
     bEditor.reset();
     b.reset();
 }
