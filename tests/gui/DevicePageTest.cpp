@@ -60,6 +60,8 @@ struct DeviceWindowFixture : ::testing::Test {
 TEST_F(DeviceWindowFixture, TheConnectionBarFollowsTheReadAndItsControlsAct)
 {
     device->currentEditBuffer = VOR91Emulator::makeEffect("Cathedral");
+    // The device answers slowly enough that the read lasts over several turns of the window's loop.
+    device->replyDelay = 0.2;
     auto shell = makeShell();
     auto& bar = shell->content().connectionBar();
     // Searching, then reading, then read complete: the dot follows the session.

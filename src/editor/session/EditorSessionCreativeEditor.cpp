@@ -200,7 +200,7 @@ void EditorSessionCreativeEditor::abandonFinalSound()
 
 void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
 {
-    session_.sysExIngress().extendUnsolicitedEffectIgnore(session_.mainQueue().now() + duration);
+    parts_.sysExIngress.ignoreUnsolicitedEffectsFor(duration);
 }
 
 void EditorSessionCreativeEditor::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
@@ -340,11 +340,6 @@ void EditorSessionCreativeEditor::setReading(bool reading)
 bool EditorSessionCreativeEditor::libraryLoadAwaitsBuffer() const
 {
     return session_.libraryPresetLoads().awaitsBuffer();
-}
-
-void EditorSessionCreativeEditor::quarantineLateReplies()
-{
-    session_.extendUnsolicitedSingleEffectWindow();
 }
 
 bool EditorSessionCreativeEditor::creativeStartWaitsFor(const UUID& token) const

@@ -94,7 +94,6 @@ public:
     bool isReading() const override;
     void setReading(bool reading) override;
     bool libraryLoadAwaitsBuffer() const override;
-    void quarantineLateReplies() override;
     bool creativeStartWaitsFor(const UUID& token) const override;
     bool creativeStartReadFailed(const UUID& token, const std::string& reason) override;
     bool randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,

@@ -7,8 +7,7 @@ namespace ostrel {
 
 void EditorSession::extendUnsolicitedSingleEffectWindow()
 {
-    parts_->sysExIngress.extendUnsolicitedEffectIgnore(mainQueue().now() +
-                                                       parts_->currentEditBufferReads.drainInterval());
+    parts_->sysExIngress.ignoreUnsolicitedEffectsFor(parts_->currentEditBufferReads.drainInterval());
 }
 
 void EditorSession::dropPendingLibraryLoad()

@@ -194,7 +194,7 @@ EditorSessionRestoreEditor::scalarWriteMetadata(uint8_t algorithmID, PCMParamete
 
 void EditorSessionRestoreEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
 {
-    session_.sysExIngress().extendUnsolicitedEffectIgnore(session_.mainQueue().now() + duration);
+    parts_.sysExIngress.ignoreUnsolicitedEffectsFor(duration);
 }
 
 void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& from, const PCMEffect& to,

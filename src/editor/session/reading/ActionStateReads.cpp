@@ -24,7 +24,7 @@ void ActionStateReads::dropStartupQuestionRead(const UUID& questionID, const std
         if (!readMatches) {
             // What it waited to fall quiet may still arrive: the next read waits for a quiet lane.
             quiescence_.setRetiredReadMayAnswer(true);
-            editor_.quarantineLateReplies();
+            ingress_.ignoreUnsolicitedEffectsFor(reads_.drainInterval());
         }
     }
     if (readMatches)
@@ -76,7 +76,7 @@ bool ActionStateReads::failed(const UUID& token, const std::string& reason)
         return false;
     endRead();
     quiescence_.setRetiredReadMayAnswer(true);
-    editor_.quarantineLateReplies();
+    ingress_.ignoreUnsolicitedEffectsFor(reads_.drainInterval());
     if (startup)
         startup_.end();
     return editor_.creativeStartReadFailed(token, reason) ||

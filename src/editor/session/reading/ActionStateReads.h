@@ -36,8 +36,6 @@ public:
         virtual void setReading(bool reading) = 0;
         // A Library preset load waits for the Current Edit Buffer the read brings.
         virtual bool libraryLoadAwaitsBuffer() const = 0;
-        // Late replies of a retired read are kept out for a drain interval from now.
-        virtual void quarantineLateReplies() = 0;
         // A Creative start waits for the read `token`.
         virtual bool creativeStartWaitsFor(const UUID& token) const = 0;
         // The read `token` failed: the Creative start, then Random Parameters, may take it back

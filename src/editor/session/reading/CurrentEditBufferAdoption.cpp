@@ -168,7 +168,7 @@ void CurrentEditBufferAdoption::closeLanes(const CurrentEditBufferReplyFacts& f)
     if (f.answer.startupReadReply)
         reading_.startupRead.end();
     if (qualifiedFollowRetry) {
-        reading_.ingress.extendUnsolicitedEffectIgnore(context_.now() + reads.drainInterval());
+        reading_.ingress.ignoreUnsolicitedEffectsFor(reads.drainInterval());
         context_.log("Quarantined the duplicate tail after the external Follow CEB retry");
     }
     editor_.setReading(false);

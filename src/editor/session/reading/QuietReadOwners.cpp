@@ -91,7 +91,7 @@ void QuietReadOwners::expired(const PendingPresetReadQuiescence& record, bool in
     // The message still arriving belongs to no read: its completed tail is thrown away.
     if (incomplete) {
         ingress_.quarantineExpiredRead();
-        ingress_.extendUnsolicitedEffectIgnore(context_.now() + reads_.drainInterval());
+        ingress_.ignoreUnsolicitedEffectsFor(reads_.drainInterval());
     }
     switch (record.owner) {
     case Owner::generatedLoad:
@@ -145,7 +145,7 @@ void QuietReadOwners::stopped(PresetReadQuiescenceOwner owner)
 void QuietReadOwners::staleReplyArrived()
 {
     if (!reads_.token()) {
-        ingress_.extendUnsolicitedEffectIgnore(context_.now() + reads_.drainInterval());
+        ingress_.ignoreUnsolicitedEffectsFor(reads_.drainInterval());
         if (const auto generation = generations_.inFlight()) {
             quiescence_.setLoadRequiringQuiet(generation);
             context_.log(fmt::format(

@@ -20,7 +20,7 @@ SingleEffectDumpGate::SingleEffectDumpGate(SessionContext& context, Editor& edit
 
 void SingleEffectDumpGate::extendUnsolicitedWindow()
 {
-    reading_.ingress.extendUnsolicitedEffectIgnore(context_.now() + reading_.reads.drainInterval());
+    reading_.ingress.ignoreUnsolicitedEffectsFor(reading_.reads.drainInterval());
 }
 
 void SingleEffectDumpGate::arrived(const PCMSingleEffectDump& dump, size_t byteCount,

@@ -145,7 +145,7 @@ bool StartupRead::retire(const std::string& reason, bool keepsReadForConnection,
     // Replies of a read that went out may still come: the next read waits for a quiet lane.
     if (!onlyScheduled) {
         quiescence_.setRetiredReadMayAnswer(true);
-        ingress_.extendUnsolicitedEffectIgnore(context_.now() + reads_.drainInterval());
+        ingress_.ignoreUnsolicitedEffectsFor(reads_.drainInterval());
     }
     end();
     if (keepsReadForConnection)

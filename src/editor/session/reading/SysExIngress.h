@@ -102,6 +102,8 @@ public:
     // Unasked single-effect dumps before this moment are the tail of the session's own traffic.
     void ignoreUnsolicitedEffectsUntil(Seconds until) { ignoreUnsolicitedUntil_ = until; }
     void extendUnsolicitedEffectIgnore(Seconds until) { ignoreUnsolicitedUntil_ = std::max(ignoreUnsolicitedUntil_, until); }
+    // ... for `duration` from now, or longer if they already were.
+    void ignoreUnsolicitedEffectsFor(Seconds duration) { extendUnsolicitedEffectIgnore(context_.now() + duration); }
     const Seconds& unsolicitedEffectsIgnoredUntil() const { return ignoreUnsolicitedUntil_; }
     // The device's echoes of the session's own sends before this moment are not followed.
     void ignoreHardwareFeedbackUntil(Seconds until) { ignoreFeedbackUntil_ = until; }

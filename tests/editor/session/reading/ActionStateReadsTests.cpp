@@ -117,13 +117,15 @@ TEST(ActionStateReads, TheStartupQuestionDropsItsReadAndKeepsOutWhatItWaitedFor)
         const auto token = c.setUp(f, question);
         const bool wasReading = f.reads.token().has_value();
         const bool wasWaiting = f.quiescence.pending().has_value();
+        const Seconds ignoredBefore = f.ingress.unsolicitedEffectsIgnoredUntil();
         f.actionReads.dropStartupQuestionRead(question, token);
         EXPECT_EQ(f.reads.token().has_value(), wasReading && !c.readEnds);
         EXPECT_EQ(f.editor.reading, wasReading && !c.readEnds);
         EXPECT_EQ(f.quiescence.pending().has_value(), wasWaiting && !c.waitEnds);
         EXPECT_EQ(f.quiescence.retiredReadMayAnswer(), c.lateReplyKeptOut);
-        EXPECT_EQ(f.editor.calls,
-                  c.lateReplyKeptOut ? std::vector<std::string>{"quarantine"} : std::vector<std::string>{});
+        EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(),
+                  c.lateReplyKeptOut ? f.queue.now() + f.reads.drainInterval() : ignoredBefore);
+        EXPECT_TRUE(f.editor.calls.empty());
     }
 }
 
@@ -216,10 +218,10 @@ TEST(ActionStateReads, AFailedReadGoesBackToWhoeverWaitedForIt)
         bool taken;
         std::vector<std::string> calls;
     };
-    const std::vector<std::string> both{"quarantine", "creative start: no reply", "random parameters: no reply 7"};
+    const std::vector<std::string> both{"creative start: no reply", "random parameters: no reply 7"};
     const Case cases[] = {
         {"nobody waits", false, false, false, false, false, {}},
-        {"a Creative start takes it", true, false, true, false, true, {"quarantine", "creative start: no reply"}},
+        {"a Creative start takes it", true, false, true, false, true, {"creative start: no reply"}},
         {"Random Parameters takes it", true, false, false, true, true, both},
         {"neither takes it", true, false, false, false, false, both},
         {"the start-up read's", false, true, false, false, false, both},
@@ -238,8 +240,12 @@ TEST(ActionStateReads, AFailedReadGoesBackToWhoeverWaitedForIt)
         f.editor.creativeTakesFailure = c.creativeTakes;
         f.editor.randomParametersTakeFailure = c.randomTakes;
         const bool ends = c.creativeWaits || c.startupRead;
+        const Seconds ignoredBefore = f.ingress.unsolicitedEffectsIgnoredUntil();
         EXPECT_EQ(f.actionReads.failed(token, "no reply"), c.taken);
         EXPECT_EQ(f.editor.calls, c.calls);
+        // The retired read's late replies are kept out for a drain interval.
+        EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(),
+                  ends ? f.queue.now() + f.reads.drainInterval() : ignoredBefore);
         EXPECT_EQ(f.reads.token().has_value(), !ends);
         EXPECT_EQ(f.editor.reading, !ends);
         EXPECT_EQ(f.quiescence.retiredReadMayAnswer(), ends);

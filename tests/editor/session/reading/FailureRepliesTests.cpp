@@ -172,7 +172,7 @@ TEST(FailureReplies, TheFailedReadIsHandedToWhatWaitedForItBeforeTheUserIsTold)
         {"start-up actions wait for it",
          true,
          false,
-         {"quarantine", "creative start: PCM returned Failure"},
+         {"creative start: PCM returned Failure"},
          {},
          false},
         {"a Creative action waits for it", false, true, {}, {"creative: PCM returned Failure"}, false},
@@ -187,8 +187,12 @@ TEST(FailureReplies, TheFailedReadIsHandedToWhatWaitedForItBeforeTheUserIsTold)
             f.actionEditor.creativeTakesFailure = true;
         }
         f.editor.creativeTakesOver = c.creative;
+        const Seconds ignoredBefore = f.ingress.unsolicitedEffectsIgnoredUntil();
         EXPECT_EQ(f.arrived(), Lane::currentEditBufferRead);
         EXPECT_EQ(f.actionEditor.calls, c.startupCalls);
+        // The retired read's late replies are kept out when the start-up actions take it.
+        EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(),
+                  c.startup ? f.queue.now() + f.reads.drainInterval() : ignoredBefore);
         EXPECT_EQ(f.editor.calls, c.creativeCalls);
         EXPECT_EQ(f.reads.token().has_value(), c.creative) << "only the Creative recovery keeps the read";
         EXPECT_EQ(f.context.logged(closingLine), c.told);

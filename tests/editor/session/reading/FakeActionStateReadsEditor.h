@@ -23,7 +23,6 @@ public:
     bool isReading() const override { return reading; }
     void setReading(bool value) override { reading = value; }
     bool libraryLoadAwaitsBuffer() const override { return libraryLoadWaits; }
-    void quarantineLateReplies() override { calls.push_back("quarantine"); }
     bool creativeStartWaitsFor(const UUID& token) const override { return creativeStartWaitsOn == token; }
     bool creativeStartReadFailed(const UUID&, const std::string& reason) override
     {

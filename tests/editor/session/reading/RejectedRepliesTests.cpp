@@ -159,10 +159,12 @@ TEST(RejectedReplies, TheStartupActionsTakeTheBrokenBufferOverBeforeACreativeRec
     f.actionEditor.creativeStartWaitsOn = token;
     f.actionEditor.creativeTakesFailure = true;
     f.arrived(editBuffer);
+    EXPECT_EQ(f.ingress.unsolicitedEffectsIgnoredUntil(), f.queue.now() + f.reads.drainInterval())
+        << "the retired read's late replies are kept out";
     EXPECT_TRUE(f.context.logged("Rejected startup-dependent Current Edit Buffer: bad checksum"));
     EXPECT_EQ(
         f.actionEditor.calls,
-        (Calls{"quarantine", "creative start: PCM parser rejected the requested Current Edit Buffer: bad checksum"}));
+        (Calls{"creative start: PCM parser rejected the requested Current Edit Buffer: bad checksum"}));
     EXPECT_TRUE(f.editor.calls.empty()) << "no Creative recovery is asked";
     EXPECT_TRUE(f.context.errors.empty());
     EXPECT_FALSE(f.reads.token()) << "the start-up actions end the read";
