@@ -216,8 +216,6 @@ public:
     void dropPendingLibraryLoad();
     // The Library preset load ends: its token retired too.
     void closeLibraryPresetLoadLane();
-    // Unsolicited Single Effect Dumps are ignored for a drain interval from now.
-    void extendUnsolicitedSingleEffectWindow();
     // Metadata requests and a Library scan give way to a reply-heavy read.
     void pauseCompetingRequestsForRead();
 

@@ -5,11 +5,6 @@
 
 namespace ostrel {
 
-void EditorSession::extendUnsolicitedSingleEffectWindow()
-{
-    parts_->sysExIngress.ignoreUnsolicitedEffectsFor(parts_->currentEditBufferReads.drainInterval());
-}
-
 void EditorSession::dropPendingLibraryLoad()
 {
     parts_->libraryPresetLoads.dropAwaitedBuffer();
@@ -55,7 +50,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     }
     if (parts_->currentEditBufferReads.token() || parts_->presetLoadGenerations.read() || isReadingCurrentBuffer() ||
         parts_->readQuiescence.pending()) {
-        extendUnsolicitedSingleEffectWindow();
+        parts_->sysExIngress.ignoreUnsolicitedEffectsFor(parts_->currentEditBufferReads.drainInterval());
         log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     parts_->historyRestore.abandon();
