@@ -278,7 +278,6 @@ public:
     void resetEditHistory(bool supersedingPresetOperations);
 
     // ---- Publish trace (EditorSessionPublishTraceAttachment.cpp): none unless the developer setting asks
-    void startPublishTrace();
     const std::shared_ptr<EditorSessionPublishTrace>& publishTrace() const;
 
     // ---- Presentation's reads
@@ -511,6 +510,7 @@ private:
     void installTransportCallbacks();
     void startRouteObservation();
     void restoreAndObserve(const std::optional<std::filesystem::path>& lastSessionFile, bool observesPersistence);
+    void startPublishTrace();
     std::error_code writeFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) const;
     // The adapters that hand the file writer, the user defaults or the random source on.
     friend class EditorSessionLastSessionEditor;
