@@ -145,8 +145,9 @@ struct EditCardsFixture : test::EmulatorWindow {
         return *page<Page>();
     }
 
-    // Types into a box as the user does: focus, the whole text replaced, then Return.
-    void type(juce::TextEditor& box, const std::string& text)
+    // The keyboard focus in a box, as the user's click gives it: a card keeps the session's text in a
+    // box only while the box has no focus.
+    void focus(juce::TextEditor& box)
     {
         ASSERT_TRUE(runMessageLoopUntil(
             [&] {
@@ -155,6 +156,11 @@ struct EditCardsFixture : test::EmulatorWindow {
                 return box.hasKeyboardFocus(false);
             },
             5.0));
+    }
+    // Types into a box as the user does: focus, the whole text replaced, then Return.
+    void type(juce::TextEditor& box, const std::string& text)
+    {
+        focus(box);
         box.setText(juce::String::fromUTF8(text.c_str()));
         press(juce::KeyPress(juce::KeyPress::returnKey));
     }
@@ -342,6 +348,7 @@ TEST_F(EditCardsFixture, ControlCardsSendValuesAndNamesAndAltClickRestoresTheLoa
     click(size.labelsDisclosure());
     ASSERT_TRUE(runMessageLoopUntil([&] { return size.textField(0).isShowing(); }, 5.0));
     const size_t names = heard(PCM91SysEx::customControlNameMessageID);
+    focus(size.textField(0));
     size.textField(0).setText("Room Size");
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().effect()->customControls[1].name == "Room Size"; }, 5.0));
     ASSERT_TRUE(
