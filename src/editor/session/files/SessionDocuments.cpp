@@ -10,7 +10,7 @@ namespace {
 
 // A project and a backup begin alike: the sound, its product and the device's settings, dated now.
 template <typename Document>
-Document startDocument(SessionContext& context, const SessionDocuments::Editor& editor)
+Document startDocument(SessionContext& context)
 {
     Document document;
     document.schemaVersion = 1;
@@ -60,7 +60,7 @@ PCM91OfflineProject SessionDocuments::offlineProject() const
 {
     const auto& offline = editor_.offlineRegisterBanks();
     const auto banks = offline.empty() ? makeOfflineRegisterBanks(editor_.receivedRegisterBanks()) : offline;
-    auto project = startDocument<PCM91OfflineProject>(context_, editor_);
+    auto project = startDocument<PCM91OfflineProject>(context_);
     if (const auto base = editor_.activeFactoryBase()) {
         project.currentBaseFactoryBank = base->first;
         project.currentBaseFactoryProgram = base->second;
@@ -76,7 +76,7 @@ std::optional<SnapshotFileDocument> SessionDocuments::pcmBackup() const
     const auto& received = editor_.receivedRegisterBanks();
     if (!context_.effect() && received.empty())
         return std::nullopt;
-    auto backup = startDocument<PCM91Snapshot>(context_, editor_);
+    auto backup = startDocument<PCM91Snapshot>(context_);
     for (const auto& [number, bank] : received) // the map keeps them in ascending bank order
         backup.registerBanks.push_back(bank);
     return SnapshotFileDocument{std::move(backup)};

@@ -92,7 +92,7 @@ TEST(ProductProof, TheMapsFactorySoundIsTheDevicesOnlyOnAProvenVOR91)
         {"a VOR 91 on the route", PCMProductID::pcm91, "in\x1Fout", true, true},
         {"no map", PCMProductID::pcm91, "in\x1Fout", false, false},
         {"a PCM 90 on the route", PCMProductID::pcm90, "in\x1Fout", true, false},
-        {"a VOR 91 on another route", PCMProductID::pcm91, "in\x1Felsewhere", true, false},
+        {"a VOR 91 on another route", PCMProductID::pcm91, "in\x1F" "elsewhere", true, false},
         {"nothing proven", std::nullopt, "in\x1Fout", true, false},
     };
     const auto map = testsupport::sharedCompleteMap();

@@ -230,8 +230,9 @@ TEST(SoundEditSteps, APresetNameIsTakenOnlyForASoundConfirmedInItsRegister)
         EXPECT_EQ(f.context.sound->name, c.expected);
         const bool changed = c.expected != "Live";
         ASSERT_EQ(f.editor.steps.size(), changed ? 1u : 0u);
-        if (changed)
+        if (changed) {
             EXPECT_EQ(f.editor.steps[0].label + "/" + f.editor.steps[0].mergeKey, "Preset Name/name");
+        }
         EXPECT_TRUE(f.liveEditor.labels().empty()); // the device gets the name with the sound
     }
     Fixture none;

@@ -28,10 +28,9 @@ constexpr auto pcm91 = PCMProductID::pcm91;
 // The first bytes of a Lexicon message `id` from a VOR 91 at `deviceID`, then `rest`.
 Bytes message(uint8_t id, Bytes rest = {}, uint8_t deviceID = 0)
 {
-    Bytes bytes{0xF0, 0x06, rawValue(pcm91), deviceID, id};
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    bytes.push_back(0xF7);
-    return bytes;
+    rest.insert(rest.begin(), {0xF0, 0x06, rawValue(pcm91), deviceID, id});
+    rest.push_back(0xF7);
+    return rest;
 }
 const Bytes editBuffer = message(0x02, {0x7F, 0x7F, 0x00});
 const Bytes hallDump = message(0x02, {1, 5, 0x00});

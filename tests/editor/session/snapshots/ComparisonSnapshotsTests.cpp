@@ -129,8 +129,9 @@ TEST(ComparisonSnapshots, TheSnapshotsOfASoundNameItsBaseOnlyWhenTheyAgree)
         SCOPED_TRACE(c.name);
         const auto base = ComparisonSnapshots::uniqueBaseLocation(c.sound, c.snapshots, nullptr);
         EXPECT_EQ(base ? std::optional(base->id()) : std::nullopt, c.base);
-        if (base && isRegisterBank(base->bank))
+        if (base && isRegisterBank(base->bank)) {
             EXPECT_EQ(base->name, "Mine");
+        }
     }
 }
 
