@@ -348,7 +348,7 @@ TEST_F(EditCardsFixture, ControlCardsSendValuesAndNamesAndAltClickRestoresTheLoa
     click(size.labelsDisclosure());
     ASSERT_TRUE(runMessageLoopUntil([&] { return size.textField(0).isShowing(); }, 5.0));
     const size_t names = heard(PCM91SysEx::customControlNameMessageID);
-    focus(size.textField(0));
+    ASSERT_NO_FATAL_FAILURE(focus(size.textField(0)));
     size.textField(0).setText("Room Size");
     ASSERT_TRUE(runMessageLoopUntil([&] { return session().effect()->customControls[1].name == "Room Size"; }, 5.0));
     ASSERT_TRUE(
@@ -446,13 +446,7 @@ TEST_F(EditCardsFixture, TabCommitsADisplayFieldAndMovesOnAndEscPutsTheValueBack
                                {owner, [&] { return std::vector<PCM91DisplayField>{{firstID, "a"}, {secondID, "b"}}; },
                                 [&](const PCM91DisplayFieldID& id) { navigator.requestFocus(id); }});
 
-    ASSERT_TRUE(runMessageLoopUntil(
-        [&] {
-            if (!first.box().hasKeyboardFocus(false))
-                first.box().grabKeyboardFocus();
-            return first.box().hasKeyboardFocus(false);
-        },
-        5.0));
+    ASSERT_NO_FATAL_FAILURE(focus(first.box()));
     first.box().setText("40,2 ms");
     press(juce::KeyPress(juce::KeyPress::tabKey));
     ASSERT_TRUE(runMessageLoopUntil([&] { return second.box().hasKeyboardFocus(false); }, 5.0));
