@@ -1,4 +1,4 @@
-#include "PrivateBus.h"
+#include "bluetooth/PrivateBus.h"
 
 #include <fstream>
 #include <poll.h>
