@@ -137,6 +137,7 @@ TEST_F(RouteAvailabilityWindow, ASequencerThatCannotBeOpenedIsToldInFullWithWhat
     EXPECT_GT(page.systemMIDIProblemNote().getHeight(), 0);
     EXPECT_FALSE(page.bluetoothStatusText().contains(juce::String::fromUTF8("starting")));
     EXPECT_FALSE(page.reconnectMDBT01Button().isEnabled());
+    screenshot("device-page-without-alsa.png");
 
     // The log file has it.
     const auto file = logFileText();
