@@ -2,6 +2,8 @@
 // ALSA sequencer that cannot be opened. The shell makes its own transport, as the application does.
 #include "EmulatorWindow.h"
 
+#include "bluetooth/PrivateBus.h"
+
 #include "editor/session/DiagnosticLogFile.h"
 #include "emulator/FakeMidiSystem.h"
 #include "midi/AnyPCM91Transport.h"
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -27,25 +28,9 @@ bool mentions(const juce::String& text, const std::string& part)
 // The window of the application's own transport over a fake system MIDI, with the system bus
 // pointing at nothing.
 struct RouteAvailabilityWindow : test::EmulatorWindow {
-    std::optional<std::string> previousBus;
+    SystemBusOverride nowhere{"unix:path=" + (home.path() / "no-system-bus").string()};
     MidiSystemError refusal;
     bool refusesClient = false;
-
-    void SetUp() override
-    {
-        if (const char* bus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS"))
-            previousBus = bus;
-        const auto nowhere = "unix:path=" + (home.path() / "no-system-bus").string();
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        test::EmulatorWindow::TearDown();
-        if (previousBus)
-            setenv("DBUS_SYSTEM_BUS_ADDRESS", previousBus->c_str(), 1);
-        else
-            unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    }
 
     void open()
     {

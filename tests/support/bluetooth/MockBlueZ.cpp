@@ -31,9 +31,7 @@ MockBlueZ::MockBlueZ()
         error_ = bus_.error();
         return;
     }
-    if (const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS"))
-        previousSystemBus_ = previous;
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus_.address().c_str(), 1);
+    systemBus_.emplace(bus_.address());
 
     // Debian's python3-dbusmock lives beside the system's own Python, which the first python3 on
     // PATH need not be.
@@ -83,10 +81,6 @@ MockBlueZ::~MockBlueZ()
         int status = 0;
         waitpid(mock_, &status, 0);
     }
-    if (previousSystemBus_)
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", previousSystemBus_->c_str(), 1);
-    else
-        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 std::string MockBlueZ::addAdapter(const std::string& name)

@@ -44,7 +44,7 @@ public:
 
 private:
     PrivateBus bus_;
-    std::optional<std::string> previousSystemBus_;
+    std::optional<SystemBusOverride> systemBus_;
     pid_t mock_ = -1;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::string error_;

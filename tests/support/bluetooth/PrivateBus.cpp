@@ -85,4 +85,19 @@ PrivateBus::~PrivateBus()
     }
 }
 
+SystemBusOverride::SystemBusOverride(const std::string& address)
+{
+    if (const char* current = getenv("DBUS_SYSTEM_BUS_ADDRESS"))
+        previous_ = current;
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+}
+
+SystemBusOverride::~SystemBusOverride()
+{
+    if (previous_)
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_->c_str(), 1);
+    else
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
 } // namespace ostrel
