@@ -75,14 +75,18 @@ TEST(BluetoothDirectRoute, WithoutAnALSAPortTheSessionProvesTheRouteOverTheChara
     };
     auto& transport = session->transport();
     bool ready = false;
-    for (Seconds waited = 0; waited < 120 && !ready; waited += 0.05) {
+    // The virtual clock goes in finer steps while the route waits for its proof, so a slow machine
+    // cannot outrun the probe's time-out with it.
+    for (Seconds waited = 0; waited < 120 && !ready;) {
         for (int turn = 0; turn < 3; ++turn) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             queue.runUntilIdle();
             carry();
         }
         ready = transport.isRoutingReady();
-        queue.advance(0.05);
+        const Seconds step = transport.isRouteBound() ? 0.005 : 0.05;
+        queue.advance(step);
+        waited += step;
     }
     ASSERT_TRUE(ready) << transport.statusText();
 

@@ -85,11 +85,13 @@ struct BluetoothSession : ::testing::Test {
         }
     }
 
-    // Runs the virtual clock in small steps, giving the bus real time for its replies, until the
-    // condition holds or `limit` virtual seconds have passed.
+    // Runs the virtual clock in small steps, giving the bus and the input thread real time for
+    // their replies, until the condition holds or `limit` virtual seconds have passed. While a
+    // route waits for its proof the steps are finer, so a slow machine cannot outrun the probe's
+    // time-out with the virtual clock.
     bool runUntil(const std::function<bool()>& condition, Seconds limit)
     {
-        for (Seconds waited = 0; waited < limit; waited += 0.05) {
+        for (Seconds waited = 0; waited < limit;) {
             for (int turn = 0; turn < 3; ++turn) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 queue.runUntilIdle();
@@ -97,7 +99,10 @@ struct BluetoothSession : ::testing::Test {
             }
             if (condition())
                 return true;
-            queue.advance(0.05);
+            const auto& transport = session->transport();
+            const Seconds step = transport.isRouteBound() && !transport.isRoutingReady() ? 0.005 : 0.05;
+            queue.advance(step);
+            waited += step;
         }
         return condition();
     }
