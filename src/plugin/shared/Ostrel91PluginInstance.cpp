@@ -99,9 +99,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
             callbacks.snapshotNames(callbacks.context, text.c_str());
         };
 
-    if (self.systemMIDIProblem_)
-        self.session_->log("Plug-in: the system's MIDI cannot be reached (" + *self.systemMIDIProblem_ +
-                           "); this plug-in edits offline and sends nothing");
+    self.session_->logRouteAvailability();
     host->coordinator().registerControl(self.control_, self.session_, host->hostIsValidator());
     self.startObservations();
     if (!self.session_->observesRouteReadiness())
@@ -132,15 +130,7 @@ std::shared_ptr<PCM91TransportProtocol> Ostrel91PluginInstance::makeTransport()
     if (host_->setup().makeTransport)
         return host_->setup().makeTransport();
     const auto& env = host_->setup().session;
-    SystemMIDITransport::Environment system;
-    system.mainQueue = &queue;
-    system.defaults = env.defaults.get();
-    system.wallClock = env.wallClock;
-    system.developerEnvironment = env.developerEnvironment;
-    auto transport = SystemMIDITransport::create(std::move(system));
-    if (!transport->reachesSystemMIDI())
-        systemMIDIProblem_ = transport->statusText();
-    return transport;
+    return EditorSession::makeProgramTransport(env, *env.defaults);
 }
 
 void Ostrel91PluginInstance::startObservations()

@@ -41,6 +41,10 @@ public:
     juce::Button& readAutomaticallySwitch() { return readAutomatically_; }
     juce::Button& warnSwitch() { return warn_; }
     juce::ComboBox& layoutPicker() { return layout_; }
+    juce::Button& reconnectMDBT01Button() { return bleReconnect_; }
+    juce::String bluetoothStatusText() const { return bleStatus_.getText(); }
+    // The system's MIDI failure, shown over the routing while there is one.
+    const juce::Label& systemMIDIProblemNote() const { return systemMIDIProblem_; }
     const PCM91DeviceDiagnostics& diagnostics() const { return diagnostics_; }
     std::vector<std::string> logLines() const;
 
@@ -75,6 +79,7 @@ private:
     juce::ComboBox layout_;
     juce::ToggleButton readAutomatically_{"Read PCM automatically"};
     juce::ToggleButton bleAuto_{"Reconnect MD-BT01 automatically at startup and after connection loss"};
+    juce::Label systemMIDIProblem_;
     juce::Label bleStatus_;
     juce::TextButton bleReconnect_{"Reconnect MD-BT01 now"};
     juce::ToggleButton warn_{"Warn before Save Back overwrites the loaded R0/R1 register"};

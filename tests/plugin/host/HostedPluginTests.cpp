@@ -394,8 +394,8 @@ TEST_F(HostedPlugin, WithoutTheSystemsMIDIItStaysUsableOfflineAndSaysWhy)
     ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
     ASSERT_NE(loaded, nullptr) << error;
     EXPECT_TRUE(runMessageLoopUntil([] {
-        return pluginLog().find("Plug-in: the system's MIDI cannot be reached (MIDI client creation failed") !=
-               std::string::npos;
+        return pluginLog().find("MIDI: The system's MIDI (the ALSA sequencer) could not be opened: MIDI client "
+                                "creation failed") != std::string::npos;
     }, 5)) << pluginLog();
 
     // Still a plug-in: the audio passes, the editor opens, the state saves.
