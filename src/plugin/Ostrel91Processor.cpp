@@ -11,6 +11,13 @@ namespace ostrel {
 
 namespace {
 
+// The snapshot parameter is a choice of slots: declared stepped, so hosts show its steps and never
+// interpolate between two snapshots in its automation.
+struct SteppedIntParameter final : juce::AudioParameterInt {
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
+
 std::atomic<int> processorCounter{0};
 
 // Every callback from the shared side comes through this trampoline. The context is a link that
@@ -139,7 +146,7 @@ Ostrel91Processor::Ostrel91Processor()
         hostParameters_[size_t(index)] = raw;
         lastExchangedValues_[size_t(index)] = raw->getValue();
     };
-    addParameter(0, std::make_unique<juce::AudioParameterInt>(
+    addParameter(0, std::make_unique<SteppedIntParameter>(
                         juce::ParameterID{"snapshot", 1}, "Snapshot", 0, 24, 0,
                         juce::AudioParameterIntAttributes()
                             .withStringFromValueFunction([this](int value, int) { return snapshotValueText(value); })

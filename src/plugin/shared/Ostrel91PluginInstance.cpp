@@ -84,6 +84,11 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
         std::make_unique<Ostrel91Automation>(self.session_, self.control_, host->setup().session.defaults);
     if (fake)
         self.automation_->developerOutput = [host](const std::string& line) { host->printLine(line); };
+    // A host value the instance learnt reaches the project's state like a change of the sound.
+    self.automation_->hostValuesChanged = [weak = self.weak_from_this()] {
+        if (auto alive = weak.lock(); alive && !alive->isShutDown_)
+            alive->scheduleStateRefresh();
+    };
     if (callbacks.parameterChanged) {
         self.automation_->report = [callbacks](int index, bool notifyHost, double value) {
             callbacks.parameterChanged(callbacks.context, index, value, notifyHost ? 1 : 0);
@@ -208,6 +213,9 @@ std::optional<std::vector<uint8_t>> Ostrel91PluginInstance::encodeState() const
     Ostrel91PluginState state;
     state.session = pluginStateData(*session_);
     state.editorScale = editorScale_;
+    const auto& known = automation_->hostValues();
+    if (std::any_of(known.begin(), known.end(), [](const auto& value) { return value.has_value(); }))
+        state.hostParameters.emplace(known.begin(), known.end());
     try {
         return state.encoded();
     } catch (const std::exception&) {
@@ -285,6 +293,8 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     }
     automation_->forgetHostValues();
     automation_->syncHostParameters();
+    if (state.hostParameters)
+        automation_->restoreHostValues(*state.hostParameters);
     stateCache_->setData({bytes.begin(), bytes.end()});
     if (!restored) {
         keepUnreadableState();
