@@ -369,8 +369,8 @@ void Ostrel91Processor::timerCallback()
     for (int i = 0; i < parameterCount; ++i) {
         const auto index = size_t(i);
         const float value = hostParameters_[index]->getValue();
-        if (std::abs(value - lastExchangedValues_[index]) > 1e-6f) {
-            lastExchangedValues_[index] = value;
+        if (std::abs(value - lastExchangedValues_[index].load()) > 1e-6f) {
+            lastExchangedValues_[index].store(value);
             ostrel91_instance_apply_parameter(instance_, i, value);
         }
         // Unsigned difference: the millisecond counter wraps.

@@ -44,7 +44,8 @@ public:
     // could not answer for goes back to the host silently, and waits to be applied once it can.
     void restoreHostValues(const std::vector<std::optional<double>>& saved);
 
-    // The host parameters' values as far as this instance knows them, for the saved state.
+    // What the host's parameters hold, as far as this instance knows: each host move and each value
+    // reported to the host. The project keeps them, so the host reads them back when it reopens.
     const std::array<std::optional<double>, parameterCount>& hostValues() const { return hostValues_; }
     // A host value no sound has taken yet: the sync leaves the host's value as it is.
     bool isPending(int index) const { return pending_[static_cast<size_t>(index)]; }

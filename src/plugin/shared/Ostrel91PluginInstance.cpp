@@ -112,6 +112,8 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
     if (!self.session_->observesRouteReadiness())
         self.session_->startRouteReadinessObservation();
     self.session_->handleRouteReadinessChange();
+    // The host's first values are part of the first state, so learning them changes nothing after.
+    self.automation_->syncHostParameters();
     if (self.stateCache_->data().empty())
         self.refreshState(true);
     if (host->switchIsOn("OSTREL91_TEST_PREVIEW"))

@@ -25,8 +25,9 @@ struct Ostrel91PluginState {
     std::optional<double> editorScale;
     std::optional<std::string> loadPreset; // a factory location label such as "P0 1.2"; never written
     // The thirteen host parameters' normalised values as the instance last knew them; none for one
-    // it never learnt. Kept so that a value no sound could take (no device, no effect) comes back
-    // with the project. Left out when none is known; older records have none.
+    // it never learnt. The host reads its parameters back right after it hands the state over, and
+    // a value no sound could take (no device, no effect) must come back too. Left out when none is
+    // known; older records have none.
     std::optional<std::vector<std::optional<double>>> hostParameters;
 
     // Sorted keys, compact; absent fields left out. The same value gives the same bytes.

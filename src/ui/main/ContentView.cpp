@@ -73,6 +73,23 @@ void setTextIfChanged(juce::Label& label, const std::string& value)
         label.setText(next, juce::dontSendNotification);
 }
 
+// A message label that wraps its text by words over as many lines as its height holds, where the
+// toolkit's fitted text guesses a line count from the width and cuts long messages short.
+class WrappingLabel final : public juce::Label {
+public:
+    void paint(juce::Graphics& g) override
+    {
+        juce::AttributedString text(getText());
+        text.setFont(getFont());
+        text.setColour(findColour(juce::Label::textColourId));
+        text.setJustification(getJustificationType());
+        text.setWordWrap(juce::AttributedString::byWord);
+        juce::TextLayout layout;
+        layout.createLayout(text, float(getWidth()));
+        layout.draw(g, getLocalBounds().toFloat());
+    }
+};
+
 } // namespace
 
 // The sections, one row each, the chosen one highlighted.
@@ -349,7 +366,7 @@ private:
     }
 
     juce::Label title_;
-    juce::Label message_;
+    WrappingLabel message_;
     std::vector<std::unique_ptr<juce::TextButton>> buttons_;
 };
 
