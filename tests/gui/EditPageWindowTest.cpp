@@ -118,19 +118,6 @@ struct EditPageWindow : test::EmulatorWindow {
         viewport.setViewPosition(0, std::max(0, at.y - 20));
         runMessageLoopUntil([&] { return viewport.getViewArea().contains(at); }, 2.0);
     }
-    // The simulated wire reports Bank Select and Program Change apart from SysEx: hand them to the
-    // device as the cable would. Called while waiting; true so that it can stand in a condition.
-    bool forwardProgramChanges()
-    {
-        const auto& sent = device->transport()->sentProgramSelections();
-        for (; forwarded < sent.size(); ++forwarded) {
-            const auto channel = uint8_t(sent[forwarded].channel - 1);
-            device->receive({uint8_t(0xB0 + channel), 0x20, sent[forwarded].bank});
-            device->receive({uint8_t(0xC0 + channel), sent[forwarded].program});
-        }
-        return true;
-    }
-    size_t forwarded = 0;
     // Runs the item of the compact row's Native Presets menu with this title; false when it has none.
     bool chooseNativePreset(const std::string& title)
     {

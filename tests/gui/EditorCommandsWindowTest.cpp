@@ -58,20 +58,6 @@ struct EditorCommandsWindow : test::EmulatorWindow {
         return count;
     }
 
-    // The emulator hears the Program Changes the transport sends on the channel as the cable would
-    // carry them.
-    bool forwardProgramChanges()
-    {
-        const auto& sent = device->transport()->sentProgramSelections();
-        for (; forwarded < sent.size(); ++forwarded) {
-            const auto channel = uint8_t(sent[forwarded].channel - 1);
-            device->receive({uint8_t(0xB0 + channel), 0x20, sent[forwarded].bank});
-            device->receive({uint8_t(0xC0 + channel), sent[forwarded].program});
-        }
-        return true;
-    }
-    size_t forwarded = 0;
-
     // A factory preset loaded for editing: the snapshots' starting preset.
     void loadFactoryPreset(int bank, int program)
     {

@@ -1,3 +1,4 @@
+#include "EmulatorWindow.h"
 #include "MessageLoop.h"
 #include "SymbolInk.h"
 #include "X11Display.h"
@@ -87,16 +88,7 @@ struct PluginEditorFixture : ::testing::Test {
     }
 
     // The editor's picture in the build's artefacts, for a person to look at.
-    void screenshot(const char* name)
-    {
-        const auto folder = juce::File(OSTREL_ARTEFACTS_DIR);
-        ASSERT_TRUE(folder.createDirectory());
-        const auto file = folder.getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(out.openedOk());
-        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(view->createComponentSnapshot(view->getLocalBounds()), out));
-    }
+    void screenshot(const char* name) { test::saveScreenshot(*view, name); }
     bool press(const juce::KeyPress& key)
     {
         auto* peer = window->getPeer();

@@ -45,6 +45,21 @@ protected:
         return {};
     }
 
+    // The project's own resources folder, whose shipped files the payload then holds.
+    static fs::path shippedResources()
+    {
+        const char* tests = std::getenv("OSTREL_TEST_DATA");
+        EXPECT_NE(tests, nullptr);
+        return tests ? fs::path(tests).parent_path() / "resources" : fs::path();
+    }
+    // The shipped desktop entry and `extra` (a resource and its name in the payload) in the payload.
+    void shipEntryWith(const fs::path& resource, const std::string& payloadName)
+    {
+        const auto resources = shippedResources();
+        writeFile(payload / "ostrel91/Contents/Resources/ostrel91.desktop", readFile(resources / "ostrel91.desktop"));
+        writeFile(payload / "ostrel91/Contents/Resources" / payloadName, readFile(resources / resource));
+    }
+
     std::vector<std::string> progress;
 };
 
@@ -353,11 +368,8 @@ namespace {
 // its Icon= names the icon put into the user's hicolor theme.
 TEST_F(InstallEngine, TheShippedEntryValidatesAndItsIconResolvesInTheHicolorTheme)
 {
-    const char* tests = std::getenv("OSTREL_TEST_DATA");
-    ASSERT_NE(tests, nullptr);
-    const fs::path resources = fs::path(tests).parent_path() / "resources";
-    writeFile(payload / "ostrel91/Contents/Resources/ostrel91.desktop", readFile(resources / "ostrel91.desktop"));
-    writeFile(payload / "ostrel91/Contents/Resources/ostrel91.svg", readFile(resources / "icons/ostrel91.svg"));
+    const auto resources = shippedResources();
+    shipEntryWith("icons/ostrel91.svg", "ostrel91.svg");
     installAll();
 
     const auto entry = root / "data/applications/ostrel91.desktop";
@@ -418,11 +430,7 @@ std::string programOutput(std::vector<std::string> arguments, const std::vector<
 // then opens every one of the seven document types with Ostrel 91.
 TEST_F(InstallEngine, TheDesktopOpensEachDocumentTypeWithTheInstalledApplication)
 {
-    const char* tests = std::getenv("OSTREL_TEST_DATA");
-    ASSERT_NE(tests, nullptr);
-    const fs::path resources = fs::path(tests).parent_path() / "resources";
-    writeFile(payload / "ostrel91/Contents/Resources/ostrel91.desktop", readFile(resources / "ostrel91.desktop"));
-    writeFile(payload / "ostrel91/Contents/Resources/ostrel91.xml", readFile(resources / "mime/ostrel91.xml"));
+    shipEntryWith("mime/ostrel91.xml", "ostrel91.xml");
     auto local = std::make_shared<LocalInstallerSystem>(root / "no-application.lock");
     std::make_shared<OstrelInstaller>(payload, locations, local)
         ->install(targets(), false, false, [](const std::string&) {});

@@ -47,6 +47,18 @@ struct HostSide {
     }
 };
 
+// The range a metadata discovery would publish for Mix, so the host's Mix parameter has a target.
+inline void publishMixRange(EditorSession& session)
+{
+    EditorParameterMetadata mix;
+    mix.key = {1, 0};
+    mix.rowName = "Mix";
+    mix.parameterName = "Mix";
+    mix.maximumValue = 100;
+    mix.cameFromDeviceMap = true;
+    session.setEditorMetadata({mix});
+}
+
 // A host process with plug-in instances, each on a VOR 91 emulator of its own behind a USB MIDI
 // interface, all on the virtual clock. The application's presence is a flag the test sets.
 class PluginOnEmulator {

@@ -13,18 +13,6 @@ namespace {
 // state and, after loading it, reads the thirteen parameters back from the plug-in: the values the
 // user set must come back, from the restored sound where it answers for them, else as saved.
 
-// The range a metadata discovery would publish for Mix, so the host's Mix parameter has a target.
-void publishMixRange(EditorSession& session)
-{
-    EditorParameterMetadata mix;
-    mix.key = {1, 0};
-    mix.rowName = "Mix";
-    mix.parameterName = "Mix";
-    mix.maximumValue = 100;
-    mix.cameFromDeviceMap = true;
-    session.setEditorMetadata({mix});
-}
-
 // The value the host was last given for a parameter, as it reads it after loading.
 std::optional<double> hostValue(const HostSide& side, int index)
 {
