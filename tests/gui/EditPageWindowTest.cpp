@@ -68,17 +68,7 @@ struct EditPageWindow : test::EmulatorWindow {
     void SetUp() override
     {
         device->currentEditBuffer = hall();
-        for (int bank = 0; bank <= 8; ++bank)
-            for (int program = 0; program < 50; ++program) {
-                auto effect = VOR91Emulator::makeEffect(fmt::format("Factory {}.{:02}", bank, program),
-                                                        uint8_t(1 + (bank + program) % 5));
-                effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(uint16_t(10 + program));
-                device->programs[{bank, program}] = effect;
-            }
-        // Every parameter of the algorithms the presets use, the sound's own algorithm last so
-        // that its names stand where algorithms share a key.
-        for (uint8_t algorithm : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(5), concertHall})
-            describeEveryParameter(VOR91Emulator::makeEffect("", algorithm));
+        fillFactoryBanksAndDescribe(concertHall);
         shell = std::make_unique<Ostrel91Shell>(services());
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return session().effect() && session().effect()->name == "Hall" && edit(); }, 15.0));

@@ -31,15 +31,7 @@ struct EditorCommandsWindow : test::EmulatorWindow {
     void SetUp() override
     {
         device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", concertHall);
-        for (int bank = 0; bank <= 8; ++bank)
-            for (int program = 0; program < 50; ++program) {
-                auto effect = VOR91Emulator::makeEffect(fmt::format("Factory {}.{:02}", bank, program),
-                                                        uint8_t(1 + (bank + program) % 5));
-                effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(uint16_t(10 + program));
-                device->programs[{bank, program}] = effect;
-            }
-        for (uint8_t algorithm : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(5), concertHall})
-            describeEveryParameter(VOR91Emulator::makeEffect("", algorithm));
+        fillFactoryBanksAndDescribe(concertHall);
         auto s = services();
         s.filePanels = panels;
         shell = std::make_unique<Ostrel91Shell>(std::move(s));

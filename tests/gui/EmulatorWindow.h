@@ -85,6 +85,22 @@ struct EmulatorWindow : ::testing::Test {
     // the metadata discovery that follows a read of it ends quickly and parameters can be edited live.
     // A later call describes the keys it shares with an earlier one anew.
     void describeEveryParameter(const PCMEffect& effect) { test::describeEveryParameter(*device, effect); }
+    // Factory banks P0-P8 of "Factory b.pp" sounds on algorithms 1, 2, 4 and 5 with Mix 10 + p,
+    // every parameter of those algorithms and of `own` described; `own` is described last, so its
+    // names stand where algorithms share a key.
+    void fillFactoryBanksAndDescribe(uint8_t own)
+    {
+        for (int bank = 0; bank <= 8; ++bank)
+            for (int program = 0; program < 50; ++program) {
+                auto effect = VOR91Emulator::makeEffect("Factory " + std::to_string(bank) + "." +
+                                                            (program < 10 ? "0" : "") + std::to_string(program),
+                                                        uint8_t(1 + (bank + program) % 5));
+                effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(uint16_t(10 + program));
+                device->programs[{bank, program}] = effect;
+            }
+        for (uint8_t algorithm : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(5), own})
+            describeEveryParameter(VOR91Emulator::makeEffect("", algorithm));
+    }
     // Waits for the metadata discovery after a read to end and the wire to fall quiet: until then
     // what it learns can replace metadata a test publishes.
     bool awaitMetadataDiscovery()
