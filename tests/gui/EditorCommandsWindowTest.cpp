@@ -5,7 +5,10 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/device/ConnectionBar.h"
+#include "ui/controls/PCM91Stepper.h"
 #include "ui/edit/EffectEditorView.h"
+#include "ui/library/StoreSheet.h"
+#include "ui/parameters/ValueEntryFieldViews.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -193,6 +196,49 @@ TEST_F(EditorCommandsWindow, TheLibraryRowsContextMenuOpensAnOfflinePresetFromIt
     ASSERT_TRUE(runMessageLoopUntil([&] { return panels->open.has_value(); }, 5.0));
     EXPECT_EQ(panels->open->title, "Open Offline Preset");
     panels->answer(std::nullopt);
+}
+
+TEST_F(EditorCommandsWindow, TheStoreSheetsFromAndThroughAreSteppersWithTypedPrograms)
+{
+    content().presentStoreSheet({UUID::random(), 9, 12, std::nullopt, std::vector<int>{12, 13, 14}});
+    auto* sheet = dynamic_cast<StoreSheet*>(content().sheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->model().rangeMode());
+    EXPECT_EQ(sheet->fromStepper().text(), "From 1.2");
+    EXPECT_EQ(sheet->throughStepper().text(), "Through 1.4");
+    EXPECT_EQ(sheet->fromField().title(), "Program");
+    EXPECT_EQ(sheet->fromField().value(), 12);
+    EXPECT_EQ(sheet->throughField().value(), 14);
+    screenshot("store-sheet-range.png");
+
+    // Through steps up; its field follows and the run grows.
+    click(sheet->throughStepper().plusButton());
+    EXPECT_EQ(sheet->throughStepper().text(), "Through 1.5");
+    EXPECT_EQ(sheet->throughField().value(), 15);
+    EXPECT_EQ(sheet->model().destinationPrograms(), (std::vector<uint8_t>{12, 13, 14, 15}));
+
+    // A program typed into From and committed with Return moves the run's start.
+    auto& box = sheet->fromField().box();
+    box.grabKeyboardFocus();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return box.hasKeyboardFocus(true); }, 5.0));
+    box.setText("14", true);
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::returnKey)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return sheet->fromStepper().text() == "From 1.4"; }, 5.0))
+        << sheet->fromStepper().text();
+    EXPECT_EQ(sheet->model().destinationPrograms(), (std::vector<uint8_t>{14, 15}));
+    click(sheet->throughStepper().minusButton());
+    EXPECT_EQ(sheet->model().destinationPrograms(), (std::vector<uint8_t>{14}));
+    EXPECT_FALSE(sheet->throughStepper().minusButton().isEnabled()) << "Through cannot go below From";
+
+    // Outside a range: one slot, named in full, no Through.
+    click(sheet->rangeToggle());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !sheet->throughStepper().isVisible(); }, 5.0));
+    EXPECT_EQ(sheet->fromStepper().text(), "Slot: 1.4  (program 14)");
+    click(sheet->fromStepper().minusButton());
+    EXPECT_EQ(sheet->model().destinationPrograms(), (std::vector<uint8_t>{13}));
+    EXPECT_EQ(sheet->fromField().value(), 13);
+    screenshot("store-sheet-single.png");
+    click(sheet->cancelButton());
 }
 
 } // namespace
