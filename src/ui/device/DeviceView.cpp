@@ -65,41 +65,6 @@ void putOnClipboard(const std::string& value)
 
 } // namespace
 
-DeviceView::Stepper::Stepper(std::string prefix, int minimum, int maximum, std::function<void(int)> write)
-    : prefix_(std::move(prefix)), minimum_(minimum), maximum_(maximum), write_(std::move(write))
-{
-    addAndMakeVisible(label_);
-    minus_.onClick = [this] { step(-1); };
-    plus_.onClick = [this] { step(1); };
-    addAndMakeVisible(minus_);
-    addAndMakeVisible(plus_);
-}
-
-void DeviceView::Stepper::setValue(int value)
-{
-    value_ = value;
-    setTextIfChanged(label_, prefix_ + std::to_string(value));
-    minus_.setEnabled(value > minimum_);
-    plus_.setEnabled(value < maximum_);
-}
-
-void DeviceView::Stepper::step(int by)
-{
-    const int next = std::clamp(value_ + by, minimum_, maximum_);
-    if (next == value_)
-        return;
-    setValue(next);
-    write_(next);
-}
-
-void DeviceView::Stepper::resized()
-{
-    auto area = getLocalBounds();
-    plus_.setBounds(area.removeFromRight(28).reduced(1));
-    minus_.setBounds(area.removeFromRight(28).reduced(1));
-    label_.setBounds(area);
-}
-
 // The Diagnostics section's rows, drawn from the values of the last refresh.
 class DeviceView::Diagnostics final : public juce::Component {
 public:

@@ -4,6 +4,8 @@
 #include "editor/presentation/PCM91DeviceDiagnostics.h"
 #include "ui/CoalescedRefresh.h"
 
+#include "ui/controls/PCM91Stepper.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -30,7 +32,7 @@ public:
     void setShowsReadStatus(bool shows);
 
     // What a test or the accessibility layer reads and presses.
-    class Stepper;
+    using Stepper = PCM91Stepper;
     Stepper& deviceIDStepper();
     Stepper& channelStepper();
     Stepper& adjustStepper();
@@ -86,27 +88,6 @@ private:
     juce::TextButton copyLog_{"Copy diagnostic log"};
     std::unique_ptr<Diagnostics> diagnosticsView_;
     CoalescedRefresh refresh_;
-};
-
-// "SysEx Device ID: 12" with a minus and a plus; the value never leaves its range.
-class DeviceView::Stepper final : public juce::Component {
-public:
-    Stepper(std::string prefix, int minimum, int maximum, std::function<void(int)> write);
-    void setValue(int value);
-    int value() const { return value_; }
-    void step(int by);
-    juce::String text() const { return label_.getText(); }
-    void resized() override;
-
-private:
-    std::string prefix_;
-    int minimum_;
-    int maximum_;
-    int value_ = 0;
-    std::function<void(int)> write_;
-    juce::Label label_;
-    juce::TextButton minus_{"-"};
-    juce::TextButton plus_{"+"};
 };
 
 } // namespace ostrel

@@ -591,12 +591,4 @@ void QuickLibraryPopover::resized()
         about_->setBounds(getLocalBounds().removeFromRight(330).withSizeKeepingCentre(320, 260));
 }
 
-PCM91QuickLibraryButton::PCM91QuickLibraryButton(std::function<void()> action)
-    : juce::TextButton(juce::String::fromUTF8("\xe2\x96\xa4 QUICK LIBRARY"))
-{
-    setComponentID("PCM91.QuickLibrary");
-    PCM91Theme::setProminent(*this, true);
-    onClick = std::move(action);
-}
-
 } // namespace ostrel
