@@ -16,7 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/controls/PCM91Theme.h"
-#include "ui/library/LibraryInfoPopover.h"
+#include "ui/edit/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryViewCommon.h"
 #include "ui/library/LoadPresetFileSheet.h"
@@ -424,7 +424,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     list_->setWantsKeyboardFocus(true);
     addAndMakeVisible(*list_);
 
-    infoPopover_ = std::make_unique<LibraryInfoPopover>([this] { setPresetAbout(std::nullopt); });
+    infoPopover_ = std::make_unique<EffectAboutPopover>([this] { setPresetAbout(std::nullopt); });
     addChildComponent(*infoPopover_);
 
     lastScope_ = common_.stored(scopeKey, "All");
@@ -1099,7 +1099,7 @@ void LibraryView::resized()
     emptyReadButton_.setBounds(empty.removeFromTop(30).withSizeKeepingCentre(200, 28));
 
     if (infoPopover_->isVisible())
-        infoPopover_->setBounds(getLocalBounds().removeFromRight(340).withSizeKeepingCentre(320, 260));
+        infoPopover_->setBounds(LibraryViewCommon::aboutBounds(getLocalBounds(), *infoPopover_));
 }
 
 } // namespace ostrel

@@ -24,7 +24,7 @@ class EditorSessionView;
 class FilePanels;
 class IRPreviewControls;
 class IRPreviewPlayer;
-class LibraryInfoPopover;
+class EffectAboutPopover;
 class PCM91InlineNameField;
 class QuickLibrarySearchField;
 class UserDefaults;
@@ -177,7 +177,7 @@ private:
     std::unique_ptr<juce::ListBoxModel> listModel_;
     std::unique_ptr<juce::ListBox> list_;
     PCM91InlineNameField* renameField_ = nullptr; // owned by its row
-    std::unique_ptr<LibraryInfoPopover> infoPopover_;
+    std::unique_ptr<EffectAboutPopover> infoPopover_;
 
     std::optional<WorkItem> pendingClick_;
     CoalescedRefresh refresh_;

@@ -20,7 +20,7 @@ namespace ostrel {
 class EditorSessionView;
 class IRPreviewControls;
 class IRPreviewPlayer;
-class LibraryInfoPopover;
+class EffectAboutPopover;
 class MainQueue;
 class PCM91QuickLibraryPresenceProbe;
 class QuickLibrarySearchField;
@@ -128,7 +128,7 @@ private:
     std::unique_ptr<juce::ListBoxModel> listModel_;
     std::unique_ptr<juce::ListBox> list_;
     juce::Label readStatus_;
-    std::unique_ptr<LibraryInfoPopover> about_;
+    std::unique_ptr<EffectAboutPopover> about_;
     CoalescedRefresh refresh_;
     std::vector<Subscription> subscriptions_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
