@@ -96,7 +96,9 @@ void SoftRowControlCard::refresh()
     exact_.setTooltip(inputs_.showsPresentationDetails ? "Exact value (raw)" : "Set the ADJUST value");
     exact_.setDisplayValue(std::to_string(int(value)));
     exact_.setEditable(true);
-    resetArea_.setRestoreEnabled(session_.canEditParameters() && model.loadedValue(session_.loadedEffectBaseline()));
+    // Only whether there is a loaded value to go back to: asking the session's edit gate here
+    // would report a refusal on every refresh.
+    resetArea_.setRestoreEnabled(model.loadedValue(session_.loadedEffectBaseline()).has_value());
     exact_.commit = ExpertValueField::integerCommit([] { return true; }, {lower, upper},
                                                    [this](int64_t typed) { commitValue(double(typed)); });
     resized();

@@ -49,6 +49,8 @@ public:
     QuickLibraryModel model() const;
     const std::optional<std::string>& highlightedID() const { return highlightedID_; }
     const std::optional<PCMLibraryPreset>& aboutPreset() const { return aboutPreset_; }
+    // The About popover of a row while it is open.
+    EffectAboutPopover* aboutPopover() { return aboutPreset_ ? about_.get() : nullptr; }
     QuickLibrarySearchField& searchField() { return *searchField_; }
     LeadingSymbolButton& searchHistoryButton() { return history_; }
     std::string countText() const;
