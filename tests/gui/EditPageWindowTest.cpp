@@ -444,11 +444,18 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
         << session().readStatus().value_or("") << " | " << session().eventLogBuffer().front();
     EXPECT_TRUE(header.isShowing());
 
+    // The read-only name says why it cannot be renamed where the pointer finds it.
+    EXPECT_EQ(header.tooltipAt(header.nameLayout().name.getCentre()), PCM91PresetHeaderModel::readOnlyNameTooltip);
+    EXPECT_TRUE(header.nameLayout().badge.isEmpty()) << "no USER badge on a sound from the device";
+
     ASSERT_EQ(edit()->effectInfo(), nullptr);
     EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() && edit()->effectInfo()->isShowing(); }, 5.0));
     EXPECT_EQ(edit()->effectInfo()->inputs().name, "Hall");
     EXPECT_EQ(edit()->effectInfo()->adjustText(), "not documented");
+    EXPECT_EQ(edit()->effectInfo()->content().algorithm, session().algorithmName() + " · Algorithm 3");
+    EXPECT_EQ(edit()->effectInfo()->content().footer, "Ctrl+I or Esc closes");
+    EXPECT_EQ(edit()->effectInfo()->getWidth(), PresetGuidePanel::width);
     EXPECT_EQ(edit()->effectInfo()->getParentComponent(), &shell->content()) << "over the window's content";
     EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::escapeKey)));
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() == nullptr; }, 5.0));
@@ -863,6 +870,42 @@ TEST_F(SilentDeviceWindow, WithoutAnEffectTheEditPageShowsTheNoEffectViewAndEffe
     EXPECT_EQ(edit()->effectInfo(), nullptr);
     EXPECT_FALSE(edit()->state().showingEffectInfo.get());
     screenshot("edit-page-no-effect.png");
+}
+
+TEST(PresetHeader, TheUserBadgeAndTheReadOnlyNameCarryTheirHelpTexts)
+{
+    struct Case {
+        bool editable;
+        bool collapsed;
+    };
+    for (const auto& [editable, collapsed] : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(editable) + std::to_string(collapsed));
+        PCM91HeaderView header({});
+        PCM91HeaderView::Inputs inputs;
+        inputs.presetName = "Mine";
+        inputs.presetLocation = "R0 1.2";
+        inputs.isPresetNameEditable = editable;
+        inputs.isUserPreset = true;
+        inputs.algorithmName = "Hall · Algorithm 3";
+        inputs.isCollapsed = collapsed;
+        header.setSize(900, collapsed ? 40 : 104);
+        header.setInputs(inputs);
+        const auto layout = header.nameLayout();
+        ASSERT_FALSE(layout.badge.isEmpty());
+        EXPECT_GE(layout.badge.getX(), layout.name.getRight()) << "the badge follows the name";
+        EXPECT_EQ(header.tooltipAt(layout.badge.getCentre()), "A user preset from R0/R1");
+        EXPECT_EQ(header.tooltipAt(layout.name.getCentre()),
+                  editable ? "" : PCM91PresetHeaderModel::readOnlyNameTooltip);
+        // The badge is drawn in the user preset's violet.
+        const auto image = header.createComponentSnapshot(header.getLocalBounds(), true, 1.0f);
+        bool violet = false;
+        for (int y = layout.badge.getY(); y < layout.badge.getBottom() && !violet; ++y)
+            for (int x = layout.badge.getX(); x < layout.badge.getRight() && !violet; ++x) {
+                const auto p = image.getPixelAt(x, y);
+                violet = p.getBlue() > 200 && p.getRed() > 150 && p.getGreen() < 170;
+            }
+        EXPECT_TRUE(violet);
+    }
 }
 
 TEST(EditPageParameters, ActiveParametersKeepTheActiveEntriesInListOrder)
