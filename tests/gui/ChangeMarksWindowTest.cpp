@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
 
 namespace ostrel {
 namespace {
@@ -31,18 +30,11 @@ struct ChangeMarksWindow : test::EmulatorWindow {
 
     void SetUp() override
     {
-        testsupport::SyntheticDeviceMap map;
-        for (auto& table : map.document.valueText.tables)
-            if (table.algorithmID == concertHall && table.group != "Tempo")
-                for (size_t v = 0; v < table.texts.size(); ++v)
-                    table.texts[v] = fmt::format("{} ms", v);
-        for (auto& algorithm : map.document.algorithms)
-            if (algorithm.id == concertHall)
-                algorithm.softRowDictionary.entries = {{0, 0, "Reverb Mix"}, {0, 1, "Reverb Size"}};
-        map.recount();
-        auto loaded = map.load(home.path() / "map");
-        ASSERT_TRUE(loaded);
-        DeviceMap::replaceShared(loaded);
+        ASSERT_TRUE(useMillisecondsDeviceMap(concertHall, [](testsupport::SyntheticDeviceMap& map) {
+            for (auto& algorithm : map.document.algorithms)
+                if (algorithm.id == concertHall)
+                    algorithm.softRowDictionary.entries = {{0, 0, "Reverb Mix"}, {0, 1, "Reverb Size"}};
+        }));
 
         device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", concertHall);
         device->currentEditBuffer.type1Parameters[1] = PCMParameterValue::fromAbsoluteValue(20);

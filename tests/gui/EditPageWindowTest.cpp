@@ -821,13 +821,27 @@ TEST_F(EditPageWindow, TheCompactTitlesModificationMarkTakesTheColourOfEachState
 TEST_F(EditPageWindow, StoringFromTheQuickLibraryClosesItBeforeTheStoreSheetOpens)
 {
     auto& button = edit()->quickLibraryButton();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return button.isShowing(); }, 5.0));
-    click(button);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() != nullptr; }, 5.0));
+    const auto showsReadStatus = [&] {
+        auto* status = shell->content().quickLibrary()->findChildWithID("quick-library.read-status");
+        return status != nullptr && status->isVisible();
+    };
+    // Its read status belongs to the full window's Expert view alone.
+    for (const bool full : {false, true}) {
+        if (full) {
+            shell->window().setSize(1440, 900);
+            shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+        }
+        ASSERT_TRUE(runMessageLoopUntil([&] { return button.isShowing() && edit()->isCompactChromeShown() == !full; },
+                                        5.0));
+        click(button);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() != nullptr; }, 5.0));
+        EXPECT_EQ(showsReadStatus(), full);
+        if (!full) {
+            click(button);
+            ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() == nullptr; }, 5.0));
+        }
+    }
     auto* quick = shell->content().quickLibrary();
-    // The compact window's Quick Library shows no read status.
-    ASSERT_NE(quick->findChildWithID("quick-library.read-status"), nullptr);
-    EXPECT_FALSE(quick->findChildWithID("quick-library.read-status")->isVisible());
     const PCMLibraryPreset slot{9, 12, "Empty", "R0"};
     quick->choosePresetRowMenuItem(slot, 7); // Store Current Edit Here
 

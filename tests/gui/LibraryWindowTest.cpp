@@ -3,7 +3,9 @@
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
+#include "platform/FileIO.h"
 #include "editor/presentation/QuickLibraryModel.h"
 #include "editor/session/EditorSession.h"
 #include "emulator/VOR91Emulator.h"
@@ -301,6 +303,37 @@ TEST_F(LibraryWindow, TheScopeKeyStepsThroughTheScopesAndTheSearchKeyClosesTheIn
     EXPECT_TRUE(press(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_TRUE(runMessageLoopUntil(
         [&] { return page()->infoPopover() == nullptr && page()->searchField().hasKeyboardFocus(true); }, 5.0));
+}
+
+TEST_F(LibraryWindow, CtrlIOnANativePresetRowShowsItsFactoryBaseWithTheFilesAlgorithm)
+{
+    PCM91NativePreset preset;
+    preset.name = "Warm";
+    preset.baseFactoryBank = 0;
+    preset.baseFactoryProgram = 2;
+    preset.baseFactoryName = "Medium Hall";
+    preset.effect = VOR91Emulator::makeEffect("Warm", 4);
+    const auto folder = session().libraryFolders().nativePresets();
+    std::filesystem::create_directories(folder);
+    ASSERT_FALSE(writeFileAtomically(folder / "Warm.pcm91native", NativePresetFileDocument::encodePreset(preset)));
+    session().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().nativePresetFiles().size() == 1; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return dynamic_cast<juce::ListBox*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; }, 5.0));
+
+    // Nothing selected: the command falls back to the loaded effect's information.
+    EXPECT_FALSE(page()->showSelectedInfo());
+    // The Native Presets come first in the list.
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::downKey)));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return page()->selectedRowID().value_or("").rfind("native:", 0) == 0; }, 5.0))
+        << page()->selectedRowID().value_or("none");
+    EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->infoPopover() != nullptr; }, 5.0));
+    const auto& shown = page()->infoPopover()->preset();
+    EXPECT_EQ(shown.id(), "0:2");
+    EXPECT_EQ(shown.name, "Medium Hall") << "the factory base's name, not the file's";
+    EXPECT_EQ(shown.algorithmName, ParameterCatalog::algorithmName(4));
 }
 
 TEST_F(LibraryWindow, CtrlIInTheQuickLibraryShowsTheHighlightedRowsGuideAndEscClosesItFirst)
