@@ -92,11 +92,10 @@ public:
             // With the details on, the header ends in what is known of the label: a warning that
             // the device's name for the slot is missing, or the seal of a label it gave exactly.
             if (details) {
-                mark_ = unresolved
-                            ? std::make_unique<PCM91SymbolMark>(PCM91SymbolMark::Symbol::exclamationTriangle,
-                                                                juce::Colours::orange)
-                            : std::make_unique<PCM91SymbolMark>(PCM91SymbolMark::Symbol::checkmarkSeal,
-                                                                palette(PCM91Palette::signalGreen));
+                mark_ = unresolved ? std::make_unique<PCM91SymbolMark>(PCM91SymbolMark::Symbol::exclamationTriangle,
+                                                                       juce::Colours::orange)
+                                   : std::make_unique<PCM91SymbolMark>(PCM91SymbolMark::Symbol::checkmarkSeal,
+                                                                       palette(PCM91Palette::signalGreen));
                 mark_->setTooltip(unresolved ? unresolvedHelp : exactLabelHelp);
                 mark_->setInterceptsMouseClicks(true, false); // for its tooltip
                 addAndMakeVisible(*mark_);
@@ -140,7 +139,7 @@ public:
                 for (const auto& other : others)
                     names.push_back(other.parameterName);
                 star_ = std::make_unique<PCM91SubParameterStar>(page.queue_, slot.displayName, names,
-                                                                othersDiffer(session, others),
+                                                                PCM91SubParameterStar::othersDiffer(session, others),
                                                                 [this, others] { return starContent(others); });
                 others_ = std::move(others);
                 addAndMakeVisible(*star_);
@@ -170,7 +169,7 @@ public:
             c->setInputs(inputsFor(c->inputs().metadata, std::nullopt));
         // An edit, an Undo or a restore of a hidden parameter changes the mark.
         if (star_)
-            star_->setMarksChange(othersDiffer(page_.session_, others_));
+            star_->setMarksChange(PCM91SubParameterStar::othersDiffer(page_.session_, others_));
     }
 
     int heightForWidth(int width) const
@@ -226,14 +225,6 @@ public:
     }
 
 private:
-    // Whether a parameter that only the star shows differs from the loaded preset.
-    static bool othersDiffer(EditorSessionView& session, const std::vector<EditorParameterMetadata>& others)
-    {
-        return std::any_of(others.begin(), others.end(), [&](const EditorParameterMetadata& other) {
-            return session.parameterDiffersFromBaseline(PCMParameterType(other.key.type), other.key.offset);
-        });
-    }
-
     NamedParameterCard::Inputs inputsFor(const EditorParameterMetadata& metadata,
                                          std::optional<std::string> titleOverride) const
     {

@@ -204,8 +204,8 @@ void ParameterSectionsView::buildCells()
                     names.push_back(other.parameterName);
                 cell->others = others;
                 cell->star = std::make_unique<PCM91SubParameterStar>(
-                    queue_, source.label.value_or(*source.position), names, othersDiffer(others),
-                    [this, others, heading] {
+                    queue_, source.label.value_or(*source.position), names,
+                    PCM91SubParameterStar::othersDiffer(session_, others), [this, others, heading] {
                         auto content = std::make_unique<Cell>();
                         content->title = std::make_unique<juce::Label>();
                         content->title->setText(juce::String::fromUTF8((heading + " ✱").c_str()),
@@ -251,19 +251,12 @@ void ParameterSectionsView::refresh()
     // An edit, an Undo or a restore of a hidden parameter changes its cell's mark.
     for (auto& cell : cells_)
         if (cell->star)
-            cell->star->setMarksChange(othersDiffer(cell->others));
+            cell->star->setMarksChange(PCM91SubParameterStar::othersDiffer(session_, cell->others));
     std::erase_if(popoverCards_, [](const auto& card) { return card == nullptr; });
     for (auto& card : popoverCards_)
         card->setInputs(inputsFor(card->inputs().state.metadata));
     registerProvider();
     resized();
-}
-
-bool ParameterSectionsView::othersDiffer(const std::vector<EditorParameterMetadata>& others) const
-{
-    return std::any_of(others.begin(), others.end(), [this](const EditorParameterMetadata& other) {
-        return session_.parameterDiffersFromBaseline(PCMParameterType(other.key.type), other.key.offset);
-    });
 }
 
 PCM91SubParameterStar* ParameterSectionsView::subParameterStar(const PCMParameterKey& firstKey) const

@@ -70,7 +70,6 @@ private:
     bool isNavigable(const EditorParameterMetadata& metadata);
     void editingChanged();
     void revert(const PCMParameterKey& key);
-    bool othersDiffer(const std::vector<EditorParameterMetadata>& others) const;
 
     EditorSessionView& session_;
     UserDefaults& defaults_;
