@@ -631,7 +631,7 @@ void EffectEditorView::resized()
         const auto font = compactTitle_.getFont();
         const int markWidth = compactMark_.isVisible() ? int(std::ceil(font.getStringWidthFloat("*"))) + 2 : 0;
         const int titleWidth = std::min(title.getWidth() - markWidth,
-                                        int(std::ceil(font.getStringWidthFloat(compactTitle_.getText()))) + 2);
+                                        int(std::ceil(font.getStringWidthFloat(compactTitle_.getText()))) + 1);
         compactTitle_.setBounds(title.removeFromLeft(titleWidth));
         compactMark_.setBounds(title.removeFromLeft(markWidth));
         compactDescription_.setBounds(row);
