@@ -73,17 +73,7 @@ struct EditPageWindow : test::EmulatorWindow {
     void SetUp() override
     {
         device->currentEditBuffer = hall();
-        for (int bank = 0; bank <= 8; ++bank)
-            for (int program = 0; program < 50; ++program) {
-                auto effect = VOR91Emulator::makeEffect(fmt::format("Factory {}.{:02}", bank, program),
-                                                        uint8_t(1 + (bank + program) % 5));
-                effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(uint16_t(10 + program));
-                device->programs[{bank, program}] = effect;
-            }
-        // Every parameter of the algorithms the presets use, the sound's own algorithm last so
-        // that its names stand where algorithms share a key.
-        for (uint8_t algorithm : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(5), concertHall})
-            describeEveryParameter(VOR91Emulator::makeEffect("", algorithm));
+        fillFactoryBanksAndDescribe(concertHall);
         shell = std::make_unique<Ostrel91Shell>(services());
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return session().effect() && session().effect()->name == "Hall" && edit(); }, 15.0));
@@ -123,19 +113,6 @@ struct EditPageWindow : test::EmulatorWindow {
         viewport.setViewPosition(0, std::max(0, at.y - 20));
         runMessageLoopUntil([&] { return viewport.getViewArea().contains(at); }, 2.0);
     }
-    // The simulated wire reports Bank Select and Program Change apart from SysEx: hand them to the
-    // device as the cable would. Called while waiting; true so that it can stand in a condition.
-    bool forwardProgramChanges()
-    {
-        const auto& sent = device->transport()->sentProgramSelections();
-        for (; forwarded < sent.size(); ++forwarded) {
-            const auto channel = uint8_t(sent[forwarded].channel - 1);
-            device->receive({uint8_t(0xB0 + channel), 0x20, sent[forwarded].bank});
-            device->receive({uint8_t(0xC0 + channel), sent[forwarded].program});
-        }
-        return true;
-    }
-    size_t forwarded = 0;
     // Runs the item of the compact row's Native Presets menu with this title; false when it has none.
     bool chooseNativePreset(const std::string& title)
     {

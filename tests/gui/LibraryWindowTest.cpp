@@ -586,6 +586,8 @@ TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
     session().setOfflineMode(false);
 
+    // The send button is the connection bar's, which a compact window does not show.
+    content().state().execute(CantorelCommand::zoom(CantorelZoomPoint::full));
     auto* send = content().connectionBar().offlineSendControl();
     ASSERT_TRUE(send);
     ASSERT_TRUE(runMessageLoopUntil([&] { return send->button().isShowing(); }, 10.0));

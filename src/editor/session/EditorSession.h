@@ -97,6 +97,13 @@ public:
            std::optional<std::filesystem::path> lastSessionFile = std::nullopt,
            std::optional<std::filesystem::path> registerBankCacheFile = std::nullopt);
 
+    // The program's own transport, as the application and the plug-in make it: the environment's
+    // system MIDI (else the ALSA sequencer) and the MD-BT01 connector over BlueZ on the system bus.
+    static std::shared_ptr<PCM91TransportProtocol> makeProgramTransport(const EditorSessionEnvironment& environment,
+                                                                        UserDefaults& defaults);
+    // Logs, once, what keeps the route from working at all: the system's MIDI, then Bluetooth.
+    void logRouteAvailability();
+
     EditorSession(ConstructionKey, EditorSessionEnvironment environment,
                   std::shared_ptr<PCM91TransportProtocol> transport);
     ~EditorSession() override;

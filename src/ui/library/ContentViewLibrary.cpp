@@ -20,16 +20,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The file manager opens the file's folder: GIO, one argument, no shell.
-void revealInFileManager(const std::filesystem::path& file)
-{
-    const auto folder = juce::File(file.parent_path().string());
-    DesktopOpener::openURI(juce::URL(folder).toString(false).toStdString());
-}
-
-} // namespace
 
 std::unique_ptr<juce::Component> ContentView::makeLibraryView()
 {
@@ -37,8 +27,12 @@ std::unique_ptr<juce::Component> ContentView::makeLibraryView()
     callbacks.openNative = [this] {
         state_->execute(CantorelCommand::plain(CantorelCommand::Kind::openNativePreset).value());
     };
-    callbacks.didLoadPreset = [] {};
-    callbacks.showEditor = [this] { state_->select(AppSection::edit); };
+    // A sound loaded from the library starts the tempo switches' memory afresh.
+    callbacks.didLoadPreset = [this] { resetTempoMemory(); };
+    callbacks.showEditor = [this] {
+        resetTempoMemory();
+        state_->select(AppSection::edit);
+    };
     callbacks.storeHere = [this](uint8_t bank, uint8_t program) {
         presentStoreSheet({UUID::random(), bank, program, std::nullopt, std::nullopt});
     };
@@ -55,9 +49,18 @@ std::unique_ptr<juce::Component> ContentView::makeLibraryView()
     callbacks.presentSheet = [this](std::unique_ptr<juce::Component> sheet) { presentSheet(std::move(sheet)); };
     callbacks.closeSheet = [this] { closeSheetSoon(); };
     callbacks.filePanels = services_.filePanels;
-    callbacks.reveal = revealInFileManager;
+    callbacks.reveal = [this](const std::filesystem::path& file) { revealInFileManager(file); };
     return std::make_unique<LibraryView>(services_.session, services_.defaults, *services_.mainQueue,
                                          std::move(callbacks));
+}
+
+void ContentView::revealInFileManager(const std::filesystem::path& file)
+{
+    // The file manager shows the file selected; GIO and D-Bus take the path as one argument.
+    const auto result = DesktopOpener::revealInFolder(file);
+    if (!result.opened)
+        services_.session->setErrorText("Show in File Manager: " + file.filename().string() + " could not be shown (" +
+                                        result.error + ").");
 }
 
 LibraryView* ContentView::libraryView()
@@ -109,7 +112,7 @@ void ContentView::showQuickLibrary(std::function<void()> onLoaded,
                 closeQuickLibrary();
         });
     };
-    callbacks.reveal = revealInFileManager;
+    callbacks.reveal = [this](const std::filesystem::path& file) { revealInFileManager(file); };
     // The read status belongs to the full window's Expert view.
     const bool showsReadStatus = services_.presentation->zoomTier.get() == CantorelZoomTier::full &&
                                  services_.presentation->effectiveViewMode.get() == CantorelViewMode::expert;

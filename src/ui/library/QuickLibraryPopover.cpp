@@ -591,12 +591,4 @@ void QuickLibraryPopover::resized()
         about_->setBounds(LibraryViewCommon::aboutBounds(getLocalBounds(), *about_));
 }
 
-PCM91QuickLibraryButton::PCM91QuickLibraryButton(std::function<void()> action)
-    : juce::TextButton(juce::String::fromUTF8("\xe2\x96\xa4 QUICK LIBRARY"))
-{
-    setComponentID("PCM91.QuickLibrary");
-    PCM91Theme::setProminent(*this, true);
-    onClick = std::move(action);
-}
-
 } // namespace ostrel

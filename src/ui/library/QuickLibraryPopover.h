@@ -136,10 +136,4 @@ private:
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
-// The edit page's button that opens the Quick Library.
-class PCM91QuickLibraryButton final : public juce::TextButton {
-public:
-    explicit PCM91QuickLibraryButton(std::function<void()> action);
-};
-
 } // namespace ostrel

@@ -90,6 +90,8 @@ public:
 
     // What a test or the accessibility layer reads of it.
     std::vector<std::string> sidebarRows() const;
+    // A sidebar row's context menu; empty for the rows without one.
+    juce::PopupMenu sidebarContextMenu(AppSection section) const;
     bool isSidebarShown() const;
     bool isCompactNavigationShown() const;
     // The start-up layout, which sets the window's size, is yet to come in this window.
@@ -152,6 +154,8 @@ public:
     void closeQuickLibrary();
     QuickLibraryPopover* quickLibrary() { return quickLibrary_.get(); }
     LibraryView* libraryView();
+    // Show in File Manager of the library's files: the file selected, or the error line says why not.
+    void revealInFileManager(const std::filesystem::path& file);
     // Overwrite Current R0/R1 Register: asks first unless the user said not to.
     void storeBackToOpenedRegister();
 
@@ -169,7 +173,6 @@ public:
 private:
     class Sidebar;
     class TopStrip;
-    class Placeholder;
     class AlertOverlay;
     class SheetHost;
 
