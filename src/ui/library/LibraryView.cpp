@@ -16,7 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/controls/PCM91Theme.h"
-#include "ui/library/LibraryInfoPopover.h"
+#include "ui/edit/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryViewCommon.h"
 #include "ui/library/LoadPresetFileSheet.h"
@@ -308,6 +308,25 @@ private:
 
 // ---- The page
 
+// The library's list, whose keys go to the page first: the page keeps its own selection.
+class LibraryView::KeyedList final : public juce::ListBox {
+public:
+    KeyedList(const juce::String& name, juce::ListBoxModel* model, std::function<bool(const juce::KeyPress&)> keys)
+        : juce::ListBox(name, model), keys_(std::move(keys))
+    {
+    }
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        if (key.isKeyCode(juce::KeyPress::upKey) || key.isKeyCode(juce::KeyPress::downKey) ||
+            key.isKeyCode(juce::KeyPress::returnKey) || key.getTextCharacter() == 3)
+            return keys_(key);
+        return juce::ListBox::keyPressed(key);
+    }
+
+private:
+    std::function<bool(const juce::KeyPress&)> keys_;
+};
+
 LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults,
                          MainQueue& queue, Callbacks callbacks)
     : session_(std::move(session)), defaults_(std::move(defaults)), queue_(queue), callbacks_(std::move(callbacks)),
@@ -418,13 +437,23 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
                                                                   if (!renamingPresetID_)
                                                                       activateSelectedRow();
                                                               });
-    list_ = std::make_unique<juce::ListBox>("Library", listModel_.get());
+    list_ = std::make_unique<KeyedList>("Library", listModel_.get(), [this](const juce::KeyPress& key) {
+        // The arrows walk the listed presets (not the bank headers between them), as the search
+        // field's do; Return and the keypad's Enter open the selected one.
+        if (key.isKeyCode(juce::KeyPress::upKey) || key.isKeyCode(juce::KeyPress::downKey)) {
+            moveSelection(key.isKeyCode(juce::KeyPress::upKey) ? -1 : 1);
+            return true;
+        }
+        if (key.isKeyCode(juce::KeyPress::returnKey) || key.getTextCharacter() == 3)
+            return handleReturnKey();
+        return false;
+    });
     list_->setRowHeight(rowHeight);
     list_->setColour(juce::ListBox::backgroundColourId, librarylook::darkestPanel);
     list_->setWantsKeyboardFocus(true);
     addAndMakeVisible(*list_);
 
-    infoPopover_ = std::make_unique<LibraryInfoPopover>([this] { setPresetAbout(std::nullopt); });
+    infoPopover_ = std::make_unique<EffectAboutPopover>([this] { setPresetAbout(std::nullopt); });
     addChildComponent(*infoPopover_);
 
     lastScope_ = common_.stored(scopeKey, "All");
@@ -551,6 +580,14 @@ void LibraryView::moveSelection(int delta)
     if (m.visibleRowIDs().empty())
         return;
     setSelectedRowID(m.movedSelection(selectedRowID_, delta));
+}
+
+bool LibraryView::handleReturnKey()
+{
+    // During a rename the name field takes its own Return.
+    if (renamingPresetID_)
+        return false;
+    return activateSelectedRow();
 }
 
 bool LibraryView::activateSelectedRow()
@@ -1099,7 +1136,7 @@ void LibraryView::resized()
     emptyReadButton_.setBounds(empty.removeFromTop(30).withSizeKeepingCentre(200, 28));
 
     if (infoPopover_->isVisible())
-        infoPopover_->setBounds(getLocalBounds().removeFromRight(340).withSizeKeepingCentre(320, 260));
+        infoPopover_->setBounds(LibraryViewCommon::aboutBounds(getLocalBounds(), *infoPopover_));
 }
 
 } // namespace ostrel

@@ -24,7 +24,7 @@ class EditorSession;
 class EditorSessionLibraryView;
 class EditorSessionView;
 class IRPreviewPlayer;
-class LibraryInfoPopover;
+class EffectAboutPopover;
 class UserDefaults;
 
 // What the Library page and the Quick Library do alike: they read the same session and stored
@@ -113,8 +113,11 @@ public:
 
     // Shows the info popover for a preset or hides it; while it is shown Esc asks `escape` first.
     // Hiding an open popover stops the preview it started.
-    void showInfo(LibraryInfoPopover& popover, const UUID& escapeID, const std::optional<PCMLibraryPreset>& preset,
+    void showInfo(EffectAboutPopover& popover, const UUID& escapeID, const std::optional<PCMLibraryPreset>& preset,
                   bool wasOpen, std::function<bool()> escape) const;
+
+    // Where the About popover stands in a page: at its trailing edge, centred, at its own height.
+    static juce::Rectangle<int> aboutBounds(juce::Rectangle<int> page, const EffectAboutPopover& popover);
 
     EditorSessionView& session() const { return *session_; }
     const std::shared_ptr<IRPreviewPlayer>& preview() const { return preview_; }

@@ -15,7 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/commands/PCM91QuickLibraryPresenceProbe.h"
 #include "ui/controls/PCM91Theme.h"
-#include "ui/library/LibraryInfoPopover.h"
+#include "ui/edit/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryViewCommon.h"
 #include "ui/library/QuickLibrarySearchField.h"
@@ -221,7 +221,7 @@ QuickLibraryPopover::QuickLibraryPopover(std::shared_ptr<EditorSessionView> sess
     librarylook::caption(readStatus_);
     readStatus_.setComponentID("quick-library.read-status");
     addChildComponent(readStatus_);
-    about_ = std::make_unique<LibraryInfoPopover>([this] { setAbout(std::nullopt); });
+    about_ = std::make_unique<EffectAboutPopover>([this] { setAbout(std::nullopt); });
     addChildComponent(*about_);
 
     lastScope_ = defaults_->stringValue(scopeKey, "All");
@@ -588,7 +588,7 @@ void QuickLibraryPopover::resized()
     }
     list_->setBounds(area);
     if (about_->isVisible())
-        about_->setBounds(getLocalBounds().removeFromRight(330).withSizeKeepingCentre(320, 260));
+        about_->setBounds(LibraryViewCommon::aboutBounds(getLocalBounds(), *about_));
 }
 
 } // namespace ostrel
