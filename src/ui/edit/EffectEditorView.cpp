@@ -596,8 +596,14 @@ void EffectEditorView::showEffectInfo(bool show)
 
 void EffectEditorView::layoutGo()
 {
-    const int width = std::max(1, goViewport_.getMaximumVisibleWidth());
-    const int height = go_->getHeightForWidth(width);
+    // The scroll bar takes its place beside the page whenever the page is taller than the view, so
+    // that nothing lies under it; the width is decided before the viewport shows the bar.
+    int width = std::max(1, goViewport_.getWidth());
+    int height = go_->getHeightForWidth(width);
+    if (height > goViewport_.getHeight()) {
+        width = std::max(1, width - goViewport_.getScrollBarThickness());
+        height = go_->getHeightForWidth(width);
+    }
     if (go_->getWidth() != width || go_->getHeight() != height)
         go_->setSize(width, height);
     else

@@ -20,6 +20,9 @@ namespace {
 using Kind = SimpleSoftRowModel::CardKind;
 const AdaptiveGridLayout entryGrid{270, 1.0e9, 10};
 constexpr int spacing = 12;
+// The page's own side margins, the same as the Pro pages' so that Go and Pro line up; the
+// viewport's scroll bar stands outside them.
+constexpr int sideInset = 12;
 constexpr int headerHeight = 14;
 constexpr const char* unresolvedHelp =
     "PCM confirmed that this preset slot is occupied, but its 0x24 name is unavailable";
@@ -476,41 +479,42 @@ void SimpleSoftRowView::rebuildCards()
     }
 }
 
-int SimpleSoftRowView::layout(int width, bool place)
+int SimpleSoftRowView::layout(int fullWidth, bool place)
 {
     dividers_.clear();
+    const int width = std::max(1, fullWidth - 2 * sideInset);
     int y = 4;
     const auto put = [&](juce::Component& c, int x, int w, int h) {
         if (place)
-            c.setBounds(x, y, w, h);
+            c.setBounds(sideInset + x, y, w, h);
     };
     juce::Rectangle<int> adjustFrame;
     if (adjust_) {
         const int top = y;
         put(adjustTitle_, 0, 80, 22);
         if (place)
-            adjustCaption_.setBounds(84, y + 6, std::max(0, width - 84), 14);
+            adjustCaption_.setBounds(sideInset + 84, y + 6, std::max(0, width - 84), 14);
         y += 22 + 6;
         const int h = adjust_->preferredHeight();
         put(*adjust_, 0, width, h);
-        adjustFrame = {0, top, width, y + h - top};
+        adjustFrame = {sideInset, top, width, y + h - top};
         y += h + spacing;
         dividers_.push_back(y - spacing / 2);
     }
     const int titleTop = y;
     if (options_.preservesCompactHeaderFootprint) {
         if (place)
-            counts_.setBounds(width / 2, y + 8, width / 2, 16);
+            counts_.setBounds(sideInset + width / 2, y + 8, width / 2, 16);
         y += 28;
     } else {
         put(title_, 0, width / 2, 20);
         if (place)
-            counts_.setBounds(width / 2, y + 4, width / 2, 16);
+            counts_.setBounds(sideInset + width / 2, y + 4, width / 2, 16);
         y += 20 + 3;
         put(subtitle_, 0, width, 14);
         y += 14;
     }
-    const juce::Rectangle<int> titleFrame(0, titleTop, width, y - titleTop);
+    const juce::Rectangle<int> titleFrame(sideInset, titleTop, width, y - titleTop);
     y += spacing;
     if (source_.isVisible()) {
         put(source_, 0, width, 14);
@@ -522,16 +526,21 @@ int SimpleSoftRowView::layout(int width, bool place)
     }
     juce::Rectangle<int> gridFrame;
     if (!cards_.empty()) {
-        const auto height = [this](size_t i, double w) { return double(cards_[i]->heightForWidth(int(w))); };
+        const auto wanted = [this](size_t i, double w) { return double(cards_[i]->heightForWidth(int(w))); };
+        // The cards of one row take the row's height, so that their tops and bottoms line up.
+        const auto columns = size_t(std::max<int64_t>(1, entryGrid.itemWidth(double(width)).count));
+        const auto height = [&](size_t i, double w) {
+            return AdaptiveGridLayout::rowHeight(i - i % columns, int64_t(columns), cards_.size(), w, wanted);
+        };
         if (place) {
-            const auto frames = entryGrid.place(0, y, width, cards_.size(), height);
+            const auto frames = entryGrid.place(sideInset, y, width, cards_.size(), height);
             for (size_t i = 0; i < frames.size(); ++i)
                 cards_[i]->setBounds(
                     juce::Rectangle<double>(frames[i].x, frames[i].y, frames[i].width, frames[i].height)
                         .toNearestInt());
         }
         const int h = int(std::ceil(entryGrid.measure(double(width), cards_.size(), height).height));
-        gridFrame = {0, y, width, h};
+        gridFrame = {sideInset, y, width, h};
         y += h + spacing;
     }
     y += 4;
@@ -556,7 +565,7 @@ void SimpleSoftRowView::paint(juce::Graphics& g)
 {
     g.setColour(juce::Colours::white.withAlpha(0.12f));
     for (int y : dividers_)
-        g.fillRect(0, y, getWidth(), 1);
+        g.fillRect(sideInset, y, getWidth() - 2 * sideInset, 1);
 }
 
 void SimpleSoftRowView::resized()

@@ -15,7 +15,8 @@ namespace ostrel {
 namespace {
 
 constexpr int pickerHeight = 30;
-constexpr int margin = 14;
+// The same side margins as the Go page's, so that switching Go and Pro keeps the content in place.
+constexpr int margin = 12;
 const char* const pageTitles[] = {"Effect", "Tempo & modulation", "Raw data"};
 
 } // namespace

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace ostrel::test {
+
+// A component as a reader of a failure finds it: its ID, else its name, else its class.
+inline std::string describe(const juce::Component& c)
+{
+    if (c.getComponentID().isNotEmpty())
+        return c.getComponentID().toStdString();
+    if (c.getName().isNotEmpty())
+        return "'" + c.getName().toStdString() + "'";
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 ? name.get() : typeid(c).name();
+}
+
+inline bool isDrawn(const juce::Component& c)
+{
+    return c.isVisible() && !c.getBounds().isEmpty() && c.getAlpha() > 0.0f;
+}
+
+// Every pair of drawn siblings under `root` whose frames intersect, unless `mayOverlap` allows the
+// pair (an overlay over what it covers, a layer stacked on purpose).
+inline std::vector<std::string> overlappingSiblings(
+    juce::Component& root, const std::function<bool(const juce::Component&, const juce::Component&)>& mayOverlap)
+{
+    std::vector<std::string> found;
+    std::function<void(juce::Component&)> walk = [&](juce::Component& parent) {
+        std::vector<juce::Component*> drawn;
+        for (auto* child : parent.getChildren())
+            if (isDrawn(*child))
+                drawn.push_back(child);
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (size_t j = i + 1; j < drawn.size(); ++j) {
+                const auto common = drawn[i]->getBounds().getIntersection(drawn[j]->getBounds());
+                // Frames that only share an edge pixel of rounding do not cover each other.
+                if (common.getWidth() > 1 && common.getHeight() > 1 && !mayOverlap(*drawn[i], *drawn[j]) &&
+                    !mayOverlap(*drawn[j], *drawn[i]))
+                    found.push_back(describe(parent) + ": " + describe(*drawn[i]) + " " +
+                                    drawn[i]->getBounds().toString().toStdString() + " overlaps " +
+                                    describe(*drawn[j]) + " " + drawn[j]->getBounds().toString().toStdString());
+            }
+        for (auto* child : drawn)
+            walk(*child);
+    };
+    walk(root);
+    return found;
+}
+
+// Whether the label draws its whole text: laid out the way the look draws a label, every character
+// stands (no ellipsis took its place) and a line breaks only where the text has a space or a dash.
+inline bool labelShowsWholeText(juce::Label& label)
+{
+    const auto text = label.getText();
+    if (text.trim().isEmpty() || label.isBeingEdited())
+        return true;
+    auto& look = label.getLookAndFeel();
+    const auto font = look.getLabelFont(label);
+    const auto area = look.getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+    const int lines = std::max(1, int(float(area.getHeight()) / font.getHeight()));
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText(font, text, float(area.getX()), float(area.getY()), float(area.getWidth()),
+                         float(area.getHeight()), label.getJustificationType(), lines,
+                         label.getMinimumHorizontalScale());
+    struct Character {
+        juce::juce_wchar c;
+        bool mayBreakBefore;
+    };
+    std::vector<Character> expected;
+    bool afterBreakable = true;
+    for (auto p = text.getCharPointer(); !p.isEmpty();) {
+        const auto c = p.getAndAdvance();
+        if (juce::CharacterFunctions::isWhitespace(c)) {
+            afterBreakable = true;
+            continue;
+        }
+        expected.push_back({c, afterBreakable});
+        afterBreakable = c == '-' || c == '/' || c == 0x2013 || c == 0x2014;
+    }
+    size_t at = 0;
+    float lineBaseline = 0.0f;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i) {
+        const auto& glyph = glyphs.getGlyph(i);
+        if (glyph.isWhitespace())
+            continue;
+        if (at >= expected.size() || glyph.getCharacter() != expected[at].c)
+            return false;
+        if (at > 0 && std::abs(glyph.getBaselineY() - lineBaseline) > 0.5f && !expected[at].mayBreakBefore)
+            return false;
+        lineBaseline = glyph.getBaselineY();
+        ++at;
+    }
+    return at == expected.size();
+}
+
+// The showing labels under `root` that cut their text, each with its text.
+inline std::vector<std::string> cutLabels(juce::Component& root)
+{
+    std::vector<std::string> found;
+    std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
+        if (!isDrawn(c))
+            return;
+        if (auto* label = dynamic_cast<juce::Label*>(&c); label && c.isShowing() && !labelShowsWholeText(*label))
+            found.push_back(describe(c) + " \"" + label->getText().toStdString() + "\" in " +
+                            c.getBounds().toString().toStdString());
+        for (auto* child : c.getChildren())
+            walk(*child);
+    };
+    walk(root);
+    return found;
+}
+
+// The drawn components without children of their own under `root` that show inside `area` (the
+// root's coordinates), clipped by the components around them: what an overlay there would cover.
+inline std::vector<std::string> leavesUnder(juce::Component& root, juce::Rectangle<int> area,
+                                            const juce::Component* except,
+                                            const std::function<bool(const juce::Component&)>& isBackdrop)
+{
+    std::vector<std::string> found;
+    std::function<void(juce::Component&, juce::Rectangle<int>)> walk = [&](juce::Component& c,
+                                                                           juce::Rectangle<int> clip) {
+        if (&c == except || !isDrawn(c) || isBackdrop(c))
+            return;
+        const auto frame = root.getLocalArea(&c, c.getLocalBounds()).getIntersection(clip);
+        if (frame.isEmpty())
+            return;
+        bool hasDrawnChild = false;
+        for (auto* child : c.getChildren())
+            if (isDrawn(*child)) {
+                hasDrawnChild = true;
+                walk(*child, frame);
+            }
+        if (!hasDrawnChild && frame.intersects(area))
+            found.push_back(describe(c) + " " + frame.toString().toStdString());
+    };
+    for (auto* child : root.getChildren())
+        walk(*child, root.getLocalBounds());
+    return found;
+}
+
+} // namespace ostrel::test

@@ -1,0 +1,153 @@
+#include "EmulatorWindow.h"
+#include "LayoutChecks.h"
+
+#include "editor/presentation/AppSection.h"
+#include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/presentation/EffectEditorState.h"
+#include "emulator/VOR91Emulator.h"
+#include "ui/edit/EffectEditorView.h"
+#include "ui/edit/SimpleSoftRowView.h"
+#include "ui/edit/SoftRowControlCard.h"
+#include "ui/main/ContentView.h"
+#include "ui/parameters/ProPagesView.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
+#include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
+#include "ui/controls/LayoutRegion.h"
+#include "ui/controls/OptionClickResetArea.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+
+constexpr uint8_t concertHall = 3;
+
+std::string lines(const std::vector<std::string>& found)
+{
+    std::string text;
+    for (const auto& line : found)
+        text += "\n  " + line;
+    return text;
+}
+
+// The application's window on the emulated VOR 91 with a Hall whose Soft Row fills the Go page.
+struct LayoutWindow : test::EmulatorWindow {
+    void SetUp() override
+    {
+        device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", concertHall);
+        fillFactoryBanksAndDescribe(concertHall);
+        shell = std::make_unique<Ostrel91Shell>(services());
+        ASSERT_TRUE(runMessageLoopUntil([&] { return session().effect() && session().effect()->name == "Hall"; }, 15.0));
+        ASSERT_TRUE(awaitMetadataDiscovery());
+        auto& softRow = session().softRowPresentation();
+        softRow.customControlNames = std::map<uint8_t, std::string>{{0, "Sweep"}, {1, "Depth"}};
+        softRow.presetAssignments =
+            std::vector<std::optional<uint8_t>>{0xE0, 0xE1, 0xE2, 0xE3, 0x10, 0x11, 0x12, 0x20, 0x21, 0x22};
+    }
+
+    EffectEditorView* edit() { return dynamic_cast<EffectEditorView*>(shell->content().page()); }
+
+    // What lies over or under others on purpose and draws nothing there: the layout measurements'
+    // regions, the key-entry display's transparent layer, the Alt-click areas behind a card's parts,
+    // a bare component that only marks an area.
+    static bool isBackdrop(const juce::Component& c)
+    {
+        return (typeid(c) == typeid(juce::Component) && c.getNumChildComponents() == 0) || dynamic_cast<const LayoutRegion*>(&c) || dynamic_cast<const PCM91SnapshotKeyEntryHUD*>(&c) ||
+               dynamic_cast<const OptionClickResetArea*>(&c);
+    }
+    // Whether two drawn siblings may cover each other: the zoom corner lies over the page (what it
+    // covers is checked apart), and backdrops lie under everything.
+    static bool mayOverlap(const juce::Component& a, const juce::Component&)
+    {
+        return dynamic_cast<const PCM91ZoomCornerControl*>(&a) != nullptr || isBackdrop(a);
+    }
+
+    // The window's parts keep apart, its labels show their whole texts and the zoom corner covers
+    // nothing; the picture goes to the build's artefacts.
+    void check(const std::string& name)
+    {
+        auto& content = shell->content();
+        EXPECT_EQ(lines(test::overlappingSiblings(content, mayOverlap)), "") << name;
+        EXPECT_EQ(lines(test::cutLabels(content)), "") << name;
+        auto& corner = content.zoomCorner();
+        if (corner.isVisible()) {
+            EXPECT_EQ(lines(test::leavesUnder(content, corner.getBounds(), &corner, isBackdrop)), "") << name;
+        }
+        if (auto* page = edit()) {
+            EXPECT_EQ(lines(contentOutsideInsets(*page)), "") << name;
+        }
+        screenshot(("layout-" + name + ".png").c_str());
+    }
+
+    // The parts of the Edit page's Go or Pro content (whichever shows) that leave the page's side
+    // insets or lie under its scroll bar.
+    static std::vector<std::string> contentOutsideInsets(EffectEditorView& page)
+    {
+        constexpr int inset = 12;
+        juce::Viewport* viewport = &page.goViewport();
+        if (auto* pro = page.proPages(); pro && pro->isVisible() && pro->getAlpha() > 0.0f)
+            viewport = &pro->viewport();
+        std::vector<std::string> found;
+        auto* content = viewport->getViewedComponent();
+        if (!content)
+            return {"no content"};
+        int right = page.getWidth() - inset;
+        if (viewport->getVerticalScrollBar().isVisible())
+            right = std::min(right, page.getLocalArea(viewport, viewport->getVerticalScrollBar().getBounds()).getX() - 2);
+        std::function<void(juce::Component&, int)> walk = [&](juce::Component& c, int depth) {
+            for (auto* child : c.getChildren()) {
+                if (!test::isDrawn(*child))
+                    continue;
+                const auto frame = page.getLocalArea(child, child->getLocalBounds());
+                if (frame.getX() < inset || frame.getRight() > right)
+                    found.push_back(test::describe(*child) + " " + frame.toString().toStdString() +
+                                    " outside " + juce::String(inset).toStdString() + "…" + std::to_string(right));
+                else if (depth < 1)
+                    walk(*child, depth + 1);
+            }
+        };
+        walk(*content, 0);
+        return found;
+    }
+};
+
+TEST_F(LayoutWindow, EveryPageAtBothSizesKeepsItsPartsApartItsTextsWholeAndItsInsets)
+{
+    for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().getWidth() == width; }, 5.0));
+        for (const auto section : allAppSections) {
+            const auto name = std::string(rawValue(section)) + "-" + tier;
+            SCOPED_TRACE(name);
+            shell->content().state().select(section);
+            ASSERT_TRUE(runMessageLoopUntil(
+                [&] {
+                    auto* page = shell->content().page();
+                    return page && page->isShowing() && shell->content().pageTitle() == rawValue(section) &&
+                           shell->content().state().selection.get() == section &&
+                           (section != AppSection::edit || (edit() && edit()->goPage().slots().size() == 10));
+                },
+                5.0));
+            check(name);
+        }
+    }
+    // Pro at the full size: its content starts where Go's does.
+    shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+    shell->content().state().select(AppSection::edit);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit() && edit()->isShowing(); }, 5.0));
+    const auto goLeft = edit()->getLocalArea(edit()->goPage().adjustCard(), edit()->goPage().adjustCard()->getLocalBounds()).getX();
+    edit()->state().selectMode(CantorelDetailMode::expert);
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return edit()->proAdjustCard() && edit()->proAdjustCard()->isShowing(); }, 5.0));
+    EXPECT_EQ(edit()->getLocalArea(edit()->proAdjustCard(), edit()->proAdjustCard()->getLocalBounds()).getX(), goLeft);
+    check("Edit-Pro-full");
+}
+
+} // namespace
+} // namespace ostrel
