@@ -1,5 +1,12 @@
 #pragma once
 
+#include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
+#include "ui/controls/LayoutRegion.h"
+#include "ui/controls/OptionClickResetArea.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/PCM91PluginCommandStrip.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cxxabi.h>
@@ -142,12 +149,55 @@ inline std::vector<std::string> leavesUnder(juce::Component& root, juce::Rectang
                 hasDrawnChild = true;
                 walk(*child, frame);
             }
-        if (!hasDrawnChild && frame.intersects(area))
+        // A leaf that fills much of the window (a page's placeholder) is the ground, not a part.
+        const bool isGround = frame.getWidth() * 2 > root.getWidth() && frame.getHeight() * 2 > root.getHeight();
+        if (!hasDrawnChild && !isGround && frame.intersects(area))
             found.push_back(describe(c) + " " + frame.toString().toStdString());
     };
     for (auto* child : root.getChildren())
         walk(*child, root.getLocalBounds());
     return found;
+}
+
+inline std::string lines(const std::vector<std::string>& found)
+{
+    std::string text;
+    for (const auto& line : found)
+        text += "\n  " + line;
+    return text;
+}
+
+// What lies over or under others on purpose and draws nothing there: the layout measurements'
+// regions, the key-entry display's transparent layer, the Alt-click areas behind a card's parts,
+// a bare component that only marks an area.
+inline bool isBackdrop(const juce::Component& c)
+{
+    return (typeid(c) == typeid(juce::Component) && c.getNumChildComponents() == 0) ||
+           describe(c).ends_with("ResetOverlay") || dynamic_cast<const LayoutRegion*>(&c) ||
+           dynamic_cast<const PCM91SnapshotKeyEntryHUD*>(&c) || dynamic_cast<const OptionClickResetArea*>(&c);
+}
+
+// The window's content keeps its parts apart (the zoom corner lies over the page, backdrops under
+// everything), its labels show their whole texts and the zoom corner covers nothing: each fault
+// found on a line of its own, empty when none.
+inline std::string layoutFaults(ContentView& content)
+{
+    const auto mayOverlap = [](const juce::Component& a, const juce::Component&) {
+        // The plug-in's history buttons stand in room the top strip keeps for them (checked below).
+        return dynamic_cast<const PCM91ZoomCornerControl*>(&a) != nullptr || isBackdrop(a) ||
+               dynamic_cast<const PCM91PluginCommandStrip*>(&a) != nullptr;
+    };
+    auto faults = overlappingSiblings(content, mayOverlap);
+    const auto cut = cutLabels(content);
+    faults.insert(faults.end(), cut.begin(), cut.end());
+    auto& corner = content.zoomCorner();
+    if (corner.isVisible())
+        for (const auto& covered : leavesUnder(content, corner.getBounds(), &corner, isBackdrop))
+            faults.push_back("under the zoom corner: " + covered);
+    if (auto* commands = content.pluginCommands())
+        for (const auto& covered : leavesUnder(content, commands->getBounds(), commands, isBackdrop))
+            faults.push_back("under the history buttons: " + covered);
+    return lines(faults);
 }
 
 } // namespace ostrel::test

@@ -10,10 +10,6 @@
 #include "ui/edit/SoftRowControlCard.h"
 #include "ui/main/ContentView.h"
 #include "ui/parameters/ProPagesView.h"
-#include "ui/window/PCM91ZoomCornerControl.h"
-#include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
-#include "ui/controls/LayoutRegion.h"
-#include "ui/controls/OptionClickResetArea.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +24,7 @@ using test::runMessageLoopUntil;
 
 constexpr uint8_t concertHall = 3;
 
-std::string lines(const std::vector<std::string>& found)
-{
-    std::string text;
-    for (const auto& line : found)
-        text += "\n  " + line;
-    return text;
-}
+using test::lines;
 
 // The application's window on the emulated VOR 91 with a Hall whose Soft Row fills the Go page.
 struct LayoutWindow : test::EmulatorWindow {
@@ -53,32 +43,9 @@ struct LayoutWindow : test::EmulatorWindow {
 
     EffectEditorView* edit() { return dynamic_cast<EffectEditorView*>(shell->content().page()); }
 
-    // What lies over or under others on purpose and draws nothing there: the layout measurements'
-    // regions, the key-entry display's transparent layer, the Alt-click areas behind a card's parts,
-    // a bare component that only marks an area.
-    static bool isBackdrop(const juce::Component& c)
-    {
-        return (typeid(c) == typeid(juce::Component) && c.getNumChildComponents() == 0) || dynamic_cast<const LayoutRegion*>(&c) || dynamic_cast<const PCM91SnapshotKeyEntryHUD*>(&c) ||
-               dynamic_cast<const OptionClickResetArea*>(&c);
-    }
-    // Whether two drawn siblings may cover each other: the zoom corner lies over the page (what it
-    // covers is checked apart), and backdrops lie under everything.
-    static bool mayOverlap(const juce::Component& a, const juce::Component&)
-    {
-        return dynamic_cast<const PCM91ZoomCornerControl*>(&a) != nullptr || isBackdrop(a);
-    }
-
-    // The window's parts keep apart, its labels show their whole texts and the zoom corner covers
-    // nothing; the picture goes to the build's artefacts.
     void check(const std::string& name)
     {
-        auto& content = shell->content();
-        EXPECT_EQ(lines(test::overlappingSiblings(content, mayOverlap)), "") << name;
-        EXPECT_EQ(lines(test::cutLabels(content)), "") << name;
-        auto& corner = content.zoomCorner();
-        if (corner.isVisible()) {
-            EXPECT_EQ(lines(test::leavesUnder(content, corner.getBounds(), &corner, isBackdrop)), "") << name;
-        }
+        EXPECT_EQ(test::layoutFaults(shell->content()), "") << name;
         if (auto* page = edit()) {
             EXPECT_EQ(lines(contentOutsideInsets(*page)), "") << name;
         }

@@ -1,9 +1,11 @@
 #include "EmulatorWindow.h"
+#include "LayoutChecks.h"
 #include "MessageLoop.h"
 #include "SymbolInk.h"
 #include "X11Display.h"
 
 #include "devicemap/ScratchFolder.h"
+#include "editor/presentation/AppSection.h"
 #include "editor/session/EditorSession.h"
 #include "emulator/VOR91Emulator.h"
 #include "plugin/editor/Ostrel91ControlBanner.h"
@@ -267,6 +269,28 @@ TEST_F(PluginEditorFixture, TheEditorCarriesItsOwnHistoryButtonsAndCommandMenu)
 
     const auto menu = strip->menu();
     EXPECT_EQ(menu.getNumItems(), 10) << "four dividers between ten entries";
+}
+
+// Every page of the editor, in the host's compact and full frames: its parts keep apart, its texts
+// whole, and the history buttons beside the file menus, not over them.
+TEST_F(PluginEditorFixture, EveryPageInBothFramesKeepsItsPartsApartAndItsTextsWhole)
+{
+    for (const auto& [width, height, frame] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
+        openEditor(width, height);
+        auto& content = view->root().content();
+        for (const auto section : allAppSections) {
+            const auto name = std::string(rawValue(section)) + "-" + frame;
+            SCOPED_TRACE(name);
+            content.state().select(section);
+            ASSERT_TRUE(runMessageLoopUntil(
+                [&] {
+                    return content.page() && content.page()->isShowing() && content.pageTitle() == rawValue(section);
+                },
+                5.0));
+            EXPECT_EQ(test::layoutFaults(content), "");
+            screenshot(("layout-plugin-" + name + ".png").c_str());
+        }
+    }
 }
 
 TEST_F(PluginEditorFixture, TheGoPageTellsTheHostWhichParameterLiesUnderThePointer)

@@ -13,6 +13,7 @@
 #include "ui/edit/ComparisonSnapshotsView.h"
 #include "ui/edit/SoftRowControlCard.h"
 #include "ui/parameters/NamedParameterCard.h"
+#include "ui/controls/WrappedLabel.h"
 
 namespace ostrel {
 namespace {
@@ -182,7 +183,7 @@ public:
             return h + control_->preferredHeight();
         if (parameter_)
             return h + parameter_->getHeightForWidth(width);
-        return 16 + h + 20 + 9 + (explanation_.getText().isEmpty() ? 0 : 30 + 9) + 26 + 16;
+        return 16 + h + 20 + 9 + (explanation_.getText().isEmpty() ? 0 : explanationHeight(width) + 9) + 26 + 16;
     }
 
     void paint(juce::Graphics& g) override
@@ -209,7 +210,7 @@ public:
             title_.setBounds(area.removeFromTop(20));
             area.removeFromTop(9);
             if (!explanation_.getText().isEmpty()) {
-                explanation_.setBounds(area.removeFromTop(30));
+                explanation_.setBounds(area.removeFromTop(explanationHeight(getWidth())));
                 area.removeFromTop(9);
             }
             open_->setBounds(area.removeFromTop(26).removeFromLeft(
@@ -228,6 +229,12 @@ public:
     }
 
 private:
+    // The explanation is read whole, in as many lines as the card's width needs.
+    int explanationHeight(int cardWidth) const
+    {
+        return wrappedLabelHeight(explanation_, cardWidth - 24);
+    }
+
     NamedParameterCard::Inputs inputsFor(const EditorParameterMetadata& metadata,
                                          std::optional<std::string> titleOverride) const
     {
@@ -277,7 +284,7 @@ private:
     SimpleSoftRowModel::Card card_;
     juce::Label header_;
     juce::Label title_;
-    juce::Label explanation_;
+    mutable juce::Label explanation_; // measured from const height queries
     std::unique_ptr<juce::TextButton> open_;
     std::unique_ptr<SoftRowControlCard> control_;
     std::unique_ptr<NamedParameterCard> parameter_;

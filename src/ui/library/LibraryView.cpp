@@ -1,4 +1,5 @@
 #include "ui/library/LibraryView.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
 
 #include "editor/documents/NativePresetFolderGroup.h"
 #include "editor/documents/SnapshotFadeDuration.h"
@@ -1129,7 +1130,9 @@ void LibraryView::resized()
     dumpText_.setBounds(help);
     area.removeFromTop(1);
 
-    list_->setBounds(area);
+    // The window's zoom corner stands over the page's bottom right: the list ends above it, so
+    // that its last row stays reachable.
+    list_->setBounds(area.withTrimmedBottom(PCM91ZoomCornerControl::side + 8));
     auto empty = area.withSizeKeepingCentre(std::min(area.getWidth(), 560), 120);
     emptyTitle_.setBounds(empty.removeFromTop(30));
     emptyDescription_.setBounds(empty.removeFromTop(40));

@@ -255,6 +255,11 @@ public:
         }
         fileMenus_.setBounds(area.removeFromRight(fileMenus_.preferredWidth()));
         area.removeFromRight(6);
+        reserved_ = {};
+        if (reservedWidth_ > 0) {
+            reserved_ = area.removeFromRight(reservedWidth_);
+            area.removeFromRight(6);
+        }
         if (badge_ != nullptr && badge_->isVisible()) {
             auto* view = static_cast<PCM91UpdateBadgeView*>(badge_);
             const auto width = view->preferredWidth();
@@ -263,6 +268,17 @@ public:
         }
         title_.setBounds(area);
     }
+
+    // Keeps room of this width left of the file menus for what the window places there (the
+    // plug-in's history buttons and command menu); the room is `reservedArea()` after a layout.
+    void reserveBesideFileMenus(int width)
+    {
+        if (reservedWidth_ != width) {
+            reservedWidth_ = width;
+            resized();
+        }
+    }
+    juce::Rectangle<int> reservedArea() const { return reserved_; }
 
 private:
     void openSectionMenu()
@@ -283,6 +299,8 @@ private:
     juce::Label title_;
     juce::Component* badge_ = nullptr;
     bool compact_ = false;
+    int reservedWidth_ = 0;
+    juce::Rectangle<int> reserved_;
 };
 
 // An alert over the dimmed window: a title, a message and its buttons, the first one the
@@ -1003,10 +1021,9 @@ void ContentView::resized()
         sidebar_->setBounds(area.removeFromLeft(sidebarWidth));
     topStrip_->setBounds(area.removeFromTop(topStripHeight));
     if (pluginCommands_) {
-        // Left of the strip's Import / Export button.
-        const auto strip = topStrip_->getBounds().reduced(8, 5);
-        const int width = pluginCommands_->preferredWidth();
-        pluginCommands_->setBounds(strip.getRight() - 118 - 6 - width, strip.getY(), width, strip.getHeight());
+        // Left of the strip's file menus, in room the strip keeps for them.
+        topStrip_->reserveBesideFileMenus(pluginCommands_->preferredWidth());
+        pluginCommands_->setBounds(topStrip_->reservedArea() + topStrip_->getPosition());
     }
     // A compact window has only the navigation row above its page.
     const bool compact = services_.presentation->zoomTier.get() == CantorelZoomTier::compact;

@@ -1,5 +1,7 @@
 #include "ui/parameters/ExpertParameterCardView.h"
 
+#include <cmath>
+
 #include "editor/catalog/ParameterHelp.h"
 #include "editor/catalog/ParameterUnitValueMatch.h"
 #include "editor/session/EditorSessionView.h"
@@ -384,7 +386,16 @@ void ExpertParameterCardView::resized()
     auto exact = row.removeFromRight(std::min(64, row.getWidth() / 3));
     row.removeFromRight(10);
     captioned(display, displayCaption_, display_);
-    pendingMark_.setBounds(display.getX() + 44, display.getY(), 12, captionHeight);
+    // The pending mark follows the caption's text; the caption ends where its text does.
+    {
+        auto& look = displayCaption_.getLookAndFeel();
+        const int textWidth =
+            int(std::ceil(look.getLabelFont(displayCaption_).getStringWidthFloat(displayCaption_.getText()))) +
+            look.getLabelBorderSize(displayCaption_).getLeftAndRight() + 1;
+        const auto caption = displayCaption_.getBounds();
+        displayCaption_.setBounds(caption.withWidth(std::min(caption.getWidth() - 12, textWidth)));
+        pendingMark_.setBounds(displayCaption_.getRight(), display.getY(), 12, captionHeight);
+    }
     captioned(exact, exactCaption_, exact_);
     tempo_.setBounds(row.removeFromTop(captionHeight + 2));
     if (slider_)
