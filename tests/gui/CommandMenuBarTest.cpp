@@ -46,9 +46,9 @@ struct MenuBarFixture : ::testing::Test {
                 continue;
             }
             auto line = item.text + (item.isEnabled ? "" : " [off]") + (item.isTicked ? " [on]" : "");
-            const auto keys = manager.getKeyMappings()->getKeyPressesAssignedToCommand(item.itemID);
-            if (!keys.isEmpty())
-                line += " " + keys[0].getTextDescription();
+            // The key as the menu draws it.
+            if (item.shortcutKeyDescription.isNotEmpty())
+                line += " " + item.shortcutKeyDescription;
             lines.push_back(line.toStdString());
         }
         return lines;
@@ -60,12 +60,12 @@ TEST_F(MenuBarFixture, ShowsTheEditorsMenusWithKeysAndStates)
     EXPECT_EQ(menuBar.getMenuBarNames(), juce::StringArray({"File", "View", "Effect"}));
     const auto file = describe(0);
     ASSERT_GE(file.size(), 5u);
-    EXPECT_EQ(file.front(), "Open Native Preset… ctrl + O"); // no separator at the top
-    EXPECT_EQ(file[1], "Save Native Preset… [off] ctrl + S");
+    EXPECT_EQ(file.front(), "Open Native Preset… Ctrl+O"); // no separator at the top
+    EXPECT_EQ(file[1], "Save Native Preset… [off] Ctrl+S");
     EXPECT_NE(std::find(file.begin(), file.end(), "Work Offline"), file.end());
-    EXPECT_EQ(file.back(), "Settings… ctrl + ,");
+    EXPECT_EQ(file.back(), "Settings… Ctrl+,");
     const auto view = describe(1);
-    EXPECT_EQ(view.back(), "Effect Info [off] ctrl + I"); // no separator at the end
+    EXPECT_EQ(view.back(), "Effect Info [off] Ctrl+I"); // no separator at the end
     EXPECT_NE(std::find(view.begin(), view.end(), "Show/Hide Sidebar F9"), view.end());
 
     // Choosing an item posts its command for the session.

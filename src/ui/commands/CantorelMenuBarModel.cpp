@@ -1,4 +1,5 @@
 #include "ui/commands/CantorelMenuBarModel.h"
+#include "ui/commands/ShortcutText.h"
 
 #include "ui/commands/JuceMenuNodes.h"
 
@@ -77,6 +78,7 @@ juce::PopupMenu CantorelMenuBarModel::getMenuForIndex(int topLevelMenuIndex, con
         else
             menu.addCommandItem(&manager_, commandID(size_t(topLevelMenuIndex), i));
     }
+    useShortcutText(menu);
     return cleanedMenu(menu);
 }
 
