@@ -184,7 +184,9 @@ inline std::string layoutFaults(ContentView& content)
 {
     const auto mayOverlap = [](const juce::Component& a, const juce::Component&) {
         // The plug-in's history buttons stand in room the top strip keeps for them (checked below).
+        // Sheets lie over the whole window on purpose.
         return dynamic_cast<const PCM91ZoomCornerControl*>(&a) != nullptr || isBackdrop(a) ||
+               describe(a).ends_with("SheetHost") ||
                dynamic_cast<const PCM91PluginCommandStrip*>(&a) != nullptr;
     };
     auto faults = overlappingSiblings(content, mayOverlap);

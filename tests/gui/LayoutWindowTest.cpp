@@ -4,6 +4,7 @@
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/EffectEditorState.h"
+#include "editor/presentation/StoreSheetModel.h"
 #include "emulator/VOR91Emulator.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/edit/SimpleSoftRowView.h"
@@ -114,6 +115,31 @@ TEST_F(LayoutWindow, EveryPageAtBothSizesKeepsItsPartsApartItsTextsWholeAndItsIn
         [&] { return edit()->proAdjustCard() && edit()->proAdjustCard()->isShowing(); }, 5.0));
     EXPECT_EQ(edit()->getLocalArea(edit()->proAdjustCard(), edit()->proAdjustCard()->getLocalBounds()).getX(), goLeft);
     check("Edit-Pro-full");
+}
+
+// The sheets the user reads whole: the Store sheet's slot grid and names, Undo History's lines.
+TEST_F(LayoutWindow, TheStoreSheetAndUndoHistoryShowTheirWholeTextsInsideTheirFrames)
+{
+    for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().getWidth() == width; }, 5.0));
+        auto& content = shell->content();
+        PCM91StoreRequest request;
+        request.program = 12;
+        content.presentStoreSheet(request);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return content.sheet() && content.sheet()->isShowing(); }, 5.0));
+        EXPECT_EQ(test::layoutFaults(content), "") << "store " << tier;
+        screenshot(("layout-store-sheet-" + std::string(tier) + ".png").c_str());
+        content.closeSheet();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isSheetShown(); }, 5.0));
+
+        content.showUndoHistory();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return content.sheet() && content.sheet()->isShowing(); }, 5.0));
+        EXPECT_EQ(test::layoutFaults(content), "") << "history " << tier;
+        screenshot(("layout-undo-history-" + std::string(tier) + ".png").c_str());
+        content.closeSheet();
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isSheetShown(); }, 5.0));
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/edit/EffectEditorView.h"
+#include "ui/window/PCM91ZoomCornerControl.h"
 
 #include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/CantorelKeyHooks.h"
@@ -675,7 +676,10 @@ void EffectEditorView::resized()
     }
     actionsRegion_.place(actionsFrame);
     area.removeFromTop(inset);
-    goViewport_.setBounds(area.withTrimmedLeft(-inset).withTrimmedRight(-inset).withTrimmedBottom(-inset));
+    // The pages scroll above the window's zoom corner, which stands over the bottom right.
+    goViewport_.setBounds(area.withTrimmedLeft(-inset)
+                              .withTrimmedRight(-inset)
+                              .withBottom(getHeight() - PCM91ZoomCornerControl::side - 8));
     layoutGo();
     if (pro_)
         pro_->setBounds(goViewport_.getBounds());

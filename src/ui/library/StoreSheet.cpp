@@ -36,7 +36,9 @@ public:
         g.drawText(getButtonText(), area.removeFromTop(area.getHeight() / 2), juce::Justification::centredLeft);
         g.setFont(juce::Font(10.0f));
         g.setColour(selected ? juce::Colours::white : librarylook::secondary);
-        g.drawText(librarylook::text(owner_.slotName(program_)), area, juce::Justification::centredLeft, true);
+        // A name narrows to fit its cell rather than lose its end.
+        g.drawFittedText(librarylook::text(owner_.slotName(program_)), area, juce::Justification::centredLeft, 1,
+                         0.6f);
     }
     void clicked(const juce::ModifierKeys& mods) override
     {
@@ -269,7 +271,9 @@ void StoreSheet::resized()
     r1_.setBounds(bankRow.removeFromLeft(130));
     destinationText_.setBounds(bankRow);
     area.removeFromTop(10);
-    const int cellW = 58 + 8, cellH = 34;
+    // Ten columns across the sheet's content width, the same as the name field below.
+    const int cellH = 34;
+    const int cellW = (area.getWidth() - 9 * 4) / 10;
     for (int p = 0; p < 50; ++p)
         cells_[size_t(p)]->setBounds(area.getX() + (p % 10) * (cellW + 4), area.getY() + (p / 10) * (cellH + 4), cellW,
                                      cellH);
