@@ -37,6 +37,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace ostrel {
 
 namespace {
@@ -77,16 +79,21 @@ void setTextIfChanged(juce::Label& label, const std::string& value)
 // toolkit's fitted text guesses a line count from the width and cuts long messages short.
 class WrappingLabel final : public juce::Label {
 public:
-    void paint(juce::Graphics& g) override
+    void paint(juce::Graphics& g) override { layout(getWidth()).draw(g, getLocalBounds().toFloat()); }
+    // The height the whole text takes at `width`.
+    int heightForWidth(int width) const { return int(std::ceil(layout(width).getHeight())); }
+
+private:
+    juce::TextLayout layout(int width) const
     {
         juce::AttributedString text(getText());
         text.setFont(getFont());
         text.setColour(findColour(juce::Label::textColourId));
         text.setJustification(getJustificationType());
         text.setWordWrap(juce::AttributedString::byWord);
-        juce::TextLayout layout;
-        layout.createLayout(text, float(getWidth()));
-        layout.draw(g, getLocalBounds().toFloat());
+        juce::TextLayout result;
+        result.createLayout(text, float(width));
+        return result;
     }
 };
 
@@ -380,7 +387,10 @@ public:
 private:
     juce::Rectangle<int> panel() const
     {
-        return getLocalBounds().withSizeKeepingCentre(std::min(getWidth(), buttons_.size() > 1 ? 640 : 380), 210);
+        // As tall as the message needs (at least the usual 210), never taller than the window.
+        const int width = std::min(getWidth(), buttons_.size() > 1 ? 640 : 380);
+        const int needed = 16 + 24 + message_.heightForWidth(width - 32) + 8 + 28 + 16;
+        return getLocalBounds().withSizeKeepingCentre(width, std::min(getHeight(), std::max(210, needed)));
     }
 
     juce::Label title_;

@@ -1,5 +1,8 @@
 #include "ui/sheets/PCM91UndoHistorySheet.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/session/EditorSessionView.h"
 #include "ui/controls/PCM91Theme.h"
 
@@ -66,7 +69,12 @@ public:
         area.removeFromLeft(8);
         g.setColour(secondary);
         g.setFont(PCM91Theme::captionFont(false));
-        g.drawText(utf8Text(row_.subtitle), area.removeFromRight(90), juce::Justification::centredRight);
+        // The subtitle takes the width its text needs, up to half the row; the title the rest.
+        const auto subtitle = utf8Text(row_.subtitle);
+        const int subtitleWidth = std::min(area.getWidth() / 2,
+                                           int(std::ceil(g.getCurrentFont().getStringWidthFloat(subtitle))) + 2);
+        g.drawFittedText(subtitle, area.removeFromRight(subtitleWidth), juce::Justification::centredRight, 1, 0.8f);
+        area.removeFromRight(8);
         juce::Font font(14.0f, row_.isCurrent ? juce::Font::bold : (row_.isDone ? juce::Font::plain : juce::Font::italic));
         g.setFont(font);
         g.setColour(row_.isDone ? juce::Colours::white : secondary);
