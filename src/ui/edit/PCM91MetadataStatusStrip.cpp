@@ -1,5 +1,7 @@
 #include "ui/edit/PCM91MetadataStatusStrip.h"
 
+#include <cmath>
+
 #include "editor/session/EditorMetadataDiscoveryPresentationState.h"
 #include "ui/controls/PCM91Theme.h"
 
@@ -57,7 +59,11 @@ void PCM91MetadataStatusStrip::refresh()
 
 int PCM91MetadataStatusStrip::idealWidth() const
 {
-    return symbolWidth + 4 + status_.getFont().getStringWidth(status_.getText()) + 8 + barWidth;
+    // The label's own border counts too: without it the text breaks inside its last word.
+    auto& label = const_cast<juce::Label&>(status_);
+    const int text = int(std::ceil(status_.getFont().getStringWidthFloat(status_.getText()))) +
+                     label.getLookAndFeel().getLabelBorderSize(label).getLeftAndRight() + 1;
+    return symbolWidth + 4 + text + 8 + barWidth;
 }
 
 void PCM91MetadataStatusStrip::paint(juce::Graphics& g)

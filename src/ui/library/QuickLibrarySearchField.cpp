@@ -103,4 +103,17 @@ void QuickLibrarySearchField::takeFocusSoon()
     });
 }
 
+void QuickLibrarySearchField::paintOverChildren(juce::Graphics& g)
+{
+    juce::TextEditor::paintOverChildren(g);
+    // The toolkit hides the placeholder while the field has the focus; the field opens focused, so
+    // the placeholder stays until the first character is typed.
+    if (hasKeyboardFocus(false) && getTotalNumChars() == 0 && getTextToShowWhenEmpty().isNotEmpty()) {
+        g.setColour(librarylook::secondary);
+        g.setFont(getFont());
+        const auto area = getLocalBounds().withTrimmedLeft(getLeftIndent()).withTrimmedTop(getTopIndent());
+        g.drawText(getTextToShowWhenEmpty(), area, getJustificationType(), true);
+    }
+}
+
 } // namespace ostrel

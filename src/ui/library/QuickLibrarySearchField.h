@@ -36,6 +36,7 @@ public:
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType cause) override;
     void parentHierarchyChanged() override;
+    void paintOverChildren(juce::Graphics& g) override;
 
 private:
     void textEditorTextChanged(juce::TextEditor&) override;
