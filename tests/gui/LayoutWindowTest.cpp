@@ -1,5 +1,6 @@
 #include "EmulatorWindow.h"
 #include "LayoutChecks.h"
+#include "X11Display.h"
 
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/CantorelPresentationModel.h"
@@ -140,6 +141,71 @@ TEST_F(LayoutWindow, TheStoreSheetAndUndoHistoryShowTheirWholeTextsInsideTheirFr
         content.closeSheet();
         ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isSheetShown(); }, 5.0));
     }
+}
+
+// The share of the pixels in `area` of the content (its coordinates) where the screen differs from
+// a fresh paint of the window.
+double staleShare(test::X11Display& display, ContentView& content, juce::Rectangle<int> area)
+{
+    auto* peer = content.getPeer();
+    if (peer == nullptr)
+        return 1.0;
+    const auto inPeer = peer->getComponent().getLocalArea(&content, area);
+    const auto shown = display.pixels((unsigned long)peer->getNativeHandle(), inPeer.getX(), inPeer.getY(),
+                                      area.getWidth(), area.getHeight());
+    if (shown.size() != size_t(area.getWidth()) * size_t(area.getHeight()))
+        return 1.0;
+    const auto fresh = content.createComponentSnapshot(area, true, 1.0f);
+    size_t differing = 0;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x) {
+            const auto want = fresh.getPixelAt(x, y);
+            const auto got = shown[size_t(y) * size_t(area.getWidth()) + size_t(x)];
+            const int dr = std::abs(int((got >> 16) & 0xff) - int(want.getRed()));
+            const int dg = std::abs(int((got >> 8) & 0xff) - int(want.getGreen()));
+            const int db = std::abs(int(got & 0xff) - int(want.getBlue()));
+            if (std::max({dr, dg, db}) > 24)
+                ++differing;
+        }
+    return double(differing) / double(area.getWidth() * area.getHeight());
+}
+
+// The section menu opens over the top strip; once its item has changed the page, the strip on the
+// screen is what a fresh paint draws, with nothing of the menu left on it.
+TEST_F(LayoutWindow, AfterTheSectionMenuChangesThePageTheTopStripShowsNothingOfTheMenu)
+{
+    test::X11Display display;
+    ASSERT_TRUE(display.isOpen());
+    shell->window().setSize(980, 680);
+    auto& content = shell->content();
+    juce::Component* sectionMenu = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            sectionMenu = content.findChildWithID("compact.navigation")
+                              ? content.findChildWithID("compact.navigation")->findChildWithID("compact.section-control")
+                              : nullptr;
+            return sectionMenu && sectionMenu->isShowing();
+        },
+        5.0));
+    auto* strip = content.topStrip();
+    ASSERT_NE(strip, nullptr);
+    const auto stripArea = content.getLocalArea(strip, strip->getLocalBounds());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return staleShare(display, content, stripArea) < 0.01; }, 5.0))
+        << "the strip is painted before the menu opens";
+
+    click(*sectionMenu);
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return modal.getNumModalComponents() > 0; }, 5.0));
+    auto* menu = modal.getModalComponent(0);
+    // The sidebar entry, Edit, then Library.
+    for (int i = 0; i < 3; ++i)
+        menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return content.pageTitle() == "Library" && modal.getNumModalComponents() == 0; }, 5.0));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return staleShare(display, content, stripArea) < 0.01; }, 3.0))
+        << staleShare(display, content, stripArea);
+    screenshot("layout-after-section-menu.png");
 }
 
 } // namespace

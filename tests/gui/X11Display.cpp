@@ -189,6 +189,21 @@ void X11Display::moveWindow(unsigned long window, int x, int y)
     XFlush(display_);
 }
 
+std::vector<unsigned long> X11Display::pixels(unsigned long window, int x, int y, int width, int height)
+{
+    XSync(display_, False);
+    XImage* image = XGetImage(display_, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    std::vector<unsigned long> result;
+    result.reserve(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            result.push_back(XGetPixel(image, column, row) & 0xffffff);
+    XDestroyImage(image);
+    return result;
+}
+
 void X11Display::sendPointerMove(unsigned long window, int x, int y)
 {
     XEvent event{};

@@ -63,6 +63,9 @@ public:
     // Sends a pointer move to a window, at (x, y) in its own coordinates. It reaches the window's
     // program after every event the display sent that window before.
     void sendPointerMove(unsigned long window, int x, int y);
+    // What the screen shows of a window in the area (its own coordinates), row by row as 0xRRGGBB:
+    // with no compositor, the pixels the display holds now, stale ones too. Empty on failure.
+    std::vector<unsigned long> pixels(unsigned long window, int x, int y, int width, int height);
 
 private:
     void sendProtocolMessage(unsigned long window, const char* protocol);

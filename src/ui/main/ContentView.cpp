@@ -674,6 +674,14 @@ void ContentView::showPage(AppSection section)
     addAndMakeVisible(*page_);
     page_->toBehind(zoomCorner_.get());
     shownSection_ = section;
+    // A menu or the section menu that chose the page may still cover the top strip while the page
+    // changes: the whole window paints again once it has gone, not only the new page.
+    repaint();
+    std::weak_ptr<int> alive = lifetime_;
+    services_.mainQueue->async([this, alive] {
+        if (!alive.expired())
+            repaint();
+    });
 }
 
 void ContentView::showErrorAlert(const std::string& message)
