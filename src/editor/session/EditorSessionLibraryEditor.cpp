@@ -173,6 +173,8 @@ void EditorSessionLibraryEditor::stopMetadataForWrite()
 
 void EditorSessionLibraryEditor::writeEnded()
 {
+    // Confirmed by silence or refused: no later Failure answers the write.
+    parts_.answerOrder.settle(AnswerLane::registerWrite);
     parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
 }
 
