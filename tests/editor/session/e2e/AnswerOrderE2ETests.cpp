@@ -1,4 +1,6 @@
 #include "EmulatorSession.h"
+#include "SnapshotStage.h"
+#include "devicemap/SyntheticDeviceMap.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -104,6 +106,56 @@ TEST(AnswerOrder, AFailureThatAnswersTheStoreBehindALateDeclineIsTheStores)
     EXPECT_TRUE(h.logged("PCM declined optional Soft Row Display 0x24") || h.logged("Discarded late unkeyed Failure") ||
                 h.logged("metadata Failure"))
         << logText(h);
+}
+
+// The output confirms each value at once, and the device refuses the last one: the work has failed,
+// though the output said the message went.
+TEST(AnswerOrder, ARefusedLastValueEndsAHistoryRestoreAndASnapshotMorphAsFailed)
+{
+    {
+        SCOPED_TRACE("Undo across a load, one value to go");
+        SnapshotStage stage(testsupport::sharedCompleteMap());
+        auto& s = stage.s;
+        auto& h = stage.h;
+        stage.edit(0, 90);
+        PCMEffect room = VOR91Emulator::makeEffect("Room");
+        room.type1Parameters[0] = plain(44);
+        h.device.programs[{1, 7}] = room;
+        stage.load(1, 7);
+        const size_t heard = h.device.received.size();
+        h.device.refuseNextValueWrites(1);
+
+        s.enqueueHistoryStep(true);
+        ASSERT_TRUE(h.advanceUntil([&] { return !s.historyRestore().programRecall(); }, 60));
+        h.advance(1);
+        ASSERT_EQ(stage.valueWrites(heard).size(), 1u) << "the Undo's one value";
+        EXPECT_NE(h.device.currentEditBuffer.type1Parameters[0], plain(90)) << "the device did not take it";
+        EXPECT_FALSE(h.logged(" restored P0 0.5 with ")) << logText(h);
+        EXPECT_EQ(s.readStatus(), "Undo/Redo restored the editor locally, but hardware scalar synchronization failed.")
+            << logText(h);
+        EXPECT_TRUE(s.errorText().has_value());
+    }
+    {
+        SCOPED_TRACE("a snapshot recalled at once, one value to go");
+        SnapshotStage stage;
+        auto& s = stage.s;
+        s.captureComparisonSnapshot(0);
+        stage.edit(0, 90);
+        s.captureComparisonSnapshot(1);
+        const uint16_t before = s.comparisonSnapshots().snapshots()[0]->effect.type1Parameters[0].absoluteValue();
+        const size_t heard = stage.h.device.received.size();
+        stage.h.device.refuseNextValueWrites(1);
+
+        s.recallComparisonSnapshot(0, 0);
+        ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.recalling(); }, 10));
+        stage.h.advance(1);
+        ASSERT_EQ(stage.valueWrites(heard).size(), 1u);
+        EXPECT_NE(stage.h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), before);
+        EXPECT_NE(s.errorText().value_or("").find("could not be sent: one of the parameter changes was not accepted"),
+                  std::string::npos)
+            << logText(stage.h);
+        EXPECT_FALSE(stage.h.logged("Recalled comparison Snapshot 1"));
+    }
 }
 
 } // namespace
