@@ -198,6 +198,8 @@ public:
     void setMetadataProgress(double progress);
     const std::string& metadataStatus() const;
     void publishMetadataDiscoveryStatus(const std::string& status);
+    // The one metadata step of every opening: see MetadataResets.
+    void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);
     const SoftRowCatalogState& softRowCatalogState() const;
     void setSoftRowCatalogState(SoftRowCatalogState state);
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);

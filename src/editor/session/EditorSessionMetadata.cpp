@@ -15,6 +15,11 @@ void EditorSession::publishMetadataDiscoveryStatus(const std::string& status)
     metadataDiscoveryPresentation_.status.setIfChanged(status);
 }
 
+void EditorSession::applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata)
+{
+    parts_->metadataResets.applyParameterCatalogStatus(fallback, keepsPresetSoftRowMetadata);
+}
+
 void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors)
 {
     softRowPresentation_.descriptors.setIfChanged(descriptors);
