@@ -22,11 +22,13 @@ void EditorSession::applyParameterCatalogStatus(const std::string& fallback, boo
 
 void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors)
 {
+    if (softRowPresentation_.descriptors.get() == descriptors)
+        return;
     softRowPresentation_.descriptors.setIfChanged(descriptors);
-    if (descriptors.empty()) {
+    if (descriptors.empty())
         softRowPresentation_.catalog.setIfChanged({});
-        parts_->softRowMetadataCache.clear();
-    }
+    // What a Soft Row look-up found was found by the old names.
+    parts_->softRowMetadataCache.clear();
 }
 
 } // namespace ostrel

@@ -73,16 +73,27 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), loadedAt + 4.5);
 }
 
+// Mix locked at 40 in the editor; the picked preset holds 90. The device map measures Mix's
+// range: the device may take Mix singly.
+struct LockedMixStage : RandomFXStage {
+    LockedMixStage() : RandomFXStage(withControlsMix(effectNamed("Start"), 40), measuredMap())
+    {
+        picked = withControlsMix(picked, 90);
+        h.device.programs[{1, 3}] = picked;
+        s.creativeActions().setControlsMixLocked(true);
+    }
+    static std::shared_ptr<const DeviceMap> measuredMap()
+    {
+        static testsupport::ScratchFolder folder;
+        static const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
+        return map;
+    }
+};
+
 TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
 {
-    // The device map measures Mix's range: the device may take Mix singly.
-    static testsupport::ScratchFolder folder;
-    static const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
-    RandomFXStage stage(withControlsMix(effectNamed("Start"), 40), map);
+    LockedMixStage stage;
     auto& s = stage.s;
-    stage.picked = withControlsMix(stage.picked, 90);
-    stage.h.device.programs[{1, 3}] = stage.picked;
-    s.creativeActions().setControlsMixLocked(true);
 
     std::string statusWhenLoaded;
     s.startRandomFX(0, [&] { statusWhenLoaded = s.readStatus().value_or(""); });
@@ -101,13 +112,8 @@ TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
 // step is recorded as sent.
 TEST(CreativeRandomFX, ARefusedLockedControlsMixEndsRandomFXAsFailed)
 {
-    static testsupport::ScratchFolder folder;
-    static const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
-    RandomFXStage stage(withControlsMix(effectNamed("Start"), 40), map);
+    LockedMixStage stage;
     auto& s = stage.s;
-    stage.picked = withControlsMix(stage.picked, 90);
-    stage.h.device.programs[{1, 3}] = stage.picked;
-    s.creativeActions().setControlsMixLocked(true);
     const size_t heard = stage.h.device.received.size();
 
     bool loaded = false;

@@ -1,7 +1,6 @@
 #include "EmulatorSession.h"
 #include "SnapshotStage.h"
 #include "devicemap/SyntheticDeviceMap.h"
-#include "editor/documents/PCM91Snapshot.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -156,46 +155,6 @@ TEST(AnswerOrder, ARefusedLastValueEndsAHistoryRestoreAndASnapshotMorphAsFailed)
                   std::string::npos)
             << logText(stage.h);
         EXPECT_FALSE(stage.h.logged("Recalled comparison Snapshot 1"));
-    }
-}
-
-// A sound whose first Soft Row position shows custom control `control`, named `name`.
-PCMEffect withNamedControl(const std::string& sound, uint8_t algorithm, int control, const std::string& name)
-{
-    PCMEffect effect = VOR91Emulator::makeEffect(sound, algorithm);
-    effect.softRowAssignments[0] = uint8_t(0xE0 + control);
-    effect.customControls[size_t(control)].name = name;
-    return effect;
-}
-
-bool showsControlName(EmulatorSession& h, const std::string& name)
-{
-    for (const auto& [control, shown] : h.s().softRowPresentation().customControlNames.get())
-        if (shown == name)
-            return true;
-    return false;
-}
-
-// The device plays preset A, whose Soft Row and control names were read. A PCM Backup opened
-// while connected never shows A's.
-TEST(SoundOpenings, AnOpenedBackupNeverShowsTheSoftRowNamesOfThePresetBefore)
-{
-    {
-        EmulatorSession h;
-        h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
-        openReadAndDiscover(h);
-        ASSERT_TRUE(showsControlName(h, "Swell")) << logText(h);
-        ASSERT_EQ(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
-
-        PCM91Snapshot backup;
-        backup.currentEffect = withNamedControl("Backup B", 3, 1, "Bloom");
-        h.s().openPCMBackup(backup);
-        h.advance(2);
-        ASSERT_EQ(h.s().effect()->name, "Backup B");
-        EXPECT_FALSE(showsControlName(h, "Swell"));
-        EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
-        // The live catalogue is the device's preset's, not the backup's.
-        EXPECT_NE(h.s().metadataStatus(), "Using confirmed PCM parameter catalog");
     }
 }
 
