@@ -47,7 +47,7 @@ TEST(SoundOpenings, AnOpenedBackupNeverShowsTheSoftRowNamesOfThePresetBefore)
         ASSERT_EQ(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
 
         PCM91Snapshot backup;
-        backup.currentEffect = withNamedControl("Backup B", 3, 1, "Bloom");
+        backup.currentEffect = withNamedControl("Backup B", 2, 1, "Bloom"); // the same algorithm as A
         h.s().openPCMBackup(backup);
         h.advance(2);
         ASSERT_EQ(h.s().effect()->name, "Backup B");
