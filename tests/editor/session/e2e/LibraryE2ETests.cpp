@@ -129,6 +129,22 @@ TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
     EXPECT_TRUE(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"));
 }
 
+// A second Store while the first write waits for the device's answer would replace that write
+// and take its answer: it is refused, and the first goes on.
+TEST(StoreInRegister, ASecondStoreWhileAWriteRunsIsRefused)
+{
+    EmulatorSession h;
+    openReadAndDiscover(h);
+    h.s().storeInRegister(9, 12, "First");
+    h.advance(0.1);
+    h.s().storeInRegister(9, 13, "Second");
+    EXPECT_EQ(h.s().errorText(), "The PCM is still writing a register. Store again when it has finished.");
+    h.advance(5);
+    EXPECT_EQ(h.registerWrites(), (std::vector<EmulatorSession::RegisterWrite>{{0x08, 5, 12, "First"}}));
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Stored R0 1.2 First");
+    EXPECT_FALSE(h.device.programs.count({9, 13}));
+}
+
 TEST(StoreInRegister, ARefusedStoreIsReportedAsFailed)
 {
     EmulatorSession h;
