@@ -117,7 +117,7 @@ void BM_RegisterBanksOnTheWire(benchmark::State& state)
         s.session->requestRegisterBankRead(9, {10}, {});
         const auto received = s.runUntil(
             [&] {
-                const auto& banks = s.session->library.receivedRegisterBanks;
+                const auto& banks = s.session->registerBankCache().receivedBanks();
                 return banks.count(9) && banks.count(10);
             },
             asked + 600.0);
