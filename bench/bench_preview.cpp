@@ -3,6 +3,7 @@
 // material is synthetic (noise bursts and a decaying noise tail); only its size is realistic.
 #include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewClip.h"
+#include "editor/preview/IRPreviewFFTPlans.h"
 #include "editor/preview/IRPreviewRenderResult.h"
 #include "preview/PreviewTestSupport.h"
 
@@ -54,6 +55,7 @@ struct RealisticPreview {
         input = {sample, response, rate, 0.35, {}, {}};
         // The FFT plans are measured once per size and kept: a user's previews find them made.
         renderPreview(input, [] { return true; });
+        IRPreviewFFTPlans::finishMeasuring(120.0);
     }
 };
 
@@ -147,7 +149,8 @@ struct LongPreview {
         previewtest::writeWav(response, this->response, rate);
         input = {sample, response, rate, 0.35, {}, {}};
         drySignal = IRPreviewClip::monoSignal(IRPreviewClip::read(sample, rate).channels);
-        renderPreview(input, [] { return true; }); // plans made, files in the page cache
+        renderPreview(input, [] { return true; }); // files in the page cache
+        IRPreviewFFTPlans::finishMeasuring(120.0); // the plans measured, as a user's later previews find them
     }
 
     std::filesystem::path sampleAt44100() const { return folder / "Long441.wav"; }
@@ -177,6 +180,8 @@ public:
         time_ = static_cast<float*>(fftwf_malloc(sizeof(float) * size_));
         spectrum_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins_));
         signalSpectrum_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins_));
+        // FFTW's planner is not re-entrant: the preview's own measuring must be over first.
+        IRPreviewFFTPlans::finishMeasuring(120.0);
         fftwf_set_timelimit(20.0);
         forward_ = fftwf_plan_dft_r2c_1d(int(size_), time_, spectrum_, FFTW_MEASURE);
         inverse_ = fftwf_plan_dft_c2r_1d(int(size_), spectrum_, time_, FFTW_MEASURE);
@@ -247,9 +252,10 @@ private:
 
 // The render and the floor, alternately in the same run, so that both see the same machine.
 // realtimeFactor: seconds of sample per second of rendering from the files (goal ≥ 100);
-// floorRatio: the render's convolution of the sample with both sides of the response over the
-// floor's (goal ≤ 1.2); cachedRenderFloorRatio: a preview with the sample already decoded (the
-// response read, convolved, mixed and limited) over the floor.
+// renderFloorRatio: the whole render from the files (both read and decoded, converted, convolved,
+// mixed and limited: what the user waits for) over the floor (goal ≤ 1.3); floorRatio: the
+// render's convolution alone over the floor's (goal ≤ 1.2); cachedRenderFloorRatio: a preview
+// with the sample already decoded (the response read, convolved, mixed and limited) over the floor.
 void BM_PreviewRenderLongSample(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -289,6 +295,7 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
     state.counters["convolutionMilliseconds"] = 1000 * convolution / iterations;
     state.counters["floorMilliseconds"] = 1000 * floorTime / iterations;
     state.counters["floorRatio"] = convolution / floorTime;
+    state.counters["renderFloorRatio"] = render / floorTime;
     state.counters["cachedRenderFloorRatio"] = cachedRender / floorTime;
 }
 BENCHMARK(BM_PreviewRenderLongSample)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
