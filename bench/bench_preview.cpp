@@ -5,6 +5,7 @@
 #include "editor/preview/IRPreviewClip.h"
 #include "editor/preview/IRPreviewFFTPlans.h"
 #include "editor/preview/IRPreviewRenderResult.h"
+#include "PreviewBenchAudio.h"
 #include "preview/PreviewTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -20,17 +21,8 @@ namespace {
 
 using namespace ostrel;
 
-constexpr double rate = 48000;
-
-std::vector<float> decayingNoise(size_t length, double seconds, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::normal_distribution<float> noise(0.0f, 0.3f);
-    std::vector<float> out(length);
-    for (size_t i = 0; i < length; ++i)
-        out[i] = noise(random) * float(std::exp(-6.9 * double(i) / (seconds * rate)));
-    return out;
-}
+using benchaudio::decayingNoise;
+using benchaudio::rate;
 
 struct RealisticPreview {
     testsupport::ScratchFolder folder;
@@ -130,22 +122,16 @@ struct LongPreview {
         const auto sample = folder / "Long.wav";
         const auto sample441 = folder / "Long441.wav";
         const auto response = folder / "P0-07.wav";
-        std::vector<float> left(size_t(20 * rate)), right(left.size());
-        for (size_t hit = 0; hit < 80; ++hit) {
-            const auto burst = decayingNoise(6000, 0.1, uint32_t(hit));
-            const size_t at = hit * size_t(rate / 4);
-            for (size_t i = 0; i < burst.size() && at + i < left.size(); ++i) {
-                left[at + i] = burst[i];
-                right[at + i] = burst[i] * 0.7f;
-            }
-        }
+        const auto channels = benchaudio::longSample(20.0);
+        const auto& left = channels[0];
+        const auto& right = channels[1];
         previewtest::writeBytes(sample, previewtest::wavBytes({left, right}, rate, previewtest::SampleFormat::pcm24));
         std::vector<float> left441(size_t(20 * 44100)), right441(left441.size());
         std::copy_n(left.begin(), left441.size(), left441.begin());
         std::copy_n(right.begin(), right441.size(), right441.begin());
         previewtest::writeBytes(sample441,
                                 previewtest::wavBytes({left441, right441}, 44100, previewtest::SampleFormat::pcm24));
-        this->response = {decayingNoise(size_t(6 * rate), 5.0, 200), decayingNoise(size_t(6 * rate), 5.0, 201)};
+        this->response = benchaudio::longResponse();
         previewtest::writeWav(response, this->response, rate);
         input = {sample, response, rate, 0.35, {}, {}};
         drySignal = IRPreviewClip::monoSignal(IRPreviewClip::read(sample, rate).channels);

@@ -8,12 +8,11 @@
 #include "editor/preview/IRPreviewFFTPlans.h"
 #include "editor/preview/IRPreviewRenderResult.h"
 #include "platform/AppPaths.h"
+#include "PreviewBenchAudio.h"
 #include "preview/PreviewTestSupport.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,17 +21,7 @@ namespace {
 
 using namespace ostrel;
 using Clock = std::chrono::steady_clock;
-constexpr double rate = 48000;
-
-std::vector<float> decayingNoise(size_t length, double seconds, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::normal_distribution<float> noise(0.0f, 0.3f);
-    std::vector<float> out(length);
-    for (size_t i = 0; i < length; ++i)
-        out[i] = noise(random) * float(std::exp(-6.9 * double(i) / (seconds * rate)));
-    return out;
-}
+using benchaudio::rate;
 
 double renderSeconds(const IRPreviewRenderInput& input)
 {
@@ -81,18 +70,9 @@ int main()
     testsupport::ScratchFolder folder;
     const auto sample = folder / "Long.wav";
     const auto response = folder / "P0-07.wav";
-    std::vector<float> left(size_t(previewSampleSeconds * rate)), right(left.size());
-    for (size_t hit = 0; hit < 80; ++hit) {
-        const auto burst = decayingNoise(6000, 0.1, uint32_t(hit));
-        const size_t at = hit * size_t(rate / 4);
-        for (size_t i = 0; i < burst.size() && at + i < left.size(); ++i) {
-            left[at + i] = burst[i];
-            right[at + i] = burst[i] * 0.7f;
-        }
-    }
-    previewtest::writeBytes(sample, previewtest::wavBytes({left, right}, rate, previewtest::SampleFormat::pcm24));
-    previewtest::writeWav(response, {decayingNoise(size_t(6 * rate), 5.0, 200), decayingNoise(size_t(6 * rate), 5.0, 201)},
-                          rate);
+    previewtest::writeBytes(
+        sample, previewtest::wavBytes(benchaudio::longSample(previewSampleSeconds), rate, previewtest::SampleFormat::pcm24));
+    previewtest::writeWav(response, benchaudio::longResponse(), rate);
     const IRPreviewRenderInput input{sample, response, rate, 0.35, {}, {}};
     const auto wisdom = AppPaths::underRoot(folder.path()).fftWisdomFile();
 

@@ -8,7 +8,6 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <unordered_map>
 
 namespace ostrel {
@@ -49,7 +48,8 @@ const std::string& foldedOnce(const std::string& text)
     return found->second;
 }
 
-std::string joined(std::initializer_list<std::string> texts)
+// The texts one after another, a space between two.
+std::string joined(const std::vector<std::string>& texts)
 {
     std::string out;
     for (const auto& text : texts) {
@@ -137,13 +137,7 @@ bool LibraryPageModel::searchTextMatches(const std::vector<std::string>& texts,
 {
     if (tokens_.empty())
         return true;
-    std::string all;
-    for (const auto& text : texts) {
-        if (!all.empty())
-            all += ' ';
-        all += text;
-    }
-    return foldedTextMatches(foldedOnce(all), detail);
+    return foldedTextMatches(foldedOnce(joined(texts)), detail);
 }
 
 bool LibraryPageModel::foldedTextMatches(const std::string& folded, const PCMFactoryPresetDetail* detail) const
