@@ -51,13 +51,7 @@ const std::string& foldedOnce(const std::string& text)
 // The texts one after another, a space between two.
 std::string joined(const std::vector<std::string>& texts)
 {
-    std::string out;
-    for (const auto& text : texts) {
-        if (!out.empty())
-            out += ' ';
-        out += text;
-    }
-    return out;
+    return LibraryStoredLists::joined(texts, ' ');
 }
 
 // What a Native Preset file is found by: its name, file name, folder, factory base and algorithm.
