@@ -32,29 +32,63 @@ struct NativePresetFiles::Job {
 
 namespace {
 
+// Reads the files of `toRead`; more than a few on several threads, since each costs a read and a
+// parse. `progress` is called on the calling thread only, `read` counts the files read on all.
+template <class Progress>
+std::vector<std::optional<NativePresetLibraryItem>> readFiles(const std::vector<FoundFile>& found,
+                                                              const std::vector<size_t>& toRead,
+                                                              const std::atomic<bool>& stopping,
+                                                              std::atomic<int>& read, Progress&& progress)
+{
+    std::vector<std::optional<NativePresetLibraryItem>> items(toRead.size());
+    std::atomic<size_t> next{0};
+    const auto readSome = [&](bool reports) {
+        for (size_t i = next++; i < toRead.size() && !stopping; i = next++) {
+            try {
+                items[i] = NativePresetLibraryItem::read(found[toRead[i]]);
+            } catch (const std::exception&) {
+                // Out of memory on a helper thread: this file is left out, as an unreadable one.
+            }
+            ++read;
+            if (reports)
+                progress();
+        }
+    };
+    const size_t helpers = toRead.size() <= NativePresetFiles::filesReadAtOnce
+                               ? 0
+                               : std::min<size_t>(3, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(readSome, false);
+    readSome(true);
+    for (auto& thread : threads)
+        thread.join();
+    return items;
+}
+
 // The listing of `found`: the previous listing's items that are still there unchanged, merged in
-// library order with the files of `toRead`, which are read now (and kept in `known`). `previous`
+// library order with the files of `toRead`, which are read now (and noted in `known`). `previous`
 // is in library order already, so only the files read are sorted.
 template <class Known, class Progress>
 std::vector<NativePresetLibraryItem> relist(const std::vector<NativePresetLibraryItem>& previous,
                                             const std::vector<FoundFile>& found, const std::vector<size_t>& toRead,
-                                            Known& known, const std::atomic<bool>& stopping, Progress&& progress)
+                                            Known& known, const std::atomic<bool>& stopping, std::atomic<int>& read,
+                                            Progress&& progress)
 {
     std::unordered_set<std::string> present, reread;
     present.reserve(found.size());
     for (const auto& file : found)
         present.insert(file.url.native());
+    auto readItems = readFiles(found, toRead, stopping, read, progress);
+    if (stopping)
+        return {};
     std::vector<NativePresetLibraryItem> added;
-    for (const size_t index : toRead) {
-        if (stopping)
-            return {};
-        const auto& file = found[index];
+    for (size_t i = 0; i < toRead.size(); ++i) {
+        const auto& file = found[toRead[i]];
         reread.insert(file.url.native());
-        auto item = NativePresetLibraryItem::read(file);
-        if (item)
-            added.push_back(*item);
-        known[file.url.native()] = {file.size, file.modified, std::move(item)};
-        progress();
+        known[file.url.native()] = {file.size, file.modified};
+        if (readItems[i])
+            added.push_back(std::move(*readItems[i]));
     }
     std::erase_if(known, [&](const auto& entry) { return !present.contains(entry.first); });
 
@@ -125,7 +159,8 @@ void NativePresetFiles::scan()
             toRead.push_back(i);
     }
     if (toRead.size() <= filesReadAtOnce) {
-        auto items = relist(files_.get().items(), found, toRead, known_, stopping_, [] {});
+        std::atomic<int> read{0};
+        auto items = relist(files_.get().items(), found, toRead, known_, stopping_, read, [] {});
         found_ = std::move(found);
         publish(std::move(items));
         return;
@@ -145,8 +180,7 @@ void NativePresetFiles::scan()
         worker_.join();
     worker_ = std::thread([this, job, total, alive = std::weak_ptr<int>(lifetime_)] {
         auto last = std::chrono::steady_clock::now();
-        job->items = relist(job->previous.items(), job->found, job->toRead, job->known, stopping_, [&] {
-            ++job->read;
+        job->items = relist(job->previous.items(), job->found, job->toRead, job->known, stopping_, job->read, [&] {
             const auto now = std::chrono::steady_clock::now();
             if (now - last < progressInterval)
                 return;

@@ -33,7 +33,7 @@ struct NativePresetListingProgress {
 // when the kernel noted no change in the folders since the last one costs nothing; else it walks
 // the folder and reads only the files that are new or whose size or modification time changed since
 // they were last read; when nothing changed it publishes nothing. A few files to read are read at
-// once; many (a first listing of a large folder) are read on a thread of their own while the
+// once; many (a first listing of a large folder) are read on threads of their own while the
 // window stays usable, with the progress published, and a listing asked for meanwhile follows
 // when that one is over. An unreadable folder lists nothing.
 //
@@ -64,10 +64,10 @@ public:
     static constexpr size_t filesReadAtOnce = 64;
 
 private:
+    // A file as it was when last read (listed or, failing the checks, left out).
     struct Known {
         uintmax_t size = 0;
         std::filesystem::file_time_type modified;
-        std::optional<NativePresetLibraryItem> item; // none: the file failed the checks
     };
     using KnownFiles = std::unordered_map<std::string, Known>; // by path
     struct Job;
