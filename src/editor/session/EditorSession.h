@@ -366,7 +366,7 @@ public:
 
     // Native presets (the files the Library lists: library/NativePresetFiles; opening: files/SoundOpenings;
     // the saved document: files/SessionDocuments)
-    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const;
+    const NativePresetFileList& nativePresetFiles() const;
     void scanNativePresetFolder();
     std::filesystem::path nativePresetsFolder() const;
     void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened = {});

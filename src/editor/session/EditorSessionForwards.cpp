@@ -652,7 +652,7 @@ std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOut
     return ostrel::routeUnavailableReason(*transport_, needsInput, needsOutput);
 }
 
-const std::vector<NativePresetLibraryItem>& EditorSession::nativePresetFiles() const
+const NativePresetFileList& EditorSession::nativePresetFiles() const
 {
     return parts_->nativePresetFileList.list();
 }

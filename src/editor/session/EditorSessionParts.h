@@ -267,7 +267,8 @@ struct EditorSessionParts {
     LibraryPresetLoads libraryPresetLoads{context, libraryEditor, registerNameProbes};
     LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};
     OfflineRegisters offlineRegisters{context, libraryEditor, registerWrites, session};
-    NativePresetFiles nativePresetFileList{context, [this] { return session.nativePresetsFolder(); }, session};
+    NativePresetFiles nativePresetFileList{context, session.mainQueue(), [this] { return session.nativePresetsFolder(); },
+                                           session};
 };
 
 } // namespace ostrel

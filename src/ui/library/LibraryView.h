@@ -112,6 +112,7 @@ private:
     void layoutRows(juce::Rectangle<int> area);
     LibraryViewCommon::Actions actions();
     void setSearch(const std::string& text);
+    void storeAndRefresh(const char* key, const std::string& value);
     bool handleSearchCommand(QuickLibraryKeyCommand command);
     bool inStoreSelection(const PCMLibraryPreset& preset) const;
     std::string storeTargetText(uint8_t bank, uint8_t program) const;
@@ -149,6 +150,7 @@ private:
     int searchFocusToken_ = 0;
     std::string lastScope_;
     bool appeared_ = false;
+    bool storingOwnChange_ = false;
 
     // Header, status, search, range and help rows.
     juce::TextButton readButton_;
