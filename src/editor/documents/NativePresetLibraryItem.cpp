@@ -49,20 +49,25 @@ std::string relativeFolder(const fs::path& file, const std::vector<std::string>&
     return folder;
 }
 
-std::optional<PCM91NativePreset> readPreset(const fs::path& file)
+std::optional<PCM91NativePreset> readPreset(const fs::path& file, std::string& reason)
 {
     std::error_code error;
     // Only regular files: a folder or a pipe named like a preset is passed over, never opened.
-    if (!fs::is_regular_file(file, error))
+    if (!fs::is_regular_file(file, error)) {
+        reason = "it is not a regular file";
         return std::nullopt;
+    }
     const auto bytes = readFileBytes(file, error, maximumPresetBytes);
-    if (!bytes)
+    if (!bytes) {
+        reason = error.message();
         return std::nullopt;
+    }
     try {
         return NativePresetFileDocument::decodePreset(*bytes);
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reason = e.what();
         return std::nullopt;
     }
 }
@@ -106,7 +111,7 @@ void walk(const fs::path& folder, Visit&& visit)
 
 } // namespace
 
-std::vector<NativePresetLibraryItem> NativePresetLibraryItem::scan(const fs::path& folder)
+std::vector<NativePresetLibraryItem> NativePresetLibraryItem::scan(const fs::path& folder, std::vector<LeftOut>* leftOut)
 {
     std::vector<NativePresetLibraryItem> items;
     try {
@@ -114,9 +119,13 @@ std::vector<NativePresetLibraryItem> NativePresetLibraryItem::scan(const fs::pat
         walk(folder, [&](const fs::path& file) {
             if (!LibraryFileType::nativePreset().matches(file))
                 return;
-            auto preset = readPreset(file);
-            if (!preset)
+            std::string reason;
+            auto preset = readPreset(file, reason);
+            if (!preset) {
+                if (leftOut)
+                    leftOut->push_back({file, std::move(reason)});
                 return;
+            }
             items.push_back({file, {std::move(*preset)}, relativeFolder(file, root)});
         });
     } catch (const std::bad_alloc&) {

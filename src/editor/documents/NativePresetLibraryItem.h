@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <string>
 #include <vector>
 
 namespace ostrel {
@@ -20,8 +22,18 @@ struct NativePresetLibraryItem {
     // Every readable native preset under `folder`, sub-folders included: the top folder's files
     // first, then folder by folder in file-browser order (Room 9 before Room 10), names in each
     // folder ignoring case. Hidden files and folders are skipped; unreadable folders, unreadable
-    // files and files that fail the native preset checks are left out. Never throws.
-    static std::vector<NativePresetLibraryItem> scan(const std::filesystem::path& folder);
+    // files and files that fail the native preset checks are left out, each with why in
+    // `leftOut` when given. Never throws.
+    struct LeftOut {
+        std::filesystem::path file;
+        std::string reason;
+        friend bool operator<(const LeftOut& a, const LeftOut& b)
+        {
+            return std::tie(a.file, a.reason) < std::tie(b.file, b.reason);
+        }
+    };
+    static std::vector<NativePresetLibraryItem> scan(const std::filesystem::path& folder,
+                                                     std::vector<LeftOut>* leftOut = nullptr);
 
     // Library order: whether `a` comes before `b`.
     static bool precedes(const NativePresetLibraryItem& a, const NativePresetLibraryItem& b);

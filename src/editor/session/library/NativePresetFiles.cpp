@@ -15,8 +15,9 @@ NativePresetFiles::NativePresetFiles(SessionContext& context, std::function<std:
 void NativePresetFiles::scan()
 {
     std::vector<NativePresetLibraryItem> files;
+    std::vector<NativePresetLibraryItem::LeftOut> leftOut;
     try {
-        files = NativePresetLibraryItem::scan(folder_());
+        files = NativePresetLibraryItem::scan(folder_(), &leftOut);
     } catch (const std::exception& error) {
         files_.setIfChanged({});
         if (downloading_ != 0) {
@@ -28,6 +29,10 @@ void NativePresetFiles::scan()
     }
     files_.setIfChanged(std::move(files));
     downloading_.setIfChanged(0);
+    // The folder is scanned again whenever the window comes forward: each file is told once.
+    for (auto& file : leftOut)
+        if (reportedLeftOut_.insert(file).second)
+            context_.log("Native Presets: “" + file.file.filename().string() + "” was left out: " + file.reason);
 }
 
 } // namespace ostrel

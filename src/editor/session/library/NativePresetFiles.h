@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace ostrel {
@@ -39,6 +40,7 @@ private:
     std::function<std::filesystem::path()> folder_;
     Published<std::vector<NativePresetLibraryItem>> files_;
     Published<int> downloading_;
+    std::set<NativePresetLibraryItem::LeftOut> reportedLeftOut_;
 };
 
 } // namespace ostrel
