@@ -311,17 +311,16 @@ void UserDefaults::runWriter()
                 + ". They stay in effect until the program quits.";
         }
         lock.lock();
-        writtenGeneration_ = generation;
-        lastWriteFailed_ = bool(error);
-        const bool tell = problem && !writeProblemTold_;
-        if (tell)
+        // Told before a flush() that waits for this write returns.
+        if (problem && !writeProblemTold_) {
             writeProblemTold_ = true;
-        written_.notify_all();
-        if (tell) {
             lock.unlock();
             writeProblem_.emit(*problem);
             lock.lock();
         }
+        writtenGeneration_ = generation;
+        lastWriteFailed_ = bool(error);
+        written_.notify_all();
     }
 }
 
