@@ -318,7 +318,7 @@ TEST_F(EditPageWindow, TheSymbolsTheFontLacksDrawAsShapes)
         SCOPED_TRACE(width);
         shell->window().setSize(width, height);
         ASSERT_TRUE(runMessageLoopUntil(
-            [&] {
+            [&, compact = compact] {
                 return edit()->isCompactChromeShown() == compact && quick.isShowing() &&
                        PCM91Theme::leadingSymbol(quick) == (compact ? Symbol::magnifyingGlass : Symbol::none);
             },
