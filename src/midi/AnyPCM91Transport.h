@@ -28,6 +28,8 @@ public:
     MIDIRouteVerificationState routeVerificationState() const { return base_->routeVerificationState(); }
     uint64_t routeVerificationGeneration() const { return base_->routeVerificationGeneration(); }
     bool isRoutingReady() const { return base_->isRoutingReady(); }
+    std::optional<std::string> systemMIDIUnavailableReason() const { return base_->systemMIDIUnavailableReason(); }
+    std::optional<std::string> bluetoothUnavailableReason() const { return base_->bluetoothUnavailableReason(); }
     int64_t lastReceivedByteCount() const { return base_->lastReceivedByteCount(); }
     int64_t lastSentByteCount() const { return base_->lastSentByteCount(); }
     int64_t exactTotalRawBytesReceived() const { return base_->exactTotalRawBytesReceived(); }

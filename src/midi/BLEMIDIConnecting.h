@@ -31,6 +31,10 @@ public:
 
     virtual ~BLEMIDIConnecting() = default;
 
+    // Why the connector cannot work on this computer (no system bus, no BlueZ, no adapter), as a
+    // sentence for the user; none while it can.
+    virtual std::optional<std::string> unavailableReason() const = 0;
+
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual void monitorVerifiedRoute() = 0;

@@ -35,14 +35,19 @@ MIDITransportError MIDITransportError::osStatus(std::string operation, int32_t s
     return error;
 }
 
-MIDITransportError MIDITransportError::destinationUnavailable(bool automaticReconnectEnabled)
+MIDITransportError MIDITransportError::destinationUnavailable(bool automaticReconnectEnabled,
+                                                              const std::optional<std::string>& searchUnavailable)
 {
     MIDITransportError error(Kind::destinationUnavailable);
     error.automaticReconnectEnabled_ = automaticReconnectEnabled;
-    error.description_ =
-        automaticReconnectEnabled
-            ? "MD-BT01 MIDI output is not connected; automatic reconnection is searching for the adapter."
-            : "No MIDI output endpoint is currently connected, and automatic BLE MIDI reconnection is off.";
+    if (!automaticReconnectEnabled)
+        error.description_ = "No MIDI output endpoint is currently connected, and automatic BLE MIDI reconnection is off.";
+    else if (searchUnavailable)
+        error.description_ =
+            "MD-BT01 MIDI output is not connected, and automatic reconnection cannot search for the adapter. " +
+            *searchUnavailable;
+    else
+        error.description_ = "MD-BT01 MIDI output is not connected; automatic reconnection is searching for the adapter.";
     return error;
 }
 

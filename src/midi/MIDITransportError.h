@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace ostrel {
@@ -22,7 +23,9 @@ public:
     // A call into the system's MIDI (the ALSA sequencer) failed: `operation` names the step,
     // `status` is ALSA's error number and `statusDescription` ALSA's text for it.
     static MIDITransportError osStatus(std::string operation, int32_t status, std::string statusDescription = {});
-    static MIDITransportError destinationUnavailable(bool automaticReconnectEnabled);
+    // `searchUnavailable`: why automatic reconnection cannot look for the adapter on this computer.
+    static MIDITransportError destinationUnavailable(bool automaticReconnectEnabled,
+                                                     const std::optional<std::string>& searchUnavailable = {});
     static MIDITransportError sourceNotFound() { return MIDITransportError(Kind::sourceNotFound); }
     static MIDITransportError destinationNotSelected() { return MIDITransportError(Kind::destinationNotSelected); }
     static MIDITransportError destinationNotFound() { return MIDITransportError(Kind::destinationNotFound); }

@@ -45,6 +45,11 @@ public:
     }
     virtual uint64_t routeVerificationGeneration() const { return 0; }
     virtual bool isRoutingReady() const = 0;
+    // Why the system's MIDI cannot be used at all (its client could not be created), in full and
+    // with what to do; none while it can.
+    virtual std::optional<std::string> systemMIDIUnavailableReason() const { return std::nullopt; }
+    // Why the MD-BT01's Bluetooth LE recovery cannot run on this computer; none while it can.
+    virtual std::optional<std::string> bluetoothUnavailableReason() const { return std::nullopt; }
 
     // Input counters
     virtual int64_t lastReceivedByteCount() const = 0;

@@ -1,6 +1,7 @@
 #include "midi/SystemMIDITransport.h"
 
 #include "midi/AlsaSequencerMidiSystem.h"
+#include "midi/ble/BLEMIDIConnector.h"
 
 #include <fmt/format.h>
 
@@ -8,6 +9,24 @@ namespace ostrel {
 
 namespace {
 const char* const autoReconnectKey = "pcm91BLEAutoReconnect";
+
+// What a user can do when the sequencer cannot be opened: the usual causes on a desktop are a
+// missing kernel module and a device node the user may not open.
+std::string systemMIDIProblem(const MIDITransportError& error)
+{
+    return "The system's MIDI (the ALSA sequencer) could not be opened: " + std::string(error.what()) +
+           " Nothing can be sent to or received from the VOR 91. Load the sequencer module (sudo modprobe "
+           "snd-seq), check that /dev/snd/seq exists and that your user may open it (add yourself to the audio "
+           "group with sudo usermod -aG audio $USER and log in again), then start the program again.";
+}
+} // namespace
+
+SystemMIDITransport::ConnectorFactory SystemMIDITransport::blueZConnectorFactory(MainQueue& queue,
+                                                                                 UserDefaults& defaults)
+{
+    return [&queue, &defaults](BLEMIDIConnecting::Callbacks callbacks) {
+        return BLEMIDIConnector::makeWithBlueZ(queue, defaults, std::move(callbacks));
+    };
 }
 
 std::shared_ptr<SystemMIDITransport> SystemMIDITransport::create(Environment environment)
@@ -72,7 +91,11 @@ void SystemMIDITransport::start()
     };
     for (const auto& step : steps) {
         if (auto error = step.run()) {
-            statusText_ = MIDITransportError::osStatus(step.operation, error->code, error->description).what();
+            creationError_ = MIDITransportError::osStatus(step.operation, error->code, error->description);
+            systemMIDIProblem_ = systemMIDIProblem(*creationError_);
+            statusText_ = creationError_->what();
+            // The history says so too: without the system's MIDI no Bluetooth connector starts.
+            recordConnectionStatus(*systemMIDIProblem_);
             return;
         }
     }
@@ -139,6 +162,25 @@ void SystemMIDITransport::createConnector()
         return self && *self->bleAutoReconnectEnabled_;
     };
     bleConnector_ = makeConnector_(std::move(callbacks));
+    // Without a system bus the connector could never work: the transport goes on without one, and
+    // says so once.
+    if (bleConnector_)
+        if (auto reason = bleConnector_->unavailableReason()) {
+            bleConnector_.reset();
+            bluetoothUnavailable_ = *reason;
+            recordConnectionStatus(*reason + " Nothing searches for the MD-BT01.");
+        }
+}
+
+std::optional<std::string> SystemMIDITransport::bluetoothUnavailableReason() const
+{
+    if (systemMIDIProblem_)
+        return "Bluetooth MIDI needs the system's MIDI, which could not be opened.";
+    if (bluetoothUnavailable_)
+        return bluetoothUnavailable_;
+    if (bleConnector_)
+        return bleConnector_->unavailableReason();
+    return std::nullopt;
 }
 
 bool SystemMIDITransport::isMIDIRegistered()
@@ -222,7 +264,9 @@ void SystemMIDITransport::applyAutomaticBLEReconnection()
         if (!destination || !destination->isYamahaMDBT01())
             clearDestinationSelection();
     }
-    statusText_ = "Waiting for MD-BT01 MIDI input/output endpoints";
+    const auto unavailable = bluetoothUnavailableReason();
+    statusText_ = unavailable ? "Waiting for MD-BT01 MIDI input/output endpoints \u00B7 " + *unavailable
+                              : std::string("Waiting for MD-BT01 MIDI input/output endpoints");
     if (bleConnector_)
         bleConnector_->start();
 }

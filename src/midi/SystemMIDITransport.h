@@ -42,6 +42,8 @@ public:
     static constexpr Seconds wiredSecondsPerByte = 0.00032;
 
     static std::shared_ptr<SystemMIDITransport> create(Environment environment);
+    // The MD-BT01 connector the programs use: BlueZ on the system bus.
+    static ConnectorFactory blueZConnectorFactory(MainQueue& queue, UserDefaults& defaults);
     ~SystemMIDITransport() override;
 
     // PCM91TransportProtocol
@@ -61,6 +63,8 @@ public:
     bool isRoutingReady() const override;
     // The sequencer client and its ports exist; when not, statusText() says which step failed.
     bool reachesSystemMIDI() const { return outputPortReady_; }
+    std::optional<std::string> systemMIDIUnavailableReason() const override { return systemMIDIProblem_; }
+    std::optional<std::string> bluetoothUnavailableReason() const override;
     int64_t lastReceivedByteCount() const override { return lastReceivedByteCount_; }
     int64_t lastSentByteCount() const override { return lastSentByteCount_; }
     int64_t exactTotalRawBytesReceived() const override { return inputBox_->exactRawByteCount(); }
@@ -106,6 +110,8 @@ private:
     void sendSysEx(std::vector<uint8_t> message, bool publishStatus, MIDISendCompletion completion);
     void sendChannelMessage(std::vector<uint8_t> bytes, MIDISendCompletion completion);
     MIDITransportError missingDestinationError() const;
+    // What a send fails with when no output can be reached at all.
+    MIDITransportError unreachableError() const;
 
     // Ingress
     static void deliverInputBatch(MIDIInputBox::Batch batch, const std::weak_ptr<SystemMIDITransport>& weakSelf,
@@ -154,6 +160,9 @@ private:
     Published<std::vector<uint8_t>> lastSentChannelMessages_{this};
 
     bool outputPortReady_ = false;
+    std::optional<MIDITransportError> creationError_;
+    std::optional<std::string> systemMIDIProblem_;
+    std::optional<std::string> bluetoothUnavailable_; // found when the connector was made; it was let go
     std::optional<uint32_t> connectedSource_;
     // What the input thread accepts: only the connected source (-1: none).
     std::shared_ptr<std::atomic<int64_t>> acceptedSource_ = std::make_shared<std::atomic<int64_t>>(-1);

@@ -284,6 +284,11 @@ void SystemMIDITransport::reconnectBluetoothMIDI()
         recordConnectionStatus("Automatic BLE MIDI reconnection is off");
         return;
     }
+    // A reconnection that cannot run leaves the route as it is, proven or not.
+    if (const auto unavailable = bluetoothUnavailableReason()) {
+        recordConnectionStatus("Reconnect MD-BT01 now cannot run: " + *unavailable);
+        return;
+    }
     refreshEndpoints();
     const bool direct = isMDBT01RouteSelected() ? selectedSourceIsDirect() : lastKnownMDBT01RouteWasDirect_;
     lastKnownMDBT01RouteWasDirect_ = direct;

@@ -28,7 +28,14 @@ MIDITransportError SystemMIDITransport::missingDestinationError() const
     for (const auto& d : *destinations_)
         if (!d.isOffline && (!bleAutoReconnectEnabled_ || d.isYamahaMDBT01()))
             return MIDITransportError::destinationNotSelected();
-    return MIDITransportError::destinationUnavailable(bleAutoReconnectEnabled_);
+    return unreachableError();
+}
+
+MIDITransportError SystemMIDITransport::unreachableError() const
+{
+    if (creationError_)
+        return *creationError_;
+    return MIDITransportError::destinationUnavailable(bleAutoReconnectEnabled_, bluetoothUnavailableReason());
 }
 
 void SystemMIDITransport::sendSysEx(std::vector<uint8_t> message, bool publishStatus, MIDISendCompletion completion)
@@ -42,7 +49,7 @@ void SystemMIDITransport::sendSysEx(std::vector<uint8_t> message, bool publishSt
     const auto length = message.size();
     std::weak_ptr<SystemMIDITransport> weak = weak_from_this();
     // A transport that is gone when a send ends has no output any more.
-    const auto gone = MIDISendResult::failure(MIDITransportError::destinationUnavailable(bleAutoReconnectEnabled_));
+    const auto gone = MIDISendResult::failure(unreachableError());
 
     if (destination->isDirectBluetooth) {
         if (publishStatus)
@@ -120,7 +127,7 @@ void SystemMIDITransport::sendChannelMessage(std::vector<uint8_t> bytes, MIDISen
     if (destination->isDirectBluetooth) {
         if (!bleConnector_)
             return finish(completion,
-                          MIDISendResult::failure(MIDITransportError::destinationUnavailable(bleAutoReconnectEnabled_)));
+                          MIDISendResult::failure(unreachableError()));
         std::weak_ptr<SystemMIDITransport> weak = weak_from_this();
         bleConnector_->sendDirect(std::move(bytes), [weak, completion](const MIDISendResult& result) {
             if (auto self = weak.lock(); self && result.failed())
@@ -131,7 +138,7 @@ void SystemMIDITransport::sendChannelMessage(std::vector<uint8_t> bytes, MIDISen
     }
     if (!outputPortReady_)
         return finish(completion,
-                      MIDISendResult::failure(MIDITransportError::destinationUnavailable(bleAutoReconnectEnabled_)));
+                      MIDISendResult::failure(unreachableError()));
     if (auto error = system_->sendNow(destination->reference, bytes))
         return finish(completion, MIDISendResult::failure(MIDITransportError::osStatus(
                                       "MIDI channel message send", error->code, error->description)));
@@ -148,7 +155,7 @@ void SystemMIDITransport::sendProgramSelection(uint8_t bank, uint8_t program, in
     std::vector<uint8_t> programChange{uint8_t(0xC0 + c), program};
     std::weak_ptr<SystemMIDITransport> weak = weak_from_this();
     MainQueue* queue = &queue_;
-    const auto gone = MIDISendResult::failure(MIDITransportError::destinationUnavailable(bleAutoReconnectEnabled_));
+    const auto gone = MIDISendResult::failure(unreachableError());
     sendChannelMessage(bankSelect, [=](const MIDISendResult& selected) {
         if (selected.failed())
             return finish(completion, selected);

@@ -11,6 +11,13 @@ namespace ostrel {
 
 namespace {
 
+// The snapshot parameter is a choice of slots: declared stepped, so hosts show its steps and never
+// interpolate between two snapshots in its automation.
+struct SteppedIntParameter final : juce::AudioParameterInt {
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
+
 std::atomic<int> processorCounter{0};
 
 // Every callback from the shared side comes through this trampoline. The context is a link that
@@ -139,7 +146,7 @@ Ostrel91Processor::Ostrel91Processor()
         hostParameters_[size_t(index)] = raw;
         lastExchangedValues_[size_t(index)] = raw->getValue();
     };
-    addParameter(0, std::make_unique<juce::AudioParameterInt>(
+    addParameter(0, std::make_unique<SteppedIntParameter>(
                         juce::ParameterID{"snapshot", 1}, "Snapshot", 0, 24, 0,
                         juce::AudioParameterIntAttributes()
                             .withStringFromValueFunction([this](int value, int) { return snapshotValueText(value); })
@@ -362,8 +369,8 @@ void Ostrel91Processor::timerCallback()
     for (int i = 0; i < parameterCount; ++i) {
         const auto index = size_t(i);
         const float value = hostParameters_[index]->getValue();
-        if (std::abs(value - lastExchangedValues_[index]) > 1e-6f) {
-            lastExchangedValues_[index] = value;
+        if (std::abs(value - lastExchangedValues_[index].load()) > 1e-6f) {
+            lastExchangedValues_[index].store(value);
             ostrel91_instance_apply_parameter(instance_, i, value);
         }
         // Unsigned difference: the millisecond counter wraps.

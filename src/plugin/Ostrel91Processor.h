@@ -75,7 +75,8 @@ private:
     std::atomic<int> lastReportedProgram_{-1};
     std::atomic<int> pendingProgram_{-1};
     std::array<juce::RangedAudioParameter*, parameterCount> hostParameters_{};
-    std::array<float, parameterCount> lastExchangedValues_{};
+    // Atomic: a project's saved values come back on the host's thread while it sets the state.
+    std::array<std::atomic<float>, parameterCount> lastExchangedValues_{};
     std::array<bool, parameterCount> gestureOpen_{};
     std::array<juce::uint32, parameterCount> gestureDeadlineMs_{};
     mutable std::recursive_mutex snapshotNamesLock_;

@@ -2,7 +2,9 @@
 
 #include "MessageLoop.h"
 
+#include "devicemap/DeviceMap.h"
 #include "devicemap/ScratchFolder.h"
+#include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/EditorSession.h"
 #include "editor/shell/HTTPSFetcher.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +58,19 @@ inline void describeEveryParameter(VOR91Emulator& device, const PCMEffect& effec
     }
 }
 
+// A component as a picture in the build's artefacts, for a person to look at.
+inline void saveScreenshot(juce::Component& component, const char* name)
+{
+    const auto folder = juce::File(OSTREL_ARTEFACTS_DIR);
+    ASSERT_TRUE(folder.createDirectory());
+    const auto file = folder.getChildFile(name);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(
+        component.createComponentSnapshot(component.getLocalBounds()), out));
+}
+
 // The application's window on the emulated VOR 91, every file in a scratch home: a fixture sets the
 // device up, then makes the shell; the helpers drive the window as the display does.
 struct EmulatorWindow : ::testing::Test {
@@ -68,10 +84,45 @@ struct EmulatorWindow : ::testing::Test {
     Ostrel91Shell::Services services() { return emulatorShellServices(queue, home.path(), *device); }
     EditorSession& session() { return *shell->session(); }
 
+    // A device map in the home folder whose measured tables show the algorithm's parameters as
+    // "0 ms", "1 ms" …, changed further by `edit`, in use until the fixture's owner replaces it.
+    ::testing::AssertionResult useMillisecondsDeviceMap(
+        uint8_t algorithmID, const std::function<void(testsupport::SyntheticDeviceMap&)>& edit = {})
+    {
+        testsupport::SyntheticDeviceMap map;
+        for (auto& table : map.document.valueText.tables)
+            if (table.algorithmID == algorithmID && table.group != "Tempo")
+                for (size_t v = 0; v < table.texts.size(); ++v)
+                    table.texts[v] = std::to_string(v) + " ms";
+        if (edit)
+            edit(map);
+        map.recount();
+        auto loaded = map.load(home.path() / "map");
+        if (!loaded)
+            return ::testing::AssertionFailure() << "the device map did not load";
+        DeviceMap::replaceShared(loaded);
+        return ::testing::AssertionSuccess();
+    }
     // The device describes every parameter of the effect's algorithm, as a real VOR 91 does, so that
     // the metadata discovery that follows a read of it ends quickly and parameters can be edited live.
     // A later call describes the keys it shares with an earlier one anew.
     void describeEveryParameter(const PCMEffect& effect) { test::describeEveryParameter(*device, effect); }
+    // Factory banks P0-P8 of "Factory b.pp" sounds on algorithms 1, 2, 4 and 5 with Mix 10 + p,
+    // every parameter of those algorithms and of `own` described; `own` is described last, so its
+    // names stand where algorithms share a key.
+    void fillFactoryBanksAndDescribe(uint8_t own)
+    {
+        for (int bank = 0; bank <= 8; ++bank)
+            for (int program = 0; program < 50; ++program) {
+                auto effect = VOR91Emulator::makeEffect("Factory " + std::to_string(bank) + "." +
+                                                            (program < 10 ? "0" : "") + std::to_string(program),
+                                                        uint8_t(1 + (bank + program) % 5));
+                effect.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(uint16_t(10 + program));
+                device->programs[{bank, program}] = effect;
+            }
+        for (uint8_t algorithm : {uint8_t(1), uint8_t(2), uint8_t(4), uint8_t(5), own})
+            describeEveryParameter(VOR91Emulator::makeEffect("", algorithm));
+    }
     // Waits for the metadata discovery after a read to end and the wire to fall quiet: until then
     // what it learns can replace metadata a test publishes.
     bool awaitMetadataDiscovery()
@@ -110,18 +161,20 @@ struct EmulatorWindow : ::testing::Test {
         juce::ModifierKeys::currentModifiers = {};
     }
     // The window's content as a picture in the build's artefacts, for a person to look at.
-    void screenshot(const char* name)
+    void screenshot(const char* name) { saveScreenshot(shell->content(), name); }
+    // The emulator hears the Program Changes the transport sent on the channel, as the cable would
+    // carry them; true, so a wait can call it in its condition.
+    bool forwardProgramChanges()
     {
-        auto& content = shell->content();
-        const auto folder = juce::File(OSTREL_ARTEFACTS_DIR);
-        ASSERT_TRUE(folder.createDirectory());
-        const auto file = folder.getChildFile(name);
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        ASSERT_TRUE(out.openedOk());
-        EXPECT_TRUE(
-            juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out));
+        const auto& sent = device->transport()->sentProgramSelections();
+        for (; forwarded < sent.size(); ++forwarded) {
+            const auto channel = uint8_t(sent[forwarded].channel - 1);
+            device->receive({uint8_t(0xB0 + channel), 0x20, sent[forwarded].bank});
+            device->receive({uint8_t(0xC0 + channel), sent[forwarded].program});
+        }
+        return true;
     }
+    size_t forwarded = 0;
     // Whether the window used the key.
     bool press(const juce::KeyPress& key)
     {

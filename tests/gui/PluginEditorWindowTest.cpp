@@ -1,3 +1,4 @@
+#include "EmulatorWindow.h"
 #include "MessageLoop.h"
 #include "SymbolInk.h"
 #include "X11Display.h"
@@ -14,7 +15,9 @@
 #include "plugin/shared/Ostrel91PluginInstance.h"
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
+#include "editor/presentation/PCM91StartupSearch.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
+#include "ui/device/DeviceView.h"
 #include "ui/edit/ComparisonSnapshotsView.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/edit/SimpleSoftRowView.h"
@@ -42,6 +45,7 @@ struct PluginEditorFixture : ::testing::Test {
     JuceMainQueue queue;
     std::unique_ptr<VOR91Emulator> device = std::make_unique<VOR91Emulator>(queue);
     bool applicationRuns = false;
+    double startupSearchInterval = 0.5;
     void* handle = nullptr;
     std::shared_ptr<Ostrel91ScaledView> view;
     std::unique_ptr<juce::DocumentWindow> window;
@@ -55,6 +59,7 @@ struct PluginEditorFixture : ::testing::Test {
         setup.makeTransport = [this]() -> std::shared_ptr<PCM91TransportProtocol> { return device->transport(); };
         setup.applicationPresence = [this] { return applicationRuns; };
         setup.standardOutput = [](std::string_view) {};
+        setup.startupSearchInterval = startupSearchInterval;
         Ostrel91PluginHost::install(std::make_shared<Ostrel91PluginHost>(std::move(setup)));
         handle = ostrel91_instance_create(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(ostrel91InstanceForHandle(handle), nullptr);
@@ -81,7 +86,114 @@ struct PluginEditorFixture : ::testing::Test {
         window->setContentComponentSize(width, height);
         window->setVisible(true);
     }
+
+    // The editor's picture in the build's artefacts, for a person to look at.
+    void screenshot(const char* name) { test::saveScreenshot(*view, name); }
+    bool press(const juce::KeyPress& key)
+    {
+        auto* peer = window->getPeer();
+        const bool used = peer != nullptr && peer->handleKeyPress(key);
+        if (peer != nullptr)
+            peer->handleKeyUpOrDown(false);
+        return used;
+    }
 };
+
+// The texts of the labels that show inside `root`.
+std::vector<std::string> shownLabels(juce::Component& root)
+{
+    std::vector<std::string> texts;
+    for (auto* child : root.getChildren()) {
+        if (!child->isVisible())
+            continue;
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            texts.push_back(label->getText().toStdString());
+        const auto inner = shownLabels(*child);
+        texts.insert(texts.end(), inner.begin(), inner.end());
+    }
+    return texts;
+}
+
+TEST_F(PluginEditorFixture, TheDevicePageHasOnlyTheRoutingAndTheDiagnostics)
+{
+    openEditor(980, 680);
+    auto& content = view->root().content();
+    content.state().select(AppSection::device);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.deviceView() != nullptr; }));
+    test::runMessageLoopFor(0.2);
+    const auto labels = shownLabels(*content.deviceView());
+    const auto shows = [&](const char* text) { return std::find(labels.begin(), labels.end(), text) != labels.end(); };
+    EXPECT_TRUE(shows("MIDI routing"));
+    EXPECT_TRUE(shows("Diagnostics"));
+    for (const char* applicationOnly : {"Startup", "Yamaha MD-BT01", "Safety"})
+        EXPECT_FALSE(shows(applicationOnly)) << applicationOnly;
+    EXPECT_FALSE(content.deviceView()->readAutomaticallySwitch().isVisible());
+    EXPECT_FALSE(content.deviceView()->warnSwitch().isVisible());
+    EXPECT_FALSE(content.deviceView()->layoutPicker().isVisible());
+    screenshot("plugin-device-page.png");
+}
+
+TEST_F(PluginEditorFixture, AltFAsksTheHostForTheFullSizeAndAltCForTheCompactOne)
+{
+    openEditor(980, 680);
+    std::vector<std::pair<double, double>> asked;
+    instance().requestEditorSize = [&](double width, double height) { asked.emplace_back(width, height); };
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view->root().content().isShowing(); }));
+    EXPECT_TRUE(press(juce::KeyPress('f', juce::ModifierKeys::altModifier, 0)));
+    // 1440 x 900 holds the design at the smaller ratio, 900 / 680.
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::make_pair(1297.0, 900.0));
+    EXPECT_NEAR(instance().editorScale(), 900.0 / 680.0, 1e-9);
+    EXPECT_EQ(view->getWidth(), 980) << "the host resizes the editor, not the plug-in";
+    EXPECT_TRUE(press(juce::KeyPress('c', juce::ModifierKeys::altModifier, 0)));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], std::make_pair(980.0, 680.0));
+}
+
+TEST_F(PluginEditorFixture, TheSectionMenusFirstEntryHidesAndShowsTheSidebar)
+{
+    openEditor(980, 680);
+    auto& state = view->root().content().state();
+    state.setSidebarVisibility(PCM91SidebarVisibility::all);
+    std::vector<std::pair<double, double>> asked;
+    instance().requestEditorSize = [&](double width, double height) { asked.emplace_back(width, height); };
+    EXPECT_EQ(state.sectionMenuSidebarTitle(), "Hide Sidebar");
+    state.sectionMenuSidebarChosen();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !view->root().content().isSidebarShown(); }));
+    EXPECT_EQ(state.sectionMenuSidebarTitle(), "Show Sidebar");
+    state.sectionMenuSidebarChosen();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return view->root().content().isSidebarShown(); }));
+    EXPECT_TRUE(asked.empty()) << "the menu never asks the host for a larger editor";
+}
+
+// The editor's start-up search in quick rounds.
+struct QuickSearchPluginEditor : PluginEditorFixture {
+    QuickSearchPluginEditor() { startupSearchInterval = 0.01; }
+};
+
+TEST_F(QuickSearchPluginEditor, WithoutADeviceTheSearchNeverAsksAndThenSaysWhyTheDeviceWasNotRead)
+{
+    device->disconnect();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return instance().control().state() == State::active; }, 5.0));
+    ASSERT_FALSE(instance().session().offlineMode());
+    openEditor(980, 680);
+    auto& content = view->root().content();
+    bool asked = false;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            asked = asked || content.startupSearch().showingNoPCMPrompt.get();
+            return !content.startupSearch().isRunning();
+        },
+        10.0));
+    EXPECT_FALSE(asked) << "the plug-in's search has no question";
+    const auto error = instance().session().errorText().value_or("");
+    EXPECT_TRUE(error.starts_with("VOR 91 was not read because ")) << error;
+    EXPECT_TRUE(error.ends_with(".")) << error;
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content.isErrorAlertShown(); }));
+    EXPECT_EQ(content.errorAlertMessage(), error);
+    EXPECT_EQ(content.state().visibleSection(), AppSection::device);
+    screenshot("plugin-search-report.png");
+}
 
 TEST_F(PluginEditorFixture, TheWholeDesignFillsTheFrameTheHostGivesAtItsScale)
 {

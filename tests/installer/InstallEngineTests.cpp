@@ -1,10 +1,14 @@
 #include "InstallerFixture.h"
 
 #include "installer/engine/InstallError.h"
+#include "installer/engine/LocalInstallerSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,6 +45,21 @@ protected:
         return {};
     }
 
+    // The project's own resources folder, whose shipped files the payload then holds.
+    static fs::path shippedResources()
+    {
+        const char* tests = std::getenv("OSTREL_TEST_DATA");
+        EXPECT_NE(tests, nullptr);
+        return tests ? fs::path(tests).parent_path() / "resources" : fs::path();
+    }
+    // The shipped desktop entry and `extra` (a resource and its name in the payload) in the payload.
+    void shipEntryWith(const fs::path& resource, const std::string& payloadName)
+    {
+        const auto resources = shippedResources();
+        writeFile(payload / "ostrel91/Contents/Resources/ostrel91.desktop", readFile(resources / "ostrel91.desktop"));
+        writeFile(payload / "ostrel91/Contents/Resources" / payloadName, readFile(resources / resource));
+    }
+
     std::vector<std::string> progress;
 };
 
@@ -63,7 +82,9 @@ TEST_F(InstallEngine, AFreshInstallCopiesEachBundleWholeAndMakesTheApplicationKn
               "[Desktop Entry]\nType=Application\nName=Ostrel 91\nExec=\"" + program.string() + "\" %F\n");
     EXPECT_EQ(readFile(root / "data/mime/packages/ostrel91.xml"), "<mime-info/>\n");
     EXPECT_THAT(system->ranPrograms(),
-                ElementsAre(std::vector<std::string>{"update-mime-database", (root / "data/mime").string()}));
+                ElementsAre(std::vector<std::string>{"update-mime-database", (root / "data/mime").string()},
+                            std::vector<std::string>{"update-desktop-database",
+                                                     (root / "data/applications").string()}));
     for (const auto& folder : {home / ".local/lib", home / ".vst3", home / ".local/bin", root / "data/applications"})
         EXPECT_THAT(hiddenEntries(folder), IsEmpty()) << folder;
 }
@@ -347,11 +368,8 @@ namespace {
 // its Icon= names the icon put into the user's hicolor theme.
 TEST_F(InstallEngine, TheShippedEntryValidatesAndItsIconResolvesInTheHicolorTheme)
 {
-    const char* tests = std::getenv("OSTREL_TEST_DATA");
-    ASSERT_NE(tests, nullptr);
-    const fs::path resources = fs::path(tests).parent_path() / "resources";
-    writeFile(payload / "ostrel91/Contents/Resources/ostrel91.desktop", readFile(resources / "ostrel91.desktop"));
-    writeFile(payload / "ostrel91/Contents/Resources/ostrel91.svg", readFile(resources / "icons/ostrel91.svg"));
+    const auto resources = shippedResources();
+    shipEntryWith("icons/ostrel91.svg", "ostrel91.svg");
     installAll();
 
     const auto entry = root / "data/applications/ostrel91.desktop";
@@ -371,6 +389,78 @@ TEST_F(InstallEngine, TheShippedEntryValidatesAndItsIconResolvesInTheHicolorThem
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+}
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+// What a program prints on its standard output, run without a shell under `environment`.
+std::string programOutput(std::vector<std::string> arguments, const std::vector<std::string>& environment,
+                          const fs::path& outputFile)
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back(*variable); // the first of a name wins in getenv
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return "(" + arguments[0] + " could not be started)";
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream file(outputFile);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The shipped entry and document types, installed with this machine's own tools: the desktop
+// then opens every one of the seven document types with Ostrel 91.
+TEST_F(InstallEngine, TheDesktopOpensEachDocumentTypeWithTheInstalledApplication)
+{
+    shipEntryWith("mime/ostrel91.xml", "ostrel91.xml");
+    auto local = std::make_shared<LocalInstallerSystem>(root / "no-application.lock");
+    std::make_shared<OstrelInstaller>(payload, locations, local)
+        ->install(targets(), false, false, [](const std::string&) {});
+
+    const auto entry = readFile(root / "data/applications/ostrel91.desktop");
+    const std::vector<std::string> types{
+        "application/vnd.cantorel.preset+json",         "application/vnd.cantorel.pcm-backup+json",
+        "application/vnd.cantorel.snapshot+json",       "application/vnd.cantorel.native-preset+json",
+        "application/vnd.cantorel.snapshot-set+json",   "application/vnd.cantorel.offline-project+json",
+        "application/vnd.cantorel.syx"};
+    std::string declared = "\nMimeType=";
+    for (const auto& type : types)
+        declared += type + ";";
+    EXPECT_NE(entry.find(declared + "\n"), std::string::npos) << entry;
+    // Each type the entry names is one the installed types declare.
+    const auto installedTypes = readFile(root / "data/mime/packages/ostrel91.xml");
+    for (const auto& type : types)
+        EXPECT_NE(installedTypes.find("type=\"" + type + "\""), std::string::npos) << type;
+
+    // The desktop's own lookup, in this user's data folder only (a generic desktop session).
+    const std::vector<std::string> environment{"XDG_DATA_HOME=" + (root / "data").string(),
+                                               "XDG_DATA_DIRS=" + (root / "no-system-data").string(),
+                                               "XDG_CONFIG_HOME=" + (root / "config").string(),
+                                               "XDG_CURRENT_DESKTOP=", "DE=generic"};
+    for (const auto& type : types)
+        EXPECT_EQ(programOutput({"xdg-mime", "query", "default", type}, environment, root / "xdg-mime.out"),
+                  "ostrel91.desktop\n")
+            << type;
+    // The .pcm91preset extension is the first type's.
+    EXPECT_NE(installedTypes.find("<glob pattern=\"*.pcm91preset\"/>"), std::string::npos);
 }
 
 } // namespace

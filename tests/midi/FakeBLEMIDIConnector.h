@@ -17,6 +17,9 @@ public:
     bool directReady = false;
     bool acceptsRoute = true;
     std::vector<std::pair<std::vector<uint8_t>, MIDISendCompletion>> directSends;
+    std::optional<std::string> unavailable;
+
+    std::optional<std::string> unavailableReason() const override { return unavailable; }
 
     void start() override { calls.push_back("start"); }
     void stop() override { calls.push_back("stop"); }

@@ -18,6 +18,8 @@ struct TransportFixture {
     std::unique_ptr<FakeMidiSystem> ownedSystem = std::make_unique<FakeMidiSystem>();
     FakeMidiSystem* system = ownedSystem.get();
     FakeBLEMIDIConnector* connector = nullptr;
+    // What the connector answers when asked, right after it is made, whether it can work here.
+    std::optional<std::string> connectorUnavailable;
     std::shared_ptr<ManualSerialQueue> input =
         std::make_shared<ManualSerialQueue>(MIDIInputBox::queueLabel, ManualSerialQueue::Mode::inlined);
     std::shared_ptr<SystemMIDITransport> transport;
@@ -32,6 +34,7 @@ struct TransportFixture {
         if (withConnector)
             environment.makeConnector = [this](BLEMIDIConnecting::Callbacks callbacks) {
                 auto made = std::make_unique<FakeBLEMIDIConnector>(std::move(callbacks));
+                made->unavailable = connectorUnavailable;
                 connector = made.get();
                 return made;
             };

@@ -4,8 +4,12 @@
 #include "app/developer/BenchmarkEditorHost.h"
 #include "app/developer/BenchmarkViewCounters.h"
 #include "editor/benchmarks/ResizeTrafficBenchmarkReport.h"
+#include "editor/benchmarks/SessionPublishTrace.h"
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -22,6 +26,16 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// How long the main queue took to digest the session's publishes: the median and the longest.
+std::string publishIntervalsLine(std::vector<Seconds> durations)
+{
+    if (durations.empty())
+        return std::string(SessionPublishTrace::intervalName) + " intervals: none";
+    std::sort(durations.begin(), durations.end());
+    return fmt::format("{} intervals: {}, median {:.2f} ms, longest {:.2f} ms", SessionPublishTrace::intervalName,
+                       durations.size(), durations[durations.size() / 2] * 1000.0, durations.back() * 1000.0);
+}
+
 struct Run {
     std::ostream& out;
     MainQueue& queue;
@@ -33,8 +47,10 @@ struct Run {
     Measurement measure(Tier tier, const std::shared_ptr<EditorSession>& session, StartupReadTrafficReplay* replay)
     {
         const std::string name = tierName(tier);
-        int publishes = 0;
-        const auto counting = session->objectWillChange().connect([&] { ++publishes; });
+        // Each publish is a "SessionPublish" interval that ends when the main queue comes round.
+        const auto trace = SessionPublishTrace::create(queue);
+        const auto counting =
+            session->objectWillChange().connect([trace, id = session.get()] { trace->recordPublish(id); });
         BenchmarkEditorHost host(session, *defaults, defaults, queue, settings.section.value_or(AppSection::edit),
                                  baseSize(tier));
         print("[AE1] " + name + " root created");
@@ -47,7 +63,7 @@ struct Run {
 
         BenchmarkViewCounters views(host);
         views.probe();
-        publishes = 0;
+        trace->beginTracking(session.get());
         if (replay)
             replay->start();
         print("[AE1] " + name + (replay ? " replay" : " measurement") + " started");
@@ -112,7 +128,8 @@ struct Run {
         m.elapsed = secondsSince(start);
         m.samples = std::move(samples);
         m.counts = views.draws();
-        m.counts.sessionPublishCount = publishes;
+        m.counts.sessionPublishCount = trace->sessionPublishCount();
+        print("[AE1] " + name + " " + publishIntervalsLine(trace->durations()));
         m.layouts = views.layouts();
         if (replay)
             m.replaySummary = replay->summary();

@@ -41,6 +41,11 @@ public:
     MIDIRouteVerificationState routeVerificationState() const override { return base_->routeVerificationState(); }
     uint64_t routeVerificationGeneration() const override { return base_->routeVerificationGeneration(); }
     bool isRoutingReady() const override { return base_->isRoutingReady(); }
+    std::optional<std::string> systemMIDIUnavailableReason() const override
+    {
+        return base_->systemMIDIUnavailableReason();
+    }
+    std::optional<std::string> bluetoothUnavailableReason() const override { return base_->bluetoothUnavailableReason(); }
     int64_t lastReceivedByteCount() const override { return receivedByteCount_; }
     int64_t lastSentByteCount() const override { return base_->lastSentByteCount(); }
     int64_t exactTotalRawBytesReceived() const override { return exactRawBytes_; }

@@ -1,5 +1,8 @@
 #include "editor/presentation/ContentViewDocuments.h"
 
+#include "editor/presentation/PCM91SnapshotSetPanels.h"
+#include "editor/session/EditorSession.h"
+
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/OfflineProjectFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
@@ -236,6 +239,36 @@ void ContentViewDocuments::openPCMBackup()
                   if (isBackup)
                       hooks_.resetTempoMemory();
                   hooks_.select(AppSection::library);
+              });
+}
+
+void ContentViewDocuments::saveSnapshotSet()
+{
+    auto* session = session_->commandAddressee();
+    if (!session)
+        return;
+    auto request = PCM91SnapshotSetPanels::prepareSave(*session);
+    if (!request)
+        return;
+    show({true, "Save Snapshot Set", request->folder / request->proposedFileName, "*.pcm91snapshots;*.json"},
+         [set = std::move(request->set)](auto& self, const fs::path& chosen) {
+             if (auto* alive = self.session_->commandAddressee())
+                 PCM91SnapshotSetPanels::save(*alive, set, chosen);
+         });
+}
+
+void ContentViewDocuments::openSnapshotSet()
+{
+    auto* session = session_->commandAddressee();
+    if (!session)
+        return;
+    const auto folder = PCM91SnapshotSetPanels::openFolder(*session);
+    if (!folder)
+        return;
+    openPanel({false, "Open Snapshot Set", *folder, "*.pcm91snapshots;*.pcm91backup;*.pcm91snapshot;*.json;*"},
+              "Snapshot could not be opened: ", [this](const fs::path&, const std::vector<uint8_t>& bytes) {
+                  session_->openBackupOrSnapshotSet(bytes);
+                  hooks_.resetTempoMemory();
               });
 }
 

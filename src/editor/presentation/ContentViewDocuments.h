@@ -62,6 +62,10 @@ public:
     void saveOfflineProject();
     void openOfflineProject();
     void reloadFromPCM();
+    // The Quick Snapshots as a set file: saved only with one captured or more; an opened set or
+    // backup starts the tempo memory afresh.
+    void saveSnapshotSet();
+    void openSnapshotSet();
     // After a Native Preset's sound is in the editor: the tempo memory follows it, Edit shows it.
     void showEditor();
     // A Native Preset a menu lists: its sound goes into the editor, then Edit shows it.

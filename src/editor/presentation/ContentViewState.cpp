@@ -3,6 +3,8 @@
 #include "editor/documents/SnapshotFadeDuration.h"
 #include "platform/UserDefaults.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 ContentViewState::ContentViewState(std::shared_ptr<EditorSessionView> session,
@@ -111,13 +113,37 @@ void ContentViewState::execute(const CantorelCommand& command)
         select(AppSection::edit);
         session_->wildFX(fade);
         break;
-    case Kind::captureSnapshot:
-        if (const auto slot = command.payload<int>())
+    case Kind::randomParameters: {
+        const auto intensity = command.payload<ParameterRandomizationIntensity>();
+        if (!intensity || session_->isCreativeRandomBusy() || !session_->effect())
+            break;
+        select(AppSection::edit);
+        // The session refuses, waits for the device's state or randomizes, and says which.
+        session_->randomParameters(*intensity, fade);
+        break;
+    }
+    case Kind::captureSnapshot: {
+        const auto slot = snapshotSlot(command);
+        if (slot && session_->canCaptureComparisonSnapshot())
             session_->captureComparisonSnapshot(*slot);
         break;
-    case Kind::recallSnapshot:
-        if (const auto slot = command.payload<int>())
-            session_->recallComparisonSnapshot(*slot, fade);
+    }
+    case Kind::recallSnapshot: {
+        const auto slot = snapshotSlot(command);
+        if (!slot)
+            break;
+        // The number of an empty slot captures into it, so the keys fill the strip too.
+        if (!session_->comparisonSnapshots()[size_t(*slot)]) {
+            if (session_->canCaptureComparisonSnapshot())
+                session_->captureComparisonSnapshot(*slot);
+            break;
+        }
+        session_->recallComparisonSnapshot(*slot, fade);
+        break;
+    }
+    case Kind::saveSnapshotSet:
+        if (capturedSnapshotCount() > 0 && viewCommands)
+            viewCommands(command);
         break;
     case Kind::undo:
         if (flavor == EditorFlavor::plugin)
@@ -173,6 +199,28 @@ void ContentViewState::setSidebarVisibility(PCM91SidebarVisibility visibility)
         presentation_.expandToFullSize();
 }
 
+std::string ContentViewState::sectionMenuSidebarTitle() const
+{
+    if (flavor == EditorFlavor::plugin && sidebar.get().visibility != PCM91SidebarVisibility::detailOnly)
+        return "Hide Sidebar";
+    return "Show Sidebar";
+}
+
+void ContentViewState::sectionMenuSidebarChosen()
+{
+    if (flavor != EditorFlavor::plugin) {
+        setSidebarVisibility(PCM91SidebarVisibility::all);
+        return;
+    }
+    if (sidebar.get().visibility != PCM91SidebarVisibility::detailOnly) {
+        toggleSidebar();
+        return;
+    }
+    auto state = sidebar.get();
+    state.setVisibility(PCM91SidebarVisibility::all, presentation_.zoomTier.get());
+    sidebar.setIfChanged(state);
+}
+
 void ContentViewState::zoomTierChanged()
 {
     auto state = sidebar.get();
@@ -193,12 +241,27 @@ void ContentViewState::frameApplied()
 
 void ContentViewState::zoom(CantorelZoomPoint point)
 {
-    const auto size = point == CantorelZoomPoint::full ? CantorelPresentationModel::fullSize
-                                                       : CantorelPresentationModel::compactSize;
-    if (auto window = presentation_.window())
-        presentation_.requestFrame(size, window);
-    else
-        presentation_.updateForFrameSize(size);
+    // The plug-in's window is the host's: only the host can resize it, and without its request
+    // nothing does.
+    if (flavor == EditorFlavor::plugin && !presentation_.hostResizeRequest)
+        return;
+    presentation_.zoom(point);
+}
+
+std::optional<int> ContentViewState::snapshotSlot(const CantorelCommand& command) const
+{
+    const auto slot = command.payload<int>();
+    const auto& slots = session_->comparisonSnapshots();
+    // A Creative action owns the sound until it is done.
+    if (!slot || *slot < 0 || size_t(*slot) >= slots.size() || session_->isCreativeRandomBusy())
+        return std::nullopt;
+    return slot;
+}
+
+int ContentViewState::capturedSnapshotCount() const
+{
+    const auto& slots = session_->comparisonSnapshots();
+    return int(std::count_if(slots.begin(), slots.end(), [](const auto& slot) { return slot.has_value(); }));
 }
 
 } // namespace ostrel

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ostrel {
 
@@ -59,12 +60,19 @@ public:
     void toggleSidebar();
     // The user's choice of columns through the split view or the compact section menu.
     void setSidebarVisibility(PCM91SidebarVisibility visibility);
+    // The section menu's first entry. The application's only shows the sidebar; the plug-in's
+    // toggles it and never asks the host for a larger window.
+    std::string sectionMenuSidebarTitle() const;
+    void sectionMenuSidebarChosen();
     // The presentation model's changes that the sidebar follows.
     void zoomTierChanged();
     void frameApplied();
 
 private:
     void zoom(CantorelZoomPoint point);
+    // The command's slot, when it names one and no Creative action is running.
+    std::optional<int> snapshotSlot(const CantorelCommand& command) const;
+    int capturedSnapshotCount() const;
 
     std::shared_ptr<EditorSessionView> session_;
     CantorelPresentationModel& presentation_;

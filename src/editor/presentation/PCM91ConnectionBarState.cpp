@@ -5,8 +5,10 @@
 
 namespace ostrel {
 
-std::string connectionReadStateDescription(bool outputIsSelected, bool isReading)
+std::string connectionReadStateDescription(bool outputIsSelected, bool isReading, bool systemMIDIProblem)
 {
+    if (systemMIDIProblem)
+        return "The system's MIDI is unavailable: nothing can be read or sent";
     return std::string(outputIsSelected ? "MIDI output selected" : "MIDI output unavailable") + ", " +
            (isReading ? "reading PCM" : "PCM read complete");
 }
@@ -23,7 +25,8 @@ PCM91ConnectionBarState PCM91ConnectionBarState::of(const EditorSessionView& ses
     PCM91ConnectionBarState s;
     s.outputIsSelected = destination;
     s.isReading = reading;
-    s.dotDescription = connectionReadStateDescription(destination, reading);
+    s.systemMIDIProblem = transport.systemMIDIUnavailableReason();
+    s.dotDescription = connectionReadStateDescription(destination, reading, s.systemMIDIProblem.has_value());
     s.statusText = transport.statusText();
     s.offline = offline;
     s.onlineTitle = offline ? "Offline" : "Online";
@@ -32,6 +35,8 @@ PCM91ConnectionBarState PCM91ConnectionBarState::of(const EditorSessionView& ses
                              "R0/R1 from the offline banks, and Store fills those banks. Save Offline Project Ctrl+P, "
                              "Open Alt+Ctrl+P. Click to go online."
                            : "ONLINE \xc2\xb7 Click to work offline: prepare sounds and the R0/R1 banks without the PCM.";
+    if (s.systemMIDIProblem)
+        s.onlineHelp = *s.systemMIDIProblem + "\n\n" + s.onlineHelp;
     s.liveEditEnabled = !offline;
     s.liveEdit = session.onlineEditing();
     s.liveEditHelp = session.offlineSoundAwaitsSend()

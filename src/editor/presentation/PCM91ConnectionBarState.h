@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace ostrel {
@@ -14,6 +15,9 @@ struct PCM91ConnectionBarState {
     bool isReading = false;
     std::string dotDescription;
     std::string statusText;
+    // The system's MIDI could not be opened: the whole cause with what to do. The bar then shows
+    // a problem, never a ready route.
+    std::optional<std::string> systemMIDIProblem;
 
     bool offline = false;
     std::string onlineTitle;         // "Online" / "Offline"
@@ -45,7 +49,8 @@ struct PCM91ConnectionBarState {
     friend bool operator==(const PCM91ConnectionBarState&, const PCM91ConnectionBarState&) = default;
 };
 
-// "MIDI output selected, PCM read complete" and its three other forms.
-std::string connectionReadStateDescription(bool outputIsSelected, bool isReading);
+// "MIDI output selected, PCM read complete" and its three other forms; with a system MIDI
+// problem, that the system's MIDI is unavailable.
+std::string connectionReadStateDescription(bool outputIsSelected, bool isReading, bool systemMIDIProblem = false);
 
 } // namespace ostrel

@@ -105,11 +105,15 @@ void PCM91StartupSearch::keepSearching()
 
 std::string PCM91StartupSearch::promptMessage() const
 {
+    // The system's own MIDI failure is the cause when there is one, not the adapter.
+    const auto problem = session_->transport().systemMIDIUnavailableReason();
+    const std::string cause = problem ? "Ostrel 91 can't reach the VOR 91. " + *problem + " "
+                                      : std::string("Ostrel 91 can't reach the VOR 91 through the MD-BT01. ");
     if (!session_->effect())
-        return "Ostrel 91 can't reach the VOR 91 through the MD-BT01. Work offline to start with the factory presets: "
-               "Deep Blue opens in the editor and nothing is sent to MIDI. Go Online whenever the PCM is back.";
-    return "Ostrel 91 can't reach the VOR 91 through the MD-BT01. Work offline to keep editing your last session "
-           "without it; nothing is sent to MIDI. Go Online whenever the PCM is back.";
+        return cause + "Work offline to start with the factory presets: Deep Blue opens in the editor and nothing is "
+                       "sent to MIDI. Go Online whenever the PCM is back.";
+    return cause + "Work offline to keep editing your last session without it; nothing is sent to MIDI. Go Online "
+                   "whenever the PCM is back.";
 }
 
 } // namespace ostrel

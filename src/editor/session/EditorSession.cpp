@@ -3,6 +3,7 @@
 #include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSessionParts.h"
+#include "midi/MidiSystem.h"
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"
 
@@ -44,6 +45,7 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
     session->restoreAndObserve(session->parts().lastSession.file(), true);
     if (const auto& file = session->diagnosticLogFile())
         session->log("Diagnostic log file: " + file->url().string());
+    session->logRouteAvailability();
     return session;
 }
 
@@ -81,19 +83,34 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     parts_->sysExIngress.useDecodeQueue(env.makeSerialQueue ? env.makeSerialQueue(decodeLabel)
                                                             : std::make_unique<ThreadSerialQueue>(decodeLabel));
 
-    if (!givenTransport) {
-        if (env.makeSystemTransport) {
-            givenTransport = env.makeSystemTransport();
-        } else {
-            SystemMIDITransport::Environment system;
-            system.mainQueue = env.mainQueue;
-            system.defaults = defaults_.get();
-            system.wallClock = env.wallClock;
-            system.developerEnvironment = env.developerEnvironment;
-            givenTransport = SystemMIDITransport::create(std::move(system));
-        }
-    }
+    if (!givenTransport)
+        givenTransport = env.makeSystemTransport ? env.makeSystemTransport() : makeProgramTransport(env, *defaults_);
     transport_ = std::make_unique<AnyPCM91Transport>(std::move(givenTransport));
+}
+
+std::shared_ptr<PCM91TransportProtocol> EditorSession::makeProgramTransport(const EditorSessionEnvironment& env,
+                                                                           UserDefaults& defaults)
+{
+    SystemMIDITransport::Environment system;
+    system.mainQueue = env.mainQueue;
+    system.defaults = &defaults;
+    if (env.makeMidiSystem)
+        system.system = env.makeMidiSystem();
+    system.makeConnector = SystemMIDITransport::blueZConnectorFactory(*env.mainQueue, defaults);
+    system.wallClock = env.wallClock;
+    system.developerEnvironment = env.developerEnvironment;
+    return SystemMIDITransport::create(std::move(system));
+}
+
+void EditorSession::logRouteAvailability()
+{
+    // What the transport found while it was made is in its history already, which the log
+    // follows only from here on. Both can be true at once: the direct Bluetooth route needs no
+    // ALSA, so its absence is worth a line of its own.
+    if (const auto problem = transport_->systemMIDIUnavailableReason())
+        log("MIDI: " + *problem);
+    if (const auto bluetooth = transport_->bluetoothUnavailableReason())
+        log("Bluetooth: " + *bluetooth + " Nothing searches for the MD-BT01.");
 }
 
 EditorSession::~EditorSession()
@@ -134,8 +151,10 @@ void EditorSession::installTransportCallbacks()
 {
     std::weak_ptr<EditorSession> weak = weak_from_this();
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->parts().productProof.recordOutgoing(bytes);
+            self->parts().answerOrder.willSend(bytes);
+        }
     };
     transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())

@@ -18,6 +18,7 @@ namespace ostrel {
 
 class DeviceMap;
 class DiagnosticLogFile;
+class MidiSystem;
 class PCM91TransportProtocol;
 class PresetLibraryFolders;
 class UserDefaults;
@@ -33,6 +34,9 @@ struct EditorSessionEnvironment {
     std::function<std::shared_ptr<const DeviceMap>()> deviceMap; // empty: DeviceMap::shared()
     // The application's transport; empty: the system's MIDI through the ALSA sequencer.
     std::function<std::shared_ptr<PCM91TransportProtocol>()> makeSystemTransport;
+    // The system's MIDI under the program's own transport; empty: the ALSA sequencer. Bluetooth is
+    // BlueZ on the system bus (DBUS_SYSTEM_BUS_ADDRESS says where that is).
+    std::function<std::unique_ptr<MidiSystem>()> makeMidiSystem;
     // The run's log file; empty: a DiagnosticLogFile with its own thread.
     std::function<std::shared_ptr<DiagnosticLogFile>(const std::filesystem::path& directory, int maximumFiles,
                                                      TimePoint date)>

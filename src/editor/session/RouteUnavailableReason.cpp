@@ -2,6 +2,7 @@
 
 #include "midi/AnyPCM91Transport.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,15 @@ std::pair<std::string, std::string> endpointList(const std::vector<std::string>&
 
 std::string routeUnavailableReason(const AnyPCM91Transport& transport, bool needsInput, bool needsOutput)
 {
+    // The system's own failure comes first: no endpoint of any kind can appear without it.
+    if (const auto problem = transport.systemMIDIUnavailableReason()) {
+        std::string reason = *problem;
+        if (!reason.empty())
+            reason[0] = char(std::tolower(static_cast<unsigned char>(reason[0])));
+        if (!reason.empty() && reason.back() == '.')
+            reason.pop_back();
+        return reason;
+    }
     const bool autoReconnect = transport.bleAutoReconnectEnabled();
     const auto usable = [autoReconnect](const std::vector<MIDIEndpointDescriptor>& endpoints) {
         for (const auto& endpoint : endpoints)
@@ -40,9 +50,16 @@ std::string routeUnavailableReason(const AnyPCM91Transport& transport, bool need
         missing.push_back("MIDI output");
     if (!missing.empty()) {
         const auto [list, verb] = endpointList(missing);
-        return autoReconnect
-                   ? "the MD-BT01 " + list + " " + verb + " not connected; automatic reconnection is searching for the adapter"
-                   : "no " + list + " " + verb + " currently connected, and automatic BLE MIDI reconnection is off";
+        if (!autoReconnect)
+            return "no " + list + " " + verb + " currently connected, and automatic BLE MIDI reconnection is off";
+        if (const auto bluetooth = transport.bluetoothUnavailableReason()) {
+            std::string why = *bluetooth;
+            if (!why.empty() && why.back() == '.')
+                why.pop_back();
+            return "the MD-BT01 " + list + " " + verb + " not connected, and automatic reconnection cannot search for "
+                   "the adapter (" + why + ")";
+        }
+        return "the MD-BT01 " + list + " " + verb + " not connected; automatic reconnection is searching for the adapter";
     }
 
     if (transport.isRouteBound() && !transport.isRoutingReady()) {

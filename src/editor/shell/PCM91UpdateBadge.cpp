@@ -8,8 +8,9 @@ PCM91UpdateBadge PCM91UpdateBadge::forRelease(PCM91UpdateRelease release, const 
     badge.title = "Update " + release.version;
     badge.tooltip =
         "Ostrel 91 " + release.version + " is available on " + downloadSiteName + ". Click to open the download.";
-    badge.dismissTooltip = std::string("Hide until the next version. Turn the checks off in ") + "Ostrel 91" +
-                           " \u203A Check for Updates Automatically.";
+    // On Linux the switch is in the Help menu.
+    badge.dismissTooltip = "Hide until the next version. Turn the checks off in Help \u203A Check for Updates "
+                           "Automatically.";
     badge.release = std::move(release);
     return badge;
 }

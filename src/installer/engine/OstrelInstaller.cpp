@@ -289,6 +289,8 @@ InstallReport OstrelInstaller::install(const std::vector<InstallTarget>& targets
                 // The types are in place either way; without the tool the desktop learns them
                 // the next time anything updates its database.
                 system_->run({"update-mime-database", locations_.mimeFolder.string()});
+                // The entry's MimeType= makes the application the one a double-click opens them with.
+                system_->run({"update-desktop-database", locations_.applicationsFolder.string()});
             };
             report.application = destination;
         }

@@ -74,6 +74,8 @@ public:
     bool systemRouteResetIsPending() const { return systemRouteResetIsPending_; }
     void setSystemRouteResetIsPending(bool pending) { systemRouteResetIsPending_ = pending; }
     bool isRunning() const { return isRunning_; }
+    // Why this computer's Bluetooth cannot be used at all; none while it can.
+    std::optional<std::string> bluetoothUnavailableReason() const { return central_->unavailableReason(); }
 
     // Bluetooth's reports.
     void centralDidUpdateState(BluetoothState state) override;

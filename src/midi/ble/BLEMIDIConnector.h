@@ -21,6 +21,7 @@ public:
     BLEMIDIConnector(MainQueue& queue, UserDefaults& defaults, std::shared_ptr<BleCentral> central,
                      Callbacks callbacks);
 
+    std::optional<std::string> unavailableReason() const override { return connector_->bluetoothUnavailableReason(); }
     void start() override { connector_->start(); }
     void stop() override { connector_->stop(); }
     void monitorVerifiedRoute() override { connector_->monitorVerifiedRoute(); }

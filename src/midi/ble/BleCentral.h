@@ -93,6 +93,9 @@ public:
 
     virtual void setDelegate(std::weak_ptr<BleCentralDelegate> delegate) = 0;
     virtual BluetoothState state() const = 0;
+    // Why Bluetooth LE cannot be used on this computer at all (no system bus, no Bluetooth service,
+    // no adapter, access refused), as a sentence for the user; none while it can be.
+    virtual std::optional<std::string> unavailableReason() const { return std::nullopt; }
 
     // This program's scan for peripherals offering one service. Peripherals already connected to
     // the computer that offer it are reported too: a connected adapter no longer advertises.

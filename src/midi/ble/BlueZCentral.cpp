@@ -169,6 +169,7 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
     // Main thread only.
     std::weak_ptr<BleCentralDelegate> delegate;
     BluetoothState serviceState = BluetoothState::unknown; // before the objects are known
+    std::string serviceProblem;                             // why the service cannot be reached, if so
     bool objectsKnown = false;
     BluetoothState reportedState = BluetoothState::unknown;
     std::map<std::string, Adapter> adapters;
@@ -303,7 +304,10 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
             .withArguments(std::string(kBlueZ))
             .uponReplyInvoke([this](const sdbus::Error* error, std::string owner) {
                 if (error) {
-                    onMain([](Impl& s) { s.serviceUnavailable(BluetoothState::unsupported); });
+                    onMain([](Impl& s) {
+                        s.serviceUnavailable(BluetoothState::unsupported,
+                                             "BlueZ (bluetoothd) is not running on the system bus");
+                    });
                     return;
                 }
                 bluezOwner = owner;
@@ -320,8 +324,10 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
             .uponReplyInvoke([this](const sdbus::Error* error, std::map<sdbus::ObjectPath, InterfaceMap> objects) {
                 if (error) {
                     const bool denied = error->getName() == "org.freedesktop.DBus.Error.AccessDenied";
-                    onMain([denied](Impl& s) {
-                        s.serviceUnavailable(denied ? BluetoothState::unauthorized : BluetoothState::unsupported);
+                    onMain([denied, message = error->getMessage()](Impl& s) {
+                        s.serviceUnavailable(denied ? BluetoothState::unauthorized : BluetoothState::unsupported,
+                                             denied ? "the system bus refused this program access to BlueZ"
+                                                    : "BlueZ did not list its objects (" + message + ")");
                     });
                     return;
                 }
@@ -415,6 +421,7 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
             if (path.rfind("/org/bluez", 0) == 0)
                 applyObject(path, bags);
         objectsKnown = true;
+        serviceProblem.clear();
         dropVanishedHeld();
         updateState();
         if (scanning)
@@ -580,14 +587,15 @@ struct BlueZCentral::Impl : std::enable_shared_from_this<BlueZCentral::Impl> {
         }
     }
 
-    void serviceLost() { serviceUnavailable(BluetoothState::resetting); }
+    void serviceLost() { serviceUnavailable(BluetoothState::resetting, {}); }
 
-    void serviceRestarting() { serviceUnavailable(BluetoothState::resetting); }
+    void serviceRestarting() { serviceUnavailable(BluetoothState::resetting, {}); }
 
-    void serviceUnavailable(BluetoothState state)
+    void serviceUnavailable(BluetoothState state, std::string problem)
     {
         objectsKnown = false;
         serviceState = state;
+        serviceProblem = std::move(problem);
         adapters.clear();
         devices.clear();
         services.clear();
@@ -674,8 +682,8 @@ std::shared_ptr<BlueZCentral> BlueZCentral::createOnSystemBus(MainQueue& queue)
     try {
         impl->loop = std::make_unique<DBusEventLoop>(sdbus::createSystemBusConnection());
     } catch (const std::exception& e) {
-        log().notice(std::string("no system bus: ") + e.what());
         impl->serviceState = BluetoothState::unsupported;
+        impl->serviceProblem = std::string("the system D-Bus cannot be reached (") + e.what() + ")";
     }
     if (impl->loop)
         impl->onBus([](Impl& self) { self.subscribe(); });
@@ -688,8 +696,8 @@ std::shared_ptr<BlueZCentral> BlueZCentral::createOnBus(MainQueue& queue, const 
     try {
         impl->loop = std::make_unique<DBusEventLoop>(sdbus::createSessionBusConnectionWithAddress(address));
     } catch (const std::exception& e) {
-        log().notice(std::string("no bus at the address: ") + e.what());
         impl->serviceState = BluetoothState::unsupported;
+        impl->serviceProblem = std::string("the D-Bus at ") + address + " cannot be reached (" + e.what() + ")";
     }
     if (impl->loop)
         impl->onBus([](Impl& self) { self.subscribe(); });
@@ -711,6 +719,18 @@ void BlueZCentral::setDelegate(std::weak_ptr<BleCentralDelegate> delegate)
 BluetoothState BlueZCentral::state() const
 {
     return impl_->computeState();
+}
+
+std::optional<std::string> BlueZCentral::unavailableReason() const
+{
+    std::string problem;
+    if (!impl_->objectsKnown)
+        problem = impl_->serviceProblem;
+    else if (!impl_->chosenAdapter())
+        problem = "BlueZ reports no Bluetooth adapter";
+    if (problem.empty())
+        return std::nullopt;
+    return "Bluetooth is unavailable on this computer: " + problem + ".";
 }
 
 void BlueZCentral::scanForPeripherals(const std::string& serviceUUID)

@@ -24,6 +24,7 @@ public:
 
     void setDelegate(std::weak_ptr<BleCentralDelegate> delegate) override;
     BluetoothState state() const override;
+    std::optional<std::string> unavailableReason() const override;
     void scanForPeripherals(const std::string& serviceUUID) override;
     void stopScan() override;
     bool isScanning() const override;

@@ -49,6 +49,7 @@ Ostrel91PluginRootView::Ostrel91PluginRootView(std::shared_ptr<Ostrel91PluginIns
     services.mainQueue = &host->mainQueue();
     services.flavor = EditorFlavor::plugin;
     services.openGuide = openGuide;
+    services.startupSearchInterval = host->setup().startupSearchInterval;
     content_ = std::make_unique<ContentView>(std::move(services));
     addAndMakeVisible(*content_);
 

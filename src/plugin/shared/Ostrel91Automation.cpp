@@ -112,15 +112,30 @@ std::optional<Ostrel91Automation::ParameterTarget> Ostrel91Automation::parameter
     return checkedParameter(static_cast<PCMParameterType>(metadata->key.type), metadata->key.offset);
 }
 
+void Ostrel91Automation::setHostValue(int index, double value)
+{
+    auto& known = hostValues_[static_cast<size_t>(index)];
+    if (known == value)
+        return;
+    known = value;
+    if (hostValuesChanged)
+        hostValuesChanged();
+}
+
 void Ostrel91Automation::apply(int index, double value)
 {
-    if (!control_ || control_->state() != Ostrel91InstanceControl::State::active || !session_->effect())
-        return;
     if (index < 0 || index >= parameterCount)
         return;
     const double v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    // Remembered before anything can refuse it: the project keeps what the user set.
+    setHostValue(index, v);
+    auto& pending = pending_[static_cast<size_t>(index)];
+    pending = true;
+    if (!control_ || control_->state() != Ostrel91InstanceControl::State::active || !session_->effect())
+        return;
 
     if (index == 0) {
+        pending = false;
         const int n = scaled(v, snapshotCount);
         if (lastAgreed_[0] == n)
             return;
@@ -145,6 +160,7 @@ void Ostrel91Automation::apply(int index, double value)
         return;
     }
     if (const auto control = controlTarget(index)) {
+        pending = false;
         const int device = control->low + scaled(v, control->high - control->low);
         if (lastAgreed_[static_cast<size_t>(index)] == device)
             return;
@@ -153,6 +169,7 @@ void Ostrel91Automation::apply(int index, double value)
         return;
     }
     if (const auto parameter = parameterTarget(index)) {
+        pending = false;
         const int device = scaled(v, parameter->maximum);
         if (lastAgreed_[static_cast<size_t>(index)] == device)
             return;
@@ -165,11 +182,20 @@ void Ostrel91Automation::apply(int index, double value)
 
 void Ostrel91Automation::syncHostParameters()
 {
-    const auto agree = [this](int index, int agreed, double normalised) {
+    const bool drives = control_ && control_->state() == Ostrel91InstanceControl::State::active;
+    const auto agree = [this, drives](int index, int agreed, double normalised) {
+        // A host value that no sound took yet wins over the sound: applied once this instance
+        // drives the device, left on the host until then.
+        if (pending_[static_cast<size_t>(index)]) {
+            if (drives && hostValues_[static_cast<size_t>(index)])
+                apply(index, *hostValues_[static_cast<size_t>(index)]);
+            return;
+        }
         auto& last = lastAgreed_[static_cast<size_t>(index)];
         if (last == agreed)
             return;
         last = agreed;
+        setHostValue(index, normalised);
         if (report)
             report(index, hasSynced_, normalised);
     };
@@ -249,7 +275,23 @@ std::optional<int> Ostrel91Automation::hostParameterIndex(const PCM91PluginAutom
 void Ostrel91Automation::forgetHostValues()
 {
     lastAgreed_.fill(std::nullopt);
+    hostValues_.fill(std::nullopt);
+    pending_.fill(false);
     hasSynced_ = false;
+}
+
+void Ostrel91Automation::restoreHostValues(const std::vector<std::optional<double>>& saved)
+{
+    for (size_t i = 0; i < saved.size() && i < static_cast<size_t>(parameterCount); ++i) {
+        // The restored sound answered for this one: it decides.
+        if (!saved[i] || lastAgreed_[i])
+            continue;
+        const double value = std::clamp(*saved[i], 0.0, 1.0);
+        setHostValue(static_cast<int>(i), value);
+        pending_[i] = true;
+        if (report)
+            report(static_cast<int>(i), false, value);
+    }
 }
 
 } // namespace ostrel

@@ -40,6 +40,17 @@ public:
     std::optional<int> hostParameterIndex(const PCM91PluginAutomationTarget& target);
     // After a project's state: the host follows the restored sound silently again.
     void forgetHostValues();
+    // After the sync that follows a project's state: each saved host value whose target the sound
+    // could not answer for goes back to the host silently, and waits to be applied once it can.
+    void restoreHostValues(const std::vector<std::optional<double>>& saved);
+
+    // What the host's parameters hold, as far as this instance knows: each host move and each value
+    // reported to the host. The project keeps them, so the host reads them back when it reopens.
+    const std::array<std::optional<double>, parameterCount>& hostValues() const { return hostValues_; }
+    // A host value no sound has taken yet: the sync leaves the host's value as it is.
+    bool isPending(int index) const { return pending_[static_cast<size_t>(index)]; }
+    // Runs when a known host value changed, so the project's state follows.
+    std::function<void()> hostValuesChanged;
 
     Report report;
     // Developer output of the fake-transport switch; empty: none.
@@ -69,7 +80,11 @@ private:
     std::shared_ptr<Ostrel91InstanceControl> control_;
     std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<Ostrel91AutomatedWrites> writes_;
+    void setHostValue(int index, double value);
+
     std::array<std::optional<int>, parameterCount> lastAgreed_{};
+    std::array<std::optional<double>, parameterCount> hostValues_{};
+    std::array<bool, parameterCount> pending_{};
     bool hasSynced_ = false;
 };
 

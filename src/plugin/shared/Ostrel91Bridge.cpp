@@ -2,8 +2,11 @@
 
 #include "editor/session/EditorSession.h"
 #include "plugin/shared/Ostrel91PluginHost.h"
+#include "plugin/shared/Ostrel91Automation.h"
 #include "plugin/shared/Ostrel91PluginInstance.h"
+#include "plugin/shared/Ostrel91PluginState.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -57,6 +60,28 @@ std::shared_ptr<Ostrel91InstanceBox> strongBox(void* handle)
 {
     auto* box = boxOf(handle);
     return box ? box->callerReference : nullptr;
+}
+
+// The host reads its parameters back as soon as it has handed the state over, before the main
+// thread has applied it: the values the project saved go back to the processor at once and
+// silently, on the host's thread. Only the record is read here; nothing of the instance is touched.
+void handBackSavedHostValues(const Ostrel91InstanceBox& box, const std::vector<uint8_t>& bytes)
+{
+    const auto& callbacks = box.callbacks;
+    if (!callbacks.parameterChanged)
+        return;
+    std::optional<Ostrel91PluginState> state;
+    try {
+        state = Ostrel91PluginState::decode(bytes);
+    } catch (const std::exception&) {
+        return; // the main thread reports it
+    }
+    if (state->loadPreset || !state->hostParameters)
+        return;
+    const auto& values = *state->hostParameters;
+    for (size_t i = 0; i < values.size() && i < static_cast<size_t>(Ostrel91Automation::parameterCount); ++i)
+        if (values[i])
+            callbacks.parameterChanged(callbacks.context, static_cast<int32_t>(i), std::clamp(*values[i], 0.0, 1.0), 0);
 }
 
 double roundedHalfAway(double value)
@@ -193,6 +218,7 @@ void ostrel91_instance_set_state(void* handle, const void* bytes, int32_t length
     const auto* first = static_cast<const uint8_t*>(bytes);
     std::vector<uint8_t> copy(first, first + length);
     const auto generation = box->stateCache->setFromHost(copy);
+    handBackSavedHostValues(*box, copy);
     runOnMain(box, [copy = std::move(copy), generation](Ostrel91InstanceBox& b) {
         // A state the host has replaced since is never applied over the newer one.
         if (!b.stateCache->beginApplying(generation))

@@ -37,6 +37,8 @@ public:
         // The editor view of an instance, built by the toolkit's side; the handle's owner keeps it
         // until it releases the view. Empty: views are plain tokens (headless hosts).
         std::function<std::shared_ptr<void>(const std::shared_ptr<Ostrel91PluginInstance>&)> makeEditorView;
+        // The editor's start-up search round; a test may run it faster.
+        double startupSearchInterval = 0.5;
     };
 
     explicit Ostrel91PluginHost(Setup setup);

@@ -84,6 +84,11 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
         std::make_unique<Ostrel91Automation>(self.session_, self.control_, host->setup().session.defaults);
     if (fake)
         self.automation_->developerOutput = [host](const std::string& line) { host->printLine(line); };
+    // A host value the instance learnt reaches the project's state like a change of the sound.
+    self.automation_->hostValuesChanged = [weak = self.weak_from_this()] {
+        if (auto alive = weak.lock(); alive && !alive->isShutDown_)
+            alive->scheduleStateRefresh();
+    };
     if (callbacks.parameterChanged) {
         self.automation_->report = [callbacks](int index, bool notifyHost, double value) {
             callbacks.parameterChanged(callbacks.context, index, value, notifyHost ? 1 : 0);
@@ -99,14 +104,14 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
             callbacks.snapshotNames(callbacks.context, text.c_str());
         };
 
-    if (self.systemMIDIProblem_)
-        self.session_->log("Plug-in: the system's MIDI cannot be reached (" + *self.systemMIDIProblem_ +
-                           "); this plug-in edits offline and sends nothing");
+    self.session_->logRouteAvailability();
     host->coordinator().registerControl(self.control_, self.session_, host->hostIsValidator());
     self.startObservations();
     if (!self.session_->observesRouteReadiness())
         self.session_->startRouteReadinessObservation();
     self.session_->handleRouteReadinessChange();
+    // The host's first values are part of the first state, so learning them changes nothing after.
+    self.automation_->syncHostParameters();
     if (self.stateCache_->data().empty())
         self.refreshState(true);
     if (host->switchIsOn("OSTREL91_TEST_PREVIEW"))
@@ -132,15 +137,7 @@ std::shared_ptr<PCM91TransportProtocol> Ostrel91PluginInstance::makeTransport()
     if (host_->setup().makeTransport)
         return host_->setup().makeTransport();
     const auto& env = host_->setup().session;
-    SystemMIDITransport::Environment system;
-    system.mainQueue = &queue;
-    system.defaults = env.defaults.get();
-    system.wallClock = env.wallClock;
-    system.developerEnvironment = env.developerEnvironment;
-    auto transport = SystemMIDITransport::create(std::move(system));
-    if (!transport->reachesSystemMIDI())
-        systemMIDIProblem_ = transport->statusText();
-    return transport;
+    return EditorSession::makeProgramTransport(env, *env.defaults);
 }
 
 void Ostrel91PluginInstance::startObservations()
@@ -208,6 +205,9 @@ std::optional<std::vector<uint8_t>> Ostrel91PluginInstance::encodeState() const
     Ostrel91PluginState state;
     state.session = pluginStateData(*session_);
     state.editorScale = editorScale_;
+    const auto& known = automation_->hostValues();
+    if (std::any_of(known.begin(), known.end(), [](const auto& value) { return value.has_value(); }))
+        state.hostParameters.emplace(known.begin(), known.end());
     try {
         return state.encoded();
     } catch (const std::exception&) {
@@ -285,6 +285,8 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     }
     automation_->forgetHostValues();
     automation_->syncHostParameters();
+    if (state.hostParameters)
+        automation_->restoreHostValues(*state.hostParameters);
     stateCache_->setData({bytes.begin(), bytes.end()});
     if (!restored) {
         keepUnreadableState();

@@ -186,7 +186,6 @@ private:
     std::vector<uint8_t> stateBeforeUnreadable_;
     bool isShutDown_ = false;
     // Why the system's MIDI could not be opened (no sequencer on this machine); none when it was.
-    std::optional<std::string> systemMIDIProblem_;
 };
 
 // The instance behind a handle of the C interface, for the plug-in's editor; none before the

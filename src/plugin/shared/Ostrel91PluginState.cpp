@@ -16,6 +16,12 @@ std::vector<uint8_t> Ostrel91PluginState::encoded() const
     if (editorScale)
         record["editorScale"] = *editorScale;
     record["format"] = format;
+    if (hostParameters) {
+        nlohmann::json values = nlohmann::json::array();
+        for (const auto& value : *hostParameters)
+            values.push_back(value && std::isfinite(*value) ? nlohmann::json(*value) : nlohmann::json(nullptr));
+        record["hostParameters"] = std::move(values);
+    }
     if (loadPreset)
         record["loadPreset"] = *loadPreset;
     if (session)
@@ -63,6 +69,21 @@ Ostrel91PluginState Ostrel91PluginState::decode(std::span<const uint8_t> bytes)
         if (!scale->is_number() || !std::isfinite(scale->get<double>()))
             throw Ostrel91PluginStateError("the record's editor scale is not a number");
         state.editorScale = scale->get<double>();
+    }
+    if (const auto values = record.find("hostParameters"); values != record.end()) {
+        if (!values->is_array())
+            throw Ostrel91PluginStateError("the record's host parameters are not a list");
+        std::vector<std::optional<double>> list;
+        for (const auto& value : *values) {
+            if (value.is_null()) {
+                list.push_back(std::nullopt);
+                continue;
+            }
+            if (!value.is_number() || !std::isfinite(value.get<double>()))
+                throw Ostrel91PluginStateError("the record's host parameters are not numbers");
+            list.push_back(value.get<double>());
+        }
+        state.hostParameters = std::move(list);
     }
     if (const auto preset = record.find("loadPreset"); preset != record.end()) {
         if (!preset->is_string())

@@ -24,6 +24,11 @@ struct Ostrel91PluginState {
     std::optional<std::vector<uint8_t>> session; // the session record's JSON; Base64 in the record
     std::optional<double> editorScale;
     std::optional<std::string> loadPreset; // a factory location label such as "P0 1.2"; never written
+    // The thirteen host parameters' normalised values as the instance last knew them; none for one
+    // it never learnt. The host reads its parameters back right after it hands the state over, and
+    // a value no sound could take (no device, no effect) must come back too. Left out when none is
+    // known; older records have none.
+    std::optional<std::vector<std::optional<double>>> hostParameters;
 
     // Sorted keys, compact; absent fields left out. The same value gives the same bytes.
     std::vector<uint8_t> encoded() const;

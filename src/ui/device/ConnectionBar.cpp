@@ -97,20 +97,29 @@ juce::PopupMenu ConnectionBar::storeMenu()
 
 void ConnectionBar::refresh()
 {
+    const bool hadProblem = state_.systemMIDIProblem.has_value();
     state_ = PCM91ConnectionBarState::of(*session_);
     const auto& s = state_;
-    dot_->set(s.outputIsSelected, s.isReading);
-    if (status_.getText() != text(s.statusText)) {
+    const bool problem = s.systemMIDIProblem.has_value();
+    dot_->set(s.outputIsSelected, s.isReading, problem);
+    if (status_.getText() != text(s.statusText) || problem != hadProblem) {
         status_.setText(text(s.statusText), juce::dontSendNotification);
-        status_.setTooltip(text(s.statusText));
+        status_.setTooltip(text(problem ? *s.systemMIDIProblem : s.statusText));
+        // The system's failure gets the bar's free width and two lines, so it is read whole.
+        status_.setFont(problem ? juce::Font(12.0f) : juce::Font(15.0f));
+        status_.setColour(juce::Label::textColourId,
+                          problem ? PCM91ConnectionReadStateDot::problemRed : juce::Colours::white);
     }
     const auto onlineTitle = juce::String::fromUTF8("\xe2\x97\x8f ") + text(s.onlineTitle);
-    if (online_.getButtonText() != onlineTitle) {
+    if (online_.getButtonText() != onlineTitle || problem != hadProblem) {
         online_.setButtonText(onlineTitle);
         online_.setTitle(text(s.onlineAccessibility));
         online_.setTooltip(text(s.onlineHelp));
-        online_.setColour(juce::TextButton::textColourOffId, s.offline ? offlineAmber : onlineGreen);
+        online_.setColour(juce::TextButton::textColourOffId,
+                          s.offline ? offlineAmber : problem ? PCM91ConnectionReadStateDot::problemRed : onlineGreen);
     }
+    if (problem != hadProblem)
+        resized();
     live_.setToggleState(s.liveEdit, juce::dontSendNotification);
     live_.setTooltip(text(s.liveEditHelp));
     follow_.setToggleState(s.follow, juce::dontSendNotification);
@@ -133,7 +142,8 @@ void ConnectionBar::resized()
     auto row = getLocalBounds().reduced(12, 6);
     dot_->setBounds(row.removeFromLeft(12));
     row.removeFromLeft(12);
-    status_.setBounds(row.removeFromLeft(190));
+    const auto statusArea = row.removeFromLeft(190);
+    status_.setBounds(statusArea);
     const auto place = [&row](juce::Component& c, int width) {
         c.setBounds(row.removeFromRight(width));
         row.removeFromRight(12);
@@ -150,6 +160,8 @@ void ConnectionBar::resized()
             place(*offlineSend_, offlineSend_->preferredWidth());
     }
     place(online_, 84);
+    if (state_.systemMIDIProblem)
+        status_.setBounds(statusArea.withRight(std::max(statusArea.getRight(), row.getRight())));
 }
 
 } // namespace ostrel

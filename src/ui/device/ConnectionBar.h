@@ -43,6 +43,7 @@ public:
     LeadingSymbolButton& sendButton() { return send_; }
     juce::PopupMenu storeMenu();
     juce::String statusLabelText() const { return status_.getText(); }
+    const juce::Label& statusLabel() const { return status_; }
     OfflineRegisterSendButton* offlineSendControl() { return offlineSend_.get(); }
 
     void paint(juce::Graphics& g) override;

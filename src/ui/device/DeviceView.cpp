@@ -7,6 +7,7 @@
 #include "midi/AnyPCM91Transport.h"
 #include "platform/UserDefaults.h"
 #include "ui/controls/PCM91Theme.h"
+#include "ui/device/PCM91ConnectionReadStateDot.h"
 #include "ui/library/LoadPresetFileSheet.h"
 
 #include <fmt/chrono.h>
@@ -63,41 +64,6 @@ void putOnClipboard(const std::string& value)
 }
 
 } // namespace
-
-DeviceView::Stepper::Stepper(std::string prefix, int minimum, int maximum, std::function<void(int)> write)
-    : prefix_(std::move(prefix)), minimum_(minimum), maximum_(maximum), write_(std::move(write))
-{
-    addAndMakeVisible(label_);
-    minus_.onClick = [this] { step(-1); };
-    plus_.onClick = [this] { step(1); };
-    addAndMakeVisible(minus_);
-    addAndMakeVisible(plus_);
-}
-
-void DeviceView::Stepper::setValue(int value)
-{
-    value_ = value;
-    setTextIfChanged(label_, prefix_ + std::to_string(value));
-    minus_.setEnabled(value > minimum_);
-    plus_.setEnabled(value < maximum_);
-}
-
-void DeviceView::Stepper::step(int by)
-{
-    const int next = std::clamp(value_ + by, minimum_, maximum_);
-    if (next == value_)
-        return;
-    setValue(next);
-    write_(next);
-}
-
-void DeviceView::Stepper::resized()
-{
-    auto area = getLocalBounds();
-    plus_.setBounds(area.removeFromRight(28).reduced(1));
-    minus_.setBounds(area.removeFromRight(28).reduced(1));
-    label_.setBounds(area);
-}
 
 // The Diagnostics section's rows, drawn from the values of the last refresh.
 class DeviceView::Diagnostics final : public juce::Component {
@@ -257,6 +223,8 @@ public:
     {
         int y = 12;
         for (const auto& row : rows) {
+            if (!row.component->isVisible())
+                continue; // a note with nothing to say takes no room
             int h = row.height;
             if (h == 0)
                 h = noteHeight(*static_cast<juce::Label*>(row.component), width - 24);
@@ -314,6 +282,10 @@ DeviceView::DeviceView(std::shared_ptr<EditorSessionView> session, std::shared_p
             c.add(c.label(value, true, false), 24, applicationOnly);
     };
     header("MIDI routing");
+    systemMIDIProblem_.setJustificationType(juce::Justification::topLeft);
+    systemMIDIProblem_.setMinimumHorizontalScale(1.0f);
+    systemMIDIProblem_.setColour(juce::Label::textColourId, PCM91ConnectionReadStateDot::problemRed);
+    row(systemMIDIProblem_, 0);
     c.add(c.label("Input", false, false), 20, false);
     row(input_, 26);
     c.add(c.label("Output", false, false), 20, false);
@@ -340,7 +312,9 @@ DeviceView::DeviceView(std::shared_ptr<EditorSessionView> session, std::shared_p
          true);
     header("Yamaha MD-BT01", true);
     row(bleAuto_, 26, true);
-    row(bleStatus_, 22, true);
+    bleStatus_.setJustificationType(juce::Justification::topLeft);
+    bleStatus_.setMinimumHorizontalScale(1.0f);
+    row(bleStatus_, 0, true);
     row(bleReconnect_, 28, true);
     if (applicationSections_)
         c.add(c.label("The editor uses the system's Bluetooth (BlueZ) to reconnect MD-BT01. Input and Output endpoints "
@@ -469,7 +443,16 @@ void DeviceView::refresh()
         layout_.setSelectedId(layoutID, juce::dontSendNotification);
     readAutomatically_.setToggleState(readPCMAutomaticallySetting(*defaults_), juce::dontSendNotification);
     bleAuto_.setToggleState(transport.bleAutoReconnectEnabled(), juce::dontSendNotification);
-    setTextIfChanged(bleStatus_, "Bluetooth MIDI: " + transport.bleConnectionStatus());
+    // While Bluetooth cannot work here, that is what the page says, not the last attempt's line.
+    const auto bluetoothUnavailable = transport.bluetoothUnavailableReason();
+    const auto bleLine = "Bluetooth MIDI: " + bluetoothUnavailable.value_or(transport.bleConnectionStatus());
+    const auto problem = transport.systemMIDIUnavailableReason().value_or("");
+    const bool relayout = text(bleLine) != bleStatus_.getText() || text(problem) != systemMIDIProblem_.getText();
+    setTextIfChanged(bleStatus_, bleLine);
+    setTextIfChanged(systemMIDIProblem_, problem);
+    systemMIDIProblem_.setVisible(!problem.empty());
+    bleReconnect_.setEnabled(!bluetoothUnavailable);
+    bleReconnect_.setTooltip(text(bluetoothUnavailable ? "Unavailable: " + *bluetoothUnavailable : std::string()));
     warn_.setToggleState(defaults_->boolValue(warnKey, true), juce::dontSendNotification);
 
     auto next = PCM91DeviceDiagnostics::of(*session_, showsReadStatus_);
@@ -477,6 +460,8 @@ void DeviceView::refresh()
         diagnostics_ = std::move(next);
         diagnosticsView_->update(diagnostics_);
         resized();
+    } else if (relayout) {
+        resized(); // the notes are as high as their text
     }
 }
 

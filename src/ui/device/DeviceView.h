@@ -4,6 +4,8 @@
 #include "editor/presentation/PCM91DeviceDiagnostics.h"
 #include "ui/CoalescedRefresh.h"
 
+#include "ui/controls/PCM91Stepper.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -30,7 +32,7 @@ public:
     void setShowsReadStatus(bool shows);
 
     // What a test or the accessibility layer reads and presses.
-    class Stepper;
+    using Stepper = PCM91Stepper;
     Stepper& deviceIDStepper();
     Stepper& channelStepper();
     Stepper& adjustStepper();
@@ -41,6 +43,10 @@ public:
     juce::Button& readAutomaticallySwitch() { return readAutomatically_; }
     juce::Button& warnSwitch() { return warn_; }
     juce::ComboBox& layoutPicker() { return layout_; }
+    juce::Button& reconnectMDBT01Button() { return bleReconnect_; }
+    juce::String bluetoothStatusText() const { return bleStatus_.getText(); }
+    // The system's MIDI failure, shown over the routing while there is one.
+    const juce::Label& systemMIDIProblemNote() const { return systemMIDIProblem_; }
     const PCM91DeviceDiagnostics& diagnostics() const { return diagnostics_; }
     std::vector<std::string> logLines() const;
 
@@ -75,33 +81,13 @@ private:
     juce::ComboBox layout_;
     juce::ToggleButton readAutomatically_{"Read PCM automatically"};
     juce::ToggleButton bleAuto_{"Reconnect MD-BT01 automatically at startup and after connection loss"};
+    juce::Label systemMIDIProblem_;
     juce::Label bleStatus_;
     juce::TextButton bleReconnect_{"Reconnect MD-BT01 now"};
     juce::ToggleButton warn_{"Warn before Save Back overwrites the loaded R0/R1 register"};
     juce::TextButton copyLog_{"Copy diagnostic log"};
     std::unique_ptr<Diagnostics> diagnosticsView_;
     CoalescedRefresh refresh_;
-};
-
-// "SysEx Device ID: 12" with a minus and a plus; the value never leaves its range.
-class DeviceView::Stepper final : public juce::Component {
-public:
-    Stepper(std::string prefix, int minimum, int maximum, std::function<void(int)> write);
-    void setValue(int value);
-    int value() const { return value_; }
-    void step(int by);
-    juce::String text() const { return label_.getText(); }
-    void resized() override;
-
-private:
-    std::string prefix_;
-    int minimum_;
-    int maximum_;
-    int value_ = 0;
-    std::function<void(int)> write_;
-    juce::Label label_;
-    juce::TextButton minus_{"-"};
-    juce::TextButton plus_{"+"};
 };
 
 } // namespace ostrel

@@ -12,6 +12,8 @@ const juce::Colour systemGreen = juce::Colour::fromFloatRGBA(0.204f, 0.78f, 0.34
 
 } // namespace
 
+const juce::Colour PCM91ConnectionReadStateDot::problemRed = juce::Colour::fromFloatRGBA(1.0f, 0.27f, 0.23f, 1.0f);
+
 PCM91ConnectionReadStateDot::PCM91ConnectionReadStateDot()
 {
     setComponentID("PCM91.ConnectionReadStateDot");
@@ -19,14 +21,16 @@ PCM91ConnectionReadStateDot::PCM91ConnectionReadStateDot()
     set(false, false);
 }
 
-void PCM91ConnectionReadStateDot::set(bool outputIsSelected, bool isReading)
+void PCM91ConnectionReadStateDot::set(bool outputIsSelected, bool isReading, bool systemMIDIProblem)
 {
-    if (shown_ && output_ == outputIsSelected && reading_ == isReading)
+    if (shown_ && output_ == outputIsSelected && reading_ == isReading && problem_ == systemMIDIProblem)
         return;
     shown_ = true;
     output_ = outputIsSelected;
     reading_ = isReading;
-    const auto description = juce::String(connectionReadStateDescription(outputIsSelected, isReading));
+    problem_ = systemMIDIProblem;
+    const auto description =
+        juce::String(connectionReadStateDescription(outputIsSelected, isReading, systemMIDIProblem));
     setTooltip(description);
     setDescription(description);
     repaint();
@@ -35,6 +39,11 @@ void PCM91ConnectionReadStateDot::set(bool outputIsSelected, bool isReading)
 void PCM91ConnectionReadStateDot::paint(juce::Graphics& g)
 {
     const auto area = getLocalBounds().toFloat().withSizeKeepingCentre(float(side), float(side));
+    if (problem_) {
+        g.setColour(problemRed);
+        g.fillEllipse(area);
+        return;
+    }
     g.setColour(reading_ ? systemOrange : readyGreen);
     g.fillEllipse(area);
     g.setColour(output_ ? systemGreen : systemOrange);

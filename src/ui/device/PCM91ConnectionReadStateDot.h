@@ -11,14 +11,18 @@ public:
     static constexpr int side = 9;
 
     PCM91ConnectionReadStateDot();
-    void set(bool outputIsSelected, bool isReading);
+    // A system MIDI problem paints the whole dot as a fault, whatever the other two say.
+    void set(bool outputIsSelected, bool isReading, bool systemMIDIProblem = false);
     bool outputIsSelected() const { return output_; }
     bool isReading() const { return reading_; }
+    bool showsProblem() const { return problem_; }
+    static const juce::Colour problemRed;
     void paint(juce::Graphics& g) override;
 
 private:
     bool output_ = false;
     bool reading_ = false;
+    bool problem_ = false;
     bool shown_ = false;
 };
 

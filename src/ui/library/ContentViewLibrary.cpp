@@ -1,5 +1,6 @@
 #include "ui/main/ContentView.h"
 
+#include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/LibraryCommandHooks.h"
 #include "editor/presentation/StoreSheetModel.h"
 #include "editor/session/EditorSessionLibraryView.h"
@@ -19,16 +20,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The file manager opens the file's folder: GIO, one argument, no shell.
-void revealInFileManager(const std::filesystem::path& file)
-{
-    const auto folder = juce::File(file.parent_path().string());
-    DesktopOpener::openURI(juce::URL(folder).toString(false).toStdString());
-}
-
-} // namespace
 
 std::unique_ptr<juce::Component> ContentView::makeLibraryView()
 {
@@ -36,8 +27,12 @@ std::unique_ptr<juce::Component> ContentView::makeLibraryView()
     callbacks.openNative = [this] {
         state_->execute(CantorelCommand::plain(CantorelCommand::Kind::openNativePreset).value());
     };
-    callbacks.didLoadPreset = [] {};
-    callbacks.showEditor = [this] { state_->select(AppSection::edit); };
+    // A sound loaded from the library starts the tempo switches' memory afresh.
+    callbacks.didLoadPreset = [this] { resetTempoMemory(); };
+    callbacks.showEditor = [this] {
+        resetTempoMemory();
+        state_->select(AppSection::edit);
+    };
     callbacks.storeHere = [this](uint8_t bank, uint8_t program) {
         presentStoreSheet({UUID::random(), bank, program, std::nullopt, std::nullopt});
     };
@@ -54,9 +49,18 @@ std::unique_ptr<juce::Component> ContentView::makeLibraryView()
     callbacks.presentSheet = [this](std::unique_ptr<juce::Component> sheet) { presentSheet(std::move(sheet)); };
     callbacks.closeSheet = [this] { closeSheetSoon(); };
     callbacks.filePanels = services_.filePanels;
-    callbacks.reveal = revealInFileManager;
+    callbacks.reveal = [this](const std::filesystem::path& file) { revealInFileManager(file); };
     return std::make_unique<LibraryView>(services_.session, services_.defaults, *services_.mainQueue,
                                          std::move(callbacks));
+}
+
+void ContentView::revealInFileManager(const std::filesystem::path& file)
+{
+    // The file manager shows the file selected; GIO and D-Bus take the path as one argument.
+    const auto result = DesktopOpener::revealInFolder(file);
+    if (!result.opened)
+        services_.session->setErrorText("Show in File Manager: " + file.filename().string() + " could not be shown (" +
+                                        result.error + ").");
 }
 
 LibraryView* ContentView::libraryView()
@@ -72,22 +76,33 @@ void ContentView::presentStoreSheet(const PCM91StoreRequest& request)
                                               [this] { closeSheetSoon(); }));
 }
 
-void ContentView::showQuickLibrary(std::function<void()> onLoaded)
+void ContentView::showQuickLibrary(std::function<void()> onLoaded,
+                                   std::function<void(std::function<void()>)> closeThen)
 {
     if (quickLibrary_ || !EditorSessionLibraryView::of(*services_.session))
         return;
+    const auto present = [this, closeThen](PCM91StoreRequest request) {
+        auto open = [this, request, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.expired())
+                presentStoreSheet(request);
+        };
+        if (closeThen)
+            closeThen(std::move(open));
+        else
+            open();
+    };
     QuickLibraryPopover::Callbacks callbacks;
-    callbacks.storeHere = [this](uint8_t bank, uint8_t program) {
-        presentStoreSheet({UUID::random(), bank, program, std::nullopt, std::nullopt});
+    callbacks.storeHere = [present](uint8_t bank, uint8_t program) {
+        present({UUID::random(), bank, program, std::nullopt, std::nullopt});
     };
-    callbacks.copyToRegister = [this](const PCMLibraryPreset& preset) {
+    callbacks.copyToRegister = [this, present](const PCMLibraryPreset& preset) {
         const auto [bank, program] = StoreSheetModel::lastStoreSlot(*services_.defaults);
-        presentStoreSheet({UUID::random(), bank, program, preset, std::nullopt});
+        present({UUID::random(), bank, program, preset, std::nullopt});
     };
-    callbacks.storeRangeHere = [this](uint8_t bank, std::vector<uint8_t> programs) {
+    callbacks.storeRangeHere = [present](uint8_t bank, std::vector<uint8_t> programs) {
         if (!programs.empty())
-            presentStoreSheet({UUID::random(), bank, programs.front(), std::nullopt,
-                               std::vector<int>(programs.begin(), programs.end())});
+            present({UUID::random(), bank, programs.front(), std::nullopt,
+                     std::vector<int>(programs.begin(), programs.end())});
     };
     callbacks.onLoaded = std::move(onLoaded);
     // It goes once the key or click that closed it is over.
@@ -97,8 +112,10 @@ void ContentView::showQuickLibrary(std::function<void()> onLoaded)
                 closeQuickLibrary();
         });
     };
-    callbacks.reveal = revealInFileManager;
-    const bool showsReadStatus = services_.presentation->zoomTier.get() != CantorelZoomTier::compact;
+    callbacks.reveal = [this](const std::filesystem::path& file) { revealInFileManager(file); };
+    // The read status belongs to the full window's Expert view.
+    const bool showsReadStatus = services_.presentation->zoomTier.get() == CantorelZoomTier::full &&
+                                 services_.presentation->effectiveViewMode.get() == CantorelViewMode::expert;
     quickLibrary_ = std::make_unique<QuickLibraryPopover>(services_.session, services_.defaults, *services_.mainQueue,
                                                           showsReadStatus, std::move(callbacks));
     addAndMakeVisible(*quickLibrary_);

@@ -1,5 +1,8 @@
 #include "ui/library/StoreSheet.h"
 
+#include "ui/controls/PCM91Stepper.h"
+#include "ui/parameters/ValueEntryFieldViews.h"
+
 #include "editor/presentation/LibraryPageModel.h"
 #include "editor/session/EditorSessionLibraryView.h"
 #include "editor/session/EditorSessionView.h"
@@ -92,24 +95,26 @@ StoreSheet::StoreSheet(std::shared_ptr<EditorSessionView> session, std::shared_p
         auto& cell = *cells_.emplace_back(std::make_unique<Cell>(*this, p));
         addAndMakeVisible(cell);
     }
-    addAndMakeVisible(fromLabel_);
-    from_.setTooltip("Type the destination program number from 0 through 49");
-    from_.setInputRestrictions(2, "0123456789");
-    from_.onReturnKey = [this] {
-        model_.setFromProgram(from_.getText().getIntValue());
+    // From and Through: a stepper and a typed program each; both keep the run contiguous.
+    const auto fromChanged = [this](int64_t program) {
+        model_.setFromProgram(int(program));
         refresh();
     };
-    from_.onFocusLost = from_.onReturnKey;
-    addAndMakeVisible(from_);
-    addChildComponent(throughLabel_);
-    through_.setTooltip("Type the last program of a run of slots");
-    through_.setInputRestrictions(2, "0123456789");
-    through_.onReturnKey = [this] {
-        model_.setThroughProgram(through_.getText().getIntValue());
+    const auto throughChanged = [this](int64_t program) {
+        model_.setThroughProgram(int(program));
         refresh();
     };
-    through_.onFocusLost = through_.onReturnKey;
-    addChildComponent(through_);
+    fromStepper_ = std::make_unique<PCM91Stepper>([this](int) { return model_.fromLabel(); }, 0, 49, fromChanged);
+    addAndMakeVisible(*fromStepper_);
+    fromField_ = std::make_unique<IntegerField>("Program", IntegerRange{0, 49}, true, fromChanged);
+    fromField_->setTooltip("Type the destination program number from 0 through 49");
+    addAndMakeVisible(*fromField_);
+    throughStepper_ = std::make_unique<PCM91Stepper>(
+        [this](int) { return "Through " + StoreSheetModel::slotText(model_.lastProgram()); }, 0, 49, throughChanged);
+    addChildComponent(*throughStepper_);
+    throughField_ = std::make_unique<IntegerField>("Program", IntegerRange{0, 49}, true, throughChanged);
+    throughField_->setTooltip("Type the last program of a run of slots");
+    addChildComponent(*throughField_);
     name_.setTextToShowWhenEmpty("12-character name", librarylook::secondary);
     name_.setFont(juce::Font(15.0f));
     name_.addListener(this);
@@ -218,13 +223,17 @@ void StoreSheet::refresh()
     r0_.setToggleState(model_.bank() == 9, juce::dontSendNotification);
     r1_.setToggleState(model_.bank() == 10, juce::dontSendNotification);
     destinationText_.setText(text(model_.destinationText()), juce::dontSendNotification);
-    fromLabel_.setText(text(model_.fromLabel()), juce::dontSendNotification);
-    from_.setText(juce::String(model_.firstProgram()), false);
-    throughLabel_.setVisible(model_.rangeMode());
-    through_.setVisible(model_.rangeMode());
-    throughLabel_.setText(text("Through " + StoreSheetModel::slotText(model_.lastProgram())),
-                          juce::dontSendNotification);
-    through_.setText(juce::String(model_.lastProgram()), false);
+    const bool rangeMode = model_.rangeMode();
+    fromStepper_->setValue(model_.firstProgram());
+    fromField_->setValue(model_.firstProgram());
+    throughStepper_->setVisible(rangeMode);
+    throughField_->setVisible(rangeMode);
+    throughStepper_->setRange(model_.firstProgram(), 49);
+    throughStepper_->setValue(model_.lastProgram());
+    throughField_->setRange({model_.firstProgram(), 49});
+    throughField_->setValue(model_.lastProgram());
+    // The slot's own label is longer outside a range than From's.
+    resized();
     note_.setText(text(model_.nameNote()), juce::dontSendNotification);
     store_.setButtonText(text(model_.storeButtonTitle()));
     store_.setEnabled(model_.storeEnabled());
@@ -266,11 +275,13 @@ void StoreSheet::resized()
                                      cellH);
     area.removeFromTop(5 * (cellH + 4) + 8);
     auto programs = area.removeFromTop(28);
-    fromLabel_.setBounds(programs.removeFromLeft(200));
-    from_.setBounds(programs.removeFromLeft(60));
-    programs.removeFromLeft(24);
-    throughLabel_.setBounds(programs.removeFromLeft(120));
-    through_.setBounds(programs.removeFromLeft(60));
+    fromStepper_->setBounds(programs.removeFromLeft(model_.rangeMode() ? 150 : 240));
+    programs.removeFromLeft(6);
+    fromField_->setBounds(programs.removeFromLeft(132).withSizeKeepingCentre(132, IntegerField::height));
+    programs.removeFromLeft(12);
+    throughStepper_->setBounds(programs.removeFromLeft(150));
+    programs.removeFromLeft(6);
+    throughField_->setBounds(programs.removeFromLeft(132).withSizeKeepingCentre(132, IntegerField::height));
     area.removeFromTop(12);
     name_.setBounds(area.removeFromTop(30));
     note_.setBounds(area.removeFromTop(22));

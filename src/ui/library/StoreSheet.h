@@ -11,6 +11,8 @@
 namespace ostrel {
 
 class EditorSessionView;
+class IntegerField;
+class PCM91Stepper;
 class MainQueue;
 class UserDefaults;
 
@@ -32,6 +34,10 @@ public:
     juce::TextButton& bankButton(int bank) { return bank == 10 ? r1_ : r0_; }
     std::string warningText() const { return warning_.getText().toStdString(); }
     std::string noteText() const { return note_.getText().toStdString(); }
+    PCM91Stepper& fromStepper() { return *fromStepper_; }
+    PCM91Stepper& throughStepper() { return *throughStepper_; }
+    IntegerField& fromField() { return *fromField_; }
+    IntegerField& throughField() { return *throughField_; }
 
     void performStore();
 
@@ -49,10 +55,12 @@ private:
     std::shared_ptr<UserDefaults> defaults_;
     std::function<void()> dismiss_;
     StoreSheetModel model_;
-    juce::Label title_, mode_, warning_, cable_, destinationLabel_, destinationText_, fromLabel_, throughLabel_, note_;
+    juce::Label title_, mode_, warning_, cable_, destinationLabel_, destinationText_, note_;
     juce::ToggleButton range_{"Range"};
     juce::TextButton r0_{"R0"}, r1_{"R1"};
-    juce::TextEditor from_, through_, name_;
+    juce::TextEditor name_;
+    std::unique_ptr<PCM91Stepper> fromStepper_, throughStepper_;
+    std::unique_ptr<IntegerField> fromField_, throughField_;
     std::vector<std::unique_ptr<Cell>> cells_;
     juce::TextButton cancel_{"Cancel"}, store_;
     bool updatingName_ = false;

@@ -73,19 +73,44 @@ void setTextIfChanged(juce::Label& label, const std::string& value)
         label.setText(next, juce::dontSendNotification);
 }
 
+// A message label that wraps its text by words over as many lines as its height holds, where the
+// toolkit's fitted text guesses a line count from the width and cuts long messages short.
+class WrappingLabel final : public juce::Label {
+public:
+    void paint(juce::Graphics& g) override
+    {
+        juce::AttributedString text(getText());
+        text.setFont(getFont());
+        text.setColour(findColour(juce::Label::textColourId));
+        text.setJustification(getJustificationType());
+        text.setWordWrap(juce::AttributedString::byWord);
+        juce::TextLayout layout;
+        layout.createLayout(text, float(getWidth()));
+        layout.draw(g, getLocalBounds().toFloat());
+    }
+};
+
 } // namespace
 
 // The sections, one row each, the chosen one highlighted.
 class ContentView::Sidebar final : public juce::Component {
 public:
-    explicit Sidebar(std::function<void(AppSection)> choose)
+    Sidebar(std::function<void(AppSection)> choose, std::function<void()> openOfflinePreset)
+        : openOfflinePreset_(std::move(openOfflinePreset))
     {
         title_.setText("VOR 91", juce::dontSendNotification);
         title_.setFont(PCM91Theme::captionFont(true));
         title_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.6f));
         addAndMakeVisible(title_);
         for (const auto section : allAppSections) {
-            auto row = std::make_unique<juce::TextButton>(text(rawValue(section)));
+            auto row = std::make_unique<Row>(text(rawValue(section)));
+            // Only the Library row has a context menu.
+            if (section == AppSection::library)
+                row->contextMenu = [this] {
+                    juce::PopupMenu menu;
+                    menu.addItem(juce::String::fromUTF8("Open Offline Preset\xe2\x80\xa6"), openOfflinePreset_);
+                    return menu;
+                };
             row->setClickingTogglesState(false);
             row->setColour(juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
             row->setColour(juce::TextButton::buttonOnColourId, accentBlue);
@@ -130,9 +155,38 @@ public:
         }
     }
 
+    // The Library row's context menu, as a right click shows it.
+    juce::PopupMenu contextMenu(AppSection section) const
+    {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (allAppSections[i] == section && rows_[i]->contextMenu)
+                return rows_[i]->contextMenu();
+        return {};
+    }
+
 private:
+    struct Row final : juce::TextButton {
+        using juce::TextButton::TextButton;
+        std::function<juce::PopupMenu()> contextMenu;
+        void mouseDown(const juce::MouseEvent& event) override
+        {
+            if (event.mods.isPopupMenu()) {
+                if (contextMenu)
+                    contextMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this));
+                return;
+            }
+            juce::TextButton::mouseDown(event);
+        }
+        void mouseUp(const juce::MouseEvent& event) override
+        {
+            if (!event.mods.isPopupMenu())
+                juce::TextButton::mouseUp(event);
+        }
+    };
+
+    std::function<void()> openOfflinePreset_;
     juce::Label title_;
-    std::vector<std::unique_ptr<juce::TextButton>> rows_;
+    std::vector<std::unique_ptr<Row>> rows_;
 };
 
 // The row at the top of the detail column: the section menu where the sidebar is hidden, the
@@ -214,7 +268,7 @@ private:
     void openSectionMenu()
     {
         juce::PopupMenu menu;
-        menu.addItem("Show Sidebar", [this] { state_.setSidebarVisibility(PCM91SidebarVisibility::all); });
+        menu.addItem(text(state_.sectionMenuSidebarTitle()), [this] { state_.sectionMenuSidebarChosen(); });
         menu.addSeparator();
         for (const auto section : allAppSections)
             menu.addItem(text(rawValue(section)), true, state_.visibleSection() == section,
@@ -229,37 +283,6 @@ private:
     juce::Label title_;
     juce::Component* badge_ = nullptr;
     bool compact_ = false;
-};
-
-// A page that is not built yet: its title inside the page's frame.
-class ContentView::Placeholder final : public juce::Component {
-public:
-    explicit Placeholder(AppSection section) : section_(section)
-    {
-        title_.setText(text(rawValue(section)), juce::dontSendNotification);
-        title_.setFont(juce::Font(22.0f, juce::Font::bold));
-        title_.setJustificationType(juce::Justification::centred);
-        addAndMakeVisible(title_);
-        note_.setText("This page is not available yet.", juce::dontSendNotification);
-        note_.setJustificationType(juce::Justification::centred);
-        note_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
-        addAndMakeVisible(note_);
-    }
-
-    AppSection section() const { return section_; }
-
-    void paint(juce::Graphics& g) override { g.fillAll(detailBackground); }
-    void resized() override
-    {
-        auto area = getLocalBounds().withSizeKeepingCentre(std::min(getWidth(), 420), 64);
-        title_.setBounds(area.removeFromTop(34));
-        note_.setBounds(area);
-    }
-
-private:
-    AppSection section_;
-    juce::Label title_;
-    juce::Label note_;
 };
 
 // An alert over the dimmed window: a title, a message and its buttons, the first one the
@@ -343,7 +366,7 @@ private:
     }
 
     juce::Label title_;
-    juce::Label message_;
+    WrappingLabel message_;
     std::vector<std::unique_ptr<juce::TextButton>> buttons_;
 };
 
@@ -402,7 +425,9 @@ ContentView::ContentView(Services services)
     }
     bridge_ = std::make_unique<PCM91WindowPresentationBridge>(services_.presentation);
     addAndMakeVisible(*bridge_);
-    sidebar_ = std::make_unique<Sidebar>([this](AppSection section) { state_->select(section); });
+    sidebar_ = std::make_unique<Sidebar>([this](AppSection section) { state_->select(section); },
+                                         [this] { runDocumentCommand(*CantorelCommand::plain(
+                                                      CantorelCommand::Kind::openOfflinePreset)); });
     addAndMakeVisible(*sidebar_);
     if (!services_.filePanels)
         services_.filePanels = std::make_shared<JuceFilePanels>();
@@ -447,7 +472,7 @@ ContentView::ContentView(Services services)
     coordinator_ = std::make_shared<PCM91StartupRoutingCoordinator>(queue);
     search_ = std::make_unique<PCM91StartupSearch>(
         queue, services_.session, [this](AppSection section) { state_->select(section); },
-        PCM91StartupSearch::Options{services_.startupSearchInterval, true});
+        PCM91StartupSearch::Options{services_.startupSearchInterval, services_.flavor == EditorFlavor::application});
     recovery_ = std::make_unique<PCMStateRecoveryAlert>(
         queue, services_.session,
         [this](const std::string& name, const std::filesystem::path& folder, auto done) {
@@ -544,11 +569,9 @@ void ContentView::start()
         if (application)
             beginStartupLayout();
     }
-    // The plug-in's instance watches its own route and reads its device.
-    if (services_.flavor == EditorFlavor::plugin)
-        return;
     // The session reads once the route is proven; the search keeps the endpoint list fresh and
-    // explains why the device was not read.
+    // explains why the device was not read. The plug-in's search never asks whether to work
+    // offline, but tells the same outcome.
     coordinator_->attach(services_.session, readPCMAutomaticallySetting(*services_.defaults));
     search_->run();
 }
@@ -606,7 +629,8 @@ void ContentView::showPage(AppSection section)
     if (page_)
         removeChildComponent(page_.get());
     if (section == AppSection::device)
-        page_ = std::make_unique<DeviceView>(services_.session, services_.defaults, *services_.mainQueue, true);
+        page_ = std::make_unique<DeviceView>(services_.session, services_.defaults, *services_.mainQueue,
+                                             services_.flavor == EditorFlavor::application);
     else if (section == AppSection::edit)
         page_ = std::make_unique<EffectEditorView>(EffectEditorView::Services{
             services_.session, services_.presentation, services_.defaults, services_.mainQueue, state_.get(),
@@ -618,7 +642,7 @@ void ContentView::showPage(AppSection section)
     else if (section == AppSection::library && EditorSessionLibraryView::of(*services_.session))
         page_ = makeLibraryView();
     else
-        page_ = std::make_unique<Placeholder>(section);
+        page_ = std::make_unique<juce::Component>(); // a stand-in session has no library to list
     addAndMakeVisible(*page_);
     page_->toBehind(zoomCorner_.get());
     shownSection_ = section;
@@ -918,7 +942,8 @@ bool ContentView::runDocumentCommand(const CantorelCommand& command)
         {Kind::saveNativePreset, &D::saveNativePreset, false},    {Kind::openNativePreset, &D::scheduleNativePresetOpen, false},
         {Kind::savePCMBackup, &D::savePCMBackup, false},          {Kind::openPCMBackup, &D::openPCMBackup, true},
         {Kind::saveOfflineProject, &D::saveOfflineProject, false}, {Kind::openOfflineProject, &D::openOfflineProject, true},
-        {Kind::reloadFromPCM, &D::reloadFromPCM, false},
+        {Kind::reloadFromPCM, &D::reloadFromPCM, false},           {Kind::saveSnapshotSet, &D::saveSnapshotSet, false},
+        {Kind::openSnapshotSet, &D::openSnapshotSet, false},
     };
     for (const auto& entry : entries) {
         if (entry.kind != command.kind())
@@ -983,8 +1008,15 @@ void ContentView::resized()
         const int width = pluginCommands_->preferredWidth();
         pluginCommands_->setBounds(strip.getRight() - 118 - 6 - width, strip.getY(), width, strip.getHeight());
     }
-    connectionBar_->setBounds(area.removeFromTop(connectionBarHeight));
-    dividerRegion_.place(area.removeFromTop(1));
+    // A compact window has only the navigation row above its page.
+    const bool compact = services_.presentation->zoomTier.get() == CantorelZoomTier::compact;
+    connectionBar_->setVisible(!compact);
+    if (!compact) {
+        connectionBar_->setBounds(area.removeFromTop(connectionBarHeight));
+        dividerRegion_.place(area.removeFromTop(1));
+    } else {
+        dividerRegion_.place({});
+    }
     detailRegion_.place(area);
     if (page_) {
         // The page is laid out for the unscaled space and drawn at the window's content scale.
@@ -1052,6 +1084,11 @@ bool ContentView::keyPressed(const juce::KeyPress& key)
 std::vector<std::string> ContentView::sidebarRows() const
 {
     return sidebar_->titles();
+}
+
+juce::PopupMenu ContentView::sidebarContextMenu(AppSection section) const
+{
+    return sidebar_->contextMenu(section);
 }
 
 bool ContentView::isSidebarShown() const

@@ -90,6 +90,8 @@ public:
 
     // What a test or the accessibility layer reads of it.
     std::vector<std::string> sidebarRows() const;
+    // A sidebar row's context menu; empty for the rows without one.
+    juce::PopupMenu sidebarContextMenu(AppSection section) const;
     bool isSidebarShown() const;
     bool isCompactNavigationShown() const;
     // The start-up layout, which sets the window's size, is yet to come in this window.
@@ -143,12 +145,17 @@ public:
 
     // The library's sheets and the Quick Library. The store sheet stores the edited sound or copies
     // a library preset into R0/R1; the Quick Library opens over the page, inside the window, and
-    // `onLoaded` runs after each load it starts.
+    // `onLoaded` runs after each load it starts. Its store and copy requests go through
+    // `closeThen`, which closes it and opens the sheet once it has gone; without one the sheet
+    // opens at once.
     void presentStoreSheet(const PCM91StoreRequest& request);
-    void showQuickLibrary(std::function<void()> onLoaded = {});
+    void showQuickLibrary(std::function<void()> onLoaded = {},
+                          std::function<void(std::function<void()>)> closeThen = {});
     void closeQuickLibrary();
     QuickLibraryPopover* quickLibrary() { return quickLibrary_.get(); }
     LibraryView* libraryView();
+    // Show in File Manager of the library's files: the file selected, or the error line says why not.
+    void revealInFileManager(const std::filesystem::path& file);
     // Overwrite Current R0/R1 Register: asks first unless the user said not to.
     void storeBackToOpenedRegister();
 
@@ -166,7 +173,6 @@ public:
 private:
     class Sidebar;
     class TopStrip;
-    class Placeholder;
     class AlertOverlay;
     class SheetHost;
 

@@ -61,6 +61,7 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     environment.paths = services_.paths;
     environment.defaults = defaults_;
     environment.makeSystemTransport = services_.makeTransport;
+    environment.makeMidiSystem = services_.makeMidiSystem;
     environment.makeSerialQueue = services_.makeSerialQueue;
     environment.developerEnvironment = services_.developerEnvironment;
     environment.shortVersion = services_.shortVersion;

@@ -22,6 +22,7 @@ class EditorSession;
 class FilePanels;
 class HTTPSFetcher;
 class MainWindow;
+class MidiSystem;
 class Ostrel91MenuBarModel;
 class PCM91TransportProtocol;
 class PCM91UpdateCheck;
@@ -39,6 +40,8 @@ public:
         std::shared_ptr<UserDefaults> defaults; // empty: the settings file under paths
         // The device's transport; empty: the system's MIDI through the ALSA sequencer.
         std::function<std::shared_ptr<PCM91TransportProtocol>()> makeTransport;
+        // The system's MIDI under the program's own transport; empty: the ALSA sequencer.
+        std::function<std::unique_ptr<MidiSystem>()> makeMidiSystem;
         std::function<std::unique_ptr<SerialQueue>(std::string label)> makeSerialQueue; // empty: a thread each
         std::shared_ptr<HTTPSFetcher> updateFetcher; // empty: libcurl
         std::map<std::string, std::string> developerEnvironment;

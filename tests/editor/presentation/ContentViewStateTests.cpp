@@ -152,14 +152,117 @@ TEST_F(WindowFixture, UndoAndRedoFromTheKeysQueueStepsAndThePluginSaysWhereTheyC
     }
 }
 
-TEST_F(WindowFixture, SnapshotKeysCaptureAndRecallWithTheNearestStoredFade)
+TEST_F(WindowFixture, SnapshotKeysRecallAFilledSlotAndCaptureIntoAnEmptyOneButNeverDuringCreativeRandom)
 {
+    auto snapshots = session->snapshots.get();
+    snapshots[4] = PCM91ComparisonSnapshot{};
+    session->snapshots = snapshots;
+    struct Case {
+        CantorelCommand command;
+        bool busy;
+        bool canCapture;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {CantorelCommand::recallSnapshot(4), false, true, {"recall 4 0.250000"}},
+        {CantorelCommand::recallSnapshot(5), false, true, {"capture 5"}}, // empty: the key fills it
+        {CantorelCommand::recallSnapshot(5), false, false, {}},
+        {CantorelCommand::captureSnapshot(4), false, true, {"capture 4"}},
+        {CantorelCommand::captureSnapshot(4), false, false, {}},
+        {CantorelCommand::recallSnapshot(4), true, true, {}},
+        {CantorelCommand::captureSnapshot(5), true, true, {}},
+        {CantorelCommand::recallSnapshot(24), false, true, {}},
+        {CantorelCommand::captureSnapshot(-1), false, true, {}},
+    };
     defaults.set("pcm91SnapshotFadeDuration", 0.3);
-    window.execute(CantorelCommand::captureSnapshot(4));
-    window.execute(CantorelCommand::recallSnapshot(4));
+    for (const auto& c : cases) {
+        session->calls.clear();
+        session->creativeBusy = c.busy;
+        session->canCapture = c.canCapture;
+        window.execute(c.command);
+        EXPECT_EQ(session->calls, c.calls) << int(c.command.kind()) << " " << *c.command.payload<int>() << " busy "
+                                           << c.busy << " capture " << c.canCapture;
+    }
+    // Without a stored fade the default half second.
+    session->calls.clear();
+    session->creativeBusy = false;
     defaults.remove("pcm91SnapshotFadeDuration");
-    window.execute(CantorelCommand::recallSnapshot(23));
-    EXPECT_EQ(session->calls, (std::vector<std::string>{"capture 4", "recall 4 0.250000", "recall 23 0.500000"}));
+    window.execute(CantorelCommand::recallSnapshot(4));
+    EXPECT_EQ(session->calls, (std::vector<std::string>{"recall 4 0.500000"}));
+}
+
+TEST_F(WindowFixture, RandomParametersNeedsAnIdleCreativeRowAndAnEffectThenShowsEdit)
+{
+    const auto wild = CantorelCommand::randomParameters(ParameterRandomizationIntensity::wild);
+    window.selection = AppSection::library;
+    window.execute(wild);
+    EXPECT_TRUE(session->calls.empty()) << "no effect loaded";
+    session->effectValue = PCMEffect{};
+    session->creativeBusy = true;
+    window.execute(wild);
+    EXPECT_TRUE(session->calls.empty()) << "Creative Random still runs";
+    EXPECT_EQ(window.selection.get(), AppSection::library);
+
+    session->creativeBusy = false;
+    window.execute(wild);
+    EXPECT_EQ(window.selection.get(), AppSection::edit);
+    EXPECT_EQ(session->calls, (std::vector<std::string>{
+                                  "randomParameters " + std::to_string(int(ParameterRandomizationIntensity::wild)) +
+                                  " 0.500000"}));
+}
+
+TEST_F(WindowFixture, SaveSetGoesToThePanelOnlyWithACapturedSnapshotAndOpenSetAlways)
+{
+    std::vector<CantorelCommand::Kind> panels;
+    window.viewCommands = [&](const CantorelCommand& command) {
+        panels.push_back(command.kind());
+        return true;
+    };
+    using K = CantorelCommand::Kind;
+    window.execute(*CantorelCommand::plain(K::saveSnapshotSet));
+    window.execute(*CantorelCommand::plain(K::openSnapshotSet));
+    auto snapshots = session->snapshots.get();
+    snapshots[23] = PCM91ComparisonSnapshot{};
+    session->snapshots = snapshots;
+    window.execute(*CantorelCommand::plain(K::saveSnapshotSet));
+    EXPECT_EQ(panels, (std::vector<K>{K::openSnapshotSet, K::saveSnapshotSet}));
+}
+
+TEST_F(WindowFixture, ThePluginsZoomKeysAskTheHostAndDoNothingWithoutIt)
+{
+    window.flavor = EditorFlavor::plugin;
+    size(CantorelPresentationModel::compactSize);
+    window.execute(CantorelCommand::zoom(CantorelZoomPoint::full));
+    EXPECT_EQ(presentation.frameSize.get(), CantorelPresentationModel::compactSize) << "no host to ask";
+
+    std::vector<CantorelSize> asked;
+    presentation.hostResizeRequest = [&](CantorelSize size) { asked.push_back(size); };
+    window.execute(CantorelCommand::zoom(CantorelZoomPoint::full));
+    window.selection = AppSection::patch;
+    window.execute(*CantorelCommand::plain(CantorelCommand::Kind::toggleCompactAndFullGo));
+    EXPECT_EQ(asked, (std::vector<CantorelSize>{CantorelPresentationModel::fullSize,
+                                                CantorelPresentationModel::fullSize}));
+    EXPECT_EQ(presentation.frameSize.get(), CantorelPresentationModel::compactSize) << "the host resizes, not we";
+    EXPECT_EQ(window.selection.get(), AppSection::edit) << "still Go from the compact tier";
+}
+
+TEST_F(WindowFixture, ThePluginsSectionMenuTogglesTheSidebarWithoutGrowingTheWindow)
+{
+    std::vector<CantorelSize> asked;
+    presentation.hostResizeRequest = [&](CantorelSize size) { asked.push_back(size); };
+    size({1200, 800}); // reduced
+    window.zoomTierChanged();
+    EXPECT_EQ(window.sectionMenuSidebarTitle(), "Show Sidebar") << "the application's entry only shows it";
+
+    window.flavor = EditorFlavor::plugin;
+    window.setSidebarVisibility(PCM91SidebarVisibility::detailOnly);
+    ASSERT_EQ(window.sectionMenuSidebarTitle(), "Show Sidebar");
+    window.sectionMenuSidebarChosen();
+    EXPECT_EQ(window.sidebar.get().visibility, PCM91SidebarVisibility::all);
+    EXPECT_EQ(window.sectionMenuSidebarTitle(), "Hide Sidebar");
+    EXPECT_TRUE(asked.empty()) << "the plug-in's menu never asks for a larger window";
+    window.sectionMenuSidebarChosen();
+    EXPECT_EQ(window.sidebar.get(), (PCM91SidebarPresentationState{PCM91SidebarVisibility::detailOnly, false, false}));
 }
 
 TEST_F(WindowFixture, TheSnapshotIsRebuiltOncePerTurnAndPublishedOnlyWhenItChanges)

@@ -19,7 +19,7 @@ TEST_F(UpdateCheckTest, TheBadgeShowsTheRememberedReleaseAndItsTexts)
     EXPECT_EQ(badge.title, "Update 2027.01.02");
     EXPECT_EQ(badge.tooltip, "Ostrel 91 2027.01.02 is available on downloads.test. Click to open the download.");
     EXPECT_EQ(badge.dismissTooltip,
-              "Hide until the next version. Turn the checks off in Ostrel 91 \u203A Check for Updates Automatically.");
+              "Hide until the next version. Turn the checks off in Help \u203A Check for Updates Automatically.");
 
     model.openDownload();
     EXPECT_EQ(opened, std::vector<std::string>{"https://downloads.test/get"});

@@ -1,6 +1,6 @@
 // The BlueZ client against a stand-in bluetoothd served on a private bus.
 #include "FakeBlueZ.h"
-#include "PrivateBus.h"
+#include "bluetooth/PrivateBus.h"
 #include "devicemap/ScratchFolder.h"
 
 #include "midi/ble/BLEMIDIAutoConnector.h"
@@ -227,10 +227,18 @@ TEST(BlueZCentral, WithoutBluetoothdOrABusBluetoothIsUnavailable)
     EXPECT_TRUE(pumpUntil(queue, [&] { return central->state() == BluetoothState::unsupported; }));
     EXPECT_EQ(central->disconnectSystemDevice(kAddr),
               BleError("org.bluez.Error.DoesNotExist", "Device does not exist"));
+    EXPECT_EQ(central->unavailableReason(),
+              "Bluetooth is unavailable on this computer: BlueZ (bluetoothd) is not running on the system bus.");
 
+    // Without a bus it is known at once, so the program can go on without Bluetooth from the start.
     auto nowhere = BlueZCentral::createOnBus(queue, "unix:path=/nonexistent/ostrel-bus");
     EXPECT_EQ(nowhere->state(), BluetoothState::unsupported);
     EXPECT_TRUE(nowhere->systemDevices().empty());
+    ASSERT_TRUE(nowhere->unavailableReason());
+    EXPECT_EQ(nowhere->unavailableReason()->rfind("Bluetooth is unavailable on this computer: the D-Bus at "
+                                                  "unix:path=/nonexistent/ostrel-bus cannot be reached (",
+                                                  0),
+              0u);
 }
 
 TEST_F(BlueZFixture, TheSystemRouteIsConnectedAndResetThroughDevice1)

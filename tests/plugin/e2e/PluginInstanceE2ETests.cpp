@@ -37,18 +37,6 @@ void* openAndRead(PluginOnEmulator& world)
     return handle;
 }
 
-// The range a metadata discovery would publish for Mix, so the host's Mix parameter has a target.
-void publishMixRange(EditorSession& session)
-{
-    EditorParameterMetadata mix;
-    mix.key = {1, 0};
-    mix.rowName = "Mix";
-    mix.parameterName = "Mix";
-    mix.maximumValue = 100;
-    mix.cameFromDeviceMap = true;
-    session.setEditorMetadata({mix});
-}
-
 // A change of the sound as a host automation makes it.
 void changeMix(PluginOnEmulator& world, size_t i, double value)
 {

@@ -47,6 +47,18 @@ struct HostSide {
     }
 };
 
+// The range a metadata discovery would publish for Mix, so the host's Mix parameter has a target.
+inline void publishMixRange(EditorSession& session)
+{
+    EditorParameterMetadata mix;
+    mix.key = {1, 0};
+    mix.rowName = "Mix";
+    mix.parameterName = "Mix";
+    mix.maximumValue = 100;
+    mix.cameFromDeviceMap = true;
+    session.setEditorMetadata({mix});
+}
+
 // A host process with plug-in instances, each on a VOR 91 emulator of its own behind a USB MIDI
 // interface, all on the virtual clock. The application's presence is a flag the test sets.
 class PluginOnEmulator {
@@ -176,6 +188,8 @@ public:
     int viewsReleased = 0;
     // The sound in the edit buffer of the next instance's device.
     std::string nextDeviceSound = "Emu Hall";
+    // False: the next instance's interface has no device behind it (unplugged before it starts).
+    bool nextDeviceConnected = true;
     std::vector<std::string> printed;
     std::shared_ptr<Ostrel91PluginHost> host;
     std::vector<std::unique_ptr<HostSide>> hosts;
@@ -185,7 +199,13 @@ private:
     {
         auto& device = *devices_.emplace_back(std::make_unique<VOR91Emulator>(queue));
         device.currentEditBuffer = VOR91Emulator::makeEffect(nextDeviceSound);
-        return usbInterfaceTransport(device, queue, *defaults, [this] { return wallClock; });
+        // ADJUST sweeps 0 to 127, so the host's ADJUST has a range to move in.
+        device.currentEditBuffer.type2Parameters[13] = 0;
+        device.currentEditBuffer.type2Parameters[14] = 127;
+        auto transport = usbInterfaceTransport(device, queue, *defaults, [this] { return wallClock; });
+        if (!nextDeviceConnected)
+            device.disconnect();
+        return transport;
     }
 
     std::map<std::string, std::string> switches_;

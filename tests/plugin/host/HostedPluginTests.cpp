@@ -338,7 +338,9 @@ TEST_F(HostedPlugin, SavesItsSessionAndTakesBackTheStateItWasGiven)
     juce::MemoryBlock initial;
     instance->getStateInformation(initial);
     const std::string record = pluginRecord(initial);
-    EXPECT_EQ(record.rfind(R"({"editorScale":1.0,"format":1,"session":")", 0), 0u) << record;
+    // The host's parameters as the instance knows them: the snapshot is off, the rest unknown.
+    EXPECT_EQ(record.rfind(R"({"editorScale":1.0,"format":1,"hostParameters":[0.0,null,)", 0), 0u) << record;
+    EXPECT_NE(record.find(R"(],"session":")"), std::string::npos) << record;
     juce::MemoryBlock again;
     instance->getStateInformation(again);
     EXPECT_EQ(again, initial) << "an unchanged instance saves the same bytes";
@@ -358,6 +360,46 @@ TEST_F(HostedPlugin, SavesItsSessionAndTakesBackTheStateItWasGiven)
     EXPECT_EQ(roundTrip, initial);
 }
 
+TEST_F(HostedPlugin, AProjectReopenedWithoutADeviceGivesTheHostBackTheParametersTheUserSet)
+{
+    // The user moves Mix, ADJUST and Soft Row 1 on the host; no device answers the plug-in.
+    auto& parameters = instance->getParameters();
+    ASSERT_GE(parameters.size(), 13);
+    const std::pair<int, float> moves[] = {{2, 0.3f}, {1, 0.6f}, {3, 0.25f}};
+    for (const auto& [index, value] : moves)
+        parameters[index]->setValueNotifyingHost(value);
+    // The host delivers its changes with the audio it processes.
+    instance->prepareToPlay(48000.0, 64);
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    const auto savedValue = [](const std::string& record, int index) {
+        const auto values = juce::JSON::parse(juce::String(record))["hostParameters"];
+        return values.isArray() && index < values.size() && !values[index].isVoid() ? double(values[index]) : -1.0;
+    };
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(runMessageLoopUntil([&] {
+        buffer.clear();
+        instance->processBlock(buffer, midi);
+        instance->getStateInformation(saved);
+        const auto record = pluginRecord(saved);
+        return std::all_of(std::begin(moves), std::end(moves), [&](const auto& move) {
+            return std::abs(savedValue(record, move.first) - move.second) < 1e-6;
+        });
+    }, 5)) << pluginRecord(saved);
+
+    // A new process's instance: the host hands it the project's state, then reads the values.
+    juce::String error;
+    auto reopened = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+    ASSERT_NE(reopened, nullptr) << error;
+    reopened->setStateInformation(saved.getData(), int(saved.getSize()));
+    for (const auto& [index, value] : moves)
+        EXPECT_NEAR(reopened->getParameters()[index]->getValue(), value, 1e-6) << index;
+    juce::MemoryBlock again;
+    reopened->getStateInformation(again);
+    EXPECT_EQ(pluginRecord(again), pluginRecord(saved)) << "and saves them again";
+    reopened.reset();
+}
+
 TEST_F(HostedPlugin, OffersTheFactoryPresetsAsPrograms)
 {
     EXPECT_EQ(instance->getNumPrograms(), 450);
@@ -366,6 +408,10 @@ TEST_F(HostedPlugin, OffersTheFactoryPresetsAsPrograms)
     ASSERT_GE(parameters.size(), 13);
     EXPECT_EQ(parameters[0]->getName(64), "Snapshot");
     EXPECT_EQ(parameters[0]->getText(0.0f, 64), "Off");
+    // A choice of 25 slots: stepped, so the host never interpolates between two snapshots.
+    EXPECT_TRUE(parameters[0]->isDiscrete());
+    EXPECT_EQ(parameters[0]->getNumSteps(), 25);
+    EXPECT_FALSE(parameters[2]->isDiscrete()) << "Mix is continuous";
     EXPECT_EQ(parameters[2]->getName(64), "Mix");
     EXPECT_EQ(parameters[12]->getName(64), "Soft Row 10");
 }
@@ -394,8 +440,8 @@ TEST_F(HostedPlugin, WithoutTheSystemsMIDIItStaysUsableOfflineAndSaysWhy)
     ::setenv("OSTREL91_FAKE_TRANSPORT", "1", 1);
     ASSERT_NE(loaded, nullptr) << error;
     EXPECT_TRUE(runMessageLoopUntil([] {
-        return pluginLog().find("Plug-in: the system's MIDI cannot be reached (MIDI client creation failed") !=
-               std::string::npos;
+        return pluginLog().find("MIDI: The system's MIDI (the ALSA sequencer) could not be opened: MIDI client "
+                                "creation failed") != std::string::npos;
     }, 5)) << pluginLog();
 
     // Still a plug-in: the audio passes, the editor opens, the state saves.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -24,6 +25,19 @@ private:
     pid_t pid_ = -1;
     std::string address_;
     std::string error_;
+};
+
+// Makes `address` this process's system bus (DBUS_SYSTEM_BUS_ADDRESS, which BlueZ's clients read)
+// while the object lives, then puts back what was there. Set it before threads that read it start.
+class SystemBusOverride {
+public:
+    explicit SystemBusOverride(const std::string& address);
+    ~SystemBusOverride();
+    SystemBusOverride(const SystemBusOverride&) = delete;
+    SystemBusOverride& operator=(const SystemBusOverride&) = delete;
+
+private:
+    std::optional<std::string> previous_;
 };
 
 } // namespace ostrel

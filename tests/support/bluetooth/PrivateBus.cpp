@@ -1,4 +1,4 @@
-#include "PrivateBus.h"
+#include "bluetooth/PrivateBus.h"
 
 #include <fstream>
 #include <poll.h>
@@ -83,6 +83,21 @@ PrivateBus::~PrivateBus()
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
+}
+
+SystemBusOverride::SystemBusOverride(const std::string& address)
+{
+    if (const char* current = getenv("DBUS_SYSTEM_BUS_ADDRESS"))
+        previous_ = current;
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+}
+
+SystemBusOverride::~SystemBusOverride()
+{
+    if (previous_)
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_->c_str(), 1);
+    else
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 } // namespace ostrel
