@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <tuple>
-#include <string>
 #include <vector>
 
 namespace ostrel {
@@ -25,18 +23,8 @@ struct NativePresetLibraryItem {
     // Every readable native preset under `folder`, sub-folders included: the top folder's files
     // first, then folder by folder in file-browser order (Room 9 before Room 10), names in each
     // folder ignoring case. Hidden files and folders are skipped; unreadable folders, unreadable
-    // files and files that fail the native preset checks are left out, each with why in
-    // `leftOut` when given. Never throws.
-    struct LeftOut {
-        std::filesystem::path file;
-        std::string reason;
-        friend bool operator<(const LeftOut& a, const LeftOut& b)
-        {
-            return std::tie(a.file, a.reason) < std::tie(b.file, b.reason);
-        }
-    };
-    static std::vector<NativePresetLibraryItem> scan(const std::filesystem::path& folder,
-                                                     std::vector<LeftOut>* leftOut = nullptr);
+    // files and files that fail the native preset checks are left out. Never throws.
+    static std::vector<NativePresetLibraryItem> scan(const std::filesystem::path& folder);
 
     // A file the scan would read, as the folder shows it now: a listing reads again only the
     // files whose size or modification time changed since it last read them.
