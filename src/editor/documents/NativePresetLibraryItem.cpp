@@ -22,20 +22,25 @@ namespace {
 // A native preset is a few kilobytes; a huge file with the extension is not one.
 constexpr uintmax_t maximumPresetBytes = uintmax_t(16) << 20;
 
-std::optional<PCM91NativePreset> readPreset(const fs::path& file)
+std::optional<PCM91NativePreset> readPreset(const fs::path& file, std::string& reason)
 {
     std::error_code error;
     // Only regular files: a folder or a pipe named like a preset is passed over, never opened.
-    if (!fs::is_regular_file(file, error))
+    if (!fs::is_regular_file(file, error)) {
+        reason = "it is not a regular file";
         return std::nullopt;
+    }
     const auto bytes = readFileBytes(file, error, maximumPresetBytes);
-    if (!bytes)
+    if (!bytes) {
+        reason = error.message();
         return std::nullopt;
+    }
     try {
         return NativePresetFileDocument::decodePreset(*bytes);
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reason = e.what();
         return std::nullopt;
     }
 }
@@ -140,18 +145,20 @@ NativePresetLibraryItem::find(const fs::path& folder, const std::function<void(c
     return found;
 }
 
-std::optional<NativePresetLibraryItem> NativePresetLibraryItem::read(const FoundFile& file)
+std::optional<NativePresetLibraryItem> NativePresetLibraryItem::read(const FoundFile& file, std::string* whyNot)
 {
+    std::string reason;
     try {
-        auto preset = readPreset(file.url);
-        if (!preset)
-            return std::nullopt;
-        return NativePresetLibraryItem{file.url, {std::move(*preset)}, file.folder};
+        if (auto preset = readPreset(file.url, reason))
+            return NativePresetLibraryItem{file.url, {std::move(*preset)}, file.folder};
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const std::exception&) {
-        return std::nullopt;
+    } catch (const std::exception& e) {
+        reason = e.what();
     }
+    if (whyNot)
+        *whyNot = std::move(reason);
+    return std::nullopt;
 }
 
 std::vector<NativePresetLibraryItem> NativePresetLibraryItem::scan(const fs::path& folder)

@@ -41,8 +41,9 @@ struct NativePresetLibraryItem {
     // the folder is listed. Never throws.
     static std::vector<FoundFile> find(const std::filesystem::path& folder,
                                        const std::function<void(const std::string& folder)>& entering = {});
-    // The scan's second half for one file: none when it cannot be read or fails the checks.
-    static std::optional<NativePresetLibraryItem> read(const FoundFile& file);
+    // The scan's second half for one file: none when it cannot be read or fails the checks, with
+    // why in `whyNot` when given.
+    static std::optional<NativePresetLibraryItem> read(const FoundFile& file, std::string* whyNot = nullptr);
 
     // Library order: whether `a` comes before `b`.
     static bool precedes(const NativePresetLibraryItem& a, const NativePresetLibraryItem& b);

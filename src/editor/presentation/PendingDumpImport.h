@@ -17,11 +17,14 @@ struct PendingDumpImport {
     UUID id;
     std::string filename;
     std::vector<PCMImportedDump> dumps;
+    // The messages cut short that were left out, each with its place in the file.
+    std::vector<std::string> leftOut;
 
     // Decodes a file's bytes; throws the codec's error (nothing else changes).
     static PendingDumpImport decode(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
-    // "1 compatible dump", "3 compatible dumps · select one".
+    // "1 compatible dump", "3 compatible dumps · select one", followed by what was left out:
+    // " · The SysEx message at offset 1180 ends before its F7 terminator and was left out."
     std::string countText() const;
     // The open button's title for the chosen row.
     std::string openTitle(int selectedIndex) const;

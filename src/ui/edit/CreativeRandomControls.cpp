@@ -78,7 +78,7 @@ juce::PopupMenu CreativeRandomControls::randomParametersMenu()
         {"Wild", ParameterRandomizationIntensity::wild},
     };
     for (const auto& [title, intensity] : entries)
-        menu.addItem(title, [safe, intensity] {
+        menu.addItem(title, [safe, intensity = intensity] {
             if (safe)
                 safe->randomParameters(intensity);
         });

@@ -27,6 +27,7 @@ struct NativePresetFiles::Job {
     KnownFiles known;
     NativePresetFileList previous;
     std::vector<NativePresetLibraryItem> items;
+    std::vector<NativePresetFiles::LeftOut> leftOut;
     std::atomic<int> read{0};
 };
 
@@ -37,17 +38,20 @@ namespace {
 template <class Progress>
 std::vector<std::optional<NativePresetLibraryItem>> readFiles(const std::vector<FoundFile>& found,
                                                               const std::vector<size_t>& toRead,
+                                                              std::vector<std::string>& whyNot,
                                                               const std::atomic<bool>& stopping,
                                                               std::atomic<int>& read, Progress&& progress)
 {
     std::vector<std::optional<NativePresetLibraryItem>> items(toRead.size());
+    whyNot.assign(toRead.size(), {});
     std::atomic<size_t> next{0};
     const auto readSome = [&](bool reports) {
         for (size_t i = next++; i < toRead.size() && !stopping; i = next++) {
             try {
-                items[i] = NativePresetLibraryItem::read(found[toRead[i]]);
-            } catch (const std::exception&) {
+                items[i] = NativePresetLibraryItem::read(found[toRead[i]], &whyNot[i]);
+            } catch (const std::exception& error) {
                 // Out of memory on a helper thread: this file is left out, as an unreadable one.
+                whyNot[i] = error.what();
             }
             ++read;
             if (reports)
@@ -67,19 +71,22 @@ std::vector<std::optional<NativePresetLibraryItem>> readFiles(const std::vector<
 }
 
 // The listing of `found`: the previous listing's items that are still there unchanged, merged in
-// library order with the files of `toRead`, which are read now (and noted in `known`). `previous`
-// is in library order already, so only the files read are sorted.
+// library order with the files of `toRead`, which are read now (and noted in `known`; those that
+// fail, with why, in `leftOut`). `previous` is in library order already, so only the files read
+// are sorted.
 template <class Known, class Progress>
 std::vector<NativePresetLibraryItem> relist(const std::vector<NativePresetLibraryItem>& previous,
                                             const std::vector<FoundFile>& found, const std::vector<size_t>& toRead,
-                                            Known& known, const std::atomic<bool>& stopping, std::atomic<int>& read,
+                                            Known& known, std::vector<NativePresetFiles::LeftOut>& leftOut,
+                                            const std::atomic<bool>& stopping, std::atomic<int>& read,
                                             Progress&& progress)
 {
     std::unordered_set<std::string> present, reread;
     present.reserve(found.size());
     for (const auto& file : found)
         present.insert(file.url.native());
-    auto readItems = readFiles(found, toRead, stopping, read, progress);
+    std::vector<std::string> whyNot;
+    auto readItems = readFiles(found, toRead, whyNot, stopping, read, progress);
     if (stopping)
         return {};
     std::vector<NativePresetLibraryItem> added;
@@ -89,6 +96,8 @@ std::vector<NativePresetLibraryItem> relist(const std::vector<NativePresetLibrar
         known[file.url.native()] = {file.size, file.modified};
         if (readItems[i])
             added.push_back(std::move(*readItems[i]));
+        else
+            leftOut.push_back({file.url, std::move(whyNot[i])});
     }
     std::erase_if(known, [&](const auto& entry) { return !present.contains(entry.first); });
 
@@ -160,9 +169,11 @@ void NativePresetFiles::scan()
     }
     if (toRead.size() <= filesReadAtOnce) {
         std::atomic<int> read{0};
-        auto items = relist(files_.get().items(), found, toRead, known_, stopping_, read, [] {});
+        std::vector<LeftOut> leftOut;
+        auto items = relist(files_.get().items(), found, toRead, known_, leftOut, stopping_, read, [] {});
         found_ = std::move(found);
         publish(std::move(items));
+        logLeftOut(leftOut);
         return;
     }
 
@@ -180,7 +191,8 @@ void NativePresetFiles::scan()
         worker_.join();
     worker_ = std::thread([this, job, total, alive = std::weak_ptr<int>(lifetime_)] {
         auto last = std::chrono::steady_clock::now();
-        job->items = relist(job->previous.items(), job->found, job->toRead, job->known, stopping_, job->read, [&] {
+        job->items = relist(job->previous.items(), job->found, job->toRead, job->known, job->leftOut, stopping_,
+                            job->read, [&] {
             const auto now = std::chrono::steady_clock::now();
             if (now - last < progressInterval)
                 return;
@@ -209,10 +221,18 @@ void NativePresetFiles::finishJob(const std::shared_ptr<Job>& job)
     found_ = std::move(job->found);
     listing_ = std::nullopt;
     publish(std::move(job->items));
+    logLeftOut(job->leftOut);
     if (scanAgain_) {
         scanAgain_ = false;
         scan();
     }
+}
+
+void NativePresetFiles::logLeftOut(const std::vector<LeftOut>& leftOut)
+{
+    // A file is read again only when it changes, so each damaged one is told once per change.
+    for (const auto& file : leftOut)
+        context_.log("Native Presets: “" + file.url.filename().string() + "” was left out: " + file.reason);
 }
 
 void NativePresetFiles::publish(std::vector<NativePresetLibraryItem> items)

@@ -63,6 +63,12 @@ public:
     // Up to this many files to read are read at once, on the caller's thread.
     static constexpr size_t filesReadAtOnce = 64;
 
+    // A file the listing read and could not list, and why.
+    struct LeftOut {
+        std::filesystem::path url;
+        std::string reason;
+    };
+
 private:
     // A file as it was when last read (listed or, failing the checks, left out).
     struct Known {
@@ -73,6 +79,7 @@ private:
     struct Job;
 
     void publish(std::vector<NativePresetLibraryItem> items);
+    void logLeftOut(const std::vector<LeftOut>& leftOut);
     void finishJob(const std::shared_ptr<Job>& job);
 
     SessionContext& context_;
