@@ -151,8 +151,9 @@ TEST_F(SearchFixture, WorkOfflinePromisesOnlyWhatItDoes)
         EXPECT_NE(message.find(c.promise), std::string::npos) << message;
         if (!c.mapHoldsFactoryPresets) {
             EXPECT_EQ(message.find("Deep Blue"), std::string::npos) << message;
-            if (!c.hasEffect)
+            if (!c.hasEffect) {
                 EXPECT_NE(message.find("Import a .syx dump"), std::string::npos) << message;
+            }
         }
         search->workOffline();
         EXPECT_FALSE(search->showingNoPCMPrompt.get());
