@@ -6,10 +6,14 @@
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/presentation/PCM91StartupSearch.h"
+#include "protocol/PCM91PresetDocument.h"
 #include "emulator/FakeMidiSystem.h"
 #include "ui/library/LibraryView.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace ostrel {
 namespace {
@@ -38,6 +42,28 @@ struct NoMIDIWindow : test::EmulatorWindow {
         EXPECT_TRUE(runMessageLoopUntil([&] { return content().libraryView() && content().libraryView()->isShowing(); },
                                         10.0));
         return *content().libraryView();
+    }
+    // A menu of the window's menu bar as it would open now: each item's text, its state and tick.
+    std::map<std::string, std::pair<bool, bool>> menuItems(int index)
+    {
+        auto* model = content().menuBarComponent()->getModel();
+        std::map<std::string, std::pair<bool, bool>> items;
+        const auto menu = model->getMenuForIndex(index, model->getMenuBarNames()[index]);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            items[it.getItem().text.toStdString()] = {it.getItem().isEnabled, it.getItem().isTicked};
+        return items;
+    }
+    juce::Button* windowButton(const char* componentID)
+    {
+        std::function<juce::Component*(juce::Component&)> find = [&](juce::Component& c) -> juce::Component* {
+            if (c.getComponentID() == componentID && c.isShowing())
+                return &c;
+            for (auto* child : c.getChildren())
+                if (auto* found = find(*child))
+                    return found;
+            return nullptr;
+        };
+        return dynamic_cast<juce::Button*>(find(content()));
     }
     bool statusSays(LibraryView& page, const char* part)
     {
@@ -68,6 +94,15 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
     if (session().effect())
         GTEST_SKIP() << "a device map is installed: factory presets open offline";
 
+    // The File menu's Work Offline carries its check mark; Random FX and Wild FX cannot reach a
+    // factory preset, so they are disabled.
+    const auto file = menuItems(0);
+    ASSERT_TRUE(file.count("Work Offline"));
+    EXPECT_TRUE(file.at("Work Offline").second);
+    const auto effect = menuItems(3);
+    EXPECT_FALSE(effect.at("Random FX").first);
+    EXPECT_FALSE(effect.at("Wild FX").first);
+
     // A click, a double click and the row menu's offline open each say why on the Library page,
     // without an alert.
     auto& page = libraryPage();
@@ -85,6 +120,17 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
     EXPECT_FALSE(session().effect());
     EXPECT_EQ(content().pageTitle(), "Library");
     screenshot("offline-library-refused-factory-open.png");
+
+    // With a sound opened offline, the Edit page's Random FX and Wild FX stay disabled and say why.
+    session().openOfflinePreset(PCM91PresetDocument{.effect = VOR91Emulator::makeEffect("Imported", 2)});
+    content().state().select(AppSection::edit);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return windowButton("PCM91.RandomFX") != nullptr; }, 10.0));
+    for (const char* id : {"PCM91.RandomFX", "PCM91.WildFX"}) {
+        auto* button = windowButton(id);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !button->isEnabled(); }, 5.0)) << id;
+        EXPECT_TRUE(button->getTooltip().contains("none is installed")) << id;
+    }
+    screenshot("offline-edit-creative-disabled.png");
 }
 
 TEST_F(NoMIDIWindow, ASingleClickWithoutADeviceSaysWhyOnThePageInsteadOfAnAlert)
