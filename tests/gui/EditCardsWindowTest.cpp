@@ -47,15 +47,7 @@ struct EditCardsFixture : test::EmulatorWindow {
     void SetUp() override
     {
         // Measured display texts for the Hall's parameters: "0 ms" … "100 ms".
-        testsupport::SyntheticDeviceMap map;
-        for (auto& table : map.document.valueText.tables)
-            if (table.algorithmID == concertHall && table.group != "Tempo")
-                for (size_t v = 0; v < table.texts.size(); ++v)
-                    table.texts[v] = std::to_string(v) + " ms";
-        map.recount();
-        auto loaded = map.load(home.path() / "map");
-        ASSERT_TRUE(loaded);
-        DeviceMap::replaceShared(loaded);
+        ASSERT_TRUE(useMillisecondsDeviceMap(concertHall));
 
         device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", concertHall);
         auto& effect = device->currentEditBuffer;

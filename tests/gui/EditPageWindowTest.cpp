@@ -23,6 +23,11 @@
 #include "ui/edit/SoftRowControlCard.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/QuickLibraryPopover.h"
+#include "ui/library/StoreSheet.h"
+#include "ui/controls/OptionClickResetArea.h"
+#include "ui/controls/PCM91SymbolMark.h"
+#include "editor/session/EditorSessionParts.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/parameters/NamedParameterCard.h"
 #include "ui/parameters/ProPagesView.h"
 #include "ui/main/ContentView.h"
@@ -416,11 +421,18 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
         << session().readStatus().value_or("") << " | " << session().eventLogBuffer().front();
     EXPECT_TRUE(header.isShowing());
 
+    // The read-only name says why it cannot be renamed where the pointer finds it.
+    EXPECT_EQ(header.tooltipAt(header.nameLayout().name.getCentre()), PCM91PresetHeaderModel::readOnlyNameTooltip);
+    EXPECT_TRUE(header.nameLayout().badge.isEmpty()) << "no USER badge on a sound from the device";
+
     ASSERT_EQ(edit()->effectInfo(), nullptr);
     EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() && edit()->effectInfo()->isShowing(); }, 5.0));
     EXPECT_EQ(edit()->effectInfo()->inputs().name, "Hall");
     EXPECT_EQ(edit()->effectInfo()->adjustText(), "not documented");
+    EXPECT_EQ(edit()->effectInfo()->content().algorithm, session().algorithmName() + " · Algorithm 3");
+    EXPECT_EQ(edit()->effectInfo()->content().footer, "Ctrl+I or Esc closes");
+    EXPECT_EQ(edit()->effectInfo()->getWidth(), PresetGuidePanel::width);
     EXPECT_EQ(edit()->effectInfo()->getParentComponent(), &shell->content()) << "over the window's content";
     EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::escapeKey)));
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() == nullptr; }, 5.0));
@@ -600,6 +612,290 @@ TEST_F(EditPageWindow, LayoutMeasurementsFindEachPartOfTheGoPageByItsID)
             EXPECT_TRUE(above("chrome.actions", "viewport"));
             EXPECT_TRUE(frame("chrome.actions").contains(frame("chrome.creative-random")));
         }
+    }
+}
+
+// The brightest ink of a component's picture inside `area` (the component's coordinates): what a
+// mark drawn there looks like on the page's dark ground.
+juce::Colour brightestInk(juce::Component& component, juce::Rectangle<int> area)
+{
+    const auto image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+    juce::Colour best = juce::Colours::black;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x) {
+            const auto pixel = image.getPixelAt(x, y);
+            if (pixel.getPerceivedBrightness() > best.getPerceivedBrightness())
+                best = pixel;
+        }
+    return best;
+}
+
+TEST_F(EditPageWindow, AltClickAnywhereOnAControlCardRestoresTheLoadedValueOnTheDevice)
+{
+    // The full window's Expert view: every control card has its exact field.
+    shell->window().setSize(1440, 900);
+    shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    publishSoftRow({0xE0, 0xE1}, {{0, "Sweep"}, {1, "Depth"}});
+    ASSERT_TRUE(runMessageLoopUntil([&] { return go().controlCard(1) && go().controlCard(1)->exactField(); }, 5.0));
+    const auto baseline = EditorSessionViewAdapter(shell->session()).loadedEffectBaseline();
+    ASSERT_TRUE(baseline.has_value());
+
+    const auto cardFor = [&](int control) { return control == 4 ? go().adjustCard() : go().controlCard(1); };
+    for (const int control : {4, 1}) {
+        const uint8_t loaded = control == 4 ? baseline->adjust.lastValue : baseline->customControls[1].lastValue;
+        // The slider, the exact field and the card's own ground, just inside its rounded edge.
+        for (const char* part : {"slider", "exact field", "background"}) {
+            SCOPED_TRACE(std::string(part) + " of control " + std::to_string(control));
+            const uint8_t moved = uint8_t(loaded == 90 ? 100 : 90);
+            session().setControlValue(control, moved);
+            session().sendControlValueLive(control, moved);
+            ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(control) == moved; }, 5.0));
+            auto* card = cardFor(control);
+            ASSERT_NE(card, nullptr);
+            reveal(*card);
+            juce::Component* target = card;
+            juce::Point<int> at(card->getWidth() / 2, 3);
+            if (std::string(part) == "slider")
+                target = card->slider(), at = target->getLocalBounds().getCentre();
+            else if (std::string(part) == "exact field")
+                target = card->exactField(), at = target->getLocalBounds().getCentre();
+            ASSERT_TRUE(target != nullptr && target->isShowing());
+            const auto where = inWindow(*target, at);
+            const juce::ModifierKeys alt(juce::ModifierKeys::altModifier);
+            mouse(where, alt.withFlags(juce::ModifierKeys::leftButtonModifier));
+            mouse(where, alt);
+            juce::ModifierKeys::currentModifiers = {};
+            ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(control) == loaded && inEditor(control) == loaded; },
+                                            5.0))
+                << "device " << int(onDevice(control)) << ", editor " << int(inEditor(control));
+            EXPECT_FALSE(card->exactField()->editor()) << "the field did not open for the Alt-click";
+        }
+        // The card's context menu offers the same.
+        session().setControlValue(control, 77);
+        session().sendControlValueLive(control, 77);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(control) == 77; }, 5.0));
+        bool found = false;
+        const auto menu = cardFor(control)->resetArea().contextMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text == OptionClickResetArea::restoreItem && it.getItem().isEnabled && it.getItem().action) {
+                found = true;
+                it.getItem().action();
+            }
+        ASSERT_TRUE(found) << "control " << control;
+        ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(control) == loaded; }, 5.0)) << "control " << control;
+    }
+
+    // In Pro its ADJUST card restores; the Go page's cards, alive behind it, no longer take Alt-click.
+    edit()->state().selectMode(CantorelDetailMode::expert);
+    edit()->state().selectPage(0);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->proAdjustCard() && edit()->proAdjustCard()->isShowing(); }, 5.0));
+    session().setControlValue(4, 33);
+    session().sendControlValueLive(4, 33);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(4) == 33; }, 5.0));
+    juce::ModifierKeys::currentModifiers =
+        juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    EXPECT_FALSE(go().adjustCard()->resetArea().hitTest(5, 5)) << "the hidden Go page is disarmed";
+    EXPECT_TRUE(edit()->proAdjustCard()->resetArea().hitTest(5, 5));
+    juce::ModifierKeys::currentModifiers = {};
+    click(*edit()->proAdjustCard()->slider(), juce::ModifierKeys::altModifier);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return onDevice(4) == baseline->adjust.lastValue; }, 5.0))
+        << int(onDevice(4));
+}
+
+TEST_F(EditPageWindow, EachSoftRowEntryCardDrawsItsMarkWithItsHelpText)
+{
+    shell->window().setSize(1440, 900);
+    shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    // A confirmed Custom Control, a confirmed group and a slot the device has not named.
+    publishSoftRow({0xE0, 0x45, 0x50}, {{0, "Sweep"}}, {{4, 5, "Group"}});
+    ASSERT_TRUE(runMessageLoopUntil([&] { return go().openProButton(2) && go().entryMark(2); }, 5.0));
+
+    using Symbol = PCM91SymbolMark::Symbol;
+    struct Expected {
+        size_t slot;
+        Symbol symbol;
+        const char* help;
+    };
+    for (const auto& [slot, symbol, help] :
+         {Expected{1, Symbol::checkmarkSeal, "Exact Soft Row label read from VOR 91"},
+          Expected{2, Symbol::exclamationTriangle,
+                   "PCM confirmed that this preset slot is occupied, but its 0x24 name is unavailable"}}) {
+        SCOPED_TRACE(slot);
+        auto* mark = go().entryMark(slot);
+        ASSERT_NE(mark, nullptr);
+        reveal(*mark);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return mark->isShowing(); }, 5.0));
+        EXPECT_EQ(mark->symbol(), symbol);
+        EXPECT_EQ(mark->getTooltip().toStdString(), help);
+        // Drawn in its own colour: green for the seal, orange for the warning.
+        const auto ink = brightestInk(*mark, mark->getLocalBounds());
+        if (symbol == Symbol::checkmarkSeal)
+            EXPECT_TRUE(ink.getGreen() > 180 && ink.getRed() < 140) << ink.toDisplayString(false);
+        else
+            EXPECT_TRUE(ink.getRed() > 200 && ink.getGreen() > 100 && ink.getBlue() < 80) << ink.toDisplayString(false);
+        // The pointer finds the help text.
+        EXPECT_EQ(mark->getComponentAt(mark->getLocalBounds().getCentre()), mark);
+    }
+    // The Custom Control's card carries the seal of its exact label.
+    auto* control = go().controlCard(0);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->showsSeal());
+    EXPECT_EQ(control->seal().getTooltip(), "Exact Soft Row label read from VOR 91");
+    screenshot("go-page-entry-marks.png");
+
+    // Without the details the cards explain nothing and carry no marks.
+    shell->presentation().setPreferredViewMode(CantorelViewMode::simple);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return go().openProButton(2) && !go().entryMark(2); }, 5.0));
+    EXPECT_EQ(go().entryMark(1), nullptr);
+    EXPECT_FALSE(go().controlCard(0)->showsSeal());
+}
+
+TEST_F(EditPageWindow, TheCompactTitlesModificationMarkTakesTheColourOfEachState)
+{
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->isCompactChromeShown(); }, 5.0));
+    ASSERT_TRUE(awaitMetadataDiscovery());
+    auto& mark = edit()->compactMark();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !mark.isVisible(); }, 5.0)) << "unmodified: no mark";
+    EXPECT_EQ(edit()->compactTooltip(), edit()->compactTitle());
+
+    const auto inkOfMark = [&] {
+        auto& content = shell->content();
+        return brightestInk(content, content.getLocalArea(&mark, mark.getLocalBounds()));
+    };
+    // Unsaved: red.
+    session().setControlValue(4, 99);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return mark.isShowing(); }, 5.0));
+    EXPECT_EQ(edit()->compactTooltip(), edit()->compactTitle() + " · MODIFIED, not saved");
+    auto ink = inkOfMark();
+    EXPECT_TRUE(ink.getRed() > 200 && ink.getGreen() < 90 && ink.getBlue() < 90) << ink.toDisplayString(false);
+    EXPECT_EQ(edit()->compactTitle(), "Hall") << "the mark stands apart from the title";
+
+    // Saved: white.
+    session().setSavedModifiedEffect(*session().effect());
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return edit()->compactTooltip() == edit()->compactTitle() + " · MODIFIED, saved"; }, 5.0));
+    ink = inkOfMark();
+    EXPECT_TRUE(ink.getRed() > 200 && ink.getGreen() > 200 && ink.getBlue() > 200) << ink.toDisplayString(false);
+
+    // Found, the loaded sound a changed factory preset the device holds: cyan.
+    const auto baseline = *EditorSessionViewAdapter(shell->session()).loadedEffectBaseline();
+    session().setControlValue(4, baseline.adjust.lastValue);
+    session().parts().factoryOrigin.set(FoundFactoryOrigin{baseline, PCMLibraryPreset{0, 1, "Deep", "Halls"}, baseline});
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            return edit()->compactTooltip() ==
+                   edit()->compactTitle() + " · MODIFIED already in the PCM (a changed factory preset)";
+        },
+        5.0))
+        << edit()->compactTooltip();
+    ink = inkOfMark();
+    EXPECT_TRUE(ink.getRed() < 140 && ink.getGreen() > 200 && ink.getBlue() > 200) << ink.toDisplayString(false);
+    screenshot("compact-title-found.png");
+}
+
+TEST_F(EditPageWindow, StoringFromTheQuickLibraryClosesItBeforeTheStoreSheetOpens)
+{
+    auto& button = edit()->quickLibraryButton();
+    const auto showsReadStatus = [&] {
+        auto* status = shell->content().quickLibrary()->findChildWithID("quick-library.read-status");
+        return status != nullptr && status->isVisible();
+    };
+    // Its read status belongs to the full window's Expert view alone.
+    for (const bool full : {false, true}) {
+        if (full) {
+            shell->window().setSize(1440, 900);
+            shell->presentation().setPreferredViewMode(CantorelViewMode::expert);
+        }
+        ASSERT_TRUE(runMessageLoopUntil([&] { return button.isShowing() && edit()->isCompactChromeShown() == !full; },
+                                        5.0));
+        click(button);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() != nullptr; }, 5.0));
+        EXPECT_EQ(showsReadStatus(), full);
+        if (!full) {
+            click(button);
+            ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().quickLibrary() == nullptr; }, 5.0));
+        }
+    }
+    auto* quick = shell->content().quickLibrary();
+    const PCMLibraryPreset slot{9, 12, "Empty", "R0"};
+    quick->choosePresetRowMenuItem(slot, 7); // Store Current Edit Here
+
+    // The popover goes first, and only then the sheet comes.
+    bool sheetWithPopover = false;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            sheetWithPopover = sheetWithPopover || (shell->content().sheet() && shell->content().quickLibrary());
+            return shell->content().quickLibrary() == nullptr;
+        },
+        5.0));
+    EXPECT_FALSE(edit()->state().showingQuickLibrary.get());
+    EXPECT_EQ(shell->content().sheet(), nullptr) << "the sheet waits for the popover to go";
+    ASSERT_TRUE(runMessageLoopUntil([&] { return dynamic_cast<StoreSheet*>(shell->content().sheet()) != nullptr; }, 5.0));
+    EXPECT_FALSE(sheetWithPopover);
+    EXPECT_EQ(dynamic_cast<StoreSheet*>(shell->content().sheet())->model().destinationPrograms(), std::vector<uint8_t>{12});
+}
+
+// The application's window on a VOR 91 that never answers: no sound is loaded.
+struct SilentDeviceWindow : test::EmulatorWindow {
+    void SetUp() override
+    {
+        device->dropNextReplies(1'000'000);
+        shell = std::make_unique<Ostrel91Shell>(services());
+    }
+    EffectEditorView* edit() { return dynamic_cast<EffectEditorView*>(shell->content().page()); }
+};
+
+TEST_F(SilentDeviceWindow, WithoutAnEffectTheEditPageShowsTheNoEffectViewAndEffectInfoStaysClosed)
+{
+    ASSERT_TRUE(runMessageLoopUntil([&] { return edit() && edit()->noEffectView().isShowing(); }, 10.0));
+    EXPECT_TRUE(edit()->isPlaceholderShown());
+    EXPECT_EQ(edit()->noEffectView().titleText(), "No preset loaded");
+    EXPECT_EQ(edit()->noEffectView().descriptionText(),
+              "Read the Current Edit Buffer from VOR 91 or open an offline .pcm91preset file.");
+    EXPECT_FALSE(edit()->quickLibraryButton().isShowing());
+    // Ctrl+I is taken and served, and nothing opens without a sound.
+    press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !shell->content().state().editorViewRequest.get(); }, 5.0));
+    EXPECT_EQ(edit()->effectInfo(), nullptr);
+    EXPECT_FALSE(edit()->state().showingEffectInfo.get());
+    screenshot("edit-page-no-effect.png");
+}
+
+TEST(PresetHeader, TheUserBadgeAndTheReadOnlyNameCarryTheirHelpTexts)
+{
+    struct Case {
+        bool editable;
+        bool collapsed;
+    };
+    for (const auto& [editable, collapsed] : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(editable) + std::to_string(collapsed));
+        PCM91HeaderView header({});
+        PCM91HeaderView::Inputs inputs;
+        inputs.presetName = "Mine";
+        inputs.presetLocation = "R0 1.2";
+        inputs.isPresetNameEditable = editable;
+        inputs.isUserPreset = true;
+        inputs.algorithmName = "Hall · Algorithm 3";
+        inputs.isCollapsed = collapsed;
+        header.setSize(900, collapsed ? 40 : 104);
+        header.setInputs(inputs);
+        const auto layout = header.nameLayout();
+        ASSERT_FALSE(layout.badge.isEmpty());
+        EXPECT_GE(layout.badge.getX(), layout.name.getRight()) << "the badge follows the name";
+        EXPECT_EQ(header.tooltipAt(layout.badge.getCentre()), "A user preset from R0/R1");
+        EXPECT_EQ(header.tooltipAt(layout.name.getCentre()),
+                  editable ? "" : PCM91PresetHeaderModel::readOnlyNameTooltip);
+        // The badge is drawn in the user preset's violet.
+        const auto image = header.createComponentSnapshot(header.getLocalBounds(), true, 1.0f);
+        bool violet = false;
+        for (int y = layout.badge.getY(); y < layout.badge.getBottom() && !violet; ++y)
+            for (int x = layout.badge.getX(); x < layout.badge.getRight() && !violet; ++x) {
+                const auto p = image.getPixelAt(x, y);
+                violet = p.getBlue() > 200 && p.getRed() > 150 && p.getGreen() < 170;
+            }
+        EXPECT_TRUE(violet);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "MessageLoop.h"
 
+#include "devicemap/DeviceMap.h"
 #include "devicemap/ScratchFolder.h"
+#include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/EditorSession.h"
 #include "editor/shell/HTTPSFetcher.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +84,25 @@ struct EmulatorWindow : ::testing::Test {
     Ostrel91Shell::Services services() { return emulatorShellServices(queue, home.path(), *device); }
     EditorSession& session() { return *shell->session(); }
 
+    // A device map in the home folder whose measured tables show the algorithm's parameters as
+    // "0 ms", "1 ms" …, changed further by `edit`, in use until the fixture's owner replaces it.
+    ::testing::AssertionResult useMillisecondsDeviceMap(
+        uint8_t algorithmID, const std::function<void(testsupport::SyntheticDeviceMap&)>& edit = {})
+    {
+        testsupport::SyntheticDeviceMap map;
+        for (auto& table : map.document.valueText.tables)
+            if (table.algorithmID == algorithmID && table.group != "Tempo")
+                for (size_t v = 0; v < table.texts.size(); ++v)
+                    table.texts[v] = std::to_string(v) + " ms";
+        if (edit)
+            edit(map);
+        map.recount();
+        auto loaded = map.load(home.path() / "map");
+        if (!loaded)
+            return ::testing::AssertionFailure() << "the device map did not load";
+        DeviceMap::replaceShared(loaded);
+        return ::testing::AssertionSuccess();
+    }
     // The device describes every parameter of the effect's algorithm, as a real VOR 91 does, so that
     // the metadata discovery that follows a read of it ends quickly and parameters can be edited live.
     // A later call describes the keys it shares with an earlier one anew.

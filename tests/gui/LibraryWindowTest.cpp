@@ -3,7 +3,9 @@
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/catalog/ParameterCatalog.h"
+#include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
+#include "platform/FileIO.h"
 #include "editor/presentation/QuickLibraryModel.h"
 #include "editor/session/EditorSession.h"
 #include "emulator/VOR91Emulator.h"
@@ -11,6 +13,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/device/ConnectionBar.h"
+#include "editor/preview/IRPreviewPlayer.h"
+#include "ui/edit/EffectAboutPopover.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/LoadPresetFileSheet.h"
 #include "ui/library/OfflineRegisterSendButton.h"
@@ -208,6 +212,156 @@ TEST_F(LibraryWindow, TheQuickLibraryRunsFromTheKeyboardInsideTheWindow)
 
     press(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(runMessageLoopUntil([&] { return content().quickLibrary() == nullptr; }, 5.0));
+}
+
+TEST_F(LibraryWindow, TheListsKeysMoveTheSelectionTheInfoFollowsItAndReturnLoadsIt)
+{
+    const auto listHasFocus = [] {
+        return dynamic_cast<juce::ListBox*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+    };
+    ASSERT_TRUE(runMessageLoopUntil(listHasFocus, 5.0)) << "the page gives the list the keyboard";
+    // The preview is on, though no impulse responses ship: a factory row asked for one says so.
+    const auto preview = IRPreviewPlayer::shared();
+    ASSERT_TRUE(preview);
+    preview->setEnabled(true);
+    struct Off {
+        std::shared_ptr<IRPreviewPlayer> player;
+        ~Off() { player->setEnabled(false); }
+    } off{preview};
+    const auto previewAsked = [&] { return preview->lastProblem().has_value(); };
+
+    // Return with no row selected is the window's, not the list's.
+    page()->setScope(LibraryScope::r0);
+    const auto before = programChanges();
+    EXPECT_FALSE(press(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_FALSE(page()->selectedRowID().has_value());
+
+    // Down selects the first register; Ctrl+I shows its info, which no factory guide describes, and
+    // asks for no preview.
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::downKey)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->selectedRowID() == "preset:9:0"; }, 5.0))
+        << page()->selectedRowID().value_or("none");
+    EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->infoPopover() && page()->infoPopover()->isShowing(); }, 5.0));
+    auto* info = page()->infoPopover();
+    EXPECT_EQ(info->preset().id(), "9:0");
+    EXPECT_EQ(info->content().location, "R0 0.0");
+    EXPECT_EQ(info->descriptionText(), EffectAboutPopover::noDescription);
+    EXPECT_EQ(info->adjustText(), "not documented");
+    EXPECT_EQ(info->content().footer, "Lexicon VOR 91 factory preset guide");
+    const auto& log = session().eventLogBuffer();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("Effect Info (Ctrl+I): Library row") != std::string::npos;
+    }));
+    EXPECT_FALSE(previewAsked());
+    screenshot("library-info-popover.png");
+
+    // With the info open the factory rows follow it, each auditioned; the selection scrolls along.
+    page()->setScope(LibraryScope::factory);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->listedRowIDs().size() == 450; }, 5.0));
+    EXPECT_EQ(page()->infoPopover()->preset().id(), "9:0") << "a selection no longer listed leaves it";
+    for (int step = 0; step < 3; ++step)
+        EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::downKey)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->selectedRowID() == "preset:0:2"; }, 5.0))
+        << page()->selectedRowID().value_or("none");
+    ASSERT_NE(page()->infoPopover(), nullptr);
+    EXPECT_EQ(page()->infoPopover()->preset().id(), "0:2");
+    EXPECT_EQ(page()->infoPopover()->preset().name, listed(0, 2)->name);
+    EXPECT_TRUE(previewAsked());
+
+    // Esc closes the info and leaves the selection; Return loads the selected row for editing.
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::escapeKey)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->infoPopover() == nullptr; }, 5.0));
+    EXPECT_EQ(page()->selectedRowID(), "preset:0:2");
+    EXPECT_EQ(programChanges(), before);
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::returnKey)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return programChanges() > before; }, 10.0));
+    EXPECT_EQ(lastProgram(), 2);
+    EXPECT_TRUE(runMessageLoopUntil(
+        [&] { return session().loadedLibraryPreset() && session().loadedLibraryPreset()->id() == "0:2"; }, 15.0));
+}
+
+TEST_F(LibraryWindow, TheScopeKeyStepsThroughTheScopesAndTheSearchKeyClosesTheInfo)
+{
+    const juce::KeyPress nextScope('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0);
+    ASSERT_EQ(page()->scope(), LibraryScope::all);
+    for (const auto expected : {LibraryScope::factory, LibraryScope::r0, LibraryScope::r1, LibraryScope::favorites,
+                                LibraryScope::all}) {
+        EXPECT_TRUE(press(nextScope));
+        EXPECT_TRUE(runMessageLoopUntil([&] { return page()->scope() == expected; }, 5.0)) << rawValue(expected);
+    }
+    // A stored scope that names none of them counts as All.
+    shell->defaults().set("pcm91LibraryScope", std::string("Everything"));
+    EXPECT_TRUE(press(nextScope));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return page()->scope() == LibraryScope::factory; }, 5.0));
+
+    // Ctrl+F closes the info and puts the keyboard into the search field.
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::downKey)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->selectedRowID().has_value(); }, 5.0));
+    EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->infoPopover() != nullptr; }, 5.0));
+    EXPECT_TRUE(press(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE(runMessageLoopUntil(
+        [&] { return page()->infoPopover() == nullptr && page()->searchField().hasKeyboardFocus(true); }, 5.0));
+}
+
+TEST_F(LibraryWindow, CtrlIOnANativePresetRowShowsItsFactoryBaseWithTheFilesAlgorithm)
+{
+    PCM91NativePreset preset;
+    preset.name = "Warm";
+    preset.baseFactoryBank = 0;
+    preset.baseFactoryProgram = 2;
+    preset.baseFactoryName = "Medium Hall";
+    preset.effect = VOR91Emulator::makeEffect("Warm", 4);
+    const auto folder = session().libraryFolders().nativePresets();
+    std::filesystem::create_directories(folder);
+    ASSERT_FALSE(writeFileAtomically(folder / "Warm.pcm91native", NativePresetFileDocument::encodePreset(preset)));
+    session().scanNativePresetFolder();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().nativePresetFiles().size() == 1; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return dynamic_cast<juce::ListBox*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; }, 5.0));
+
+    // Nothing selected: the command falls back to the loaded effect's information.
+    EXPECT_FALSE(page()->showSelectedInfo());
+    // The Native Presets come first in the list.
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::downKey)));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return page()->selectedRowID().value_or("").rfind("native:", 0) == 0; }, 5.0))
+        << page()->selectedRowID().value_or("none");
+    EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return page()->infoPopover() != nullptr; }, 5.0));
+    const auto& shown = page()->infoPopover()->preset();
+    EXPECT_EQ(shown.id(), "0:2");
+    EXPECT_EQ(shown.name, "Medium Hall") << "the factory base's name, not the file's";
+    EXPECT_EQ(shown.algorithmName, ParameterCatalog::algorithmName(4));
+}
+
+TEST_F(LibraryWindow, CtrlIInTheQuickLibraryShowsTheHighlightedRowsGuideAndEscClosesItFirst)
+{
+    content().showQuickLibrary();
+    auto* quick = content().quickLibrary();
+    ASSERT_TRUE(quick);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return quick->searchField().hasKeyboardFocus(true); }, 5.0));
+    type("p0 0.");
+    ASSERT_TRUE(runMessageLoopUntil([&] { return quick->countText() == "10 shown"; }, 5.0));
+    press(juce::KeyPress(juce::KeyPress::downKey));
+    ASSERT_TRUE(quick->highlightedID().has_value());
+    EXPECT_TRUE(press(juce::KeyPress('i', juce::ModifierKeys::ctrlModifier, 0)));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return quick->aboutPopover() && quick->aboutPopover()->isShowing(); }, 5.0));
+    auto* about = quick->aboutPopover();
+    EXPECT_EQ(about->preset().id(), *quick->highlightedID());
+    EXPECT_EQ(about->descriptionText(), EffectAboutPopover::noDescription);
+    EXPECT_EQ(about->adjustText(), "not documented");
+    EXPECT_EQ(about->content().location, PCMLibraryPreset::locationLabel(about->preset().bank, about->preset().program));
+    // Inside the Quick Library, whole.
+    EXPECT_TRUE(quick->getLocalBounds().contains(about->getBounds()));
+    screenshot("quick-library-about.png");
+
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return quick->aboutPopover() == nullptr; }, 5.0));
+    EXPECT_EQ(content().quickLibrary(), quick) << "the first Esc closes the guide only";
+    press(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return content().quickLibrary() == nullptr; }, 5.0));
 }
 
 TEST_F(LibraryWindow, InlineRenameKeepsTwelveCharactersReturnCommitsEscCancels)

@@ -37,16 +37,7 @@ const PCMParameterKey mix{1, 0}, delay{1, 1}, size{1, 10};
 struct ProPagesFixture : test::EmulatorWindow {
     void SetUp() override
     {
-        testsupport::SyntheticDeviceMap map;
-        for (auto& table : map.document.valueText.tables)
-            if (table.algorithmID == concertHall && table.group != "Tempo") {
-                for (size_t v = 0; v < table.texts.size(); ++v)
-                    table.texts[v] = fmt::format("{} ms", v);
-            }
-        map.recount();
-        auto loaded = map.load(home.path() / "map");
-        ASSERT_TRUE(loaded);
-        DeviceMap::replaceShared(loaded);
+        ASSERT_TRUE(useMillisecondsDeviceMap(concertHall));
 
         device->currentEditBuffer = VOR91Emulator::makeEffect("Hall", concertHall);
         device->currentEditBuffer.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);

@@ -159,4 +159,15 @@ std::string PCM91PresetHeaderModel::compactTitle(const std::optional<std::string
     return joinedWithSpace(location, name);
 }
 
+PCM91PresetHeaderModel::FactoryGuide PCM91PresetHeaderModel::factoryGuide(const PCMLibraryPreset& preset,
+                                                                         const PCMFactoryPresetDetail::Table& table)
+{
+    // The registers hold the user's own sounds, whatever a factory slot of the same number says.
+    const bool isRegister = preset.bank == 9 || preset.bank == 10;
+    const auto found = isRegister ? table.end() : table.find(preset.id());
+    if (found == table.end())
+        return {noDescription, undocumented};
+    return {found->second.description, found->second.adjust};
+}
+
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/session/EditorSessionView.h"
+#include "editor/session/PCMFactoryPresetDetail.h"
+#include "editor/session/PCMLibraryPreset.h"
 
 #include <optional>
 #include <string>
@@ -62,6 +64,17 @@ struct PCM91PresetHeaderModel {
     };
     static ModificationMark modificationMark(PCM91PresetModificationState state);
     static std::string compactTitle(const std::optional<std::string>& location, const std::string& name);
+
+    // The factory guide of a library slot as the About popover shows it: the table's texts by
+    // slot, as they stand even when empty; none for R0/R1 or a slot the table lacks.
+    struct FactoryGuide {
+        std::string description;
+        std::string adjust;
+        friend bool operator==(const FactoryGuide&, const FactoryGuide&) = default;
+    };
+    static constexpr const char* noDescription = "No description is available for this factory preset.";
+    static constexpr const char* undocumented = "not documented";
+    static FactoryGuide factoryGuide(const PCMLibraryPreset& preset, const PCMFactoryPresetDetail::Table& table);
 };
 
 } // namespace ostrel

@@ -105,10 +105,11 @@ std::shared_ptr<PCM91TransportProtocol> EditorSession::makeProgramTransport(cons
 void EditorSession::logRouteAvailability()
 {
     // What the transport found while it was made is in its history already, which the log
-    // follows only from here on.
+    // follows only from here on. Both can be true at once: the direct Bluetooth route needs no
+    // ALSA, so its absence is worth a line of its own.
     if (const auto problem = transport_->systemMIDIUnavailableReason())
         log("MIDI: " + *problem);
-    else if (const auto bluetooth = transport_->bluetoothUnavailableReason())
+    if (const auto bluetooth = transport_->bluetoothUnavailableReason())
         log("Bluetooth: " + *bluetooth + " Nothing searches for the MD-BT01.");
 }
 
@@ -150,8 +151,10 @@ void EditorSession::installTransportCallbacks()
 {
     std::weak_ptr<EditorSession> weak = weak_from_this();
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->parts().productProof.recordOutgoing(bytes);
+            self->parts().answerOrder.willSend(bytes);
+        }
     };
     transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())

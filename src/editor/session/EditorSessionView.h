@@ -5,6 +5,7 @@
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/documents/PCM91ComparisonSnapshot.h"
 #include "editor/documents/NativePresetFileDocument.h"
+#include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/documents/PCM91OfflineProject.h"
 #include "editor/documents/PresetFileDocument.h"
@@ -81,7 +82,7 @@ public:
 
     // ---- Published state
     virtual const std::optional<PCMEffect>& effect() const = 0;
-    virtual const std::vector<NativePresetLibraryItem>& nativePresetFiles() const = 0;
+    virtual const NativePresetFileList& nativePresetFiles() const = 0;
     virtual int nativePresetsDownloading() const = 0;
     virtual bool hasReceivedRegisterBanks() const = 0;
     virtual const std::optional<std::string>& errorText() const = 0;

@@ -23,9 +23,14 @@ const std::optional<PCMEffect>& EditorSessionViewAdapter::effect() const
     return session_->effect();
 }
 
-const std::vector<NativePresetLibraryItem>& EditorSessionViewAdapter::nativePresetFiles() const
+const NativePresetFileList& EditorSessionViewAdapter::nativePresetFiles() const
 {
     return session_->nativePresetFiles();
+}
+
+std::optional<NativePresetListingProgress> EditorSessionViewAdapter::nativePresetListing() const
+{
+    return session_->parts().nativePresetFileList.listing().get();
 }
 
 int EditorSessionViewAdapter::nativePresetsDownloading() const

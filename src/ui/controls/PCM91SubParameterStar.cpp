@@ -1,7 +1,9 @@
 #include "ui/controls/PCM91SubParameterStar.h"
 
+#include "editor/session/EditorSessionView.h"
 #include "ui/controls/PCM91Theme.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
@@ -69,6 +71,13 @@ PCM91SubParameterStar::~PCM91SubParameterStar()
 {
     controller_.onUnfoldedChanged = nullptr;
     closePopover();
+}
+
+bool PCM91SubParameterStar::othersDiffer(EditorSessionView& session, const std::vector<EditorParameterMetadata>& others)
+{
+    return std::any_of(others.begin(), others.end(), [&](const EditorParameterMetadata& other) {
+        return session.parameterDiffersFromBaseline(PCMParameterType(other.key.type), other.key.offset);
+    });
 }
 
 void PCM91SubParameterStar::setMarksChange(bool marksChange)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/catalog/EditorParameterMetadata.h"
 #include "editor/controls/PCM91SubParameterStarController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,6 +9,8 @@
 #include <memory>
 
 namespace ostrel {
+
+class EditorSessionView;
 
 // The small "✱" button of a parameter cell that holds more parameters than it shows. A click
 // unfolds them in a popover below the star; a second click, Esc, a click elsewhere or leaving the
@@ -28,6 +31,9 @@ public:
     // From the page that holds the cell: whether that page is the one shown.
     void setPageIsActive(bool active) { controller_.setPageIsActive(active); }
     void setMarksChange(bool marksChange);
+    // Whether the star of these hidden parameters marks a change: one of them differs from the
+    // loaded preset.
+    static bool othersDiffer(EditorSessionView& session, const std::vector<EditorParameterMetadata>& others);
 
     PCM91SubParameterStarController& controller() { return controller_; }
     // The open popover, for the tests and the keyboard routing; null while folded.

@@ -62,6 +62,17 @@ void PCM91SymbolMark::paint(juce::Graphics& g)
         g.fillEllipse(box.getCentreX() - stroke * 0.6f, box.getY() + side * 0.68f, stroke * 1.2f, stroke * 1.2f);
         break;
     }
+    case Symbol::exclamationTriangle: {
+        juce::Path triangle;
+        triangle.addTriangle(box.getCentreX(), box.getY() + side * 0.06f, box.getRight(), box.getBottom() - side * 0.06f,
+                             box.getX(), box.getBottom() - side * 0.06f);
+        g.fillPath(triangle);
+        g.setColour(juce::Colours::black.withAlpha(0.85f));
+        g.fillRoundedRectangle(box.getCentreX() - stroke / 2, box.getY() + side * 0.34f, stroke, side * 0.3f,
+                               stroke / 2);
+        g.fillEllipse(box.getCentreX() - stroke * 0.6f, box.getY() + side * 0.7f, stroke * 1.2f, stroke * 1.2f);
+        break;
+    }
     case Symbol::metronome: {
         juce::Path body;
         body.startNewSubPath(box.getX() + side * 0.3f, box.getY() + side * 0.1f);

@@ -5,10 +5,11 @@
 namespace ostrel {
 
 // The few small symbols the cards show, drawn as paths in the component's bounds: a seal with a
-// check mark, a closed, filled or open padlock, a circled exclamation mark and a metronome.
+// check mark, a closed, filled or open padlock, a circled exclamation mark, a warning
+// triangle and a metronome.
 class PCM91SymbolMark final : public juce::Component, public juce::SettableTooltipClient {
 public:
-    enum class Symbol { checkmarkSeal, lock, lockFill, lockOpen, exclamationCircle, metronome };
+    enum class Symbol { checkmarkSeal, lock, lockFill, lockOpen, exclamationCircle, exclamationTriangle, metronome };
 
     PCM91SymbolMark(Symbol symbol, juce::Colour colour);
 

@@ -9,6 +9,7 @@
 #include "editor/presentation/PCM91PresetHeaderModel.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
+#include "ui/controls/OptionClickResetArea.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/controls/TempoPlainScalarObserver.h"
@@ -152,10 +153,7 @@ EffectEditorView::EffectEditorView(Services services)
     wasProModeActive_ = state_->isProModeActive();
     addChildComponent(actionsRegion_);
 
-    placeholder_.setText("No preset loaded.", juce::dontSendNotification);
-    placeholder_.setJustificationType(juce::Justification::centred);
-    placeholder_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
-    addChildComponent(placeholder_);
+    addChildComponent(noEffect_);
     placeholderDot_ = std::make_unique<PCM91ReadStateDot>();
     addChildComponent(*placeholderDot_);
     placeholderProgress_ = std::make_unique<PCM91ReadProgressBar>();
@@ -216,6 +214,10 @@ EffectEditorView::EffectEditorView(Services services)
     compactTitle_.setFont(juce::Font(12.0f, juce::Font::bold));
     compactTitle_.setBorderSize({});
     addChildComponent(compactTitle_);
+    compactMark_.setText("*", juce::dontSendNotification);
+    compactMark_.setFont(compactTitle_.getFont());
+    compactMark_.setBorderSize({});
+    addChildComponent(compactMark_);
     compactDescription_.setFont(juce::Font(10.0f));
     compactDescription_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
     compactDescription_.setMinimumHorizontalScale(1.0f);
@@ -397,16 +399,32 @@ void EffectEditorView::showQuickLibrary(bool show)
         return;
     if (show && !content->quickLibrary()) {
         quickLibraryOpenedHere_ = true;
-        content->showQuickLibrary([safe = juce::Component::SafePointer<EffectEditorView>(this)] {
-            if (!safe)
-                return;
-            safe->resetTempoMemory();
-            safe->state_->showingQuickLibrary = false;
-        });
+        const auto safe = juce::Component::SafePointer<EffectEditorView>(this);
+        content->showQuickLibrary(
+            [safe] {
+                if (!safe)
+                    return;
+                safe->resetTempoMemory();
+                safe->state_->showingQuickLibrary = false;
+            },
+            [safe](std::function<void()> then) {
+                if (safe)
+                    safe->closeQuickLibrary(std::move(then));
+            });
     } else if (!show && quickLibraryOpenedHere_) {
         quickLibraryOpenedHere_ = false;
         content->closeQuickLibrary();
     }
+}
+
+void EffectEditorView::closeQuickLibrary(std::function<void()> then)
+{
+    state_->showingQuickLibrary = false;
+    // The popover goes with the refresh this change schedules; the sheet follows once it has.
+    services_.mainQueue->asyncAfter(quickLibraryCloseDelay, [then = std::move(then)] {
+        if (then)
+            then();
+    });
 }
 
 void EffectEditorView::materializePro()
@@ -453,7 +471,7 @@ void EffectEditorView::refresh()
     if (isShowing())
         PCM91DisplayFieldNavigator::of(services_.session->commandAddressee()).activeScope = state_->navigatorScope(effect.has_value());
 
-    placeholder_.setVisible(!effect);
+    noEffect_.setVisible(!effect);
     placeholderDot_->setVisible(!effect && session.isReadingCurrentBuffer());
     placeholderDot_->setReading(true);
     placeholderProgress_->setVisible(placeholderDot_->isVisible()
@@ -461,6 +479,7 @@ void EffectEditorView::refresh()
 
     const auto facts = session.presetFacts();
     const auto location = Model::presetLocation(facts);
+    bool compactMarkShown = false;
     if (effect) {
         const auto inputs = PCM91HeaderView::inputsFor(session, *services_.defaults, EffectEditorState::headerHeightKey,
                                                        EffectEditorState::headerCollapsedKey);
@@ -471,10 +490,14 @@ void EffectEditorView::refresh()
         const auto mark = Model::modificationMark(facts.modification);
         const auto titleColour = facts.isEditingRegisterPreset ? palette(PCM91Palette::modifiedViolet)
                                                                : palette(PCM91Palette::accentCyan);
-        compactTitle_.setText(utf8(title + (mark.mark ? "*" : "")), juce::dontSendNotification);
+        compactTitle_.setText(utf8(title), juce::dontSendNotification);
         compactTitle_.setColour(juce::Label::textColourId, titleColour);
         compactTooltip_ = title + mark.tooltipSuffix;
         compactTitle_.setTooltip(utf8(compactTooltip_));
+        if (mark.mark)
+            compactMark_.setColour(juce::Label::textColourId, PCM91HeaderView::colourOf(*mark.mark, titleColour));
+        compactMark_.setTooltip(utf8(compactTooltip_));
+        compactMarkShown = mark.mark.has_value();
         compactDescription_.setText(utf8(facts.factoryPresetDescription), juce::dontSendNotification);
         compactDescription_.setTooltip(utf8(facts.factoryPresetDescription));
     }
@@ -503,10 +526,13 @@ void EffectEditorView::refresh()
     }
     refreshLabels_.setVisible(effect && !compact && expertView);
     compactTitle_.setVisible(effect && compact);
+    compactMark_.setVisible(effect && compact && compactMarkShown);
     compactDescription_.setVisible(effect && compact);
 
     go_->setOptions({expertView, compact, carriesAutomationMarkers()});
     goViewport_.setVisible(effect && !pro);
+    // Only the shown page's cards take Alt-click; the other page stays alive behind it.
+    OptionClickResetArea::setSubtreeArmed(goViewport_, !pro);
     if (effect && (state_->expertHasMaterialized.get() || pro))
         materializePro();
     if (pro_) {
@@ -516,6 +542,7 @@ void EffectEditorView::refresh()
             proAdjust_->update(*effect, facts.adjustPatchSummary);
         proSnapshots_->refresh();
         pro_->setVisible(effect && pro);
+        OptionClickResetArea::setSubtreeArmed(*pro_, pro);
     }
     showEffectInfo(state_->showingEffectInfo.get() && effect.has_value());
     resized();
@@ -581,7 +608,7 @@ void EffectEditorView::resized()
 {
     auto area = getLocalBounds().reduced(inset);
     if (!services_.session->effect()) {
-        placeholder_.setBounds(getLocalBounds());
+        noEffect_.setBounds(getLocalBounds());
         placeholderDot_->setBounds(inset, inset, 12, 12);
         placeholderProgress_->setBounds(inset + 12 + 10, inset - 4, PCM91ReadProgressBar::width, 20);
         actionsRegion_.place({});
@@ -600,7 +627,13 @@ void EffectEditorView::resized()
         auto title = row.removeFromTop(row.getHeight() / 2 + 2);
         dot_->setBounds(title.removeFromLeft(12));
         title.removeFromLeft(6);
-        compactTitle_.setBounds(title);
+        // The mark follows the title's text directly, in its own colour.
+        const auto font = compactTitle_.getFont();
+        const int markWidth = compactMark_.isVisible() ? int(std::ceil(font.getStringWidthFloat("*"))) + 2 : 0;
+        const int titleWidth = std::min(title.getWidth() - markWidth,
+                                        int(std::ceil(font.getStringWidthFloat(compactTitle_.getText()))) + 1);
+        compactTitle_.setBounds(title.removeFromLeft(titleWidth));
+        compactMark_.setBounds(title.removeFromLeft(markWidth));
         compactDescription_.setBounds(row);
     } else {
         header_->setBounds(area.removeFromTop(header_->preferredHeight()));

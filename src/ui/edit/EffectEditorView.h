@@ -5,6 +5,7 @@
 #include "editor/presentation/EffectEditorState.h"
 #include "editor/presentation/PCM91NativePresetMenuItems.h"
 #include "ui/CoalescedRefresh.h"
+#include "ui/controls/ContentUnavailableView.h"
 #include "ui/controls/LayoutRegion.h"
 #include "ui/device/LeadingSymbolButton.h"
 
@@ -83,7 +84,15 @@ public:
     // The ADJUST card of the "Effect" page and the line under it; none before Pro is first shown.
     SoftRowControlCard* proAdjustCard();
     std::string proAdjustSummary() const;
-    bool isPlaceholderShown() const { return placeholder_.isVisible(); }
+    bool isPlaceholderShown() const { return noEffect_.isVisible(); }
+    NoEffectView& noEffectView() { return noEffect_; }
+    // The compact title's modification mark, drawn in its state's own colour; hidden when unmodified.
+    juce::Label& compactMark() { return compactMark_; }
+
+    // Closes the Quick Library, then runs `then` once the popover has gone: a store sheet opened
+    // by it would otherwise appear under the closing popover.
+    void closeQuickLibrary(std::function<void()> then);
+    static constexpr double quickLibraryCloseDelay = 0.2;
 
     void resized() override;
     void paint(juce::Graphics&) override;
@@ -110,7 +119,7 @@ private:
     bool quickLibraryOpenedHere_ = false;
 
     LayoutRegion actionsRegion_{"chrome.actions"}; // the row under the header
-    juce::Label placeholder_;
+    NoEffectView noEffect_;
     std::unique_ptr<PCM91ReadStateDot> placeholderDot_;
     std::unique_ptr<PCM91ReadProgressBar> placeholderProgress_;
     std::unique_ptr<PCM91HeaderView> header_;
@@ -124,6 +133,7 @@ private:
     std::vector<std::unique_ptr<juce::TextButton>> pageButtons_;
     juce::TextButton refreshLabels_;
     juce::Label compactTitle_;
+    juce::Label compactMark_;
     juce::Label compactDescription_;
     std::string compactTooltip_;
 

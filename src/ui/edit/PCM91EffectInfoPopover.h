@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/edit/PresetGuidePanel.h"
 
 #include <functional>
 #include <optional>
@@ -9,8 +9,8 @@
 namespace ostrel {
 
 // The guide text of the sound being edited: its name and slot, the algorithm, the factory
-// description and what ADJUST does. Read-only; "Done" (and Esc, through the Edit page) closes it.
-class PCM91EffectInfoPopover final : public juce::Component {
+// description and what ADJUST does. Read-only; "Done", and Esc as its shortcut, close it.
+class PCM91EffectInfoPopover final : public PresetGuidePanel {
 public:
     struct Inputs {
         std::string name;
@@ -21,25 +21,17 @@ public:
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
 
-    static constexpr int width = 430;
+    static constexpr const char* footer = "Ctrl+I or Esc closes";
 
     PCM91EffectInfoPopover(Inputs inputs, std::function<void()> close);
 
     void setInputs(const Inputs& inputs);
     const Inputs& inputs() const { return inputs_; }
-    std::string adjustText() const;
-    juce::Button& doneButton() { return done_; }
 
-    int preferredHeight() const;
-    void paint(juce::Graphics&) override;
-    void resized() override;
     bool keyPressed(const juce::KeyPress& key) override;
 
 private:
     Inputs inputs_;
-    std::function<void()> close_;
-    juce::TextEditor description_;
-    juce::TextButton done_{"Done"};
 };
 
 } // namespace ostrel

@@ -42,24 +42,11 @@ juce::Font mono(Model::TextStyle style, int flags)
     return juce::Font(juce::Font::getDefaultMonospacedFontName(), points(style), flags);
 }
 
-juce::Colour colourOf(Model::Colour colour, juce::Colour plain)
-{
-    switch (colour) {
-    case Model::Colour::plain: return plain;
-    case Model::Colour::amber: return palette(PCM91Palette::offlineAmber);
-    case Model::Colour::red: return juce::Colours::red;
-    case Model::Colour::white: return juce::Colours::white;
-    case Model::Colour::cyan: return palette(PCM91Palette::highlightCyan);
-    case Model::Colour::violet: return palette(PCM91Palette::modifiedViolet);
-    }
-    return plain;
-}
-
 juce::AttributedString attributed(const std::vector<Model::Run>& runs, juce::Font font, juce::Colour plain)
 {
     juce::AttributedString text;
     for (const auto& run : runs)
-        text.append(utf8(run.text), run.bold ? font.boldened() : font, colourOf(run.colour, plain));
+        text.append(utf8(run.text), run.bold ? font.boldened() : font, PCM91HeaderView::colourOf(run.colour, plain));
     text.setWordWrap(juce::AttributedString::none);
     return text;
 }
@@ -237,16 +224,23 @@ void PCM91HeaderView::paint(juce::Graphics& g)
     const auto nameRuns = Model::readOnlyName(inputs_.presetLocation, inputs_.presetName, inputs_.savedTo);
     const auto nameColour = inputs_.isUserPreset ? palette(PCM91Palette::modifiedViolet) : displayCyan;
 
+    const auto name = nameLayout();
+    const auto drawName = [&] {
+        if (!inputs_.isPresetNameEditable)
+            attributed(nameRuns, name.font, nameColour).draw(g, name.name.toFloat());
+        if (!name.badge.isEmpty()) {
+            g.setColour(nameColour);
+            g.setFont(badgeFont());
+            g.drawText("USER", name.badge, juce::Justification::centredLeft, false);
+        }
+    };
     if (inputs_.isCollapsed) {
         auto row = getLocalBounds().reduced(16, 0).withTrimmedRight(32);
         g.setColour(palette(PCM91Palette::signalGreen));
         g.fillEllipse(juce::Rectangle<float>(7.0f, 7.0f).withCentre({float(row.getX()) + 3.5f, bounds.getCentreY()}));
         row.removeFromLeft(19);
-        if (!inputs_.isPresetNameEditable)
-            attributed(nameRuns, mono(Model::TextStyle::body, juce::Font::bold), nameColour)
-                .draw(g, row.removeFromLeft(row.getWidth() / 2).toFloat());
-        else
-            row.removeFromLeft(row.getWidth() / 2);
+        row.removeFromLeft(row.getWidth() / 2);
+        drawName();
         auto statusText = status;
         statusText.setJustification(juce::Justification::centredRight);
         statusText.draw(g, row.toFloat());
@@ -277,14 +271,8 @@ void PCM91HeaderView::paint(juce::Graphics& g)
 
     const double h = inputs_.height;
     auto text = display.reduced(10, 6);
-    const auto titleFont = mono(Model::titleStyle(h), juce::Font::bold);
-    auto nameRow = text.removeFromTop(int(titleFont.getHeight()) + 2);
-    if (!inputs_.isPresetNameEditable) {
-        auto nameText = attributed(nameRuns, titleFont, nameColour);
-        if (inputs_.isUserPreset)
-            nameText.append("  USER", mono(Model::TextStyle::caption, juce::Font::bold), nameColour);
-        nameText.draw(g, nameRow.toFloat());
-    }
+    text.removeFromTop(int(name.font.getHeight()) + 2);
+    drawName();
     text.removeFromTop(2);
     const auto statusFont = mono(Model::statusStyle(h), juce::Font::plain);
     attributed(Model::statusLine(inputs_.isOffline, inputs_.algorithmName, inputs_.modification), statusFont, displayCyan)
@@ -319,11 +307,59 @@ void PCM91HeaderView::resized()
     nameField_.setBounds(row.removeFromLeft(std::min(row.getWidth(), 220)));
 }
 
+PCM91HeaderView::NameLayout PCM91HeaderView::nameLayout() const
+{
+    NameLayout layout;
+    juce::Rectangle<int> row;
+    if (inputs_.isCollapsed) {
+        row = getLocalBounds().reduced(16, 0).withTrimmedRight(32).withTrimmedLeft(19);
+        row = row.removeFromLeft(row.getWidth() / 2);
+        layout.font = mono(Model::TextStyle::body, juce::Font::bold);
+    } else {
+        layout.font = mono(Model::titleStyle(inputs_.height), juce::Font::bold);
+        row = displayBounds().reduced(10, 6).removeFromTop(int(layout.font.getHeight()) + 2);
+    }
+    if (inputs_.isPresetNameEditable) {
+        const auto field = nameField_.getBounds();
+        layout.name = row.withRight(std::max(row.getX(), std::min(row.getRight(), field.getRight())));
+    } else {
+        const auto width = layout.font.getStringWidthFloat(utf8(nameText()));
+        const int badgeRoom = inputs_.isUserPreset ? badgeWidth() + 8 : 0;
+        layout.name = row.withWidth(std::min(row.getWidth() - badgeRoom, int(std::ceil(width)) + 2));
+    }
+    if (inputs_.isUserPreset)
+        layout.badge = juce::Rectangle<int>(layout.name.getRight() + 8, row.getY(), badgeWidth(), row.getHeight())
+                           .getIntersection(row);
+    return layout;
+}
+
+juce::Font PCM91HeaderView::badgeFont()
+{
+    return mono(Model::TextStyle::caption, juce::Font::bold);
+}
+
+int PCM91HeaderView::badgeWidth()
+{
+    return int(std::ceil(badgeFont().getStringWidthFloat("USER"))) + 2;
+}
+
+std::string PCM91HeaderView::tooltipAt(juce::Point<int> point) const
+{
+    if (!inputs_.isCollapsed && handleBounds().contains(point))
+        return "Drag to resize the preset description";
+    const auto name = nameLayout();
+    if (name.badge.contains(point))
+        return userBadgeTooltip;
+    if (!inputs_.isPresetNameEditable && name.name.contains(point))
+        return Model::readOnlyNameTooltip;
+    return {};
+}
+
 void PCM91HeaderView::mouseMove(const juce::MouseEvent& event)
 {
     const bool onHandle = !inputs_.isCollapsed && handleBounds().contains(event.getPosition());
     setMouseCursor(onHandle ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
-    setTooltip(onHandle ? "Drag to resize the preset description" : "");
+    setTooltip(utf8(tooltipAt(event.getPosition())));
 }
 
 void PCM91HeaderView::mouseDown(const juce::MouseEvent& event)
@@ -342,6 +378,20 @@ void PCM91HeaderView::mouseUp(const juce::MouseEvent& event)
 {
     if (resizeOrigin_)
         resizeDrag(event.getDistanceFromDragStartY(), true);
+}
+
+juce::Colour PCM91HeaderView::colourOf(PCM91PresetHeaderModel::Colour colour, juce::Colour plain)
+{
+    using Colour = PCM91PresetHeaderModel::Colour;
+    switch (colour) {
+    case Colour::plain: return plain;
+    case Colour::amber: return palette(PCM91Palette::offlineAmber);
+    case Colour::red: return juce::Colours::red;
+    case Colour::white: return juce::Colours::white;
+    case Colour::cyan: return palette(PCM91Palette::highlightCyan);
+    case Colour::violet: return palette(PCM91Palette::modifiedViolet);
+    }
+    return plain;
 }
 
 } // namespace ostrel

@@ -50,6 +50,9 @@ public:
     static Writes writesFor(EditorSessionView& session, UserDefaults& defaults, const char* heightKey,
                             const char* collapsedKey, std::function<void()> changed);
 
+    // The colour of a piece of the header's texts; `plain` for the surrounding text colour.
+    static juce::Colour colourOf(PCM91PresetHeaderModel::Colour colour, juce::Colour plain);
+
     explicit PCM91HeaderView(Writes writes);
     ~PCM91HeaderView() override;
 
@@ -62,6 +65,17 @@ public:
     std::string nameText() const;
     juce::TextEditor& nameField() { return nameField_; }
     juce::Button& chevron() { return chevron_; }
+    // The help text the pointer finds at a point of the panel: the resize handle's, the read-only
+    // name's or the USER badge's; empty elsewhere.
+    std::string tooltipAt(juce::Point<int> point) const;
+    static constexpr const char* userBadgeTooltip = "A user preset from R0/R1";
+    // Where the name and the USER badge (empty for a factory sound) are drawn.
+    struct NameLayout {
+        juce::Rectangle<int> name;
+        juce::Rectangle<int> badge;
+        juce::Font font;
+    };
+    NameLayout nameLayout() const;
 
     // A drag of the bottom edge by `translation` points; `ended` closes the drag.
     void resizeDrag(double translation, bool ended);
@@ -78,6 +92,8 @@ private:
     void textEditorTextChanged(juce::TextEditor&) override;
     juce::Rectangle<int> displayBounds() const;
     juce::Rectangle<int> handleBounds() const;
+    static juce::Font badgeFont();
+    static int badgeWidth();
 
     Writes writes_;
     Inputs inputs_;

@@ -8,6 +8,7 @@
 #include "platform/UnicodeText.h"
 #include "ui/controls/Ostrel91AutomationMarker.h"
 #include "ui/controls/PCM91SubParameterStar.h"
+#include "ui/controls/PCM91SymbolMark.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/edit/ComparisonSnapshotsView.h"
 #include "ui/edit/SoftRowControlCard.h"
@@ -20,6 +21,9 @@ using Kind = SimpleSoftRowModel::CardKind;
 const AdaptiveGridLayout entryGrid{270, 1.0e9, 10};
 constexpr int spacing = 12;
 constexpr int headerHeight = 14;
+constexpr const char* unresolvedHelp =
+    "PCM confirmed that this preset slot is occupied, but its 0x24 name is unavailable";
+constexpr const char* exactLabelHelp = "Exact Soft Row label read from VOR 91";
 
 juce::Colour palette(const PCM91Colour& colour)
 {
@@ -85,6 +89,17 @@ public:
             caption(explanation_, juce::Colours::white.withAlpha(0.55f));
             explanation_.setJustificationType(juce::Justification::topLeft);
             addAndMakeVisible(explanation_);
+            // With the details on, the header ends in what is known of the label: a warning that
+            // the device's name for the slot is missing, or the seal of a label it gave exactly.
+            if (details) {
+                mark_ = unresolved ? std::make_unique<PCM91SymbolMark>(PCM91SymbolMark::Symbol::exclamationTriangle,
+                                                                       juce::Colours::orange)
+                                   : std::make_unique<PCM91SymbolMark>(PCM91SymbolMark::Symbol::checkmarkSeal,
+                                                                       palette(PCM91Palette::signalGreen));
+                mark_->setTooltip(unresolved ? unresolvedHelp : exactLabelHelp);
+                mark_->setInterceptsMouseClicks(true, false); // for its tooltip
+                addAndMakeVisible(*mark_);
+            }
             open_ = std::make_unique<juce::TextButton>(unresolved ? "Open Pro" : "Open parameter group in Expert");
             open_->onClick = [this] { page_.openExpert_(); };
             addAndMakeVisible(*open_);
@@ -121,14 +136,12 @@ public:
             if (grouped) {
                 std::vector<EditorParameterMetadata> others(card.parameters.begin() + 1, card.parameters.end());
                 std::vector<std::string> names;
-                bool changed = false;
-                for (const auto& other : others) {
+                for (const auto& other : others)
                     names.push_back(other.parameterName);
-                    changed = changed ||
-                              session.parameterDiffersFromBaseline(PCMParameterType(other.key.type), other.key.offset);
-                }
-                star_ = std::make_unique<PCM91SubParameterStar>(page.queue_, slot.displayName, names, changed,
+                star_ = std::make_unique<PCM91SubParameterStar>(page.queue_, slot.displayName, names,
+                                                                PCM91SubParameterStar::othersDiffer(session, others),
                                                                 [this, others] { return starContent(others); });
+                others_ = std::move(others);
                 addAndMakeVisible(*star_);
             }
             break;
@@ -142,6 +155,8 @@ public:
     SoftRowControlCard* control() { return control_.get(); }
     NamedParameterCard* parameter() { return parameter_.get(); }
     juce::Button* openButton() { return open_.get(); }
+    PCM91SubParameterStar* star() { return star_.get(); }
+    PCM91SymbolMark* mark() { return mark_.get(); }
 
     void refresh()
     {
@@ -152,6 +167,9 @@ public:
         std::erase_if(starCards_, [](const auto& c) { return c == nullptr; });
         for (auto& c : starCards_)
             c->setInputs(inputsFor(c->inputs().metadata, std::nullopt));
+        // An edit, an Undo or a restore of a hidden parameter changes the mark.
+        if (star_)
+            star_->setMarksChange(PCM91SubParameterStar::othersDiffer(page_.session_, others_));
     }
 
     int heightForWidth(int width) const
@@ -180,7 +198,10 @@ public:
         auto area = getLocalBounds();
         if (open_) {
             area.reduce(12, 8);
-            header_.setBounds(area.removeFromTop(headerHeight));
+            auto top = area.removeFromTop(headerHeight);
+            if (mark_)
+                mark_->setBounds(top.removeFromRight(headerHeight + 2));
+            header_.setBounds(top);
             area.removeFromTop(9);
             title_.setBounds(area.removeFromTop(20));
             area.removeFromTop(9);
@@ -258,6 +279,8 @@ private:
     std::unique_ptr<SoftRowControlCard> control_;
     std::unique_ptr<NamedParameterCard> parameter_;
     std::unique_ptr<PCM91SubParameterStar> star_;
+    std::vector<EditorParameterMetadata> others_;
+    std::unique_ptr<PCM91SymbolMark> mark_;
     std::vector<juce::Component::SafePointer<NamedParameterCard>> starCards_;
     std::vector<std::unique_ptr<NamedParameterCard>> ownedStarCards_;
     std::vector<std::unique_ptr<juce::Label>> ownedTitles_;
@@ -363,6 +386,16 @@ NamedParameterCard* SimpleSoftRowView::parameterCard(size_t index)
 juce::Button* SimpleSoftRowView::openProButton(size_t index)
 {
     return index < cards_.size() ? cards_[index]->openButton() : nullptr;
+}
+
+PCM91SubParameterStar* SimpleSoftRowView::subParameterStar(size_t index)
+{
+    return index < cards_.size() ? cards_[index]->star() : nullptr;
+}
+
+PCM91SymbolMark* SimpleSoftRowView::entryMark(size_t index)
+{
+    return index < cards_.size() ? cards_[index]->mark() : nullptr;
 }
 
 void SimpleSoftRowView::refresh()

@@ -19,6 +19,8 @@ class EditorSessionView;
 class MainQueue;
 class NamedParameterCard;
 class Ostrel91AutomationMarker;
+class PCM91SubParameterStar;
+class PCM91SymbolMark;
 class SoftRowControlCard;
 class UserDefaults;
 
@@ -57,6 +59,10 @@ public:
     SoftRowControlCard* controlCard(size_t index);
     NamedParameterCard* parameterCard(size_t index);
     juce::Button* openProButton(size_t index);
+    // The ✱ of a grouped entry's further parameters, and the warning or seal of an entry that only
+    // explains itself; none where the card has none.
+    PCM91SubParameterStar* subParameterStar(size_t index);
+    PCM91SymbolMark* entryMark(size_t index);
     ComparisonSnapshotsView& snapshots() { return *snapshots_; }
 
     int getHeightForWidth(int width) const;

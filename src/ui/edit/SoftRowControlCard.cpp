@@ -25,7 +25,7 @@ void setText(juce::Label& label, const std::string& text)
 } // namespace
 
 SoftRowControlCard::SoftRowControlCard(EditorSessionView& session, Inputs inputs)
-    : session_(session), inputs_(std::move(inputs))
+    : session_(session), inputs_(std::move(inputs)), resetArea_([this] { restoreLoadedValue(); })
 {
     caption_.setText(juce::String::fromUTF8("FRONT PANEL · ADJUST"), juce::dontSendNotification);
     caption_.setFont(juce::Font(10.0f, juce::Font::bold).withExtraKerningFactor(0.1f));
@@ -37,9 +37,9 @@ SoftRowControlCard::SoftRowControlCard(EditorSessionView& session, Inputs inputs
     title_.setBorderSize({});
     title_.setMinimumHorizontalScale(1.0f);
     addAndMakeVisible(title_);
-    seal_.setText(juce::String::fromUTF8("✓"), juce::dontSendNotification);
-    seal_.setColour(juce::Label::textColourId, palette(PCM91Palette::signalGreen));
+    seal_.setSymbol(PCM91SymbolMark::Symbol::checkmarkSeal, palette(PCM91Palette::signalGreen));
     seal_.setTooltip("Exact Soft Row label read from VOR 91");
+    seal_.setInterceptsMouseClicks(true, false); // for its tooltip
     addChildComponent(seal_);
     PCM91Theme::setLCDLook(lcd_, true);
     lcd_.setJustificationType(juce::Justification::centredRight);
@@ -54,6 +54,7 @@ SoftRowControlCard::SoftRowControlCard(EditorSessionView& session, Inputs inputs
     exact_.onBeginEditing = [this] { exact_.setEditing(true); };
     exact_.onEndEditing = [this] { exact_.setEditing(false); };
     addChildComponent(exact_);
+    addAndMakeVisible(resetArea_);
     refresh();
 }
 
@@ -95,6 +96,9 @@ void SoftRowControlCard::refresh()
     exact_.setTooltip(inputs_.showsPresentationDetails ? "Exact value (raw)" : "Set the ADJUST value");
     exact_.setDisplayValue(std::to_string(int(value)));
     exact_.setEditable(true);
+    // Only whether there is a loaded value to go back to: asking the session's edit gate here
+    // would report a refusal on every refresh.
+    resetArea_.setRestoreEnabled(model.loadedValue(session_.loadedEffectBaseline()).has_value());
     exact_.commit = ExpertValueField::integerCommit([] { return true; }, {lower, upper},
                                                    [this](int64_t typed) { commitValue(double(typed)); });
     resized();
@@ -181,22 +185,7 @@ void SoftRowControlCard::resized()
     row.removeFromRight(8);
     if (slider_)
         slider_->setBounds(row.withSizeKeepingCentre(row.getWidth(), 18));
-}
-
-void SoftRowControlCard::mouseDown(const juce::MouseEvent& event)
-{
-    if (event.mods.isAltDown() && event.mods.isLeftButtonDown()) {
-        restoreLoadedValue();
-        return;
-    }
-    if (event.mods.isPopupMenu()) {
-        juce::PopupMenu menu;
-        menu.addItem("Restore Loaded Value", [safe = juce::Component::SafePointer<SoftRowControlCard>(this)] {
-            if (safe)
-                safe->restoreLoadedValue();
-        });
-        menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this));
-    }
+    resetArea_.cover(*this);
 }
 
 } // namespace ostrel

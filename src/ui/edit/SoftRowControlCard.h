@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/presentation/SoftRowControlCardModel.h"
+#include "ui/controls/OptionClickResetArea.h"
+#include "ui/controls/PCM91SymbolMark.h"
 #include "ui/parameters/ExpertValueField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,8 +19,8 @@ class PCM91Slider;
 // ADJUST or one Custom Control of the edited effect: its title, the words its LCD shows, a slider
 // over the preset's stored range, the range, and where asked an exact raw value. Every value goes
 // to the session as an edit with its undo step and then, with a MIDI output, live to the device.
-// Alt-click (or the context menu) restores the loaded preset's value. The owner calls refresh()
-// when the session changed. Main thread only.
+// Alt-click anywhere on it, its slider and exact field included, or its context menu's item restores
+// the loaded preset's value. The owner calls refresh() when the session changed. Main thread only.
 class SoftRowControlCard final : public juce::Component, public juce::SettableTooltipClient {
 public:
     struct Inputs {
@@ -44,11 +46,12 @@ public:
     PCM91Slider* slider() { return slider_.get(); }
     ExpertValueField* exactField() { return exactShown_ ? &exact_ : nullptr; }
     bool showsSeal() const { return seal_.isVisible(); }
+    PCM91SymbolMark& seal() { return seal_; }
+    OptionClickResetArea& resetArea() { return resetArea_; }
 
     int preferredHeight() const;
     void paint(juce::Graphics&) override;
     void resized() override;
-    void mouseDown(const juce::MouseEvent&) override;
 
 private:
     void rebuildSlider(uint8_t lower, uint8_t upper);
@@ -57,7 +60,7 @@ private:
     Inputs inputs_;
     juce::Label caption_;
     juce::Label title_;
-    juce::Label seal_;
+    PCM91SymbolMark seal_{PCM91SymbolMark::Symbol::checkmarkSeal, juce::Colours::limegreen};
     juce::Label lcd_;
     std::unique_ptr<PCM91Slider> slider_;
     std::optional<std::pair<int, int>> sliderRange_;
@@ -66,6 +69,7 @@ private:
     juce::Label exactCaption_;
     ExpertValueField exact_{"Exact"};
     bool exactShown_ = false;
+    OptionClickResetArea resetArea_;
 };
 
 } // namespace ostrel

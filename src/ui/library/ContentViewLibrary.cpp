@@ -1,5 +1,6 @@
 #include "ui/main/ContentView.h"
 
+#include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/LibraryCommandHooks.h"
 #include "editor/presentation/StoreSheetModel.h"
 #include "editor/session/EditorSessionLibraryView.h"
@@ -75,22 +76,33 @@ void ContentView::presentStoreSheet(const PCM91StoreRequest& request)
                                               [this] { closeSheetSoon(); }));
 }
 
-void ContentView::showQuickLibrary(std::function<void()> onLoaded)
+void ContentView::showQuickLibrary(std::function<void()> onLoaded,
+                                   std::function<void(std::function<void()>)> closeThen)
 {
     if (quickLibrary_ || !EditorSessionLibraryView::of(*services_.session))
         return;
+    const auto present = [this, closeThen](PCM91StoreRequest request) {
+        auto open = [this, request, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.expired())
+                presentStoreSheet(request);
+        };
+        if (closeThen)
+            closeThen(std::move(open));
+        else
+            open();
+    };
     QuickLibraryPopover::Callbacks callbacks;
-    callbacks.storeHere = [this](uint8_t bank, uint8_t program) {
-        presentStoreSheet({UUID::random(), bank, program, std::nullopt, std::nullopt});
+    callbacks.storeHere = [present](uint8_t bank, uint8_t program) {
+        present({UUID::random(), bank, program, std::nullopt, std::nullopt});
     };
-    callbacks.copyToRegister = [this](const PCMLibraryPreset& preset) {
+    callbacks.copyToRegister = [this, present](const PCMLibraryPreset& preset) {
         const auto [bank, program] = StoreSheetModel::lastStoreSlot(*services_.defaults);
-        presentStoreSheet({UUID::random(), bank, program, preset, std::nullopt});
+        present({UUID::random(), bank, program, preset, std::nullopt});
     };
-    callbacks.storeRangeHere = [this](uint8_t bank, std::vector<uint8_t> programs) {
+    callbacks.storeRangeHere = [present](uint8_t bank, std::vector<uint8_t> programs) {
         if (!programs.empty())
-            presentStoreSheet({UUID::random(), bank, programs.front(), std::nullopt,
-                               std::vector<int>(programs.begin(), programs.end())});
+            present({UUID::random(), bank, programs.front(), std::nullopt,
+                     std::vector<int>(programs.begin(), programs.end())});
     };
     callbacks.onLoaded = std::move(onLoaded);
     // It goes once the key or click that closed it is over.
@@ -101,7 +113,9 @@ void ContentView::showQuickLibrary(std::function<void()> onLoaded)
         });
     };
     callbacks.reveal = [this](const std::filesystem::path& file) { revealInFileManager(file); };
-    const bool showsReadStatus = services_.presentation->zoomTier.get() != CantorelZoomTier::compact;
+    // The read status belongs to the full window's Expert view.
+    const bool showsReadStatus = services_.presentation->zoomTier.get() == CantorelZoomTier::full &&
+                                 services_.presentation->effectiveViewMode.get() == CantorelViewMode::expert;
     quickLibrary_ = std::make_unique<QuickLibraryPopover>(services_.session, services_.defaults, *services_.mainQueue,
                                                           showsReadStatus, std::move(callbacks));
     addAndMakeVisible(*quickLibrary_);

@@ -16,7 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/controls/PCM91Theme.h"
-#include "ui/library/LibraryInfoPopover.h"
+#include "ui/edit/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryViewCommon.h"
 #include "ui/library/LoadPresetFileSheet.h"
@@ -54,7 +54,7 @@ struct LibraryView::Item {
     Kind kind = Kind::preset;
     std::string rowID;
     PCMLibraryPreset preset;
-    std::optional<NativePresetLibraryItem> native;
+    std::shared_ptr<const NativePresetLibraryItem> native; // one of the shared list's files
     std::string title, detail, trailing, notice;
     bool warning = false;
 };
@@ -308,6 +308,25 @@ private:
 
 // ---- The page
 
+// The library's list, whose keys go to the page first: the page keeps its own selection.
+class LibraryView::KeyedList final : public juce::ListBox {
+public:
+    KeyedList(const juce::String& name, juce::ListBoxModel* model, std::function<bool(const juce::KeyPress&)> keys)
+        : juce::ListBox(name, model), keys_(std::move(keys))
+    {
+    }
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        if (key.isKeyCode(juce::KeyPress::upKey) || key.isKeyCode(juce::KeyPress::downKey) ||
+            key.isKeyCode(juce::KeyPress::returnKey) || key.getTextCharacter() == 3)
+            return keys_(key);
+        return juce::ListBox::keyPressed(key);
+    }
+
+private:
+    std::function<bool(const juce::KeyPress&)> keys_;
+};
+
 LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared_ptr<UserDefaults> defaults,
                          MainQueue& queue, Callbacks callbacks)
     : session_(std::move(session)), defaults_(std::move(defaults)), queue_(queue), callbacks_(std::move(callbacks)),
@@ -419,20 +438,33 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
                                                                   if (!renamingPresetID_)
                                                                       activateSelectedRow();
                                                               });
-    list_ = std::make_unique<juce::ListBox>("Library", listModel_.get());
+    list_ = std::make_unique<KeyedList>("Library", listModel_.get(), [this](const juce::KeyPress& key) {
+        // The arrows walk the listed presets (not the bank headers between them), as the search
+        // field's do; Return and the keypad's Enter open the selected one.
+        if (key.isKeyCode(juce::KeyPress::upKey) || key.isKeyCode(juce::KeyPress::downKey)) {
+            moveSelection(key.isKeyCode(juce::KeyPress::upKey) ? -1 : 1);
+            return true;
+        }
+        if (key.isKeyCode(juce::KeyPress::returnKey) || key.getTextCharacter() == 3)
+            return handleReturnKey();
+        return false;
+    });
     list_->setRowHeight(rowHeight);
     list_->setColour(juce::ListBox::backgroundColourId, librarylook::darkestPanel);
     list_->setWantsKeyboardFocus(true);
     addAndMakeVisible(*list_);
 
-    infoPopover_ = std::make_unique<LibraryInfoPopover>([this] { setPresetAbout(std::nullopt); });
+    infoPopover_ = std::make_unique<EffectAboutPopover>([this] { setPresetAbout(std::nullopt); });
     addChildComponent(*infoPopover_);
 
     lastScope_ = common_.stored(scopeKey, "All");
     refresh_.observe(session_->objectWillChange());
     subscriptions_.push_back(
         common_.onStoredChange({LibraryStoredLists::favoriteSearchesKey, scopeKey, searchKey, fullTextKey},
-                               [this] { refresh_.schedule(); }));
+                               [this] {
+                                   if (!storingOwnChange_)
+                                       refresh_.schedule();
+                               }));
     refresh();
 }
 
@@ -464,7 +496,16 @@ LibraryScope LibraryView::scope() const
 
 void LibraryView::setScope(LibraryScope s)
 {
-    common_.store(scopeKey, rawValue(s));
+    storeAndRefresh(scopeKey, rawValue(s));
+}
+
+void LibraryView::storeAndRefresh(const char* key, const std::string& value)
+{
+    // This page refreshes at once for its own change: the stored value's announcement need not
+    // bring a second refresh on the next turn.
+    storingOwnChange_ = true;
+    common_.store(key, value);
+    storingOwnChange_ = false;
     refresh();
 }
 
@@ -509,8 +550,7 @@ void LibraryView::setSearch(const std::string& text)
 {
     if (common_.stored(searchKey) == text)
         return;
-    common_.store(searchKey, text);
-    refresh();
+    storeAndRefresh(searchKey, text);
 }
 
 bool LibraryView::handleSearchCommand(QuickLibraryKeyCommand command)
@@ -552,6 +592,14 @@ void LibraryView::moveSelection(int delta)
     if (m.visibleRowIDs().empty())
         return;
     setSelectedRowID(m.movedSelection(selectedRowID_, delta));
+}
+
+bool LibraryView::handleReturnKey()
+{
+    // During a rename the name field takes its own Return.
+    if (renamingPresetID_)
+        return false;
+    return activateSelectedRow();
 }
 
 bool LibraryView::activateSelectedRow()
@@ -911,22 +959,36 @@ void LibraryView::rebuildItems()
 {
     const auto& m = *shown_;
     items_.clear();
-    for (const auto& group : NativePresetFolderGroup::grouped(m.visibleNativePresets())) {
+    const auto groups = m.visibleNativeGroups();
+    // A large first listing reads on its own thread: the page says how far it has come.
+    std::string listingNotice;
+    if (const auto listing = common_.library().nativePresetListing())
+        listingNotice = fmt::format("Reading Native Presets\u2026 {} of {} files", listing->read, listing->total);
+    if (!listingNotice.empty() && (groups.empty() || !groups.front().first.empty())) {
         Item header;
         header.kind = Item::Kind::nativeHeader;
-        header.title =
-            group.folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(group.folder);
-        header.detail = "Documents/Ostrel/Native Presets" + (group.folder.empty() ? "" : "/" + group.folder) +
-                        " \u00B7 files, not PCM registers";
-        header.trailing = fmt::format("{} presets", group.items.size());
-        if (group.folder.empty() && session_->nativePresetsDownloading() > 0)
-            header.notice = nativePresetPendingDownloadText(session_->nativePresetsDownloading());
+        header.title = "Native Presets";
+        header.detail = "Documents/Ostrel/Native Presets \u00B7 files, not PCM registers";
+        header.notice = listingNotice;
         items_.push_back(std::move(header));
-        for (const auto& file : group.items) {
+    }
+    for (const auto& [folder, files] : groups) {
+        Item header;
+        header.kind = Item::Kind::nativeHeader;
+        header.title = folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(folder);
+        header.detail =
+            "Documents/Ostrel/Native Presets" + (folder.empty() ? "" : "/" + folder) + " \u00B7 files, not PCM registers";
+        header.trailing = fmt::format("{} presets", files.size());
+        if (folder.empty() && session_->nativePresetsDownloading() > 0)
+            header.notice = nativePresetPendingDownloadText(session_->nativePresetsDownloading());
+        else if (folder.empty())
+            header.notice = listingNotice;
+        items_.push_back(std::move(header));
+        for (const auto* file : files) {
             Item row;
             row.kind = Item::Kind::native;
-            row.rowID = LibraryStoredLists::nativeRowID(file.url.string());
-            row.native = file;
+            row.rowID = LibraryStoredLists::nativeRowID(file->url.string());
+            row.native = m.inputs().nativeFiles.share(*file);
             items_.push_back(std::move(row));
         }
     }
@@ -1114,7 +1176,7 @@ void LibraryView::resized()
     emptyReadButton_.setBounds(empty.removeFromTop(30).withSizeKeepingCentre(200, 28));
 
     if (infoPopover_->isVisible())
-        infoPopover_->setBounds(getLocalBounds().removeFromRight(340).withSizeKeepingCentre(320, 260));
+        infoPopover_->setBounds(LibraryViewCommon::aboutBounds(getLocalBounds(), *infoPopover_));
 }
 
 } // namespace ostrel

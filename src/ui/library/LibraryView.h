@@ -24,7 +24,7 @@ class EditorSessionView;
 class FilePanels;
 class IRPreviewControls;
 class IRPreviewPlayer;
-class LibraryInfoPopover;
+class EffectAboutPopover;
 class PCM91InlineNameField;
 class QuickLibrarySearchField;
 class UserDefaults;
@@ -74,6 +74,8 @@ public:
     PCM91InlineNameField* renameField() { return renameField_; }
     const std::optional<std::string>& renamingSlotID() const { return renamingPresetID_; }
     bool isInfoShown() const { return presetAbout_.has_value(); }
+    // The info popover while it is open.
+    EffectAboutPopover* infoPopover() { return presetAbout_ ? infoPopover_.get() : nullptr; }
     const std::optional<RegisterSlotSelection>& storeSelection() const { return storeSelection_; }
     // The row menus as they would open now; item ids are 1 + the position in their table.
     juce::PopupMenu presetMenu(const PCMLibraryPreset& preset);
@@ -81,6 +83,9 @@ public:
 
     // The page's operations.
     bool activateSelectedRow();
+    // The list's Return: opens the selected row unless a rename has the key; false when nothing
+    // was opened, so the window's own handling goes on.
+    bool handleReturnKey();
     void moveSelection(int delta);
     void presetRowClicked(const PCMLibraryPreset& preset, bool doubleClick);
     void chooseRangeSlot(const PCMLibraryPreset& preset, bool shift, bool ctrl);
@@ -101,6 +106,7 @@ public:
 private:
     class Row;
     class ScopePicker;
+    class KeyedList;
     struct Item;
 
     void refresh();
@@ -108,6 +114,7 @@ private:
     void layoutRows(juce::Rectangle<int> area);
     LibraryViewCommon::Actions actions();
     void setSearch(const std::string& text);
+    void storeAndRefresh(const char* key, const std::string& value);
     bool handleSearchCommand(QuickLibraryKeyCommand command);
     bool inStoreSelection(const PCMLibraryPreset& preset) const;
     std::string storeTargetText(uint8_t bank, uint8_t program) const;
@@ -145,6 +152,7 @@ private:
     int searchFocusToken_ = 0;
     std::string lastScope_;
     bool appeared_ = false;
+    bool storingOwnChange_ = false;
 
     // Header, status, search, range and help rows.
     juce::TextButton readButton_;
@@ -185,7 +193,7 @@ private:
     std::unique_ptr<juce::ListBoxModel> listModel_;
     std::unique_ptr<juce::ListBox> list_;
     PCM91InlineNameField* renameField_ = nullptr; // owned by its row
-    std::unique_ptr<LibraryInfoPopover> infoPopover_;
+    std::unique_ptr<EffectAboutPopover> infoPopover_;
 
     std::optional<WorkItem> pendingClick_;
     CoalescedRefresh refresh_;

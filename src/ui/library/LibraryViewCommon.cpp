@@ -8,7 +8,7 @@
 #include "editor/session/EditorSessionLibraryView.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
-#include "ui/library/LibraryInfoPopover.h"
+#include "ui/edit/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ CantorelKeyHooks& LibraryViewCommon::keyHooks() const
     return CantorelKeyHooks::of(addressee());
 }
 
-const std::vector<NativePresetLibraryItem>& LibraryViewCommon::nativePresetFiles() const
+const NativePresetFileList& LibraryViewCommon::nativePresetFiles() const
 {
     return session_->nativePresetFiles();
 }
@@ -187,12 +187,12 @@ void LibraryViewCommon::showHistoryMenu(juce::Component& button, std::function<v
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&button));
 }
 
-void LibraryViewCommon::showInfo(LibraryInfoPopover& popover, const UUID& escapeID,
+void LibraryViewCommon::showInfo(EffectAboutPopover& popover, const UUID& escapeID,
                                  const std::optional<PCMLibraryPreset>& preset, bool wasOpen,
                                  std::function<bool()> escape) const
 {
     if (preset) {
-        popover.show(*preset);
+        popover.setPreset(*preset);
         popover.setVisible(true);
         popover.toFront(false);
         keyHooks().escapeHandlers[escapeID] = std::move(escape);
@@ -202,6 +202,13 @@ void LibraryViewCommon::showInfo(LibraryInfoPopover& popover, const UUID& escape
         if (wasOpen && preview_)
             preview_->stop();
     }
+}
+
+juce::Rectangle<int> LibraryViewCommon::aboutBounds(juce::Rectangle<int> page, const EffectAboutPopover& popover)
+{
+    const int width = std::min(EffectAboutPopover::width, page.getWidth());
+    const int height = std::min(popover.preferredHeight(), page.getHeight());
+    return page.withTrimmedRight(10).removeFromRight(width).withSizeKeepingCentre(width, height);
 }
 
 } // namespace ostrel

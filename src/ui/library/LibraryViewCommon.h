@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/documents/RegisterSlotSelection.h"
 #include "editor/presentation/LibraryStoredLists.h"
@@ -24,7 +25,7 @@ class EditorSession;
 class EditorSessionLibraryView;
 class EditorSessionView;
 class IRPreviewPlayer;
-class LibraryInfoPopover;
+class EffectAboutPopover;
 class UserDefaults;
 
 // What the Library page and the Quick Library do alike: they read the same session and stored
@@ -76,7 +77,7 @@ public:
         inputs.details = &PCMFactoryPresetDetail::detailsBySlot();
         return inputs;
     }
-    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const;
+    const NativePresetFileList& nativePresetFiles() const;
     // The library's presets, the registers as the offline banks hold them while offline.
     std::vector<PCMLibraryPreset> listedPresets() const;
     // A load can reach the device (or the offline sound).
@@ -113,8 +114,11 @@ public:
 
     // Shows the info popover for a preset or hides it; while it is shown Esc asks `escape` first.
     // Hiding an open popover stops the preview it started.
-    void showInfo(LibraryInfoPopover& popover, const UUID& escapeID, const std::optional<PCMLibraryPreset>& preset,
+    void showInfo(EffectAboutPopover& popover, const UUID& escapeID, const std::optional<PCMLibraryPreset>& preset,
                   bool wasOpen, std::function<bool()> escape) const;
+
+    // Where the About popover stands in a page: at its trailing edge, centred, at its own height.
+    static juce::Rectangle<int> aboutBounds(juce::Rectangle<int> page, const EffectAboutPopover& popover);
 
     EditorSessionView& session() const { return *session_; }
     const std::shared_ptr<IRPreviewPlayer>& preview() const { return preview_; }

@@ -15,7 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/commands/PCM91QuickLibraryPresenceProbe.h"
 #include "ui/controls/PCM91Theme.h"
-#include "ui/library/LibraryInfoPopover.h"
+#include "ui/edit/EffectAboutPopover.h"
 #include "ui/library/LibraryLook.h"
 #include "ui/library/LibraryViewCommon.h"
 #include "ui/library/QuickLibrarySearchField.h"
@@ -33,7 +33,7 @@ struct QuickLibraryPopover::Item {
     Kind kind = Kind::header;
     std::string id;
     std::string title;
-    std::optional<NativePresetLibraryItem> native;
+    std::shared_ptr<const NativePresetLibraryItem> native; // one of the shared list's files
     PCMLibraryPreset preset;
 };
 
@@ -221,7 +221,7 @@ QuickLibraryPopover::QuickLibraryPopover(std::shared_ptr<EditorSessionView> sess
     librarylook::caption(readStatus_);
     readStatus_.setComponentID("quick-library.read-status");
     addChildComponent(readStatus_);
-    about_ = std::make_unique<LibraryInfoPopover>([this] { setAbout(std::nullopt); });
+    about_ = std::make_unique<EffectAboutPopover>([this] { setAbout(std::nullopt); });
     addChildComponent(*about_);
 
     lastScope_ = defaults_->stringValue(scopeKey, "All");
@@ -482,19 +482,19 @@ void QuickLibraryPopover::refresh()
                         juce::dontSendNotification);
 
     items_.clear();
-    for (const auto& group : NativePresetFolderGroup::grouped(m.filteredNativePresets())) {
-        items_.push_back(
-            {Item::Kind::header,
-             {},
-             group.folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(group.folder),
-             std::nullopt,
-             {}});
-        for (const auto& file : group.items)
-            items_.push_back({Item::Kind::native, file.url.string(), {}, file, {}});
+    for (const auto& [folder, files] : NativePresetFolderGroup::groupedBy(
+             m.filteredNativePresets(), [](const NativePresetLibraryItem* item) -> const std::string& { return item->folder; })) {
+        items_.push_back({Item::Kind::header,
+                          {},
+                          folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(folder),
+                          nullptr,
+                          {}});
+        for (const auto* file : files)
+            items_.push_back({Item::Kind::native, file->url.string(), {}, m.inputs().nativeFiles.share(*file), {}});
     }
-    items_.push_back({Item::Kind::header, {}, "VOR 91", std::nullopt, {}});
+    items_.push_back({Item::Kind::header, {}, "VOR 91", nullptr, {}});
     for (const auto& preset : m.filteredPresets())
-        items_.push_back({Item::Kind::preset, preset.id(), {}, std::nullopt, preset});
+        items_.push_back({Item::Kind::preset, preset.id(), {}, nullptr, preset});
     list_->updateContent();
     for (int i = 0; i < int(items_.size()); ++i)
         if (auto* row = dynamic_cast<Row*>(list_->getComponentForRowNumber(i)))
@@ -588,7 +588,7 @@ void QuickLibraryPopover::resized()
     }
     list_->setBounds(area);
     if (about_->isVisible())
-        about_->setBounds(getLocalBounds().removeFromRight(330).withSizeKeepingCentre(320, 260));
+        about_->setBounds(LibraryViewCommon::aboutBounds(getLocalBounds(), *about_));
 }
 
 } // namespace ostrel

@@ -20,7 +20,7 @@ namespace ostrel {
 class EditorSessionView;
 class IRPreviewControls;
 class IRPreviewPlayer;
-class LibraryInfoPopover;
+class EffectAboutPopover;
 class MainQueue;
 class PCM91QuickLibraryPresenceProbe;
 class QuickLibrarySearchField;
@@ -49,6 +49,8 @@ public:
     QuickLibraryModel model() const;
     const std::optional<std::string>& highlightedID() const { return highlightedID_; }
     const std::optional<PCMLibraryPreset>& aboutPreset() const { return aboutPreset_; }
+    // The About popover of a row while it is open.
+    EffectAboutPopover* aboutPopover() { return aboutPreset_ ? about_.get() : nullptr; }
     QuickLibrarySearchField& searchField() { return *searchField_; }
     LeadingSymbolButton& searchHistoryButton() { return history_; }
     std::string countText() const;
@@ -128,7 +130,7 @@ private:
     std::unique_ptr<juce::ListBoxModel> listModel_;
     std::unique_ptr<juce::ListBox> list_;
     juce::Label readStatus_;
-    std::unique_ptr<LibraryInfoPopover> about_;
+    std::unique_ptr<EffectAboutPopover> about_;
     CoalescedRefresh refresh_;
     std::vector<Subscription> subscriptions_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -145,9 +145,12 @@ public:
 
     // The library's sheets and the Quick Library. The store sheet stores the edited sound or copies
     // a library preset into R0/R1; the Quick Library opens over the page, inside the window, and
-    // `onLoaded` runs after each load it starts.
+    // `onLoaded` runs after each load it starts. Its store and copy requests go through
+    // `closeThen`, which closes it and opens the sheet once it has gone; without one the sheet
+    // opens at once.
     void presentStoreSheet(const PCM91StoreRequest& request);
-    void showQuickLibrary(std::function<void()> onLoaded = {});
+    void showQuickLibrary(std::function<void()> onLoaded = {},
+                          std::function<void(std::function<void()>)> closeThen = {});
     void closeQuickLibrary();
     QuickLibraryPopover* quickLibrary() { return quickLibrary_.get(); }
     LibraryView* libraryView();

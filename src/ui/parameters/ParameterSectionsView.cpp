@@ -30,6 +30,7 @@ class ParameterSectionsView::Cell final : public juce::Component {
 public:
     std::unique_ptr<juce::Label> title;
     std::unique_ptr<PCM91SubParameterStar> star;
+    std::vector<EditorParameterMetadata> others; // what the star unfolds
     std::vector<std::unique_ptr<ExpertParameterCardView>> cards;
 
     int getHeightForWidth(int width) const
@@ -201,8 +202,10 @@ void ParameterSectionsView::buildCells()
                 std::vector<std::string> names;
                 for (const auto& other : others)
                     names.push_back(other.parameterName);
+                cell->others = others;
                 cell->star = std::make_unique<PCM91SubParameterStar>(
-                    queue_, source.label.value_or(*source.position), names, false, [this, others, heading] {
+                    queue_, source.label.value_or(*source.position), names,
+                    PCM91SubParameterStar::othersDiffer(session_, others), [this, others, heading] {
                         auto content = std::make_unique<Cell>();
                         content->title = std::make_unique<juce::Label>();
                         content->title->setText(juce::String::fromUTF8((heading + " ✱").c_str()),
@@ -245,11 +248,23 @@ void ParameterSectionsView::refresh()
         buildCells();
     for (auto* card : cards())
         card->setInputs(inputsFor(card->inputs().state.metadata));
+    // An edit, an Undo or a restore of a hidden parameter changes its cell's mark.
+    for (auto& cell : cells_)
+        if (cell->star)
+            cell->star->setMarksChange(PCM91SubParameterStar::othersDiffer(session_, cell->others));
     std::erase_if(popoverCards_, [](const auto& card) { return card == nullptr; });
     for (auto& card : popoverCards_)
         card->setInputs(inputsFor(card->inputs().state.metadata));
     registerProvider();
     resized();
+}
+
+PCM91SubParameterStar* ParameterSectionsView::subParameterStar(const PCMParameterKey& firstKey) const
+{
+    for (const auto& cell : cells_)
+        if (cell->star && !cell->cards.empty() && cell->cards.front()->key() == firstKey)
+            return cell->star.get();
+    return nullptr;
 }
 
 void ParameterSectionsView::editingChanged()

@@ -20,6 +20,7 @@ namespace ostrel {
 
 class EditorSessionView;
 class MainQueue;
+class PCM91SubParameterStar;
 class UserDefaults;
 
 // The parameter matrix of a Pro page: a group menu with the parameter count, and the cards of the
@@ -47,6 +48,8 @@ public:
     std::string countText() const { return count_.getText().toStdString(); }
     std::vector<ExpertParameterCardView*> cards() const;
     ExpertParameterCardView* card(const PCMParameterKey& key) const;
+    // The ✱ of the matrix cell whose first card is `firstKey`; none when the cell holds one parameter.
+    PCM91SubParameterStar* subParameterStar(const PCMParameterKey& firstKey) const;
     // The card under a point of this view, if any.
     ExpertParameterCardView* cardAt(juce::Point<int> point) const;
 

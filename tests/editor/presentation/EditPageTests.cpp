@@ -201,6 +201,28 @@ TEST(PresetHeaderModel, NamesNotesAndSizesFollowTheirRules)
     EXPECT_EQ(PCM91PresetHeaderModel::resizedHeight(104, 10), 114);
 }
 
+TEST(PresetHeaderModel, TheAboutGuideReadsTheTableBySlotAndNeverForARegister)
+{
+    using Model = PCM91PresetHeaderModel;
+    const PCMFactoryPresetDetail::Table table{{"3:12", {"Knob turns the tail", "A dark plate"}},
+                                              {"0:1", {"", "Described, ADJUST left empty"}},
+                                              {"9:4", {"Never shown", "Never shown"}}};
+    const Model::FactoryGuide none{Model::noDescription, Model::undocumented};
+    struct Case {
+        uint8_t bank, program;
+        Model::FactoryGuide guide;
+    };
+    for (const auto& [bank, program, guide] : {Case{3, 12, {"A dark plate", "Knob turns the tail"}},
+                                               Case{0, 1, {"Described, ADJUST left empty", ""}},
+                                               Case{0, 2, none},  // not in the table
+                                               Case{9, 4, none},  // R0, whatever the table holds
+                                               Case{10, 4, none}}) {
+        const PCMLibraryPreset preset{bank, program, "Name", "Halls"};
+        EXPECT_EQ(Model::factoryGuide(preset, table), guide) << preset.id();
+    }
+    EXPECT_EQ(Model::factoryGuide({3, 12, "Name", "Halls"}, {}), none) << "no table at all";
+}
+
 TEST(SimpleSoftRowModel, CountsSourceAndCatalogueLines)
 {
     EXPECT_EQ(SimpleSoftRowModel::countsLine(8, 6, 1, 1), "8 assigned · 6 direct · 1 groups · 1 unverified");

@@ -27,7 +27,7 @@ public:
     Published<bool> offline{this, false};
     Published<int> downloading{this, 0};
     Published<std::string> unrelated{this, ""}; // a session value no window frame shows
-    std::vector<NativePresetLibraryItem> files;
+    NativePresetFileList files;
     std::optional<StartupCreativeRandomDecision> decision;
     std::optional<PCMStateRecovery> recovery;
     bool receivedBanks = false;
@@ -72,7 +72,7 @@ public:
     EditorSession* commandAddressee() override { return nullptr; }
 
     const std::optional<PCMEffect>& effect() const override { return effectValue.get(); }
-    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const override { return files; }
+    const NativePresetFileList& nativePresetFiles() const override { return files; }
     int nativePresetsDownloading() const override { return downloading.get(); }
     bool hasReceivedRegisterBanks() const override { return receivedBanks; }
     const std::optional<std::string>& errorText() const override { return errorTextValue.get(); }

@@ -43,10 +43,23 @@ std::optional<DeviceMapPreset> DeviceMapMetadata::loadedFactoryPreset() const
     return preset;
 }
 
+bool DeviceMapMetadata::offlineValueTextsAvailable() const
+{
+    const auto& current = context_.effect();
+    if (!current)
+        return false;
+    if (loadedFactoryPreset())
+        return true;
+    // The map measured the VOR 91: a PCM 90 sound's values are not its texts.
+    const auto map = context_.deviceMap();
+    return context_.sourceProduct() == PCMProductID::pcm91 && map && map->algorithm(current->algorithmID).has_value();
+}
+
 bool DeviceMapMetadata::describesSound() const
 {
     const auto map = context_.deviceMap();
-    return loadedFactoryPreset() || (editor_.soundUsesMap() && map && !map->valueTextDegradationReason());
+    return loadedFactoryPreset() ||
+           (editor_.soundUsesMap() && map && !map->valueTextDegradationReason() && offlineValueTextsAvailable());
 }
 
 std::vector<EditorParameterMetadata> DeviceMapMetadata::parameterEntries() const
