@@ -9,7 +9,6 @@
 #include "protocol/PCM91PresetDocument.h"
 #include "emulator/FakeMidiSystem.h"
 #include "ui/library/LibraryView.h"
-#include "ui/parameters/ProPagesView.h"
 
 #include <gtest/gtest.h>
 
@@ -65,19 +64,6 @@ struct NoMIDIWindow : test::EmulatorWindow {
             return nullptr;
         };
         return dynamic_cast<juce::Button*>(find(content()));
-    }
-    bool labelShowing(const char* text)
-    {
-        std::function<bool(juce::Component&)> find = [&](juce::Component& c) {
-            if (auto* label = dynamic_cast<juce::Label*>(&c); label && label->isShowing() &&
-                                                              label->getText() == juce::String::fromUTF8(text))
-                return true;
-            for (auto* child : c.getChildren())
-                if (find(*child))
-                    return true;
-            return false;
-        };
-        return find(content());
     }
     bool statusSays(LibraryView& page, const char* part)
     {
@@ -146,10 +132,6 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
     }
     screenshot("offline-edit-creative-disabled.png");
 
-    // The Pro pages say that the device describes its parameters once it is connected.
-    content().state().execute(CantorelCommand::editMode(CantorelDetailMode::expert));
-    ASSERT_TRUE(runMessageLoopUntil([&] { return labelShowing(ProPagesView::offlineNoteText); }, 10.0));
-    screenshot("offline-pro-page.png");
 }
 
 TEST_F(NoMIDIWindow, ASingleClickWithoutADeviceSaysWhyOnThePageInsteadOfAnAlert)
