@@ -46,7 +46,7 @@ std::string PendingDumpImport::subtitle(const PCMImportedDump& dump)
 std::string PendingDumpImport::productText(const PCMImportedDump& dump)
 {
     const auto product = std::visit([](const auto& d) { return d.header.product; }, dump.dump);
-    return fmt::format("Product {:02X}", unsigned(product));
+    return fmt::format("Product 0x{:02X}", unsigned(product));
 }
 
 std::string sysExExportFileName(const std::string* effectName)

@@ -32,7 +32,7 @@ struct PendingDumpImport {
     static bool isBank(const PCMImportedDump& dump);
     // "Effect Bank · Bank 9 · 50 programs", "Single Effect · Current Edit Buffer".
     static std::string subtitle(const PCMImportedDump& dump);
-    // "Product 11" for a VOR 91 dump, "Product 08" for a PCM 90 dump.
+    // "Product 0x11" for a VOR 91 dump, "Product 0x08" for a PCM 90 dump.
     static std::string productText(const PCMImportedDump& dump);
 
     static constexpr const char* title = "Import PCM Dump";

@@ -93,6 +93,8 @@ public:
     virtual bool isCreativeRandomBusy() const = 0;
     // A MIDI output to the device is chosen (it need not be proven).
     virtual bool hasMIDIDestination() const = 0;
+    // The device map holds the factory presets' effects, so they open without the device.
+    virtual bool opensFactoryPresetsOffline() const = 0;
 
     // ---- Commands
     virtual void setErrorText(std::optional<std::string> text) = 0;

@@ -29,6 +29,7 @@ public:
     bool offlineMode() const override;
     bool isCreativeRandomBusy() const override;
     bool hasMIDIDestination() const override;
+    bool opensFactoryPresetsOffline() const override;
 
     void setErrorText(std::optional<std::string> text) override;
     void setReadStatus(std::optional<std::string> text) override;

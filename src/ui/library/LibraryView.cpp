@@ -342,6 +342,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     };
     addAndMakeVisible(openNativeButton_);
     librarylook::caption(libraryStatus_);
+    libraryStatus_.setMinimumHorizontalScale(1.0f); // wraps onto a second line rather than squeezing
     addAndMakeVisible(libraryStatus_);
     addChildComponent(primaryActionsRegion_);
     addChildComponent(progressBar_);
@@ -616,10 +617,20 @@ bool LibraryView::activateSelectedRow()
 void LibraryView::presetRowClicked(const PCMLibraryPreset& preset, bool doubleClick)
 {
     setSelectedRowID(LibraryStoredLists::presetRowID(preset.bank, preset.program));
-    if (doubleClick)
+    if (doubleClick) {
         common_.library().loadLibraryPresetForEditing(preset, callbacks_.showEditor);
-    else
+    } else if (!session_->offlineMode() && !session_->hasMIDIDestination()) {
+        // Browsing without a device must not raise an alert at every click: the page says once
+        // why nothing was loaded, and what to do.
+        // What to do comes first: the cause can be long, and the tooltip holds it whole.
+        clickRefusal_ = ClickRefusal{"Choose the VOR 91's MIDI output under Device, or import a .syx dump. The preset "
+                                     "was not loaded in the PCM because " +
+                                         session_->routeUnavailableReason(false, true) + ".",
+                                     common_.library().libraryStatus()};
+        refresh();
+    } else {
         common_.library().loadPresetInPCM(preset);
+    }
 }
 
 void LibraryView::openNativeRow(const NativePresetLibraryItem& item, bool doubleClick)
@@ -1036,7 +1047,11 @@ void LibraryView::refresh()
         listeningLabel_.setColour(juce::Label::textColourId, librarylook::cyan);
         listeningLabel_.setTooltip({});
     }
-    libraryStatus_.setText(text(common_.library().libraryStatus()), juce::dontSendNotification);
+    const auto& status = common_.library().libraryStatus();
+    if (clickRefusal_ && clickRefusal_->over != status)
+        clickRefusal_.reset();
+    libraryStatus_.setText(text(clickRefusal_ ? clickRefusal_->text : status), juce::dontSendNotification);
+    libraryStatus_.setTooltip(libraryStatus_.getText());
     progress_ = common_.library().libraryProgress();
     progressBar_.setVisible(scanning);
     snapshotStatus_.setText(text(common_.library().snapshotStatus()), juce::dontSendNotification);

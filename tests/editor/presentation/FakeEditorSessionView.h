@@ -33,6 +33,7 @@ public:
     bool receivedBanks = false;
     bool creativeBusy = false;
     bool destination = false;
+    bool factoryPresetsOffline = false;
     bool routingReady = false;
     std::vector<std::string> calls;
     std::vector<std::string> logLines;
@@ -84,6 +85,7 @@ public:
     bool offlineMode() const override { return offline.get(); }
     bool isCreativeRandomBusy() const override { return creativeBusy; }
     bool hasMIDIDestination() const override { return destination; }
+    bool opensFactoryPresetsOffline() const override { return factoryPresetsOffline; }
 
     void setErrorText(std::optional<std::string> text) override { errorTextValue = std::move(text); }
     void setReadStatus(std::optional<std::string> text) override { readStatusValue = std::move(text); }

@@ -195,8 +195,9 @@ std::string DeviceMapMetadata::libraryCatalogStatus() const
     if (map && map->document())
         return "450 factory presets from verified device map + 100 R0/R1 slots";
     const auto reason = map ? map->degradationReason() : std::nullopt;
-    return reason.value_or("The built-in device map is unavailable for an unknown reason.") +
-           " 450 factory presets + 100 R0/R1 slots use the live/degraded fallback.";
+    // What the user gets comes first; the map's reason, which may name folders, follows.
+    return "450 factory presets + 100 R0/R1 slots by name; their sounds are read from the VOR 91. " +
+           reason.value_or("The built-in device map is unavailable for an unknown reason.");
 }
 
 } // namespace ostrel
