@@ -43,8 +43,9 @@ BENCH_TRAFFIC_SECONDS ?= 20
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_UI=OFF \
 		-DOSTREL_BUILD_TESTS=OFF -DOSTREL_BUILD_BENCH=ON
-	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target ostrel_bench ostrel_startup_capture
+	cmake --build $(BUILD_DIR)-bench -j $(JOBS) --target ostrel_bench ostrel_startup_capture ostrel_first_preview
 	$(BUILD_DIR)-bench/bench/ostrel_bench
+	$(BUILD_DIR)-bench/bench/ostrel_first_preview
 	$(BUILD_DIR)-bench/bench/ostrel_startup_capture $(BUILD_DIR)-bench/capture
 	cmake -S . -B $(BUILD_DIR)-dev $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_BUILD_TESTS=OFF \
 		-DOSTREL_DEVELOPER_TOOLS=ON

@@ -73,14 +73,17 @@ struct WiredSession {
 
 constexpr Seconds byteTime = VOR91Emulator::midiWireSecondsPerByte;
 
-// From the start-up read's request for the Current Edit Buffer to the session holding the effect
-// that answered it. wireMilliseconds: the request and the 2,345-byte dump on the cable;
-// overMilliseconds: the session's time beyond that (goal ≤ 50).
+// The start-up read. fromRequestMilliseconds: from its request for the Current Edit Buffer (made
+// after the start delay) to the session holding the effect that answered it; wireMilliseconds: the
+// request and the 2,345-byte dump on the cable; fromRequestOverWireMilliseconds: the session's
+// time beyond that (goal ≤ 50); fromSessionStartMilliseconds: what the user waits for, from the
+// session's start with the window's opening, the start delay included.
 void BM_StartupReadOnTheWire(benchmark::State& state)
 {
-    double taken = 0, wire = 0;
+    double taken = 0, wire = 0, fromStart = 0;
     for (auto _ : state) {
         WiredSession s;
+        const Seconds started = s.queue.now();
         s.start();
         // What the start-up's routing coordinator does once the route is ready.
         s.session->handleRouteReadinessChange();
@@ -94,10 +97,12 @@ void BM_StartupReadOnTheWire(benchmark::State& state)
         const auto reply = PCM91SysEx::singleEffectDump(s.device.currentEditBuffer, 0, PCMProductID::pcm91, 127, 127);
         taken = *adopted - request->first;
         wire = double(request->second + reply.size()) * byteTime;
+        fromStart = *adopted - started;
     }
-    state.counters["sessionMilliseconds"] = 1000 * taken;
+    state.counters["fromRequestMilliseconds"] = 1000 * taken;
     state.counters["wireMilliseconds"] = 1000 * wire;
-    state.counters["overMilliseconds"] = 1000 * (taken - wire);
+    state.counters["fromRequestOverWireMilliseconds"] = 1000 * (taken - wire);
+    state.counters["fromSessionStartMilliseconds"] = 1000 * fromStart;
     state.counters["wireRatio"] = taken / wire;
 }
 BENCHMARK(BM_StartupReadOnTheWire)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -117,7 +122,7 @@ void BM_RegisterBanksOnTheWire(benchmark::State& state)
         s.session->requestRegisterBankRead(9, {10}, {});
         const auto received = s.runUntil(
             [&] {
-                const auto& banks = s.session->library.receivedRegisterBanks;
+                const auto& banks = s.session->registerBankCache().receivedBanks();
                 return banks.count(9) && banks.count(10);
             },
             asked + 600.0);

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 using namespace ostrel;
@@ -24,12 +26,17 @@ struct RealisticMap {
     }
 };
 
+// loadDurationMilliseconds: the map's own figure, as its information shows it, which stops before
+// the indexes are built; wholeLoadMilliseconds: the whole load, from the call to the map ready for
+// use, indexes included (goal < 20).
 void BM_DeviceMapLoad(benchmark::State& state)
 {
     static const RealisticMap fixture;
-    double milliseconds = 0;
+    double milliseconds = 0, whole = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto map = DeviceMap::load(fixture.bundle.mapPath, fixture.bundle.manifestPath, fixture.bundle.constants);
+        whole += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!map->status().isAvailable()) {
             state.SkipWithError(map->degradationReason()->c_str());
             break;
@@ -38,6 +45,7 @@ void BM_DeviceMapLoad(benchmark::State& state)
         benchmark::DoNotOptimize(map);
     }
     state.counters["loadDurationMilliseconds"] = benchmark::Counter(milliseconds, benchmark::Counter::kAvgIterations);
+    state.counters["wholeLoadMilliseconds"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
     state.counters["mapBytes"] = double(fixture.bundle.mapBytes.size());
 }
 BENCHMARK(BM_DeviceMapLoad)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,9 @@
 // material is synthetic (noise bursts and a decaying noise tail); only its size is realistic.
 #include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewClip.h"
+#include "editor/preview/IRPreviewFFTPlans.h"
 #include "editor/preview/IRPreviewRenderResult.h"
+#include "PreviewBenchAudio.h"
 #include "preview/PreviewTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -19,17 +21,8 @@ namespace {
 
 using namespace ostrel;
 
-constexpr double rate = 48000;
-
-std::vector<float> decayingNoise(size_t length, double seconds, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::normal_distribution<float> noise(0.0f, 0.3f);
-    std::vector<float> out(length);
-    for (size_t i = 0; i < length; ++i)
-        out[i] = noise(random) * float(std::exp(-6.9 * double(i) / (seconds * rate)));
-    return out;
-}
+using benchaudio::decayingNoise;
+using benchaudio::rate;
 
 struct RealisticPreview {
     testsupport::ScratchFolder folder;
@@ -54,6 +47,7 @@ struct RealisticPreview {
         input = {sample, response, rate, 0.35, {}, {}};
         // The FFT plans are measured once per size and kept: a user's previews find them made.
         renderPreview(input, [] { return true; });
+        IRPreviewFFTPlans::finishMeasuring(120.0);
     }
 };
 
@@ -128,26 +122,21 @@ struct LongPreview {
         const auto sample = folder / "Long.wav";
         const auto sample441 = folder / "Long441.wav";
         const auto response = folder / "P0-07.wav";
-        std::vector<float> left(size_t(20 * rate)), right(left.size());
-        for (size_t hit = 0; hit < 80; ++hit) {
-            const auto burst = decayingNoise(6000, 0.1, uint32_t(hit));
-            const size_t at = hit * size_t(rate / 4);
-            for (size_t i = 0; i < burst.size() && at + i < left.size(); ++i) {
-                left[at + i] = burst[i];
-                right[at + i] = burst[i] * 0.7f;
-            }
-        }
+        const auto channels = benchaudio::longSample(20.0);
+        const auto& left = channels[0];
+        const auto& right = channels[1];
         previewtest::writeBytes(sample, previewtest::wavBytes({left, right}, rate, previewtest::SampleFormat::pcm24));
         std::vector<float> left441(size_t(20 * 44100)), right441(left441.size());
         std::copy_n(left.begin(), left441.size(), left441.begin());
         std::copy_n(right.begin(), right441.size(), right441.begin());
         previewtest::writeBytes(sample441,
                                 previewtest::wavBytes({left441, right441}, 44100, previewtest::SampleFormat::pcm24));
-        this->response = {decayingNoise(size_t(6 * rate), 5.0, 200), decayingNoise(size_t(6 * rate), 5.0, 201)};
+        this->response = benchaudio::longResponse();
         previewtest::writeWav(response, this->response, rate);
         input = {sample, response, rate, 0.35, {}, {}};
         drySignal = IRPreviewClip::monoSignal(IRPreviewClip::read(sample, rate).channels);
-        renderPreview(input, [] { return true; }); // plans made, files in the page cache
+        renderPreview(input, [] { return true; }); // files in the page cache
+        IRPreviewFFTPlans::finishMeasuring(120.0); // the plans measured, as a user's later previews find them
     }
 
     std::filesystem::path sampleAt44100() const { return folder / "Long441.wav"; }
@@ -177,6 +166,8 @@ public:
         time_ = static_cast<float*>(fftwf_malloc(sizeof(float) * size_));
         spectrum_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins_));
         signalSpectrum_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * bins_));
+        // FFTW's planner is not re-entrant: the preview's own measuring must be over first.
+        IRPreviewFFTPlans::finishMeasuring(120.0);
         fftwf_set_timelimit(20.0);
         forward_ = fftwf_plan_dft_r2c_1d(int(size_), time_, spectrum_, FFTW_MEASURE);
         inverse_ = fftwf_plan_dft_c2r_1d(int(size_), spectrum_, time_, FFTW_MEASURE);
@@ -247,9 +238,10 @@ private:
 
 // The render and the floor, alternately in the same run, so that both see the same machine.
 // realtimeFactor: seconds of sample per second of rendering from the files (goal ≥ 100);
-// floorRatio: the render's convolution of the sample with both sides of the response over the
-// floor's (goal ≤ 1.2); cachedRenderFloorRatio: a preview with the sample already decoded (the
-// response read, convolved, mixed and limited) over the floor.
+// renderFloorRatio: the whole render from the files (both read and decoded, converted, convolved,
+// mixed and limited: what the user waits for) over the floor (goal ≤ 1.3); floorRatio: the
+// render's convolution alone over the floor's (goal ≤ 1.2); cachedRenderFloorRatio: a preview
+// with the sample already decoded (the response read, convolved, mixed and limited) over the floor.
 void BM_PreviewRenderLongSample(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -289,6 +281,7 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
     state.counters["convolutionMilliseconds"] = 1000 * convolution / iterations;
     state.counters["floorMilliseconds"] = 1000 * floorTime / iterations;
     state.counters["floorRatio"] = convolution / floorTime;
+    state.counters["renderFloorRatio"] = render / floorTime;
     state.counters["cachedRenderFloorRatio"] = cachedRender / floorTime;
 }
 BENCHMARK(BM_PreviewRenderLongSample)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

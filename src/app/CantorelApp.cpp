@@ -5,9 +5,18 @@
 #include "protocol/PCM91DeveloperEnvironment.h"
 #include "ui/shell/Ostrel91Shell.h"
 
+#include <utility>
+
 namespace ostrel {
 
 namespace {
+
+// Written by main() before the message loop starts, read once by initialise().
+std::vector<std::string>& startupProblems()
+{
+    static std::vector<std::string> problems;
+    return problems;
+}
 
 void requestQuit()
 {
@@ -18,6 +27,11 @@ void requestQuit()
 }
 
 } // namespace
+
+void CantorelApp::noteStartupProblem(std::string problem)
+{
+    startupProblems().push_back(std::move(problem));
+}
 
 CantorelApp::CantorelApp() = default;
 CantorelApp::~CantorelApp() = default;
@@ -42,6 +56,7 @@ void CantorelApp::initialise(const juce::String&)
     services.mainQueue = mainQueue_.get();
     services.paths = paths;
     services.quit = &requestQuit;
+    services.startupProblems = std::exchange(startupProblems(), {});
     shell_ = std::make_unique<Ostrel91Shell>(std::move(services));
 
     door_ = InstanceActivationSocket::listen(InstanceActivationSocket::defaultPath(paths), [] {

@@ -6,6 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ostrel {
 
@@ -28,6 +30,10 @@ public:
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
     void systemRequestedQuit() override;
+
+    // A problem found before the application object exists (main() and the lock); it goes to the
+    // diagnostic log once the session has one.
+    static void noteStartupProblem(std::string problem);
 
 private:
     std::unique_ptr<InstanceActivationSocket> door_;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace ostrel {
@@ -56,13 +57,25 @@ Ostrel91SignalWatch::~Ostrel91SignalWatch()
 
 void Ostrel91SignalWatch::run()
 {
+    bool requestedOnce = false;
     for (;;) {
+        pollfd fd{pipeRead, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, requestedOnce ? graceMilliseconds : -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
         char byte = 0;
-        const auto count = ::read(pipeRead, &byte, 1);
+        const auto count = ready > 0 ? ::read(pipeRead, &byte, 1) : 0;
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0 || byte == stopping)
+        if (byte == stopping || (ready != 0 && count <= 0))
             return;
+        if (requestedOnce) {
+            // No orderly quit came of the first signal: end the way an unhandled SIGTERM does.
+            ::signal(SIGTERM, SIG_DFL);
+            ::kill(::getpid(), SIGTERM);
+            return;
+        }
+        requestedOnce = true;
         if (requested_)
             requested_();
     }

@@ -99,6 +99,22 @@ std::shared_ptr<const DeviceMap> DeviceMap::degradedMap(std::string reason, std:
     return std::make_shared<const DeviceMap>(ConstructionKey{}, std::move(loaded));
 }
 
+std::string DeviceMap::missingBundleReason(const DeviceMapResourceSearch& search)
+{
+    // The user can only put the map in place when told which file and where it was looked for.
+    std::vector<std::string> places;
+    for (const auto& candidate : search.candidates()) {
+        const auto folder = candidate.parent_path().lexically_normal().string();
+        if (std::find(places.begin(), places.end(), folder) == places.end())
+            places.push_back(folder);
+    }
+    std::string looked;
+    for (const auto& place : places)
+        looked += (looked.empty() ? "" : ", ") + place;
+    return fmt::format("The device map is unavailable: device-map.json was not found in a folder {} (looked in {}).",
+                       DeviceMapResourceSearch::bundleName, looked.empty() ? "no folder" : looked);
+}
+
 std::shared_ptr<const DeviceMap> DeviceMap::loadFromResourceBundle(const DeviceMapResourceSearch& search,
                                                                    const DeviceMapBuildConstants& constants)
 {
@@ -110,19 +126,19 @@ std::shared_ptr<const DeviceMap> DeviceMap::loadFromResourceBundle(const DeviceM
         bundle.reset();
     }
     if (!bundle)
-        return degradedMap(fmt::format("The device map is unavailable: resource bundle {} is missing.",
-                                       DeviceMapResourceSearch::bundleName),
+        return degradedMap(missingBundleReason(search),
                            "Offline value text is unavailable because the map resource bundle is missing.",
                            millisecondsSince(start));
     std::error_code error;
     const auto mapPath = *bundle / mapFileName;
     if (!fs::is_regular_file(mapPath, error))
-        return degradedMap("The device map is unavailable: device-map.json is missing.",
+        return degradedMap("The device map is unavailable: device-map.json is missing from " + bundle->string() + ".",
                            "Offline value text is unavailable because device-map.json is missing.",
                            millisecondsSince(start));
     const auto manifestPath = *bundle / manifestFileName;
     if (!fs::is_regular_file(manifestPath, error))
-        return degradedMap("The device map is unavailable: device-map-manifest.json is missing.",
+        return degradedMap("The device map is unavailable: device-map-manifest.json is missing from " +
+                               bundle->string() + ".",
                            "Offline value text is unavailable because device-map-manifest.json is missing.",
                            millisecondsSince(start));
     return load(mapPath, manifestPath, constants);

@@ -167,6 +167,8 @@ public:
     DeviceMap(ConstructionKey, Loaded loaded);
 
 private:
+    // Why no map was found: the file, the bundle folder it ships in and every place looked in.
+    static std::string missingBundleReason(const DeviceMapResourceSearch& search);
     static std::shared_ptr<const DeviceMap> degradedMap(std::string reason, std::string valueTextReason,
                                                         double loadDurationMilliseconds);
     void buildIndexes();

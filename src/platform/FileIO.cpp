@@ -1,5 +1,6 @@
 #include "platform/FileIO.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -33,13 +34,57 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
-std::string temporarySuffix()
+// A temporary file is "." + the name + "." + 16 hex digits + ".tmp". A name near the file
+// system's 255-byte limit is shortened (at a character boundary) in the temporary name only, so
+// every name that can be saved can also be written atomically.
+constexpr size_t nameLimit = 255;
+constexpr size_t randomPartLength = 16;
+constexpr std::string_view temporaryEnding = ".tmp";
+
+std::string temporaryStem(const fs::path& file)
+{
+    std::string name = file.filename().string();
+    const size_t room = nameLimit - 2 - randomPartLength - temporaryEnding.size();
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return "." + name + ".";
+}
+
+std::string temporaryName(const fs::path& file)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-    return buffer;
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(random()));
+    return temporaryStem(file) + buffer + std::string(temporaryEnding);
 }
+
+bool isTemporaryNameOf(const std::string& candidate, const std::string& stem)
+{
+    if (candidate.size() != stem.size() + randomPartLength + temporaryEnding.size() || !candidate.starts_with(stem)
+        || !candidate.ends_with(temporaryEnding))
+        return false;
+    for (size_t i = stem.size(); i < stem.size() + randomPartLength; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(candidate[i])))
+            return false;
+    return true;
+}
+
+class FileReadCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "file read"; }
+    std::string message(int code) const override
+    {
+        switch (static_cast<FileReadError>(code)) {
+        case FileReadError::notRegularFile:
+            return "Not a regular file";
+        }
+        return "Unknown file read error";
+    }
+};
 
 } // namespace
 
@@ -51,7 +96,7 @@ std::error_code writeFileAtomically(const fs::path& path, std::span<const uint8_
         if (ec)
             return ec;
     }
-    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + temporarySuffix());
+    const fs::path temporary = path.parent_path() / temporaryName(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return lastError();
@@ -109,32 +154,55 @@ std::error_code createPrivateFolders(const fs::path& folder)
     return {};
 }
 
+const std::error_category& fileReadCategory()
+{
+    static const FileReadCategory category;
+    return category;
+}
+
+std::error_code make_error_code(FileReadError error)
+{
+    return {static_cast<int>(error), fileReadCategory()};
+}
+
 std::optional<std::vector<uint8_t>> readFileBytes(const fs::path& path, std::error_code& error, uintmax_t maximumBytes)
 {
     error.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO put in a file's place cannot hold the caller in open().
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = lastError();
         return std::nullopt;
     }
+    const auto fail = [&](std::error_code code) -> std::optional<std::vector<uint8_t>> {
+        error = code;
+        ::close(fd);
+        return std::nullopt;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(lastError());
+    if (S_ISDIR(st.st_mode))
+        return fail(std::make_error_code(std::errc::is_a_directory));
+    if (!S_ISREG(st.st_mode))
+        return fail(FileReadError::notRegularFile);
+    if (uintmax_t(st.st_size) > maximumBytes)
+        return fail(std::make_error_code(std::errc::file_too_large));
     std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(st.st_size));
     uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = lastError();
-            ::close(fd);
-            return std::nullopt;
+            return fail(lastError());
         }
         if (n == 0)
             break;
-        if (bytes.size() + size_t(n) > maximumBytes) {
-            error = std::make_error_code(std::errc::file_too_large);
-            ::close(fd);
-            return std::nullopt;
-        }
+        // The file may grow while it is read.
+        if (bytes.size() + size_t(n) > maximumBytes)
+            return fail(std::make_error_code(std::errc::file_too_large));
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     ::close(fd);
@@ -147,6 +215,75 @@ std::optional<std::string> readFileText(const fs::path& path, std::error_code& e
     if (!bytes)
         return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+bool nothingAt(const fs::path& path, const std::error_code& readError)
+{
+    // A file where one of the folders should be leaves nothing at the path either.
+    if (readError != std::errc::no_such_file_or_directory && readError != std::errc::not_a_directory)
+        return false;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return lastError();
+    // A file system without no-replace renames: check, then rename.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0)
+        return std::make_error_code(std::errc::file_exists);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return lastError();
+    return {};
+}
+
+std::optional<fs::path> moveAside(const fs::path& file, const std::function<std::string(int)>& nameFor,
+                                  std::error_code& error)
+{
+    for (int number = 1; number < 10000; ++number) {
+        const fs::path aside = file.parent_path() / nameFor(number);
+        error = renameWithoutReplacing(file, aside);
+        if (!error)
+            return aside;
+        if (error != std::errc::file_exists)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string asideFileName(const fs::path& file, std::string_view label, int number)
+{
+    std::string name = file.stem().string() + " (" + std::string(label) + ")";
+    if (number > 1)
+        name += " " + std::to_string(number);
+    return name + file.extension().string();
+}
+
+void removeStaleTemporaryFiles(const fs::path& file, std::chrono::seconds age)
+{
+    const std::string stem = temporaryStem(file);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error)
+        return;
+    const auto oldest = fs::file_time_type::clock::now() - age;
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            return;
+        if (!isTemporaryNameOf(it->path().filename().string(), stem))
+            continue;
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || entryError)
+            continue;
+        const auto written = it->last_write_time(entryError);
+        if (!entryError && written < oldest)
+            fs::remove(it->path(), entryError);
+    }
 }
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "platform/InstanceActivationSocket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -57,10 +58,16 @@ std::unique_ptr<InstanceActivationSocket> InstanceActivationSocket::listen(const
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0)
         return nullptr;
-    // Created without access for others, so no other user can even connect.
-    const mode_t previous = ::umask(0177);
-    const bool bound = ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::umask(previous);
+    // Created without access for others, so no other user can even connect. The socket file takes
+    // its mode from the socket (less the umask), so the process-wide umask, which other threads
+    // may be using while they make folders, is left alone; the chmod covers kernels that differ.
+    const bool bound = ::fchmod(listener, 0600) == 0
+        && ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (bound && ::chmod(file.c_str(), 0600) != 0) {
+        ::unlink(file.c_str());
+        closeQuietly(listener);
+        return nullptr;
+    }
     int wake[2] = {-1, -1};
     if (!bound || ::listen(listener, 4) != 0 || ::pipe2(wake, O_CLOEXEC) != 0) {
         if (bound)
@@ -119,11 +126,16 @@ void InstanceActivationSocket::serve(int connection)
     socklen_t length = sizeof peer;
     if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid())
         return;
-    // One short line within a second; a peer that sends anything else, or nothing, is dropped.
+    // One short line within a second in all; a peer that sends anything else, or nothing, or
+    // trickles its bytes, is dropped. Quitting wakes the wait at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(requestTimeoutMilliseconds);
     std::string received;
     while (received.size() < sizeof request - 1) {
-        pollfd fd{connection, POLLIN, 0};
-        if (::poll(&fd, 1, requestTimeoutMilliseconds) <= 0)
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd fds[2] = {{connection, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        if (::poll(fds, 2, int(left.count())) <= 0 || fds[1].revents != 0)
             return;
         char buffer[sizeof request];
         const auto count = ::read(connection, buffer, sizeof request - 1 - received.size());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace ostrel {
 
@@ -23,6 +24,15 @@ public:
     // Takes the lock, creating the file (mode 0600) when needed. None when another process
     // holds it, or when the file cannot be used (not a regular file of this user, say).
     static std::optional<SingleInstanceLock> acquire(const std::filesystem::path& file);
+    // The same, saying why there is no lock: heldByAnotherProcess() of the error when another
+    // process holds it; any other error means the file could not be used at all (a folder that
+    // cannot be written, another user's file in a shared folder), which says nothing about
+    // whether another copy runs.
+    static std::optional<SingleInstanceLock> acquire(const std::filesystem::path& file, std::error_code& error);
+    static bool heldByAnotherProcess(const std::error_code& error)
+    {
+        return error == std::errc::resource_unavailable_try_again;
+    }
 
     // Whether some process holds the lock now. A missing file, or one that is not this user's
     // own regular file, is held by nobody that counts.

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/FileIO.h"
+#include "platform/JsonNesting.h"
 #include "platform/Logger.h"
 #include "platform/Utf8.h"
 
@@ -112,21 +113,57 @@ bool hasNameThatIsNotUtf8(const nlohmann::json& value)
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
 {
+    readFile();
+    writer_ = std::thread([this] { runWriter(); });
+}
+
+void UserDefaults::readFile()
+{
+    // What interrupted writes left behind; a young one may be another copy's write in progress.
+    removeStaleTemporaryFiles(file_, std::chrono::minutes(10));
     std::error_code error;
-    if (auto text = readFileText(file_, error, 16u << 20)) {
+    const auto text = readFileText(file_, error, maximumFileBytes);
+    if (!text && nothingAt(file_, error))
+        return;
+    std::string what;
+    if (!text) {
+        what = "could not be read (" + error.message() + ")";
+    } else if (jsonNestsDeeperThan(*text)) {
+        what = "nests deeper than " + std::to_string(maximumJsonNesting) + " levels";
+    } else {
         auto parsed = nlohmann::json::parse(*text, nullptr, false);
         if (parsed.is_object()) {
             fromFile(parsed);
             values_ = std::move(parsed);
-        } else {
-            // Keep a damaged file aside rather than overwrite it on the next change.
-            auto aside = file_;
-            aside += ".damaged";
-            std::filesystem::rename(file_, aside, error);
-            log().error("The settings file was not a JSON object and was moved aside: " + aside.string());
+            return;
         }
+        what = "was not a JSON object";
     }
-    writer_ = std::thread([this] { runWriter(); });
+    // The program starts with its defaults; the user's file is kept aside, never written over.
+    std::error_code moveError;
+    const auto aside = moveAside(
+        file_,
+        [&](int number) {
+            return file_.filename().string() + ".damaged" + (number > 1 ? " " + std::to_string(number) : "");
+        },
+        moveError);
+    if (aside) {
+        readProblem_ = "The settings file " + file_.string() + " " + what
+            + ". The program starts with its default settings; the file was kept as " + aside->string() + ".";
+    } else {
+        leavesFileAlone_ = true;
+        readProblem_ = "The settings file " + file_.string() + " " + what
+            + " and could not be moved aside (" + moveError.message()
+            + "). The program starts with its default settings and leaves the file as it is: changes to the settings "
+              "are not saved in this run.";
+    }
+    log().error(*readProblem_);
+}
+
+std::optional<std::string> UserDefaults::readProblem() const
+{
+    std::lock_guard lock(mutex_);
+    return readProblem_;
 }
 
 UserDefaults::~UserDefaults()
@@ -258,14 +295,29 @@ void UserDefaults::runWriter()
             // Never expected after forFile; the file stays as it was rather than the program ending.
             log().error(std::string("Could not write the settings file: ") + e.what());
         }
+        const bool leaveAlone = leavesFileAlone_;
         lock.unlock();
-        std::error_code error =
-            text ? createPrivateFolders(file_.parent_path()) : std::make_error_code(std::errc::illegal_byte_sequence);
-        if (!error)
+        std::error_code error;
+        if (leaveAlone)
+            error = std::make_error_code(std::errc::operation_not_permitted);
+        else if (!text)
+            error = std::make_error_code(std::errc::illegal_byte_sequence);
+        else if (!(error = createPrivateFolders(file_.parent_path())))
             error = writeFileAtomically(file_, *text);
-        if (error && text)
+        std::optional<std::string> problem;
+        if (error && text && !leaveAlone) {
             log().error("Could not write the settings file " + file_.string() + ": " + error.message());
+            problem = "Could not save the settings in " + file_.string() + ": " + error.message()
+                + ". They stay in effect until the program quits.";
+        }
         lock.lock();
+        // Told before a flush() that waits for this write returns.
+        if (problem && !writeProblemTold_) {
+            writeProblemTold_ = true;
+            lock.unlock();
+            writeProblem_.emit(*problem);
+            lock.lock();
+        }
         writtenGeneration_ = generation;
         lastWriteFailed_ = bool(error);
         written_.notify_all();

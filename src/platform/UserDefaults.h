@@ -68,7 +68,20 @@ public:
     // Called after a key changed, with the key.
     Subscription onChange(std::function<void(const std::string&)> observer) { return changed_.connect(std::move(observer)); }
 
+    // The largest settings file that is read; a larger one is treated as damaged.
+    static constexpr uintmax_t maximumFileBytes = uintmax_t(16) << 20;
+    // What the user should hear about the file, in their words: why it could not be read at
+    // start-up (it was then moved aside, or left alone and never written), and the first write
+    // that failed in this run. Problems are also logged.
+    std::optional<std::string> readProblem() const;
+    // `observer` runs on the writer's thread, once, for the first write that fails.
+    Subscription onWriteProblem(std::function<void(const std::string&)> observer)
+    {
+        return writeProblem_.connect(std::move(observer));
+    }
+
 private:
+    void readFile();
     void runWriter();
 
     std::filesystem::path file_;
@@ -81,8 +94,13 @@ private:
     uint64_t writtenGeneration_ = 0;
     int flushWaiters_ = 0;
     bool lastWriteFailed_ = false;
+    bool writeProblemTold_ = false;
+    // The file could be neither read nor moved aside: it is the user's and is never replaced.
+    bool leavesFileAlone_ = false;
+    std::optional<std::string> readProblem_;
     bool stopping_ = false;
     Signal<const std::string&> changed_;
+    Signal<const std::string&> writeProblem_;
     std::thread writer_;
 };
 

@@ -38,7 +38,10 @@ bool isChunkType(std::span<const uint8_t> bytes, size_t at)
 // bytes that are really left, with no arithmetic that could wrap.
 class TrackReader {
 public:
-    explicit TrackReader(std::span<const uint8_t> data) : data_(data) {}
+    TrackReader(std::span<const uint8_t> data, unsigned track, size_t fileOffset, std::vector<std::string>& leftOut)
+        : data_(data), track_(track), fileOffset_(fileOffset), leftOut_(leftOut)
+    {
+    }
 
     void readInto(std::vector<Bytes>& messages)
     {
@@ -69,7 +72,11 @@ public:
                 take(variableLength());
                 break;
             case 0xF0:
-            case 0xF7: sysExEvent(status, take(variableLength()), pending, messages); break;
+            case 0xF7: {
+                const size_t eventStart = offset_ - 1;
+                sysExEvent(status, eventStart, take(variableLength()), pending, messages);
+                break;
+            }
             case 0xF1:
             case 0xF3:
                 runningStatus.reset();
@@ -85,16 +92,25 @@ public:
             }
         }
         if (pending)
-            throw PCMDumpFileError::incompleteSysEx();
+            leftOut_.push_back(fmt::format("The SysEx message at offset {} of track {} ends before its F7 "
+                                           "terminator and was left out.",
+                                           pendingStart_, track_ + 1));
     }
 
+    bool sawInterruption() const { return sawInterruption_; }
+
 private:
-    static void sysExEvent(uint8_t status, std::span<const uint8_t> data, std::optional<Bytes>& pending,
-                           std::vector<Bytes>& messages)
+    void sysExEvent(uint8_t status, size_t eventStart, std::span<const uint8_t> data, std::optional<Bytes>& pending,
+                    std::vector<Bytes>& messages)
     {
         if (status == 0xF0) {
-            if (pending)
-                throw PCMDumpFileError::interruptedSysEx();
+            if (pending) {
+                sawInterruption_ = true;
+                leftOut_.push_back(fmt::format("The SysEx message at offset {} of track {} is cut off by the next "
+                                               "one and was left out.",
+                                               pendingStart_, track_ + 1));
+            }
+            pendingStart_ = fileOffset_ + eventStart;
             pending.emplace();
             pending->reserve(data.size() + 1);
             pending->push_back(0xF0);
@@ -102,6 +118,7 @@ private:
         } else if (pending) {
             pending->insert(pending->end(), data.begin(), data.end()); // a continuation packet
         } else if (!data.empty() && data.front() == 0xF0) {
+            pendingStart_ = fileOffset_ + eventStart;
             pending.emplace(data.begin(), data.end()); // a whole message sent as an escape
         }
         if (pending && pending->back() == 0xF7) {
@@ -136,7 +153,95 @@ private:
 
     std::span<const uint8_t> data_;
     size_t offset_ = 0;
+    unsigned track_;
+    size_t fileOffset_; // of the track's data in the file, for the places reported
+    std::vector<std::string>& leftOut_;
+    size_t pendingStart_ = 0;
+    bool sawInterruption_ = false;
 };
+
+// The complete messages of a raw .syx file. Bytes between messages are skipped and real-time
+// bytes inside one are dropped, as a MIDI input does; a message cut short is left out and noted.
+std::vector<Bytes> rawMessages(std::span<const uint8_t> bytes, std::vector<std::string>& leftOut, bool& endsInside)
+{
+    std::vector<Bytes> messages;
+    std::optional<Bytes> current;
+    size_t start = 0;
+    endsInside = false;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        const uint8_t byte = bytes[at];
+        if (byte == 0xF0) {
+            if (current)
+                leftOut.push_back(fmt::format("The SysEx message at offset {} is cut off by the next one at offset {} "
+                                              "and was left out.",
+                                              start, at));
+            current.emplace(1, uint8_t(0xF0));
+            start = at;
+            continue;
+        }
+        if (!current || byte >= 0xF8)
+            continue; // outside a message, or a real-time byte within one
+        if (byte == 0xF7) {
+            current->push_back(byte);
+            messages.push_back(std::move(*current));
+            current.reset();
+            continue;
+        }
+        if (byte >= 0x80) {
+            leftOut.push_back(fmt::format("The SysEx message at offset {} is cut off by the status byte {:02X} at "
+                                          "offset {} and was left out.",
+                                          start, byte, at));
+            current.reset();
+            continue;
+        }
+        current->push_back(byte);
+        if (std::ptrdiff_t(current->size()) > SysExStreamDecoder::standardMaximumMessageSize) {
+            leftOut.push_back(fmt::format("The SysEx message at offset {} is longer than any dump and was left out.",
+                                          start));
+            current.reset();
+        }
+    }
+    if (current) {
+        endsInside = true;
+        leftOut.push_back(
+            fmt::format("The SysEx message at offset {} ends before its F7 terminator and was left out.", start));
+    }
+    return messages;
+}
+
+std::vector<Bytes> midiFileMessages(std::span<const uint8_t> bytes, std::vector<std::string>& leftOut,
+                                    bool& interrupted)
+{
+    if (bytes.size() < 14 || !hasTag(bytes, 0, "MThd"))
+        throw PCMDumpFileError::invalidMIDIHeader();
+    const uint32_t headerLength = bigEndian32(bytes, 4);
+    if (headerLength < 6 || headerLength > bytes.size() - 8)
+        throw PCMDumpFileError::truncatedMIDIFile();
+    // Format and division do not matter for finding SysEx events.
+    const unsigned trackCount = unsigned(bytes[10]) << 8 | bytes[11];
+    if (trackCount == 0)
+        throw PCMDumpFileError::noSupportedDumps();
+
+    std::vector<Bytes> messages;
+    interrupted = false;
+    size_t offset = 8 + size_t(headerLength);
+    for (unsigned track = 0; track < trackCount;) {
+        if (bytes.size() - offset < 8 || !isChunkType(bytes, offset))
+            throw PCMDumpFileError::truncatedMIDIFile();
+        const uint32_t length = bigEndian32(bytes, offset + 4);
+        if (length > bytes.size() - offset - 8)
+            throw PCMDumpFileError::truncatedMIDIFile();
+        // Chunks of a type this reader does not know are skipped and are not tracks.
+        if (hasTag(bytes, offset, "MTrk")) {
+            TrackReader reader(bytes.subspan(offset + 8, length), track, offset + 8, leftOut);
+            reader.readInto(messages);
+            interrupted = interrupted || reader.sawInterruption();
+            ++track;
+        }
+        offset += 8 + size_t(length);
+    }
+    return messages;
+}
 
 bool isDumpCandidate(const Bytes& message)
 {
@@ -173,61 +278,73 @@ std::vector<PCMImportedDump> dumpsIn(const std::vector<Bytes>& messages)
     return dumps;
 }
 
+// Without one complete message the file fails: as cut at its end when that is all it holds,
+// else as damaged by the first message cut short.
+std::vector<Bytes> checkedRawMessages(std::span<const uint8_t> bytes, std::vector<std::string>& leftOut)
+{
+    bool endsInside = false;
+    auto messages = rawMessages(bytes, leftOut, endsInside);
+    if (messages.empty() && endsInside && leftOut.size() == 1)
+        throw PCMDumpFileError::incompleteSysEx();
+    if (messages.empty() && !leftOut.empty())
+        throw PCMDumpFileError::damagedSysEx(leftOut.front());
+    if (messages.empty())
+        throw PCMDumpFileError::noSupportedDumps();
+    return messages;
+}
+
+std::vector<Bytes> checkedMIDIFileMessages(std::span<const uint8_t> bytes, std::vector<std::string>& leftOut)
+{
+    bool interrupted = false;
+    auto messages = midiFileMessages(bytes, leftOut, interrupted);
+    if (messages.empty() && !leftOut.empty())
+        throw interrupted ? PCMDumpFileError::interruptedSysEx() : PCMDumpFileError::incompleteSysEx();
+    if (messages.empty())
+        throw PCMDumpFileError::noSupportedDumps();
+    return messages;
+}
+
 } // namespace
 
 std::vector<Bytes> rawSysExMessages(std::span<const uint8_t> bytes)
 {
-    SysExStreamDecoder decoder(SysExStreamDecoder::standardMaximumMessageSize);
-    auto messages = decoder.append(bytes);
-    if (decoder.isReceiving())
-        throw PCMDumpFileError::incompleteSysEx();
-    if (messages.empty())
-        throw PCMDumpFileError::noSupportedDumps();
-    return messages;
+    std::vector<std::string> leftOut;
+    return checkedRawMessages(bytes, leftOut);
 }
 
 std::vector<Bytes> standardMIDIFileSysExMessages(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < 14 || !hasTag(bytes, 0, "MThd"))
-        throw PCMDumpFileError::invalidMIDIHeader();
-    const uint32_t headerLength = bigEndian32(bytes, 4);
-    if (headerLength < 6 || headerLength > bytes.size() - 8)
-        throw PCMDumpFileError::truncatedMIDIFile();
-    // Format and division do not matter for finding SysEx events.
-    const unsigned trackCount = unsigned(bytes[10]) << 8 | bytes[11];
-    if (trackCount == 0)
-        throw PCMDumpFileError::noSupportedDumps();
-
-    std::vector<Bytes> messages;
-    size_t offset = 8 + size_t(headerLength);
-    for (unsigned track = 0; track < trackCount;) {
-        if (bytes.size() - offset < 8 || !isChunkType(bytes, offset))
-            throw PCMDumpFileError::truncatedMIDIFile();
-        const uint32_t length = bigEndian32(bytes, offset + 4);
-        if (length > bytes.size() - offset - 8)
-            throw PCMDumpFileError::truncatedMIDIFile();
-        // Chunks of a type this reader does not know are skipped and are not tracks.
-        if (hasTag(bytes, offset, "MTrk")) {
-            TrackReader(bytes.subspan(offset + 8, length)).readInto(messages);
-            ++track;
-        }
-        offset += 8 + size_t(length);
-    }
-    if (messages.empty())
-        throw PCMDumpFileError::noSupportedDumps();
-    return messages;
+    std::vector<std::string> leftOut;
+    return checkedMIDIFileMessages(bytes, leftOut);
 }
 
-std::vector<PCMImportedDump> decode(std::span<const uint8_t> bytes, std::string_view fileExtension)
+DecodedDumpFile decodeFile(std::span<const uint8_t> bytes, std::string_view fileExtension)
 {
     if (bytes.empty())
         throw PCMDumpFileError::emptyFile();
     const std::string extension = lowercased(fileExtension);
+    DecodedDumpFile file;
+    std::vector<Bytes> messages;
     if (extension == "syx")
-        return dumpsIn(rawSysExMessages(bytes));
-    if (extension == "mid" || extension == "midi")
-        return dumpsIn(standardMIDIFileSysExMessages(bytes));
-    throw PCMDumpFileError::unsupportedFileType(extension);
+        messages = checkedRawMessages(bytes, file.leftOut);
+    else if (extension == "mid" || extension == "midi")
+        messages = checkedMIDIFileMessages(bytes, file.leftOut);
+    else
+        throw PCMDumpFileError::unsupportedFileType(extension);
+    try {
+        file.dumps = dumpsIn(messages);
+    } catch (const PCMDumpFileError& error) {
+        // Complete messages but no dump among them: a cut one was the dump.
+        if (error.kind() == PCMDumpFileError::Kind::noSupportedDumps && !file.leftOut.empty())
+            throw PCMDumpFileError::damagedSysEx(file.leftOut.front());
+        throw;
+    }
+    return file;
+}
+
+std::vector<PCMImportedDump> decode(std::span<const uint8_t> bytes, std::string_view fileExtension)
+{
+    return decodeFile(bytes, fileExtension).dumps;
 }
 
 std::vector<uint8_t> exportSingleEffect(const PCMEffect& effect, PCMProductID product, int deviceID)

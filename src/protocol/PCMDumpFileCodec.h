@@ -5,6 +5,7 @@
 #include "protocol/PCMProductID.h"
 
 #include <cstdint>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,21 @@
 namespace ostrel::PCMDumpFileCodec {
 
 // Reads the PCM 90/91 dumps of a .syx or Standard MIDI File from its bytes (the caller reads the
-// file). Every failure is a PCMDumpFileError and there are no partial results. Files come from
-// anywhere: every length in them is checked against what is really there, and memory stays
-// proportional to the file's size.
+// file). Failures are PCMDumpFileErrors. A SysEx message cut short (by the end of the file or
+// track, by a new message, or by a status byte) is left out and reported with its place, and every
+// complete dump around it is still read: a recording that ends early loses only its last dump.
+// Files come from anywhere: every length in them is checked against what is really there, and
+// memory stays proportional to the file's size.
 
-// The single-effect and effect-bank dumps of the file, in file order. The extension (without the
-// dot, any case) chooses the reader: syx, or mid / midi.
+struct DecodedDumpFile {
+    std::vector<PCMImportedDump> dumps; // in file order
+    std::vector<std::string> leftOut;   // one sentence per message cut short, with its place
+};
+
+// The single-effect and effect-bank dumps of the file, and what was left out. The extension
+// (without the dot, any case) chooses the reader: syx, or mid / midi.
+DecodedDumpFile decodeFile(std::span<const uint8_t> bytes, std::string_view fileExtension);
+// Only the dumps of decodeFile().
 std::vector<PCMImportedDump> decode(std::span<const uint8_t> bytes, std::string_view fileExtension);
 
 // The complete SysEx messages of a raw .syx file; bytes between messages and damaged messages

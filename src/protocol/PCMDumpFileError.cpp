@@ -52,6 +52,12 @@ PCMDumpFileError PCMDumpFileError::noSupportedDumps()
     return {Kind::noSupportedDumps, {}, 0, "No PCM 90/91 Single Effect or Effect Bank Dump was found."};
 }
 
+PCMDumpFileError PCMDumpFileError::damagedSysEx(std::string detail)
+{
+    auto description = fmt::format("The file's SysEx is damaged: {}", detail);
+    return {Kind::damagedSysEx, std::move(detail), 0, std::move(description)};
+}
+
 PCMDumpFileError PCMDumpFileError::interruptedSysEx()
 {
     return {Kind::interruptedSysEx, {}, 0,

@@ -20,6 +20,7 @@ public:
         incompleteSysEx,
         noSupportedDumps,
         interruptedSysEx,
+        damagedSysEx,
     };
 
     static PCMDumpFileError unsupportedFileType(std::string lowercasedExtension);
@@ -33,6 +34,8 @@ public:
     static PCMDumpFileError noSupportedDumps();
     // A SysEx message starts while the one before it still waits for its F7.
     static PCMDumpFileError interruptedSysEx();
+    // Not one complete dump, and a message cut short says why: the detail names it and its place.
+    static PCMDumpFileError damagedSysEx(std::string detail);
 
     Kind kind() const { return kind_; }
     const std::string& description() const { return description_; }

@@ -239,8 +239,19 @@ TEST_F(DeviceMapResourceBundle, FoundBesideTheExecutableOrUpToThreeFoldersAbove)
         fs::remove_all(where);
     }
     placeBundle(folder / "a" / DeviceMapResourceSearch::bundleName);
-    EXPECT_EQ(loadFor({executable()})->degradationReason(),
-              "The device map is unavailable: resource bundle Cantorel_PCM91DeviceMap.bundle is missing.");
+    // The reason names the file, the folder it ships in and every place looked in, each once.
+    const auto reason = loadFor({executable()})->degradationReason().value_or("");
+    EXPECT_EQ(reason.rfind("The device map is unavailable: device-map.json was not found in a folder "
+                           "Cantorel_PCM91DeviceMap.bundle (looked in ",
+                           0),
+              0u)
+        << reason;
+    for (const auto* place : places) {
+        const auto looked = (folder / place).lexically_normal().string();
+        EXPECT_TRUE(reason.find(looked + ",") != std::string::npos || reason.find(looked + ")") != std::string::npos)
+            << looked;
+    }
+    EXPECT_EQ(reason.find((folder / "a").lexically_normal().string() + ")"), std::string::npos) << reason;
 }
 
 TEST_F(DeviceMapResourceBundle, FoundInTheInstallShareFolderAndInsideAPlugIn)
@@ -272,12 +283,14 @@ TEST_F(DeviceMapResourceBundle, MissingFilesInsideTheBundleAreNamed)
 {
     const auto where = folder / "a/b/c/d/bin" / DeviceMapResourceSearch::bundleName;
     placeBundle(where, false, true);
-    expectEverythingDegraded(*loadFor({executable()}), "The device map is unavailable: device-map.json is missing.",
+    expectEverythingDegraded(*loadFor({executable()}),
+                             "The device map is unavailable: device-map.json is missing from " + where.string() + ".",
                              "Offline value text is unavailable because device-map.json is missing.");
     fs::remove_all(where);
     placeBundle(where, true, false);
     expectEverythingDegraded(*loadFor({executable()}),
-                             "The device map is unavailable: device-map-manifest.json is missing.",
+                             "The device map is unavailable: device-map-manifest.json is missing from " +
+                                 where.string() + ".",
                              "Offline value text is unavailable because device-map-manifest.json is missing.");
 }
 
@@ -285,9 +298,13 @@ TEST(DeviceMapShared, WithoutAMapResourceReportsTheMissingBundleAndAnswersNothin
 {
     DeviceMap::replaceShared(nullptr);
     const auto map = DeviceMap::shared();
-    expectEverythingDegraded(
-        *map, "The device map is unavailable: resource bundle Cantorel_PCM91DeviceMap.bundle is missing.",
-        "Offline value text is unavailable because the map resource bundle is missing.");
+    const auto reason = map->degradationReason().value_or("");
+    EXPECT_EQ(reason.rfind("The device map is unavailable: device-map.json was not found in a folder "
+                           "Cantorel_PCM91DeviceMap.bundle (looked in /",
+                           0),
+              0u)
+        << reason;
+    expectEverythingDegraded(*map, reason, "Offline value text is unavailable because the map resource bundle is missing.");
     EXPECT_EQ(DeviceMap::shared(), map); // loaded once, kept
     for (uint8_t bank = 0; bank < 9; ++bank)
         EXPECT_FALSE(map->preset(bank, 0));

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quiet;
     namespace fs = std::filesystem;
     const fs::path file = ostrel::fuzz::scratchFolder() / "defaults.json";
+    // Each damaged input is kept aside under a new number: start every run from an empty folder.
     std::error_code error;
-    fs::remove(fs::path(file).concat(".damaged"), error);
+    for (const auto& entry : fs::directory_iterator(ostrel::fuzz::scratchFolder(), error))
+        fs::remove_all(entry.path(), error);
     ostrel::fuzz::writeBytes(file, data, size);
 
     nlohmann::json before = nlohmann::json::object();

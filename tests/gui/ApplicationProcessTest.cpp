@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace ostrel {
@@ -181,6 +182,44 @@ TEST_F(ApplicationHome, TermEndsTheApplicationAsQuitDoesAndTheNextStartComesBack
     EXPECT_EQ(reopened.height, 680);
     ::kill(again->pid(), SIGTERM);
     EXPECT_EQ(again->waitForExit(20.0), 0);
+}
+
+// A FIFO in the settings file's place would hold a blocking open for ever: the program starts at
+// once, keeps the FIFO aside, says so in its log, and a TERM still ends it.
+TEST_F(ApplicationHome, ASettingsFileThatIsAFIFOIsKeptAsideAndTheProgramStartsAndQuits)
+{
+    std::filesystem::create_directories(paths.defaultsFile().parent_path());
+    ASSERT_EQ(::mkfifo(paths.defaultsFile().c_str(), 0600), 0);
+    auto program = launch();
+    ASSERT_TRUE(windowOf(*program)) << "the application did not open its window";
+    EXPECT_TRUE(waitFor([&] { return logText().find("could not be read (Not a regular file)") != std::string::npos; },
+                        10.0))
+        << logText();
+    struct stat st {};
+    ASSERT_EQ(::lstat((paths.defaultsFile().string() + ".damaged").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ::kill(program->pid(), SIGTERM);
+    EXPECT_EQ(program->waitForExit(20.0), 0);
+}
+
+// A lock file that cannot be used (here a folder in its place; equally another user's file in the
+// shared temporary folder) is not another running copy: the program starts and logs why.
+TEST_F(ApplicationHome, ALockFileThatCannotBeUsedStillStartsTheProgramAndSaysWhy)
+{
+    const auto lockFile = paths.runtimeDir / ("ostrel91-" + std::to_string(::geteuid()) + ".lock");
+    std::filesystem::create_directories(lockFile);
+    auto program = launch();
+    ASSERT_TRUE(windowOf(*program)) << "the application did not start";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto text = logText();
+            return text.find("Could not use the lock file " + lockFile.string()) != std::string::npos
+                && text.find("starts without the check for another running copy") != std::string::npos;
+        },
+        10.0))
+        << logText();
+    ::kill(program->pid(), SIGTERM);
+    EXPECT_EQ(program->waitForExit(20.0), 0);
 }
 
 // The developer switches belong to developer builds: this build ignores them and starts as always.

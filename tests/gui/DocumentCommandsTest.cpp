@@ -197,6 +197,8 @@ TEST_F(DocumentWindowFixture, ImportingThreeDumpsOpensTheChoiceAndLoadsTheChosen
     const auto heard = device.received.size();
     content().importDump();
     ASSERT_TRUE(panels->open);
+    // The panel starts in the user's documents folder, not the program's working folder.
+    EXPECT_EQ(panels->open->start, AppPaths::underRoot(home.path()).documents);
     panels->answer(file);
     ASSERT_TRUE(runMessageLoopUntil([&] { return sheet<DumpImportSelectionSheet>() != nullptr; }, 5.0));
     auto& choice = *sheet<DumpImportSelectionSheet>();

@@ -396,7 +396,7 @@ TEST_F(EditCardsFixture, TabAndShiftTabWalkTheGoPagesDisplayFieldsInSoftRowOrder
     for (const auto& [key, focused] : {Step{&tab, &delayBox}, Step{&tab, &mixBox}, Step{&tab, &delayBox},
                                        Step{&shiftTab, &mixBox}, Step{&shiftTab, &delayBox}}) {
         EXPECT_TRUE(press(*key));
-        ASSERT_TRUE(runMessageLoopUntil([&] { return focused->hasKeyboardFocus(false); }, 5.0))
+        ASSERT_TRUE(runMessageLoopUntil([&, focused = focused] { return focused->hasKeyboardFocus(false); }, 5.0))
             << (focused == &mixBox ? "Mix" : "Delay");
     }
 

@@ -300,7 +300,7 @@ TEST_F(EditPageWindow, TheSymbolsTheFontLacksDrawAsShapes)
         SCOPED_TRACE(width);
         shell->window().setSize(width, height);
         ASSERT_TRUE(runMessageLoopUntil(
-            [&] {
+            [&, compact = compact] {
                 return edit()->isCompactChromeShown() == compact && quick.isShowing() &&
                        PCM91Theme::leadingSymbol(quick) == (compact ? Symbol::magnifyingGlass : Symbol::none);
             },
@@ -507,9 +507,12 @@ TEST_F(EditPageWindow, TheGoPageDrawsInTheCompactAndTheFullWindow)
                                                         std::tuple{1440, 900, false, "go-page-full.png"}}) {
         shell->window().setSize(width, height);
         ASSERT_TRUE(runMessageLoopUntil(
-            [&] { return shell->content().getWidth() == width && edit()->isCompactChromeShown() == compact; }, 5.0))
+            [&, width = width, compact = compact] {
+                return shell->content().getWidth() == width && edit()->isCompactChromeShown() == compact;
+            },
+            5.0))
             << width;
-        ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->header().isShowing() == !compact; }, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&, compact = compact] { return edit()->header().isShowing() == !compact; }, 5.0));
         if (compact) {
             EXPECT_EQ(edit()->compactTitle(), "Hall");
         }

@@ -61,9 +61,11 @@ TEST(IRPreviewControlsView, ShowsThePlayerAndChangesOnlyThePlayer)
     IRPreviewControls controls(player, false, [&] { ++uses; });
     controls.setSize(controls.preferredWidth(), IRPreviewControls::rowHeight);
 
-    // Off: only the switch works, and the row is dimmed.
+    // Off: only the switch works, and the row is dimmed. Without impulse responses the switch
+    // cannot be turned on from the window: it is disabled and says why.
     EXPECT_FALSE(controls.previewSwitch().getToggleState());
-    EXPECT_TRUE(controls.previewSwitch().isEnabled());
+    EXPECT_FALSE(controls.previewSwitch().isEnabled());
+    EXPECT_EQ(controls.previewSwitch().getTooltip(), IRPreviewControlsModel::noLibraryHelp);
     EXPECT_FALSE(controls.wetMixSlider().isEnabled());
     EXPECT_FALSE(controls.sampleMenuButton().isEnabled());
     EXPECT_EQ(controls.percentLabel().getText(), "35 %");

@@ -153,7 +153,7 @@ TEST_F(ProPagesFixture, TheHallsParametersShowGroupedWithTheDevicesTextsAtBothWi
     for (const auto& [width, height, name] :
          {std::tuple{980, 680, "pro-page-980x680.png"}, std::tuple{1440, 900, "pro-page-1440x900.png"}}) {
         shell->window().setSize(width, height);
-        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().getWidth() == width; }, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&, width = width] { return shell->content().getWidth() == width; }, 5.0));
         ASSERT_EQ(sections()->cards().size(), 3u);
         for (auto* shown : sections()->cards()) {
             // Each card lies inside the window and inside the scrolled page, not cut off.

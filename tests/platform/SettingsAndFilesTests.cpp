@@ -1,4 +1,5 @@
 #include "devicemap/ScratchFolder.h"
+#include "files/KeptFileDamages.h"
 #include "platform/AppPaths.h"
 #include "platform/FileIO.h"
 #include "platform/UserDefaults.h"
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
 
 using namespace ostrel;
@@ -258,4 +260,149 @@ TEST(AppPaths, ReadsTheDocumentsFolderFromUserDirs)
     EXPECT_EQ(parseUserDirsDocuments("XDG_DOCUMENTS_DIR=\"/srv/docs\"", home), fs::path("/srv/docs"));
     EXPECT_EQ(parseUserDirsDocuments("XDG_MUSIC_DIR=\"$HOME/Music\"", home), std::nullopt);
     EXPECT_EQ(parseUserDirsDocuments("XDG_DOCUMENTS_DIR=\"docs\"", home), std::nullopt);
+}
+
+// Every way the settings file can be found damaged: the program starts with its defaults, says
+// what happened, and the user's file survives byte for byte beside the new one.
+TEST(UserDefaults, EveryDamagedOrUnreadableFileIsKeptAsideAndTold)
+{
+    const std::string valid = R"({"pcm91StartupLayout": "goExpert", "somebodyElsesKey": [1, 2, 3]})";
+    for (const auto& damage : testsupport::keptFileDamages(valid, UserDefaults::maximumFileBytes)) {
+        SCOPED_TRACE(damage.name);
+        if (damage.needsOrdinaryUser && ::geteuid() == 0)
+            continue;
+        const testsupport::ScratchFolder temp{"settings"};
+        const auto file = temp.path() / "defaults.json";
+        damage.make(file);
+        const std::string before = testsupport::fingerprint(file);
+        {
+            UserDefaults defaults(file);
+            ASSERT_TRUE(defaults.readProblem());
+            EXPECT_NE(defaults.readProblem()->find(damage.said), std::string::npos) << *defaults.readProblem();
+            EXPECT_NE(defaults.readProblem()->find("defaults.json.damaged"), std::string::npos);
+            EXPECT_FALSE(defaults.value("pcm91StartupLayout"));
+            defaults.set("pcm91StartupLayout", "compact");
+            ASSERT_TRUE(defaults.flush());
+        }
+        EXPECT_EQ(testsupport::fingerprint(temp.path() / "defaults.json.damaged"), before);
+        EXPECT_EQ(UserDefaults(file).stringValue("pcm91StartupLayout"), "compact");
+    }
+}
+
+TEST(UserDefaults, EachDamagedCopyIsKeptBesideTheEarlierOnes)
+{
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto file = temp.path() / "defaults.json";
+    for (const std::string bytes : {"first damage", "second damage", "third damage"}) {
+        testsupport::writeBytes(file, bytes);
+        UserDefaults defaults(file);
+        EXPECT_TRUE(defaults.readProblem());
+    }
+    EXPECT_EQ(readAll(temp.path() / "defaults.json.damaged"), "first damage");
+    EXPECT_EQ(readAll(temp.path() / "defaults.json.damaged 2"), "second damage");
+    EXPECT_EQ(readAll(temp.path() / "defaults.json.damaged 3"), "third damage");
+}
+
+// A file that can be neither read nor moved is left alone: nothing is ever written over it.
+TEST(UserDefaults, AFileThatCannotBeMovedAsideIsNeverReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads and moves files whatever their mode";
+    const testsupport::ScratchFolder temp{"settings"};
+    const auto folder = temp.path() / "Ostrel 91";
+    fs::create_directory(folder);
+    const auto file = folder / "defaults.json";
+    testsupport::writeBytes(file, R"({"pcm91StartupLayout": "goExpert"})");
+    ::chmod(file.c_str(), 0);
+    ::chmod(folder.c_str(), 0500);
+    {
+        UserDefaults defaults(file);
+        ASSERT_TRUE(defaults.readProblem());
+        EXPECT_NE(defaults.readProblem()->find("not saved"), std::string::npos) << *defaults.readProblem();
+        defaults.set("pcm91StartupLayout", "compact");
+        EXPECT_FALSE(defaults.flush());
+    }
+    ::chmod(folder.c_str(), 0700);
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(readAll(file), R"({"pcm91StartupLayout": "goExpert"})");
+}
+
+TEST(UserDefaults, AFailedWriteIsToldOnceAndLogged)
+{
+    const testsupport::ScratchFolder temp{"settings"};
+    // A file where the settings folder should be: every write fails.
+    testsupport::writeBytes(temp.path() / "config", "x");
+    UserDefaults defaults(temp.path() / "config" / "Ostrel 91" / "defaults.json");
+    std::vector<std::string> told;
+    std::mutex toldLock;
+    const auto subscription = defaults.onWriteProblem([&](const std::string& problem) {
+        std::lock_guard lock(toldLock);
+        told.push_back(problem);
+    });
+    for (int i = 0; i < 3; ++i) {
+        defaults.set("pcm91StartupLayout", i);
+        EXPECT_FALSE(defaults.flush());
+    }
+    std::lock_guard lock(toldLock);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Could not save the settings"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("Not a directory"), std::string::npos) << told[0];
+}
+
+TEST(FileIO, ReadsRefuseAnythingButARegularFileAtOnce)
+{
+    const testsupport::ScratchFolder temp{"reads"};
+    const auto fifo = temp.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", temp.path() / "zero");
+    fs::create_directory(temp.path() / "folder");
+    // Nothing writes to the FIFO: a blocking open would never return.
+    std::error_code error;
+    EXPECT_FALSE(readFileBytes(fifo, error));
+    EXPECT_EQ(error, FileReadError::notRegularFile);
+    EXPECT_EQ(error.message(), "Not a regular file");
+    EXPECT_FALSE(readFileBytes(temp.path() / "zero", error));
+    EXPECT_EQ(error, FileReadError::notRegularFile);
+    EXPECT_FALSE(readFileBytes(temp.path() / "folder", error));
+    EXPECT_EQ(error, std::errc::is_a_directory);
+    // A huge file is refused by its size, before anything is read.
+    const auto huge = temp.path() / "huge";
+    testsupport::writeBytes(huge, "");
+    fs::resize_file(huge, uintmax_t(8) << 30);
+    EXPECT_FALSE(readFileBytes(huge, error, uintmax_t(1) << 20));
+    EXPECT_EQ(error, std::errc::file_too_large);
+}
+
+TEST(FileIO, ANameAtTheFileSystemsLimitIsStillWrittenAtomically)
+{
+    const testsupport::ScratchFolder temp{"names"};
+    // 255 bytes, the longest name there is, ending in a character of two bytes.
+    const std::string name = std::string(251, 'a') + "\xC3\xA9.x";
+    ASSERT_EQ(name.size(), 255u);
+    ASSERT_FALSE(writeFileAtomically(temp.path() / name, std::string_view("kept")));
+    EXPECT_EQ(readAll(temp.path() / name), "kept");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST(FileIO, StaleTemporaryFilesOfOurOwnNamesAreRemovedYoungOnesAndOthersKept)
+{
+    const testsupport::ScratchFolder temp{"leftovers"};
+    const auto file = temp.path() / "defaults.json";
+    const auto stale = temp.path() / ".defaults.json.0123456789abcdef.tmp";
+    const auto young = temp.path() / ".defaults.json.fedcba9876543210.tmp";
+    const auto someoneElses = temp.path() / ".defaults.json.notours.tmp";
+    const auto otherFile = temp.path() / ".notes.json.0123456789abcdef.tmp";
+    for (const auto& path : {stale, young, someoneElses, otherFile})
+        testsupport::writeBytes(path, "x");
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& path : {stale, someoneElses, otherFile})
+        fs::last_write_time(path, anHourAgo);
+    removeStaleTemporaryFiles(file, std::chrono::minutes(10));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(someoneElses));
+    EXPECT_TRUE(fs::exists(otherFile));
 }

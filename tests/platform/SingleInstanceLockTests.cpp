@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +84,48 @@ TEST_F(SingleInstanceLockTest, ALinkPlantedInPlaceOfTheFileIsNotFollowed)
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "not ours to lock");
+}
+
+// Only a lock that another process holds reads as "another copy runs"; a file that cannot be used
+// at all is an error of its own, so the program can start without the guard and say why.
+TEST_F(SingleInstanceLockTest, AnotherCopysLockIsToldApartFromAFileThatCannotBeUsed)
+{
+    std::error_code error;
+    auto held = SingleInstanceLock::acquire(lockFile_, error);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(SingleInstanceLock::acquire(lockFile_, error).has_value());
+    EXPECT_TRUE(SingleInstanceLock::heldByAnotherProcess(error)) << error.message();
+
+    const auto other = folder_ / "other";
+    fs::create_directories(other);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a link planted in its place", [&](const fs::path& f) { fs::create_symlink(folder_ / "elsewhere", f); }},
+        {"a folder in its place", [](const fs::path& f) { fs::create_directory(f); }},
+        {"a FIFO in its place", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }},
+        {"a folder that does not exist", [](const fs::path&) {}},
+        {"another user's file",
+         [](const fs::path& f) {
+             std::ofstream(f) << "";
+             // Root can give the file away; an ordinary user's test finds it theirs and skips.
+             [[maybe_unused]] const int changed = ::chown(f.c_str(), 65534, 65534);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = std::string(c.name) == "a folder that does not exist" ? other / "missing" / "x.lock"
+                                                                                 : other / (std::string(c.name) + ".lock");
+        c.make(file);
+        if (std::string(c.name) == "another user's file" && ::geteuid() != 0)
+            continue;
+        EXPECT_FALSE(SingleInstanceLock::acquire(file, error).has_value());
+        EXPECT_TRUE(error);
+        EXPECT_FALSE(SingleInstanceLock::heldByAnotherProcess(error)) << error.message();
+    }
 }
 
 } // namespace

@@ -97,11 +97,34 @@ TEST(PCMDumpFileCodec, RawSysExFiles)
     EXPECT_EQ(dumps[1].location(), "Bank 0 \u00b7 Program 5");
     EXPECT_EQ(Codec::rawSysExMessages(file), (Messages{firstDump, foreign, secondDump}));
 
-    // Damaged messages inside the file are skipped; only the end of the file decides.
+    // A message cut short is left out with its place; every complete dump around it is read.
     const Bytes cut(firstDump.begin(), firstDump.begin() + 100);
-    EXPECT_EQ(Codec::decode(cut + Bytes{0x90} + secondDump, "syx").size(), 1u);
-    EXPECT_EQ(failureText([&] { Codec::decode(firstDump + cut, "syx"); }),
-              "The file ends before a SysEx F7 terminator.");
+    const struct {
+        const char* what;
+        Bytes file;
+        size_t dumps;
+        std::string leftOut;
+    } kept[] = {
+        {"cut by a status byte", cut + Bytes{0x90} + secondDump, 1,
+         "The SysEx message at offset 0 is cut off by the status byte 90 at offset 100 and was left out."},
+        {"cut by the end of the file", firstDump + cut, 1,
+         fmt::format("The SysEx message at offset {} ends before its F7 terminator and was left out.",
+                     firstDump.size())},
+        {"cut by the next message", cut + secondDump, 1,
+         "The SysEx message at offset 0 is cut off by the next one at offset 100 and was left out."},
+    };
+    for (const auto& c : kept) {
+        const auto decoded = Codec::decodeFile(c.file, "syx");
+        EXPECT_EQ(decoded.dumps.size(), c.dumps) << c.what;
+        EXPECT_EQ(decoded.leftOut, std::vector<std::string>{c.leftOut}) << c.what;
+    }
+    // Nothing complete: a file that only ends early says so; a dump broken inside says it is damaged.
+    EXPECT_EQ(failureText([&] { Codec::decode(cut, "syx"); }), "The file ends before a SysEx F7 terminator.");
+    Bytes broken = firstDump;
+    broken[200] = 0x90;
+    EXPECT_EQ(failureText([&] { Codec::decode(broken, "syx"); }),
+              "The file's SysEx is damaged: The SysEx message at offset 0 is cut off by the status byte 90 at offset "
+              "200 and was left out.");
     EXPECT_EQ(failureText([&] { Codec::decode(ascii("no sysex here"), "syx"); }),
               "No PCM 90/91 Single Effect or Effect Bank Dump was found.");
     const Bytes configuration = Bytes{0xF0, 0x06, 0x11, 0x00, 0x00} + Bytes(169, 0) + Bytes{0xF7};
@@ -261,6 +284,23 @@ TEST(PCMDumpFileCodec, StandardMIDIFilesAsOtherProgramsWriteThem)
     }
 }
 
+// A SysEx message left without its F7 costs only itself: the dumps after it are read.
+TEST(PCMDumpFileCodec, StandardMIDIFilesKeepEveryCompleteDumpAroundACutMessage)
+{
+    const Bytes dumpEvent = sysExEvent(0xF0, Bytes(firstDump.begin() + 1, firstDump.end()));
+    const Bytes unfinished = sysExEvent(0xF0, Bytes{0x06, 0x11});
+    // The header is 14 bytes and a track's data starts 8 bytes after its chunk.
+    const auto interrupted = Codec::decodeFile(midiFile({unfinished + dumpEvent + endOfTrack}), "mid");
+    ASSERT_EQ(interrupted.dumps.size(), 1u);
+    EXPECT_EQ(interrupted.dumps[0].name(), "First");
+    EXPECT_EQ(interrupted.leftOut, std::vector<std::string>{"The SysEx message at offset 23 of track 1 is cut off by "
+                                                            "the next one and was left out."});
+    const auto atTheEnd = Codec::decodeFile(midiFile({unfinished, dumpEvent}), "mid");
+    ASSERT_EQ(atTheEnd.dumps.size(), 1u);
+    EXPECT_EQ(atTheEnd.leftOut, std::vector<std::string>{"The SysEx message at offset 23 of track 1 ends before its "
+                                                         "F7 terminator and was left out."});
+}
+
 TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
 {
     const Bytes dumpEvent = sysExEvent(0xF0, Bytes(firstDump.begin() + 1, firstDump.end()));
@@ -323,9 +363,10 @@ TEST(PCMDumpFileCodec, StandardMIDIFileFailures)
          "The Standard MIDI File ends in the middle of a track or event."},
         {"sysex longer than the track", midiFile({Bytes{0x00, 0xF0, 0x10, 0x06}}),
          "The Standard MIDI File ends in the middle of a track or event."},
-        {"unfinished at the end of the track", midiFile({sysExEvent(0xF0, Bytes{0x06, 0x11}), dumpEvent}),
+        {"unfinished at the end of the only track", midiFile({sysExEvent(0xF0, Bytes{0x06, 0x11})}),
          "The file ends before a SysEx F7 terminator."},
-        {"F0 while a message is pending", midiFile({sysExEvent(0xF0, Bytes{0x06}) + dumpEvent}),
+        {"F0 while a message is pending, and nothing complete",
+         midiFile({sysExEvent(0xF0, Bytes{0x06}) + sysExEvent(0xF0, Bytes{0x06, 0x11}) + endOfTrack}),
          "A SysEx message in the Standard MIDI File is cut off: the next one starts before its F7 terminator."},
         {"no SysEx at all", midiFile({endOfTrack}), "No PCM 90/91 Single Effect or Effect Bank Dump was found."},
     };

@@ -273,7 +273,7 @@ std::string ParameterHelp::tooltip(const TooltipRequest& request)
         lines.push_back("Linked to " + joined(request.linkedNames, ", ") + ": its display follows them too.");
     if (request.displayText)
         lines.push_back("Display: " + *request.displayText);
-    lines.push_back("Option/Alt-click to restore the value from the loaded preset.");
+    lines.push_back("Alt-click to restore the value from the loaded preset.");
 
     std::string text = joined(lines, "\n");
     tooltipCache().store(std::move(cacheKey), text);

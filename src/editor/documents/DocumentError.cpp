@@ -1,4 +1,5 @@
 #include "editor/documents/DocumentError.h"
+#include "platform/JsonNesting.h"
 
 #include <fmt/format.h>
 
@@ -29,6 +30,12 @@ DocumentError::DocumentError(Kind kind, std::string detail, std::string descript
 DocumentError DocumentError::jsonReader(std::string detail)
 {
     return DocumentError(Kind::jsonReader, std::move(detail));
+}
+
+DocumentError DocumentError::nestedTooDeep()
+{
+    const std::string text = "The data nests deeper than " + std::to_string(maximumJsonNesting) + " levels.";
+    return DocumentError(Kind::jsonReader, text, text);
 }
 
 DocumentError DocumentError::jsonWriter(std::string detail)

@@ -23,6 +23,8 @@ public:
     DocumentError(Kind kind, std::string detail = {}, std::string description = {});
 
     static DocumentError jsonReader(std::string detail);
+    // JSON nested deeper than any document of ours (refused before it is parsed).
+    static DocumentError nestedTooDeep();
     static DocumentError jsonWriter(std::string detail);
     static DocumentError fileReadUnknown();
     static DocumentError fileReadCorrupt(std::string description = {});

@@ -9,6 +9,7 @@
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "platform/FileIO.h"
 #include "protocol/PCM91PresetDocument.h"
+#include "platform/JsonNesting.h"
 
 #include <new>
 
@@ -28,6 +29,8 @@ std::vector<uint8_t> encodeDocument(nlohmann::json document, TimePoint modifiedA
 
 nlohmann::json parseDocument(std::span<const uint8_t> bytes)
 {
+    if (jsonNestsDeeperThan({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+        throw DocumentError::nestedTooDeep();
     try {
         return nlohmann::json::parse(bytes.begin(), bytes.end());
     } catch (const nlohmann::json::exception& e) {

@@ -6,7 +6,13 @@
 #include "platform/TextFolding.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ostrel {
 namespace fs = std::filesystem;
@@ -16,114 +22,151 @@ namespace {
 // A native preset is a few kilobytes; a huge file with the extension is not one.
 constexpr uintmax_t maximumPresetBytes = uintmax_t(16) << 20;
 
-bool isHidden(const fs::path& entry)
-{
-    const std::string name = entry.filename().string();
-    return !name.empty() && name.front() == '.';
-}
-
-std::vector<std::string> resolvedComponents(const fs::path& folder)
-{
-    std::error_code error;
-    fs::path resolved = fs::weakly_canonical(fs::absolute(folder, error), error);
-    if (error)
-        resolved = folder.lexically_normal();
-    std::vector<std::string> components;
-    for (const auto& component : resolved)
-        if (!component.empty() && component != "/")
-            components.push_back(component.string());
-    return components;
-}
-
-std::string relativeFolder(const fs::path& file, const std::vector<std::string>& root)
-{
-    const std::vector<std::string> parent = resolvedComponents(file.parent_path());
-    if (parent.size() < root.size() || !std::equal(root.begin(), root.end(), parent.begin()))
-        return {};
-    std::string folder;
-    for (size_t i = root.size(); i < parent.size(); ++i) {
-        if (!folder.empty())
-            folder += '/';
-        folder += parent[i];
-    }
-    return folder;
-}
-
-std::optional<PCM91NativePreset> readPreset(const fs::path& file)
+std::optional<PCM91NativePreset> readPreset(const fs::path& file, std::string& reason)
 {
     std::error_code error;
     // Only regular files: a folder or a pipe named like a preset is passed over, never opened.
-    if (!fs::is_regular_file(file, error))
+    if (!fs::is_regular_file(file, error)) {
+        reason = "it is not a regular file";
         return std::nullopt;
+    }
     const auto bytes = readFileBytes(file, error, maximumPresetBytes);
-    if (!bytes)
+    if (!bytes) {
+        reason = error.message();
         return std::nullopt;
+    }
     try {
         return NativePresetFileDocument::decodePreset(*bytes);
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        reason = e.what();
         return std::nullopt;
     }
 }
 
-// Every file under `folder` in pre-order, hidden entries and their contents skipped, symbolic
-// links to folders not followed; a folder that cannot be listed is passed over.
-template <class Visit>
-void walk(const fs::path& folder, Visit&& visit)
+// Every entry under `folder` that is not a folder, in pre-order, hidden entries and their contents
+// skipped, symbolic links to folders not followed; a folder that cannot be listed is passed over.
+// `visit` gets the open folder, the entry's name, the folder's path (ending in "/") and its path
+// relative to `folder` ("Halls/Large"). Names are taken as the folder lists them, each folder
+// opened relative to its parent, so no path is resolved again per file.
+template <class Entering, class Visit>
+void walk(const fs::path& folder, Entering&& entering, Visit&& visit)
 {
-    std::vector<fs::directory_iterator> stack;
-    std::error_code error;
-    stack.emplace_back(folder, error);
-    if (error)
+    struct Open {
+        DIR* dir;
+        std::string path;
+        std::string relative;
+    };
+    std::vector<Open> stack;
+    struct CloseAll {
+        std::vector<Open>& stack;
+        ~CloseAll()
+        {
+            for (const auto& open : stack)
+                ::closedir(open.dir);
+        }
+    } closeAll{stack};
+    const auto open = [&](int fd, std::string path, std::string relative) {
+        if (fd < 0)
+            return;
+        entering(path);
+        if (DIR* dir = ::fdopendir(fd))
+            stack.push_back({dir, std::move(path), std::move(relative)});
+        else
+            ::close(fd);
+    };
+    std::string top = folder.native();
+    if (top.empty())
         return;
+    if (top.back() != '/')
+        top += '/';
+    open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), top, {});
     while (!stack.empty()) {
-        fs::directory_iterator& it = stack.back();
-        if (it == fs::directory_iterator()) {
+        // The rest of a folder that cannot be read is passed over with its end.
+        const dirent* entry = ::readdir(stack.back().dir);
+        if (!entry) {
+            ::closedir(stack.back().dir);
             stack.pop_back();
             continue;
         }
-        const fs::directory_entry entry = *it;
-        it.increment(error);
-        if (error) {
-            // The rest of this folder cannot be read.
-            it = fs::directory_iterator();
-            error.clear();
-        }
-        if (isHidden(entry.path()))
+        const std::string_view name(entry->d_name);
+        if (name.empty() || name.front() == '.')
             continue;
-        if (entry.is_directory(error) && !entry.is_symlink(error)) {
-            fs::directory_iterator inner(entry.path(), error);
-            if (!error)
-                stack.push_back(std::move(inner));
-            error.clear();
+        const int fd = ::dirfd(stack.back().dir);
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            isFolder = ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder) {
+            const auto& parent = stack.back();
+            std::string path = parent.path + std::string(name) + "/";
+            std::string relative = parent.relative.empty() ? std::string(name) : parent.relative + "/" + std::string(name);
+            open(::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), std::move(path),
+                 std::move(relative));
             continue;
         }
-        error.clear();
-        visit(entry.path());
+        visit(fd, entry->d_name, stack.back().path, stack.back().relative);
     }
 }
 
 } // namespace
 
-std::vector<NativePresetLibraryItem> NativePresetLibraryItem::scan(const fs::path& folder)
+std::vector<NativePresetLibraryItem::FoundFile>
+NativePresetLibraryItem::find(const fs::path& folder, const std::function<void(const std::string& folder)>& entering)
 {
-    std::vector<NativePresetLibraryItem> items;
+    std::vector<FoundFile> found;
     try {
-        const std::vector<std::string> root = resolvedComponents(folder);
-        walk(folder, [&](const fs::path& file) {
-            if (!LibraryFileType::nativePreset().matches(file))
+        const auto& type = LibraryFileType::nativePreset();
+        const auto enter = [&](const std::string& path) {
+            if (entering)
+                entering(path);
+        };
+        walk(folder, enter, [&](int fd, const char* name, const std::string& path, const std::string& relative) {
+            if (!type.matches(fs::path(name)))
                 return;
-            auto preset = readPreset(file);
-            if (!preset)
+            // One status call gives the kind, size and time (through a link, as reading would).
+            struct stat status {};
+            if (::fstatat(fd, name, &status, 0) != 0)
                 return;
-            items.push_back({file, {std::move(*preset)}, relativeFolder(file, root)});
+            // Only regular files: a folder or a pipe named like a preset is passed over, never opened.
+            if (!S_ISREG(status.st_mode))
+                return;
+            const auto modified = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
+                std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+            found.push_back({fs::path(path + name), relative, uintmax_t(status.st_size), modified});
         });
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
-        // A file system that fails in an unforeseen way ends the scan with what it found.
+        // A file system that fails in an unforeseen way ends the walk with what it found.
     }
+    return found;
+}
+
+std::optional<NativePresetLibraryItem> NativePresetLibraryItem::read(const FoundFile& file, std::string* whyNot)
+{
+    std::string reason;
+    try {
+        if (auto preset = readPreset(file.url, reason))
+            return NativePresetLibraryItem{file.url, {std::move(*preset)}, file.folder};
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (whyNot)
+        *whyNot = std::move(reason);
+    return std::nullopt;
+}
+
+std::vector<NativePresetLibraryItem> NativePresetLibraryItem::scan(const fs::path& folder)
+{
+    std::vector<NativePresetLibraryItem> items;
+    for (const auto& file : find(folder))
+        if (auto item = read(file))
+            items.push_back(std::move(*item));
     std::stable_sort(items.begin(), items.end(), precedes);
     return items;
 }

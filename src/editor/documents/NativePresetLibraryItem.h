@@ -2,7 +2,10 @@
 
 #include "editor/documents/NativePresetFileDocument.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,25 @@ struct NativePresetLibraryItem {
     // folder ignoring case. Hidden files and folders are skipped; unreadable folders, unreadable
     // files and files that fail the native preset checks are left out. Never throws.
     static std::vector<NativePresetLibraryItem> scan(const std::filesystem::path& folder);
+
+    // A file the scan would read, as the folder shows it now: a listing reads again only the
+    // files whose size or modification time changed since it last read them.
+    struct FoundFile {
+        std::filesystem::path url;
+        std::string folder;
+        uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+
+        friend bool operator==(const FoundFile&, const FoundFile&) = default;
+    };
+    // The scan's first half: every regular file named as a native preset under `folder`, in walk
+    // order, with its size and time, nothing read. `entering` is told each folder's path before
+    // the folder is listed. Never throws.
+    static std::vector<FoundFile> find(const std::filesystem::path& folder,
+                                       const std::function<void(const std::string& folder)>& entering = {});
+    // The scan's second half for one file: none when it cannot be read or fails the checks, with
+    // why in `whyNot` when given.
+    static std::optional<NativePresetLibraryItem> read(const FoundFile& file, std::string* whyNot = nullptr);
 
     // Library order: whether `a` comes before `b`.
     static bool precedes(const NativePresetLibraryItem& a, const NativePresetLibraryItem& b);

@@ -4,13 +4,11 @@
 
 #include "platform/AppPaths.h"
 #include "platform/CanonicalText.h"
+#include "platform/FileIO.h"
 #include "platform/UserDefaults.h"
 
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <optional>
-#include <stdio.h>
 #include <vector>
 
 #include <fmt/format.h>
@@ -33,8 +31,13 @@ bool itemExists(const fs::path& path)
     return fs::exists(fs::symlink_status(path, error));
 }
 
-// The visible entries of a folder in listing order; nullopt when it cannot be listed.
-std::optional<std::vector<fs::path>> visibleEntries(const fs::path& folder)
+bool moveWithoutReplacing(const fs::path& from, const fs::path& to)
+{
+    return !renameWithoutReplacing(from, to);
+}
+
+// Every entry of a folder, hidden ones included; nullopt when it cannot be listed.
+std::optional<std::vector<fs::path>> allEntries(const fs::path& folder)
 {
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -44,25 +47,18 @@ std::optional<std::vector<fs::path>> visibleEntries(const fs::path& folder)
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
         if (error)
             return std::nullopt;
-        if (!isHidden(it->path()))
-            entries.push_back(it->path());
+        entries.push_back(it->path());
     }
     return entries;
 }
 
-// A rename that fails rather than replace whatever appeared at the target meanwhile.
-bool moveWithoutReplacing(const fs::path& from, const fs::path& to)
+// The visible entries of a folder in listing order; nullopt when it cannot be listed.
+std::optional<std::vector<fs::path>> visibleEntries(const fs::path& folder)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without no-replace renames: check, then rename.
-    if (itemExists(to))
-        return false;
-    std::error_code error;
-    fs::rename(from, to, error);
-    return !error;
+    auto entries = allEntries(folder);
+    if (entries)
+        std::erase_if(*entries, isHidden);
+    return entries;
 }
 
 // Copies a file, a symbolic link as a link, or a folder with everything in it, when nothing is
@@ -148,7 +144,9 @@ void PresetLibraryFolders::mergeFolder(const fs::path& source, const fs::path& d
 {
     std::error_code error;
     fs::create_directories(destination, error);
-    for (const fs::path& entry : visibleEntries(source).value_or(std::vector<fs::path>{})) {
+    // Hidden entries move too (notes, a version-control folder, drafts): they are the user's as
+    // much as the presets are, and nothing is deleted with the old folder.
+    for (const fs::path& entry : allEntries(source).value_or(std::vector<fs::path>{})) {
         const fs::path target = destination / entry.filename();
         if (!itemExists(target)) {
             moveWithoutReplacing(entry, target);
@@ -161,8 +159,9 @@ void PresetLibraryFolders::mergeFolder(const fs::path& source, const fs::path& d
         if (!error && fs::is_directory(status))
             mergeFolder(entry, target);
     }
-    if (const auto remaining = visibleEntries(source); remaining && remaining->empty())
-        fs::remove_all(source, error);
+    // Only a truly empty folder goes; fs::remove never takes contents with it.
+    if (const auto remaining = allEntries(source); remaining && remaining->empty())
+        fs::remove(source, error);
 }
 
 fs::path PresetLibraryFolders::folder(std::string_view name) const

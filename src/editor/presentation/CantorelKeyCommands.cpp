@@ -37,6 +37,15 @@ Item toggle(std::string title, C command, bool checked)
     return item;
 }
 
+// One item whose check mark shows the mode, as desktop programs show a "Work Offline" mode.
+Item offlineToggle(bool offline)
+{
+    Item item = unkeyed("Work Offline", K::toggleOfflineMode);
+    item.kind = Item::Kind::toggle;
+    item.checked = offline;
+    return item;
+}
+
 Item hint(std::string title)
 {
     Item item;
@@ -82,7 +91,7 @@ std::vector<CantorelMenuItem> CantorelKeyCommands::fileItems(const CantorelMenuS
         button("Open Set…", *C::plain(K::openSnapshotSet)),
         button("Save Set…", *C::plain(K::saveSnapshotSet), s.capturedComparisonSnapshotCount > 0),
         Item::separator(),
-        unkeyed(s.offlineMode ? "Go Online" : "Work Offline", K::toggleOfflineMode),
+        offlineToggle(s.offlineMode),
         unkeyed("Open Offline Preset…", K::openOfflinePreset),
         unkeyed("Save Offline Preset…", K::saveOfflinePreset, s.effectLoaded),
         button("Open Offline Project…", *C::plain(K::openOfflineProject)),
@@ -139,8 +148,9 @@ CantorelMenu CantorelKeyCommands::effectMenu(const CantorelMenuState& s)
 {
     const bool creativeFree = !s.isCreativeRandomBusy;
     CantorelMenu menu{"Effect",
-                      {button("Random FX", *C::plain(K::randomFX), creativeFree),
-                       button("Wild FX", *C::plain(K::wildFX), creativeFree), Item::separator()}};
+                      {button("Random FX", *C::plain(K::randomFX), creativeFree && !s.creativeRandomUnavailable),
+                       button("Wild FX", *C::plain(K::wildFX), creativeFree && !s.creativeRandomUnavailable),
+                       Item::separator()}};
     constexpr const char* intensityTitles[] = {"Subtle", "Medium", "Wild"};
     for (size_t i = 0; i < allParameterRandomizationIntensities.size(); ++i)
         menu.items.push_back(button(std::string("Random Parameters · ") + intensityTitles[i],

@@ -25,6 +25,8 @@ struct CantorelMenuState {
     bool isReadingCurrentBuffer = false;
     bool hasReceivedRegisterBanks = false;
     bool isCreativeRandomBusy = false;
+    // Why Random FX and Wild FX cannot start; none when they can.
+    std::optional<std::string> creativeRandomUnavailable;
     std::string preferredEditModeRaw = "simple"; // as stored under "cantorelDetailMode"
     CantorelViewMode effectiveViewMode = CantorelViewMode::expert;
     CantorelZoomTier zoomTier = CantorelZoomTier::full;

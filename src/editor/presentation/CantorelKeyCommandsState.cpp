@@ -1,6 +1,9 @@
 #include "editor/presentation/CantorelKeyCommands.h"
 
+#include "devicemap/DeviceMap.h"
 #include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/presentation/CreativeRandomAvailability.h"
+#include "midi/AnyPCM91Transport.h"
 #include "editor/session/EditorSession.h"
 #include "platform/UserDefaults.h"
 
@@ -22,6 +25,10 @@ CantorelMenuState CantorelKeyCommands::state() const
     state.isReadingCurrentBuffer = session->isReadingCurrentBuffer();
     state.hasReceivedRegisterBanks = !session->registerBankCache().receivedBanks().empty();
     state.isCreativeRandomBusy = session->isCreativeRandomBusy();
+    const auto map = session->deviceMap();
+    state.creativeRandomUnavailable =
+        creativeRandomUnavailableReason(state.offlineMode, session->transport().selectedDestinationID().has_value(),
+                                        map && map->factoryEffect(0, 0).has_value());
     return state;
 }
 

@@ -12,7 +12,7 @@ namespace ostrel {
 // session themselves.
 struct ContentViewSessionSnapshot {
     bool hasEffect = false;
-    std::vector<NativePresetLibraryItem> nativePresetFiles;
+    NativePresetFileList nativePresetFiles; // shared with the session, never copied
     int nativePresetsDownloading = 0;
     bool canSaveSnapshot = false;
     std::optional<std::string> errorText;

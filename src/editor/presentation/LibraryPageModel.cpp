@@ -8,6 +8,7 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace ostrel {
 
@@ -32,6 +33,38 @@ std::vector<std::string> searchTokens(const std::string& search)
     flush();
     return tokens;
 }
+
+// A text folded for comparison, worked out once per process: the same names, slot labels and
+// factory texts come back at every keystroke. Main thread only.
+const std::string& foldedOnce(const std::string& text)
+{
+    static std::unordered_map<std::string, std::string> folded;
+    // The texts a library can show are a few thousand; a bound keeps a long session's memo small.
+    if (folded.size() > 100000)
+        folded.clear();
+    const auto [found, isNew] = folded.try_emplace(text);
+    if (isNew)
+        found->second = foldForComparison(text);
+    return found->second;
+}
+
+// The texts one after another, a space between two.
+std::string joined(const std::vector<std::string>& texts)
+{
+    return LibraryStoredLists::joined(texts, ' ');
+}
+
+// What a Native Preset file is found by: its name, file name, folder, factory base and algorithm.
+std::string nativeSearchText(const NativePresetLibraryItem& item)
+{
+    const auto& preset = item.document.preset;
+    return foldForComparison(
+        joined({preset.name, item.url.stem().string(), item.folder, preset.baseFactoryName,
+                PCMLibraryPreset::locationLabel(preset.baseFactoryBank, preset.baseFactoryProgram),
+                ParameterCatalog::algorithmName(preset.effect.algorithmID), "native custom document file"}));
+}
+
+constexpr const char* nativeSearchPurpose = "library-page-search";
 
 } // namespace
 
@@ -60,6 +93,29 @@ LibraryPageModel::LibraryPageModel(Inputs inputs)
     : inputs_(std::move(inputs)), favorites_(LibraryStoredLists::favoriteIDs(inputs_.favorites)),
       tokens_(searchTokens(inputs_.search))
 {
+    const auto s = scope();
+    if (s == LibraryScope::all || s == LibraryScope::favorites) {
+        const auto& files = inputs_.nativeFiles;
+        // Without a search no text is needed, so none is folded.
+        const std::vector<std::string>* texts =
+            tokens_.empty() ? nullptr : &files.derivedTexts(nativeSearchPurpose, nativeSearchText);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const auto& item = files[i];
+            if (s == LibraryScope::favorites &&
+                !favorites_.contains(LibraryStoredLists::nativeRowID(item.url.string())))
+                continue;
+            const auto& preset = item.document.preset;
+            // The factory texts are looked up only when Full text searches them.
+            if (texts && !foldedTextMatches((*texts)[i], inputs_.fullTextSearch ? detail(preset.baseFactoryBank,
+                                                                                         preset.baseFactoryProgram)
+                                                                                  : nullptr))
+                continue;
+            visibleNatives_.push_back(&item);
+        }
+    }
+    for (const auto& preset : inputs_.presets)
+        if (matchesScope(preset) && matchesSearch(preset))
+            matchingPresets_.push_back(preset);
 }
 
 bool LibraryPageModel::matchesScope(const PCMLibraryPreset& preset) const
@@ -75,21 +131,19 @@ bool LibraryPageModel::searchTextMatches(const std::vector<std::string>& texts,
 {
     if (tokens_.empty())
         return true;
-    std::string joined;
-    const auto append = [&](const std::string& text) {
-        if (!joined.empty())
-            joined += ' ';
-        joined += text;
-    };
-    for (const auto& text : texts)
-        append(text);
-    if (inputs_.fullTextSearch && detail) {
-        append(detail->description);
-        append(detail->adjust);
-    }
-    const auto folded = foldForComparison(joined);
-    return std::ranges::all_of(tokens_,
-                               [&](const std::string& token) { return folded.find(token) != std::string::npos; });
+    return foldedTextMatches(foldedOnce(joined(texts)), detail);
+}
+
+bool LibraryPageModel::foldedTextMatches(const std::string& folded, const PCMFactoryPresetDetail* detail) const
+{
+    // Words never hold white space, so one found in either text is found in both joined.
+    const std::string* detailText = nullptr;
+    if (inputs_.fullTextSearch && detail)
+        detailText = &foldedOnce(detail->description + ' ' + detail->adjust);
+    return std::ranges::all_of(tokens_, [&](const std::string& token) {
+        return folded.find(token) != std::string::npos ||
+               (detailText && detailText->find(token) != std::string::npos);
+    });
 }
 
 const PCMFactoryPresetDetail* LibraryPageModel::detail(uint8_t bank, uint8_t program) const
@@ -104,38 +158,21 @@ bool LibraryPageModel::matchesSearch(const PCMLibraryPreset& preset) const
 {
     return searchTextMatches(
         {preset.name, preset.algorithmName, PCMLibraryPreset::locationLabel(preset.bank, preset.program)},
-        detail(preset.bank, preset.program));
+        inputs_.fullTextSearch ? detail(preset.bank, preset.program) : nullptr);
 }
 
-bool LibraryPageModel::nativeItemMatches(const NativePresetLibraryItem& item) const
+std::vector<std::pair<std::string, std::vector<const NativePresetLibraryItem*>>>
+LibraryPageModel::visibleNativeGroups() const
 {
-    const auto s = scope();
-    if (s != LibraryScope::all && s != LibraryScope::favorites)
-        return false;
-    if (s == LibraryScope::favorites && !favorites_.contains(LibraryStoredLists::nativeRowID(item.url.string())))
-        return false;
-    const auto& preset = item.document.preset;
-    return searchTextMatches({preset.name, item.url.stem().string(), item.folder, preset.baseFactoryName,
-                              PCMLibraryPreset::locationLabel(preset.baseFactoryBank, preset.baseFactoryProgram),
-                              ParameterCatalog::algorithmName(preset.effect.algorithmID),
-                              "native custom document file"},
-                             detail(preset.baseFactoryBank, preset.baseFactoryProgram));
-}
-
-std::vector<NativePresetLibraryItem> LibraryPageModel::visibleNativePresets() const
-{
-    std::vector<NativePresetLibraryItem> shown;
-    for (const auto& item : inputs_.nativeFiles)
-        if (nativeItemMatches(item))
-            shown.push_back(item);
-    return shown;
+    return NativePresetFolderGroup::groupedBy(visibleNatives_,
+                                              [](const NativePresetLibraryItem* item) -> const std::string& { return item->folder; });
 }
 
 std::vector<PCMLibraryPreset> LibraryPageModel::visiblePresets(uint8_t bank) const
 {
     std::vector<PCMLibraryPreset> shown;
-    for (const auto& preset : inputs_.presets)
-        if (preset.bank == bank && matchesScope(preset) && matchesSearch(preset))
+    for (const auto& preset : matchingPresets_)
+        if (preset.bank == bank)
             shown.push_back(preset);
     return shown;
 }
@@ -143,19 +180,19 @@ std::vector<PCMLibraryPreset> LibraryPageModel::visiblePresets(uint8_t bank) con
 std::vector<PCMLibraryPreset> LibraryPageModel::visiblePresets() const
 {
     std::vector<PCMLibraryPreset> shown;
-    for (const auto& bank : inputs_.banks) {
-        auto presets = visiblePresets(bank.id);
-        shown.insert(shown.end(), presets.begin(), presets.end());
-    }
+    for (const auto& bank : inputs_.banks)
+        for (const auto& preset : matchingPresets_)
+            if (preset.bank == bank.id)
+                shown.push_back(preset);
     return shown;
 }
 
 std::vector<std::string> LibraryPageModel::visibleRowIDs() const
 {
     std::vector<std::string> rows;
-    for (const auto& group : NativePresetFolderGroup::grouped(visibleNativePresets()))
-        for (const auto& item : group.items)
-            rows.push_back(LibraryStoredLists::nativeRowID(item.url.string()));
+    for (const auto& [folder, items] : visibleNativeGroups())
+        for (const auto* item : items)
+            rows.push_back(LibraryStoredLists::nativeRowID(item->url.string()));
     for (const auto& preset : visiblePresets())
         rows.push_back(LibraryStoredLists::presetRowID(preset.bank, preset.program));
     return rows;
@@ -163,11 +200,7 @@ std::vector<std::string> LibraryPageModel::visibleRowIDs() const
 
 int LibraryPageModel::shownCount() const
 {
-    int count = static_cast<int>(visibleNativePresets().size());
-    for (const auto& preset : inputs_.presets)
-        if (matchesScope(preset) && matchesSearch(preset))
-            ++count;
-    return count;
+    return int(visibleNatives_.size() + matchingPresets_.size());
 }
 
 std::optional<LibraryPageModel::SelectedRow>
@@ -177,15 +210,15 @@ LibraryPageModel::selectedRow(const std::optional<std::string>& rowID) const
         return std::nullopt;
     if (rowID->starts_with("native:")) {
         const auto path = rowID->substr(7);
-        for (const auto& item : visibleNativePresets())
-            if (item.url.string() == path)
-                return SelectedRow{item};
+        for (const auto* item : visibleNatives_)
+            if (item->url.string() == path)
+                return SelectedRow{*item};
         return std::nullopt;
     }
     if (rowID->starts_with("preset:")) {
         const auto slot = rowID->substr(7);
-        for (const auto& preset : inputs_.presets)
-            if (preset.id() == slot && matchesScope(preset) && matchesSearch(preset))
+        for (const auto& preset : matchingPresets_)
+            if (preset.id() == slot)
                 return SelectedRow{preset};
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/documents/PCM91SnapshotBank.h"
 #include "editor/presentation/LibraryScope.h"
@@ -24,14 +25,15 @@ std::vector<PCMLibraryPreset> offlineLibraryPresets(const std::vector<PCMLibrary
 // The library page's lists worked out from what it shows: the session's presets (offline ones
 // already substituted), its banks and Native Preset files, and the page's scope, search and
 // favourites. Every word of the search must occur in a row's name, algorithm or slot label (with
-// Full text also in a factory preset's texts); rows keep the library's order. Nothing is cached:
-// the page builds one for each look.
+// Full text also in a factory preset's texts); rows keep the library's order. The rows are
+// filtered once, when the model is made; each Native Preset file's search text is folded once per
+// listing (kept with the shared list), each preset's and factory text's once per process.
 class LibraryPageModel {
 public:
     struct Inputs {
         std::vector<PCMLibraryPreset> presets;
         std::vector<PCMLibraryBank> banks;
-        std::vector<NativePresetLibraryItem> nativeFiles;
+        NativePresetFileList nativeFiles;
         std::string scopeRaw = "All";
         std::string search;
         bool fullTextSearch = false;
@@ -47,12 +49,13 @@ public:
 
     bool matchesScope(const PCMLibraryPreset& preset) const;
     bool matchesSearch(const PCMLibraryPreset& preset) const;
-    bool nativeItemMatches(const NativePresetLibraryItem& item) const;
     // Whether every word of the search occurs in the texts (and, with Full text, the detail's).
     bool searchTextMatches(const std::vector<std::string>& texts, const PCMFactoryPresetDetail* detail) const;
 
-    // The rows shown, in list order.
-    std::vector<NativePresetLibraryItem> visibleNativePresets() const;
+    // The rows shown, in list order. The Native Preset files are those of the shared list.
+    const std::vector<const NativePresetLibraryItem*>& visibleNativePresets() const { return visibleNatives_; }
+    // The files shown grouped by folder, as the list's sections show them.
+    std::vector<std::pair<std::string, std::vector<const NativePresetLibraryItem*>>> visibleNativeGroups() const;
     std::vector<PCMLibraryPreset> visiblePresets(uint8_t bank) const;
     std::vector<PCMLibraryPreset> visiblePresets() const;
     std::vector<std::string> visibleRowIDs() const;
@@ -74,9 +77,14 @@ public:
     static PCMLibraryPreset nativeInfoPreset(const NativePresetLibraryItem& item);
 
 private:
+    // Whether every word occurs in `folded` or, with Full text, in the detail's folded texts.
+    bool foldedTextMatches(const std::string& folded, const PCMFactoryPresetDetail* detail) const;
+
     Inputs inputs_;
     std::set<std::string> favorites_;
     std::vector<std::string> tokens_;
+    std::vector<const NativePresetLibraryItem*> visibleNatives_;
+    std::vector<PCMLibraryPreset> matchingPresets_; // in the order of the inputs
 };
 
 } // namespace ostrel

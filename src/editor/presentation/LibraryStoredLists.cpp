@@ -22,12 +22,12 @@ std::set<std::string> LibraryStoredLists::favoriteIDs(std::string_view text)
     return {lines.begin(), lines.end()};
 }
 
-std::string LibraryStoredLists::joined(const std::vector<std::string>& lines)
+std::string LibraryStoredLists::joined(const std::vector<std::string>& lines, char separator)
 {
     std::string text;
     for (const auto& line : lines) {
         if (!text.empty())
-            text += '\n';
+            text += separator;
         text += line;
     }
     return text;

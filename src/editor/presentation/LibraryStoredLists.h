@@ -19,7 +19,8 @@ struct LibraryStoredLists {
     // The non-empty lines, in order.
     static std::vector<std::string> entries(std::string_view text);
     static std::set<std::string> favoriteIDs(std::string_view text);
-    static std::string joined(const std::vector<std::string>& entries);
+    // The entries one after another, `separator` between two.
+    static std::string joined(const std::vector<std::string>& entries, char separator = '\n');
 
     // The history with the trimmed query in front, earlier entries equal to it ignoring case and
     // accents gone, at most twelve; unchanged for a blank query.

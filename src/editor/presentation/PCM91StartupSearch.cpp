@@ -90,7 +90,9 @@ void PCM91StartupSearch::workOffline()
     showingNoPCMPrompt = false;
     session_->log("No VOR 91: the user works offline");
     session_->setOfflineMode(true);
-    if (!session_->effect())
+    // Without the device map no factory preset opens offline: the editor starts empty, as the
+    // question said.
+    if (!session_->effect() && session_->opensFactoryPresetsOffline())
         if (const auto first = PCMLibraryPreset::builtInFactoryPreset(0, 0))
             session_->loadLibraryPresetForEditing(*first);
     select_(AppSection::edit);
@@ -109,9 +111,13 @@ std::string PCM91StartupSearch::promptMessage() const
     const auto problem = session_->transport().systemMIDIUnavailableReason();
     const std::string cause = problem ? "Ostrel 91 can't reach the VOR 91. " + *problem + " "
                                       : std::string("Ostrel 91 can't reach the VOR 91 through the MD-BT01. ");
-    if (!session_->effect())
+    if (!session_->effect() && session_->opensFactoryPresetsOffline())
         return cause + "Work offline to start with the factory presets: Deep Blue opens in the editor and nothing is "
                        "sent to MIDI. Go Online whenever the PCM is back.";
+    if (!session_->effect())
+        return cause + "Work offline to edit without it: no device map is installed, so no factory preset opens "
+                       "offline and the editor starts empty. Import a .syx dump or open an offline preset; nothing "
+                       "is sent to MIDI. Go Online whenever the PCM is back to read it.";
     return cause + "Work offline to keep editing your last session without it; nothing is sent to MIDI. Go Online "
                    "whenever the PCM is back.";
 }

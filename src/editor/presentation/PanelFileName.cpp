@@ -7,12 +7,18 @@ namespace ostrel {
 
 std::string panelFileName(const std::string& name, const std::string& fallback, std::string_view extension)
 {
+    // A line break or another control character has no place in a file name: it becomes a space.
+    std::string cleaned = name;
+    std::replace_if(cleaned.begin(), cleaned.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, ' ');
     const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto begin = std::find_if_not(name.begin(), name.end(), isBlank);
-    auto end = std::find_if_not(name.rbegin(), name.rend(), isBlank).base();
+    auto begin = std::find_if_not(cleaned.begin(), cleaned.end(), isBlank);
+    auto end = std::find_if_not(cleaned.rbegin(), cleaned.rend(), isBlank).base();
     std::string result = begin < end ? std::string(begin, end) : std::string();
     std::replace(result.begin(), result.end(), '/', '-');
     std::replace(result.begin(), result.end(), ':', '-');
+    // A leading dot would hide the file from the Library and from file managers.
+    const auto firstShown = result.find_first_not_of(". ");
+    result = firstShown == std::string::npos ? std::string() : result.substr(firstShown);
     return (result.empty() ? fallback : result) + "." + std::string(extension);
 }
 

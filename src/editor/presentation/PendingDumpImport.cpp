@@ -13,14 +13,17 @@ PendingDumpImport PendingDumpImport::decode(const std::filesystem::path& file, s
     auto extension = file.extension().string();
     if (!extension.empty())
         extension.erase(0, 1);
-    return {UUID::random(), file.filename().string(), PCMDumpFileCodec::decode(bytes, extension)};
+    auto decoded = PCMDumpFileCodec::decodeFile(bytes, extension);
+    return {UUID::random(), file.filename().string(), std::move(decoded.dumps), std::move(decoded.leftOut)};
 }
 
 std::string PendingDumpImport::countText() const
 {
-    if (dumps.size() == 1)
-        return "1 compatible dump";
-    return fmt::format("{} compatible dumps \xc2\xb7 select one", dumps.size());
+    std::string text = dumps.size() == 1 ? std::string("1 compatible dump")
+                                         : fmt::format("{} compatible dumps \xc2\xb7 select one", dumps.size());
+    for (const auto& note : leftOut)
+        text += " \xc2\xb7 " + note;
+    return text;
 }
 
 std::string PendingDumpImport::openTitle(int selectedIndex) const
@@ -43,7 +46,7 @@ std::string PendingDumpImport::subtitle(const PCMImportedDump& dump)
 std::string PendingDumpImport::productText(const PCMImportedDump& dump)
 {
     const auto product = std::visit([](const auto& d) { return d.header.product; }, dump.dump);
-    return fmt::format("Product {:02X}", unsigned(product));
+    return fmt::format("Product 0x{:02X}", unsigned(product));
 }
 
 std::string sysExExportFileName(const std::string* effectName)

@@ -17,11 +17,14 @@ struct PendingDumpImport {
     UUID id;
     std::string filename;
     std::vector<PCMImportedDump> dumps;
+    // The messages cut short that were left out, each with its place in the file.
+    std::vector<std::string> leftOut;
 
     // Decodes a file's bytes; throws the codec's error (nothing else changes).
     static PendingDumpImport decode(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
-    // "1 compatible dump", "3 compatible dumps · select one".
+    // "1 compatible dump", "3 compatible dumps · select one", followed by what was left out:
+    // " · The SysEx message at offset 1180 ends before its F7 terminator and was left out."
     std::string countText() const;
     // The open button's title for the chosen row.
     std::string openTitle(int selectedIndex) const;
@@ -29,7 +32,7 @@ struct PendingDumpImport {
     static bool isBank(const PCMImportedDump& dump);
     // "Effect Bank · Bank 9 · 50 programs", "Single Effect · Current Edit Buffer".
     static std::string subtitle(const PCMImportedDump& dump);
-    // "Product 11" for a VOR 91 dump, "Product 08" for a PCM 90 dump.
+    // "Product 0x11" for a VOR 91 dump, "Product 0x08" for a PCM 90 dump.
     static std::string productText(const PCMImportedDump& dump);
 
     static constexpr const char* title = "Import PCM Dump";

@@ -30,13 +30,26 @@ QuickLibraryModel::QuickLibraryModel(Inputs inputs)
     }
     if (s != LibraryScope::all && s != LibraryScope::favorites)
         return;
-    for (const auto& item : inputs_.nativeFiles) {
+    const auto& files = inputs_.nativeFiles;
+    const std::string folded = foldForComparison(query_);
+    // Each text folded apart, the texts kept apart by a character no typed query holds, so the query
+    // still has to occur within one of them.
+    const auto& texts = files.derivedTexts("quick-library-search", [](const NativePresetLibraryItem& item) {
+        const auto& preset = item.document.preset;
+        std::string all;
+        for (const auto& text : {preset.name, item.folder, preset.baseFactoryName,
+                                 PCMLibraryPreset::locationLabel(preset.baseFactoryBank, preset.baseFactoryProgram)}) {
+            all += foldForComparison(text);
+            all += '\0';
+        }
+        return all;
+    });
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& item = files[i];
         if (s == LibraryScope::favorites && !favorites_.contains(LibraryStoredLists::nativeRowID(item.url.string())))
             continue;
-        const auto& preset = item.document.preset;
-        if (matches({preset.name, item.folder, preset.baseFactoryName,
-                     PCMLibraryPreset::locationLabel(preset.baseFactoryBank, preset.baseFactoryProgram)}))
-            natives_.push_back(item);
+        if (query_.empty() || texts[i].find(folded) != std::string::npos)
+            natives_.push_back(&item);
     }
 }
 
@@ -59,8 +72,8 @@ std::vector<QuickLibraryModel::Entry> QuickLibraryModel::entries() const
 {
     std::vector<Entry> all;
     all.reserve(natives_.size() + presets_.size());
-    for (const auto& item : natives_)
-        all.emplace_back(item);
+    for (const auto* item : natives_)
+        all.emplace_back(*item);
     for (const auto& preset : presets_)
         all.emplace_back(preset);
     return all;
@@ -70,9 +83,9 @@ std::optional<QuickLibraryModel::Entry> QuickLibraryModel::entry(const std::opti
 {
     if (!id)
         return std::nullopt;
-    for (const auto& item : natives_)
-        if (item.url.string() == *id)
-            return Entry{item};
+    for (const auto* item : natives_)
+        if (item->url.string() == *id)
+            return Entry{*item};
     for (const auto& preset : presets_)
         if (preset.id() == *id)
             return Entry{preset};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/presentation/LibraryScope.h"
 #include "editor/presentation/QuickLibraryKeyCommand.h"
@@ -16,12 +17,13 @@ namespace ostrel {
 
 // The Quick Library's list: Native Preset files first, then the library's presets, narrowed by
 // its own scope and by a search that must occur as one piece (case and accents ignored) in a
-// name, algorithm, slot label or a factory preset's texts. Built afresh for each look.
+// name, algorithm, slot label or a factory preset's texts. Built afresh for each look; each Native
+// Preset file's texts are folded once per listing (kept with the shared list).
 class QuickLibraryModel {
 public:
     struct Inputs {
         std::vector<PCMLibraryPreset> presets; // offline ones already substituted
-        std::vector<NativePresetLibraryItem> nativeFiles;
+        NativePresetFileList nativeFiles;
         std::string scopeRaw = "All";
         std::string search;
         std::string favorites;
@@ -33,9 +35,11 @@ public:
 
     explicit QuickLibraryModel(Inputs inputs);
 
+    const Inputs& inputs() const { return inputs_; }
     LibraryScope scope() const { return libraryScope(inputs_.scopeRaw); }
     const std::vector<PCMLibraryPreset>& filteredPresets() const { return presets_; }
-    const std::vector<NativePresetLibraryItem>& filteredNativePresets() const { return natives_; }
+    // The files shown, those of the shared list.
+    const std::vector<const NativePresetLibraryItem*>& filteredNativePresets() const { return natives_; }
     std::vector<Entry> entries() const;
     std::optional<Entry> entry(const std::optional<std::string>& id) const;
     int shownCount() const { return int(presets_.size() + natives_.size()); }
@@ -57,7 +61,7 @@ private:
     std::set<std::string> favorites_;
     std::string query_;
     std::vector<PCMLibraryPreset> presets_;
-    std::vector<NativePresetLibraryItem> natives_;
+    std::vector<const NativePresetLibraryItem*> natives_;
 };
 
 } // namespace ostrel

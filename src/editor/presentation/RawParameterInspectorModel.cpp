@@ -18,6 +18,8 @@ bool RawParameterInspectorModel::Card::showsTempoSwitch() const
 
 std::optional<std::string> RawParameterInspectorModel::Card::statusText() const
 {
+    if (!metadata && offline)
+        return std::string(offlineStatus);
     if (!metadata)
         return "Waiting for parameter specification (0x16); read-only";
     if (!metadata->isActive())

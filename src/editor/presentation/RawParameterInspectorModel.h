@@ -31,6 +31,10 @@ public:
         PCMParameterValue value; // Type 2 values as plain 16-bit values
         std::optional<EditorParameterMetadata> metadata;
         std::optional<ExpertExactComponent> editingComponent;
+        // Offline no specification can come: the card says when one will instead of waiting.
+        bool offline = false;
+        static constexpr const char* offlineStatus =
+            "Offline: the VOR 91 describes this parameter when it is connected; read-only";
 
         std::string title() const; // "Type 1 · 7"
         bool isEditable() const { return metadata && metadata->isActive(); }

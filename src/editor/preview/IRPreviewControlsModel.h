@@ -49,6 +49,14 @@ public:
     double itemSpacing() const { return compact_ ? 6 : 8; }
     double sliderWidth() const { return compact_ ? 90 : 130; }
 
+    static constexpr const char* noLibraryHelp =
+        "No impulse responses are installed, so no preset can be previewed.";
+
+    // Without impulse responses the switch is disabled and says why; it shows off then.
+    std::optional<std::string> switchUnavailableReason() const
+    {
+        return preview_->library() ? std::nullopt : std::optional<std::string>(noLibraryHelp);
+    }
     bool isEnabled() const { return preview_->isEnabled(); }
     // The slider group and the sample menu work only while the preview is on.
     bool controlsEnabled() const { return preview_->isEnabled(); }

@@ -4,6 +4,7 @@
 #include "platform/FileIO.h"
 #include "platform/UserDefaults.h"
 #include "protocol/JSONFields.h"
+#include "platform/JsonNesting.h"
 
 #include <limits>
 #include <mutex>
@@ -94,7 +95,7 @@ std::optional<IRPreviewLibrary> IRPreviewLibrary::load(const fs::path& root)
 {
     std::error_code error;
     const auto text = readFileText(root / indexFileName, error, maximumIndexBytes);
-    if (!text)
+    if (!text || jsonNestsDeeperThan(*text))
         return std::nullopt;
     try {
         const auto index = json::parse(*text);

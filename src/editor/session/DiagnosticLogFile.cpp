@@ -67,14 +67,31 @@ std::string DiagnosticLogFile::fileNameStem(TimePoint time)
 
 bool DiagnosticLogFile::isDatedLogName(std::string_view name)
 {
-    // "yyyy-MM-dd HH-mm-ss.log", each field in range.
+    return datedLogCounter(name) > 0;
+}
+
+int DiagnosticLogFile::datedLogCounter(std::string_view name)
+{
+    // "yyyy-MM-dd HH-mm-ss.log" or "yyyy-MM-dd HH-mm-ss N.log" with N from 2, each field in range.
     constexpr std::string_view shape = "dddd-dd-dd dd-dd-dd.log";
+    constexpr size_t stemLength = 19;
+    int counter = 1;
+    if (name.size() > shape.size() && name.ends_with(".log") && name[stemLength] == ' ') {
+        const std::string_view digits = name.substr(stemLength + 1, name.size() - stemLength - 1 - 4);
+        if (digits.empty() || digits.size() > 6 || digits.front() == '0'
+            || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return 0;
+        counter = std::stoi(std::string(digits));
+        if (counter < 2)
+            return 0;
+        return isDatedLogName(std::string(name.substr(0, stemLength)) + ".log") ? counter : 0;
+    }
     if (name.size() != shape.size())
-        return false;
+        return 0;
     for (size_t i = 0; i < shape.size(); ++i) {
         const bool digit = name[i] >= '0' && name[i] <= '9';
         if (shape[i] == 'd' ? !digit : name[i] != shape[i])
-            return false;
+            return 0;
     }
     auto number = [&](size_t at, size_t count) {
         int value = 0;
@@ -85,7 +102,7 @@ bool DiagnosticLogFile::isDatedLogName(std::string_view name)
     using namespace std::chrono;
     const year_month_day day{year{number(0, 4)}, month{unsigned(number(5, 2))},
                              std::chrono::day{unsigned(number(8, 2))}};
-    return day.ok() && number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60;
+    return day.ok() && number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60 ? counter : 0;
 }
 
 std::unique_ptr<DiagnosticLogFile> DiagnosticLogFile::open(const fs::path& directory, int maximumFiles, TimePoint date,
@@ -106,7 +123,11 @@ std::unique_ptr<DiagnosticLogFile> DiagnosticLogFile::open(const fs::path& direc
         if (isDatedLogName(name))
             previous.push_back(name);
     }
-    std::sort(previous.begin(), previous.end());
+    // Oldest first: by the start in the name, then by the counter of logs started in one second.
+    std::sort(previous.begin(), previous.end(), [](const std::string& a, const std::string& b) {
+        const auto stemA = std::string_view(a).substr(0, 19), stemB = std::string_view(b).substr(0, 19);
+        return stemA != stemB ? stemA < stemB : datedLogCounter(a) < datedLogCounter(b);
+    });
     const size_t keep = size_t(std::max(maximumFiles - 1, 0));
     if (previous.size() > keep) {
         for (size_t i = 0; i < previous.size() - keep; ++i) {
@@ -115,9 +136,15 @@ std::unique_ptr<DiagnosticLogFile> DiagnosticLogFile::open(const fs::path& direc
         }
     }
 
+    // A later log of the same second counts on from the highest counter left, so that names keep
+    // the order in which the logs were started even after the oldest of them were removed.
     const std::string stem = fileNameStem(date);
-    fs::path url = directory / (stem + ".log");
-    for (int counter = 2; fs::exists(url, error) || error; ++counter) {
+    int highest = 0;
+    for (const auto& name : previous)
+        if (name.starts_with(stem) && fs::exists(directory / name, error))
+            highest = std::max(highest, datedLogCounter(name));
+    fs::path url = directory / (highest == 0 ? stem + ".log" : fmt::format("{} {}.log", stem, highest + 1));
+    for (int counter = std::max(2, highest + 2); fs::exists(url, error) || error; ++counter) {
         if (error)
             return nullptr;
         url = directory / fmt::format("{} {}.log", stem, counter);

@@ -39,8 +39,12 @@ public:
     static std::string lineTime(TimePoint time);
     // "yyyy-MM-dd HH-mm-ss" of the instant in local time: the name of the log started then.
     static std::string fileNameStem(TimePoint time);
-    // Whether a file name is a log this type wrote: a dated stem and ".log", no counter.
+    // Whether a file name is a log this type wrote: a dated stem, for a log started in the same
+    // second as another a space and a counter from 2, and ".log".
     static bool isDatedLogName(std::string_view name);
+    // The counter of such a name: 1 without one, 0 for a name that is not a log of ours. Logs are
+    // ordered by stem, then counter.
+    static int datedLogCounter(std::string_view name);
 
 private:
     DiagnosticLogFile(std::filesystem::path url, int descriptor, std::unique_ptr<SerialQueue> queue);

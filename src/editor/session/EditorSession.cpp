@@ -151,8 +151,10 @@ void EditorSession::installTransportCallbacks()
 {
     std::weak_ptr<EditorSession> weak = weak_from_this();
     transport_->onWillSendSysEx = [weak](const std::vector<uint8_t>& bytes) {
-        if (auto self = weak.lock())
+        if (auto self = weak.lock()) {
             self->parts().productProof.recordOutgoing(bytes);
+            self->parts().answerOrder.willSend(bytes);
+        }
     };
     transport_->setOnSysEx([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())

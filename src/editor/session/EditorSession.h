@@ -205,6 +205,8 @@ public:
     void setMetadataProgress(double progress);
     const std::string& metadataStatus() const;
     void publishMetadataDiscoveryStatus(const std::string& status);
+    // The one metadata step of every opening: see MetadataResets.
+    void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);
     const SoftRowCatalogState& softRowCatalogState() const;
     void setSoftRowCatalogState(SoftRowCatalogState state);
     void publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors);
@@ -339,6 +341,9 @@ public:
     std::optional<PresetFileDocument> registerPresetFileDocument(uint8_t bank, uint8_t program);
     void setControlsMixRandomizationLocked(bool locked);
     std::optional<EditorParameterMetadata> mappedSoftRowMetadata(const std::string& name);
+    // The parameters the Soft Row `codes` show, in position order, each once: a code's metadata
+    // from the Soft Row metadata cache, found by the device's name for it, else the map's.
+    std::vector<PCMParameterKey> softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& codes);
     std::optional<EditorParameterMetadata> softRowMetadata(uint8_t number, const std::optional<std::string>& name);
     const std::vector<PCMSoftRowDescriptor>& softRowCatalog() const;
     // The text a parameter card shows for a value; a missing text may ask the device for it.
@@ -361,7 +366,7 @@ public:
 
     // Native presets (the files the Library lists: library/NativePresetFiles; opening: files/SoundOpenings;
     // the saved document: files/SessionDocuments)
-    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const;
+    const NativePresetFileList& nativePresetFiles() const;
     void scanNativePresetFolder();
     std::filesystem::path nativePresetsFolder() const;
     void openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened = {});

@@ -220,7 +220,7 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     s.restoreHistoryContext(state);
     parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
-    s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
+    s.applyParameterCatalogStatus("Using offline parameter catalog", false);
     s.refreshDirtyState();
     s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
     parts_.comparisonSnapshots.refreshStatus();

@@ -2,6 +2,8 @@
 
 #include "editor/session/EditorSessionParts.h"
 
+#include <algorithm>
+
 // The session's public commands and accessors: each hands its call to the concern that runs it.
 
 namespace ostrel {
@@ -587,6 +589,22 @@ std::optional<EditorParameterMetadata> EditorSession::softRowMetadata(uint8_t nu
         editorMetadata());
 }
 
+std::vector<PCMParameterKey> EditorSession::softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& codes)
+{
+    std::vector<PCMParameterKey> keys;
+    const auto& descriptors = softRowPresentation_.descriptors.get();
+    for (const auto& code : codes) {
+        if (!code || *code == 255 || (*code >= 224 && *code <= 227))
+            continue;
+        const auto named = descriptors.find(*code);
+        const auto entry =
+            softRowMetadata(*code, named == descriptors.end() ? std::nullopt : std::optional<std::string>(named->second));
+        if (entry && std::find(keys.begin(), keys.end(), entry->key) == keys.end())
+            keys.push_back(entry->key);
+    }
+    return keys;
+}
+
 const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const
 {
     return softRowPresentation_.catalog.get();
@@ -634,7 +652,7 @@ std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOut
     return ostrel::routeUnavailableReason(*transport_, needsInput, needsOutput);
 }
 
-const std::vector<NativePresetLibraryItem>& EditorSession::nativePresetFiles() const
+const NativePresetFileList& EditorSession::nativePresetFiles() const
 {
     return parts_->nativePresetFileList.list();
 }

@@ -3,18 +3,37 @@
 #include "editor/session/EditorSession.h"
 
 #include "editor/session/EditorSessionParts.h"
+#include "protocol/PCM91SysEx.h"
+
 #include <fmt/format.h>
+#include <type_traits>
+#include <variant>
 
 namespace ostrel {
 
 ReceivedSysExCorrelation EditorSessionIngressEditor::correlationAtArrival(const std::vector<uint8_t>& bytes)
 {
-    return parts_.arrivalCorrelation.at(bytes);
+    auto correlation = parts_.arrivalCorrelation.at(bytes);
+    correlation.requestsSentAtArrival = parts_.answerOrder.sentCount();
+    return correlation;
 }
 
 void EditorSessionIngressEditor::dispatch(const PCM91Message& message, size_t byteCount,
                                           const ReceivedSysExCorrelation& correlation)
 {
+    // A reply answers the oldest request that awaits its kind; the device has passed every earlier one.
+    const auto messageID = std::visit(
+        [](const auto& m) -> std::optional<uint8_t> {
+            if constexpr (requires { m.header; })
+                return m.header.messageID;
+            else if constexpr (std::is_same_v<std::decay_t<decltype(m)>, PCMEffectBankDumps>)
+                return PCM91SysEx::effectBankMessageID;
+            else
+                return std::nullopt;
+        },
+        message);
+    if (messageID && !std::holds_alternative<PCMFailure>(message))
+        parts_.answerOrder.replyArrived(*messageID, correlation.requestsSentAtArrival);
     parts_.messageDispatch.dispatch(message, byteCount, correlation);
 }
 
@@ -225,7 +244,11 @@ void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t b
 bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)
 {
     const bool addressesUs = header.deviceID == 127 || header.deviceID == session_.deviceID();
-    return parts_.knownScalarTransitions.failureReplyArrived(header.product, addressesUs);
+    const bool taken = parts_.knownScalarTransitions.failureReplyArrived(header.product, addressesUs);
+    // A transition the Failure ended owns none of its other values' answers.
+    if (taken && !parts_.knownScalarTransitions.isRunning())
+        parts_.answerOrder.settle(AnswerLane::scalarValues);
+    return taken;
 }
 
 bool EditorSessionIngressEditor::nameProbeTakesFailure(const PCMSysExHeader& header)
@@ -259,6 +282,8 @@ bool EditorSessionIngressEditor::snapshotRecallTakesFailure(const PCMSysExHeader
     if (!recall.isRunning())
         return false;
     recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == session_.deviceID());
+    if (!recall.isRunning())
+        parts_.answerOrder.settle(AnswerLane::scalarValues);
     return true;
 }
 

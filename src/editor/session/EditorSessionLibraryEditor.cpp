@@ -173,6 +173,8 @@ void EditorSessionLibraryEditor::stopMetadataForWrite()
 
 void EditorSessionLibraryEditor::writeEnded()
 {
+    // Confirmed by silence or refused: no later Failure answers the write.
+    parts_.answerOrder.settle(AnswerLane::registerWrite);
     parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
 }
 
@@ -226,7 +228,7 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     parts_.soundIdentity.setLoadedEffectBaseline(dumped);
     // The device does not play this sound until it is sent.
     parts_.offline.setSoundIsEditorOnly(true);
-    s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
+    s.applyParameterCatalogStatus("Using offline parameter catalog", false);
     s.setIsDirty(false);
 }
 

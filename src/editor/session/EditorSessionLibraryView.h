@@ -6,6 +6,7 @@
 #include "editor/session/EditorSessionView.h"
 #include "editor/session/PCMLibraryBank.h"
 #include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/library/NativePresetFiles.h"
 #include "editor/session/library/OfflineRegisters.h"
 #include "editor/session/library/RegisterStore.h"
 #include "protocol/PCMEffect.h"
@@ -44,6 +45,8 @@ public:
     virtual const std::optional<OfflineRegisterSend>& offlineRegisterSend() const = 0;
     virtual std::optional<int> registerBankReceivePercent() const = 0;
     virtual const std::optional<std::string>& pcmStillSendingBank() const = 0;
+    // How far the Native Presets listing has read, while it reads many files on its own thread.
+    virtual std::optional<NativePresetListingProgress> nativePresetListing() const = 0;
 
     // ---- Slot facts
     virtual bool offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const = 0;

@@ -15,13 +15,20 @@ void EditorSession::publishMetadataDiscoveryStatus(const std::string& status)
     metadataDiscoveryPresentation_.status.setIfChanged(status);
 }
 
+void EditorSession::applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata)
+{
+    parts_->metadataResets.applyParameterCatalogStatus(fallback, keepsPresetSoftRowMetadata);
+}
+
 void EditorSession::publishSoftRowDescriptors(const std::map<uint8_t, std::string>& descriptors)
 {
+    if (softRowPresentation_.descriptors.get() == descriptors)
+        return;
     softRowPresentation_.descriptors.setIfChanged(descriptors);
-    if (descriptors.empty()) {
+    if (descriptors.empty())
         softRowPresentation_.catalog.setIfChanged({});
-        parts_->softRowMetadataCache.clear();
-    }
+    // What a Soft Row look-up found was found by the old names.
+    parts_->softRowMetadataCache.clear();
 }
 
 } // namespace ostrel

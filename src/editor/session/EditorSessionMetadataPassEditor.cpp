@@ -297,14 +297,20 @@ void EditorSessionMetadataPassEditor::useOfflineCatalogue()
 std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy() const
 {
     const auto& s = session_;
+    // A bank request or a register write resumes the discovery it put off once it ends.
+    if (parts_.registerBankReads.isRequesting()) {
+        session_.registerWrites().metadataStoppedForRequest();
+        return "Suppressed metadata discovery while a reply-heavy PCM read is active";
+    }
     if (s.snapshotRecall().isRunning() || parts_.currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
-        parts_.registerBankReads.isRequesting() || s.libraryScans().isReading() ||
-        parts_.metadataReplyQuarantine.ignoresReplies())
+        s.libraryScans().isReading() || parts_.metadataReplyQuarantine.ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.
-    if (s.registerWrites().token())
+    if (s.registerWrites().token()) {
+        session_.registerWrites().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a register write waits for the PCM's answer";
+    }
     return std::nullopt;
 }
 

@@ -46,7 +46,7 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
     if (sound.offlineSound) {
         s.offline().setSoundIsEditorOnly(true);
     }
-    s.publishMetadataDiscoveryStatus(sound.catalogStatus);
+    s.applyParameterCatalogStatus(sound.catalogStatus, false);
     if (sound.offlineSound) {
         if (s.loadedFactoryPresetForCurrentAlgorithm())
             s.refreshParameterMetadata();

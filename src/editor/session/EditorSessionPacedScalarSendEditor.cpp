@@ -10,7 +10,16 @@ namespace ostrel {
 void EditorSessionPacedScalarSendEditor::send(const std::vector<uint8_t>& message, bool last,
                                               std::function<void(const std::optional<std::string>& error)> completed)
 {
-    MIDISendCompletion completion = [completed = std::move(completed)](const MIDISendResult& result) {
+    // The device answers a value only when it refuses it: the message may own a Failure until the
+    // reply lane's quiet interval after the output confirmed it.
+    auto& order = parts_.answerOrder;
+    const auto& timings = session_.timings();
+    const auto ticket = order.sentSilent(AnswerLane::scalarValues, session_.mainQueue().now() +
+                                                                     timings.scalarMessageCompletionTimeout +
+                                                                     metadataReplyQuietInterval(timings));
+    MIDISendCompletion completion = [this, &order, ticket,
+                                     completed = std::move(completed)](const MIDISendResult& result) {
+        order.keepUntil(ticket, session_.mainQueue().now() + metadataReplyQuietInterval(session_.timings()));
         completed(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
     session_.transport().sendPacedScalar(message, last, whileAlive(session_, std::move(completion)));

@@ -97,7 +97,7 @@ std::vector<PCMParameterKey> EditorSessionParameterDisplayEditor::softRowKeys() 
     auto assignments = session_.softRowPresentation().presetAssignments.get();
     if (assignments.size() > size_t(EditorSoftRowPresentationState::slotCount))
         assignments.resize(size_t(EditorSoftRowPresentationState::slotCount));
-    return parts_.softRowAssignmentReads.parameterKeys(assignments);
+    return session_.softRowParameterMetadata(assignments);
 }
 
 bool EditorSessionParameterDisplayEditor::liveEditingEnabled() const

@@ -77,6 +77,7 @@
 #include "editor/session/metadata/SoftRowAssignmentReads.h"
 #include "editor/session/metadata/SoftRowDisplayReads.h"
 #include "editor/session/metadata/SoftRowMetadataCache.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/PresetLoadGenerations.h"
 #include "editor/session/reading/ReadingLanes.h"
 #include "editor/session/reading/SelectedEndpoints.h"
@@ -98,6 +99,8 @@ struct EditorSessionParts {
     EditorSessionContext context{session, *this};
     SessionEventLog eventLog{context, [this] { session.diagnosticPresentation().raiseRevision(); },
                              [this] { session.sendWillChange(); }};
+    // Which request each answer of the device belongs to, in send order across the lanes.
+    DeviceAnswerOrder answerOrder{context};
     EditorSessionRestoreEditor restoreEditor{session, *this};
     EditHistory editHistory{context, [this](bool isUndo) { historyRestore.applyStep(isUndo); }};
     HistoryRestore historyRestore{context, restoreEditor, editHistory};
@@ -164,7 +167,8 @@ struct EditorSessionParts {
         session.mainQueue(),
         {metadataCatalog, metadataDiscovery, metadataContext, parameterDisplayTexts}};
     MetadataWireSends metadataWireSends{context, session.deviceRequestSend(),
-                                        [this] { metadataReplyQuarantine.retiredSendConfirmed(); }};
+                                        [this] { metadataReplyQuarantine.retiredSendConfirmed(); },
+                                        [this] { return answerOrder.ambiguousUntil(AnswerLane::metadata); }};
     SoftRowDisplayReads softRowDisplayReads{context, metadataPassEditor, session.mainQueue()};
     MetadataReplyQuarantine metadataReplyQuarantine{
         context, metadataPassEditor, metadataWireSends, {softRowAssignmentReads, parameterDisplays}};
@@ -241,7 +245,7 @@ struct EditorSessionParts {
     FailureReplies failureReplies{context,
                                   ingressEditor,
                                   {currentEditBufferReads, readQuiescence, presetLoadGenerations, programSelection,
-                                   metadataReplyHolds, devicePresetLoads, actionStateReads}};
+                                   metadataReplyHolds, devicePresetLoads, actionStateReads, answerOrder}};
     RejectedReplies rejectedReplies{context,
                                     ingressEditor,
                                     {currentEditBufferReads, presetLoadGenerations, sysExIngress, quietReadOwners,
@@ -263,7 +267,8 @@ struct EditorSessionParts {
     LibraryPresetLoads libraryPresetLoads{context, libraryEditor, registerNameProbes};
     LibraryReplies libraryReplies{libraryScans, registerNameProbes, registerBankCache};
     OfflineRegisters offlineRegisters{context, libraryEditor, registerWrites, session};
-    NativePresetFiles nativePresetFileList{context, [this] { return session.nativePresetsFolder(); }, session};
+    NativePresetFiles nativePresetFileList{context, session.mainQueue(), [this] { return session.nativePresetsFolder(); },
+                                           session};
 };
 
 } // namespace ostrel

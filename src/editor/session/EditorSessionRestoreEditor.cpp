@@ -79,6 +79,8 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     parts_.metadataResets.endDiscoveryForRestoredContext();
     parts_.metadataResets.resetDisplays();
+    // The previous preset's Soft Row assignments and control names are not the restored sound's.
+    parts_.metadataResets.forgetPresetSoftRows();
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
     parts_.parameterDisplayTexts.publishNow();
     s.refreshDirtyState();

@@ -195,8 +195,10 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(hardwareConfirmed);
-    if (!keepsSoftRowMetadata)
+    if (!keepsSoftRowMetadata) {
         parts_.softRowMetadataCache.clear();
+        parts_.metadataResets.forgetPresetSoftRows();
+    }
     s.publishMetadataDiscoveryStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
                                                        : "Using offline parameter catalog");
     s.setIsDirty(false);

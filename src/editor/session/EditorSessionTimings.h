@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 namespace ostrel {
@@ -15,6 +16,9 @@ struct EditorSessionTimings {
     double presetLoadSettleDelay = 0.5;
     double verboseModeCommandTimeout = 3.0;
     double sysExDecodeDelay = 0.0;
+    // How long a request the device answers may still own a late Failure, unless a later
+    // request's answer shows the device has passed it.
+    double failureAnswerHorizon = 3.0;
     // Commands and live edits
     double programSelectionCompletionTimeout = 3.0;
     double appProgramSelectionEchoGuardDuration = 5.0;
@@ -61,5 +65,14 @@ struct EditorSessionTimings {
     // The plug-in's automation sends
     double automationSendInterval = 0.04;
 };
+
+// The reply lane's quiet interval: long enough for any metadata answer, or a refusal of a value
+// message, to have arrived.
+inline double metadataReplyQuietInterval(const EditorSessionTimings& t)
+{
+    return std::max({t.parameterSpecificationResponseDrainDelay, t.parameterMetadataResponseTimeout,
+                     t.parameterDisplayResponseRetryDelay,
+                     t.softRowAssignmentRequestTimeout + t.softRowAssignmentRequestInterval});
+}
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include "editor/catalog/TempoPlainScalarMemory.h"
 #include "editor/documents/PCM91ComparisonSnapshot.h"
 #include "editor/documents/NativePresetFileDocument.h"
+#include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/documents/PCM91OfflineProject.h"
 #include "editor/documents/PresetFileDocument.h"
@@ -81,7 +82,7 @@ public:
 
     // ---- Published state
     virtual const std::optional<PCMEffect>& effect() const = 0;
-    virtual const std::vector<NativePresetLibraryItem>& nativePresetFiles() const = 0;
+    virtual const NativePresetFileList& nativePresetFiles() const = 0;
     virtual int nativePresetsDownloading() const = 0;
     virtual bool hasReceivedRegisterBanks() const = 0;
     virtual const std::optional<std::string>& errorText() const = 0;
@@ -92,6 +93,8 @@ public:
     virtual bool isCreativeRandomBusy() const = 0;
     // A MIDI output to the device is chosen (it need not be proven).
     virtual bool hasMIDIDestination() const = 0;
+    // The device map holds the factory presets' effects, so they open without the device.
+    virtual bool opensFactoryPresetsOffline() const = 0;
 
     // ---- Commands
     virtual void setErrorText(std::optional<std::string> text) = 0;

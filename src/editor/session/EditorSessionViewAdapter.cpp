@@ -1,5 +1,6 @@
 #include "editor/session/EditorSessionViewAdapter.h"
 
+#include "devicemap/DeviceMap.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionParts.h"
@@ -22,9 +23,14 @@ const std::optional<PCMEffect>& EditorSessionViewAdapter::effect() const
     return session_->effect();
 }
 
-const std::vector<NativePresetLibraryItem>& EditorSessionViewAdapter::nativePresetFiles() const
+const NativePresetFileList& EditorSessionViewAdapter::nativePresetFiles() const
 {
     return session_->nativePresetFiles();
+}
+
+std::optional<NativePresetListingProgress> EditorSessionViewAdapter::nativePresetListing() const
+{
+    return session_->parts().nativePresetFileList.listing().get();
 }
 
 int EditorSessionViewAdapter::nativePresetsDownloading() const
@@ -71,6 +77,12 @@ bool EditorSessionViewAdapter::isCreativeRandomBusy() const
 bool EditorSessionViewAdapter::hasMIDIDestination() const
 {
     return session_->transport().selectedDestinationID().has_value();
+}
+
+bool EditorSessionViewAdapter::opensFactoryPresetsOffline() const
+{
+    const auto map = session_->deviceMap();
+    return map && map->factoryEffect(0, 0).has_value();
 }
 
 void EditorSessionViewAdapter::setErrorText(std::optional<std::string> text)

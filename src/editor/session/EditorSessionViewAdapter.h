@@ -19,7 +19,7 @@ public:
     EditorSession* commandAddressee() override { return session_.get(); }
 
     const std::optional<PCMEffect>& effect() const override;
-    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const override;
+    const NativePresetFileList& nativePresetFiles() const override;
     int nativePresetsDownloading() const override;
     bool hasReceivedRegisterBanks() const override;
     const std::optional<std::string>& errorText() const override;
@@ -29,6 +29,7 @@ public:
     bool offlineMode() const override;
     bool isCreativeRandomBusy() const override;
     bool hasMIDIDestination() const override;
+    bool opensFactoryPresetsOffline() const override;
 
     void setErrorText(std::optional<std::string> text) override;
     void setReadStatus(std::optional<std::string> text) override;
@@ -145,6 +146,7 @@ public:
     const std::string& libraryStatus() const override;
     double libraryProgress() const override;
     bool isScanningLibrary() const override;
+    std::optional<NativePresetListingProgress> nativePresetListing() const override;
     const std::map<uint8_t, PCM91SnapshotBank>& offlineRegisterBanks() const override;
     bool isStoreRangeRunning() const override;
     const std::string& snapshotStatus() const override;

@@ -3,6 +3,7 @@
 #include "editor/documents/DocumentError.h"
 #include "editor/documents/DocumentFields.h"
 #include "protocol/JSONFields.h"
+#include "platform/JsonNesting.h"
 
 #include <limits>
 #include <new>
@@ -145,6 +146,8 @@ std::vector<uint8_t> PersistedEditorSession::encoded() const
 
 PersistedEditorSession PersistedEditorSession::decode(std::span<const uint8_t> bytes)
 {
+    if (jsonNestsDeeperThan({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+        throw DocumentError::nestedTooDeep();
     try {
         return nlohmann::json::parse(bytes.begin(), bytes.end()).get<PersistedEditorSession>();
     } catch (const DocumentError&) {

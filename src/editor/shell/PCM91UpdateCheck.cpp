@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91DeveloperEnvironment.h"
+#include "platform/JsonNesting.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -99,6 +100,8 @@ PCM91UpdateCheck::Outcome PCM91UpdateCheck::finish(const std::optional<std::vect
     if (!body)
         return Outcome::unavailable();
     PCM91UpdateRelease release;
+    if (jsonNestsDeeperThan({reinterpret_cast<const char*>(body->data()), body->size()}))
+        return Outcome::unavailable();
     try {
         release = nlohmann::json::parse(body->begin(), body->end()).get<PCM91UpdateRelease>();
     } catch (const nlohmann::json::exception&) {
@@ -179,7 +182,7 @@ bool PCM91UpdateCheck::isDue() const
 std::optional<PCM91UpdateRelease> PCM91UpdateCheck::storedRelease() const
 {
     const auto text = defaults_->stringValue(latestReleaseKey);
-    if (!text)
+    if (!text || jsonNestsDeeperThan(*text))
         return std::nullopt;
     try {
         auto release = nlohmann::json::parse(*text).get<PCM91UpdateRelease>();

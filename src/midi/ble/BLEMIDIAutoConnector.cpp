@@ -457,6 +457,10 @@ bool BLEMIDIAutoConnector::routeBecameReady()
 
 void BLEMIDIAutoConnector::routeVerificationSucceeded()
 {
+    // The device answered through endpoints that came back after the reset's Connect, before
+    // BlueZ's word that the adapter is connected reached us: the reset did its work.
+    if (systemRouteResetStage_ == SystemRouteResetStage::reconnecting && systemRouteConnectWasRequested_)
+        completeSystemRouteReset();
     clearSystemRouteResetState();
     systemRouteResetIsPending_ = false;
     systemConnectionToken_ = UUID::random();

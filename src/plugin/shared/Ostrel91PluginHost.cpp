@@ -2,6 +2,7 @@
 
 #include "editor/session/DiagnosticLogFile.h"
 #include "platform/FileIO.h"
+#include "platform/JsonNesting.h"
 #include "platform/UserDefaults.h"
 #include "plugin/shared/Ostrel91Control.h"
 
@@ -75,8 +76,9 @@ void Ostrel91PluginHost::importApplicationDefaults()
         return;
     defaultsImported_ = true;
     std::error_code error;
-    const auto text = readFileText(setup_.session.paths.defaultsFile(), error);
-    if (!text)
+    // The application's file is only read here: a damaged one is the application's to report.
+    const auto text = readFileText(setup_.session.paths.defaultsFile(), error, UserDefaults::maximumFileBytes);
+    if (!text || jsonNestsDeeperThan(*text))
         return;
     const auto application = nlohmann::json::parse(*text, nullptr, false);
     if (!application.is_object())

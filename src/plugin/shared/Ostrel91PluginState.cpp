@@ -1,6 +1,7 @@
 #include "plugin/shared/Ostrel91PluginState.h"
 
 #include "plugin/shared/Ostrel91Base64.h"
+#include "platform/JsonNesting.h"
 
 #include <cmath>
 
@@ -32,6 +33,8 @@ std::vector<uint8_t> Ostrel91PluginState::encoded() const
 Ostrel91PluginState Ostrel91PluginState::decode(std::span<const uint8_t> bytes)
 {
     nlohmann::json record;
+    if (jsonNestsDeeperThan({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+        throw Ostrel91PluginStateError("the record nests deeper than " + std::to_string(maximumJsonNesting) + " levels");
     try {
         record = nlohmann::json::parse(bytes.begin(), bytes.end());
     } catch (const nlohmann::json::exception&) {

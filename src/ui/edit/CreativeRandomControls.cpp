@@ -1,6 +1,7 @@
 #include "ui/edit/CreativeRandomControls.h"
 
 #include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/presentation/CreativeRandomAvailability.h"
 #include "editor/session/EditorSessionView.h"
 #include "ui/controls/PCM91Theme.h"
 
@@ -8,6 +9,10 @@ namespace ostrel {
 namespace {
 
 constexpr int spacing = 6;
+constexpr const char* randomFXHelp = "A · Choose one of all 450 factory presets at random, load it in VOR 91, then "
+                                     "open its Current Edit Buffer. Snapshots and R0/R1 are untouched.";
+constexpr const char* wildFXHelp = "C · Load a new random factory effect, then scatter all of its active parameters "
+                                   "across their complete legal ranges. Snapshots and R0/R1 are untouched.";
 
 void setUp(juce::TextButton& button, const char* title, const char* identifier, const char* tooltip)
 {
@@ -22,15 +27,11 @@ void setUp(juce::TextButton& button, const char* title, const char* identifier, 
 CreativeRandomControls::CreativeRandomControls(EditorSessionView& session, UserDefaults& defaults)
     : session_(session), defaults_(defaults)
 {
-    setUp(randomFX_, "Random FX", "PCM91.RandomFX",
-          "A · Choose one of all 450 factory presets at random, load it in VOR 91, then open its Current Edit "
-          "Buffer. Snapshots and R0/R1 are untouched.");
+    setUp(randomFX_, "Random FX", "PCM91.RandomFX", randomFXHelp);
     setUp(randomParameters_, "Random Params", "PCM91.RandomParameters",
           "B · Randomize only the parameters of the currently loaded effect, using the selected Snapshot Fade. No "
           "preset or complete effect is reloaded. One Ctrl+Z restores the previous sound.");
-    setUp(wildFX_, "Wild FX", "PCM91.WildFX",
-          "C · Load a new random factory effect, then scatter all of its active parameters across their complete "
-          "legal ranges. Snapshots and R0/R1 are untouched.");
+    setUp(wildFX_, "Wild FX", "PCM91.WildFX", wildFXHelp);
     randomFX_.onClick = [this] { randomFX(); };
     randomParameters_.onClick = [this] {
         randomParametersMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&randomParameters_));
@@ -44,8 +45,16 @@ CreativeRandomControls::CreativeRandomControls(EditorSessionView& session, UserD
 void CreativeRandomControls::refresh()
 {
     const bool enabled = !session_.isCreativeRandomBusy();
-    for (auto* button : {&randomFX_, &randomParameters_, &wildFX_})
-        button->setEnabled(enabled);
+    randomParameters_.setEnabled(enabled);
+    // A button that cannot reach a factory preset is disabled and says why instead of doing nothing.
+    const auto unavailable = creativeRandomUnavailableReason(session_.offlineMode(), session_.hasMIDIDestination(),
+                                                             session_.opensFactoryPresetsOffline());
+    for (auto [button, help] : {std::pair{&randomFX_, randomFXHelp}, std::pair{&wildFX_, wildFXHelp}}) {
+        button->setEnabled(enabled && !unavailable);
+        const auto tooltip = juce::String::fromUTF8(unavailable ? unavailable->c_str() : help);
+        if (button->getTooltip() != tooltip)
+            button->setTooltip(tooltip);
+    }
 }
 
 double CreativeRandomControls::fadeDuration() const
@@ -78,7 +87,7 @@ juce::PopupMenu CreativeRandomControls::randomParametersMenu()
         {"Wild", ParameterRandomizationIntensity::wild},
     };
     for (const auto& [title, intensity] : entries)
-        menu.addItem(title, [safe, intensity] {
+        menu.addItem(title, [safe, intensity = intensity] {
             if (safe)
                 safe->randomParameters(intensity);
         });

@@ -55,7 +55,7 @@ struct LibraryView::Item {
     Kind kind = Kind::preset;
     std::string rowID;
     PCMLibraryPreset preset;
-    std::optional<NativePresetLibraryItem> native;
+    std::shared_ptr<const NativePresetLibraryItem> native; // one of the shared list's files
     std::string title, detail, trailing, notice;
     bool warning = false;
 };
@@ -343,6 +343,7 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     };
     addAndMakeVisible(openNativeButton_);
     librarylook::caption(libraryStatus_);
+    libraryStatus_.setMinimumHorizontalScale(1.0f); // wraps onto a second line rather than squeezing
     addAndMakeVisible(libraryStatus_);
     addChildComponent(primaryActionsRegion_);
     addChildComponent(progressBar_);
@@ -461,7 +462,10 @@ LibraryView::LibraryView(std::shared_ptr<EditorSessionView> session, std::shared
     refresh_.observe(session_->objectWillChange());
     subscriptions_.push_back(
         common_.onStoredChange({LibraryStoredLists::favoriteSearchesKey, scopeKey, searchKey, fullTextKey},
-                               [this] { refresh_.schedule(); }));
+                               [this] {
+                                   if (!storingOwnChange_)
+                                       refresh_.schedule();
+                               }));
     refresh();
 }
 
@@ -493,7 +497,16 @@ LibraryScope LibraryView::scope() const
 
 void LibraryView::setScope(LibraryScope s)
 {
-    common_.store(scopeKey, rawValue(s));
+    storeAndRefresh(scopeKey, rawValue(s));
+}
+
+void LibraryView::storeAndRefresh(const char* key, const std::string& value)
+{
+    // This page refreshes at once for its own change: the stored value's announcement need not
+    // bring a second refresh on the next turn.
+    storingOwnChange_ = true;
+    common_.store(key, value);
+    storingOwnChange_ = false;
     refresh();
 }
 
@@ -538,8 +551,7 @@ void LibraryView::setSearch(const std::string& text)
 {
     if (common_.stored(searchKey) == text)
         return;
-    common_.store(searchKey, text);
-    refresh();
+    storeAndRefresh(searchKey, text);
 }
 
 bool LibraryView::handleSearchCommand(QuickLibraryKeyCommand command)
@@ -606,10 +618,20 @@ bool LibraryView::activateSelectedRow()
 void LibraryView::presetRowClicked(const PCMLibraryPreset& preset, bool doubleClick)
 {
     setSelectedRowID(LibraryStoredLists::presetRowID(preset.bank, preset.program));
-    if (doubleClick)
+    if (doubleClick) {
         common_.library().loadLibraryPresetForEditing(preset, callbacks_.showEditor);
-    else
+    } else if (!session_->offlineMode() && !session_->hasMIDIDestination()) {
+        // Browsing without a device must not raise an alert at every click: the page says once
+        // why nothing was loaded, and what to do.
+        // What to do comes first: the cause can be long, and the tooltip holds it whole.
+        clickRefusal_ = ClickRefusal{"Choose the VOR 91's MIDI output under Device, or import a .syx dump. The preset "
+                                     "was not loaded in the PCM because " +
+                                         session_->routeUnavailableReason(false, true) + ".",
+                                     common_.library().libraryStatus()};
+        refresh();
+    } else {
         common_.library().loadPresetInPCM(preset);
+    }
 }
 
 void LibraryView::openNativeRow(const NativePresetLibraryItem& item, bool doubleClick)
@@ -938,22 +960,36 @@ void LibraryView::rebuildItems()
 {
     const auto& m = *shown_;
     items_.clear();
-    for (const auto& group : NativePresetFolderGroup::grouped(m.visibleNativePresets())) {
+    const auto groups = m.visibleNativeGroups();
+    // A large first listing reads on its own thread: the page says how far it has come.
+    std::string listingNotice;
+    if (const auto listing = common_.library().nativePresetListing())
+        listingNotice = fmt::format("Reading Native Presets\u2026 {} of {} files", listing->read, listing->total);
+    if (!listingNotice.empty() && (groups.empty() || !groups.front().first.empty())) {
         Item header;
         header.kind = Item::Kind::nativeHeader;
-        header.title =
-            group.folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(group.folder);
-        header.detail = "Documents/Ostrel/Native Presets" + (group.folder.empty() ? "" : "/" + group.folder) +
-                        " \u00B7 files, not PCM registers";
-        header.trailing = fmt::format("{} presets", group.items.size());
-        if (group.folder.empty() && session_->nativePresetsDownloading() > 0)
-            header.notice = nativePresetPendingDownloadText(session_->nativePresetsDownloading());
+        header.title = "Native Presets";
+        header.detail = "Documents/Ostrel/Native Presets \u00B7 files, not PCM registers";
+        header.notice = listingNotice;
         items_.push_back(std::move(header));
-        for (const auto& file : group.items) {
+    }
+    for (const auto& [folder, files] : groups) {
+        Item header;
+        header.kind = Item::Kind::nativeHeader;
+        header.title = folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(folder);
+        header.detail =
+            "Documents/Ostrel/Native Presets" + (folder.empty() ? "" : "/" + folder) + " \u00B7 files, not PCM registers";
+        header.trailing = fmt::format("{} presets", files.size());
+        if (folder.empty() && session_->nativePresetsDownloading() > 0)
+            header.notice = nativePresetPendingDownloadText(session_->nativePresetsDownloading());
+        else if (folder.empty())
+            header.notice = listingNotice;
+        items_.push_back(std::move(header));
+        for (const auto* file : files) {
             Item row;
             row.kind = Item::Kind::native;
-            row.rowID = LibraryStoredLists::nativeRowID(file.url.string());
-            row.native = file;
+            row.rowID = LibraryStoredLists::nativeRowID(file->url.string());
+            row.native = m.inputs().nativeFiles.share(*file);
             items_.push_back(std::move(row));
         }
     }
@@ -1012,7 +1048,11 @@ void LibraryView::refresh()
         listeningLabel_.setColour(juce::Label::textColourId, librarylook::cyan);
         listeningLabel_.setTooltip({});
     }
-    libraryStatus_.setText(text(common_.library().libraryStatus()), juce::dontSendNotification);
+    const auto& status = common_.library().libraryStatus();
+    if (clickRefusal_ && clickRefusal_->over != status)
+        clickRefusal_.reset();
+    libraryStatus_.setText(text(clickRefusal_ ? clickRefusal_->text : status), juce::dontSendNotification);
+    libraryStatus_.setTooltip(libraryStatus_.getText());
     progress_ = common_.library().libraryProgress();
     progressBar_.setVisible(scanning);
     snapshotStatus_.setText(text(common_.library().snapshotStatus()), juce::dontSendNotification);

@@ -67,6 +67,8 @@ public:
     juce::ToggleButton& rangeToggle() { return rangeToggle_; }
     juce::TextButton& rangeStoreButton() { return rangeStoreButton_; }
     std::string countText() const;
+    // The page's own status line: the library's status, or why the last click did nothing.
+    juce::String statusText() const { return libraryStatus_.getText(); }
     // The row component showing a row id, when it is on screen (scrolled there first).
     juce::Component* rowComponent(const std::string& rowID);
     PCM91InlineNameField* renameField() { return renameField_; }
@@ -112,6 +114,7 @@ private:
     void layoutRows(juce::Rectangle<int> area);
     LibraryViewCommon::Actions actions();
     void setSearch(const std::string& text);
+    void storeAndRefresh(const char* key, const std::string& value);
     bool handleSearchCommand(QuickLibraryKeyCommand command);
     bool inStoreSelection(const PCMLibraryPreset& preset) const;
     std::string storeTargetText(uint8_t bank, uint8_t program) const;
@@ -149,12 +152,19 @@ private:
     int searchFocusToken_ = 0;
     std::string lastScope_;
     bool appeared_ = false;
+    bool storingOwnChange_ = false;
 
     // Header, status, search, range and help rows.
     juce::TextButton readButton_;
     juce::Label listeningLabel_;
     juce::TextButton openNativeButton_{juce::String::fromUTF8("Open Native Preset\u2026")};
     juce::Label libraryStatus_;
+    // Why a click loaded nothing, shown until the library's own status changes.
+    struct ClickRefusal {
+        std::string text;
+        std::string over;
+    };
+    std::optional<ClickRefusal> clickRefusal_;
     LayoutRegion primaryActionsRegion_{"library.primary-actions"}; // the first action row
     double progress_ = 0.0;
     juce::ProgressBar progressBar_{progress_};

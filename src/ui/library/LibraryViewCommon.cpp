@@ -38,7 +38,7 @@ CantorelKeyHooks& LibraryViewCommon::keyHooks() const
     return CantorelKeyHooks::of(addressee());
 }
 
-const std::vector<NativePresetLibraryItem>& LibraryViewCommon::nativePresetFiles() const
+const NativePresetFileList& LibraryViewCommon::nativePresetFiles() const
 {
     return session_->nativePresetFiles();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/documents/NativePresetFileList.h"
 #include "editor/documents/NativePresetLibraryItem.h"
 #include "editor/documents/RegisterSlotSelection.h"
 #include "editor/presentation/LibraryStoredLists.h"
@@ -76,7 +77,7 @@ public:
         inputs.details = &PCMFactoryPresetDetail::detailsBySlot();
         return inputs;
     }
-    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const;
+    const NativePresetFileList& nativePresetFiles() const;
     // The library's presets, the registers as the offline banks hold them while offline.
     std::vector<PCMLibraryPreset> listedPresets() const;
     // A load can reach the device (or the offline sound).

@@ -33,7 +33,7 @@ struct QuickLibraryPopover::Item {
     Kind kind = Kind::header;
     std::string id;
     std::string title;
-    std::optional<NativePresetLibraryItem> native;
+    std::shared_ptr<const NativePresetLibraryItem> native; // one of the shared list's files
     PCMLibraryPreset preset;
 };
 
@@ -482,19 +482,19 @@ void QuickLibraryPopover::refresh()
                         juce::dontSendNotification);
 
     items_.clear();
-    for (const auto& group : NativePresetFolderGroup::grouped(m.filteredNativePresets())) {
-        items_.push_back(
-            {Item::Kind::header,
-             {},
-             group.folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(group.folder),
-             std::nullopt,
-             {}});
-        for (const auto& file : group.items)
-            items_.push_back({Item::Kind::native, file.url.string(), {}, file, {}});
+    for (const auto& [folder, files] : NativePresetFolderGroup::groupedBy(
+             m.filteredNativePresets(), [](const NativePresetLibraryItem* item) -> const std::string& { return item->folder; })) {
+        items_.push_back({Item::Kind::header,
+                          {},
+                          folder.empty() ? "Native Presets" : "Native Presets \u00B7 " + nativePresetFolderTitle(folder),
+                          nullptr,
+                          {}});
+        for (const auto* file : files)
+            items_.push_back({Item::Kind::native, file->url.string(), {}, m.inputs().nativeFiles.share(*file), {}});
     }
-    items_.push_back({Item::Kind::header, {}, "VOR 91", std::nullopt, {}});
+    items_.push_back({Item::Kind::header, {}, "VOR 91", nullptr, {}});
     for (const auto& preset : m.filteredPresets())
-        items_.push_back({Item::Kind::preset, preset.id(), {}, std::nullopt, preset});
+        items_.push_back({Item::Kind::preset, preset.id(), {}, nullptr, preset});
     list_->updateContent();
     for (int i = 0; i < int(items_.size()); ++i)
         if (auto* row = dynamic_cast<Row*>(list_->getComponentForRowNumber(i)))

@@ -843,8 +843,11 @@ void ContentView::closeSheetSoon()
 
 void ContentView::importDump()
 {
+    // Dumps are the user's files: the panel starts in the documents folder, not wherever the
+    // program was started from.
+    const auto documents = services_.session->documentFolder(DocumentFolder::root).parent_path();
     const bool shown = services_.filePanels->show(
-        {false, "Import PCM 90/91 SysEx or MIDI Dump", {}, "*.syx;*.mid;*.midi;*"},
+        {false, "Import PCM 90/91 SysEx or MIDI Dump", documents, "*.syx;*.mid;*.midi;*"},
         [this, alive = std::weak_ptr<int>(lifetime_)](std::optional<std::filesystem::path> file) {
             if (alive.expired() || !file)
                 return;

@@ -53,6 +53,11 @@ ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shar
     caption_.setFont(PCM91Theme::captionFont(false));
     caption_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
     content_->addChildComponent(caption_);
+    offlineNote_.setText(offlineNoteText, juce::dontSendNotification);
+    offlineNote_.setFont(PCM91Theme::captionFont(false));
+    offlineNote_.setColour(juce::Label::textColourId, juce::Colours::white.withAlpha(0.55f));
+    offlineNote_.setJustificationType(juce::Justification::topLeft);
+    content_->addChildComponent(offlineNote_);
     tempoObserver_ = std::make_unique<TempoPlainScalarObserver>(
         *this, queue_, std::make_shared<EditorSessionTempoSource>(session_), tempoMemory_);
     refresh_.observe(session_->objectWillChange());
@@ -145,6 +150,7 @@ void ProPagesView::refresh()
             sections_->refresh();
         }
     }
+    offlineNote_.setVisible(page_ != 2 && sectionsParameters_.empty() && session_->effect() && session_->offlineMode());
     updateNavigatorScope();
     layoutContent();
 }
@@ -179,6 +185,10 @@ void ProPagesView::layoutContent()
         const int h = sections_->getHeightForWidth(width);
         sections_->setBounds(margin, y, width, h);
         y += h;
+    }
+    if (offlineNote_.isVisible()) {
+        offlineNote_.setBounds(margin, y, width, 36);
+        y += 36;
     }
     if (inspector_) {
         const int h = inspector_->getHeightForWidth(width);

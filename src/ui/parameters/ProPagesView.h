@@ -29,6 +29,9 @@ class ProPagesView final : public juce::Component {
 public:
     // The user-defaults key of the page shown (0-2).
     static constexpr const char* pageKey = "cantorelPage";
+    static constexpr const char* offlineNoteText =
+        "Offline, no parameter is described yet: the VOR 91 describes its parameters when it is connected. Go Online "
+        "and read it to edit them here.";
     static constexpr const char* tempoCaption = "These parameters support tempo, thresholds and modulation sources. "
                                                 "ADJUST and Custom Controls have their own page.";
 
@@ -82,6 +85,8 @@ private:
     std::optional<PCMMatrixLayout> sectionsLayout_;
     std::unique_ptr<RawParameterInspectorView> inspector_;
     juce::Label caption_;
+    // Offline nothing describes the parameters: the page says so rather than staying empty.
+    juce::Label offlineNote_;
     bool showsPagePicker_ = true;
     Accessory above_;
     Accessory below_;

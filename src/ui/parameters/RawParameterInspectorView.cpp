@@ -222,7 +222,9 @@ void RawParameterInspectorView::refresh()
 
 void RawParameterInspectorView::rebuildCards()
 {
-    const auto shown = model_.cards(session_.effect(), session_.editorMetadata());
+    auto shown = model_.cards(session_.effect(), session_.editorMetadata());
+    for (auto& card : shown)
+        card.offline = session_.offlineMode();
     while (cards_.size() > shown.size()) {
         removeChildComponent(cards_.back().get());
         cards_.pop_back();

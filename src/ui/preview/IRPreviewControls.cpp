@@ -143,8 +143,11 @@ juce::Component& IRPreviewControls::problemIndicator()
 
 void IRPreviewControls::refresh()
 {
-    const bool on = model_.isEnabled();
+    const auto unavailable = model_.switchUnavailableReason();
+    const bool on = model_.isEnabled() && !unavailable;
     switch_.setToggleState(on, juce::dontSendNotification);
+    switch_.setEnabled(!unavailable);
+    switch_.setTooltip(unavailable ? juce::String(*unavailable) : juce::String(IRPreviewControlsModel::previewHelp));
     slider_.setValue(std::clamp(model_.wetMix(), 0.0, 1.0), juce::dontSendNotification);
     percent_.setText(model_.percentText(), juce::dontSendNotification);
 

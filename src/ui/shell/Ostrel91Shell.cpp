@@ -71,6 +71,25 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
         if (auto session = weak.lock())
             session->log(line);
     };
+    // Problems with the files the user keeps go to the diagnostic log, and once to the window:
+    // started without the settings, or changes that are not being saved.
+    for (const auto& problem : services_.startupProblems)
+        session_->log(problem);
+    const auto tell = [weakSession = std::weak_ptr<EditorSession>(session_),
+                       weakView = std::weak_ptr<EditorSessionViewAdapter>(sessionView_)](const std::string& problem) {
+        const auto session = weakSession.lock();
+        const auto view = weakView.lock();
+        if (!session || !view)
+            return;
+        session->log(problem);
+        const auto& shown = view->errorText();
+        view->setErrorText(shown && !shown->empty() ? *shown + "\n\n" + problem : problem);
+    };
+    if (const auto problem = defaults_->readProblem())
+        tell(*problem);
+    settingsProblems_ = defaults_->onWriteProblem([&queue, tell](const std::string& problem) {
+        queue.async([tell, problem] { tell(problem); });
+    });
     installSharedIRPreviewPlayer(queue, defaults_);
     if (auto player = IRPreviewPlayer::shared())
         player->setLog(logToSession);

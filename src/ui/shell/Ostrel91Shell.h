@@ -54,6 +54,8 @@ public:
         std::vector<std::filesystem::path> pluginBundleRoots;
         // What closing the window or Quit does; the application quits, which ends the shell.
         std::function<void()> quit;
+        // Problems found before the shell existed, for the diagnostic log.
+        std::vector<std::string> startupProblems;
     };
 
     explicit Ostrel91Shell(Services services);
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<Ostrel91MenuBarModel> menus_;
     std::unique_ptr<MainWindow> window_;
     ContentView* content_ = nullptr;
+    Subscription settingsProblems_;
 };
 
 } // namespace ostrel

@@ -86,18 +86,18 @@ TEST(ParameterHelpTooltip, BuildsItsLinesInOrder)
                     "Range: 0 \u2014 500, or Tempo-linked\n"
                     "Linked to Mstr Dly, Size: its display follows them too.\n"
                     "Display: 120 ms\n"
-                    "Option/Alt-click to restore the value from the loaded preset.");
+                    "Alt-click to restore the value from the loaded preset.");
 }
 
 TEST(ParameterHelpTooltip, LeavesOutWhatIsNotGiven)
 {
     ParameterHelp::clearTooltipCacheForTesting();
     EXPECT_EQ(ParameterHelp::tooltip({"Widget", std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt}),
-              "Widget\nOption/Alt-click to restore the value from the loaded preset.");
+              "Widget\nAlt-click to restore the value from the loaded preset.");
     // Without a parameter name the title is explained; a blank range adds nothing; an empty display still shows.
     EXPECT_EQ(ParameterHelp::tooltip({"Mix", std::nullopt, std::nullopt, "   ", {}, ""}),
               "Mix\nSets the balance between the dry input and processed reverb signal.\nDisplay: \n"
-              "Option/Alt-click to restore the value from the loaded preset.");
+              "Alt-click to restore the value from the loaded preset.");
 }
 
 TEST(ParameterHelpTooltip, CachesByEveryInputIncludingTheOrderOfLinks)
@@ -121,7 +121,7 @@ TEST(ParameterHelpTooltip, AnEmptyTextIsNotMistakenForAnAbsentOneInTheCache)
 
     const ParameterHelp::TooltipRequest noName{"Mix", std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt};
     const ParameterHelp::TooltipRequest emptyName{"Mix", "", std::nullopt, std::nullopt, {}, std::nullopt};
-    EXPECT_EQ(ParameterHelp::tooltip(emptyName), "Mix\nOption/Alt-click to restore the value from the loaded preset.");
+    EXPECT_EQ(ParameterHelp::tooltip(emptyName), "Mix\nAlt-click to restore the value from the loaded preset.");
     EXPECT_NE(ParameterHelp::tooltip(noName).find("Sets the balance"), std::string::npos);
 }
 

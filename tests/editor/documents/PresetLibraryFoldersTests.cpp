@@ -99,15 +99,31 @@ TEST_F(PresetLibraryFoldersTest, BothFoldersAreMergedWithoutOverwriting)
     EXPECT_EQ(readText(legacy / "Native Presets/A.pcm91native"), "legacy A");
 }
 
-TEST_F(PresetLibraryFoldersTest, AMergedFolderHoldingOnlyHiddenFilesIsRemoved)
+// Hidden entries are the user's too (notes, a version-control folder, a draft): they move with the
+// rest, and the old folder goes only once nothing at all is left in it.
+TEST_F(PresetLibraryFoldersTest, AMergeKeepsHiddenFilesAndFoldersAndRemovesOnlyAnEmptyFolder)
 {
     writeText(legacy / "Offline Presets/Pad.pcm91preset", "pad");
-    writeText(legacy / ".DS_Store", "hidden");
-    fs::create_directories(root);
+    writeText(legacy / ".notes.txt", "my notes");
+    writeText(legacy / ".git/HEAD", "ref: refs/heads/main");
+    writeText(legacy / "Native Presets/.Draft.pcm91native", "draft");
+    writeText(legacy / ".clash", "legacy clash");
+    writeText(root / ".clash", "new clash");
+
     PresetLibraryFolders::migrateLegacyRoot(legacy, root, defaults);
-    EXPECT_FALSE(fs::exists(legacy));
+
     EXPECT_EQ(readText(root / "Offline Presets/Pad.pcm91preset"), "pad");
-    EXPECT_FALSE(fs::exists(root / ".DS_Store"));
+    EXPECT_EQ(readText(root / ".notes.txt"), "my notes");
+    EXPECT_EQ(readText(root / ".git/HEAD"), "ref: refs/heads/main");
+    EXPECT_EQ(readText(root / "Native Presets/.Draft.pcm91native"), "draft");
+    // A clash keeps both, so the old folder stays with what could not move.
+    EXPECT_EQ(readText(root / ".clash"), "new clash");
+    EXPECT_EQ(readText(legacy / ".clash"), "legacy clash");
+
+    fs::remove(root / ".clash");
+    PresetLibraryFolders::migrateLegacyRoot(legacy, root, defaults);
+    EXPECT_EQ(readText(root / ".clash"), "legacy clash");
+    EXPECT_FALSE(fs::exists(legacy));
 }
 
 TEST_F(PresetLibraryFoldersTest, AFileInTheWayOfAFolderStaysInTheLegacyRoot)

@@ -49,8 +49,8 @@ TEST(PendingDumpImport, TheChoiceNamesEachDumpAndTheButtonFollowsTheSelection)
     EXPECT_EQ(three.openTitle(3), "Open Offline");
     EXPECT_EQ(PendingDumpImport::subtitle(three.dumps[1]), "Single Effect \xc2\xb7 Current Edit Buffer");
     EXPECT_EQ(PendingDumpImport::subtitle(three.dumps[0]).rfind("Effect Bank \xc2\xb7 ", 0), 0u);
-    EXPECT_EQ(PendingDumpImport::productText(three.dumps[1]), "Product 11");
-    EXPECT_EQ(PendingDumpImport::productText(three.dumps[2]), "Product 08");
+    EXPECT_EQ(PendingDumpImport::productText(three.dumps[1]), "Product 0x11");
+    EXPECT_EQ(PendingDumpImport::productText(three.dumps[2]), "Product 0x08");
 
     const PendingDumpImport one{UUID::random(), "one.syx", {single("Plate", PCMProductID::pcm91, 127, 127)}};
     EXPECT_EQ(one.countText(), "1 compatible dump");

@@ -27,12 +27,13 @@ public:
     Published<bool> offline{this, false};
     Published<int> downloading{this, 0};
     Published<std::string> unrelated{this, ""}; // a session value no window frame shows
-    std::vector<NativePresetLibraryItem> files;
+    NativePresetFileList files;
     std::optional<StartupCreativeRandomDecision> decision;
     std::optional<PCMStateRecovery> recovery;
     bool receivedBanks = false;
     bool creativeBusy = false;
     bool destination = false;
+    bool factoryPresetsOffline = false;
     bool routingReady = false;
     std::vector<std::string> calls;
     std::vector<std::string> logLines;
@@ -71,7 +72,7 @@ public:
     EditorSession* commandAddressee() override { return nullptr; }
 
     const std::optional<PCMEffect>& effect() const override { return effectValue.get(); }
-    const std::vector<NativePresetLibraryItem>& nativePresetFiles() const override { return files; }
+    const NativePresetFileList& nativePresetFiles() const override { return files; }
     int nativePresetsDownloading() const override { return downloading.get(); }
     bool hasReceivedRegisterBanks() const override { return receivedBanks; }
     const std::optional<std::string>& errorText() const override { return errorTextValue.get(); }
@@ -84,6 +85,7 @@ public:
     bool offlineMode() const override { return offline.get(); }
     bool isCreativeRandomBusy() const override { return creativeBusy; }
     bool hasMIDIDestination() const override { return destination; }
+    bool opensFactoryPresetsOffline() const override { return factoryPresetsOffline; }
 
     void setErrorText(std::optional<std::string> text) override { errorTextValue = std::move(text); }
     void setReadStatus(std::optional<std::string> text) override { readStatusValue = std::move(text); }

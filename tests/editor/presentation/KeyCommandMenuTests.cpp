@@ -1,6 +1,7 @@
 #include "PresentationTestSupport.h"
 
 #include "editor/presentation/CantorelKeyCommands.h"
+#include "editor/presentation/CreativeRandomAvailability.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "platform/UserDefaults.h"
 
@@ -64,15 +65,41 @@ TEST(CantorelKeyCommandsMenus, EnabledStatesFollowTheSession)
     EXPECT_EQ(disabledTitles(busy),
               (std::vector<std::string>{"Random FX", "Random Parameters · Medium", "Random Parameters · Subtle",
                                         "Random Parameters · Wild", "Reload from PCM", "Wild FX"}));
+
+    // No way to a factory preset: no device, or offline without the device map.
+    S nowhere = idle;
+    nowhere.creativeRandomUnavailable = "no device";
+    EXPECT_FALSE(byTitle(nowhere).at("Random FX").enabled);
+    EXPECT_FALSE(byTitle(nowhere).at("Wild FX").enabled);
+}
+
+TEST(CreativeRandomAvailability, NeedsADeviceOnlineAndTheMapsFactoryPresetsOffline)
+{
+    struct Case {
+        bool offline, destination, map, available;
+    };
+    const Case cases[] = {
+        {false, true, false, true}, {false, false, true, false}, {true, false, true, true},
+        {true, true, false, false}, {true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto reason = creativeRandomUnavailableReason(c.offline, c.destination, c.map);
+        EXPECT_EQ(!reason, c.available) << c.offline << c.destination << c.map;
+        if (reason) {
+            EXPECT_NE(reason->find(c.offline ? "device map" : "under Device"), std::string::npos) << *reason;
+        }
+    }
 }
 
 TEST(CantorelKeyCommandsMenus, TitlesAndChecksFollowModesAndSize)
 {
     S state;
-    EXPECT_TRUE(byTitle(state).count("Work Offline"));
+    EXPECT_FALSE(byTitle(state).at("Work Offline").checked);
     state.offlineMode = true;
-    EXPECT_TRUE(byTitle(state).count("Go Online"));
-    EXPECT_FALSE(byTitle(state).count("Work Offline"));
+    // One item, its check mark showing the mode.
+    EXPECT_TRUE(byTitle(state).at("Work Offline").checked);
+    EXPECT_FALSE(byTitle(state).count("Go Online"));
+    state.offlineMode = false;
 
     struct Case {
         CantorelViewMode view;

@@ -177,6 +177,7 @@ TEST(QuickLibrarySearch, TheQueryMatchesAsOnePiece)
         {"shimmering", "All", {"2:3"}},                      // the factory texts always count
         {"deep", "R0", {}},                                  // no files in R0
         {"live", "All", {"/n/Live/Halls/Deep.pcm91native"}}, // the folder
+        {"deeplive", "All", {}},                             // within one text, never across two
         {"", "R1", {"10:5"}},
     };
     for (const auto& c : cases)

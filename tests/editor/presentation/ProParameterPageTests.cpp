@@ -214,6 +214,13 @@ TEST(RawParameterInspectorModel, OnlyTheDevicesOwnActiveDescriptionMakesACardEdi
     EXPECT_EQ(cards[0].title(), "Type 1 · 0");
     EXPECT_EQ(cards[0].statusText(), "Waiting for parameter specification (0x16); read-only");
     EXPECT_FALSE(cards[0].isEditable());
+    // Offline no specification can arrive: the card says when one will.
+    auto offline = cards[0];
+    offline.offline = true;
+    EXPECT_EQ(offline.statusText(), "Offline: the VOR 91 describes this parameter when it is connected; read-only");
+    offline = cards[1];
+    offline.offline = true;
+    EXPECT_EQ(offline.statusText(), "Inactive according to parameter specification (0x16)");
     EXPECT_EQ(cards[1].statusText(), "Inactive according to parameter specification (0x16)");
     EXPECT_FALSE(cards[1].showsTempoSwitch());
     EXPECT_EQ(cards[2].statusText(), std::nullopt);

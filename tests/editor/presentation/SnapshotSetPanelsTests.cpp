@@ -22,6 +22,10 @@ TEST(PCM91SnapshotSetPanels, ProposesAFileNameFromTheSetName)
         {" Live: Hall/Room 2 \n", "Live- Hall-Room 2.pcm91snapshots"},
         {"   ", "PCM91 Snapshots.pcm91snapshots"},
         {"", "PCM91 Snapshots.pcm91snapshots"},
+        // Neither hidden nor broken over lines.
+        {".Hidden Hall", "Hidden Hall.pcm91snapshots"},
+        {"..", "PCM91 Snapshots.pcm91snapshots"},
+        {"Two\nLines\tand a tab", "Two Lines and a tab.pcm91snapshots"},
     };
     for (const auto& [name, file] : cases)
         EXPECT_EQ(Panels::proposedFileName(name), file) << name;

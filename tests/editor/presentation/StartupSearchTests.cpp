@@ -120,26 +120,44 @@ TEST_F(SearchFixture, ARouteThatComesUpOrOfflineModeEndsTheSearchWithoutAWord)
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(SearchFixture, WorkOfflineOpensTheFirstFactoryPresetOnlyInAnEmptyEditor)
+TEST_F(SearchFixture, WorkOfflinePromisesOnlyWhatItDoes)
 {
     const auto first = PCMLibraryPreset::builtInFactoryPreset(0, 0);
     ASSERT_TRUE(first);
-    for (const bool hasEffect : {false, true}) {
+    struct Case {
+        bool hasEffect;
+        bool mapHoldsFactoryPresets;
+        const char* promise;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {false, true, "Deep Blue opens", {"offline on", "load " + first->name}},
+        // No device map: nothing is opened, and the question says so and what to do instead.
+        {false, false, "no factory preset opens offline and the editor starts empty", {"offline on"}},
+        {true, true, "keep editing your last session", {"offline on"}},
+        {true, false, "keep editing your last session", {"offline on"}},
+    };
+    for (const auto& c : cases) {
         session = std::make_shared<FakeEditorSessionView>();
-        if (hasEffect)
+        session->factoryPresetsOffline = c.mapHoldsFactoryPresets;
+        if (c.hasEffect)
             session->effectValue = PCMEffect{};
         shown.clear();
         auto search = makeSearch();
         search->run();
         queue.advance(8);
         ASSERT_TRUE(search->showingNoPCMPrompt.get());
-        EXPECT_NE(search->promptMessage().find(hasEffect ? "keep editing your last session" : "Deep Blue opens"),
-                  std::string::npos);
+        const auto message = search->promptMessage();
+        EXPECT_NE(message.find(c.promise), std::string::npos) << message;
+        if (!c.mapHoldsFactoryPresets) {
+            EXPECT_EQ(message.find("Deep Blue"), std::string::npos) << message;
+            if (!c.hasEffect) {
+                EXPECT_NE(message.find("Import a .syx dump"), std::string::npos) << message;
+            }
+        }
         search->workOffline();
         EXPECT_FALSE(search->showingNoPCMPrompt.get());
-        const auto expected = hasEffect ? std::vector<std::string>{"offline on"}
-                                        : std::vector<std::string>{"offline on", "load " + first->name};
-        EXPECT_EQ(session->calls, expected);
+        EXPECT_EQ(session->calls, c.calls);
         EXPECT_EQ(shown, std::vector<AppSection>{AppSection::edit});
         EXPECT_TRUE(logged("No VOR 91: the user works offline"));
         queue.advance(0.5);

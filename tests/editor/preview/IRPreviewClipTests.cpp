@@ -114,7 +114,7 @@ TEST(IRPreviewClipConvolve, LongSignalsEqualTheDirectSumWhereverItIsTaken)
     }
 }
 
-TEST(IRPreviewFFTPlans, KeepsWhatMeasuringLearnsInTheWisdomFileAndSurvivesADamagedOne)
+TEST(IRPreviewFFTPlans, EstimatesFirstThenKeepsWhatMeasuringLearnsInTheWisdomFileAndSurvivesADamagedOne)
 {
     testsupport::ScratchFolder folder;
     const auto file = folder / "cache" / "Ostrel 91" / "fftw-wisdom";
@@ -122,16 +122,22 @@ TEST(IRPreviewFFTPlans, KeepsWhatMeasuringLearnsInTheWisdomFileAndSurvivesADamag
     IRPreviewFFTPlans::useWisdomFile(file);
     // A size no render of these tests asks for, so that it is measured here.
     const size_t size = 3 * (size_t(1) << 17);
-    const auto* plans = IRPreviewFFTPlans::forSize(size);
+    // The first use gets the estimate at once; measuring follows on its own thread.
+    const auto* estimated = IRPreviewFFTPlans::forSize(size);
+    ASSERT_TRUE(estimated);
+    EXPECT_TRUE(estimated->forward && estimated->inverse);
+    ASSERT_TRUE(IRPreviewFFTPlans::finishMeasuring(60.0));
     IRPreviewFFTPlans::useWisdomFile(std::nullopt);
-    ASSERT_TRUE(plans);
-    EXPECT_TRUE(plans->forward && plans->inverse);
     std::error_code error;
     const auto text = readFileText(file, error);
     ASSERT_TRUE(text) << error.message();
     EXPECT_NE(text->find("fftwf_wisdom"), std::string::npos) << *text;
 
-    EXPECT_EQ(IRPreviewFFTPlans::forSize(size), plans); // made once per process
+    const auto* measured = IRPreviewFFTPlans::forSize(size);
+    ASSERT_TRUE(measured);
+    EXPECT_NE(measured, estimated);
+    EXPECT_TRUE(estimated->forward && estimated->inverse); // still valid for a render that holds it
+    EXPECT_EQ(IRPreviewFFTPlans::forSize(size), measured); // made once per process
     EXPECT_FALSE(IRPreviewFFTPlans::forSize(1));
 }
 

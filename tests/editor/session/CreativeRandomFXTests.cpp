@@ -73,26 +73,73 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), loadedAt + 4.5);
 }
 
+// Mix locked at 40 in the editor; the picked preset holds 90. The device map measures Mix's
+// range: the device may take Mix singly.
+struct LockedMixStage : RandomFXStage {
+    LockedMixStage() : RandomFXStage(withControlsMix(effectNamed("Start"), 40), measuredMap())
+    {
+        picked = withControlsMix(picked, 90);
+        h.device.programs[{1, 3}] = picked;
+        s.creativeActions().setControlsMixLocked(true);
+    }
+    static std::shared_ptr<const DeviceMap> measuredMap()
+    {
+        static testsupport::ScratchFolder folder;
+        static const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
+        return map;
+    }
+};
+
 TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
 {
-    // The device map measures Mix's range: the device may take Mix singly.
-    static testsupport::ScratchFolder folder;
-    static const auto map = testsupport::SyntheticDeviceMap().load(folder.path() / "bundle");
-    RandomFXStage stage(withControlsMix(effectNamed("Start"), 40), map);
+    LockedMixStage stage;
     auto& s = stage.s;
-    stage.picked = withControlsMix(stage.picked, 90);
-    stage.h.device.programs[{1, 3}] = stage.picked;
-    s.creativeActions().setControlsMixLocked(true);
 
     std::string statusWhenLoaded;
     s.startRandomFX(0, [&] { statusWhenLoaded = s.readStatus().value_or(""); });
-    stage.h.advance(3);
+    // The value is known taken once the reply lane's quiet interval has passed without a Failure.
+    stage.h.advance(4);
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->type1Parameters[0].absoluteValue(), 40);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0].absoluteValue(), 40) << "the device keeps it too";
     EXPECT_EQ(statusWhenLoaded.rfind("Random FX loaded with locked Controls Mix preserved. Sent ", 0), 0u)
         << statusWhenLoaded;
     EXPECT_TRUE(logContains(s, "Creative Random preserved locked Controls Mix at 40"));
+}
+
+// The device refuses the final state's one value, though the output confirmed it at once: Random
+// FX has failed, the editor does not claim the device holds the locked Mix, and no "Random FX"
+// step is recorded as sent.
+TEST(CreativeRandomFX, ARefusedLockedControlsMixEndsRandomFXAsFailed)
+{
+    LockedMixStage stage;
+    auto& s = stage.s;
+    const size_t heard = stage.h.device.received.size();
+
+    bool loaded = false;
+    s.startRandomFX(0, [&] { loaded = true; });
+    // The picked preset goes into the device; then its one value, which the device refuses.
+    stage.h.device.refuseNextValueWrites(1);
+    stage.h.advance(4);
+
+    size_t valueWrites = 0;
+    for (size_t i = heard; i < stage.h.device.received.size(); ++i)
+        valueWrites += stage.h.device.received[i].size() > 4 &&
+                       stage.h.device.received[i][4] == PCM91SysEx::parameterValueMessageID;
+    EXPECT_GE(valueWrites, 1u);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(s.errorText(), "Random FX final scalar state was not accepted (PCM returned Failure for one of the "
+                             "scalar values). The editor is restoring the exact state from before the action.");
+    EXPECT_FALSE(logContains(s, "Random FX loaded"));
+    EXPECT_TRUE(logContains(s, "Random FX entered automatic pre-state recovery after scalar failure"));
+    // The editor goes back to the sound before the action, and so does the device.
+    stage.h.advance(6);
+    ASSERT_TRUE(s.effect());
+    EXPECT_EQ(s.effect()->name, "Start");
+    EXPECT_EQ(stage.h.device.currentEditBuffer.name, "Start");
+    for (const auto& step : s.editHistory().undoEntries())
+        EXPECT_NE(step.name, "Random FX");
+    EXPECT_FALSE(s.isCreativeRandomBusy());
 }
 
 TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)

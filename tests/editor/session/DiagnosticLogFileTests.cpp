@@ -53,14 +53,29 @@ TEST(DiagnosticLogFile, PrunesOnlyDatedLogsDownToTheLimit)
             touch(folder / old.back());
         }
         touch(folder / "notes.log");
-        touch(folder / "2026-08-20 10-00-00 2.log");
+        touch(folder / "2026-08-20 10-00-00 0.log");
         auto file = openAt(folder.path(), c.limit, at(2026, 8, 31, 14, 5, 9));
         ASSERT_TRUE(file);
         const auto left = names(folder.path());
-        EXPECT_TRUE(left.count("notes.log") && left.count("2026-08-20 10-00-00 2.log"));
+        EXPECT_TRUE(left.count("notes.log") && left.count("2026-08-20 10-00-00 0.log"));
         for (size_t i = 0; i < old.size(); ++i)
             EXPECT_EQ(left.count(old[i]), i >= c.previous - c.kept ? 1u : 0u) << c.limit << " " << old[i];
     }
+}
+
+// Short runs in one second each get a counter; they count towards the limit like any other log,
+// oldest first, "… 10.log" after "… 9.log".
+TEST(DiagnosticLogFile, LogsStartedInTheSameSecondArePrunedInTheOrderTheyWereStarted)
+{
+    testsupport::ScratchFolder folder;
+    for (int run = 0; run < 12; ++run)
+        ASSERT_TRUE(openAt(folder.path(), 10, at(2026, 8, 31, 14, 5, 9)));
+    auto latest = openAt(folder.path(), 10, at(2026, 8, 31, 14, 5, 10));
+    ASSERT_TRUE(latest);
+    std::set<std::string> expected = {"2026-08-31 14-05-10.log"};
+    for (int counter = 4; counter <= 12; ++counter)
+        expected.insert("2026-08-31 14-05-09 " + std::to_string(counter) + ".log");
+    EXPECT_EQ(names(folder.path()), expected);
 }
 
 TEST(DiagnosticLogFile, AFolderThatIsAFileGivesNoLog)
@@ -100,7 +115,11 @@ TEST(DiagnosticLogFile, TimeStampsAndNames)
     EXPECT_EQ(DiagnosticLogFile::lineTime(at(2026, 8, 31, 17, 4, 9, 127)), "17:04:09.127");
     EXPECT_TRUE(DiagnosticLogFile::isDatedLogName("2026-08-31 14-05-09.log"));
     EXPECT_FALSE(DiagnosticLogFile::isDatedLogName("2026-02-30 14-05-09.log"));
-    EXPECT_FALSE(DiagnosticLogFile::isDatedLogName("2026-08-31 14-05-09 2.log"));
+    EXPECT_TRUE(DiagnosticLogFile::isDatedLogName("2026-08-31 14-05-09 2.log"));
+    EXPECT_EQ(DiagnosticLogFile::datedLogCounter("2026-08-31 14-05-09 12.log"), 12);
+    EXPECT_FALSE(DiagnosticLogFile::isDatedLogName("2026-08-31 14-05-09 1.log"));
+    EXPECT_FALSE(DiagnosticLogFile::isDatedLogName("2026-08-31 14-05-09 02.log"));
+    EXPECT_FALSE(DiagnosticLogFile::isDatedLogName("2026-08-31 14-05-09 x.log"));
     EXPECT_FALSE(DiagnosticLogFile::isDatedLogName("notes.log"));
 }
 

@@ -161,6 +161,24 @@ TEST(FilesNativePresets, AFolderThatCannotBeScannedEmptiesTheList)
     EXPECT_TRUE(logContains(*s, "Could not scan Native Presets folder: "));
 }
 
+// A damaged preset does not just vanish from the Library: the log says which and why, once however
+// often the folder is scanned again.
+TEST(FilesNativePresets, ADamagedPresetIsLeftOutAndLoggedOnce)
+{
+    SessionHarness h;
+    auto s = h.injected();
+    UserDefaults defaults(h.paths.defaultsFile());
+    const auto folder = PresetLibraryFolders(h.paths, defaults).nativePresets();
+    std::ofstream(folder / "Broken.pcm91native") << "{ not json";
+    s->scanNativePresetFolder();
+    s->scanNativePresetFolder();
+    EXPECT_TRUE(s->nativePresetFiles().empty());
+    size_t lines = 0;
+    for (const auto& line : s->eventLogBuffer())
+        lines += line.find("Native Presets: “Broken.pcm91native” was left out: ") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
 // ---- Opening slots and backups without MIDI
 
 TEST(FilesOpening, AMissingSlotLeavesTheEditorAlone)

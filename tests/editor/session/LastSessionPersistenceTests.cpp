@@ -2,6 +2,9 @@
 
 #include "editor/documents/PersistedRegisterBankCache.h"
 #include "platform/FileIO.h"
+#include "files/KeptFileDamages.h"
+#include "editor/session/files/LastSessionFile.h"
+#include "editor/session/library/RegisterBankCache.h"
 
 #include <fstream>
 
@@ -248,12 +251,15 @@ TEST(LastSessionPersistence, AFailedWriteIsTriedAgainOnTheNextChange)
     auto session = EditorSession::create(env);
     session->setIsDirty(true);
     h.queue.advance(1.0);
-    EXPECT_EQ(attempts, 1);
+    // The failure is told in the window once; that change of the session is the first retry.
+    ASSERT_TRUE(session->errorText());
+    EXPECT_EQ(session->errorText()->rfind("Could not remember the last session: ", 0), 0u) << *session->errorText();
+    EXPECT_EQ(attempts, 2);
     EXPECT_TRUE(logContains(*session, "Could not remember the last session: "));
     failing = false;
     session->setReadStatus("anything that announces a change");
     h.queue.advance(1.0);
-    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(attempts, 3);
     EXPECT_EQ(readJSON(h.paths.lastSessionFile())["isDirty"], true);
 }
 
@@ -326,6 +332,65 @@ TEST(RegisterBankCache, AnotherVersionIsLoggedAndReplacedByTheNextBank)
     const auto cache = PersistedRegisterBankCache::decodeDumps(*bytes);
     ASSERT_EQ(cache.banks.size(), 1u);
     EXPECT_EQ(cache.banks[0].logicalBank, 10);
+}
+
+// The application's session started on each damage of its two kept files: it starts with its
+// defaults, tells what happened (the session file in the window, both in the log), and the user's
+// bytes are kept aside while the new files are written.
+TEST(KeptSessionFiles, EveryDamageStartsTheSessionAndKeepsTheUsersBytesAside)
+{
+    const std::string validSession = minimalRecord().dump(2);
+    PersistedRegisterBankCache cache;
+    cache.banks = {{9, at(2026, 8, 1, 10, 0, 0), registerBank(9, "r0 ")}};
+    const auto cacheBytes = cache.encoded();
+    const std::string validCache(cacheBytes.begin(), cacheBytes.end());
+    const auto sessionDamages = testsupport::keptFileDamages(validSession, LastSessionFile::maximumFileBytes);
+    const auto cacheDamages = testsupport::keptFileDamages(validCache, RegisterBankCache::maximumFileBytes);
+    ASSERT_EQ(sessionDamages.size(), cacheDamages.size());
+    for (size_t i = 0; i < sessionDamages.size(); ++i) {
+        SCOPED_TRACE(sessionDamages[i].name);
+        if (sessionDamages[i].needsOrdinaryUser && ::geteuid() == 0)
+            continue;
+        SessionHarness h;
+        const auto folder = h.paths.applicationSupport();
+        fs::create_directories(folder);
+        sessionDamages[i].make(h.paths.lastSessionFile());
+        cacheDamages[i].make(h.paths.registerBanksFile());
+        const auto sessionBefore = testsupport::fingerprint(h.paths.lastSessionFile());
+        const auto cacheBefore = testsupport::fingerprint(h.paths.registerBanksFile());
+
+        auto session = h.application();
+        EXPECT_TRUE(logContains(*session, "Could not restore the last session: " ));
+        EXPECT_TRUE(logContains(*session, "Could not restore saved R0/R1 dumps: "));
+        EXPECT_TRUE(logContains(*session, sessionDamages[i].said));
+        ASSERT_TRUE(session->errorText());
+        EXPECT_NE(session->errorText()->find("Last Session (damaged).json"), std::string::npos) << *session->errorText();
+        EXPECT_EQ(testsupport::fingerprint(folder / "Last Session (damaged).json"), sessionBefore);
+        EXPECT_EQ(testsupport::fingerprint(folder / "Register Banks (damaged).json"), cacheBefore);
+
+        // The new files take their places; the aside copies stay as they were.
+        session->setIsDirty(true);
+        session->parts().registerBankCache.writeRegisterBankCache(registerBank(10, "new "), at(2026, 9, 1, 8, 0, 0));
+        h.queue.advance(1.0);
+        EXPECT_EQ(readJSON(h.paths.lastSessionFile())["schemaVersion"], 2);
+        std::error_code error;
+        const auto written = readFileBytes(h.paths.registerBanksFile(), error);
+        ASSERT_TRUE(written) << error.message();
+        EXPECT_EQ(PersistedRegisterBankCache::decodeDumps(*written).banks.size(), 1u);
+        EXPECT_EQ(testsupport::fingerprint(folder / "Last Session (damaged).json"), sessionBefore);
+        EXPECT_EQ(testsupport::fingerprint(folder / "Register Banks (damaged).json"), cacheBefore);
+    }
+}
+
+// The cache's messages say what happened, not only that the format was wrong.
+TEST(RegisterBankCache, ACacheThatCannotBeReadSaysWhy)
+{
+    SessionHarness h;
+    fs::create_directories(h.paths.registerBanksFile());
+    auto session = h.application();
+    EXPECT_TRUE(logContains(*session, "Could not restore saved R0/R1 dumps: The file “Register Banks.json” couldn’t be "
+                                      "opened: Is a directory."));
+    EXPECT_TRUE(logContains(*session, "Kept the unreadable R0/R1 dump cache as "));
 }
 
 TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)

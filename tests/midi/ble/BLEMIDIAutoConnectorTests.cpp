@@ -470,6 +470,26 @@ TEST_F(ConnectorFixture, ASilentSystemRouteIsResetByDisconnectAndConnect)
     EXPECT_EQ(statuses.back(), "MD-BT01 connection restored · VOR 91 round-trip verified");
 }
 
+// The endpoints can come back, and the device answer through them, before BlueZ reports the
+// adapter connected: the reset still ends as a rebound route before the restored one.
+TEST_F(ConnectorFixture, AProofThatArrivesBeforeBlueZSaysConnectedStillEndsTheResetAsRebound)
+{
+    central->addSystemDevice({kAddr, "MD_BT01", false});
+    central->systemConnectConnects = false; // BlueZ's word that it is connected comes later
+    connector->reconnectNow(false);
+    ASSERT_EQ(statuses.back(), "MD-BT01 system Disconnect confirmed · performing Connect…");
+    alsaPorts = routingReady = true;
+    EXPECT_FALSE(connector->routeBecameReady());
+    connector->routeVerificationSucceeded();
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[statuses.size() - 2], "MD-BT01 route bound · ALSA endpoints rebound after system Disconnect "
+                                             "and Connect · waiting for VOR 91 round-trip verification…");
+    EXPECT_EQ(statuses.back(), "MD-BT01 connection restored · VOR 91 round-trip verified");
+    const size_t after = statuses.size();
+    queue.advance(30); // nothing of the reset is left to run
+    EXPECT_EQ(statuses.size(), after);
+}
+
 TEST_F(ConnectorFixture, AResetOfAnAlreadyDisconnectedAdapterConnectsInItsFirstStep)
 {
     central->addSystemDevice({kAddr, "MD_BT01", false});

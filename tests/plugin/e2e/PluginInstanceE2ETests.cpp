@@ -143,6 +143,9 @@ TEST(PluginInstanceE2E, AStateItCannotReadIsReportedAndKeptAsItIs)
     Ostrel91PluginState newerRecord;
     newerRecord.session = newerSession.encoded();
     newerRecord.editorScale = 1.0;
+    const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+    Ostrel91PluginState deepSessionRecord;
+    deepSessionRecord.session = bytesOf("{\"effect\":" + deep + "}");
     const struct {
         const char* name;
         Bytes bytes;
@@ -153,6 +156,10 @@ TEST(PluginInstanceE2E, AStateItCannotReadIsReportedAndKeptAsItIs)
         {"corrupted", bytesOf(corrupted), "Plug-in: the DAW project's state could not be read ("},
         {"newer record", bytesOf(R"({"editorScale":1.0,"format":2,"session":""})"),
          "Plug-in: the record was saved by a newer version (format 2); the project keeps it as it is"},
+        {"nested 30000 deep", bytesOf("{\"format\":1,\"x\":" + deep + "}"),
+         "Plug-in: the record nests deeper than 100 levels; the project keeps it as it is"},
+        {"binary", Bytes{0xFF, 0x00, 0x7F, '{', 0x80}, "Plug-in: the DAW project's state could not be read (5 bytes)"},
+        {"a session nested deep", deepSessionRecord.encoded(), "Could not restore the plug-in state from the DAW project: "},
         {"newer session", newerRecord.encoded(),
          "Could not restore the plug-in state from the DAW project: it was saved by a newer version (schema 3)"},
     };

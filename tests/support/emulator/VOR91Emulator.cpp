@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace ostrel {
 
 VOR91Emulator::VOR91Emulator(MainQueue& queue, uint8_t id)
@@ -355,6 +358,16 @@ void VOR91Emulator::answer(uint8_t requestedMessageID, int p0, int p1, std::vect
         message[2] = rawValue(*answerProduct);
     if (answerDeviceID && message.size() > 3)
         message[3] = *answerDeviceID;
+    if (nextSlowRefusal && nextSlowRefusal->first == requestedMessageID && message.size() > 4 &&
+        message[4] == 0x7C) {
+        const Seconds delay = std::exchange(nextSlowRefusal, std::nullopt)->second;
+        busyUntil_ = queue_.now() + delay;
+        queue_.asyncAfter(delay, [this, alive = alive_, message = std::move(message)] {
+            if (*alive && connected_)
+                deliver(message);
+        });
+        return;
+    }
     if (heldAnswers.count(requestedMessageID)) {
         held_.push_back(std::move(message));
         return;
@@ -453,7 +466,8 @@ void VOR91Emulator::reply(std::vector<uint8_t> message)
         message.resize(message.size() / 2); // cut off on the wire: no F7
     }
     if (wireSecondsPerByte <= 0) {
-        queue_.asyncAfter(replyDelay, [this, alive = alive_, message = std::move(message)] {
+        const Seconds after = std::max(replyDelay, busyUntil_ + 0.001 - queue_.now());
+        queue_.asyncAfter(after, [this, alive = alive_, message = std::move(message)] {
             if (*alive && connected_)
                 deliver(message);
         });

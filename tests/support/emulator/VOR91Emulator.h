@@ -83,6 +83,9 @@ public:
     std::map<uint8_t, Seconds> lateAnswers;
     std::set<uint8_t> heldAnswers;
     void releaseHeldAnswers();
+    // The next refusal of a request for this message ID takes the device this long: the Failure,
+    // and everything the device sends after it, leave that much later, still in order.
+    std::optional<std::pair<uint8_t, Seconds>> nextSlowRefusal;
     // Answers go out with this Device ID or product byte instead of the device's own.
     std::optional<uint8_t> answerDeviceID;
     std::optional<PCMProductID> answerProduct;
@@ -146,6 +149,7 @@ private:
     int selectedBank_ = 0;
     Seconds inboundWireFreeAt_ = 0;
     Seconds outboundWireFreeAt_ = 0;
+    Seconds busyUntil_ = 0; // a slow refusal holds every later answer back until then
 };
 
 } // namespace ostrel

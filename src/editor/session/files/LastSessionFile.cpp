@@ -13,17 +13,6 @@ namespace {
 // The time stamp a record is compared with: only its content counts.
 constexpr TimePoint neutralTime{};
 
-// A name beside the session file that no file has yet.
-fs::path asideName(const fs::path& file, int64_t schemaVersion)
-{
-    const std::string stem = file.stem().string();
-    fs::path candidate = file.parent_path() / fmt::format("{} (schema {}).json", stem, schemaVersion);
-    std::error_code error;
-    for (int counter = 2; fs::exists(candidate, error); ++counter)
-        candidate = file.parent_path() / fmt::format("{} (schema {}) {}.json", stem, schemaVersion, counter);
-    return candidate;
-}
-
 bool isReadable(const PersistedEditorSession& record)
 {
     return record.schemaVersion == 1 || record.schemaVersion == 2;
@@ -39,26 +28,27 @@ LastSessionFile::LastSessionFile(SessionContext& context, Editor& editor, fs::pa
 void LastSessionFile::restore(const fs::path& file)
 {
     std::error_code readError;
-    const auto bytes = readFileBytes(file, readError);
+    const auto bytes = readFileBytes(file, readError, maximumFileBytes);
     if (!bytes) {
-        if (readError != std::errc::no_such_file_or_directory)
-            context_.log(fmt::format("Could not restore the last session: The file “{}” couldn’t be opened: {}.",
-                                     file.filename().string(), readError.message()));
+        if (!nothingAt(file, readError))
+            keepDamaged(file, fmt::format("The file “{}” couldn’t be opened: {}.", file.filename().string(),
+                                          readError.message()));
         return;
     }
     PersistedEditorSession record;
     try {
         record = PersistedEditorSession::decode(*bytes);
     } catch (const std::exception& error) {
-        context_.log(std::string("Could not restore the last session: ") + error.what());
+        keepDamaged(file, error.what());
         return;
     }
     if (record.schemaVersion > PersistedEditorSession::currentSchemaVersion) {
         // Written by a newer version of the program: keep it for that version, never replace it.
-        const fs::path aside = asideName(file, record.schemaVersion);
         std::error_code moveError;
-        fs::rename(file, aside, moveError);
-        if (moveError) {
+        const auto label = fmt::format("schema {}", record.schemaVersion);
+        const auto aside = moveAside(
+            file, [&](int number) { return asideFileName(file, label, number); }, moveError);
+        if (!aside) {
             keepsForeign_ = true;
             context_.log(fmt::format("The last session was saved by a newer version (schema {}); it was left as it "
                                      "is and this session will not be remembered: {}",
@@ -66,12 +56,35 @@ void LastSessionFile::restore(const fs::path& file)
         } else {
             context_.log(fmt::format("The last session was saved by a newer version (schema {}); kept it as “{}” "
                                      "and started fresh",
-                                     record.schemaVersion, aside.filename().string()));
+                                     record.schemaVersion, aside->filename().string()));
         }
         return;
     }
     if (isReadable(record))
         editor_.apply(record);
+}
+
+void LastSessionFile::keepDamaged(const fs::path& file, const std::string& description)
+{
+    // The file is the user's: moved aside it stays byte for byte, and the next write cannot
+    // replace it (a file that is only unreadable may well be read again after a chmod).
+    context_.log("Could not restore the last session: " + description);
+    std::error_code moveError;
+    const auto aside = moveAside(
+        file, [&](int number) { return asideFileName(file, "damaged", number); }, moveError);
+    std::string kept;
+    if (aside) {
+        kept = fmt::format("The file was kept as “{}”.", aside->string());
+    } else {
+        if (file == file_)
+            keepsForeign_ = true;
+        kept = fmt::format("The file could not be moved aside ({}), so it is left as it is and this session will not "
+                           "be remembered.",
+                           moveError.message());
+    }
+    context_.log(kept);
+    const std::string told = "The last session could not be restored: " + description + " " + kept;
+    context_.showError(told);
 }
 
 bool LastSessionFile::applyRestored(std::span<const uint8_t> bytes)
@@ -125,7 +138,13 @@ void LastSessionFile::write(const fs::path& file)
     } catch (const std::exception& error) {
         // Nothing counts as written, so the next change tries again.
         lastContent_.reset();
-        context_.log(std::string("Could not remember the last session: ") + error.what());
+        const std::string line = std::string("Could not remember the last session: ") + error.what();
+        context_.log(line);
+        // Said once in the window: a full disk would otherwise bring it back on every change.
+        if (!toldWriteProblem_) {
+            toldWriteProblem_ = true;
+            context_.showError(line);
+        }
     }
 }
 

@@ -18,8 +18,8 @@ namespace ostrel {
 //
 // Phases: not observing -> observing (the content read back counts as written) -> a write waits
 // -> written, or failed (nothing counts as written, so the next change tries again). A file that a
-// newer version of the program wrote is moved aside at start-up; when it cannot be moved it is
-// left as it is and never replaced.
+// newer version of the program wrote, or one that cannot be read or decoded, is moved aside at
+// start-up (each aside copy kept); when it cannot be moved it is left as it is and never replaced.
 //
 // Called by the root at start-up (restore, then observe), on every change the session announces,
 // and when the application quits (write now); main thread only.
@@ -40,6 +40,9 @@ public:
     };
 
     static constexpr Seconds writeDelay = 0.45;
+    // The largest session file that is read: every snapshot and both offline banks filled stay
+    // far below it; anything larger is treated as damaged.
+    static constexpr uintmax_t maximumFileBytes = uintmax_t(16) << 20;
 
     // `context` and `editor` must outlive the file (the session owns all three).
     LastSessionFile(SessionContext& context, Editor& editor, std::filesystem::path file);
@@ -66,6 +69,9 @@ public:
     bool keepsForeignFile() const { return keepsForeign_; }
 
 private:
+    // Moves a file that cannot be restored aside and tells the user, once.
+    void keepDamaged(const std::filesystem::path& file, const std::string& description);
+
     SessionContext& context_;
     Editor& editor_;
     std::filesystem::path file_;
@@ -75,6 +81,7 @@ private:
     std::optional<uint64_t> pendingWrite_;              // the generation of the write that waits
     uint64_t writeGeneration_ = 0;
     bool keepsForeign_ = false;
+    bool toldWriteProblem_ = false;
 };
 
 } // namespace ostrel

@@ -61,8 +61,14 @@ void SoundOpenings::openOfflineBankPreset(const PCMLibraryPreset& preset, const 
     const std::optional<PCMEffect> opened = isRegister ? editor_.offlineRegisterEffect(preset.bank, preset.program)
                                                        : editor_.factoryEffect(preset.bank, preset.program);
     if (!opened) {
-        context_.showStatus("Offline · " + label +
-                            (isRegister ? " is empty in the offline bank." : " is not in the device map."));
+        const std::string refusal =
+            "Offline · " + label + (isRegister ? " is empty in the offline bank." : " is not in the device map.");
+        context_.showStatus(refusal);
+        // The Library, where the user chose the slot, shows no read status: it says why there,
+        // and what opens instead.
+        editor_.setLibraryStatus(refusal + (isRegister ? " Store a sound into it, or Go Online and read R0/R1."
+                                                       : " Factory presets open offline only from the device map: "
+                                                         "import a .syx dump, or Go Online and read the VOR 91."));
         return;
     }
     const std::optional<PCMLibraryPreset> base = isRegister ? std::nullopt : std::optional(preset);

@@ -188,20 +188,50 @@ void RegisterBankCache::replaceReceivedBanks(const std::vector<PCM91SnapshotBank
     editor_.refreshSnapshotStatus();
 }
 
+std::optional<PersistedRegisterBankCache> RegisterBankCache::readCacheFile(const std::filesystem::path& file,
+                                                                         std::string& problem)
+{
+    problem.clear();
+    std::error_code readError;
+    const auto bytes = readFileBytes(file, readError, maximumFileBytes);
+    if (!bytes) {
+        if (!nothingAt(file, readError))
+            problem = fmt::format("The file “{}” couldn’t be opened: {}.", file.filename().string(), readError.message());
+        return std::nullopt;
+    }
+    try {
+        return PersistedRegisterBankCache::decodeDumps(*bytes);
+    } catch (const std::exception& error) {
+        problem = error.what();
+        return std::nullopt;
+    }
+}
+
+bool RegisterBankCache::keepDamagedCache(const std::filesystem::path& file)
+{
+    // The dumps may be the only copy of a device's registers: kept aside, never written over.
+    std::error_code moveError;
+    const auto aside = moveAside(
+        file, [&](int number) { return asideFileName(file, "damaged", number); }, moveError);
+    if (aside)
+        context_.log(fmt::format("Kept the unreadable R0/R1 dump cache as “{}”", aside->string()));
+    else
+        context_.log(fmt::format("The unreadable R0/R1 dump cache could not be moved aside ({}); it is left as it is "
+                                 "and new dumps are not remembered",
+                                 moveError.message()));
+    return aside.has_value();
+}
+
 void RegisterBankCache::writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt)
 {
     const auto& file = savedCopyFile_;
     if (!file)
         return;
-    std::optional<PersistedRegisterBankCache> previous;
-    std::error_code readError;
-    if (auto bytes = readFileBytes(*file, readError)) {
-        try {
-            previous = PersistedRegisterBankCache::decodeDumps(*bytes);
-        } catch (const std::exception&) {
-            // An unreadable cache is replaced by one that holds the new bank.
-        }
-    }
+    std::string problem;
+    const auto previous = readCacheFile(*file, problem);
+    // An unreadable cache counts as none, once it is out of the way.
+    if (!problem.empty() && !keepDamagedCache(*file))
+        return;
     try {
         const auto updated = PersistedRegisterBankCache::updating(previous, bank, dumpedAt);
         auto error = createPrivateFolders(file->parent_path());
@@ -219,21 +249,16 @@ void RegisterBankCache::restoreRegisterBankCache()
     const auto& file = savedCopyFile_;
     if (!file)
         return;
-    PersistedRegisterBankCache cache;
-    std::error_code readError;
-    auto bytes = readFileBytes(*file, readError);
-    if (!bytes && readError == std::errc::no_such_file_or_directory)
-        return;
-    try {
-        if (!bytes)
-            throw DocumentError::fileReadCorrupt();
-        cache = PersistedRegisterBankCache::decodeDumps(*bytes);
-    } catch (const std::exception& error) {
-        context_.log(std::string("Could not restore saved R0/R1 dumps: ") + error.what());
+    std::string problem;
+    const auto read = readCacheFile(*file, problem);
+    if (!problem.empty()) {
+        context_.log("Could not restore saved R0/R1 dumps: " + problem);
+        keepDamagedCache(*file);
         return;
     }
-    if (cache.banks.empty())
+    if (!read || read->banks.empty())
         return;
+    const auto& cache = *read;
     for (const auto& dump : cache.banks) {
         received_[dump.logicalBank] = dump.bank;
         editor_.receivedBanksChanged();

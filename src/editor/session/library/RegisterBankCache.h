@@ -23,6 +23,8 @@
 
 namespace ostrel {
 
+struct PersistedRegisterBankCache;
+
 // The R0/R1 banks the device sent and what the Library keeps of them: per slot the effect the last
 // bank dump or confirmed write left there, each received bank with the date of its dump, and the
 // saved copy of them that the next run restores.
@@ -85,6 +87,8 @@ public:
     void replaceReceivedBanks(const std::vector<PCM91SnapshotBank>& banks);
     // Saves `bank` as dumped at `dumpedAt`; a failure is only logged.
     void writeRegisterBankCache(const PCM91SnapshotBank& bank, TimePoint dumpedAt);
+    // Two register banks of dumps stay far below it; a larger file is treated as damaged.
+    static constexpr uintmax_t maximumFileBytes = uintmax_t(16) << 20;
     // Takes the saved banks back (start-up).
     void restoreRegisterBankCache();
     // The file that keeps the received banks between runs; none when the session keeps none.
@@ -107,6 +111,11 @@ public:
     void putReceivedBank(uint8_t bank, const PCM91SnapshotBank& received) { received_[bank] = received; }
 
 private:
+    // The cache in the file; nullopt, with `problem` saying what went wrong unless it is missing.
+    std::optional<PersistedRegisterBankCache> readCacheFile(const std::filesystem::path& file,
+                                                                   std::string& problem);
+    // Moves an unreadable cache aside and logs where; false when it stays in place.
+    bool keepDamagedCache(const std::filesystem::path& file);
     SessionContext& context_;
     Editor& editor_;
     LibraryScans& scans_;

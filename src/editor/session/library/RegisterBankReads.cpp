@@ -252,9 +252,14 @@ RegisterBankReads::Failure RegisterBankReads::failureArrived(const PCMSysExHeade
         context_.log("Ignored a stale Failure which arrived outside the active Effect Bank request");
         return Failure::ignored;
     }
-    if (!route_ || !editor_.routeIsStillSelected(*route_) || header.product != route_->product ||
-        !deviceIDsAgree(route_->deviceID, header.deviceID)) {
+    if (!route_ || !editor_.routeIsStillSelected(*route_)) {
         context_.log("Ignored Effect Bank Failure outside the active MIDI route");
+        return Failure::ignored;
+    }
+    // On the request's route, but not from the device it asked.
+    if (header.product != route_->product || !deviceIDsAgree(route_->deviceID, header.deviceID) ||
+        (deviceID_ && !deviceIDsAgree(*deviceID_, header.deviceID))) {
+        context_.log("Ignored Effect Bank Failure from another product/Device ID");
         return Failure::ignored;
     }
     exchangeToken(std::nullopt);

@@ -85,6 +85,11 @@ void RegisterStore::storeInRegister(uint8_t bank, uint8_t program, const std::st
         context_.showError("The PCM is still storing a range of slots. Store again when it has finished.");
         return;
     }
+    // A second write would replace the one the device is answering, and its answer with it.
+    if (writes_.isWriting() || editor_.offlineSendRuns()) {
+        context_.showError("The PCM is still writing a register. Store again when it has finished.");
+        return;
+    }
     reportFailure(context_, "Store", [&] {
         writes_.write(edited, bank, program, stored, [this, edited, bank, program, stored] {
             completeStoreOfCurrentEdit(edited, bank, program, stored);

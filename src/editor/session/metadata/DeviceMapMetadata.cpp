@@ -43,10 +43,23 @@ std::optional<DeviceMapPreset> DeviceMapMetadata::loadedFactoryPreset() const
     return preset;
 }
 
+bool DeviceMapMetadata::offlineValueTextsAvailable() const
+{
+    const auto& current = context_.effect();
+    if (!current)
+        return false;
+    if (loadedFactoryPreset())
+        return true;
+    // The map measured the VOR 91: a PCM 90 sound's values are not its texts.
+    const auto map = context_.deviceMap();
+    return context_.sourceProduct() == PCMProductID::pcm91 && map && map->algorithm(current->algorithmID).has_value();
+}
+
 bool DeviceMapMetadata::describesSound() const
 {
     const auto map = context_.deviceMap();
-    return loadedFactoryPreset() || (editor_.soundUsesMap() && map && !map->valueTextDegradationReason());
+    return loadedFactoryPreset() ||
+           (editor_.soundUsesMap() && map && !map->valueTextDegradationReason() && offlineValueTextsAvailable());
 }
 
 std::vector<EditorParameterMetadata> DeviceMapMetadata::parameterEntries() const
@@ -182,8 +195,9 @@ std::string DeviceMapMetadata::libraryCatalogStatus() const
     if (map && map->document())
         return "450 factory presets from verified device map + 100 R0/R1 slots";
     const auto reason = map ? map->degradationReason() : std::nullopt;
-    return reason.value_or("The built-in device map is unavailable for an unknown reason.") +
-           " 450 factory presets + 100 R0/R1 slots use the live/degraded fallback.";
+    // What the user gets comes first; the map's reason, which may name folders, follows.
+    return "450 factory presets + 100 R0/R1 slots by name; their sounds are read from the VOR 91. " +
+           reason.value_or("The built-in device map is unavailable for an unknown reason.");
 }
 
 } // namespace ostrel

@@ -58,6 +58,9 @@ public:
     std::shared_ptr<const DeviceMap> map() const { return context_.deviceMap(); }
     // The factory preset of the edited algorithm the sound is based on; none for a register.
     std::optional<DeviceMapPreset> loadedFactoryPreset() const;
+    // The map's value texts hold for the edited sound: a factory preset of its algorithm is
+    // loaded, or it is a VOR 91 sound of an algorithm the map knows.
+    bool offlineValueTextsAvailable() const;
     // The map's entries for the edited algorithm when the map describes the sound (a loaded
     // factory preset, or an offline sound from a map with value texts); none otherwise.
     std::vector<EditorParameterMetadata> parameterEntries() const;

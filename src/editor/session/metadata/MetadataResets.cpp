@@ -66,9 +66,10 @@ void MetadataResets::forgetPresetSoftRows()
     forgetPresetSoftRowsOnly(true);
 }
 
-void MetadataResets::applyCatalogStatus()
+void MetadataResets::applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata)
 {
-    const std::string fallback = "Using offline parameter catalog";
+    if (!keepsPresetSoftRowMetadata)
+        forgetPresetSoftRows();
     passes_.displayTexts.forgetShown();
     std::string status;
     const auto summary = passes_.deviceMap.catalogueSummary();
@@ -96,7 +97,7 @@ void MetadataResets::sourceProductChanged()
     passes_.displayTexts.setValuesAreTheDevicesOwn(false);
     passes_.discovery.stop();
     passes_.softRows.reset(true);
-    applyCatalogStatus();
+    applyParameterCatalogStatus("Using offline parameter catalog", true);
 }
 
 void MetadataResets::resetDisplays()

@@ -87,6 +87,11 @@ public:
     // Row pass stop, the live context goes with what was read in it, and the views show no Soft Row
     // descriptors.
     void forgetEverythingLearned();
+    // Another sound is in the editor: unless `keepsPresetSoftRowMetadata`, the previous preset's
+    // Soft Row assignments and custom-control names go (their late answers refused); the display
+    // texts go; the catalogue is rebuilt, with the live context only while it still holds, and its
+    // status published, `fallback` when nothing better applies.
+    void applyParameterCatalogStatus(const std::string& fallback, bool keepsPresetSoftRowMetadata);
     // The display texts start over: nothing shown, no settle, no refresh or request pending.
     void resetDisplays();
     // A running discovery ends and the answers its requests may still get are quarantined;
@@ -102,7 +107,6 @@ public:
 
 private:
     void forgetPresetSoftRowsOnly(bool ignoresLateReplies);
-    void applyCatalogStatus();
 
     SessionContext& context_;
     Editor& editor_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -22,8 +23,11 @@ namespace ostrel {
 // or given up. Called by every metadata lane (send) and by the reply quarantine; main thread only.
 class MetadataWireSends {
 public:
-    // `retiredSendConfirmed` runs, on a later turn, when the output confirms a retired send.
-    MetadataWireSends(SessionContext& context, DeviceRequestLane::Send send, std::function<void()> retiredSendConfirmed);
+    // `retiredSendConfirmed` runs, on a later turn, when the output confirms a retired send;
+    // `heldUntil` tells until when a request must wait because a Failure could not be told from
+    // another lane's (a value message the device may still refuse), none when it may go.
+    MetadataWireSends(SessionContext& context, DeviceRequestLane::Send send, std::function<void()> retiredSendConfirmed,
+                      std::function<std::optional<Seconds>()> heldUntil = {});
     MetadataWireSends(const MetadataWireSends&) = delete;
     MetadataWireSends& operator=(const MetadataWireSends&) = delete;
 
@@ -40,10 +44,12 @@ public:
 
 private:
     void confirmed(const UUID& id);
+    void sendNow(std::vector<uint8_t> request, MIDISendCompletion completion);
 
     SessionContext& context_;
     DeviceRequestLane::Send send_;
     std::function<void()> retiredSendConfirmed_;
+    std::function<std::optional<Seconds>()> heldUntil_;
     std::map<UUID, uint8_t> inFlight_; // with the message each asks for
     std::set<UUID> retired_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

@@ -82,13 +82,7 @@ bool OfflineValueTexts::isPatched(const PCMParameterKey& key) const
 
 bool OfflineValueTexts::available() const
 {
-    const auto& current = context_.effect();
-    if (!current)
-        return false;
-    if (deviceMap_.loadedFactoryPreset())
-        return true;
-    const auto map = deviceMap_.map();
-    return context_.sourceProduct() == PCMProductID::pcm91 && map && map->algorithm(current->algorithmID).has_value();
+    return deviceMap_.offlineValueTextsAvailable();
 }
 
 std::optional<DeviceMapValueTextTable> OfflineValueTexts::table(const PCMParameterKey& key) const
@@ -291,10 +285,15 @@ std::optional<PCMMatrixLayout> OfflineValueTexts::matrixLayout() const
     const auto algorithm = map->algorithm(current->algorithmID);
     if (!algorithm)
         return std::nullopt;
-    auto layout = PCMMatrixLayout::build(algorithm->softRowDictionary.entries, context_.parameterMetadata());
-    if (!layout)
-        return std::nullopt;
-    return withoutHiddenParameters(std::move(*layout));
+    const auto& metadata = context_.parameterMetadata();
+    if (pcmMatrixLayoutCache_ && pcmMatrixLayoutCache_->algorithmID == current->algorithmID &&
+        pcmMatrixLayoutCache_->metadata == metadata)
+        return pcmMatrixLayoutCache_->layout;
+    auto layout = PCMMatrixLayout::build(algorithm->softRowDictionary.entries, metadata);
+    if (layout)
+        layout = withoutHiddenParameters(std::move(*layout));
+    pcmMatrixLayoutCache_ = MatrixLayoutCache{current->algorithmID, metadata, layout};
+    return layout;
 }
 
 } // namespace ostrel

@@ -52,7 +52,8 @@ public:
     std::vector<std::string> patchDestinationLabels(const std::vector<PCMPatch>& patches) const;
     // The text beside the ADJUST control: where the preset's patches from ADJUST lead.
     std::string adjustPatchSummary() const;
-    // The edit matrix the Pro pages draw, without inactive, empty and unnamed positions.
+    // The edit matrix the Pro pages draw, without inactive, empty and unnamed positions. The views
+    // ask on every redraw: it is built again only when the algorithm or the editor metadata changed.
     std::optional<PCMMatrixLayout> matrixLayout() const;
 
 private:
@@ -65,6 +66,13 @@ private:
 
     SessionContext& context_;
     const DeviceMapMetadata& deviceMap_;
+    // The last layout built, with what it was built from; a build that gave none is kept too.
+    struct MatrixLayoutCache {
+        uint8_t algorithmID = 0;
+        std::vector<EditorParameterMetadata> metadata;
+        std::optional<PCMMatrixLayout> layout;
+    };
+    mutable std::optional<MatrixLayoutCache> pcmMatrixLayoutCache_;
 };
 
 } // namespace ostrel

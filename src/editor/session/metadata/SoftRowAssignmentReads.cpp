@@ -69,30 +69,6 @@ void SoftRowAssignmentReads::replyArrived(const PCMSoftRowAssignment& reply)
     context_.log(fmt::format("Follow PCM · Soft {} assignment", slot + 1));
 }
 
-std::vector<PCMParameterKey>
-SoftRowAssignmentReads::parameterKeys(const std::vector<std::optional<uint8_t>>& assignments) const
-{
-    const auto& current = context_.effect();
-    if (!current)
-        return {};
-    std::map<uint8_t, std::string> names;
-    for (const auto& descriptor : editor_.softRowCatalogue())
-        names[descriptor.packedAssignment()] = descriptor.displayName;
-    std::vector<PCMParameterKey> keys;
-    for (const auto& assignment : assignments) {
-        if (!assignment || *assignment == 255 || (*assignment >= 224 && *assignment <= 227))
-            continue;
-        const auto name = names.find(*assignment);
-        const auto entry = EditorParameterMetadata::softRowEntry(
-            *assignment, current->algorithmID,
-            name == names.end() ? std::nullopt : std::optional<std::string>(name->second),
-            context_.parameterMetadata());
-        if (entry)
-            keys.push_back(entry->key);
-    }
-    return keys;
-}
-
 std::vector<std::string> SoftRowAssignmentReads::changeTexts(const std::vector<uint8_t>& stored,
                                                              const std::vector<std::optional<uint8_t>>& reported)
 {

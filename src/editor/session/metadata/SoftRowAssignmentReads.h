@@ -92,8 +92,6 @@ public:
     Seconds ignoresRepliesUntil() const { return pass_.ignoresLateRepliesUntil(); }
     // The slots from `lower` to below `upper` not answered yet; only slots the pass holds count.
     std::vector<int> unresolvedSlots(int lower, int upper) const;
-    // The parameters the slots name in the catalogue (the empty and custom-control codes name none).
-    std::vector<PCMParameterKey> parameterKeys(const std::vector<std::optional<uint8_t>>& assignments) const;
     // "Soft 2 22→23" for each slot the device reported other than the effect stored it.
     static std::vector<std::string> changeTexts(const std::vector<uint8_t>& stored,
                                                 const std::vector<std::optional<uint8_t>>& reported);

@@ -78,7 +78,10 @@ void DevicePresetLoads::loadForEditing(const PCMLibraryPreset& preset, bool isCr
     const auto restorable = exactRestoreState(isCreative);
     selection_.forgetReadback();
     editor_.forgetDeviceDisplayValues();
-    const auto [generation, needsQuiescence] = startGeneration(isCreative);
+    // Named values, not a structured binding: Debian's clang 14 cannot capture those in a lambda.
+    const auto started = startGeneration(isCreative);
+    const uint64_t generation = started.first;
+    const bool needsQuiescence = started.second;
     if (restorable)
         editor_.rememberBeforeLoad(generation, *restorable, "Load " + label + " " + preset.name);
     else

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace ostrel {
 
@@ -24,9 +25,14 @@ FailureLane FailureReplies::arrived(const PCMSysExHeader& header, const Received
     using Lane = FailureLane;
     const auto& h = header;
     const auto& c = correlation;
-    // The order the lanes are asked in: the first that takes the Failure owns it.
+    if (followReadIgnores(h, c))
+        return Lane::followRead;
+    // A request the order does not know the lanes of (a probe, the System Configuration) leaves
+    // the Failure to the fixed order.
+    if (const auto owner = reading_.order.failureArrived(c.requestsSentAtArrival); owner && *owner != AnswerLane::other)
+        return ownerTakes(*owner, h, c);
+    // No tracked request is open: the order the lanes are asked in; the first that takes it owns it.
     const std::pair<Lane, std::function<bool()>> lanes[] = {
-        {Lane::followRead, [&] { return followReadIgnores(h, c); }},
         {Lane::scalarTransition, [&] { return editor_.scalarTransitionTakesFailure(h); }},
         {Lane::quietWait, [&] { return reading_.quiescence.extend("Failure reply"); }},
         {Lane::nameProbe, [&] { return editor_.nameProbeTakesFailure(h); }},
@@ -44,6 +50,44 @@ FailureLane FailureReplies::arrived(const PCMSysExHeader& header, const Received
     for (const auto& [lane, takes] : lanes)
         if (takes())
             return lane;
+    closingLine();
+    return Lane::none;
+}
+
+FailureLane FailureReplies::ownerTakes(AnswerLane owner, const PCMSysExHeader& h, const ReceivedSysExCorrelation& c)
+{
+    using Lane = FailureLane;
+    std::vector<std::pair<Lane, std::function<bool()>>> steps;
+    switch (owner) {
+    case AnswerLane::scalarValues:
+        steps = {{Lane::scalarTransition, [&] { return editor_.scalarTransitionTakesFailure(h); }},
+                 {Lane::snapshotRecall, [&] { return snapshotRecallTakes(h); }}};
+        break;
+    case AnswerLane::metadata:
+        steps = {{Lane::metadataRefusal, [&] { return editor_.metadataRefusalTakesFailure(h); }}};
+        break;
+    case AnswerLane::registerWrite: steps = {{Lane::registerWrite, [&] { return registerWriteTakes(); }}}; break;
+    case AnswerLane::registerBank: steps = {{Lane::registerBank, [&] { return registerBankTakes(h, c); }}}; break;
+    case AnswerLane::editBufferRead:
+        steps = {{Lane::quietWait, [&] { return reading_.quiescence.extend("Failure reply"); }},
+                 {Lane::currentEditBufferRead, [&] { return readTakes(h, c); }}};
+        break;
+    case AnswerLane::libraryLoad:
+        steps = {{Lane::quietWait, [&] { return reading_.quiescence.extend("Failure reply"); }},
+                 {Lane::libraryPresetLoad, [&] { return libraryLoadTakes(h, c); }}};
+        break;
+    case AnswerLane::names:
+        steps = {{Lane::nameProbe, [&] { return editor_.nameProbeTakesFailure(h); }},
+                 {Lane::libraryScan, [&] { return editor_.libraryScanTakesEmptySlotFailure(h.product); }}};
+        break;
+    case AnswerLane::other: break;
+    }
+    for (const auto& [lane, takes] : steps)
+        if (takes())
+            return lane;
+    // The metadata lane logs its own word on a Failure it did not take.
+    if (owner != AnswerLane::metadata)
+        context_.log("Ignored a Failure that answers a " + answerLaneName(owner) + " request which has ended");
     closingLine();
     return Lane::none;
 }

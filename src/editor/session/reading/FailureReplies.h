@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/SessionContext.h"
+#include "editor/session/reading/DeviceAnswerOrder.h"
 #include "editor/session/reading/ReceivedSysExCorrelation.h"
 #include "editor/session/reading/ReplyIntakeEditor.h"
 #include "protocol/PCMSysExHeader.h"
@@ -10,6 +11,7 @@
 namespace ostrel {
 
 class ActionStateReads;
+class DeviceAnswerOrder;
 class CurrentEditBufferReads;
 class DevicePresetLoads;
 class MetadataReplyHolds;
@@ -34,10 +36,12 @@ enum class FailureLane {
     none, // nobody owns it: only logged
 };
 
-// A Failure names no request: the device sends only its product and Device ID. It goes to the one
-// lane that can own it now, asked in a fixed order; the first that takes it owns it, and a lane may
-// take it only to ignore it as stale. The Current Edit Buffer read it ends hands it first to the
-// start-up actions and Creative recovery waiting for that read.
+// A Failure names no request: the device sends only its product and Device ID. The device answers
+// in the order the requests reached it, so the Failure goes to the lane whose request is the oldest
+// one still open (the answer order); that lane alone sees it, with its own checks. When no tracked
+// request is open, the lanes that may own it are asked in a fixed order; the first that takes it
+// owns it, and a lane may take it only to ignore it as stale. The Current Edit Buffer read it ends
+// hands it first to the start-up actions and Creative recovery waiting for that read.
 //
 // No phases of its own. Called by the message dispatch for every Failure; main thread only.
 class FailureReplies {
@@ -71,6 +75,8 @@ public:
         DevicePresetLoads& loads;
         // The start-up actions' reads, which take a failed read over first.
         ActionStateReads& actionReads;
+        // Which request each answer of the device belongs to.
+        DeviceAnswerOrder& order;
     };
 
     // All outlive it (the session owns them).
@@ -86,6 +92,8 @@ public:
     bool unkeyedRequestIsHeldBack() const;
 
 private:
+    // The steps of the lane whose request the Failure answers.
+    FailureLane ownerTakes(AnswerLane owner, const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     bool followReadIgnores(const PCMSysExHeader& header, const ReceivedSysExCorrelation& correlation);
     bool registerWriteTakes();
     bool snapshotRecallTakes(const PCMSysExHeader& header);

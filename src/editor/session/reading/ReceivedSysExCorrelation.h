@@ -4,6 +4,7 @@
 #include "platform/UUID.h"
 #include "protocol/PCMSysExHeader.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,8 @@ struct ReceivedSysExCorrelation {
     std::optional<UUID> libraryLoadTokenAtArrival;
     std::optional<UUID> registerBankRequestTokenAtArrival;
     bool externalSelectionAwaitingReadbackAtArrival = false;
+    // How many requests had gone to the device: a reply answers none sent after it arrived.
+    uint64_t requestsSentAtArrival = 0;
     friend bool operator==(const ReceivedSysExCorrelation&, const ReceivedSysExCorrelation&) = default;
 };
 

@@ -238,15 +238,29 @@ void KnownScalarTransitions::frameSent(const UUID& id, int frame, const PCMEffec
         context_.after(next->delay, [this, id, frameEffect, n = next->frame] { sendFrame(id, frameEffect, n); });
         return;
     }
+    const auto& t = *pending_;
+    fades_.logTally(id, t.label);
+    // The last frame goes from the start to the target, so its messages are every value that went;
+    // one the device cannot take singly was left out and is not counted.
+    const int sent = int(messages.size() / std::max<size_t>(t.wireProducts.size(), 1));
+    if (messages.empty())
+        return finish(id, sent);
+    // The device says nothing when it takes a value and answers a refused one with a Failure:
+    // the transition owns a Failure until the reply lane's quiet interval has passed.
+    pending_->refusalWindowUntil = context_.now() + metadataReplyQuietInterval(context_.timings());
+    context_.after(metadataReplyQuietInterval(context_.timings()), [this, id, sent] { finish(id, sent); });
+}
+
+void KnownScalarTransitions::finish(const UUID& id, int sent)
+{
+    if (!isCurrent(id))
+        return;
     const PendingKnownScalarTransition done = *std::exchange(pending_, std::nullopt);
-    fades_.logTally(id, done.label);
+    // The patches go once the values are known taken: their read-back answers then are theirs.
     editor_.sendChangedPatches(done.startingEffect, done.targetEffect, done.label, done.forceAllTypeValues);
     if (done.leavesPCMExact)
         editor_.trustDisplays();
     editor_.refreshChangedDisplays(done.startingEffect, done.targetEffect, done.allowedParameterKeys);
-    // The last frame goes from the start to the target, so its messages are every value that went;
-    // one the device cannot take singly was left out and is not counted.
-    const int sent = int(messages.size() / std::max<size_t>(done.wireProducts.size(), 1));
     if (done.completion)
         done.completion(done.timing, sent);
     editor_.publishUndoRedoState();
@@ -272,7 +286,8 @@ void KnownScalarTransitions::abandon()
 
 bool KnownScalarTransitions::failureReplyArrived(PCMProductID product, bool addressesUs)
 {
-    if (!pending_ || !fades_.mayBeSending(ScalarFades::Sender::knownScalar))
+    if (!pending_ || (!fades_.mayBeSending(ScalarFades::Sender::knownScalar) &&
+                      !(pending_->refusalWindowUntil && context_.now() < *pending_->refusalWindowUntil)))
         return false;
     const auto& products = pending_->wireProducts;
     if (std::find(products.begin(), products.end(), product) == products.end() || !addressesUs) {

@@ -28,6 +28,8 @@ struct PendingKnownScalarTransition {
     std::function<void(const ScalarFadeTiming&, int)> completion;
     std::function<void(const std::string&)> failure;
     std::function<void()> cancellation;
+    // Every value went: until then a Failure still answers one of them.
+    std::optional<Seconds> refusalWindowUntil;
 };
 
 // What the caller of a whole known-scalar send says and does. A value the device has not yet
@@ -133,6 +135,7 @@ private:
     bool isCurrent(const UUID& id) const;
     void fail(const std::string& error);
     void sendFrame(const UUID& id, const PCMEffect& previous, int frame);
+    void finish(const UUID& id, int sent);
     void frameSent(const UUID& id, int frame, const PCMEffect& frameEffect, Seconds frameStart,
                    const std::vector<ComparisonSnapshotMorphMessage>& messages);
 

@@ -348,7 +348,19 @@ void SnapshotRecall::frameSent(const UUID& id, const ComparisonSnapshotMorphPlan
     const auto& recall = *pending_;
     fades_.logTally(id, fmt::format("Snapshot {}", recallSlot(recall) + 1));
     apply(recall, recallSlot(recall), recall.wireProduct, plan.target);
-    complete(id);
+    if (messages.empty())
+        return complete(id);
+    // The device answers a refused value with a Failure and a taken one with nothing: the recall
+    // is complete once the reply lane's quiet interval has passed without one.
+    const Seconds window = metadataReplyQuietInterval(context_.timings());
+    pending_->refusalWindowUntil = context_.now() + window;
+    context_.after(window, [this, id, target = plan.target] {
+        if (!isMorphing(id))
+            return;
+        if (successor_)
+            return supersede(target);
+        complete(id);
+    });
 }
 
 void SnapshotRecall::complete(const UUID& id)
@@ -440,7 +452,8 @@ void SnapshotRecall::failureReplyArrived(PCMProductID product, bool addressesUs)
         expected = *pending_->wireProduct;
     const std::vector<PCMProductID> accepted =
         pending_->wireProducts.empty() ? std::vector<PCMProductID>{expected} : pending_->wireProducts;
-    if (fades_.mayBeSending(ScalarFades::Sender::snapshotMorph) &&
+    const bool refusalWindow = pending_->refusalWindowUntil && context_.now() < *pending_->refusalWindowUntil;
+    if ((fades_.mayBeSending(ScalarFades::Sender::snapshotMorph) || refusalWindow) &&
         std::find(accepted.begin(), accepted.end(), product) != accepted.end() && addressesUs)
         fail(pending_->id, "one of the parameter changes was not accepted");
     else

@@ -38,6 +38,8 @@ struct PendingComparisonSnapshotRecall {
     double fadeMinimumSmoothDuration = 0;
     std::string fadeLinkDescription = "selected MIDI link";
     int fadeRoundCount = 0;
+    // Every value went: until then a Failure still answers one of them.
+    std::optional<Seconds> refusalWindowUntil;
 };
 
 // Recalling a comparison snapshot: in the editor alone when offline, otherwise on the device.

@@ -210,7 +210,8 @@ TEST_F(BluetoothSession, AnAdapterThatGoesAndComesBackIsReconnectedOnTheRetryDel
          "Connection: MD-BT01 system Disconnect confirmed \u00B7 performing Connect\u2026",
          "Connection: MD-BT01 route bound \u00B7 ALSA endpoints rebound after system Disconnect and Connect",
          "Connection: MD-BT01 connection restored \u00B7 VOR 91 answered the read-only route probe"},
-        before));
+        before))
+        << logText();
     EXPECT_EQ(methodCount(devicePath, "Connect"), 1u); // on the device as it came back
 }
 

@@ -1,13 +1,17 @@
 #include "EmulatorSession.h"
 
+#include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "platform/FileIO.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -127,6 +131,22 @@ TEST(StoreInRegister, TheDevicesSilenceConfirmsTheStore)
     EXPECT_FALSE(h.s().isDirty());
     EXPECT_FALSE(h.s().errorText());
     EXPECT_TRUE(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"));
+}
+
+// A second Store while the first write waits for the device's answer would replace that write
+// and take its answer: it is refused, and the first goes on.
+TEST(StoreInRegister, ASecondStoreWhileAWriteRunsIsRefused)
+{
+    EmulatorSession h;
+    openReadAndDiscover(h);
+    h.s().storeInRegister(9, 12, "First");
+    h.advance(0.1);
+    h.s().storeInRegister(9, 13, "Second");
+    EXPECT_EQ(h.s().errorText(), "The PCM is still writing a register. Store again when it has finished.");
+    h.advance(5);
+    EXPECT_EQ(h.registerWrites(), (std::vector<EmulatorSession::RegisterWrite>{{0x08, 5, 12, "First"}}));
+    EXPECT_EQ(h.s().libraryScans().statusLine(), "Stored R0 1.2 First");
+    EXPECT_FALSE(h.device.programs.count({9, 13}));
 }
 
 TEST(StoreInRegister, ARefusedStoreIsReportedAsFailed)
@@ -292,6 +312,48 @@ TEST(SendOfflineRegisters, ABackupThatCannotBeSavedWritesNothing)
     EXPECT_TRUE(h.s().errorText()->ends_with("). Nothing was written."));
     EXPECT_TRUE(h.registerWrites().empty());
     EXPECT_FALSE(h.device.programs.count({9, 5}));
+}
+
+// A folder of many Native Preset files, as the Library page's appearance asks for it: the
+// files are read on the listing's own thread while the session stays responsive and publishes
+// how far it has come; asked again with nothing changed, the session publishes nothing.
+TEST(NativePresetListing, ManyFilesAreReadOffTheMainThreadAndAnUnchangedFolderCostsNothing)
+{
+    EmulatorSession h;
+    const auto folder = h.s().nativePresetsFolder();
+    const int many = 200;
+    for (int i = 0; i < many; ++i) {
+        PCM91NativePreset preset;
+        preset.name = fmt::format("Hall {:03}", i);
+        preset.baseFactoryBank = 1;
+        preset.baseFactoryProgram = 3;
+        preset.effect = VOR91Emulator::makeEffect(preset.name);
+        ASSERT_FALSE(writeFileAtomically(folder / fmt::format("Set {}", i % 4) / (preset.name + ".pcm91native"),
+                                         NativePresetFileDocument::encodePreset(preset)));
+    }
+    const EditorSessionViewAdapter view(h.session);
+    h.s().scanNativePresetFolder();
+    ASSERT_TRUE(view.nativePresetListing().has_value());
+    EXPECT_EQ(view.nativePresetListing()->total, many);
+    EXPECT_TRUE(h.logged("Native Presets: reading 200 files"));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (h.s().nativePresetFiles().size() < size_t(many) && std::chrono::steady_clock::now() < deadline) {
+        h.queue.runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(h.s().nativePresetFiles().size(), size_t(many));
+    EXPECT_FALSE(view.nativePresetListing().has_value());
+    EXPECT_EQ(h.s().nativePresetFiles()[0].folder, "Set 0");
+    EXPECT_EQ(h.s().nativePresetFiles()[0].document.preset.name, "Hall 000");
+
+    const auto listed = h.s().nativePresetFiles();
+    int announced = 0;
+    const auto counting = h.s().objectWillChange().connect([&] { ++announced; });
+    h.s().scanNativePresetFolder();
+    h.queue.runUntilIdle();
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(h.s().nativePresetFiles() == listed);
 }
 
 } // namespace

@@ -70,7 +70,9 @@ TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
         const uint16_t mix = s.effect()->type1Parameters[0].absoluteValue();
         if (shown.empty() || shown.back() != mix)
             shown.push_back(mix);
-        stage.h.advance(0.01);
+        // Fine steps: the status is read as the recall ends, before the display requests after it
+        // are answered.
+        stage.h.advance(0.001);
     }
 
     const auto& target = s.comparisonSnapshots().snapshots()[0]->effect;

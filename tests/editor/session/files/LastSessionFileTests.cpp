@@ -1,6 +1,7 @@
 #include "../FakeSessionContext.h"
 
 #include "editor/session/files/LastSessionFile.h"
+#include "files/KeptFileDamages.h"
 #include "platform/FileIO.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,68 @@ TEST(LastSessionFile, RestoresWhatThisVersionReadsAndKeepsANewerVersionsFile)
     std::error_code error;
     EXPECT_EQ(PersistedEditorSession::decode(*readFileBytes(aside, error)).schemaVersion,
               PersistedEditorSession::currentSchemaVersion + 1);
+}
+
+// Every way the session file can be found damaged: nothing of it is applied, the user hears of it
+// once, and its bytes survive aside while the next quit writes the new session.
+TEST(LastSessionFile, EveryDamagedOrUnreadableFileIsKeptAsideAndNeverOverwritten)
+{
+    PersistedEditorSession valid;
+    valid.comparisonSnapshotSetName = "Kept";
+    const auto validBytes = valid.encoded();
+    auto damages = testsupport::keptFileDamages({validBytes.begin(), validBytes.end()}, LastSessionFile::maximumFileBytes);
+    damages.push_back({"without a required member", [](const fs::path& f) {
+                           testsupport::writeBytes(f, R"({"schemaVersion": 2, "deviceID": 0})");
+                       }});
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        if (damage.needsOrdinaryUser && ::geteuid() == 0)
+            continue;
+        Fixture f;
+        damage.make(f.file.file());
+        const std::string before = testsupport::fingerprint(f.file.file());
+        f.file.restore(f.file.file());
+        EXPECT_TRUE(f.editor.applied.empty());
+        EXPECT_TRUE(f.logged("Could not restore the last session: "));
+        EXPECT_TRUE(f.logged(damage.said));
+        ASSERT_EQ(f.context.errors.size(), 1u);
+        EXPECT_NE(f.context.errors[0].find("Last Session (damaged).json"), std::string::npos) << f.context.errors[0];
+        const fs::path aside = f.folder / "Last Session (damaged).json";
+        EXPECT_EQ(testsupport::fingerprint(aside), before);
+        f.file.writeNow();
+        EXPECT_EQ(f.onDisk().comparisonSnapshotSetName, "Set A");
+        EXPECT_EQ(testsupport::fingerprint(aside), before);
+    }
+}
+
+TEST(LastSessionFile, ASecondDamagedFileIsKeptBesideTheFirst)
+{
+    Fixture f;
+    for (const std::string bytes : {"first", "second"}) {
+        testsupport::writeBytes(f.file.file(), bytes);
+        f.file.restore(f.file.file());
+    }
+    std::error_code error;
+    EXPECT_EQ(readFileText(f.folder / "Last Session (damaged).json", error), "first");
+    EXPECT_EQ(readFileText(f.folder / "Last Session (damaged) 2.json", error), "second");
+}
+
+TEST(LastSessionFile, AFailedWriteIsToldOnceInTheWindowAndLoggedEachTime)
+{
+    Fixture f;
+    f.file.startObserving();
+    f.editor.failsWrites = true;
+    for (const char* name : {"Set B", "Set C", "Set D"}) {
+        f.editor.content = name;
+        f.file.editorMayHaveChanged();
+        f.context.advance(1);
+    }
+    EXPECT_EQ(f.editor.writes, 3);
+    EXPECT_EQ(std::count_if(f.context.logLines.begin(), f.context.logLines.end(),
+                            [](const auto& line) { return line.starts_with("Could not remember the last session: "); }),
+              3);
+    ASSERT_EQ(f.context.errors.size(), 1u);
+    EXPECT_TRUE(f.context.errors[0].starts_with("Could not remember the last session: ")) << f.context.errors[0];
 }
 
 TEST(LastSessionFile, AppliesOnlyTheRecordVersionsItReads)

@@ -4,10 +4,13 @@
 #include "editor/documents/NativePresetFileDocument.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
+#include "platform/ManualMainQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 #include <stdlib.h>
 
@@ -26,7 +29,7 @@ struct Fixture {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
-    void write(const std::string& name)
+    void write(const std::string& name, const std::string& file = {})
     {
         PCM91NativePreset preset;
         preset.name = name;
@@ -34,7 +37,8 @@ struct Fixture {
         preset.baseFactoryProgram = 3;
         preset.effect = VOR91Emulator::makeEffect(name);
         ASSERT_FALSE(
-            writeFileAtomically(folder / (name + ".pcm91native"), NativePresetFileDocument::encodePreset(preset)));
+            writeFileAtomically(folder / ((file.empty() ? name : file) + ".pcm91native"),
+                                NativePresetFileDocument::encodePreset(preset, [] { return TimePoint{}; })));
     }
     std::vector<std::string> names() const
     {
@@ -46,9 +50,23 @@ struct Fixture {
 
     fs::path folder = makeFolder();
     bool folderIsGone = false;
+    // Runs the main queue until `done` holds, waiting for the reading thread meanwhile.
+    template <class Condition> bool runUntil(Condition done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            if (!queue.runNext())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     FakeSessionContext context;
+    ManualMainQueue queue;
     ObservableObject owner;
-    NativePresetFiles files{context,
+    NativePresetFiles files{context, queue,
                             [this] {
                                 if (folderIsGone)
                                     throw std::runtime_error("the folder is gone");
@@ -73,6 +91,54 @@ TEST(NativePresetFiles, TheListFollowsTheFolderAndEmptiesWhenItCannotBeFound)
     f.files.scan();
     EXPECT_TRUE(f.files.list().empty());
     EXPECT_EQ(f.context.logLines.back(), "Could not scan Native Presets folder: the folder is gone");
+}
+
+// A listing reads only what changed: a file rewritten with its size and time kept is not read
+// again, one whose time moved is; with nothing changed nothing is published.
+TEST(NativePresetFiles, ReadsAgainOnlyFilesWhoseSizeOrTimeChanged)
+{
+    Fixture f;
+    f.write("Warm");
+    f.write("Bright");
+    f.files.scan();
+    ASSERT_EQ(f.names(), (std::vector<std::string>{"Bright", "Warm"}));
+    int announced = 0;
+    const auto counting = f.owner.objectWillChange().connect([&] { ++announced; });
+    f.files.scan();
+    EXPECT_EQ(announced, 0);
+
+    const auto file = f.folder / "Warm.pcm91native";
+    const auto time = fs::last_write_time(file);
+    f.write("Cold", "Warm"); // as many bytes as before
+    fs::last_write_time(file, time);
+    f.files.scan();
+    EXPECT_EQ(f.names(), (std::vector<std::string>{"Bright", "Warm"}));
+    EXPECT_EQ(announced, 0);
+
+    fs::last_write_time(file, time + std::chrono::seconds(5));
+    f.files.scan();
+    EXPECT_EQ(f.names(), (std::vector<std::string>{"Bright", "Cold"}));
+    EXPECT_EQ(announced, 1);
+}
+
+// Many files to read are read on the listing's own thread, with the progress published; a listing
+// asked for meanwhile follows, so a file saved during the reading is listed too.
+TEST(NativePresetFiles, AListingOfManyFilesReadsOnItsOwnThreadAndAnotherFollowsIt)
+{
+    Fixture f;
+    const size_t many = NativePresetFiles::filesReadAtOnce + 1;
+    for (size_t i = 0; i < many; ++i)
+        f.write("Hall " + std::to_string(1000 + i));
+    f.files.scan();
+    ASSERT_TRUE(f.files.listing().get().has_value());
+    EXPECT_EQ(f.files.listing().get()->total, int(many));
+    EXPECT_TRUE(f.files.list().empty());
+    f.write("Added");
+    f.files.scan();
+    ASSERT_TRUE(f.runUntil([&] { return f.files.list().size() == many + 1; }));
+    EXPECT_FALSE(f.files.listing().get().has_value());
+    EXPECT_EQ(f.names().front(), "Added");
+    EXPECT_EQ(f.names().back(), "Hall " + std::to_string(1000 + many - 1));
 }
 
 } // namespace

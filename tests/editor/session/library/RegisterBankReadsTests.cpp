@@ -158,6 +158,7 @@ TEST(RegisterBankReads, OnlyAFailureOnTheReadsRouteEndsIt)
         bool arrivedDuringTheRead;
         RegisterBankReads::Failure outcome;
         std::string logged;
+        bool routeChanged = false; // another output is selected once the request went
     };
     const Case cases[] = {
         {"before the request",
@@ -169,12 +170,18 @@ TEST(RegisterBankReads, OnlyAFailureOnTheReadsRouteEndsIt)
          {PCMProductID::pcm90, 0, 0x7C},
          true,
          RegisterBankReads::Failure::ignored,
-         "Ignored Effect Bank Failure outside the active MIDI route"},
+         "Ignored Effect Bank Failure from another product/Device ID"},
         {"from another Device ID",
          {PCMProductID::pcm91, 5, 0x7C},
          true,
          RegisterBankReads::Failure::ignored,
-         "Ignored Effect Bank Failure outside the active MIDI route"},
+         "Ignored Effect Bank Failure from another product/Device ID"},
+        {"after another output was selected",
+         {PCMProductID::pcm91, 0, 0x7C},
+         true,
+         RegisterBankReads::Failure::ignored,
+         "Ignored Effect Bank Failure outside the active MIDI route",
+         true},
         {"the read's", {PCMProductID::pcm91, 127, 0x7C}, true, RegisterBankReads::Failure::taken, ""},
     };
     for (const auto& c : cases) {
@@ -183,6 +190,8 @@ TEST(RegisterBankReads, OnlyAFailureOnTheReadsRouteEndsIt)
         EXPECT_EQ(f.reads.failureArrived(c.header, std::nullopt), RegisterBankReads::Failure::notOurs);
         f.start(9, {10});
         const auto token = c.arrivedDuringTheRead ? f.reads.tokenAtArrival() : std::nullopt;
+        if (c.routeChanged)
+            f.editor.destination = "elsewhere";
         EXPECT_EQ(f.reads.failureArrived(c.header, token), c.outcome);
         const bool taken = c.outcome == RegisterBankReads::Failure::taken;
         EXPECT_EQ(f.reads.isRequesting(), !taken);

@@ -171,29 +171,6 @@ TEST(SoftRowAssignmentReads, AnAnswerNobodyAskedForIsAFrontPanelChangeOfExactlyT
     }
 }
 
-TEST(SoftRowAssignmentReads, TheSlotsNameTheCatalogueParametersTheirPositionsOrLabelsPointTo)
-{
-    Fixture f;
-    const auto time = [](int offset, std::string name, uint16_t index) {
-        EditorParameterMetadata entry;
-        entry.key = {1, offset};
-        entry.rowName = "Time";
-        entry.parameterName = std::move(name);
-        entry.maximumValue = 50;
-        entry.destinationListIndex = index;
-        entry.cameFromDevice = true;
-        return entry;
-    };
-    f.context.metadata = {time(4, "Size", 0), time(9, "Decay", 1)};
-    f.editor.catalogue = {{1, 1, "Time Size"}}; // the device names position 0x11 after Size
-    const std::vector<std::optional<uint8_t>> slots{0x10, 0x11, 255, 0xE0, std::nullopt};
-    EXPECT_EQ(f.reads.parameterKeys(slots), (std::vector<PCMParameterKey>{{1, 4}, {1, 4}}));
-    f.editor.catalogue.clear();
-    EXPECT_EQ(f.reads.parameterKeys(slots), (std::vector<PCMParameterKey>{{1, 4}, {1, 9}})) << "by position";
-    f.context.sound.reset();
-    EXPECT_TRUE(f.reads.parameterKeys(slots).empty());
-}
-
 TEST(SoftRowAssignmentReads, TheChangesNameEachSlotTheDeviceReportedOtherwise)
 {
     struct Case {

@@ -36,7 +36,9 @@ struct Fixture : ReplyIntakeSetup {
     FakeActionStateReadsEditor actionEditor;
     ActionStateReads actionReads{context, actionEditor, lanes};
     FakeFailureRepliesEditor editor;
-    FailureReplies failures{context, editor, {reads, quiescence, generations, selection, holds, loads, actionReads}};
+    DeviceAnswerOrder order{context};
+    FailureReplies failures{context, editor,
+                            {reads, quiescence, generations, selection, holds, loads, actionReads, order}};
     PCMSysExHeader header{pcm91, 0, 0x00};
 
     void loadAwaited() { editor.load = awaitedLoad(); }

@@ -80,12 +80,39 @@ TEST(KnownScalarTransitions, TheFramesGoAfterTheDeviceAcceptsWritesAndTheEndCoun
         ASSERT_EQ(f.editor.frames.size(), size_t(frame + 1));
     }
     f.editor.finishFrame(1, f.context.now());
+    // The device answers a refused value with a Failure and a taken one with nothing: the
+    // transition ends, and its patches go, once the reply lane's quiet interval has passed.
+    EXPECT_TRUE(f.transitions.isRunning());
+    EXPECT_TRUE(f.ends.empty());
+    EXPECT_TRUE(f.editor.patchLabels.empty());
+    f.context.advance(metadataReplyQuietInterval(f.context.timings()));
     EXPECT_FALSE(f.transitions.isRunning());
     EXPECT_EQ(f.ends, std::vector<std::string>{"sent 1"}) << "the last frame's messages are every value that went";
     EXPECT_EQ(f.editor.patchLabels, std::vector<std::string>{"Undo"});
     EXPECT_EQ(f.editor.displayRefreshes, 1);
     EXPECT_EQ(f.editor.undoPublications, 2);
     EXPECT_EQ(f.editor.sounds.size(), size_t(timing.rounds + 1));
+}
+
+// The output confirmed the last value at once, and the device refuses it: the transition has
+// failed, whatever the output said, and nothing after it goes.
+TEST(KnownScalarTransitions, AFailureAfterTheLastValueWasConfirmedStillEndsItAsFailed)
+{
+    for (const Seconds after : {0.0, 0.5, 0.61}) {
+        SCOPED_TRACE(after);
+        Fixture f;
+        f.start(sound(0, 0), sound(1, 1));
+        ASSERT_EQ(f.editor.frames.size(), 1u);
+        f.editor.finishFrame(1, f.context.now());
+        f.context.advance(after);
+        const bool inWindow = after < metadataReplyQuietInterval(f.context.timings());
+        EXPECT_EQ(f.transitions.failureReplyArrived(PCMProductID::pcm91, true), inWindow);
+        f.context.advance(1);
+        EXPECT_EQ(f.ends, std::vector<std::string>{inWindow ? "failed: PCM returned Failure for one of the scalar values"
+                                                            : "sent 1"});
+        EXPECT_EQ(f.editor.patchLabels.size(), inWindow ? 0u : 1u);
+        EXPECT_FALSE(f.transitions.isRunning());
+    }
 }
 
 TEST(KnownScalarTransitions, ItEndsWhenReplacedCancelledFailedOrRefusedByTheDevice)
@@ -155,6 +182,7 @@ TEST(KnownScalarTransitions, AWholeSendAsksTheDeviceToDescribeItsParametersAndSe
     ASSERT_TRUE(f.transitions.startWhole("Native Preset Warm", sound(0, 0), sound(1, 1), pcm91, false, true, 0,
                                          std::move(send)));
     f.editor.finishFrame(1, f.context.now());
+    f.context.advance(metadataReplyQuietInterval(f.context.timings())); // no Failure: the values were taken
     EXPECT_EQ(f.context.statuses.back(), "Native Preset Warm · sent 1 of 2 scalar values; asking the PCM to describe "
                                          "its parameters before sending the other 1…");
     ASSERT_EQ(f.editor.descriptions.size(), 1u);
@@ -168,6 +196,7 @@ TEST(KnownScalarTransitions, AWholeSendAsksTheDeviceToDescribeItsParametersAndSe
     EXPECT_EQ(f.editor.frames[1].plan.timing.requestedDuration, 0) << "the second pass goes without a fade";
 
     f.editor.finishFrame(1, f.context.now());
+    f.context.advance(metadataReplyQuietInterval(f.context.timings()));
     EXPECT_EQ(f.editor.descriptions.size(), 1u) << "the device is asked once";
     EXPECT_EQ(f.context.statuses.back(),
               "Native Preset Warm is in the editor, but the PCM did not take it: sent 1 of 2 scalar values to P2 1.5; "

@@ -156,6 +156,8 @@ TEST(NativePresetRecall, TheBaseIsSelectedThenTheSavedValuesGoAndTheSoundIsTheEd
         EXPECT_TRUE(f.recall.isRunning());
 
         f.transitionEditor.finishFrame(c.forceAll ? 2 : 1, f.context.now());
+        // No Failure within the reply lane's quiet interval: the device took every value.
+        f.context.advance(metadataReplyQuietInterval(f.context.timings()));
         EXPECT_FALSE(f.recall.isRunning());
         EXPECT_EQ(f.editor.adopted, f.request.effect);
         EXPECT_EQ(f.context.statuses.back(), c.loaded);

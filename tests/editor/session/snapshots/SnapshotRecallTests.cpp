@@ -151,6 +151,7 @@ TEST(SnapshotRecall, OnAnotherBaseItSelectsTheBaseLetsItSettleSendsEveryValueAnd
 
     f.editor.device = brightHall;
     f.editor.finishFrame(f.context.now());
+    f.context.advance(metadataReplyQuietInterval(f.context.timings())); // no Failure: every value was taken
     EXPECT_FALSE(f.recall.isRunning());
     ASSERT_EQ(f.editor.adopted.size(), 1u);
     EXPECT_TRUE(f.editor.adopted[0].hardwareConfirmed) << "a factory base the device selected";
@@ -234,6 +235,7 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAft
               f.context.logLines.end());
 
     f.editor.finishFrame(f.context.now());
+    f.context.advance(metadataReplyQuietInterval(f.context.timings())); // no Failure: every value was taken
     EXPECT_FALSE(f.recall.isRunning());
     EXPECT_EQ(f.slots.active(), 2);
 }

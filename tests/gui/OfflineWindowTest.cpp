@@ -1,0 +1,155 @@
+// The application's window as a newcomer meets it: no MIDI system at all (the ALSA sequencer
+// cannot be opened) and no device map installed. What the window promises must be what it does,
+// and what it refuses it says where the user is looking.
+#include "EmulatorWindow.h"
+
+#include "bluetooth/PrivateBus.h"
+
+#include "editor/presentation/PCM91StartupSearch.h"
+#include "protocol/PCM91PresetDocument.h"
+#include "emulator/FakeMidiSystem.h"
+#include "ui/library/LibraryView.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace ostrel {
+namespace {
+
+using test::runMessageLoopUntil;
+
+struct NoMIDIWindow : test::EmulatorWindow {
+    SystemBusOverride nowhere{"unix:path=" + (home.path() / "no-system-bus").string()};
+
+    void open(Seconds searchInterval)
+    {
+        auto s = services();
+        s.makeTransport = nullptr; // the application's own, over a system without MIDI
+        s.makeMidiSystem = [] {
+            auto system = std::make_unique<FakeMidiSystem>();
+            system->failCreateClient = MidiSystemError{-2, "No such file or directory"};
+            return system;
+        };
+        s.startupSearchInterval = searchInterval;
+        shell = std::make_unique<Ostrel91Shell>(std::move(s));
+    }
+    ContentView& content() { return shell->content(); }
+    LibraryView& libraryPage()
+    {
+        content().state().select(AppSection::library);
+        EXPECT_TRUE(runMessageLoopUntil([&] { return content().libraryView() && content().libraryView()->isShowing(); },
+                                        10.0));
+        return *content().libraryView();
+    }
+    // A menu of the window's menu bar as it would open now: each item's text, its state and tick.
+    std::map<std::string, std::pair<bool, bool>> menuItems(int index)
+    {
+        auto* model = content().menuBarComponent()->getModel();
+        std::map<std::string, std::pair<bool, bool>> items;
+        const auto menu = model->getMenuForIndex(index, model->getMenuBarNames()[index]);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            items[it.getItem().text.toStdString()] = {it.getItem().isEnabled, it.getItem().isTicked};
+        return items;
+    }
+    juce::Button* windowButton(const char* componentID)
+    {
+        std::function<juce::Component*(juce::Component&)> find = [&](juce::Component& c) -> juce::Component* {
+            if (c.getComponentID() == componentID && c.isShowing())
+                return &c;
+            for (auto* child : c.getChildren())
+                if (auto* found = find(*child))
+                    return found;
+            return nullptr;
+        };
+        return dynamic_cast<juce::Button*>(find(content()));
+    }
+    bool statusSays(LibraryView& page, const char* part)
+    {
+        return runMessageLoopUntil([&] { return page.statusText().contains(part); }, 5.0);
+    }
+};
+
+TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyAFactoryPresetStaysShut)
+{
+    open(0.05);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().alertTitle() == PCM91StartupSearch::promptTitle; }, 20.0));
+    const auto promise = content().alertMessage();
+    ASSERT_NE(content().alertButton("Work Offline"), nullptr);
+    content().alertButton("Work Offline")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().offlineMode() && !content().alertTitle(); }, 5.0));
+    EXPECT_EQ(content().pageTitle(), "Edit");
+
+    // Either the factory preset is in the editor, or the question said that nothing would open.
+    runMessageLoopUntil([&] { return session().effect().has_value(); }, 1.0);
+    if (session().effect()) {
+        EXPECT_NE(promise.find("Deep Blue opens in the editor"), std::string::npos) << promise;
+    } else {
+        EXPECT_EQ(promise.find("Deep Blue"), std::string::npos) << promise;
+        EXPECT_NE(promise.find("the editor starts empty"), std::string::npos) << promise;
+        EXPECT_NE(promise.find("Import a .syx dump"), std::string::npos) << promise;
+    }
+    screenshot("offline-edit-after-work-offline.png");
+    if (session().effect())
+        GTEST_SKIP() << "a device map is installed: factory presets open offline";
+
+    // The File menu's Work Offline carries its check mark; Random FX and Wild FX cannot reach a
+    // factory preset, so they are disabled.
+    const auto file = menuItems(0);
+    ASSERT_TRUE(file.count("Work Offline"));
+    EXPECT_TRUE(file.at("Work Offline").second);
+    const auto effect = menuItems(3);
+    EXPECT_FALSE(effect.at("Random FX").first);
+    EXPECT_FALSE(effect.at("Wild FX").first);
+
+    // A click, a double click and the row menu's offline open each say why on the Library page,
+    // without an alert.
+    auto& page = libraryPage();
+    const PCMLibraryPreset deepBlue = *PCMLibraryPreset::builtInFactoryPreset(0, 0);
+    auto* row = page.rowComponent("preset:0:1");
+    ASSERT_NE(row, nullptr);
+    click(*row);
+    ASSERT_TRUE(statusSays(page, "Offline \u00B7 P0 0.1 is not in the device map."));
+    EXPECT_TRUE(page.statusText().contains("import a .syx dump"));
+    page.presetRowClicked(deepBlue, true);
+    ASSERT_TRUE(statusSays(page, "Offline \u00B7 P0 0.0 is not in the device map."));
+    page.choosePresetMenuItem(*PCMLibraryPreset::builtInFactoryPreset(0, 2), 5); // Open Offline in Editor
+    ASSERT_TRUE(statusSays(page, "Offline \u00B7 P0 0.2 is not in the device map."));
+    EXPECT_FALSE(content().alertTitle());
+    EXPECT_FALSE(session().effect());
+    EXPECT_EQ(content().pageTitle(), "Library");
+    screenshot("offline-library-refused-factory-open.png");
+
+    // With a sound opened offline, the Edit page's Random FX and Wild FX stay disabled and say why.
+    session().openOfflinePreset(PCM91PresetDocument{.effect = VOR91Emulator::makeEffect("Imported", 2)});
+    content().state().select(AppSection::edit);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return windowButton("PCM91.RandomFX") != nullptr; }, 10.0));
+    for (const char* id : {"PCM91.RandomFX", "PCM91.WildFX"}) {
+        auto* button = windowButton(id);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !button->isEnabled(); }, 5.0)) << id;
+        EXPECT_TRUE(button->getTooltip().contains("none is installed")) << id;
+    }
+    screenshot("offline-edit-creative-disabled.png");
+
+}
+
+TEST_F(NoMIDIWindow, ASingleClickWithoutADeviceSaysWhyOnThePageInsteadOfAnAlert)
+{
+    open(100.0); // no question from the start-up search while the test runs
+    auto& page = libraryPage();
+    for (const char* rowID : {"preset:0:3", "preset:0:4"}) {
+        auto* row = page.rowComponent(rowID);
+        ASSERT_NE(row, nullptr);
+        click(*row);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return page.selectedRowID() == std::string(rowID); }, 5.0));
+        ASSERT_TRUE(statusSays(page, "The preset was not loaded in the PCM because "));
+        EXPECT_TRUE(page.statusText().contains("under Device"));
+        EXPECT_FALSE(content().alertTitle());
+    }
+    EXPECT_FALSE(session().errorText());
+    screenshot("no-device-library-click.png");
+}
+
+} // namespace
+} // namespace ostrel
