@@ -6,8 +6,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace ostrel {
+
+namespace {
+
+// Runs `work(0)` … `work(count - 1)`; a long stereo clip does its two sides on two threads, since
+// each side's pass is bound by touching fresh memory, not by arithmetic.
+template <class Work> void forEachChannel(size_t count, size_t length, const Work& work)
+{
+    constexpr size_t worthAThread = size_t(1) << 18;
+    if (count == 2 && length >= worthAThread) {
+        auto second = std::async(std::launch::async, [&work] { work(size_t(1)); });
+        work(size_t(0));
+        second.get();
+        return;
+    }
+    for (size_t c = 0; c < count; ++c)
+        work(c);
+}
+
+} // namespace
 
 size_t IRPreviewClip::longestChannel() const
 {
@@ -40,8 +60,9 @@ IRPreviewClip IRPreviewClip::read(const std::filesystem::path& file, double samp
         clip.channels = std::move(decoded);
     } else {
         const IRPreviewRateConverter converter(audio.sampleRate(), sampleRate);
-        for (const auto& channel : decoded)
-            clip.channels.push_back(converter.convert(channel));
+        clip.channels.resize(decoded.size());
+        forEachChannel(decoded.size(), decoded.front().size(),
+                       [&](size_t c) { clip.channels[c] = converter.convert(decoded[c]); });
     }
 
     if (frames < audio.frameCount()) {
@@ -81,34 +102,47 @@ IRPreviewClip IRPreviewClip::mix(const IRPreviewClip& dry, const IRPreviewClip& 
     const size_t length = std::max(dry.longestChannel(), wet.longestChannel());
     IRPreviewClip out;
     out.sampleRate = dry.sampleRate;
-    for (size_t c = 0; c < 2; ++c) {
+    static const Channel none;
+    const auto side = [](const IRPreviewClip& clip, size_t c) -> const Channel& {
+        return clip.channels.empty() ? none : clip.channels[std::min(c, clip.channels.size() - 1)];
+    };
+    out.channels.resize(2);
+    forEachChannel(2, length, [&](size_t c) {
+        // One pass where both clips sound, then whichever is longer alone.
+        const Channel& a = side(dry, c);
+        const Channel& b = side(wet, c);
         Channel channel(length, 0.0f);
-        const auto add = [&](const IRPreviewClip& clip, float gain) {
-            if (clip.channels.empty())
-                return;
-            const auto& source = clip.channels[std::min(c, clip.channels.size() - 1)];
-            for (size_t i = 0; i < source.size(); ++i)
-                channel[i] += source[i] * gain;
-        };
-        add(dry, g);
-        add(wet, w);
-        out.channels.push_back(std::move(channel));
-    }
+        const size_t both = std::min(a.size(), b.size());
+        for (size_t i = 0; i < both; ++i)
+            channel[i] = a[i] * g + b[i] * w;
+        for (size_t i = both; i < a.size(); ++i)
+            channel[i] = a[i] * g;
+        for (size_t i = both; i < b.size(); ++i)
+            channel[i] = b[i] * w;
+        out.channels[c] = std::move(channel);
+    });
     return out;
 }
 
 IRPreviewClip IRPreviewClip::limitingPeak(IRPreviewClip clip, float ceiling)
 {
-    float peak = 0.0f;
-    for (const auto& channel : clip.channels)
-        for (const float value : channel)
+    const size_t count = clip.channels.size();
+    const size_t length = clip.longestChannel();
+    std::vector<float> peaks(count, 0.0f);
+    forEachChannel(count, length, [&](size_t c) {
+        float peak = 0.0f;
+        for (const float value : clip.channels[c])
             peak = std::max(peak, std::fabs(value));
+        peaks[c] = peak;
+    });
+    const float peak = count == 0 ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
     if (peak <= ceiling)
         return clip;
     const float gain = ceiling / peak;
-    for (auto& channel : clip.channels)
-        for (auto& value : channel)
+    forEachChannel(count, length, [&](size_t c) {
+        for (auto& value : clip.channels[c])
             value *= gain;
+    });
     return clip;
 }
 
