@@ -95,8 +95,12 @@ IRPreviewClip::Channel IRPreviewClip::monoSignal(const std::vector<Channel>& cha
     return sum;
 }
 
-IRPreviewClip IRPreviewClip::mix(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix)
+namespace {
+
+// The mix of mix(); with `peaks`, each side's largest magnitude is taken in the same pass.
+IRPreviewClip mixed(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix, std::vector<float>* peaks)
 {
+    using Channel = IRPreviewClip::Channel;
     const float w = wetMix >= 1.0 ? 1.0f : wetMix > 0.0 ? float(wetMix) : 0.0f;
     const float g = 1.0f - w;
     const size_t length = std::max(dry.longestChannel(), wet.longestChannel());
@@ -107,6 +111,8 @@ IRPreviewClip IRPreviewClip::mix(const IRPreviewClip& dry, const IRPreviewClip& 
         return clip.channels.empty() ? none : clip.channels[std::min(c, clip.channels.size() - 1)];
     };
     out.channels.resize(2);
+    if (peaks)
+        peaks->assign(2, 0.0f);
     forEachChannel(2, length, [&](size_t c) {
         // One pass where both clips sound, then whichever is longer alone.
         const Channel& a = side(dry, c);
@@ -119,31 +125,57 @@ IRPreviewClip IRPreviewClip::mix(const IRPreviewClip& dry, const IRPreviewClip& 
             channel[i] = a[i] * g;
         for (size_t i = both; i < b.size(); ++i)
             channel[i] = b[i] * w;
+        if (peaks) {
+            float peak = 0.0f;
+            for (const float value : channel)
+                peak = std::max(peak, std::fabs(value));
+            (*peaks)[c] = peak;
+        }
         out.channels[c] = std::move(channel);
     });
     return out;
 }
 
+// The clip with one gain for all of it, when its largest magnitude `peaks` holds exceeds the ceiling.
+IRPreviewClip limitedTo(IRPreviewClip clip, const std::vector<float>& peaks, float ceiling)
+{
+    const float peak = peaks.empty() ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
+    if (peak <= ceiling)
+        return clip;
+    const float gain = ceiling / peak;
+    forEachChannel(clip.channels.size(), clip.longestChannel(), [&](size_t c) {
+        for (auto& value : clip.channels[c])
+            value *= gain;
+    });
+    return clip;
+}
+
+} // namespace
+
+IRPreviewClip IRPreviewClip::mix(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix)
+{
+    return mixed(dry, wet, wetMix, nullptr);
+}
+
 IRPreviewClip IRPreviewClip::limitingPeak(IRPreviewClip clip, float ceiling)
 {
     const size_t count = clip.channels.size();
-    const size_t length = clip.longestChannel();
     std::vector<float> peaks(count, 0.0f);
-    forEachChannel(count, length, [&](size_t c) {
+    forEachChannel(count, clip.longestChannel(), [&](size_t c) {
         float peak = 0.0f;
         for (const float value : clip.channels[c])
             peak = std::max(peak, std::fabs(value));
         peaks[c] = peak;
     });
-    const float peak = count == 0 ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
-    if (peak <= ceiling)
-        return clip;
-    const float gain = ceiling / peak;
-    forEachChannel(count, length, [&](size_t c) {
-        for (auto& value : clip.channels[c])
-            value *= gain;
-    });
-    return clip;
+    return limitedTo(std::move(clip), peaks, ceiling);
+}
+
+IRPreviewClip IRPreviewClip::mixLimitingPeak(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix,
+                                             float ceiling)
+{
+    std::vector<float> peaks;
+    auto clip = mixed(dry, wet, wetMix, &peaks);
+    return limitedTo(std::move(clip), peaks, ceiling);
 }
 
 } // namespace ostrel

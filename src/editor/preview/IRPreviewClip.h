@@ -36,6 +36,9 @@ struct IRPreviewClip {
     static IRPreviewClip mix(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix);
     // The clip with one gain for all of it, so that no sample's magnitude exceeds the ceiling.
     static IRPreviewClip limitingPeak(IRPreviewClip clip, float ceiling);
+    // limitingPeak(mix(dry, wet, wetMix), ceiling), the peak found while mixing.
+    static IRPreviewClip mixLimitingPeak(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix,
+                                         float ceiling);
 };
 
 } // namespace ostrel

@@ -37,7 +37,7 @@ std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& i
         return std::nullopt;
 
     result.output =
-        IRPreviewClip::limitingPeak(IRPreviewClip::mix(*result.sample, *result.wet, input.wetMix), previewPeakCeiling);
+        IRPreviewClip::mixLimitingPeak(*result.sample, *result.wet, input.wetMix, previewPeakCeiling);
     return result;
 }
 
