@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -462,6 +463,58 @@ float sampleAt(const uint8_t* p, int bytes, Encoding encoding, bool bigEndian)
     return float(double(value) / scale);
 }
 
+// Splits `frames` interleaved frames at `p` into the channels from frame `start`, each sample
+// through `decode`.
+template <class Decode>
+void deinterleave(const uint8_t* p, size_t frames, size_t start, int bytes,
+                  std::vector<std::vector<float>>& channels, Decode decode)
+{
+    const size_t count = channels.size();
+    if (count == 2) { // the usual stereo file: both channels in one pass
+        float* left = channels[0].data() + start;
+        float* right = channels[1].data() + start;
+        for (size_t frame = 0; frame < frames; ++frame, p += 2 * bytes) {
+            left[frame] = decode(p);
+            right[frame] = decode(p + bytes);
+        }
+        return;
+    }
+    for (size_t frame = 0; frame < frames; ++frame)
+        for (size_t channel = 0; channel < count; ++channel, p += bytes)
+            channels[channel][start + frame] = decode(p);
+}
+
+// The common little-endian encodings decode without the general byte shuffle; every result equals
+// sampleAt's (the scales are powers of two, so one rounding either way).
+void decodeBlock(const uint8_t* p, size_t frames, size_t start, int bytes, Encoding encoding, bool bigEndian,
+                 std::vector<std::vector<float>>& channels)
+{
+    if (!bigEndian && encoding == Encoding::signedInteger && bytes == 2)
+        return deinterleave(p, frames, start, 2, channels, [](const uint8_t* q) {
+            return float(int16_t(uint16_t(q[0] | q[1] << 8))) * 0x1p-15f;
+        });
+    if (!bigEndian && encoding == Encoding::signedInteger && bytes == 3)
+        return deinterleave(p, frames, start, 3, channels, [](const uint8_t* q) {
+            const auto raw = uint32_t(q[0]) << 8 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 24;
+            return float(int32_t(raw) >> 8) * 0x1p-23f;
+        });
+    constexpr bool littleHost = std::endian::native == std::endian::little;
+    if (littleHost && !bigEndian && encoding == Encoding::signedInteger && bytes == 4)
+        return deinterleave(p, frames, start, 4, channels, [](const uint8_t* q) {
+            int32_t value;
+            std::memcpy(&value, q, 4);
+            return float(value) * 0x1p-31f;
+        });
+    if (littleHost && !bigEndian && encoding == Encoding::floatingPoint && bytes == 4)
+        return deinterleave(p, frames, start, 4, channels, [](const uint8_t* q) {
+            float value;
+            std::memcpy(&value, q, 4);
+            return std::fabs(value) <= std::numeric_limits<float>::max() ? value : 0.0f;
+        });
+    deinterleave(p, frames, start, bytes, channels,
+                 [&](const uint8_t* q) { return sampleAt(q, bytes, encoding, bigEndian); });
+}
+
 } // namespace
 
 IRPreviewAudioFile IRPreviewAudioFile::open(const fs::path& file)
@@ -534,18 +587,33 @@ std::vector<std::vector<float>> IRPreviewAudioFile::read(int64_t count) const
         return readMPEGAudio(frames);
     std::vector<std::vector<float>> channels(size_t(channels_), std::vector<float>(frames, 0.0f));
     const size_t frameBytes = size_t(channels_) * size_t(bytesPerSample_);
-    constexpr size_t blockFrames = 16384;
-    std::vector<uint8_t> block;
-    for (size_t start = 0; start < frames; start += blockFrames) {
-        const size_t n = std::min(blockFrames, frames - start);
-        block.resize(n * frameBytes);
-        if (source_->readAt(dataOffset_ + uint64_t(start) * frameBytes, block) != block.size())
-            throw IRPreviewError(fmt::format("“{}” ended before its audio data did.", source_->name()));
-        const uint8_t* p = block.data();
-        for (size_t frame = 0; frame < n; ++frame)
-            for (int channel = 0; channel < channels_; ++channel, p += bytesPerSample_)
-                channels[size_t(channel)][start + frame] = sampleAt(p, bytesPerSample_, encoding_, bigEndian_);
+    // Frames [from, to) in blocks of a size that stays in the cache.
+    const auto decodeRange = [&](size_t from, size_t to) {
+        constexpr size_t blockFrames = 16384;
+        std::vector<uint8_t> block;
+        for (size_t start = from; start < to; start += blockFrames) {
+            const size_t n = std::min(blockFrames, to - start);
+            block.resize(n * frameBytes);
+            if (source_->readAt(dataOffset_ + uint64_t(start) * frameBytes, block) != block.size())
+                throw IRPreviewError(fmt::format("“{}” ended before its audio data did.", source_->name()));
+            decodeBlock(block.data(), n, start, bytesPerSample_, encoding_, bigEndian_, channels);
+        }
+    };
+    // A long file decodes its second half on another thread: the user waits for half the reading.
+    constexpr size_t worthAThread = size_t(1) << 18;
+    if (frames < worthAThread) {
+        decodeRange(0, frames);
+        return channels;
     }
+    const size_t half = frames / 2;
+    auto second = std::async(std::launch::async, [&] { decodeRange(half, frames); });
+    try {
+        decodeRange(0, half);
+    } catch (...) {
+        second.wait();
+        throw;
+    }
+    second.get();
     return channels;
 }
 

@@ -6,8 +6,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace ostrel {
+
+namespace {
+
+// Runs `work(0)` … `work(count - 1)`; a long stereo clip does its two sides on two threads, since
+// each side's pass is bound by touching fresh memory, not by arithmetic.
+template <class Work> void forEachChannel(size_t count, size_t length, const Work& work)
+{
+    constexpr size_t worthAThread = size_t(1) << 18;
+    if (count == 2 && length >= worthAThread) {
+        auto second = std::async(std::launch::async, [&work] { work(size_t(1)); });
+        work(size_t(0));
+        second.get();
+        return;
+    }
+    for (size_t c = 0; c < count; ++c)
+        work(c);
+}
+
+} // namespace
 
 size_t IRPreviewClip::longestChannel() const
 {
@@ -40,8 +60,9 @@ IRPreviewClip IRPreviewClip::read(const std::filesystem::path& file, double samp
         clip.channels = std::move(decoded);
     } else {
         const IRPreviewRateConverter converter(audio.sampleRate(), sampleRate);
-        for (const auto& channel : decoded)
-            clip.channels.push_back(converter.convert(channel));
+        clip.channels.resize(decoded.size());
+        forEachChannel(decoded.size(), decoded.front().size(),
+                       [&](size_t c) { clip.channels[c] = converter.convert(decoded[c]); });
     }
 
     if (frames < audio.frameCount()) {
@@ -74,42 +95,87 @@ IRPreviewClip::Channel IRPreviewClip::monoSignal(const std::vector<Channel>& cha
     return sum;
 }
 
-IRPreviewClip IRPreviewClip::mix(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix)
+namespace {
+
+// The mix of mix(); with `peaks`, each side's largest magnitude is taken in the same pass.
+IRPreviewClip mixed(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix, std::vector<float>* peaks)
 {
+    using Channel = IRPreviewClip::Channel;
     const float w = wetMix >= 1.0 ? 1.0f : wetMix > 0.0 ? float(wetMix) : 0.0f;
     const float g = 1.0f - w;
     const size_t length = std::max(dry.longestChannel(), wet.longestChannel());
     IRPreviewClip out;
     out.sampleRate = dry.sampleRate;
-    for (size_t c = 0; c < 2; ++c) {
+    static const Channel none;
+    const auto side = [](const IRPreviewClip& clip, size_t c) -> const Channel& {
+        return clip.channels.empty() ? none : clip.channels[std::min(c, clip.channels.size() - 1)];
+    };
+    out.channels.resize(2);
+    if (peaks)
+        peaks->assign(2, 0.0f);
+    forEachChannel(2, length, [&](size_t c) {
+        // One pass where both clips sound, then whichever is longer alone.
+        const Channel& a = side(dry, c);
+        const Channel& b = side(wet, c);
         Channel channel(length, 0.0f);
-        const auto add = [&](const IRPreviewClip& clip, float gain) {
-            if (clip.channels.empty())
-                return;
-            const auto& source = clip.channels[std::min(c, clip.channels.size() - 1)];
-            for (size_t i = 0; i < source.size(); ++i)
-                channel[i] += source[i] * gain;
-        };
-        add(dry, g);
-        add(wet, w);
-        out.channels.push_back(std::move(channel));
-    }
+        const size_t both = std::min(a.size(), b.size());
+        for (size_t i = 0; i < both; ++i)
+            channel[i] = a[i] * g + b[i] * w;
+        for (size_t i = both; i < a.size(); ++i)
+            channel[i] = a[i] * g;
+        for (size_t i = both; i < b.size(); ++i)
+            channel[i] = b[i] * w;
+        if (peaks) {
+            float peak = 0.0f;
+            for (const float value : channel)
+                peak = std::max(peak, std::fabs(value));
+            (*peaks)[c] = peak;
+        }
+        out.channels[c] = std::move(channel);
+    });
     return out;
+}
+
+// The clip with one gain for all of it, when its largest magnitude `peaks` holds exceeds the ceiling.
+IRPreviewClip limitedTo(IRPreviewClip clip, const std::vector<float>& peaks, float ceiling)
+{
+    const float peak = peaks.empty() ? 0.0f : *std::max_element(peaks.begin(), peaks.end());
+    if (peak <= ceiling)
+        return clip;
+    const float gain = ceiling / peak;
+    forEachChannel(clip.channels.size(), clip.longestChannel(), [&](size_t c) {
+        for (auto& value : clip.channels[c])
+            value *= gain;
+    });
+    return clip;
+}
+
+} // namespace
+
+IRPreviewClip IRPreviewClip::mix(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix)
+{
+    return mixed(dry, wet, wetMix, nullptr);
 }
 
 IRPreviewClip IRPreviewClip::limitingPeak(IRPreviewClip clip, float ceiling)
 {
-    float peak = 0.0f;
-    for (const auto& channel : clip.channels)
-        for (const float value : channel)
+    const size_t count = clip.channels.size();
+    std::vector<float> peaks(count, 0.0f);
+    forEachChannel(count, clip.longestChannel(), [&](size_t c) {
+        float peak = 0.0f;
+        for (const float value : clip.channels[c])
             peak = std::max(peak, std::fabs(value));
-    if (peak <= ceiling)
-        return clip;
-    const float gain = ceiling / peak;
-    for (auto& channel : clip.channels)
-        for (auto& value : channel)
-            value *= gain;
-    return clip;
+        peaks[c] = peak;
+    });
+    return limitedTo(std::move(clip), peaks, ceiling);
+}
+
+IRPreviewClip IRPreviewClip::mixLimitingPeak(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix,
+                                             float ceiling)
+{
+    std::vector<float> peaks;
+    auto clip = mixed(dry, wet, wetMix, &peaks);
+    return limitedTo(std::move(clip), peaks, ceiling);
 }
 
 } // namespace ostrel

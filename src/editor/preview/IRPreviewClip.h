@@ -29,11 +29,16 @@ struct IRPreviewClip {
     // The linear convolution of the signal with each impulse channel, by FFT, in the same order.
     // When the FFT cannot be set up, every result channel is empty.
     static std::vector<Channel> convolve(const Channel& signal, const std::vector<Channel>& impulses);
+    // convolve() of the channels' monoSignal, without making the mono signal on its own.
+    static std::vector<Channel> convolveMono(const std::vector<Channel>& channels, const std::vector<Channel>& impulses);
     // A linear crossfade: the dry clip times 1 - w plus the wet clip times w, w = wetMix clamped to
     // 0...1; two channels at the dry clip's rate, as long as the longer clip.
     static IRPreviewClip mix(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix);
     // The clip with one gain for all of it, so that no sample's magnitude exceeds the ceiling.
     static IRPreviewClip limitingPeak(IRPreviewClip clip, float ceiling);
+    // limitingPeak(mix(dry, wet, wetMix), ceiling), the peak found while mixing.
+    static IRPreviewClip mixLimitingPeak(const IRPreviewClip& dry, const IRPreviewClip& wet, double wetMix,
+                                         float ceiling);
 };
 
 } // namespace ostrel

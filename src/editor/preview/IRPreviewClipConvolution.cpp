@@ -100,20 +100,22 @@ struct WorkBuffers {
     }
 };
 
-} // namespace
-
-std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signal, const std::vector<Channel>& impulses)
+// The convolution of a signal of `signalLength` samples, which `loadSignal(time, size)` writes
+// zero-padded into the transform buffer, with each impulse channel.
+template <class LoadSignal>
+std::vector<IRPreviewClip::Channel> convolveLoaded(size_t signalLength, const LoadSignal& loadSignal,
+                                                   const std::vector<IRPreviewClip::Channel>& impulses)
 {
-    std::vector<Channel> empty(impulses.size());
+    std::vector<IRPreviewClip::Channel> empty(impulses.size());
     size_t longest = 0;
     for (const auto& impulse : impulses)
         longest = std::max(longest, impulse.size());
-    if (signal.empty() || longest == 0)
+    if (signalLength == 0 || longest == 0)
         return empty;
-    if (signal.size() + longest - 1 > size_t(1) << 30)
+    if (signalLength + longest - 1 > size_t(1) << 30)
         return empty;
 
-    const size_t size = transformSize(signal.size() + longest - 1);
+    const size_t size = transformSize(signalLength + longest - 1);
     const size_t bins = size / 2 + 1;
     const auto* plans = IRPreviewFFTPlans::forSize(size);
     thread_local WorkBuffers buffers;
@@ -123,9 +125,9 @@ std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signa
     fftwf_complex* signalSpectrum = buffers.signalSpectrum.get();
     fftwf_complex* product = buffers.product.get();
 
-    load(time, size, signal);
+    loadSignal(time, size);
     fftwf_execute_dft_r2c(plans->forward, time, signalSpectrum);
-    std::vector<Channel> result;
+    std::vector<IRPreviewClip::Channel> result;
     result.reserve(impulses.size());
     for (const auto& impulse : impulses) {
         if (impulse.empty()) {
@@ -136,9 +138,40 @@ std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signa
         fftwf_execute_dft_r2c(plans->forward, time, product);
         multiplySpectra(product, signalSpectrum, bins, 1.0f / float(size));
         fftwf_execute_dft_c2r(plans->inverse, product, time);
-        result.emplace_back(time, time + signal.size() + impulse.size() - 1);
+        result.emplace_back(time, time + signalLength + impulse.size() - 1);
     }
     return result;
+}
+
+} // namespace
+
+std::vector<IRPreviewClip::Channel> IRPreviewClip::convolve(const Channel& signal, const std::vector<Channel>& impulses)
+{
+    return convolveLoaded(
+        signal.size(), [&](float* time, size_t size) { load(time, size, signal); }, impulses);
+}
+
+std::vector<IRPreviewClip::Channel> IRPreviewClip::convolveMono(const std::vector<Channel>& channels,
+                                                                const std::vector<Channel>& impulses)
+{
+    if (channels.size() < 2)
+        return convolve(channels.empty() ? Channel{} : channels.front(), impulses);
+    size_t length = channels.front().size();
+    for (const auto& channel : channels)
+        length = std::min(length, channel.size());
+    // The mean of the channels, as monoSignal makes it, written straight into the transform's input.
+    return convolveLoaded(
+        length,
+        [&](float* time, size_t size) {
+            std::fill(time, time + size, 0.0f);
+            for (const auto& channel : channels)
+                for (size_t i = 0; i < length; ++i)
+                    time[i] += channel[i];
+            const float scale = 1.0f / float(channels.size());
+            for (size_t i = 0; i < length; ++i)
+                time[i] *= scale;
+        },
+        impulses);
 }
 
 } // namespace ostrel

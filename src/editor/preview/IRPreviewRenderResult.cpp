@@ -1,11 +1,22 @@
 #include "editor/preview/IRPreviewRenderResult.h"
 
+#include <future>
+
 namespace ostrel {
 
 std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& input,
                                                    const std::function<bool()>& stillWanted)
 {
     IRPreviewRenderResult result;
+    // The response decodes on a thread of its own while the sample decodes here: the user waits
+    // for the longer of the two reads, not for both.
+    std::future<IRPreviewClip> impulseRead;
+    if (!input.cachedWet)
+        impulseRead = std::async(std::launch::async, [&input] {
+            auto impulse = IRPreviewClip::read(input.impulseResponseFile, input.sampleRate);
+            impulse.channels.resize(std::min<size_t>(impulse.channels.size(), 2));
+            return impulse;
+        });
     result.sample = input.cachedSample ? input.cachedSample
                                        : std::make_shared<const IRPreviewClip>(IRPreviewClip::read(
                                              input.sampleFile, input.sampleRate, previewSampleSeconds));
@@ -15,19 +26,18 @@ std::optional<IRPreviewRenderResult> renderPreview(const IRPreviewRenderInput& i
     if (input.cachedWet) {
         result.wet = input.cachedWet;
     } else {
-        auto impulse = IRPreviewClip::read(input.impulseResponseFile, input.sampleRate);
-        impulse.channels.resize(std::min<size_t>(impulse.channels.size(), 2));
+        const auto impulse = impulseRead.get();
         IRPreviewClip wet;
         wet.sampleRate = impulse.sampleRate;
         // Each side of the measured response hears the same mono fold-down of the sample.
-        wet.channels = IRPreviewClip::convolve(IRPreviewClip::monoSignal(result.sample->channels), impulse.channels);
+        wet.channels = IRPreviewClip::convolveMono(result.sample->channels, impulse.channels);
         result.wet = std::make_shared<const IRPreviewClip>(std::move(wet));
     }
     if (!stillWanted())
         return std::nullopt;
 
     result.output =
-        IRPreviewClip::limitingPeak(IRPreviewClip::mix(*result.sample, *result.wet, input.wetMix), previewPeakCeiling);
+        IRPreviewClip::mixLimitingPeak(*result.sample, *result.wet, input.wetMix, previewPeakCeiling);
     return result;
 }
 

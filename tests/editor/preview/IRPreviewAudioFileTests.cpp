@@ -80,6 +80,43 @@ TEST(IRPreviewAudioFile, RefusesWhatItCannotDecodeWithAReasonNamingTheFile)
     }
 }
 
+// Long enough that the file decodes in two halves at once, in three channels so that frames and
+// channels cannot be confused; every value is exact in every encoding.
+TEST(IRPreviewAudioFile, ALongFileReadsEveryFrameInItsPlaceInEveryEncoding)
+{
+    constexpr size_t frames = 300001;
+    Channels channels(3, std::vector<float>(frames));
+    for (size_t c = 0; c < 3; ++c)
+        for (size_t i = 0; i < frames; ++i)
+            channels[c][i] = float(int((i * 7 + c * 13) % 2001) - 1000) / 1024.0f;
+    channels[0][frames - 1] = -1.0f;
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"WAV 16-bit", previewtest::wavBytes(channels, 48000, SampleFormat::pcm16)},
+        {"WAV 24-bit", previewtest::wavBytes(channels, 48000, SampleFormat::pcm24)},
+        {"WAV 32-bit", previewtest::wavBytes(channels, 48000, SampleFormat::pcm32)},
+        {"WAV float", previewtest::wavBytes(channels, 48000, SampleFormat::float32)},
+        {"AIFF 24-bit", previewtest::aiffBytes(channels, 48000, SampleFormat::pcm24)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        const auto file = IRPreviewAudioFile::fromBytes(bytes, "long");
+        ASSERT_EQ(file.frameCount(), int64_t(frames)) << what;
+        EXPECT_EQ(file.read(int64_t(frames)), channels) << what;
+    }
+}
+
+TEST(IRPreviewAudioFile, AFloatSampleThatIsNotANumberOrInfiniteReadsAsSilence)
+{
+    const float nan = std::nanf("");
+    const float infinity = HUGE_VALF;
+    const Channels odd = {{nan, 0.5f, infinity}, {-infinity, -0.25f, nan}};
+    const Channels heard = {{0.0f, 0.5f, 0.0f}, {0.0f, -0.25f, 0.0f}};
+    EXPECT_EQ(IRPreviewAudioFile::fromBytes(previewtest::wavBytes(odd, 48000, SampleFormat::float32), "x").read(3),
+              heard);
+    EXPECT_EQ(
+        IRPreviewAudioFile::fromBytes(previewtest::cafBytes(odd, 48000, SampleFormat::float32, false), "x").read(3),
+        heard);
+}
+
 TEST(IRPreviewAudioFile, ADataChunkLongerThanTheFileEndsWithTheFile)
 {
     auto bytes = previewtest::wavBytes(stereo, 48000, SampleFormat::pcm16);

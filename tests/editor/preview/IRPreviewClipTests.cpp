@@ -176,6 +176,30 @@ TEST(IRPreviewClipLimit, ScalesTheWholeClipOnlyWhenItsPeakIsAboveTheCeiling)
     EXPECT_EQ(IRPreviewClip::limitingPeak(IRPreviewClip{{}, 48000}, 0.5f), (IRPreviewClip{{}, 48000}));
 }
 
+// The render mixes and limits in one step: the same clip as mixing, then limiting. Long clips
+// (each side on its own thread) and short ones, loud and quiet, a wet clip longer than the dry.
+TEST(IRPreviewClipLimit, MixingAndLimitingInOneStepGivesTheSameClipAsTheTwoSteps)
+{
+    const auto clip = [](size_t length, float scale, float skew) {
+        IRPreviewClip c{{std::vector<float>(length), std::vector<float>(length + 7)}, 48000};
+        for (size_t i = 0; i < c.channels[0].size(); ++i)
+            c.channels[0][i] = scale * std::sin(float(i) * 0.01f);
+        for (size_t i = 0; i < c.channels[1].size(); ++i)
+            c.channels[1][i] = scale * skew * std::cos(float(i) * 0.013f);
+        return c;
+    };
+    for (const size_t length : {size_t(5), size_t(400000)})
+        for (const float scale : {0.2f, 3.0f}) {
+            const auto dry = clip(length, scale, 0.5f);
+            const auto wet = clip(length + 1000, scale, -1.5f);
+            EXPECT_EQ(IRPreviewClip::mixLimitingPeak(dry, wet, 0.35, 0.891f),
+                      IRPreviewClip::limitingPeak(IRPreviewClip::mix(dry, wet, 0.35), 0.891f))
+                << length << " " << scale;
+        }
+    EXPECT_EQ(IRPreviewClip::mixLimitingPeak(IRPreviewClip{{}, 48000}, IRPreviewClip{{}, 48000}, 0.5, 0.5f),
+              IRPreviewClip::mix(IRPreviewClip{{}, 48000}, IRPreviewClip{{}, 48000}, 0.5));
+}
+
 TEST(IRPreviewClipMono, IsTheMeanOfTheChannels)
 {
     EXPECT_TRUE(IRPreviewClip::monoSignal({}).empty());
