@@ -194,10 +194,11 @@ std::string DeviceMapMetadata::libraryCatalogStatus() const
     const auto map = context_.deviceMap();
     if (map && map->document())
         return "450 factory presets from verified device map + 100 R0/R1 slots";
-    const auto reason = map ? map->degradationReason() : std::nullopt;
-    // What the user gets comes first; the map's reason, which may name folders, follows.
-    return "450 factory presets + 100 R0/R1 slots by name; their sounds are read from the VOR 91. " +
-           reason.value_or("The built-in device map is unavailable for an unknown reason.");
+    // One line of the Library: what the user gets and why. The map's own reason, which names the
+    // file and the folders it was looked for in, is the device map sheet's to tell; here it would
+    // be cut off.
+    return "450 factory presets + 100 R0/R1 slots by name; their sounds are read from the VOR 91, as no "
+           "device map could be used.";
 }
 
 } // namespace ostrel

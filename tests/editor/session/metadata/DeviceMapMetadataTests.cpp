@@ -171,8 +171,8 @@ TEST(DeviceMapMetadata, TheLibraryListsTheMapsFactoryPresetsOnlyWhenItHasAll)
     Fixture none(nullptr);
     EXPECT_EQ(none.metadata.factoryLibraryPresets(), PCMLibraryPreset::builtInFactoryPresets());
     EXPECT_EQ(none.metadata.libraryCatalogStatus(),
-              "450 factory presets + 100 R0/R1 slots by name; their sounds are read from the VOR 91. The built-in "
-              "device map is unavailable for an unknown reason.");
+              "450 factory presets + 100 R0/R1 slots by name; their sounds are read from the VOR 91, as no device "
+              "map could be used.");
 }
 
 } // namespace
