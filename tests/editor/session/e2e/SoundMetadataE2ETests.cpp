@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ostrel {
@@ -55,6 +56,58 @@ TEST(SoundOpenings, AnOpenedBackupNeverShowsTheSoftRowNamesOfThePresetBefore)
         EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
         // The live catalogue is the device's preset's, not the backup's.
         EXPECT_NE(h.s().metadataStatus(), "Using confirmed PCM parameter catalog");
+    }
+}
+
+// Opens the Library preset at `bank`, `program` for editing, as the Library's Load does, and lets
+// the discovery after it run.
+bool loadForEditing(EmulatorSession& h, int bank, int program)
+{
+    const auto& presets = h.s().libraryScans().presetList();
+    const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
+        return p.bank == bank && p.program == program;
+    });
+    if (entry == presets.end())
+        return false;
+    const std::string name = h.device.programs.at({bank, program}).name;
+    h.s().loadLibraryPresetForEditing(*entry);
+    return h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == name && !h.s().isReadingCurrentBuffer(); },
+                          15) &&
+           awaitDiscovery(h);
+}
+
+// Preset A was loaded and its names read, then preset B: Undo across B's load brings A back, and
+// the editor shows A's names from the device's answers, never B's.
+TEST(SoundOpenings, UndoAcrossALoadShowsTheRestoredSoundsNamesNeverThoseOfTheLoadedOne)
+{
+    for (const uint8_t algorithmOfB : {uint8_t(2), uint8_t(3)}) {
+        SCOPED_TRACE(int(algorithmOfB));
+        EmulatorSession h;
+        const PCMEffect a = withNamedControl("Preset A", 2, 0, "Swell");
+        h.device.programs[{0, 5}] = a;
+        h.device.programs[{1, 7}] = withNamedControl("Preset B", algorithmOfB, 1, "Bloom");
+        h.device.currentEditBuffer = a;
+        openReadAndDiscover(h);
+        ASSERT_TRUE(loadForEditing(h, 0, 5)) << logText(h);
+        ASSERT_TRUE(showsControlName(h, "Swell")) << logText(h);
+        ASSERT_TRUE(loadForEditing(h, 1, 7)) << logText(h);
+        ASSERT_EQ(h.s().effect()->name, "Preset B");
+        ASSERT_TRUE(showsControlName(h, "Bloom")) << logText(h);
+        EXPECT_FALSE(showsControlName(h, "Swell"));
+
+        h.s().enqueueHistoryStep(true);
+        ASSERT_EQ(h.s().effect()->name, "Preset A");
+        EXPECT_FALSE(showsControlName(h, "Bloom")) << "the loaded preset's names go at once";
+        // Without a device map every value waits for the device to describe its parameters; this
+        // device declines each description, one quiet interval apart.
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().historyRestore().programRecall(); }, 240))
+            << h.s().readStatus().value_or("") << "\n"
+            << logText(h);
+        awaitDiscovery(h);
+        EXPECT_EQ(h.device.currentEditBuffer.name, "Preset A");
+        EXPECT_TRUE(showsControlName(h, "Swell")) << logText(h);
+        EXPECT_FALSE(showsControlName(h, "Bloom"));
+        EXPECT_EQ(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
     }
 }
 
