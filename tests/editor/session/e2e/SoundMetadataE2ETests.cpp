@@ -1,5 +1,6 @@
 #include "EmulatorSession.h"
 
+#include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,33 @@ TEST(SoundOpenings, AnOpenedBackupNeverShowsTheSoftRowNamesOfThePresetBefore)
         // The live catalogue is the device's preset's, not the backup's.
         EXPECT_NE(h.s().metadataStatus(), "Using confirmed PCM parameter catalog");
     }
+}
+
+// The same for a Native Preset opened while connected: its base is selected on the device and its
+// values go; what the editor shows then is never A's.
+TEST(SoundOpenings, AnOpenedNativePresetNeverShowsTheSoftRowNamesOfThePresetBefore)
+{
+    EmulatorSession h;
+    h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
+    h.device.programs[{1, 7}] = withNamedControl("Base B", 2, 1, "Bloom");
+    openReadAndDiscover(h);
+    ASSERT_TRUE(showsControlName(h, "Swell")) << logText(h);
+
+    PCM91NativePreset native;
+    native.name = "Native N";
+    native.baseFactoryBank = 1;
+    native.baseFactoryProgram = 7;
+    native.baseFactoryName = "Base B";
+    native.effect = withNamedControl("Native N", 2, 1, "Bloom");
+    bool opened = false;
+    h.s().openNativePreset(native, [&] { opened = true; });
+    ASSERT_TRUE(h.advanceUntil([&] { return opened; }, 30)) << logText(h);
+    ASSERT_EQ(h.s().effect()->name, "Native N");
+    EXPECT_FALSE(showsControlName(h, "Swell")) << "A's names go with the opening";
+    EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
+    awaitDiscovery(h);
+    EXPECT_FALSE(showsControlName(h, "Swell")) << logText(h);
+    EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
 }
 
 // Opens the Library preset at `bank`, `program` for editing, as the Library's Load does, and lets
