@@ -156,5 +156,22 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByAStoreRunsOnceTheWriteHasEnded)
     EXPECT_EQ(h.requestsFor(PCM91SysEx::softRowAssignmentMessageID).size(), 10u);
 }
 
+// The same for a Library scan started right after a read: the scan puts no sound into the editor,
+// so the discovery it put off runs once it has ended.
+TEST(MetadataDiscovery, ADiscoveryPutOffByALibraryScanRunsOnceTheScanHasEnded)
+{
+    EmulatorSession h;
+    h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
+    openAndRead(h);
+    ASSERT_FALSE(h.s().metadataDiscovery().token()) << "the discovery follows the read a moment later";
+    h.s().readLibrary(false);
+    ASSERT_TRUE(h.s().libraryScans().isReading());
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().libraryScans().isReading(); }, 120)) << logText(h);
+    EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active")) << logText(h);
+    ASSERT_TRUE(awaitDiscovery(h)) << logText(h);
+    EXPECT_TRUE(showsControlName(h, "Swell")) << logText(h);
+    EXPECT_EQ(h.requestsFor(PCM91SysEx::softRowAssignmentMessageID).size(), 10u);
+}
+
 } // namespace
 } // namespace ostrel
