@@ -70,6 +70,8 @@ EditorSession::EditorSession(ConstructionKey, EditorSessionEnvironment environme
     defaults_ = env.defaults ? env.defaults : std::make_shared<UserDefaults>(env.paths.defaultsFile());
     folders_ = env.folders ? env.folders : std::make_shared<PresetLibraryFolders>(env.paths, *defaults_);
     random_ = env.random ? env.random : std::make_shared<std::mt19937_64>(std::random_device{}());
+    // Random Parameters draws from the system's secure generator unless a test seeded the session.
+    parameterDraws_ = SessionRandomSource(env.random);
     parts_ = std::make_unique<EditorSessionParts>(*this);
 
     // The Library's first list is the session's first use of the device map, which loads it.

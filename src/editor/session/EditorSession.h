@@ -541,6 +541,7 @@ private:
     std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<PresetLibraryFolders> folders_;
     std::shared_ptr<std::mt19937_64> random_;
+    SessionRandomSource parameterDraws_;
     // Built once the settings above are in place; goes after the transport and the edit state.
     std::unique_ptr<EditorSessionParts> parts_;
     std::shared_ptr<EditorSessionPublishTrace> publishTrace_;

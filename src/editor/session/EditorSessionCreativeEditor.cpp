@@ -231,9 +231,9 @@ bool EditorSessionCreativeEditor::readsLoad(const std::optional<UUID>& readToken
     return parts_.actionStateReads.readsLoad(readToken, generation);
 }
 
-std::mt19937_64& EditorSessionCreativeEditor::random()
+SessionRandomSource& EditorSessionCreativeEditor::random()
 {
-    return *session_.random_;
+    return session_.parameterDraws_;
 }
 
 bool EditorSessionCreativeEditor::canEditParameters() const

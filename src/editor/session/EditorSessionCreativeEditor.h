@@ -70,7 +70,7 @@ public:
     void restoreEditorOnly(const EditorHistoryState& state) override;
     bool readsLoad(const std::optional<UUID>& readToken, uint64_t generation) const override;
 
-    std::mt19937_64& random() override;
+    SessionRandomSource& random() override;
     bool canEditParameters() const override;
     bool routeIsSelected() const override;
     std::optional<UUID> activeRead() const override;

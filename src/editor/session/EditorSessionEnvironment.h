@@ -42,7 +42,9 @@ struct EditorSessionEnvironment {
                                                      TimePoint date)>
         openLogFile;
     std::function<std::unique_ptr<SerialQueue>(std::string label)> makeSerialQueue; // empty: a thread each
-    std::shared_ptr<std::mt19937_64> random;                                        // empty: seeded at random
+    // Seeds the session's draws (UUIDs, Random Parameters) so that a test run repeats itself; empty:
+    // UUIDs from a generator seeded at random and Random Parameters from the system's secure source.
+    std::shared_ptr<std::mt19937_64> random;
     FileWriter fileWriter;                                                          // empty: atomic writes
     std::map<std::string, std::string> developerEnvironment;                        // release: empty
     std::function<void(std::string_view line)> traceOutput;                         // empty: standard error

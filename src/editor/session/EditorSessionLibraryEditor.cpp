@@ -112,6 +112,11 @@ void EditorSessionLibraryEditor::bankRequestEnded()
     parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
 }
 
+void EditorSessionLibraryEditor::scanEnded()
+{
+    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+}
+
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 {
     return session_.registerStore().storeGeneration(bank);

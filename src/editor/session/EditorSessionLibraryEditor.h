@@ -36,6 +36,7 @@ public:
         std::function<void(const std::optional<VerboseSuppressionRoute>& route, const std::string& error)> ready)
         override;
     void releaseVerboseMode(const std::optional<UUID>& retired, const std::optional<UUID>& current) override;
+    void scanEnded() override;
     bool routeIsStillSelected(const VerboseSuppressionRoute& route) const override;
     DeviceRequestLane::Send requestSend() override;
     void readRegisterBanks() override;

@@ -326,6 +326,11 @@ bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
     return session_.metadataDiscovery().token().has_value();
 }
 
+bool EditorSessionReplyAdoptionEditor::libraryScanRuns() const
+{
+    return session_.libraryScans().isReading();
+}
+
 void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool liveMetadata)> completion)
 {
     if (completion)

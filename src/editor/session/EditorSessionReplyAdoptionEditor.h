@@ -80,6 +80,7 @@ public:
     bool hasDeviceSpecifications() const override;
     void showMetadataStatus(const std::string& status) override;
     bool metadataDiscoveryRuns() const override;
+    bool libraryScanRuns() const override;
     void refreshMetadata(std::function<void(bool liveMetadata)> completion) override;
     void stopMetadataDiscovery() override;
 

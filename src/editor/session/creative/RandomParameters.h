@@ -3,6 +3,7 @@
 #include "editor/session/EditorHistoryState.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
 #include "editor/session/SessionContext.h"
+#include "editor/session/creative/SessionRandomSource.h"
 #include "editor/session/creative/CreativeActions.h"
 
 #include <cstdint>
@@ -32,8 +33,9 @@ public:
     public:
         virtual ~Editor() = default;
 
-        // The session's random source: every draw comes from it, so a seeded session repeats itself.
-        virtual std::mt19937_64& random() = 0;
+        // The session's random source: the system's secure generator, or the seeded one a test
+        // handed in, so that its run repeats itself.
+        virtual SessionRandomSource& random() = 0;
         virtual void publishUndoRedoState() = 0;
         virtual bool canEditParameters() const = 0;
         virtual EditorHistoryState currentState() const = 0;

@@ -92,7 +92,10 @@ SavedSessionRecord::restoredCreativeReturnLocation(const PersistedEditorSession&
         const bool registers = base->kind == PersistedCreativeReturnBase::Kind::register_;
         if (auto valid = validatedPresetLocation(base->preset.libraryPreset(), registers))
             return valid;
-    } else if (record.schemaVersion == 1) {
+    }
+    // An earlier record's base that is no valid location still leaves its loaded preset and
+    // factory base to decide.
+    if (record.schemaVersion == 1) {
         if (const auto& loaded = record.loadedPreset)
             if (auto valid = validatedPresetLocation(loaded->libraryPreset(), isRegisterBank(loaded->bank)))
                 return valid;

@@ -47,6 +47,8 @@ void LibraryScans::exchangeToken(std::optional<UUID> token)
     readDeviceID_.reset();
     readSourceID_.reset();
     readDestinationID_.reset();
+    if (retired && !token_)
+        editor_.scanEnded();
 }
 
 void LibraryScans::read(bool readsRegisterBanks)

@@ -52,6 +52,8 @@ public:
         virtual DeviceRequestLane::Send requestSend() = 0;
         // Reads R0, then R1, from the device.
         virtual void readRegisterBanks() = 0;
+        // The read has ended, however: a metadata refresh it put off may run now.
+        virtual void scanEnded() = 0;
     };
 
     // `owner` announces the published changes; all four outlive the scans (the session owns them).

@@ -307,16 +307,19 @@ void CurrentEditBufferAdoption::planMetadataRefresh(const CurrentEditBufferReply
     }
     if (f.wildFXTransaction)
         return;
-    context_.after(0.35, [this, generation = reading_.generations.current(), algorithm = f.adopted.algorithmID] {
-        refreshMetadataAfterReply(generation, algorithm);
+    context_.after(0.35, [this, generation = reading_.generations.current(), sound = f.adopted] {
+        refreshMetadataAfterReply(generation, sound);
     });
 }
 
-void CurrentEditBufferAdoption::refreshMetadataAfterReply(uint64_t generation, uint8_t algorithmID)
+void CurrentEditBufferAdoption::refreshMetadataAfterReply(uint64_t generation, const PCMEffect& sound)
 {
     const auto& current = context_.effect();
-    if (reading_.generations.current() == generation && current && current->algorithmID == algorithmID &&
-        !editor_.metadataDiscoveryRuns()) {
+    const bool sameSound = current && current->algorithmID == sound.algorithmID;
+    // A Library scan takes the device over but leaves the read's sound in the editor: the refresh
+    // is still that sound's, and the scan's end runs it once put off.
+    const bool scanOnly = editor_.libraryScanRuns() && current && *current == sound;
+    if ((reading_.generations.current() == generation || scanOnly) && sameSound && !editor_.metadataDiscoveryRuns()) {
         editor_.refreshMetadata({});
         return;
     }

@@ -147,6 +147,8 @@ public:
         // The catalogue's status line, the discovery's progress back at none.
         virtual void showMetadataStatus(const std::string& status) = 0;
         virtual bool metadataDiscoveryRuns() const = 0;
+        // A Library scan reads slot names: it takes the device without putting a sound into the editor.
+        virtual bool libraryScanRuns() const = 0;
         virtual void refreshMetadata(std::function<void(bool liveMetadata)> completion) = 0;
         virtual void stopMetadataDiscovery() = 0;
     };
@@ -181,7 +183,7 @@ private:
     void startFollowUps(const CurrentEditBufferReplyFacts& reply);
     void finishWildFXMetadata(bool liveMetadata, const UUID& transaction, const std::function<void()>& completion);
     void planMetadataRefresh(const CurrentEditBufferReplyFacts& reply);
-    void refreshMetadataAfterReply(uint64_t generation, uint8_t algorithmID);
+    void refreshMetadataAfterReply(uint64_t generation, const PCMEffect& sound);
 
     SessionContext& context_;
     Editor& editor_;

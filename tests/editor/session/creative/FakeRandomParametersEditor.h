@@ -13,7 +13,7 @@ namespace ostrel {
 // read, step and fade it is asked for is kept; the range read completes when the test says so.
 class FakeRandomParametersEditor : public RandomParameters::Editor {
 public:
-    std::mt19937_64 generator{91};
+    SessionRandomSource generator{std::make_shared<std::mt19937_64>(91)};
     EditorHistoryState state;
     bool editable = true;
     bool startupRead = false;
@@ -52,7 +52,7 @@ public:
     std::vector<Fade> fades;
     int publishes = 0;
 
-    std::mt19937_64& random() override { return generator; }
+    SessionRandomSource& random() override { return generator; }
     void publishUndoRedoState() override { ++publishes; }
     bool canEditParameters() const override { return editable; }
     EditorHistoryState currentState() const override { return state; }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -86,6 +88,33 @@ TEST(RandomParameters, NewValuesStayInTheirSpanAndNeverRepeatTheOldOne)
 
 // Without the device's state the request waits for one read of its own, at once or once the
 // input is quiet, or for the read or load already under way; without a route it cannot.
+// The program's own session draws from the system's secure generator; a test's seeded generator
+// repeats its run, and a draw through the source stays unbiased over the whole bounded range.
+TEST(RandomParameters, DrawsComeFromTheSecureSourceUnlessATestSeedsThem)
+{
+    SessionRandomSource secure;
+    SessionRandomSource otherSecure;
+    EXPECT_FALSE(secure.isSeeded());
+    std::vector<uint64_t> first, second;
+    for (int i = 0; i < 8; ++i) {
+        first.push_back(secure());
+        second.push_back(otherSecure());
+    }
+    EXPECT_NE(first, second);
+    EXPECT_GT(std::set<uint64_t>(first.begin(), first.end()).size(), 1u);
+
+    SessionRandomSource seeded(std::make_shared<std::mt19937_64>(91));
+    SessionRandomSource sameSeed(std::make_shared<std::mt19937_64>(91));
+    EXPECT_TRUE(seeded.isSeeded());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(seeded(), sameSeed());
+
+    std::set<int> seen;
+    for (int i = 0; i < 400; ++i)
+        seen.insert(std::uniform_int_distribution<int>(0, 4)(secure));
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
 TEST(RandomParameters, WithoutTheDevicesStateTheRequestWaitsForOneRead)
 {
     struct Case {

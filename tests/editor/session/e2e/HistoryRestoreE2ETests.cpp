@@ -1,3 +1,4 @@
+#include "editor/session/EditorSessionParts.h"
 #include "SnapshotStage.h"
 
 #include "devicemap/SyntheticDeviceMap.h"
@@ -139,6 +140,23 @@ struct LostEditedSound : SnapshotStage {
     }
     const std::optional<PCMStateRecovery>& offer() const { return s.editedSoundRecovery().offer(); }
 };
+
+// The base the edited sound came from is the offer's, no longer the device's program: the device
+// came back holding another sound.
+TEST(RestoreToPCM, AfterAReconnectReadOfAnotherSoundTheOldFactoryBaseIsNotTheDevicesProgram)
+{
+    LostEditedSound lost;
+    auto& s = lost.s;
+    ASSERT_TRUE(lost.offer());
+    ASSERT_TRUE(lost.offer()->base);
+    EXPECT_EQ(PCMLibraryPreset::locationLabel(lost.offer()->base->bank, lost.offer()->base->program), "P0 0.5");
+    EXPECT_EQ(s.effect()->name, "Other");
+    const auto& identity = s.parts().soundIdentity;
+    EXPECT_EQ(identity.activeFactoryBasePreset(), std::nullopt);
+    EXPECT_EQ(identity.devicePreset(), std::nullopt);
+    EXPECT_EQ(identity.settledDevicePreset(), std::nullopt);
+    EXPECT_EQ(identity.currentSoundPresetLocation(), std::nullopt);
+}
 
 TEST(RestoreToPCM, SelectsTheBaseElsewhereWaitsThenUploadsTheEditedSound)
 {

@@ -1,9 +1,11 @@
 #include "EmulatorSession.h"
 
+#include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91Snapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace ostrel {
@@ -58,6 +60,85 @@ TEST(SoundOpenings, AnOpenedBackupNeverShowsTheSoftRowNamesOfThePresetBefore)
     }
 }
 
+// The same for a Native Preset opened while connected: its base is selected on the device and its
+// values go; what the editor shows then is never A's.
+TEST(SoundOpenings, AnOpenedNativePresetNeverShowsTheSoftRowNamesOfThePresetBefore)
+{
+    EmulatorSession h;
+    h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
+    h.device.programs[{1, 7}] = withNamedControl("Base B", 2, 1, "Bloom");
+    openReadAndDiscover(h);
+    ASSERT_TRUE(showsControlName(h, "Swell")) << logText(h);
+
+    PCM91NativePreset native;
+    native.name = "Native N";
+    native.baseFactoryBank = 1;
+    native.baseFactoryProgram = 7;
+    native.baseFactoryName = "Base B";
+    native.effect = withNamedControl("Native N", 2, 1, "Bloom");
+    bool opened = false;
+    h.s().openNativePreset(native, [&] { opened = true; });
+    ASSERT_TRUE(h.advanceUntil([&] { return opened; }, 30)) << logText(h);
+    ASSERT_EQ(h.s().effect()->name, "Native N");
+    EXPECT_FALSE(showsControlName(h, "Swell")) << "A's names go with the opening";
+    EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
+    awaitDiscovery(h);
+    EXPECT_FALSE(showsControlName(h, "Swell")) << logText(h);
+    EXPECT_NE(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
+}
+
+// Opens the Library preset at `bank`, `program` for editing, as the Library's Load does, and lets
+// the discovery after it run.
+bool loadForEditing(EmulatorSession& h, int bank, int program)
+{
+    const auto& presets = h.s().libraryScans().presetList();
+    const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
+        return p.bank == bank && p.program == program;
+    });
+    if (entry == presets.end())
+        return false;
+    const std::string name = h.device.programs.at({bank, program}).name;
+    h.s().loadLibraryPresetForEditing(*entry);
+    return h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == name && !h.s().isReadingCurrentBuffer(); },
+                          15) &&
+           awaitDiscovery(h);
+}
+
+// Preset A was loaded and its names read, then preset B: Undo across B's load brings A back, and
+// the editor shows A's names from the device's answers, never B's.
+TEST(SoundOpenings, UndoAcrossALoadShowsTheRestoredSoundsNamesNeverThoseOfTheLoadedOne)
+{
+    for (const uint8_t algorithmOfB : {uint8_t(2), uint8_t(3)}) {
+        SCOPED_TRACE(int(algorithmOfB));
+        EmulatorSession h;
+        const PCMEffect a = withNamedControl("Preset A", 2, 0, "Swell");
+        h.device.programs[{0, 5}] = a;
+        h.device.programs[{1, 7}] = withNamedControl("Preset B", algorithmOfB, 1, "Bloom");
+        h.device.currentEditBuffer = a;
+        openReadAndDiscover(h);
+        ASSERT_TRUE(loadForEditing(h, 0, 5)) << logText(h);
+        ASSERT_TRUE(showsControlName(h, "Swell")) << logText(h);
+        ASSERT_TRUE(loadForEditing(h, 1, 7)) << logText(h);
+        ASSERT_EQ(h.s().effect()->name, "Preset B");
+        ASSERT_TRUE(showsControlName(h, "Bloom")) << logText(h);
+        EXPECT_FALSE(showsControlName(h, "Swell"));
+
+        h.s().enqueueHistoryStep(true);
+        ASSERT_EQ(h.s().effect()->name, "Preset A");
+        EXPECT_FALSE(showsControlName(h, "Bloom")) << "the loaded preset's names go at once";
+        // Without a device map every value waits for the device to describe its parameters; this
+        // device declines each description, one quiet interval apart.
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().historyRestore().programRecall(); }, 240))
+            << h.s().readStatus().value_or("") << "\n"
+            << logText(h);
+        awaitDiscovery(h);
+        EXPECT_EQ(h.device.currentEditBuffer.name, "Preset A");
+        EXPECT_TRUE(showsControlName(h, "Swell")) << logText(h);
+        EXPECT_FALSE(showsControlName(h, "Bloom"));
+        EXPECT_EQ(h.s().softRowPresentation().presetAssignments.get().at(0), std::optional<uint8_t>(0xE0));
+    }
+}
+
 // A Store started right after a read, before the read's discovery began: the discovery waits for
 // the write to end, then runs, and the Soft Row names arrive.
 TEST(MetadataDiscovery, ADiscoveryPutOffByAStoreRunsOnceTheWriteHasEnded)
@@ -70,6 +151,23 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByAStoreRunsOnceTheWriteHasEnded)
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().libraryScans().statusLine() == "Stored R0 1.2 Stored"; }, 10))
         << logText(h);
     EXPECT_TRUE(h.logged("Suppressed metadata discovery while a register write waits for the PCM's answer"));
+    ASSERT_TRUE(awaitDiscovery(h)) << logText(h);
+    EXPECT_TRUE(showsControlName(h, "Swell")) << logText(h);
+    EXPECT_EQ(h.requestsFor(PCM91SysEx::softRowAssignmentMessageID).size(), 10u);
+}
+
+// The same for a Library scan started right after a read: the scan puts no sound into the editor,
+// so the discovery it put off runs once it has ended.
+TEST(MetadataDiscovery, ADiscoveryPutOffByALibraryScanRunsOnceTheScanHasEnded)
+{
+    EmulatorSession h;
+    h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
+    openAndRead(h);
+    ASSERT_FALSE(h.s().metadataDiscovery().token()) << "the discovery follows the read a moment later";
+    h.s().readLibrary(false);
+    ASSERT_TRUE(h.s().libraryScans().isReading());
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().libraryScans().isReading(); }, 120)) << logText(h);
+    EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active")) << logText(h);
     ASSERT_TRUE(awaitDiscovery(h)) << logText(h);
     EXPECT_TRUE(showsControlName(h, "Swell")) << logText(h);
     EXPECT_EQ(h.requestsFor(PCM91SysEx::softRowAssignmentMessageID).size(), 10u);

@@ -254,6 +254,11 @@ TEST(SavedSessionRecord, AnOlderRecordNamesItsReturnLocationThroughTheLoadedPres
     EXPECT_EQ(f.record.restoredCreativeReturnLocation(saved), std::nullopt) << "no sound, no snapshot base";
     saved.effect = soundNamed("Hall");
     EXPECT_EQ(f.record.restoredCreativeReturnLocation(saved), PCMLibraryPreset::builtInFactoryPreset(1, 1));
+    // An older record whose base is no valid location still tries its loaded preset, then its factory base.
+    saved.schemaVersion = 1;
+    EXPECT_EQ(f.record.restoredCreativeReturnLocation(saved), (PCMLibraryPreset{10, 3, "Mine", "Hall"}));
+    saved.loadedPreset.reset();
+    EXPECT_EQ(f.record.restoredCreativeReturnLocation(saved), PCMLibraryPreset::builtInFactoryPreset(3, 49));
 }
 
 TEST(SavedSessionRecord, ApplyingClampsTheSettingsAndShowsTheSoundAsTheDeviceMapKnowsIt)

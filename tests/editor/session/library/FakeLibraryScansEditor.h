@@ -21,6 +21,7 @@ public:
 
     int handOvers = 0;
     int registerBankReads = 0;
+    int scansEnded = 0;
     bool confirmsSends = true;
     std::optional<std::string> verboseModeFailure; // the verbose-mode command fails with this
     std::map<std::string, PCMEffect> dumped;
@@ -65,6 +66,7 @@ public:
         };
     }
     void readRegisterBanks() override { ++registerBankReads; }
+    void scanEnded() override { ++scansEnded; }
 
 private:
     ManualMainQueue& queue_;

@@ -71,17 +71,22 @@ TEST(DeviceMapMetadata, TheMapDescribesALoadedFactoryPresetOrAnOfflineSoundItGav
         std::optional<PCMLibraryPreset> base;
         bool usesMap;
         bool describes;
+        PCMProductID product = PCMProductID::pcm91;
     };
     const Case cases[] = {
         {"loaded factory preset", preset(0, 3), false, true},
         {"offline sound from the map", std::nullopt, true, true},
         {"a sound the device holds", std::nullopt, false, false},
+        // The map's texts are a VOR 91's: a PCM 90 sound gets no catalogue from them.
+        {"an offline PCM 90 sound", std::nullopt, true, false, PCMProductID::pcm90},
+        {"a PCM 90 sound on a factory preset", preset(0, 3), false, true, PCMProductID::pcm90},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.editor.base = c.base;
         f.editor.usesMap = c.usesMap;
+        f.context.product = c.product;
         const auto entries = f.metadata.parameterEntries();
         ASSERT_EQ(!entries.empty(), c.describes);
         EXPECT_EQ(f.metadata.catalogueSummary().has_value(), c.describes);
