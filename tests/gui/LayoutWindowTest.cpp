@@ -90,7 +90,7 @@ TEST_F(LayoutWindow, EveryPageAtBothSizesKeepsItsPartsApartItsTextsWholeAndItsIn
 {
     for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
         shell->window().setSize(width, height);
-        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().getWidth() == width; }, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&, w = width] { return shell->content().getWidth() == w; }, 5.0));
         for (const auto section : allAppSections) {
             const auto name = std::string(rawValue(section)) + "-" + tier;
             SCOPED_TRACE(name);
@@ -123,7 +123,7 @@ TEST_F(LayoutWindow, TheStoreSheetAndUndoHistoryShowTheirWholeTextsInsideTheirFr
 {
     for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
         shell->window().setSize(width, height);
-        ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().getWidth() == width; }, 5.0));
+        ASSERT_TRUE(runMessageLoopUntil([&, w = width] { return shell->content().getWidth() == w; }, 5.0));
         auto& content = shell->content();
         PCM91StoreRequest request;
         request.program = 12;
