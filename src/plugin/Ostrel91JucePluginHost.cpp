@@ -2,7 +2,7 @@
 
 #include "plugin/editor/Ostrel91ScaledView.h"
 #include "editor/preview/IRPreviewPlayer.h"
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
 #include "plugin/shared/Ostrel91Control.h"
 #include "plugin/shared/Ostrel91PluginHost.h"
 #include "plugin/shared/Ostrel91PreviewSink.h"

@@ -2,6 +2,7 @@
 #include "editor/presentation/CantorelCommandCenter.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/FakePCM91Transport.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
@@ -30,9 +31,10 @@ struct MenuBarFixture : ::testing::Test {
         };
         return EditorSession::create(env, fake);
     }();
+    std::shared_ptr<EditorSessionViewAdapter> view = std::make_shared<EditorSessionViewAdapter>(session);
     CantorelPresentationModel presentation{defaults, queue};
     juce::ApplicationCommandManager manager;
-    CantorelMenuBarModel menuBar{CantorelKeyCommands(session, presentation, defaults), manager, *session, presentation};
+    CantorelMenuBarModel menuBar{CantorelKeyCommands(view, presentation, defaults), manager, *session, presentation};
 
     // Title, enabled, ticked and shown key of every item of one menu; separators as "-".
     std::vector<std::string> describe(int menu)
@@ -71,8 +73,8 @@ TEST_F(MenuBarFixture, ShowsTheEditorsMenusWithKeysAndStates)
     // Choosing an item posts its command for the session.
     std::vector<CantorelCommand> posted;
     auto subscription = CantorelCommandCenter::shared().observe(
-        [&](const EditorSession* to, const CantorelCommand& command) {
-            if (to == session.get())
+        [&](SessionCommandKey to, const CantorelCommand& command) {
+            if (to == session->commandKey())
                 posted.push_back(command);
         });
     const auto popup = menuBar.getMenuForIndex(2, "Effect");

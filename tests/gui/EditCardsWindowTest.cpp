@@ -132,7 +132,7 @@ struct EditCardsFixture : test::EmulatorWindow {
     template <class Page> Page* page() { return dynamic_cast<Page*>(shell->content().page()); }
     template <class Page> Page& show(AppSection section)
     {
-        CantorelCommand::showSection(section).post(session());
+        CantorelCommand::showSection(section).post(session().commandKey());
         EXPECT_TRUE(runMessageLoopUntil([&] { return page<Page>() != nullptr; }, 5.0));
         return *page<Page>();
     }

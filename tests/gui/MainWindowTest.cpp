@@ -190,7 +190,7 @@ TEST_F(MainWindowFixture, AnErrorShowsTheAlertOKClearsItAndWhileItOrASheetIsUpCo
     EXPECT_EQ(content.errorAlertMessage(), "The selected file is empty.");
 
     // A posted command is run, or dropped, before the post returns.
-    CantorelCommand::showSection(AppSection::patch).post(session);
+    CantorelCommand::showSection(AppSection::patch).post(session.commandKey());
     EXPECT_EQ(content.state().selection.get(), AppSection::edit);
 
     // The newest error replaces the text of the one shown.
@@ -203,16 +203,16 @@ TEST_F(MainWindowFixture, AnErrorShowsTheAlertOKClearsItAndWhileItOrASheetIsUpCo
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isErrorAlertShown(); }, 5.0));
     EXPECT_FALSE(session.errorText());
 
-    CantorelCommand::showSection(AppSection::patch).post(session);
+    CantorelCommand::showSection(AppSection::patch).post(session.commandKey());
     ASSERT_TRUE(runMessageLoopUntil([&] { return content.pageTitle() == "Patch"; }, 5.0));
 
     auto sheet = std::make_unique<juce::Component>();
     sheet->setSize(300, 200);
     content.presentSheet(std::move(sheet));
-    CantorelCommand::showSection(AppSection::device).post(session);
+    CantorelCommand::showSection(AppSection::device).post(session.commandKey());
     EXPECT_EQ(content.state().selection.get(), AppSection::patch);
     content.closeSheet();
-    CantorelCommand::showSection(AppSection::device).post(session);
+    CantorelCommand::showSection(AppSection::device).post(session.commandKey());
     EXPECT_EQ(content.state().selection.get(), AppSection::device);
 }
 
@@ -283,7 +283,7 @@ TEST_F(MainWindowFixture, QuitThenStartAgainBringsBackThePlaceTheSectionAndTheSo
     {
         auto shell = makeShell();
         ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().titleAreaText() == "Plate Hall"; }, 15.0));
-        CantorelCommand::showSection(AppSection::controls).post(*shell->session());
+        CantorelCommand::showSection(AppSection::controls).post(shell->session()->commandKey());
         shell->window().setTopLeftPosition(123, 77);
         ASSERT_TRUE(runMessageLoopUntil([&] { return shell->window().getPosition() == juce::Point<int>(123, 77); },
                                         5.0));

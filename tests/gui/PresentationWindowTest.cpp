@@ -6,6 +6,7 @@
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/FakePCM91Transport.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
@@ -106,7 +107,8 @@ TEST_F(PresentationWindow, TheBridgeFollowsTheWindowAndKeepsItsFrameWhenTheChrom
 
 TEST_F(PresentationWindow, KeysReachTheRouterBeforeTheFocusedField)
 {
-    CantorelKeyboardRouter router(session, queue);
+    auto view = std::make_shared<EditorSessionViewAdapter>(session);
+    CantorelKeyboardRouter router(view, queue);
     PCM91SnapshotKeyEntryHUD hud(router);
     content.addAndMakeVisible(hud);
     EditorLikeWindow window(content);
@@ -117,8 +119,8 @@ TEST_F(PresentationWindow, KeysReachTheRouterBeforeTheFocusedField)
 
     std::vector<CantorelCommand> posted;
     auto subscription = CantorelCommandCenter::shared().observe(
-        [&](const EditorSession* to, const CantorelCommand& command) {
-            if (to == session.get())
+        [&](SessionCommandKey to, const CantorelCommand& command) {
+            if (to == session->commandKey())
                 posted.push_back(command);
         });
 

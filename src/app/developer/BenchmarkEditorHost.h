@@ -2,7 +2,6 @@
 
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/CantorelPresentationModel.h"
-#include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/main/ContentView.h"

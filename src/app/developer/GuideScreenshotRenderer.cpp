@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/library/OfflineRegisterSendButton.h"
 #include "ui/library/QuickLibraryPopover.h"
+#include "editor/session/EditorSession.h"
 
 #include <iostream>
 

@@ -2,6 +2,7 @@
 #include "app/developer/ResizeBenchmarkScenarios.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/main/MainWindow.h"
+#include "editor/session/EditorSession.h"
 
 #include <fmt/format.h>
 

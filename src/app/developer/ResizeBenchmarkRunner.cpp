@@ -7,6 +7,7 @@
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/presentation/CantorelZoomTier.h"
 #include "midi/FakePCM91Transport.h"
+#include "editor/session/EditorSession.h"
 
 #include <fmt/format.h>
 

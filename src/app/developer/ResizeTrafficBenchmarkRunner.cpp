@@ -6,6 +6,7 @@
 #include "editor/benchmarks/ResizeTrafficBenchmarkReport.h"
 #include "editor/benchmarks/SessionPublishTrace.h"
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
+#include "editor/session/EditorSession.h"
 
 #include <fmt/format.h>
 

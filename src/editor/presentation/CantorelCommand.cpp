@@ -11,9 +11,9 @@ std::optional<CantorelCommand> CantorelCommand::plain(Kind kind)
     return CantorelCommand(kind, std::monostate{});
 }
 
-void CantorelCommand::post(const EditorSession& session) const
+void CantorelCommand::post(SessionCommandKey session) const
 {
-    CantorelCommandCenter::shared().post(&session, *this);
+    CantorelCommandCenter::shared().post(session, *this);
 }
 
 bool CantorelCommand::dismissesTransientPresentations() const

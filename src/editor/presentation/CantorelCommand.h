@@ -5,13 +5,12 @@
 #include "editor/presentation/CantorelViewMode.h"
 #include "editor/presentation/CantorelZoomPoint.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
+#include "editor/session/SessionCommandKey.h"
 
 #include <optional>
 #include <variant>
 
 namespace ostrel {
-
-class EditorSession;
 
 // One command for the editor window, from a menu item, a shortcut or the application. Senders
 // post it for a session; the window that shows that session runs it. Commands are made, posted
@@ -85,7 +84,7 @@ public:
 
     // Posts this command for `session` to every window that observes commands; the window showing
     // that session runs it before this returns.
-    void post(const EditorSession& session) const;
+    void post(SessionCommandKey session) const;
 
     // The commands before which the window closes its pop-ups and transient presentations.
     bool dismissesTransientPresentations() const;

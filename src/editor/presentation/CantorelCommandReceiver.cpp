@@ -4,19 +4,19 @@
 
 namespace ostrel {
 
-CantorelCommandReceiver::CantorelCommandReceiver(const EditorSession& session,
+CantorelCommandReceiver::CantorelCommandReceiver(SessionCommandKey session,
                                                  std::function<void(const CantorelCommand&)> run,
                                                  std::function<bool()> acceptsCommands, CantorelCommandCenter& center)
-    : session_(&session), run_(std::move(run)), acceptsCommands_(std::move(acceptsCommands))
+    : session_(session), run_(std::move(run)), acceptsCommands_(std::move(acceptsCommands))
 {
-    subscription_ = center.observe([this](const EditorSession* addressee, const CantorelCommand& command) {
+    subscription_ = center.observe([this](SessionCommandKey addressee, const CantorelCommand& command) {
         received(addressee, command);
     });
 }
 
-void CantorelCommandReceiver::received(const EditorSession* addressee, const CantorelCommand& command) const
+void CantorelCommandReceiver::received(SessionCommandKey addressee, const CantorelCommand& command) const
 {
-    if (addressee == nullptr || addressee != session_ || !run_)
+    if (!addressee || addressee != session_ || !run_)
         return;
     if (acceptsCommands_ && !acceptsCommands_())
         return;

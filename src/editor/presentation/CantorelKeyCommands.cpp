@@ -1,7 +1,7 @@
 #include "editor/presentation/CantorelKeyCommands.h"
 
 #include "editor/presentation/CantorelPresentationModel.h"
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
 
 namespace ostrel {
 
@@ -62,7 +62,7 @@ std::string sectionTitle(AppSection section)
 
 } // namespace
 
-CantorelKeyCommands::CantorelKeyCommands(std::weak_ptr<EditorSession> session, CantorelPresentationModel& presentation,
+CantorelKeyCommands::CantorelKeyCommands(std::weak_ptr<EditorSessionView> session, CantorelPresentationModel& presentation,
                                          UserDefaults& defaults)
     : session_(std::move(session)), presentation_(presentation), defaults_(defaults)
 {
@@ -174,7 +174,7 @@ void CantorelKeyCommands::perform(const CantorelMenuItem& item) const
     if (!item.command)
         return;
     if (auto session = session_.lock())
-        item.command->post(*session);
+        item.command->post(session->commandKey());
 }
 
 } // namespace ostrel

@@ -12,7 +12,7 @@
 namespace ostrel {
 
 class CantorelPresentationModel;
-class EditorSession;
+class EditorSessionView;
 class UserDefaults;
 
 // What the menus show of the session and the window: each item's title, check mark and enabled
@@ -40,7 +40,7 @@ struct CantorelMenuState {
 // router executes the same keys before the menus see them.
 class CantorelKeyCommands {
 public:
-    CantorelKeyCommands(std::weak_ptr<EditorSession> session, CantorelPresentationModel& presentation,
+    CantorelKeyCommands(std::weak_ptr<EditorSessionView> session, CantorelPresentationModel& presentation,
                         UserDefaults& defaults);
 
     // The state as it is now.
@@ -57,7 +57,7 @@ public:
     static CantorelDetailMode effectiveEditMode(CantorelViewMode effectiveViewMode, const std::string& storedRaw);
 
 private:
-    std::weak_ptr<EditorSession> session_;
+    std::weak_ptr<EditorSessionView> session_;
     CantorelPresentationModel& presentation_;
     UserDefaults& defaults_;
 };

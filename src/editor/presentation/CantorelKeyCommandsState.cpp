@@ -1,10 +1,8 @@
 #include "editor/presentation/CantorelKeyCommands.h"
 
-#include "devicemap/DeviceMap.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/CreativeRandomAvailability.h"
-#include "midi/AnyPCM91Transport.h"
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
 
 namespace ostrel {
@@ -23,12 +21,10 @@ CantorelMenuState CantorelKeyCommands::state() const
     state.offlineMode = session->offlineMode();
     state.canRevertToLoadedPreset = session->canRevertToLoadedPreset();
     state.isReadingCurrentBuffer = session->isReadingCurrentBuffer();
-    state.hasReceivedRegisterBanks = !session->registerBankCache().receivedBanks().empty();
+    state.hasReceivedRegisterBanks = session->hasReceivedRegisterBanks();
     state.isCreativeRandomBusy = session->isCreativeRandomBusy();
-    const auto map = session->deviceMap();
-    state.creativeRandomUnavailable =
-        creativeRandomUnavailableReason(state.offlineMode, session->transport().selectedDestinationID().has_value(),
-                                        map && map->factoryEffect(0, 0).has_value());
+    state.creativeRandomUnavailable = creativeRandomUnavailableReason(
+        state.offlineMode, session->hasMIDIDestination(), session->opensFactoryPresetsOffline());
     return state;
 }
 

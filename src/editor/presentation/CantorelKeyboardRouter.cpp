@@ -3,7 +3,7 @@
 #include "editor/presentation/CantorelKeyHooks.h"
 #include "editor/presentation/CantorelShortcut.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
 
 #include <cctype>
 
@@ -35,17 +35,18 @@ bool ask(const CantorelKeyHooks::EscapeHook& hook)
 
 } // namespace
 
-CantorelKeyboardRouter::CantorelKeyboardRouter(std::weak_ptr<EditorSession> session, MainQueue& queue, Host host)
+CantorelKeyboardRouter::CantorelKeyboardRouter(std::weak_ptr<EditorSessionView> session, MainQueue& queue, Host host)
     : session_(std::move(session)), queue_(queue), host_(host)
 {
     // Several plug-in editors share the host's process: each takes its keys and commands for its
     // own views only.
     if (host_ == Host::plugin)
-        if (const auto addressee = session_.lock())
-            own_ = OwnSets{CantorelKeyHooks::separateFor(addressee.get()),
-                           PCM91DisplayFieldNavigator::separateFor(addressee.get()),
-                           LibraryCommandHooks::separateFor(addressee.get()),
-                           QuickLibraryCommandHooks::separateFor(addressee.get())};
+        if (const auto view = session_.lock()) {
+            const auto addressee = view->commandKey();
+            own_ = OwnSets{CantorelKeyHooks::separateFor(addressee), PCM91DisplayFieldNavigator::separateFor(addressee),
+                           LibraryCommandHooks::separateFor(addressee),
+                           QuickLibraryCommandHooks::separateFor(addressee)};
+        }
 }
 
 CantorelKeyboardRouter::~CantorelKeyboardRouter()
@@ -112,9 +113,9 @@ bool CantorelKeyboardRouter::handleKeyDown(const CantorelKeyEvent& event, Cantor
         if (!session)
             return true;
         // A held Ctrl+Z steps through the history only as fast as the device takes each step.
-        if (event.isRepeat && !session->editHistory().queuedSteps().empty())
+        if (event.isRepeat && session->hasQueuedHistorySteps())
             return true;
-        command->post(*session);
+        command->post(session->commandKey());
         return true;
     }
 
@@ -144,7 +145,7 @@ void CantorelKeyboardRouter::handleEscape(const CantorelKeyEvent& event, Cantore
     if (escapePresses_.lastPress && t - *escapePresses_.lastPress <= context.doubleClickInterval()) {
         escapePresses_.lastPress.reset();
         if (auto session = session_.lock())
-            CantorelCommand::plain(CantorelCommand::Kind::toggleCompactAndFullGo)->post(*session);
+            CantorelCommand::plain(CantorelCommand::Kind::toggleCompactAndFullGo)->post(session->commandKey());
     } else {
         escapePresses_.lastPress = t;
     }
@@ -189,7 +190,7 @@ void CantorelKeyboardRouter::addressSnapshot(int index, bool captures)
         return;
     showEntryText(std::string(captures ? "Capture Snapshot " : "Recall Snapshot ") + std::to_string(index + 1),
                   entryTextDuration);
-    (captures ? CantorelCommand::captureSnapshot(index) : CantorelCommand::recallSnapshot(index)).post(*session);
+    (captures ? CantorelCommand::captureSnapshot(index) : CantorelCommand::recallSnapshot(index)).post(session->commandKey());
 }
 
 void CantorelKeyboardRouter::showEntryText(std::optional<std::string> text, Seconds hideAfter)

@@ -16,7 +16,7 @@
 
 namespace ostrel {
 
-class EditorSession;
+class EditorSessionView;
 
 // The window's keyboard handling ahead of the menus and the views: shortcuts become editor
 // commands, Tab moves between display fields, Esc goes down a fixed chain of owners (a double
@@ -30,7 +30,7 @@ public:
     // menu bar to consult and no double press of Esc.
     enum class Host { application, plugin };
 
-    CantorelKeyboardRouter(std::weak_ptr<EditorSession> session, MainQueue& queue, Host host = Host::application);
+    CantorelKeyboardRouter(std::weak_ptr<EditorSessionView> session, MainQueue& queue, Host host = Host::application);
     ~CantorelKeyboardRouter() override;
     CantorelKeyboardRouter(const CantorelKeyboardRouter&) = delete;
     CantorelKeyboardRouter& operator=(const CantorelKeyboardRouter&) = delete;
@@ -67,10 +67,10 @@ private:
     void handleEscape(const CantorelKeyEvent& event, CantorelKeyEventContext& context);
     void cancelHideText();
 
-    std::weak_ptr<EditorSession> session_;
+    std::weak_ptr<EditorSessionView> session_;
     MainQueue& queue_;
     Host host_;
-    // A plug-in editor's own sets, found by its views through the session (of(session)).
+    // A plug-in editor's own sets, found by its views through the session's key (of(key)).
     struct OwnSets {
         std::shared_ptr<CantorelKeyHooks> keys;
         std::shared_ptr<PCM91DisplayFieldNavigator> fields;

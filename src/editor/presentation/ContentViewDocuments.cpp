@@ -244,25 +244,18 @@ void ContentViewDocuments::openPCMBackup()
 
 void ContentViewDocuments::saveSnapshotSet()
 {
-    auto* session = session_->commandAddressee();
-    if (!session)
-        return;
-    auto request = PCM91SnapshotSetPanels::prepareSave(*session);
+    auto request = PCM91SnapshotSetPanels::prepareSave(*session_);
     if (!request)
         return;
     show({true, "Save Snapshot Set", request->folder / request->proposedFileName, "*.pcm91snapshots;*.json"},
          [set = std::move(request->set)](auto& self, const fs::path& chosen) {
-             if (auto* alive = self.session_->commandAddressee())
-                 PCM91SnapshotSetPanels::save(*alive, set, chosen);
+             PCM91SnapshotSetPanels::save(*self.session_, set, chosen);
          });
 }
 
 void ContentViewDocuments::openSnapshotSet()
 {
-    auto* session = session_->commandAddressee();
-    if (!session)
-        return;
-    const auto folder = PCM91SnapshotSetPanels::openFolder(*session);
+    const auto folder = PCM91SnapshotSetPanels::openFolder(*session_);
     if (!folder)
         return;
     openPanel({false, "Open Snapshot Set", *folder, "*.pcm91snapshots;*.pcm91backup;*.pcm91snapshot;*.json;*"},

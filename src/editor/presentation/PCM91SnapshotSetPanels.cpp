@@ -3,10 +3,9 @@
 #include "editor/presentation/PanelFileName.h"
 
 #include "editor/documents/DocumentJSON.h"
-#include "editor/documents/PresetLibraryFolders.h"
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,10 +14,10 @@ namespace ostrel {
 
 namespace {
 
-std::optional<std::filesystem::path> snapshotsFolder(EditorSession& session)
+std::optional<std::filesystem::path> snapshotsFolder(EditorSessionView& session)
 {
     try {
-        return session.libraryFolders().snapshots();
+        return session.documentFolder(DocumentFolder::snapshots);
     } catch (const std::filesystem::filesystem_error& error) {
         session.setErrorText(error.code().message());
     } catch (const std::exception& error) {
@@ -39,7 +38,7 @@ std::filesystem::path PCM91SnapshotSetPanels::fileToWrite(const std::filesystem:
     return withFileExtension(chosen, fileExtension);
 }
 
-std::optional<PCM91SnapshotSetPanels::SaveRequest> PCM91SnapshotSetPanels::prepareSave(EditorSession& session)
+std::optional<PCM91SnapshotSetPanels::SaveRequest> PCM91SnapshotSetPanels::prepareSave(EditorSessionView& session)
 {
     // Without a captured snapshot the session has said so itself.
     auto document = session.snapshotSetDocumentForSaving();
@@ -48,31 +47,31 @@ std::optional<PCM91SnapshotSetPanels::SaveRequest> PCM91SnapshotSetPanels::prepa
     auto folder = snapshotsFolder(session);
     if (!folder)
         return std::nullopt;
-    return SaveRequest{document->set, *folder, proposedFileName(session.comparisonSnapshots().currentSetName())};
+    return SaveRequest{document->set, *folder, proposedFileName(session.comparisonSnapshotSetName())};
 }
 
-bool PCM91SnapshotSetPanels::save(EditorSession& session, const PCM91SnapshotSet& set,
+bool PCM91SnapshotSetPanels::save(EditorSessionView& session, const PCM91SnapshotSet& set,
                                   const std::filesystem::path& chosen)
 {
     const auto file = fileToWrite(chosen);
     try {
-        DocumentJSON::writeFile(file, SnapshotSetFileDocument::encodeSet(set, session.environment().wallClock));
+        DocumentJSON::writeFile(file, SnapshotSetFileDocument::encodeSet(set, session.documentClock()));
     } catch (const std::exception& error) {
         session.setErrorText(error.what());
         return false;
     }
-    session.comparisonSnapshots().renameSet(file.stem().string());
+    session.setComparisonSnapshotSetName(file.stem().string());
     session.setReadStatus("Saved " + std::to_string(session.capturedComparisonSnapshotCount()) +
                           " comparison Snapshots to " + file.filename().string() + ".");
     return true;
 }
 
-std::optional<std::filesystem::path> PCM91SnapshotSetPanels::openFolder(EditorSession& session)
+std::optional<std::filesystem::path> PCM91SnapshotSetPanels::openFolder(EditorSessionView& session)
 {
     return snapshotsFolder(session);
 }
 
-bool PCM91SnapshotSetPanels::openChosen(EditorSession& session, const std::filesystem::path& file)
+bool PCM91SnapshotSetPanels::openChosen(EditorSessionView& session, const std::filesystem::path& file)
 {
     try {
         const auto bytes = DocumentJSON::readRegularFile(file);

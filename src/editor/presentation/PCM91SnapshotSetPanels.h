@@ -8,7 +8,7 @@
 
 namespace ostrel {
 
-class EditorSession;
+class EditorSessionView;
 
 // What happens around the Quick Snapshots strip's two file panels: the name proposed for a set,
 // the file written, and the file opened, which may be a set or a whole-device backup. Failures
@@ -30,13 +30,13 @@ public:
     static std::filesystem::path fileToWrite(const std::filesystem::path& chosen);
 
     // Before the save panel: none when no snapshot is captured or the folder cannot be made.
-    static std::optional<SaveRequest> prepareSave(EditorSession& session);
+    static std::optional<SaveRequest> prepareSave(EditorSessionView& session);
     // The save panel's choice: writes the set and names it after the file; false on failure.
-    static bool save(EditorSession& session, const PCM91SnapshotSet& set, const std::filesystem::path& chosen);
+    static bool save(EditorSessionView& session, const PCM91SnapshotSet& set, const std::filesystem::path& chosen);
     // Before the open panel: the folder it starts in, or none when it cannot be made.
-    static std::optional<std::filesystem::path> openFolder(EditorSession& session);
+    static std::optional<std::filesystem::path> openFolder(EditorSessionView& session);
     // The open panel's choice. True when it was a PCM Backup, which replaced the edited preset.
-    static bool openChosen(EditorSession& session, const std::filesystem::path& file);
+    static bool openChosen(EditorSessionView& session, const std::filesystem::path& file);
 };
 
 } // namespace ostrel

@@ -124,6 +124,8 @@ public:
 
     // The composed concerns: for the session's own adapters and for white-box tests.
     EditorSessionParts& parts() { return *parts_; }
+    // What menus, keys and the command channel address this session by.
+    SessionCommandKey commandKey() const { return SessionCommandKey(this); }
     const EditorSessionParts& parts() const { return *parts_; }
 
     MainQueue& mainQueue() const;
@@ -479,8 +481,6 @@ public:
     // Undo and Redo, and the history list's moves (history/EditHistory, history/HistoryRestore)
     void enqueueHistoryStep(bool isUndo);
     void moveToHistoryPosition(int position);
-    void undo();
-    void redo();
     // The editor's context from a recorded state: baseline, presets, factory base, product, sound.
     void restoreHistoryContext(const EditorHistoryState& state);
     // The offer to put the edited sound back when the device lost it (history/EditedSoundRecovery)
@@ -509,11 +509,6 @@ public:
     // Random Parameters and its wait for the device's state (creative/RandomParameters)
     RandomParameters& randomParameters();
     int runRandomParametersCommand(ParameterRandomizationIntensity intensity, double fadeDuration);
-    // Random FX and Wild FX (the Creative actions)
-    std::optional<PCMLibraryPreset> startRandomFX(double fadeDuration, std::function<void()> onLoaded = {},
-                                                  bool recordsHistory = true, bool defersToStartupDecision = true);
-    std::optional<PCMLibraryPreset> startWildFX(double fadeDuration, std::function<void()> onLoaded = {},
-                                                bool recordsHistory = true, bool defersToStartupDecision = true);
     // The startup-state question and Creative starts parked behind a loading preset (creative/CreativeStartup)
     void resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice);
     const std::optional<StartupCreativeRandomDecision>& pendingStartupCreativeRandomDecision() const;

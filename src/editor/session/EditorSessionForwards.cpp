@@ -1004,16 +1004,6 @@ void EditorSession::moveToHistoryPosition(int position)
     parts_->editHistory.moveTo(position);
 }
 
-void EditorSession::undo()
-{
-    parts_->historyRestore.applyStep(true);
-}
-
-void EditorSession::redo()
-{
-    parts_->historyRestore.applyStep(false);
-}
-
 void EditorSession::restoreHistoryContext(const EditorHistoryState& state)
 {
     parts_->soundIdentity.restore(state);
@@ -1119,20 +1109,6 @@ RandomParameters& EditorSession::randomParameters()
 int EditorSession::runRandomParametersCommand(ParameterRandomizationIntensity intensity, double fadeDuration)
 {
     return parts_->randomParameters.run(intensity, fadeDuration);
-}
-
-std::optional<PCMLibraryPreset> EditorSession::startRandomFX(double fadeDuration, std::function<void()> onLoaded,
-                                                             bool recordsHistory, bool defersToStartupDecision)
-{
-    return parts_->creativeActions.start(CreativeRandomKind::randomFX, fadeDuration, std::move(onLoaded),
-                                         recordsHistory, defersToStartupDecision);
-}
-
-std::optional<PCMLibraryPreset> EditorSession::startWildFX(double fadeDuration, std::function<void()> onLoaded,
-                                                           bool recordsHistory, bool defersToStartupDecision)
-{
-    return parts_->creativeActions.start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), recordsHistory,
-                                         defersToStartupDecision);
 }
 
 void EditorSession::resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice)

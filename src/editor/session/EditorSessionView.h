@@ -10,13 +10,17 @@
 #include "editor/documents/PCM91OfflineProject.h"
 #include "editor/documents/PresetFileDocument.h"
 #include "editor/documents/SnapshotFileDocument.h"
+#include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/PCMStateRecovery.h"
+#include "editor/session/PersistedEditorSession.h"
 #include "editor/session/ParameterRandomizationIntensity.h"
+#include "editor/session/SessionCommandKey.h"
 #include "editor/session/SessionPhases.h"
 #include "editor/session/StartupCreativeRandomDecision.h"
 #include "editor/session/history/EditHistoryStep.h"
 #include "platform/ISO8601.h"
+#include "platform/MainQueue.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
 #include "protocol/PCMEffect.h"
@@ -35,9 +39,9 @@
 namespace ostrel {
 
 class AnyPCM91Transport;
+class DiagnosticLogFile;
 class EditorDiagnosticPresentationState;
 class EditorMetadataDiscoveryPresentationState;
-class EditorSession;
 class EditorSoftRowPresentationState;
 struct DeviceMapPreset;
 
@@ -66,7 +70,7 @@ struct EditorPresetFacts {
 };
 
 // The folders of the user's library that the panels start in.
-enum class DocumentFolder { root, offlinePresets, nativePresets, pcmBackups, offlineProjects };
+enum class DocumentFolder { root, offlinePresets, nativePresets, pcmBackups, offlineProjects, snapshots };
 
 // What the windows, the application and the plug-in see of an editing session: the published
 // state they show and the commands they give. They build against this alone, so their tests run
@@ -77,8 +81,8 @@ public:
     virtual ~EditorSessionView() = default;
 
     virtual Signal<>& objectWillChange() = 0;
-    // The session that menus, keys and the command channel address; none for a stand-in.
-    virtual EditorSession* commandAddressee() = 0;
+    // The key by which menus, keys and the command channel address the session; none for a stand-in.
+    virtual SessionCommandKey commandKey() const = 0;
 
     // ---- Published state
     virtual const std::optional<PCMEffect>& effect() const = 0;
@@ -109,6 +113,7 @@ public:
     virtual void refreshMIDIEndpoints() = 0;
     virtual bool isRoutingReady() const = 0;
     virtual void setOfflineMode(bool on) = 0;
+    virtual bool canRevertToLoadedPreset() const = 0;
     virtual void revertToLoadedPreset() = 0;
     virtual void readPCM() = 0;
     virtual void randomFX(double fadeDuration) = 0;
@@ -149,6 +154,10 @@ public:
     // ---- The editor's own documents: offline presets, Native Presets, backups, projects
     // The folder, made when missing (the root as it is); throws when it cannot be made.
     virtual std::filesystem::path documentFolder(DocumentFolder folder) = 0;
+    // The clock the documents' time stamps come from.
+    virtual WallClock documentClock() const = 0;
+    // None, with the session's error text, when no comparison Snapshot is captured.
+    virtual std::optional<SnapshotSetFileDocument> snapshotSetDocumentForSaving() = 0;
     virtual std::optional<PresetFileDocument> offlinePresetDocument() const = 0; // none without an effect
     virtual void openOfflinePreset(const PCM91PresetDocument& document) = 0;
     // None when the sound cannot be saved so; the session has then said why.
@@ -261,11 +270,37 @@ public:
     virtual const std::string& comparisonSnapshotSetName() const = 0;
     virtual void setComparisonSnapshotSetName(const std::string& name) = 0;
     virtual bool canCaptureComparisonSnapshot() const = 0;
+    virtual int capturedComparisonSnapshotCount() const = 0;
     virtual bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const = 0;
     virtual void captureComparisonSnapshot(int slot) = 0;
     virtual void recallComparisonSnapshot(int slot, double fadeDuration) = 0;
     virtual void renameComparisonSnapshot(int slot, const std::string& name) = 0;
     virtual void clearComparisonSnapshot(int slot) = 0;
+
+    // ---- What a plug-in instance asks of its session
+    virtual MainQueue& mainQueue() = 0;
+    virtual const std::shared_ptr<DiagnosticLogFile>& diagnosticLogFile() const = 0;
+    // The run's lines go to `file` too, each with `linePrefix`, and the connection history is
+    // logged from now on.
+    virtual void attachDiagnosticLog(std::shared_ptr<DiagnosticLogFile> file, const std::string& linePrefix) = 0;
+    // The editing session as the session file and the plug-in's state keep it.
+    virtual PersistedEditorSession persistedSession(TimePoint savedAt) const = 0;
+    // Applies a decoded record of version 1 or 2; false, changing nothing, for another. Throws
+    // DocumentError when the bytes are not a complete record.
+    virtual bool applyRestoredSession(std::span<const uint8_t> bytes) = 0;
+    // A host's automation is not taken while the edit buffer is read or a Library preset waits for it.
+    virtual bool takesAutomatedValues() const = 0;
+    // The value that may be written (clamped or snapped), or none when the write is refused.
+    virtual std::optional<PCMParameterValue> validateScalarWrite(PCMParameterType type, int offset,
+                                                                 const PCMParameterValue& value) = 0;
+    // The edited sound replaced by an automated value, its modified mark brought up to date.
+    virtual void replaceEditedEffect(PCMEffect effect) = 0;
+    // Edits go to the device as they happen: online editing, not Offline, no sound waiting for Send.
+    virtual bool isLiveEditingEnabled() const = 0;
+    // A parameter written to the device at once; its echo is not taken as the device's own change
+    // until `ignoreEchoUntil`.
+    virtual void writeAutomatedParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                         Seconds ignoreEchoUntil) = 0;
 };
 
 } // namespace ostrel

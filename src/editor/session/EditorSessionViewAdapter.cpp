@@ -18,6 +18,11 @@ Signal<>& EditorSessionViewAdapter::objectWillChange()
     return session_->objectWillChange();
 }
 
+SessionCommandKey EditorSessionViewAdapter::commandKey() const
+{
+    return session_->commandKey();
+}
+
 const std::optional<PCMEffect>& EditorSessionViewAdapter::effect() const
 {
     return session_->effect();
@@ -134,6 +139,11 @@ void EditorSessionViewAdapter::setOfflineMode(bool on)
     session_->setOfflineMode(on);
 }
 
+bool EditorSessionViewAdapter::canRevertToLoadedPreset() const
+{
+    return session_->canRevertToLoadedPreset();
+}
+
 void EditorSessionViewAdapter::revertToLoadedPreset()
 {
     session_->revertToLoadedPreset();
@@ -146,12 +156,7 @@ void EditorSessionViewAdapter::readPCM()
 
 void EditorSessionViewAdapter::randomFX(double fadeDuration)
 {
-    if (session_->offlineMode()) {
-        if (const auto preset = session_->parts().creativeActions.randomOfflinePreset())
-            session_->parts().openings.openOfflineBankPreset(*preset, {});
-        return;
-    }
-    session_->startRandomFX(fadeDuration);
+    session_->parts().creativeActions.randomFX(fadeDuration, {});
 }
 
 void EditorSessionViewAdapter::wildFX(double fadeDuration)
@@ -410,10 +415,22 @@ std::filesystem::path EditorSessionViewAdapter::documentFolder(DocumentFolder fo
         return folders.nativePresets();
     case DocumentFolder::pcmBackups:
         return folders.pcmBackups();
+    case DocumentFolder::snapshots:
+        return folders.snapshots();
     case DocumentFolder::offlineProjects:
         break;
     }
     return folders.offlineProjects();
+}
+
+WallClock EditorSessionViewAdapter::documentClock() const
+{
+    return session_->environment().wallClock;
+}
+
+std::optional<SnapshotSetFileDocument> EditorSessionViewAdapter::snapshotSetDocumentForSaving()
+{
+    return session_->snapshotSetDocumentForSaving();
 }
 
 std::optional<PresetFileDocument> EditorSessionViewAdapter::offlinePresetDocument() const

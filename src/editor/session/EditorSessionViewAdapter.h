@@ -7,6 +7,8 @@
 
 namespace ostrel {
 
+class EditorSession;
+
 // The real session behind the view-facing interface. It keeps the session alive as long as the
 // window that holds it.
 class EditorSessionViewAdapter final : public EditorSessionView, public EditorSessionLibraryView {
@@ -16,7 +18,7 @@ public:
     const std::shared_ptr<EditorSession>& session() const { return session_; }
 
     Signal<>& objectWillChange() override;
-    EditorSession* commandAddressee() override { return session_.get(); }
+    SessionCommandKey commandKey() const override;
 
     const std::optional<PCMEffect>& effect() const override;
     const NativePresetFileList& nativePresetFiles() const override;
@@ -40,6 +42,7 @@ public:
     void refreshMIDIEndpoints() override;
     bool isRoutingReady() const override;
     void setOfflineMode(bool on) override;
+    bool canRevertToLoadedPreset() const override;
     void revertToLoadedPreset() override;
     void readPCM() override;
     void randomFX(double fadeDuration) override;
@@ -74,6 +77,8 @@ public:
     void importDumpFile(const PCMImportedDump& dump) override;
 
     std::filesystem::path documentFolder(DocumentFolder folder) override;
+    WallClock documentClock() const override;
+    std::optional<SnapshotSetFileDocument> snapshotSetDocumentForSaving() override;
     std::optional<PresetFileDocument> offlinePresetDocument() const override;
     void openOfflinePreset(const PCM91PresetDocument& document) override;
     std::optional<NativePresetFileDocument> nativePresetDocumentForSaving() override;
@@ -197,11 +202,26 @@ public:
     const std::string& comparisonSnapshotSetName() const override;
     void setComparisonSnapshotSetName(const std::string& name) override;
     bool canCaptureComparisonSnapshot() const override;
+    int capturedComparisonSnapshotCount() const override;
     bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const override;
     void captureComparisonSnapshot(int slot) override;
     void recallComparisonSnapshot(int slot, double fadeDuration) override;
     void renameComparisonSnapshot(int slot, const std::string& name) override;
     void clearComparisonSnapshot(int slot) override;
+
+    // ---- The plug-in's asks (EditorSessionViewAdapterPlugin.cpp)
+    MainQueue& mainQueue() override;
+    const std::shared_ptr<DiagnosticLogFile>& diagnosticLogFile() const override;
+    void attachDiagnosticLog(std::shared_ptr<DiagnosticLogFile> file, const std::string& linePrefix) override;
+    PersistedEditorSession persistedSession(TimePoint savedAt) const override;
+    bool applyRestoredSession(std::span<const uint8_t> bytes) override;
+    bool takesAutomatedValues() const override;
+    std::optional<PCMParameterValue> validateScalarWrite(PCMParameterType type, int offset,
+                                                         const PCMParameterValue& value) override;
+    void replaceEditedEffect(PCMEffect effect) override;
+    bool isLiveEditingEnabled() const override;
+    void writeAutomatedParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
+                                 Seconds ignoreEchoUntil) override;
 
 private:
     std::shared_ptr<EditorSession> session_;

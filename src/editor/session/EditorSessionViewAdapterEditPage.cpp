@@ -101,6 +101,11 @@ void EditorSessionViewAdapter::setComparisonSnapshotSetName(const std::string& n
         session_->comparisonSnapshots().renameSet(name);
 }
 
+int EditorSessionViewAdapter::capturedComparisonSnapshotCount() const
+{
+    return session_->capturedComparisonSnapshotCount();
+}
+
 bool EditorSessionViewAdapter::canCaptureComparisonSnapshot() const
 {
     return session_->canCaptureComparisonSnapshot();

@@ -1,7 +1,8 @@
 #include "plugin/shared/Ostrel91Automation.h"
 
 #include "editor/documents/SnapshotFadeDuration.h"
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionLibraryView.h"
+#include "editor/session/EditorSessionView.h"
 #include "plugin/shared/Ostrel91Control.h"
 #include "plugin/shared/Ostrel91PluginSession.h"
 
@@ -22,14 +23,21 @@ int scaled(double v, int span)
     return static_cast<int>(std::lround(v * span));
 }
 
+// The Snapshots' status line, for the developer output.
+std::string snapshotStatusLine(EditorSessionView& session)
+{
+    const auto* library = EditorSessionLibraryView::of(session);
+    return library ? library->snapshotStatus() : std::string();
+}
+
 } // namespace
 
-std::vector<SoftRowSlot> ostrel91SoftRowSlots(const EditorSession& session)
+std::vector<SoftRowSlot> ostrel91SoftRowSlots(EditorSessionView& session)
 {
     return SoftRowSlot::shown(session.loadedFactoryPresetForCurrentAlgorithm(), session.softRowPresentation());
 }
 
-Ostrel91Automation::Ostrel91Automation(std::shared_ptr<EditorSession> session,
+Ostrel91Automation::Ostrel91Automation(std::shared_ptr<EditorSessionView> session,
                                        std::shared_ptr<Ostrel91InstanceControl> control,
                                        std::shared_ptr<UserDefaults> defaults)
     : session_(std::move(session)), control_(std::move(control)), defaults_(std::move(defaults)),
@@ -143,7 +151,7 @@ void Ostrel91Automation::apply(int index, double value)
         // "Off" recalls nothing and deselects nothing.
         if (n == 0)
             return;
-        const auto& slots = session_->comparisonSnapshots().snapshots();
+        const auto& slots = session_->comparisonSnapshots();
         const auto slot = n - 1;
         if (static_cast<size_t>(slot) >= slots.size() || !slots[static_cast<size_t>(slot)] ||
             session_->activeComparisonSnapshotSlot() == slot)
@@ -154,7 +162,7 @@ void Ostrel91Automation::apply(int index, double value)
             const auto active = session_->activeComparisonSnapshotSlot();
             developerOutput(fmt::format("Ostrel 91 automation: Snapshot {} → active slot {}, status: {}, error: {}", n,
                                         active ? std::to_string(*active + 1) : "none",
-                                        session_->comparisonSnapshots().statusLine(),
+                                        snapshotStatusLine(*session_),
                                         session_->errorText().value_or("none")));
         }
         return;
@@ -245,7 +253,7 @@ void Ostrel91Automation::syncHostParameters()
 std::string Ostrel91Automation::snapshotNamesText() const
 {
     std::string text;
-    const auto& slots = session_->comparisonSnapshots().snapshots();
+    const auto& slots = session_->comparisonSnapshots();
     for (size_t i = 0; i < slots.size(); ++i) {
         if (i > 0)
             text += '\n';

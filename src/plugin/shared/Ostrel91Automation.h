@@ -14,7 +14,7 @@
 
 namespace ostrel {
 
-class EditorSession;
+class EditorSessionView;
 class Ostrel91InstanceControl;
 class Ostrel91AutomatedWrites;
 class UserDefaults;
@@ -30,7 +30,7 @@ public:
 
     using Report = std::function<void(int index, bool notifyHost, double value)>;
 
-    Ostrel91Automation(std::shared_ptr<EditorSession> session, std::shared_ptr<Ostrel91InstanceControl> control,
+    Ostrel91Automation(std::shared_ptr<EditorSessionView> session, std::shared_ptr<Ostrel91InstanceControl> control,
                        std::shared_ptr<UserDefaults> defaults);
 
     void apply(int index, double value);
@@ -76,7 +76,7 @@ private:
     std::optional<SoftRowSlot> slotAt(int position) const;
     std::optional<EditorParameterMetadata> slotMetadata(const SoftRowSlot& slot) const;
 
-    std::shared_ptr<EditorSession> session_;
+    std::shared_ptr<EditorSessionView> session_;
     std::shared_ptr<Ostrel91InstanceControl> control_;
     std::shared_ptr<UserDefaults> defaults_;
     std::shared_ptr<Ostrel91AutomatedWrites> writes_;
@@ -90,6 +90,6 @@ private:
 
 // The Soft Row slots as the Go page lists them: the device map's slots of the loaded factory
 // preset when it is the current algorithm's, else those of the Soft Row state the session holds.
-std::vector<SoftRowSlot> ostrel91SoftRowSlots(const EditorSession& session);
+std::vector<SoftRowSlot> ostrel91SoftRowSlots(EditorSessionView& session);
 
 } // namespace ostrel

@@ -1,6 +1,6 @@
 #include "plugin/shared/Ostrel91Bridge.h"
 
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "plugin/shared/Ostrel91PluginHost.h"
 #include "plugin/shared/Ostrel91Automation.h"
 #include "plugin/shared/Ostrel91PluginInstance.h"
@@ -280,7 +280,7 @@ void ostrel91_instance_log(void* handle, const char* line)
         return;
     runOnMain(box, [text = std::string(line)](Ostrel91InstanceBox& b) {
         if (b.created)
-            b.created->session().log(text);
+            b.created->sessionView()->log(text);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "plugin/shared/Ostrel91Control.h"
 
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
 
 #include <algorithm>
 
@@ -70,7 +70,7 @@ Ostrel91ControlCoordinator::Ostrel91ControlCoordinator(ConstructionKey, MainQueu
 }
 
 void Ostrel91ControlCoordinator::registerControl(const std::shared_ptr<Ostrel91InstanceControl>& control,
-                                                 const std::shared_ptr<EditorSession>& session, bool hostIsValidator)
+                                                 const std::shared_ptr<EditorSessionView>& session, bool hostIsValidator)
 {
     if (!control)
         return;

@@ -10,7 +10,7 @@
 
 namespace ostrel {
 
-class EditorSession;
+class EditorSessionView;
 struct Ostrel91PreviewSink;
 
 // Whether one plug-in instance drives the VOR 91. Only the instance that does keeps its session
@@ -28,7 +28,7 @@ public:
     bool isActiveOrStarting() const { return state() == State::active || state() == State::starting; }
 
     // The instance's session, weakly: a control outlives nothing it does not own.
-    std::weak_ptr<EditorSession> session;
+    std::weak_ptr<EditorSessionView> session;
     // Where the processor plays previews; none when it offers no preview callbacks.
     std::shared_ptr<Ostrel91PreviewSink> previewSink;
     // A new control waits as `otherInstance` until its instance registers it.
@@ -59,7 +59,7 @@ public:
 
     // A validation host's control stays `starting`, is never entered and never drives the device.
     void registerControl(const std::shared_ptr<Ostrel91InstanceControl>& control,
-                         const std::shared_ptr<EditorSession>& session, bool hostIsValidator);
+                         const std::shared_ptr<EditorSessionView>& session, bool hostIsValidator);
     void unregisterControl(const Ostrel91InstanceControl* control);
     // Gives the control the device, also while the application runs (Connect takes it over).
     void activate(const std::shared_ptr<Ostrel91InstanceControl>& control);

@@ -69,7 +69,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
     if (!fake && !name.starts_with("aaxval") && name != "auvaltool" && name != "pluginval") {
         const auto banner = fmt::format("Ostrel 91 plug-in {} · instance {} · host {} (pid {})",
                                         host->setup().pluginVersion, instanceNumber, name, host->setup().processID);
-        configureForPlugin(*self.session_, banner, instanceNumber, host->logFile());
+        configureForPlugin(*self.sessionView_, banner, instanceNumber, host->logFile());
     }
 
     self.presentation_ =
@@ -81,7 +81,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
     };
 
     self.automation_ =
-        std::make_unique<Ostrel91Automation>(self.session_, self.control_, host->setup().session.defaults);
+        std::make_unique<Ostrel91Automation>(self.sessionView_, self.control_, host->setup().session.defaults);
     if (fake)
         self.automation_->developerOutput = [host](const std::string& line) { host->printLine(line); };
     // A host value the instance learnt reaches the project's state like a change of the sound.
@@ -105,7 +105,7 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
         };
 
     self.session_->logRouteAvailability();
-    host->coordinator().registerControl(self.control_, self.session_, host->hostIsValidator());
+    host->coordinator().registerControl(self.control_, self.sessionView_, host->hostIsValidator());
     self.startObservations();
     if (!self.session_->observesRouteReadiness())
         self.session_->startRouteReadinessObservation();
@@ -203,7 +203,7 @@ void Ostrel91PluginInstance::scheduleStateRefresh()
 std::optional<std::vector<uint8_t>> Ostrel91PluginInstance::encodeState() const
 {
     Ostrel91PluginState state;
-    state.session = pluginStateData(*session_);
+    state.session = pluginStateData(*sessionView_);
     state.editorScale = editorScale_;
     const auto& known = automation_->hostValues();
     if (std::any_of(known.begin(), known.end(), [](const auto& value) { return value.has_value(); }))
@@ -275,7 +275,7 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     }
     bool restored = true;
     if (state.session) {
-        restored = restoreFromPluginState(*session_, *state.session);
+        restored = restoreFromPluginState(*sessionView_, *state.session);
         // Only the instance that drives the device is online.
         if (control_->session.lock()) {
             session_->setOfflineMode(true);

@@ -1,25 +1,25 @@
 #include "plugin/shared/Ostrel91PluginSession.h"
 
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
+#include "editor/session/DiagnosticLogFile.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace ostrel {
 
-void configureForPlugin(EditorSession& session, const std::string& banner, int instanceNumber,
+void configureForPlugin(EditorSessionView& session, const std::string& banner, int instanceNumber,
                         std::shared_ptr<DiagnosticLogFile> logFile)
 {
     if (session.diagnosticLogFile())
         return;
-    session.eventLog().writeTo(std::move(logFile), fmt::format("[{}] ", instanceNumber));
-    session.startConnectionHistoryLogging();
+    session.attachDiagnosticLog(std::move(logFile), fmt::format("[{}] ", instanceNumber));
     session.log(banner);
     if (const auto& file = session.diagnosticLogFile())
         session.log("Diagnostic log file: " + file->url().string());
 }
 
-std::optional<std::vector<uint8_t>> pluginStateData(const EditorSession& session)
+std::optional<std::vector<uint8_t>> pluginStateData(const EditorSessionView& session)
 {
     // A fixed save time: the project's copy changes only when the sound does. Offline mode follows
     // the control hand-over on restore, so it is not kept.
@@ -37,7 +37,7 @@ std::optional<std::vector<uint8_t>> pluginStateData(const EditorSession& session
     }
 }
 
-bool restoreFromPluginState(EditorSession& session, std::span<const uint8_t> bytes)
+bool restoreFromPluginState(EditorSessionView& session, std::span<const uint8_t> bytes)
 {
     const std::string failure = "Could not restore the plug-in state from the DAW project: ";
     PersistedEditorSession record;
@@ -86,15 +86,14 @@ void Ostrel91AutomatedWrites::applyAutomatedControl(int control, uint8_t value)
     }
     if (changed == *current)
         return;
-    session->setEffect(std::move(changed));
-    session->refreshDirtyState();
+    session->replaceEditedEffect(std::move(changed));
     session->sendControlValueLive(control, value);
 }
 
 void Ostrel91AutomatedWrites::applyAutomatedParameter(PCMParameterType type, int offset, const PCMParameterValue& value)
 {
     auto session = session_.lock();
-    if (!session || session->isReadingCurrentBuffer() || session->libraryPresetLoads().awaitsBuffer())
+    if (!session || !session->takesAutomatedValues())
         return;
     const auto validated = session->validateScalarWrite(type, offset, value);
     if (!validated || !session->effect() || offset < 0)
@@ -107,11 +106,9 @@ void Ostrel91AutomatedWrites::applyAutomatedParameter(PCMParameterType type, int
         changed.type2Parameters[index] = validated->absoluteValue();
     else
         return;
-    if (changed != *session->effect()) {
-        session->setEffect(std::move(changed));
-        session->refreshDirtyState();
-    }
-    if (!session->isLiveEditingEnabled() || !session->transport().selectedDestinationID())
+    if (changed != *session->effect())
+        session->replaceEditedEffect(std::move(changed));
+    if (!session->isLiveEditingEnabled() || !session->hasMIDIDestination())
         return;
     const Key key{static_cast<uint8_t>(type), offset};
     pendingValues_[key] = *validated;
@@ -142,8 +139,8 @@ void Ostrel91AutomatedWrites::send(const Key& key)
     const PCMParameterValue value = pending->second;
     pendingValues_.erase(pending);
     lastSentAt_[key] = now;
-    session->sysExIngress().extendHardwareFeedbackIgnore(now + feedbackIgnoreWindow);
-    session->writeLiveParameter(static_cast<PCMParameterType>(key.first), key.second, value);
+    session->writeAutomatedParameter(static_cast<PCMParameterType>(key.first), key.second, value,
+                                     now + feedbackIgnoreWindow);
 }
 
 } // namespace ostrel

@@ -17,20 +17,20 @@
 namespace ostrel {
 
 class DiagnosticLogFile;
-class EditorSession;
+class EditorSessionView;
 
 // What only a plug-in instance asks of its editing session.
 
 // Attaches the host process's shared plug-in log, prefixes this instance's file lines with "[n] ",
 // logs new connection entries from now on and the banner; nothing when a log file is attached.
-void configureForPlugin(EditorSession& session, const std::string& banner, int instanceNumber,
+void configureForPlugin(EditorSessionView& session, const std::string& banner, int instanceNumber,
                         std::shared_ptr<DiagnosticLogFile> logFile);
 // The session record the DAW keeps in its project: no save time and no Offline mode, compact, so
 // an unchanged session gives the same bytes. None when it cannot be encoded.
-std::optional<std::vector<uint8_t>> pluginStateData(const EditorSession& session);
+std::optional<std::vector<uint8_t>> pluginStateData(const EditorSessionView& session);
 // Restores a record from the DAW's project. One that cannot be read or comes from a newer
 // version is logged and changes nothing (false); an empty one is logged and ignored (true).
-bool restoreFromPluginState(EditorSession& session, std::span<const uint8_t> bytes);
+bool restoreFromPluginState(EditorSessionView& session, std::span<const uint8_t> bytes);
 
 // Values a DAW's automation sends to the device: ADJUST and custom controls as throttled control
 // messages; each parameter at most one message every 0.04 s, always the newest value, so the end
@@ -41,7 +41,7 @@ public:
     // The device echoes what it was sent; its feedback is ignored this long after a send.
     static constexpr Seconds feedbackIgnoreWindow = 0.35;
 
-    explicit Ostrel91AutomatedWrites(std::weak_ptr<EditorSession> session) : session_(std::move(session)) {}
+    explicit Ostrel91AutomatedWrites(std::weak_ptr<EditorSessionView> session) : session_(std::move(session)) {}
 
     // ADJUST (control 4) or custom control 0-3.
     void applyAutomatedControl(int control, uint8_t value);
@@ -51,7 +51,7 @@ private:
     using Key = std::pair<uint8_t, int>; // type, offset
     void send(const Key& key);
 
-    std::weak_ptr<EditorSession> session_;
+    std::weak_ptr<EditorSessionView> session_;
     std::map<Key, PCMParameterValue> pendingValues_;
     std::map<Key, Seconds> lastSentAt_;
     std::set<Key> scheduled_;

@@ -1,7 +1,7 @@
 #include "ui/commands/PCM91SnapshotSetPanelPresenter.h"
 
 #include "editor/presentation/PCM91SnapshotSetPanels.h"
-#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionView.h"
 
 namespace ostrel {
 
@@ -19,46 +19,42 @@ std::filesystem::path toPath(const juce::File& file)
 
 } // namespace
 
-void PCM91SnapshotSetPanelPresenter::presentSave(const std::shared_ptr<EditorSession>& session)
+void PCM91SnapshotSetPanelPresenter::presentSave(EditorSessionView& session)
 {
-    if (!session || activeSave_)
+    if (activeSave_)
         return;
-    auto request = PCM91SnapshotSetPanels::prepareSave(*session);
+    auto request = PCM91SnapshotSetPanels::prepareSave(session);
     if (!request)
         return;
     const auto start = toFile(request->folder / request->proposedFileName);
     activeSave_ = std::make_unique<juce::FileChooser>("Save Snapshot Set", start, "*.pcm91snapshots;*.json");
-    std::weak_ptr<EditorSession> weak = session;
     auto set = std::move(request->set);
     activeSave_->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                             [this, weak, set](const juce::FileChooser& chooser) {
+                             [this, &session, set](const juce::FileChooser& chooser) {
                                  const auto chosen = chooser.getResult();
-                                 auto alive = weak.lock();
-                                 if (alive && chosen != juce::File())
-                                     PCM91SnapshotSetPanels::save(*alive, set, toPath(chosen));
+                                 if (chosen != juce::File())
+                                     PCM91SnapshotSetPanels::save(session, set, toPath(chosen));
                                  juce::MessageManager::callAsync([this] { activeSave_.reset(); });
                              });
 }
 
-void PCM91SnapshotSetPanelPresenter::presentOpen(const std::shared_ptr<EditorSession>& session,
+void PCM91SnapshotSetPanelPresenter::presentOpen(EditorSessionView& session,
                                                  std::function<void()> didLoadPreset)
 {
-    if (!session || activeOpen_)
+    if (activeOpen_)
         return;
-    const auto folder = PCM91SnapshotSetPanels::openFolder(*session);
+    const auto folder = PCM91SnapshotSetPanels::openFolder(session);
     if (!folder)
         return;
     activeOpen_ = std::make_unique<juce::FileChooser>("Open Snapshot Set", toFile(*folder), "*");
-    std::weak_ptr<EditorSession> weak = session;
     activeOpen_->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             [this, weak, didLoadPreset](const juce::FileChooser& chooser) {
+                             [this, &session, didLoadPreset](const juce::FileChooser& chooser) {
                                  const auto chosen = chooser.getResult();
                                  juce::MessageManager::callAsync([this] { activeOpen_.reset(); });
-                                 auto alive = weak.lock();
-                                 if (!alive || chosen == juce::File())
+                                 if (chosen == juce::File())
                                      return;
-                                 if (PCM91SnapshotSetPanels::openChosen(*alive, toPath(chosen)) && didLoadPreset)
+                                 if (PCM91SnapshotSetPanels::openChosen(session, toPath(chosen)) && didLoadPreset)
                                      didLoadPreset();
                              });
 }

@@ -7,16 +7,17 @@
 
 namespace ostrel {
 
-class EditorSession;
+class EditorSessionView;
 
 // The Quick Snapshots strip's file panels: "Save Snapshot Set" writes the captured snapshots as a
 // set into the Snapshots folder by default; "Open Snapshot Set" takes a set or a PCM Backup. One
-// open panel at a time: asking again while it is up brings nothing new. Main thread only.
+// open panel at a time: asking again while it is up brings nothing new. Main thread only; the
+// session outlives the presenter, whose panels go with it.
 class PCM91SnapshotSetPanelPresenter {
 public:
-    void presentSave(const std::shared_ptr<EditorSession>& session);
+    void presentSave(EditorSessionView& session);
     // `didLoadPreset` runs when the chosen file was a backup, which replaced the edited preset.
-    void presentOpen(const std::shared_ptr<EditorSession>& session, std::function<void()> didLoadPreset);
+    void presentOpen(EditorSessionView& session, std::function<void()> didLoadPreset);
 
     bool isOpenPanelShowing() const { return activeOpen_ != nullptr; }
 

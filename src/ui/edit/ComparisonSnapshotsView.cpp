@@ -4,7 +4,6 @@
 
 #include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/AdaptiveGridLayout.h"
-#include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
 #include "ui/commands/PCM91SnapshotSetPanelPresenter.h"
@@ -157,14 +156,12 @@ ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, Use
     addAndMakeVisible(setName_);
 
     openSet_.onClick = [this] {
-        if (auto* addressee = session_.commandAddressee())
-            panels_->presentOpen(addressee->shared_from_this(), didLoadPreset_);
+        panels_->presentOpen(session_, didLoadPreset_);
     };
     addAndMakeVisible(openSet_);
     PCM91Theme::setProminent(saveSet_, true);
     saveSet_.onClick = [this] {
-        if (auto* addressee = session_.commandAddressee())
-            panels_->presentSave(addressee->shared_from_this());
+        panels_->presentSave(session_);
     };
     addAndMakeVisible(saveSet_);
 

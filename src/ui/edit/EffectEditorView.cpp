@@ -241,7 +241,7 @@ EffectEditorView::EffectEditorView(Services services)
     refresh_.observe(state_->objectWillChange());
     if (services_.window)
         refresh_.observe(services_.window->objectWillChange());
-    PCM91DisplayFieldNavigator::of(services_.session->commandAddressee()).scrollers[PCM91DisplayFieldScope::go] =
+    PCM91DisplayFieldNavigator::of(services_.session->commandKey()).scrollers[PCM91DisplayFieldScope::go] =
         [safe = juce::Component::SafePointer<EffectEditorView>(this)](const std::string& scrollID) {
             if (!safe)
                 return;
@@ -257,9 +257,9 @@ EffectEditorView::EffectEditorView(Services services)
 EffectEditorView::~EffectEditorView()
 {
     showEffectInfo(false);
-    auto& hooks = CantorelKeyHooks::of(services_.session->commandAddressee());
+    auto& hooks = CantorelKeyHooks::of(services_.session->commandKey());
     hooks.editPageEscape = {};
-    auto& navigator = PCM91DisplayFieldNavigator::of(services_.session->commandAddressee());
+    auto& navigator = PCM91DisplayFieldNavigator::of(services_.session->commandKey());
     navigator.scrollers.erase(PCM91DisplayFieldScope::go);
     navigator.activeScope.reset();
 }
@@ -324,7 +324,7 @@ void EffectEditorView::appeared()
     if (appeared_)
         return;
     appeared_ = true;
-    CantorelKeyHooks::of(services_.session->commandAddressee()).editPageEscape = [safe = juce::Component::SafePointer<EffectEditorView>(this)] {
+    CantorelKeyHooks::of(services_.session->commandKey()).editPageEscape = [safe = juce::Component::SafePointer<EffectEditorView>(this)] {
         return safe && safe->handleEscape();
     };
     // A request made before the page existed is served once it does.
@@ -470,7 +470,7 @@ void EffectEditorView::refresh()
         shownPage_ = state_->page.get();
     }
     if (isShowing())
-        PCM91DisplayFieldNavigator::of(services_.session->commandAddressee()).activeScope = state_->navigatorScope(effect.has_value());
+        PCM91DisplayFieldNavigator::of(services_.session->commandKey()).activeScope = state_->navigatorScope(effect.has_value());
 
     noEffect_.setVisible(!effect);
     placeholderDot_->setVisible(!effect && session.isReadingCurrentBuffer());

@@ -344,7 +344,7 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
 
 SimpleSoftRowView::~SimpleSoftRowView()
 {
-    PCM91DisplayFieldNavigator::of(session_.commandAddressee())
+    PCM91DisplayFieldNavigator::of(session_.commandKey())
         .unregisterProvider(PCM91DisplayFieldScope::go, tabNavigationOwner_);
 }
 
@@ -363,9 +363,9 @@ void SimpleSoftRowView::registerNavigation()
     provider.activate = [safe =
                              juce::Component::SafePointer<SimpleSoftRowView>(this)](const PCM91DisplayFieldID& field) {
         if (safe)
-            PCM91DisplayFieldNavigator::of(safe->session_.commandAddressee()).requestFocus(field);
+            PCM91DisplayFieldNavigator::of(safe->session_.commandKey()).requestFocus(field);
     };
-    PCM91DisplayFieldNavigator::of(session_.commandAddressee())
+    PCM91DisplayFieldNavigator::of(session_.commandKey())
         .registerProvider(PCM91DisplayFieldScope::go, std::move(provider));
 }
 

@@ -151,8 +151,8 @@ void ContentView::storeBackToOpenedRegister()
 bool ContentView::handleLibraryCommand(const CantorelCommand& command)
 {
     using Kind = CantorelCommand::Kind;
-    auto& quick = QuickLibraryCommandHooks::of(services_.session->commandAddressee());
-    auto& page = LibraryCommandHooks::of(services_.session->commandAddressee());
+    auto& quick = QuickLibraryCommandHooks::of(services_.session->commandKey());
+    auto& page = LibraryCommandHooks::of(services_.session->commandKey());
     const bool quickShown = PCM91QuickLibraryPresenceProbe::isQuickLibraryVisible(*this);
     const bool libraryShown = shownSection_ == AppSection::library;
     switch (command.kind()) {

@@ -10,9 +10,9 @@
 #include "editor/presentation/PanelFileName.h"
 #include "editor/preview/FavoritePresets.h"
 #include "editor/preview/IRPreviewPlayer.h"
-#include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionLibraryView.h"
 #include "editor/session/EditorSessionView.h"
+#include "editor/session/library/RegisterStore.h"
 #include "platform/UnicodeText.h"
 #include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
@@ -524,7 +524,7 @@ bool LibraryView::inStoreSelection(const PCMLibraryPreset& preset) const
 std::string LibraryView::storeTargetText(uint8_t bank, uint8_t program) const
 {
     if (rangeMode_ && storeSelection_ && storeSelection_->bank == bank && storeSelection_->programs.contains(program))
-        return EditorSession::slotListText(bank, {storeSelection_->programs.begin(), storeSelection_->programs.end()});
+        return RegisterStore::slotListText(bank, {storeSelection_->programs.begin(), storeSelection_->programs.end()});
     return PCMLibraryPreset::locationLabel(bank, program);
 }
 
@@ -1082,7 +1082,7 @@ void LibraryView::refresh()
     if (storeShown)
         rangeStoreButton_.setButtonText(
             text("Store Current Edit to " +
-                 EditorSession::slotListText(storeSelection_->bank,
+                 RegisterStore::slotListText(storeSelection_->bank,
                                              {storeSelection_->programs.begin(), storeSelection_->programs.end()}) +
                  "\u2026"));
     rangeStoreButton_.setEnabled(common_.storeRule());

@@ -28,9 +28,9 @@ EditorSessionLibraryView& LibraryViewCommon::library() const
     return *EditorSessionLibraryView::of(*session_);
 }
 
-const EditorSession* LibraryViewCommon::addressee() const
+SessionCommandKey LibraryViewCommon::addressee() const
 {
-    return session_->commandAddressee();
+    return session_->commandKey();
 }
 
 CantorelKeyHooks& LibraryViewCommon::keyHooks() const

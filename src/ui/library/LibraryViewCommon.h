@@ -6,6 +6,7 @@
 #include "editor/presentation/LibraryStoredLists.h"
 #include "editor/session/PCMFactoryPresetDetail.h"
 #include "editor/session/PCMLibraryPreset.h"
+#include "editor/session/SessionCommandKey.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
 
@@ -21,7 +22,6 @@
 namespace ostrel {
 
 class CantorelKeyHooks;
-class EditorSession;
 class EditorSessionLibraryView;
 class EditorSessionView;
 class IRPreviewPlayer;
@@ -47,7 +47,7 @@ public:
 
     EditorSessionLibraryView& library() const;
     // The session the keys of the view's window address.
-    const EditorSession* addressee() const;
+    SessionCommandKey addressee() const;
     // The Esc owners of the window the view is in.
     CantorelKeyHooks& keyHooks() const;
     // The window's command hooks of the view (LibraryCommandHooks or QuickLibraryCommandHooks), its

@@ -8,9 +8,9 @@
 #include "editor/presentation/PCM91NativePresetMenuItems.h"
 #include "editor/preview/FavoritePresets.h"
 #include "editor/preview/IRPreviewPlayer.h"
-#include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionLibraryView.h"
 #include "editor/session/EditorSessionView.h"
+#include "editor/session/library/RegisterStore.h"
 #include "platform/UnicodeText.h"
 #include "platform/UserDefaults.h"
 #include "ui/commands/PCM91QuickLibraryPresenceProbe.h"
@@ -404,7 +404,7 @@ juce::PopupMenu QuickLibraryPopover::presetRowMenu(const PCMLibraryPreset& prese
         const auto title =
             isInStoreRange(preset)
                 ? "Store Current Edit to " +
-                      EditorSession::slotListText(storeSelection_->bank,
+                      RegisterStore::slotListText(storeSelection_->bank,
                                                   {storeSelection_->programs.begin(), storeSelection_->programs.end()})
                 : std::string("Store Current Edit Here");
         menu.addItem(7, text(title), common_.storeRule());
@@ -472,7 +472,7 @@ void QuickLibraryPopover::refresh()
     if (storeShown)
         rangeStore_.setButtonText(
             text("Store Current Edit to " +
-                 EditorSession::slotListText(storeSelection_->bank,
+                 RegisterStore::slotListText(storeSelection_->bank,
                                              {storeSelection_->programs.begin(), storeSelection_->programs.end()}) +
                  "\u2026"));
     rangeStore_.setEnabled(common_.storeRule());

@@ -12,7 +12,6 @@
 #include "platform/DesktopOpener.h"
 #include "platform/FileIO.h"
 #include "editor/shell/AppInfo.h"
-#include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionLibraryView.h"
 #include "platform/UserDefaults.h"
 #include "ui/commands/CantorelKeyboardMonitor.h"
@@ -432,13 +431,13 @@ ContentView::ContentView(Services services)
             state_->selection = *section;
     sessionPresentation_ = std::make_unique<ContentViewSessionPresentation>(services_.session, queue);
 
-    if (auto* addressee = session.commandAddressee()) {
-        router_ = std::make_unique<CantorelKeyboardRouter>(addressee->weak_from_this(), queue,
+    if (const auto addressee = session.commandKey()) {
+        router_ = std::make_unique<CantorelKeyboardRouter>(services_.session, queue,
                                                            services_.flavor == EditorFlavor::plugin
                                                                ? CantorelKeyboardRouter::Host::plugin
                                                                : CantorelKeyboardRouter::Host::application);
         receiver_ = std::make_unique<CantorelCommandReceiver>(
-            *addressee, [this](const CantorelCommand& command) { state_->execute(command); },
+            addressee, [this](const CantorelCommand& command) { state_->execute(command); },
             [this] {
                 return state_->acceptsCommands() &&
                        juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
@@ -564,9 +563,9 @@ ContentView::ContentView(Services services)
     refresh();
 }
 
-const EditorSession* ContentView::keyAddressee() const
+SessionCommandKey ContentView::keyAddressee() const
 {
-    return services_.session ? services_.session->commandAddressee() : nullptr;
+    return services_.session ? services_.session->commandKey() : SessionCommandKey{};
 }
 
 ContentView::~ContentView()

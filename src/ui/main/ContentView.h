@@ -26,7 +26,6 @@ class ContentViewDocuments;
 class TempoPlainScalarMemory;
 class DeviceView;
 class FilePanels;
-class EditorSession;
 class LibraryView;
 class QuickLibraryPopover;
 struct PCM91StoreRequest;
@@ -77,7 +76,7 @@ public:
     ~ContentView() override;
 
     // The session this window's keys and commands address: its views find their window's sets by it.
-    const EditorSession* keyAddressee() const override;
+    SessionCommandKey keyAddressee() const override;
 
     // The window shows the content: keys, the Esc handler, the start-up layout (once per process)
     // and the search for the device start. `stop` undoes the first two.

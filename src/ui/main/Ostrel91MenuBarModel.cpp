@@ -3,7 +3,6 @@
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/presentation/PCM91UndoHistoryRows.h"
 #include "editor/session/EditorSessionView.h"
-#include "editor/session/EditorSession.h"
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "ui/commands/JuceMenuNodes.h"
 #include "ui/commands/PCM91TooltipMenuItem.h"
@@ -22,11 +21,10 @@ int editorMenuIndex(int menu)
 
 } // namespace
 
-Ostrel91MenuBarModel::Ostrel91MenuBarModel(CantorelMenuBarModel& editorMenus, std::weak_ptr<EditorSession> session,
-                                           std::shared_ptr<PCM91UpdateCheck> updateCheck, Actions actions,
-                                           std::shared_ptr<EditorSessionView> view)
-    : editorMenus_(editorMenus), session_(std::move(session)), updateCheck_(std::move(updateCheck)),
-      actions_(std::move(actions)), view_(std::move(view))
+Ostrel91MenuBarModel::Ostrel91MenuBarModel(CantorelMenuBarModel& editorMenus, std::shared_ptr<EditorSessionView> view,
+                                           std::shared_ptr<PCM91UpdateCheck> updateCheck, Actions actions)
+    : editorMenus_(editorMenus), updateCheck_(std::move(updateCheck)), actions_(std::move(actions)),
+      view_(std::move(view))
 {
 }
 
@@ -39,11 +37,8 @@ juce::StringArray Ostrel91MenuBarModel::getMenuBarNames()
 
 juce::PopupMenu Ostrel91MenuBarModel::getMenuForIndex(int index, const juce::String&)
 {
-    const auto post = [session = session_](CantorelCommand::Kind kind) {
-        return [session, kind] {
-            if (auto s = session.lock())
-                CantorelCommand::plain(kind)->post(*s);
-        };
+    const auto post = [key = view_ ? view_->commandKey() : SessionCommandKey{}](CantorelCommand::Kind kind) {
+        return [key, kind] { CantorelCommand::plain(kind)->post(key); };
     };
     switch (index) {
     case file: {

@@ -9,7 +9,6 @@
 
 namespace ostrel {
 
-class EditorSession;
 class EditorSessionView;
 class PCM91UpdateCheck;
 
@@ -25,9 +24,8 @@ public:
         std::function<void()> installPlugin;
     };
 
-    Ostrel91MenuBarModel(CantorelMenuBarModel& editorMenus, std::weak_ptr<EditorSession> session,
-                         std::shared_ptr<PCM91UpdateCheck> updateCheck, Actions actions,
-                         std::shared_ptr<EditorSessionView> view = nullptr);
+    Ostrel91MenuBarModel(CantorelMenuBarModel& editorMenus, std::shared_ptr<EditorSessionView> view,
+                         std::shared_ptr<PCM91UpdateCheck> updateCheck, Actions actions);
     ~Ostrel91MenuBarModel() override;
 
     juce::StringArray getMenuBarNames() override;
@@ -36,7 +34,6 @@ public:
 
 private:
     CantorelMenuBarModel& editorMenus_;
-    std::weak_ptr<EditorSession> session_;
     std::shared_ptr<PCM91UpdateCheck> updateCheck_;
     Actions actions_;
     std::shared_ptr<EditorSessionView> view_;

@@ -2,6 +2,7 @@
 
 #include "editor/presentation/PCM91DisplayField.h"
 #include "editor/presentation/ValueEntryFields.h"
+#include "editor/session/SessionCommandKey.h"
 #include "platform/UUID.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +13,6 @@
 
 namespace ostrel {
 
-class EditorSession;
 
 // A value in a compact box that opens an inline editor in its place when clicked. Nothing is
 // written while the user types: the owner's commit runs once, on Return, on leaving the field, or
@@ -77,7 +77,7 @@ private:
     bool hasCommitted_ = false;
     bool closing_ = false;
     std::optional<UUID> navigationToken_;
-    const EditorSession* navigationAddressee_ = nullptr; // whose window's navigator the edit began in
+    SessionCommandKey navigationAddressee_; // whose window's navigator the edit began in
 };
 
 } // namespace ostrel

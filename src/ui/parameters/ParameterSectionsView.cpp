@@ -126,7 +126,7 @@ ParameterSectionsView::ParameterSectionsView(EditorSessionView& session, UserDef
 
 ParameterSectionsView::~ParameterSectionsView()
 {
-    PCM91DisplayFieldNavigator::of(session_.commandAddressee()).unregisterProvider(PCM91DisplayFieldScope::pro, owner_);
+    PCM91DisplayFieldNavigator::of(session_.commandKey()).unregisterProvider(PCM91DisplayFieldScope::pro, owner_);
 }
 
 std::string ParameterSectionsView::selectedGroup() const
@@ -307,7 +307,7 @@ void ParameterSectionsView::registerProvider()
         model_.beginEditing(field.key, ExpertExactComponent::unitValue);
         editingChanged();
     };
-    PCM91DisplayFieldNavigator::of(session_.commandAddressee()).registerProvider(PCM91DisplayFieldScope::pro, std::move(provider));
+    PCM91DisplayFieldNavigator::of(session_.commandKey()).registerProvider(PCM91DisplayFieldScope::pro, std::move(provider));
 }
 
 void ParameterSectionsView::revert(const PCMParameterKey& key)

@@ -63,7 +63,7 @@ ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shar
     refresh_.observe(session_->objectWillChange());
     refresh_.observe(session_->metadataWillChange());
     refresh_.observe(session_->parameterDisplayWillChange());
-    PCM91DisplayFieldNavigator::of(session_->commandAddressee()).scrollers[PCM91DisplayFieldScope::pro] =
+    PCM91DisplayFieldNavigator::of(session_->commandKey()).scrollers[PCM91DisplayFieldScope::pro] =
         [safe = juce::Component::SafePointer<ProPagesView>(this)](const std::string& scrollID) {
             if (!safe || !safe->sections_)
                 return;
@@ -78,7 +78,7 @@ ProPagesView::ProPagesView(std::shared_ptr<EditorSessionView> session, std::shar
 
 ProPagesView::~ProPagesView()
 {
-    auto& navigator = PCM91DisplayFieldNavigator::of(session_->commandAddressee());
+    auto& navigator = PCM91DisplayFieldNavigator::of(session_->commandKey());
     navigator.scrollers.erase(PCM91DisplayFieldScope::pro);
     if (navigator.activeScope == PCM91DisplayFieldScope::pro)
         navigator.activeScope.reset();
@@ -157,7 +157,7 @@ void ProPagesView::refresh()
 
 void ProPagesView::updateNavigatorScope()
 {
-    auto& navigator = PCM91DisplayFieldNavigator::of(session_->commandAddressee());
+    auto& navigator = PCM91DisplayFieldNavigator::of(session_->commandKey());
     if (isShowing() && page_ != 2 && session_->effect())
         navigator.activeScope = PCM91DisplayFieldScope::pro;
     else if (navigator.activeScope == PCM91DisplayFieldScope::pro)

@@ -2,6 +2,7 @@
 
 #include "editor/presentation/PCM91DisplayField.h"
 #include "editor/presentation/ValueEntryFields.h"
+#include "editor/session/SessionCommandKey.h"
 #include "platform/Published.h"
 #include "platform/UUID.h"
 
@@ -14,7 +15,6 @@
 
 namespace ostrel {
 
-class EditorSession;
 
 // The text box of a value field: tells its field when it gains focus.
 class ValueEntryBox final : public juce::TextEditor {
@@ -120,7 +120,7 @@ private:
     std::optional<PCM91DisplayFieldID> tabStop_;
     PersistentValueEditingState state_;
     std::optional<UUID> tabNavigationToken_;
-    const EditorSession* navigationAddressee_ = nullptr; // whose window's navigator the edit began in
+    SessionCommandKey navigationAddressee_; // whose window's navigator the edit began in
     Subscription focusRequests_;
     juce::Label label_;
     ValueEntryBox box_;

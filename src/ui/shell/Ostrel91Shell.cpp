@@ -108,15 +108,14 @@ Ostrel91Shell::Ostrel91Shell(Services services) : services_(std::move(services))
     update.openURL = &PCM91UpdateAlertPresenter::openInBrowser;
     updateCheck_ = PCM91UpdateCheck::create(std::move(update));
 
-    editorMenus_ = std::make_unique<CantorelMenuBarModel>(CantorelKeyCommands(session_, *presentation_, *defaults_),
+    editorMenus_ = std::make_unique<CantorelMenuBarModel>(CantorelKeyCommands(sessionView_, *presentation_, *defaults_),
                                                           commandManager_, *session_, *presentation_);
     Ostrel91MenuBarModel::Actions menuActions;
     menuActions.quit = services_.quit;
     menuActions.about = [this] { showAbout(); };
     menuActions.undoHistory = [this] { content_->showUndoHistory(); };
     menuActions.installPlugin = [this] { content_->showPluginInstaller(); };
-    menus_ = std::make_unique<Ostrel91MenuBarModel>(*editorMenus_, session_, updateCheck_, std::move(menuActions),
-                                                    sessionView_);
+    menus_ = std::make_unique<Ostrel91MenuBarModel>(*editorMenus_, sessionView_, updateCheck_, std::move(menuActions));
 
     ContentView::Services content;
     content.session = sessionView_;

@@ -36,7 +36,7 @@ struct TwoWindows : ::testing::Test {
     std::unique_ptr<CantorelCommandReceiver> window(const EditorSession& session, std::string name)
     {
         return std::make_unique<CantorelCommandReceiver>(
-            session, [this, name](const C& command) { ran.push_back(name + " " + std::to_string(int(command.kind()))); },
+            session.commandKey(), [this, name](const C& command) { ran.push_back(name + " " + std::to_string(int(command.kind()))); },
             [this] { return accepts; });
     }
 };
@@ -45,16 +45,16 @@ TEST_F(TwoWindows, EachWindowRunsOnlyTheCommandsForItsOwnSession)
 {
     auto a = window(*first.session, "a");
     auto b = window(*second.session, "b");
-    C::plain(K::randomFX)->post(*first.session);
-    C::cycleSection(false).post(*second.session);
+    C::plain(K::randomFX)->post(first.session->commandKey());
+    C::cycleSection(false).post(second.session->commandKey());
     EXPECT_EQ(ran, (std::vector<std::string>{"a " + std::to_string(int(K::randomFX)),
                                              "b " + std::to_string(int(K::cycleSection))}));
 
     // No session, or a window gone, reaches nobody.
     ran.clear();
-    CantorelCommandCenter::shared().post(nullptr, *C::plain(K::undo));
+    CantorelCommandCenter::shared().post({}, *C::plain(K::undo));
     b.reset();
-    C::plain(K::undo)->post(*second.session);
+    C::plain(K::undo)->post(second.session->commandKey());
     EXPECT_TRUE(ran.empty());
 }
 
@@ -62,7 +62,7 @@ TEST_F(TwoWindows, ABusyWindowDropsCommandsAndPopUpsCloseBeforeNavigation)
 {
     auto a = window(*first.session, "a");
     accepts = false;
-    C::plain(K::quickLibrary)->post(*first.session);
+    C::plain(K::quickLibrary)->post(first.session->commandKey());
     EXPECT_TRUE(ran.empty());
     accepts = true;
 
@@ -73,7 +73,7 @@ TEST_F(TwoWindows, ABusyWindowDropsCommandsAndPopUpsCloseBeforeNavigation)
         hooks.pushDismissal(UUID::random(), [&] { dismissed.push_back("upper"); });
     };
     push();
-    C::plain(K::saveNativePreset)->post(*first.session);
+    C::plain(K::saveNativePreset)->post(first.session->commandKey());
     EXPECT_TRUE(dismissed.empty());
     EXPECT_EQ(hooks.dismissals.size(), 2u);
     hooks.dismissals.clear();
@@ -83,7 +83,7 @@ TEST_F(TwoWindows, ABusyWindowDropsCommandsAndPopUpsCloseBeforeNavigation)
                                 *C::plain(K::effectInfo), *C::plain(K::toggleCompactAndFullGo)}) {
         dismissed.clear();
         push();
-        command.post(*first.session);
+        command.post(first.session->commandKey());
         EXPECT_EQ(dismissed, (std::vector<std::string>{"upper", "lower"})) << int(command.kind());
         EXPECT_TRUE(hooks.dismissals.empty());
     }

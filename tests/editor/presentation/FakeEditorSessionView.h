@@ -69,7 +69,7 @@ public:
     std::filesystem::path presetsFolder;
 
     Signal<>& objectWillChange() override { return ObservableObject::objectWillChange(); }
-    EditorSession* commandAddressee() override { return nullptr; }
+    SessionCommandKey commandKey() const override { return {}; }
 
     const std::optional<PCMEffect>& effect() const override { return effectValue.get(); }
     const NativePresetFileList& nativePresetFiles() const override { return files; }
@@ -100,6 +100,7 @@ public:
         calls.push_back(on ? "offline on" : "offline off");
         offline = on;
     }
+    bool canRevertToLoadedPreset() const override { return revertible; }
     void revertToLoadedPreset() override { calls.push_back("revertToLoadedPreset"); }
     void readPCM() override { calls.push_back("readPCM"); }
     void randomFX(double fade) override { calls.push_back("randomFX " + std::to_string(fade)); }
@@ -156,12 +157,18 @@ public:
 
     std::filesystem::path documentFolder(DocumentFolder folder) override
     {
-        static const char* names[] = {"", "Offline Presets", "Native Presets", "PCM Backups", "Offline Projects"};
+        static const char* names[] = {"", "Offline Presets", "Native Presets", "PCM Backups", "Offline Projects", "Snapshots"};
         if (failingFolders.count(folder))
             throw std::filesystem::filesystem_error("cannot be made", std::make_error_code(std::errc::permission_denied));
         const auto path = libraryRoot / names[int(folder)];
         std::filesystem::create_directories(path);
         return path;
+    }
+    WallClock documentClock() const override { return [] { return TimePoint{}; }; }
+    std::optional<SnapshotSetFileDocument> snapshotSetDocumentForSaving() override
+    {
+        calls.push_back("snapshotSetDocumentForSaving");
+        return std::nullopt;
     }
     std::optional<PresetFileDocument> offlinePresetDocument() const override { return offlinePreset; }
     void openOfflinePreset(const PCM91PresetDocument& document) override
@@ -325,6 +332,8 @@ public:
     std::optional<int> activeSnapshot;
     std::string setName = "Untitled Snapshots";
     bool canCapture = true;
+    int capturedSnapshots = 0;
+    bool revertible = false;
     std::set<int> differentBase; // positions whose recall selects another preset first
 
     EditorPresetFacts presetFacts() const override { return facts; }
@@ -354,6 +363,7 @@ public:
     const std::string& comparisonSnapshotSetName() const override { return setName; }
     void setComparisonSnapshotSetName(const std::string& name) override { setName = name; }
     bool canCaptureComparisonSnapshot() const override { return canCapture; }
+    int capturedComparisonSnapshotCount() const override { return capturedSnapshots; }
     bool snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const override
     {
         for (int slot : differentBase)
@@ -371,6 +381,32 @@ public:
         calls.push_back("rename " + std::to_string(slot) + " " + name);
     }
     void clearComparisonSnapshot(int slot) override { calls.push_back("clear " + std::to_string(slot)); }
+
+    std::shared_ptr<DiagnosticLogFile> logFile;
+    MainQueue& mainQueue() override { return ownQueue; }
+    const std::shared_ptr<DiagnosticLogFile>& diagnosticLogFile() const override { return logFile; }
+    void attachDiagnosticLog(std::shared_ptr<DiagnosticLogFile> file, const std::string& linePrefix) override
+    {
+        logFile = std::move(file);
+        calls.push_back("attachDiagnosticLog " + linePrefix);
+    }
+    PersistedEditorSession persistedSession(TimePoint) const override { return {}; }
+    bool applyRestoredSession(std::span<const uint8_t>) override
+    {
+        calls.push_back("applyRestoredSession");
+        return true;
+    }
+    bool takesAutomatedValues() const override { return !reading; }
+    std::optional<PCMParameterValue> validateScalarWrite(PCMParameterType, int, const PCMParameterValue& value) override
+    {
+        return value;
+    }
+    void replaceEditedEffect(PCMEffect effect) override { effectValue = std::move(effect); }
+    bool isLiveEditingEnabled() const override { return live && !offline.get(); }
+    void writeAutomatedParameter(PCMParameterType type, int offset, const PCMParameterValue&, Seconds) override
+    {
+        calls.push_back("writeAutomatedParameter " + std::to_string(int(type)) + " " + std::to_string(offset));
+    }
 };
 
 } // namespace ostrel::presentationtest

@@ -164,7 +164,7 @@ struct MenuActions : ::testing::Test {
     PostedCommands posted;
     UserDefaults defaults{harness.root.path() / "defaults.json"};
     CantorelPresentationModel presentation{defaults, harness.queue};
-    CantorelKeyCommands commands{harness.session, presentation, defaults};
+    CantorelKeyCommands commands{harness.view, presentation, defaults};
 };
 
 TEST_F(MenuActions, ChoosingAnItemPostsItsOwnCommandOrZooms)
@@ -179,7 +179,7 @@ TEST_F(MenuActions, ChoosingAnItemPostsItsOwnCommandOrZooms)
     commands.perform(items.at("Compact ⇄ Full in Go: press Esc twice"));
     EXPECT_EQ(posted.commands(), (std::vector{C::editMode(CantorelDetailMode::simple), C::cycleSection(false),
                                               C::showSection(AppSection::device)}));
-    EXPECT_EQ(posted.posts.at(0).session, harness.session.get());
+    EXPECT_EQ(posted.posts.at(0).session, harness.session->commandKey());
 
     commands.perform(items.at("Zoom Compact"));
     EXPECT_EQ(posted.posts.size(), 3u);
@@ -187,7 +187,7 @@ TEST_F(MenuActions, ChoosingAnItemPostsItsOwnCommandOrZooms)
     commands.perform(items.at("Zoom Full"));
     EXPECT_EQ(presentation.frameSize.get(), CantorelPresentationModel::fullSize);
 
-    harness.session.reset();
+    harness.endSession();
     commands.perform(items.at("Quick Library"));
     EXPECT_EQ(posted.posts.size(), 3u);
 }

@@ -17,7 +17,7 @@ TEST(CantorelKeyCommandsState, ReadsTheSessionTheWindowAndTheStoredEditMode)
     SessionHarness harness;
     UserDefaults defaults(harness.root.path() / "defaults.json");
     CantorelPresentationModel presentation(defaults, harness.queue);
-    CantorelKeyCommands commands(harness.session, presentation, defaults);
+    CantorelKeyCommands commands(harness.view, presentation, defaults);
 
     auto state = commands.state();
     EXPECT_EQ(state, CantorelMenuState{});
@@ -41,7 +41,7 @@ TEST(CantorelKeyCommandsState, ReadsTheSessionTheWindowAndTheStoredEditMode)
     EXPECT_EQ(state.zoomTier, CantorelZoomTier::compact);
     EXPECT_EQ(state.effectiveViewMode, CantorelViewMode::simple);
 
-    harness.session.reset();
+    harness.endSession();
     EXPECT_FALSE(commands.state().effectLoaded);
 }
 

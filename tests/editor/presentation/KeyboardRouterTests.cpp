@@ -21,7 +21,7 @@ struct RouterFixture : ::testing::Test {
     SessionHarness harness;
     PostedCommands posted;
     FakeKeyContext context;
-    CantorelKeyboardRouter router{harness.session, harness.queue};
+    CantorelKeyboardRouter router{harness.view, harness.queue};
     CantorelKeyHooks& hooks = CantorelKeyHooks::shared();
     PCM91DisplayFieldNavigator& navigator = PCM91DisplayFieldNavigator::shared();
 
@@ -52,7 +52,7 @@ TEST_F(RouterFixture, ShortcutsArePostedForTheRoutersSessionAndSwallowed)
     EXPECT_TRUE(press(key("O", ctrl | shift)));
     EXPECT_TRUE(press(keyCode(CantorelKeyCode::tab, ctrl | shift)));
     ASSERT_EQ(posted.commands(), (std::vector{plain(K::openSnapshotSet), C::cycleSection(false)}));
-    EXPECT_EQ(posted.posts.at(0).session, harness.session.get());
+    EXPECT_EQ(posted.posts.at(0).session, harness.session->commandKey());
 
     // Holding Ctrl+R gives one Random FX: the repeats are swallowed.
     EXPECT_TRUE(press(key("r", ctrl)));
@@ -241,7 +241,7 @@ TEST_F(RouterFixture, EscapeOutsideTheMainWindowOrWithModifiersPassesOn)
 
 TEST_F(RouterFixture, ACommandWhoseSessionIsGoneIsSwallowedSilently)
 {
-    harness.session.reset();
+    harness.endSession();
     EXPECT_TRUE(press(key("r", ctrl)));
     EXPECT_TRUE(escape(1.0));
     EXPECT_TRUE(escape(1.1));
@@ -254,7 +254,7 @@ TEST(PluginKeyboardRouter, ActsOnlyInItsOwnWindowWithoutMenusOrDoublePress)
     SessionHarness harness;
     PostedCommands posted;
     FakeKeyContext context;
-    CantorelKeyboardRouter router{harness.session, harness.queue, CantorelKeyboardRouter::Host::plugin};
+    CantorelKeyboardRouter router{harness.view, harness.queue, CantorelKeyboardRouter::Host::plugin};
 
     context.inRouterWindow = false; // a key of the host application
     EXPECT_FALSE(router.handleKeyDown(key("r", ctrl), context));
@@ -267,7 +267,7 @@ TEST(PluginKeyboardRouter, ActsOnlyInItsOwnWindowWithoutMenusOrDoublePress)
     EXPECT_TRUE(router.handleKeyDown(key("r", ctrl), context));
     int cancelled = 0;
     // A field of this editor's window, edited.
-    PCM91DisplayFieldNavigator::of(harness.session.get()).beginEditing(std::nullopt, [] {}, [&] { ++cancelled; });
+    PCM91DisplayFieldNavigator::of(harness.session->commandKey()).beginEditing(std::nullopt, [] {}, [&] { ++cancelled; });
     EXPECT_TRUE(router.handleKeyDown(keyCode(CantorelKeyCode::escape, 0, 1.0), context));
     EXPECT_TRUE(router.handleKeyDown(keyCode(CantorelKeyCode::escape, 0, 1.1), context));
     EXPECT_EQ(cancelled, 1);
@@ -287,13 +287,13 @@ TEST(PluginKeyboardRouter, EachEditorsEscapeReachesOnlyItsOwnViews)
         };
         hooks.pushDismissal(UUID::random(), [&used, editor] { used.push_back(editor + " popover"); });
     };
-    auto firstRouter = std::make_unique<CantorelKeyboardRouter>(first.session, first.queue,
+    auto firstRouter = std::make_unique<CantorelKeyboardRouter>(first.view, first.queue,
                                                                 CantorelKeyboardRouter::Host::plugin);
-    CantorelKeyboardRouter secondRouter{second.session, second.queue, CantorelKeyboardRouter::Host::plugin};
+    CantorelKeyboardRouter secondRouter{second.view, second.queue, CantorelKeyboardRouter::Host::plugin};
     // The views find their window's set through their session.
-    hooksWith(CantorelKeyHooks::of(first.session.get()), "first");
-    hooksWith(CantorelKeyHooks::of(second.session.get()), "second");
-    EXPECT_EQ(&CantorelKeyHooks::of(second.session.get()), &secondRouter.keyHooks());
+    hooksWith(CantorelKeyHooks::of(first.session->commandKey()), "first");
+    hooksWith(CantorelKeyHooks::of(second.session->commandKey()), "second");
+    EXPECT_EQ(&CantorelKeyHooks::of(second.session->commandKey()), &secondRouter.keyHooks());
 
     const auto escape = [&](CantorelKeyboardRouter& router, Seconds at) {
         EXPECT_TRUE(router.handleKeyDown(keyCode(CantorelKeyCode::escape, 0, at), context));
@@ -305,7 +305,7 @@ TEST(PluginKeyboardRouter, EachEditorsEscapeReachesOnlyItsOwnViews)
 
     // A closed editor's set goes with it; the other keeps its own.
     firstRouter.reset();
-    EXPECT_EQ(&CantorelKeyHooks::of(first.session.get()), &CantorelKeyHooks::shared());
+    EXPECT_EQ(&CantorelKeyHooks::of(first.session->commandKey()), &CantorelKeyHooks::shared());
     escape(secondRouter, 4.0);
     EXPECT_EQ(used.back(), "second page");
     EXPECT_FALSE(CantorelKeyHooks::shared().contentEscape);
@@ -316,13 +316,13 @@ TEST(PluginKeyboardRouter, EachEditorsTabAndLibraryCommandsReachOnlyItsOwnViews)
     FreshProcessState fresh;
     SessionHarness first, second;
     FakeKeyContext context;
-    auto firstRouter = std::make_unique<CantorelKeyboardRouter>(first.session, first.queue,
+    auto firstRouter = std::make_unique<CantorelKeyboardRouter>(first.view, first.queue,
                                                                 CantorelKeyboardRouter::Host::plugin);
-    CantorelKeyboardRouter secondRouter{second.session, second.queue, CantorelKeyboardRouter::Host::plugin};
+    CantorelKeyboardRouter secondRouter{second.view, second.queue, CantorelKeyboardRouter::Host::plugin};
     // Each editor's Go page registers one field with the navigator its views find through the session.
     std::vector<std::string> opened;
     const auto showGoPage = [&](const SessionHarness& editor, const std::string& name) {
-        auto& navigator = PCM91DisplayFieldNavigator::of(editor.session.get());
+        auto& navigator = PCM91DisplayFieldNavigator::of(editor.session->commandKey());
         navigator.activeScope = PCM91DisplayFieldScope::go;
         navigator.registerProvider(PCM91DisplayFieldScope::go,
                                    {UUID::random(),
@@ -334,7 +334,7 @@ TEST(PluginKeyboardRouter, EachEditorsTabAndLibraryCommandsReachOnlyItsOwnViews)
     };
     showGoPage(first, "first");
     showGoPage(second, "second");
-    EXPECT_EQ(&PCM91DisplayFieldNavigator::of(second.session.get()), &secondRouter.fieldNavigator());
+    EXPECT_EQ(&PCM91DisplayFieldNavigator::of(second.session->commandKey()), &secondRouter.fieldNavigator());
 
     const auto tab = [&](CantorelKeyboardRouter& router) {
         EXPECT_TRUE(router.handleKeyDown(keyCode(CantorelKeyCode::tab), context));
@@ -346,20 +346,20 @@ TEST(PluginKeyboardRouter, EachEditorsTabAndLibraryCommandsReachOnlyItsOwnViews)
 
     // The library pages of the two editors fill hooks of their own.
     int firstSearches = 0, secondSearches = 0;
-    LibraryCommandHooks::of(first.session.get()).focusSearch = [&] { ++firstSearches; };
-    QuickLibraryCommandHooks::of(second.session.get()).focusSearch = [&] { ++secondSearches; };
-    EXPECT_FALSE(LibraryCommandHooks::of(second.session.get()).focusSearch);
-    EXPECT_FALSE(QuickLibraryCommandHooks::of(first.session.get()).focusSearch);
-    LibraryCommandHooks::of(first.session.get()).focusSearch();
+    LibraryCommandHooks::of(first.session->commandKey()).focusSearch = [&] { ++firstSearches; };
+    QuickLibraryCommandHooks::of(second.session->commandKey()).focusSearch = [&] { ++secondSearches; };
+    EXPECT_FALSE(LibraryCommandHooks::of(second.session->commandKey()).focusSearch);
+    EXPECT_FALSE(QuickLibraryCommandHooks::of(first.session->commandKey()).focusSearch);
+    LibraryCommandHooks::of(first.session->commandKey()).focusSearch();
     EXPECT_EQ(std::pair(firstSearches, secondSearches), std::pair(1, 0));
 
     // A closed editor's sets go with it; the other keeps its own.
     firstRouter.reset();
-    EXPECT_EQ(&PCM91DisplayFieldNavigator::of(first.session.get()), &PCM91DisplayFieldNavigator::shared());
-    EXPECT_FALSE(LibraryCommandHooks::of(first.session.get()).focusSearch);
+    EXPECT_EQ(&PCM91DisplayFieldNavigator::of(first.session->commandKey()), &PCM91DisplayFieldNavigator::shared());
+    EXPECT_FALSE(LibraryCommandHooks::of(first.session->commandKey()).focusSearch);
     tab(secondRouter);
     EXPECT_EQ(opened.back(), "second");
-    EXPECT_TRUE(QuickLibraryCommandHooks::of(second.session.get()).focusSearch);
+    EXPECT_TRUE(QuickLibraryCommandHooks::of(second.session->commandKey()).focusSearch);
 }
 
 } // namespace

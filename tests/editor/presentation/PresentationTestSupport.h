@@ -8,6 +8,7 @@
 #include "editor/presentation/LibraryCommandHooks.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/FakePCM91Transport.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/SerialQueue.h"
@@ -27,6 +28,8 @@ struct SessionHarness {
     testsupport::ScratchFolder root;
     std::shared_ptr<FakePCM91Transport> fake = FakePCM91Transport::create(queue, true);
     std::shared_ptr<EditorSession> session = make();
+    // What the window's menus and keys hold: the session's view.
+    std::shared_ptr<EditorSessionViewAdapter> view = std::make_shared<EditorSessionViewAdapter>(session);
 
     std::shared_ptr<EditorSession> make()
     {
@@ -39,17 +42,23 @@ struct SessionHarness {
         env.random = std::make_shared<std::mt19937_64>(91);
         return EditorSession::create(env, fake);
     }
+    // The session goes, with the view that holds it.
+    void endSession()
+    {
+        view.reset();
+        session.reset();
+    }
 };
 
 // Every command posted on the process's channel while it exists, with its addressee.
 struct PostedCommands {
     struct Post {
-        const EditorSession* session;
+        SessionCommandKey session;
         CantorelCommand command;
     };
     std::vector<Post> posts;
     Subscription subscription = CantorelCommandCenter::shared().observe(
-        [this](const EditorSession* session, const CantorelCommand& command) { posts.push_back({session, command}); });
+        [this](SessionCommandKey session, const CantorelCommand& command) { posts.push_back({session, command}); });
 
     std::vector<CantorelCommand> commands() const
     {

@@ -53,7 +53,7 @@ struct SnapshotKeysFixture : ::testing::Test {
     SessionHarness harness;
     PostedCommands posted;
     FakeKeyContext context;
-    CantorelKeyboardRouter router{harness.session, harness.queue};
+    CantorelKeyboardRouter router{harness.view, harness.queue};
 
     // Ctrl+Alt and a main-row digit, Shift to capture.
     bool typeDigit(int digit, bool captures = false, bool repeat = false)
@@ -68,7 +68,7 @@ TEST_F(SnapshotKeysFixture, OneDigitAddressesItsSnapshotAtOnceAndShowsItBriefly)
 {
     EXPECT_TRUE(typeDigit(5));
     EXPECT_EQ(posted.commands(), std::vector{C::recallSnapshot(4)});
-    EXPECT_EQ(posted.posts.at(0).session, harness.session.get());
+    EXPECT_EQ(posted.posts.at(0).session, harness.session->commandKey());
     EXPECT_EQ(text(), "Recall Snapshot 5");
     harness.queue.advance(0.89);
     EXPECT_EQ(text(), "Recall Snapshot 5");
@@ -164,7 +164,7 @@ TEST_F(SnapshotKeysFixture, DigitsAreSwallowedWithoutEffectInTheirWayOrWhenTheWi
     EXPECT_TRUE(posted.posts.empty());
 
     // Without its session the router announces and posts nothing.
-    harness.session.reset();
+    harness.endSession();
     router.clearSnapshotEntry();
     typeDigit(7);
     EXPECT_TRUE(posted.posts.empty());

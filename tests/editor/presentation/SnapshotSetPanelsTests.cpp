@@ -69,7 +69,7 @@ struct PanelFixture : ::testing::Test {
 
 TEST_F(PanelFixture, NothingCapturedNothingToSave)
 {
-    EXPECT_FALSE(Panels::prepareSave(session));
+    EXPECT_FALSE(Panels::prepareSave(*harness.view));
     EXPECT_EQ(session.errorText(), "Capture at least one comparison Snapshot before saving a set.");
 }
 
@@ -77,13 +77,13 @@ TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
 {
     capture(5);
     session.comparisonSnapshots().renameSet("Mix: A/B");
-    const auto request = Panels::prepareSave(session);
+    const auto request = Panels::prepareSave(*harness.view);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->folder, session.libraryFolders().snapshots());
     EXPECT_EQ(request->proposedFileName, "Mix- A-B.pcm91snapshots");
     EXPECT_EQ(request->set.snapshots.size(), 5u);
 
-    ASSERT_TRUE(Panels::save(session, request->set, request->folder / "Evening.json"));
+    ASSERT_TRUE(Panels::save(*harness.view, request->set, request->folder / "Evening.json"));
     const auto written = request->folder / "Evening.json.pcm91snapshots";
     EXPECT_EQ(SnapshotSetFileDocument::decodeSet(DocumentJSON::readRegularFile(written)).snapshots,
               request->set.snapshots);
@@ -92,7 +92,7 @@ TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
 
     // A folder in the way of the file: the write fails and says so, the name stays.
     std::filesystem::create_directory(request->folder / "Blocked.pcm91snapshots");
-    EXPECT_FALSE(Panels::save(session, request->set, request->folder / "Blocked.pcm91snapshots"));
+    EXPECT_FALSE(Panels::save(*harness.view, request->set, request->folder / "Blocked.pcm91snapshots"));
     EXPECT_TRUE(session.errorText());
     EXPECT_EQ(session.comparisonSnapshots().currentSetName(), "Evening.json");
 }
@@ -100,23 +100,23 @@ TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
 TEST_F(PanelFixture, OpensASetOrABackupAndRefusesAnythingElse)
 {
     capture(2);
-    const auto request = Panels::prepareSave(session);
+    const auto request = Panels::prepareSave(*harness.view);
     ASSERT_TRUE(request);
-    ASSERT_TRUE(Panels::save(session, request->set, harness.root.path() / "Two"));
+    ASSERT_TRUE(Panels::save(*harness.view, request->set, harness.root.path() / "Two"));
     session.comparisonSnapshots().restore("Two", ComparisonSnapshots::Slots(ComparisonSnapshots::slotCount));
-    EXPECT_FALSE(Panels::openChosen(session, harness.root.path() / "Two.pcm91snapshots"));
+    EXPECT_FALSE(Panels::openChosen(*harness.view, harness.root.path() / "Two.pcm91snapshots"));
     EXPECT_EQ(session.capturedComparisonSnapshotCount(), 2);
 
     PCM91Snapshot backup;
     backup.currentEffect = VOR91Emulator::makeEffect("Backed Up", 2);
     const auto bytes = SnapshotFileDocument::encodeSnapshot(backup);
     const auto backupFile = write("Device.pcm91backup", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    EXPECT_TRUE(Panels::openChosen(session, backupFile));
+    EXPECT_TRUE(Panels::openChosen(*harness.view, backupFile));
 
-    EXPECT_FALSE(Panels::openChosen(session, write("notes.txt", "not a snapshot")));
+    EXPECT_FALSE(Panels::openChosen(*harness.view, write("notes.txt", "not a snapshot")));
     EXPECT_EQ(session.errorText(), "Snapshot could not be opened: The file is neither a valid PCM Backup nor a "
                                    "valid 24-position Snapshot set.");
-    EXPECT_FALSE(Panels::openChosen(session, harness.root.path() / "missing.pcm91snapshots"));
+    EXPECT_FALSE(Panels::openChosen(*harness.view, harness.root.path() / "missing.pcm91snapshots"));
     EXPECT_EQ(session.errorText()->rfind("Snapshot could not be opened: ", 0), 0u);
 }
 

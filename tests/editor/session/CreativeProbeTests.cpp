@@ -29,7 +29,7 @@ TEST(CreativeProbe, OnlyAStartInTheProtectedBanksOnAnUnprovenRouteIsIdentifiedFi
         h.hold(factorySlot(c.bank, 7), effectNamed("Start"));
         if (c.proven)
             h.proveVOR91();
-        s.startRandomFX(0);
+        s.parts().creativeActions.randomFX(0, {});
         EXPECT_EQ(h.vor91IdentificationRequests(), c.probes ? 1 : 0);
         EXPECT_EQ(s.creativeActions().probe().has_value(), c.probes);
         EXPECT_EQ(s.creativeActions().transaction().has_value(), !c.probes);
@@ -41,7 +41,7 @@ TEST(CreativeProbe, OnlyAStartInTheProtectedBanksOnAnUnprovenRouteIsIdentifiedFi
     auto& s = h.s();
     s.setEffect(effectNamed("Based on P6"));
     s.parts().soundIdentity.setActiveFactoryBase(6, s.parts().soundIdentity.activeFactoryBaseProgram());
-    s.startRandomFX(0);
+    s.parts().creativeActions.randomFX(0, {});
     EXPECT_TRUE(s.creativeActions().probe());
 }
 
@@ -54,7 +54,7 @@ TEST(CreativeProbe, AVOR91AnswerStartsTheWaitingActionAgain)
     s.undoRedoAvailability().refresh();
     ASSERT_TRUE(s.undoRedoAvailability().offersUndo());
 
-    EXPECT_FALSE(s.startRandomFX(0));
+    EXPECT_FALSE(s.parts().creativeActions.randomFX(0, {}));
     EXPECT_EQ(s.readStatus(), "Identifying VOR 91 before starting Random FX…");
     EXPECT_FALSE(s.undoRedoAvailability().offersUndo()) << "no Undo while the probe waits";
     EXPECT_EQ(newestLog(s), "Random FX PCM91 product probe: one Effect Information request");
@@ -103,7 +103,7 @@ TEST(CreativeProbe, NoProofInTimeOrAFailedSendLeavesTheBanksProtected)
         auto& s = h.s();
         h.hold(factorySlot(7, 1), effectNamed("Start"));
         c.arrange(h);
-        s.startRandomFX(0);
+        s.parts().creativeActions.randomFX(0, {});
         h.advance(1.49);
         h.advance(0.02);
         EXPECT_FALSE(s.creativeActions().probe());
@@ -121,11 +121,11 @@ TEST(CreativeProbe, ASecondStartWhileWaitingIsDropped)
     auto& s = h.s();
     h.hold(factorySlot(6, 7), effectNamed("Start"));
     h.device.dropNextReplies(1);
-    s.startRandomFX(0);
-    s.startRandomFX(0);
+    s.parts().creativeActions.randomFX(0, {});
+    s.parts().creativeActions.randomFX(0, {});
     EXPECT_EQ(s.readStatus(), "Random FX is already waiting for VOR 91 identification; Random FX was not started.");
     EXPECT_FALSE(s.errorText());
-    s.startWildFX(0);
+    s.parts().creativeActions.wildFX(0, {});
     EXPECT_EQ(s.readStatus(), "Random FX is already waiting for VOR 91 identification; Wild FX was not started.");
     EXPECT_EQ(s.errorText(),
               "Wait for Random FX to finish identifying the connected PCM before starting Wild FX.");
@@ -145,7 +145,7 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         h.advance(0);
         h.hold(factorySlot(6, 7), effectNamed("Start"));
         h.device.dropNextReplies(2);
-        s.startRandomFX(0);
+        s.parts().creativeActions.randomFX(0, {});
         h.advance(1.0);
 
         s.parts().productProof.setRouteClassOverride(handoff ? RouteClass::coreMIDIMDBT01 : RouteClass::other);
@@ -175,7 +175,7 @@ TEST(CreativeProbe, AProofAfterTheEditorMovedOnDoesNotStartTheAction)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(6, 7), effectNamed("Start"));
-    s.startRandomFX(0);
+    s.parts().creativeActions.randomFX(0, {});
     s.setEffect(effectNamed("Read Meanwhile"));
     h.advance(0.1);
     EXPECT_TRUE(s.isLivePCM91Proven());
@@ -192,7 +192,7 @@ TEST(CreativeProbe, AProgramChosenOnTheFrontPanelEndsTheWait)
     auto& s = h.s();
     h.hold(factorySlot(6, 7), effectNamed("Start"));
     h.device.dropNextReplies(1);
-    s.startRandomFX(0);
+    s.parts().creativeActions.randomFX(0, {});
     h.device.selectFromFrontPanel(3, 4);
     h.advance(0.1);
     EXPECT_FALSE(s.creativeActions().probe());

@@ -40,7 +40,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     bool loaded = false;
     Seconds loadedAt = 0;
 
-    const auto chosen = s.startRandomFX(0, [&] {
+    const auto chosen = s.parts().creativeActions.randomFX(0, [&] {
         loaded = true;
         loadedAt = stage.h.queue.now();
     });
@@ -96,7 +96,7 @@ TEST(CreativeRandomFX, ALockedControlsMixIsCarriedIntoThePickedPreset)
     auto& s = stage.s;
 
     std::string statusWhenLoaded;
-    s.startRandomFX(0, [&] { statusWhenLoaded = s.readStatus().value_or(""); });
+    s.parts().creativeActions.randomFX(0, [&] { statusWhenLoaded = s.readStatus().value_or(""); });
     // The value is known taken once the reply lane's quiet interval has passed without a Failure.
     stage.h.advance(4);
     ASSERT_TRUE(s.effect());
@@ -117,7 +117,7 @@ TEST(CreativeRandomFX, ARefusedLockedControlsMixEndsRandomFXAsFailed)
     const size_t heard = stage.h.device.received.size();
 
     bool loaded = false;
-    s.startRandomFX(0, [&] { loaded = true; });
+    s.parts().creativeActions.randomFX(0, [&] { loaded = true; });
     // The picked preset goes into the device; then its one value, which the device refuses.
     stage.h.device.refuseNextValueWrites(1);
     stage.h.advance(4);
@@ -148,7 +148,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         SCOPED_TRACE("a transaction is pending");
         RandomFXStage stage;
         beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.historyRestore().currentState(), true);
-        EXPECT_FALSE(stage.s.startWildFX(0));
+        EXPECT_FALSE(stage.s.parts().creativeActions.wildFX(0, {}));
         EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
         EXPECT_TRUE(stage.h.programChanges().empty());
     }
@@ -156,7 +156,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         SCOPED_TRACE("no MIDI output");
         RandomFXStage stage;
         stage.s.transport().selectDestination(std::nullopt);
-        EXPECT_FALSE(stage.s.startRandomFX(0));
+        EXPECT_FALSE(stage.s.parts().creativeActions.randomFX(0, {}));
         ASSERT_TRUE(stage.s.errorText());
         EXPECT_EQ(stage.s.errorText()->rfind("Random FX was not started because ", 0), 0u);
         EXPECT_FALSE(stage.s.creativeActions().transaction());
@@ -166,7 +166,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         CreativeHarness h;
         auto& s = h.s();
         s.setEffect(effectNamed("Nowhere"));
-        EXPECT_FALSE(s.startWildFX(0));
+        EXPECT_FALSE(s.parts().creativeActions.wildFX(0, {}));
         EXPECT_EQ(s.readStatus(), "Wild FX was not started because the current PCM preset location is unknown.");
         EXPECT_EQ(s.errorText(), "Wild FX needs a known starting preset so Undo can restore the PCM exactly. Open a "
                                  "factory or Native Preset first. For R0/R1, select the register with Follow PCM "
@@ -177,7 +177,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         // Asked without Undo, the same start goes ahead and gives up the history.
         seedHistoryStep(s, "Parameter");
         seedHistoryStep(s, "Parameter", true);
-        EXPECT_TRUE(s.startWildFX(0, {}, false));
+        EXPECT_TRUE(s.parts().creativeActions.start(CreativeRandomKind::wildFX, 0, {}, false, true));
         EXPECT_TRUE(s.editHistory().undoEntries().empty());
         EXPECT_TRUE(s.editHistory().redoEntries().empty());
         EXPECT_EQ(s.undoUnavailableReason(), "Wild FX started before the PCM state was read");

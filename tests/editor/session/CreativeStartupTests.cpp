@@ -27,7 +27,7 @@ TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
         PendingStartupRandomParametersAction{parkedRandom, ParameterRandomizationIntensity::wild, 0, {}});
     int loaded = 0;
 
-    EXPECT_FALSE(s.startRandomFX(1.5, [&] { ++loaded; }));
+    EXPECT_FALSE(s.parts().creativeActions.randomFX(1.5, [&] { ++loaded; }));
     const auto decision = s.pendingStartupCreativeRandomDecision();
     ASSERT_TRUE(decision);
     EXPECT_EQ(decision->actionTitle, "Random FX");
@@ -42,7 +42,7 @@ TEST(CreativeStartup, AStartDuringTheStartupReadAsksTheUserFirst)
     EXPECT_EQ(s.readStatus(),
               "Choose how the pending Creative action should handle startup Read PCM before editing parameters.");
 
-    s.startWildFX(0);
+    s.parts().creativeActions.wildFX(0, {});
     EXPECT_EQ(s.readStatus(), "Random FX is waiting for the startup-state choice; Wild FX has not started.");
     EXPECT_EQ(s.pendingStartupCreativeRandomDecision(), decision);
     stage.h.advance(2);
@@ -71,7 +71,7 @@ TEST(CreativeStartup, ReadingTheStateFirstGivesTheActionItsUndo)
 {
     StartupStage stage;
     auto& s = stage.s;
-    s.startRandomFX(0);
+    s.parts().creativeActions.randomFX(0, {});
     s.resolveStartupCreativeRandomDecision(Choice::readStateThenStart);
     ASSERT_TRUE(s.creativeActions().startupAction());
     EXPECT_TRUE(s.parts().currentEditBufferReads.token());
@@ -91,7 +91,7 @@ TEST(CreativeStartup, ReadingTheStateWaitsForAQuietLane)
         SCOPED_TRACE(window ? "unsolicited dumps still ignored" : "bytes arriving");
         StartupStage stage;
         auto& s = stage.s;
-        s.startWildFX(0);
+        s.parts().creativeActions.wildFX(0, {});
         if (window)
             s.sysExIngress().ignoreUnsolicitedEffectsUntil(stage.h.queue.now() + 1);
         else
@@ -110,7 +110,7 @@ TEST(CreativeStartup, StartingNowGivesUpTheFirstUndo)
     auto& s = stage.s;
     stage.h.advance(0);
     seedHistoryStep(s, "Parameter");
-    s.startWildFX(2.5);
+    s.parts().creativeActions.wildFX(2.5, {});
     s.resolveStartupCreativeRandomDecision(Choice::startNowWithoutUndo);
     ASSERT_TRUE(s.creativeActions().transaction()) << s.readStatus().value_or("");
     EXPECT_EQ(s.creativeActions().transaction()->kind, CreativeRandomKind::wildFX);
@@ -129,11 +129,11 @@ TEST(CreativeStartup, AStartWaitsForTheLoadingLibraryPreset)
     h.device.programs[{2, 5}] = effectNamed("Target");
     s.parts().devicePresetLoads.loadForEditing(target, false, {});
 
-    EXPECT_FALSE(s.startRandomFX(0, {}, false));
+    EXPECT_FALSE(s.parts().creativeActions.start(CreativeRandomKind::randomFX, 0, {}, false, true));
     ASSERT_TRUE(s.creativeActions().deferredStart());
     EXPECT_EQ(s.readStatus(), "Random FX is waiting for the selected Library preset to finish loading…");
     EXPECT_TRUE(s.isCreativeRandomBusy());
-    s.startWildFX(0);
+    s.parts().creativeActions.wildFX(0, {});
     EXPECT_EQ(s.readStatus(), "Random FX is already waiting for the selected Library preset to finish loading.");
 
     // The load's request waits for the stopped discovery's replies to fall quiet.

@@ -140,6 +140,9 @@ public:
     // The preset it selected; none when it waits, was refused or found no candidate.
     std::optional<PCMLibraryPreset> start(CreativeRandomKind kind, double fadeDuration, std::function<void()> onLoaded,
                                           bool recordsHistory, bool asksAtStartup);
+    // Random FX; offline, a factory preset from the device map opened in the editor only (no undo
+    // step). The preset it selected or opened.
+    std::optional<PCMLibraryPreset> randomFX(double fadeDuration, std::function<void()> onLoaded);
     // Wild FX; offline, a factory preset from the device map varied in the editor only (no undo
     // step). The preset it selected or opened.
     std::optional<PCMLibraryPreset> wildFX(double fadeDuration, std::function<void()> onLoaded);

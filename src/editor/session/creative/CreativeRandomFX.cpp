@@ -72,6 +72,23 @@ std::optional<PCMLibraryPreset> CreativeActions::start(CreativeRandomKind kind, 
     return preset;
 }
 
+std::optional<PCMLibraryPreset> CreativeActions::randomFX(double fadeDuration, std::function<void()> onLoaded)
+{
+    if (!editor_.isOffline())
+        return start(CreativeRandomKind::randomFX, fadeDuration, std::move(onLoaded), true, true);
+    const auto preset = randomOfflinePreset();
+    if (!preset)
+        return std::nullopt;
+    bool opened = false;
+    editor_.openOfflinePreset(*preset, [&] {
+        opened = true;
+        if (onLoaded)
+            onLoaded();
+    });
+    // A preset the device map lacks is not opened; its own status says so.
+    return opened ? preset : std::nullopt;
+}
+
 std::optional<PCMLibraryPreset> CreativeActions::wildFX(double fadeDuration, std::function<void()> onLoaded)
 {
     if (!editor_.isOffline())

@@ -4,6 +4,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "protocol/PCM91PresetDocument.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -552,7 +553,7 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
 TEST(MetadataDiscovery, ALoadForEditingEndsTheDiscoveryOfThePresetItReplaces)
 {
     const std::pair<const char*, std::function<void(EditorSession&)>> cases[] = {
-        {"Wild FX", [](EditorSession& s) { s.startWildFX(0); }},
+        {"Wild FX", [](EditorSession& s) { s.parts().creativeActions.wildFX(0, {}); }},
         {"load P0 0.5",
          [](EditorSession& s) {
              const auto& presets = s.libraryScans().presetList();

@@ -1,6 +1,7 @@
 #include "SnapshotStage.h"
 
 #include "editor/documents/SnapshotFadeDuration.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -543,7 +544,7 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
          },
          [](const EditorSession& s) { return s.historyRestore().programRecall().has_value(); },
          " restored P0 0.5 with ", " exact scalar values and no readback."},
-        {"Wild FX", [](NativePresetStage& stage) { stage.s.startWildFX(0); },
+        {"Wild FX", [](NativePresetStage& stage) { stage.s.parts().creativeActions.wildFX(0, {}); },
          [](const EditorSession& s) { return s.isCreativeRandomBusy(); }, " Sent ", " changed values"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,64 @@
+#include "editor/session/EditorSessionViewAdapter.h"
+
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
+
+namespace ostrel {
+
+MainQueue& EditorSessionViewAdapter::mainQueue()
+{
+    return session_->mainQueue();
+}
+
+const std::shared_ptr<DiagnosticLogFile>& EditorSessionViewAdapter::diagnosticLogFile() const
+{
+    return session_->diagnosticLogFile();
+}
+
+void EditorSessionViewAdapter::attachDiagnosticLog(std::shared_ptr<DiagnosticLogFile> file,
+                                                   const std::string& linePrefix)
+{
+    session_->eventLog().writeTo(std::move(file), linePrefix);
+    session_->startConnectionHistoryLogging();
+}
+
+PersistedEditorSession EditorSessionViewAdapter::persistedSession(TimePoint savedAt) const
+{
+    return session_->persistedSession(savedAt);
+}
+
+bool EditorSessionViewAdapter::applyRestoredSession(std::span<const uint8_t> bytes)
+{
+    return session_->applyRestoredSession(bytes);
+}
+
+bool EditorSessionViewAdapter::takesAutomatedValues() const
+{
+    return !session_->isReadingCurrentBuffer() && !session_->parts().libraryPresetLoads.awaitsBuffer();
+}
+
+std::optional<PCMParameterValue> EditorSessionViewAdapter::validateScalarWrite(PCMParameterType type, int offset,
+                                                                             const PCMParameterValue& value)
+{
+    return session_->parts().liveEdits.writableValue(type, offset, value);
+}
+
+void EditorSessionViewAdapter::replaceEditedEffect(PCMEffect effect)
+{
+    session_->setEffect(std::move(effect));
+    session_->refreshDirtyState();
+}
+
+bool EditorSessionViewAdapter::isLiveEditingEnabled() const
+{
+    return session_->isLiveEditingEnabled();
+}
+
+void EditorSessionViewAdapter::writeAutomatedParameter(PCMParameterType type, int offset,
+                                                       const PCMParameterValue& value, Seconds ignoreEchoUntil)
+{
+    session_->parts().sysExIngress.extendHardwareFeedbackIgnore(ignoreEchoUntil);
+    session_->writeLiveParameter(type, offset, value);
+}
+
+} // namespace ostrel
