@@ -3,6 +3,7 @@
 // figure is the session's time beside the least the cable allows for the same bytes.
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/ManualMainQueue.h"
 #include "platform/SerialQueue.h"
@@ -86,7 +87,7 @@ void BM_StartupReadOnTheWire(benchmark::State& state)
         const Seconds started = s.queue.now();
         s.start();
         // What the start-up's routing coordinator does once the route is ready.
-        s.session->handleRouteReadinessChange();
+        s.session->parts().startupRead.readinessChanged();
         const auto adopted =
             s.runUntil([&] { return s.session->effect() && s.session->effect()->name == "Wired Hall"; }, 60.0);
         const auto request = s.sentRequest(PCM91SysEx::singleEffectMessageID, PCM91SysEx::currentEditBuffer);
@@ -119,10 +120,10 @@ void BM_RegisterBanksOnTheWire(benchmark::State& state)
         s.runUntil([&] { return s.session->effect().has_value(); }, 60.0);
         s.queue.advance(10.0); // the start-up's own traffic over
         const Seconds asked = s.queue.now();
-        s.session->requestRegisterBankRead(9, {10}, {});
+        s.session->parts().registerBankReads.read(9, {10}, {});
         const auto received = s.runUntil(
             [&] {
-                const auto& banks = s.session->registerBankCache().receivedBanks();
+                const auto& banks = s.session->parts().registerBankCache.receivedBanks();
                 return banks.count(9) && banks.count(10);
             },
             asked + 600.0);

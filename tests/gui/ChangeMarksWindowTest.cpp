@@ -4,6 +4,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/presentation/EffectEditorState.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "ui/controls/PCM91SubParameterStar.h"
 #include "ui/edit/EffectEditorView.h"
@@ -90,7 +91,7 @@ TEST_F(ChangeMarksWindow, AChangedHiddenParameterMarksItsCellOnBothPagesAndUndoC
     EXPECT_EQ(goStar()->controller().others(), std::vector<std::string>{"Delay"});
 
     // Delay, which only the ✱ shows, moves on the device.
-    session().setType1Value(1, PCMParameterValue::fromAbsoluteValue(60));
+    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 1, PCMParameterValue::fromAbsoluteValue(60));
     ASSERT_TRUE(runMessageLoopUntil([&] { return delayOnDevice() == 60; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return goStar() && goStar()->controller().marksChange(); }, 5.0));
     EXPECT_NE(goStar()->getTooltip().indexOf(juce::String::fromUTF8("A white ✱")), -1);

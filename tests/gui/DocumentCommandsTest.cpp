@@ -7,6 +7,7 @@
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "installer/engine/OstrelInstaller.h"
 #include "platform/FileIO.h"
@@ -251,8 +252,8 @@ TEST_F(DocumentWindowFixture, AnOfflinePresetSavedFromTheFileMenuOpensAgainAndRe
     EXPECT_EQ(session.readStatus(), "Saved offline preset to room.pcm91preset.");
 
     // An edit the device has not received (Live Edit off) makes Reload from PCM ask first.
-    session.setOnlineEditing(false);
-    session.setControlValue(0, uint8_t(saved.customControls[0].lastValue ^ 0x40));
+    session.parts().settings.setOnlineEditing(false);
+    session.parts().soundEdits.setControlValue(0, uint8_t(saved.customControls[0].lastValue ^ 0x40));
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.isDirty(); }, 5.0));
     const auto reads = readRequests();
     fileItem("Reload from PCM")();
@@ -330,8 +331,8 @@ TEST_F(DocumentWindowFixture, TheNativePresetsMenuOpensSavesAndLoadsTheListedFil
     std::filesystem::create_directories(folder / "Halls" / "Large");
     ASSERT_FALSE(writeFileAtomically(folder / "Halls" / "Large" / "Big Room.pcm91native",
                                      NativePresetFileDocument::encodePreset(kept)));
-    session.scanNativePresetFolder();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !session.nativePresetFiles().empty(); }, 5.0));
+    session.parts().nativePresetFileList.scan();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !session.parts().nativePresetFileList.list().empty(); }, 5.0));
 
     auto& menus = toolbarMenus();
     ASSERT_EQ(menus.nativePresetButton().getTooltip(),
@@ -377,7 +378,7 @@ TEST_F(DocumentWindowFixture, TheNativePresetsMenuOpensSavesAndLoadsTheListedFil
     panels->answer(folder / "Copy");
     EXPECT_TRUE(std::filesystem::exists(folder / "Copy.pcm91native"));
     EXPECT_EQ(session.readStatus(), "Saved Native Preset to Copy.pcm91native.");
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session.nativePresetFiles().size() == 2; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.parts().nativePresetFileList.list().size() == 2; }, 5.0));
     std::tie(texts, actions) = entries();
     EXPECT_TRUE(std::ranges::find(texts, "  Copy") != texts.end()) << ::testing::PrintToString(texts);
 
@@ -397,10 +398,10 @@ TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
     auto& session = *shell->session();
     // Three live edits: each changes the sound and goes to the device as it is made.
     for (int index = 0; index < 3; ++index) {
-        session.setControlValue(index, uint8_t(40 + index));
-        session.sendControlValueLive(index, uint8_t(40 + index));
+        session.parts().soundEdits.setControlValue(index, uint8_t(40 + index));
+        session.parts().soundEdits.sendControlValue(index, uint8_t(40 + index));
     }
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session.editHistory().undoEntries().size() == 3; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.parts().editHistory.undoEntries().size() == 3; }, 5.0));
     // The edits went to the device as they were made: undo then moves it by what changed.
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() == device.currentEditBuffer; }, 10.0));
 
@@ -421,7 +422,7 @@ TEST_F(DocumentWindowFixture, TheUndoHistoryJumpsToAStepAndTheDeviceFollows)
     ASSERT_EQ(history->rows().rows.size(), 4u);
     EXPECT_TRUE(history->rows().rows[3].isCurrent);
     history->rowButton(1)->triggerClick();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session.editHistory().undoEntries().size() == 1; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session.parts().editHistory.undoEntries().size() == 1; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return history->rows().currentPosition == 1; }, 5.0));
     // The device holds the sound the editor stands at.
     ASSERT_TRUE(runMessageLoopUntil([&] { return session.effect() == device.currentEditBuffer; }, 10.0));

@@ -7,13 +7,14 @@
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/presentation/PCM91DisplayFieldNavigator.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "emulator/VOR91Emulator.h"
+#include "platform/UserDefaults.h"
 #include "protocol/PCM91SysEx.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/controls/PCM91Knob.h"
 #include "ui/controls/PCM91Slider.h"
-#include "platform/UserDefaults.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/edit/PCM91HeaderView.h"
 #include "ui/edit/SimpleSoftRowView.h"
@@ -181,7 +182,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     EXPECT_EQ(card.lockButton().getTitle(), NamedParameterCard::unlockedLabel);
     click(card.lockButton());
     ASSERT_TRUE(runMessageLoopUntil([&] { return card.lockButton().getTitle() == NamedParameterCard::lockedLabel; }, 5.0));
-    EXPECT_TRUE(session().creativeActions().isControlsMixLocked());
+    EXPECT_TRUE(session().parts().creativeActions.isControlsMixLocked());
     EXPECT_EQ(card.lockMark().symbol(), PCM91SymbolMark::Symbol::lockFill);
     EXPECT_EQ(card.lockButton().getTooltip(), NamedParameterCard::lockedHelp);
 
@@ -203,7 +204,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     ASSERT_TRUE(cardShows("100 ms")) << card.valueText();
 
     // A slider drag follows on the device and is one undo step.
-    const size_t undoSteps = session().editHistory().undoEntries().size();
+    const size_t undoSteps = session().parts().editHistory.undoEntries().size();
     auto& slider = *card.slider();
     const int y = slider.getHeight() / 2;
     const auto at = [&](double f) { return inWindow(slider, {int(slider.getWidth() * f), y}); };
@@ -214,7 +215,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     mouse(at(0.6), held);
     mouse(at(0.6), juce::ModifierKeys());
     ASSERT_TRUE(
-        runMessageLoopUntil([&] { return session().editHistory().undoEntries().size() == undoSteps + 1; }, 5.0));
+        runMessageLoopUntil([&] { return session().parts().editHistory.undoEntries().size() == undoSteps + 1; }, 5.0));
     const auto dragged = onDevice().type1Parameters[0].absoluteValue();
     EXPECT_EQ(session().effect()->type1Parameters[0].absoluteValue(), dragged);
     ASSERT_TRUE(cardShows(std::to_string(dragged) + " ms")) << card.valueText();
@@ -224,7 +225,7 @@ TEST_F(EditCardsFixture, TheNamedCardEditsLiveLocksControlsMixAndAltClickRestore
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 20; }, 5.0))
         << onDevice().type1Parameters[0].absoluteValue();
     // The context menu's item does the same.
-    session().setType1Value(0, PCMParameterValue::fromAbsoluteValue(70));
+    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 0, PCMParameterValue::fromAbsoluteValue(70));
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice().type1Parameters[0].absoluteValue() == 70; }, 5.0));
     bool found = false;
     const auto menu = card.resetArea().contextMenu();
@@ -271,7 +272,7 @@ TEST_F(EditCardsFixture, SwitchingOnAnEmptyPatchAndDraggingItsPivotUploadsEachCh
     EXPECT_EQ(card.shownPivotEditors(), 2);
 
     // Wait for every upload of what came before, so each move below stands alone.
-    const auto settled = [&] { return session().liveEdits().state().patchUploadTokens.empty(); };
+    const auto settled = [&] { return session().parts().liveEdits.state().patchUploadTokens.empty(); };
     ASSERT_TRUE(runMessageLoopUntil(settled, 5.0));
     const size_t before = patchUploads().size();
 

@@ -201,19 +201,20 @@ TEST_F(EditPageWindow, TheGoPagesControlsMixCardCarriesTheLockThatKeepsMixOutOfT
     ASSERT_TRUE(lock.isVisible());
     reveal(lock);
     click(lock);
-    EXPECT_TRUE(runMessageLoopUntil([&] { return session().creativeActions().isControlsMixLocked(); }, 5.0));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return session().parts().creativeActions.isControlsMixLocked(); }, 5.0));
 }
 
 TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFade)
 {
     // A factory preset loaded for editing gives the snapshots their starting preset.
     device->programs[{0, 5}] = hall();
-    const auto& presets = session().libraryScans().presetList();
+    const auto& presets = session().parts().libraryScans.presetList();
     const auto entry = std::find_if(presets.begin(), presets.end(),
                                     [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
     ASSERT_NE(entry, presets.end());
-    session().loadLibraryPresetForEditing(*entry);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && session().canCaptureComparisonSnapshot(); }, 15.0))
+    session().parts().libraryPresetLoads.loadForEditing(*entry, {});
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return forwardProgramChanges() && session().parts().comparisonSnapshots.canCapture(); }, 15.0))
         << session().readStatus().value_or("");
 
     shell->defaults().set("pcm91SnapshotFadeDuration", 0.3);
@@ -242,7 +243,7 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
             });
         },
         15.0));
-    session().setType1Value(0, PCMParameterValue::fromAbsoluteValue(90));
+    session().parts().soundEdits.setParameter(PCMParameterType::patchable, 0, PCMParameterValue::fromAbsoluteValue(90));
     const auto mixOnDevice = [&] { return device->currentEditBuffer.type1Parameters[0].absoluteValue(); };
     ASSERT_TRUE(runMessageLoopUntil([&] { return mixOnDevice() == 90; }, 5.0))
         << mixOnDevice() << " " << session().readStatus().value_or("");
@@ -348,8 +349,8 @@ TEST_F(EditPageWindow, TheCompactRowsNativePresetsOpenTheChosenPresetAndResetThe
         ASSERT_FALSE(writeFileAtomically(folder / (preset.name + ".pcm91native"),
                                          NativePresetFileDocument::encodePreset(preset)));
     }
-    session().scanNativePresetFolder();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().nativePresetFiles().size() == 2; }, 5.0));
+    session().parts().nativePresetFileList.scan();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().nativePresetFileList.list().size() == 2; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->nativePresetsButton().isShowing(); }, 5.0))
         << "the compact window shows the row";
 
@@ -387,15 +388,15 @@ TEST_F(EditPageWindow, ANativePresetChosenOnlineRightAfterStartUpBringsTheDevice
     const auto folder = session().libraryFolders().nativePresets();
     std::filesystem::create_directories(folder);
     ASSERT_FALSE(writeFileAtomically(folder / "Bright.pcm91native", NativePresetFileDocument::encodePreset(preset)));
-    session().scanNativePresetFolder();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().nativePresetFiles().size() == 1; }, 5.0));
-    ASSERT_FALSE(session().offlineMode());
+    session().parts().nativePresetFileList.scan();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().nativePresetFileList.list().size() == 1; }, 5.0));
+    ASSERT_FALSE(session().parts().offline.isOn());
 
     ASSERT_TRUE(chooseNativePreset("Bright"));
     const auto& onDevice = device->currentEditBuffer.type1Parameters;
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {
-            return forwardProgramChanges() && !session().nativePresetRecall().pending() &&
+            return forwardProgramChanges() && !session().parts().nativePresetRecall.pending() &&
                    onDevice[0].absoluteValue() == 55 && onDevice[1].absoluteValue() == 44;
         },
         60.0))
@@ -414,11 +415,12 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
     ASSERT_TRUE(runMessageLoopUntil([&] { return !edit()->isCompactChromeShown(); }, 5.0));
     auto& header = edit()->header();
     session().setOfflineMode(true);
-    session().setControlValue(4, 99);
-    const auto expected = "OFFLINE · " + session().algorithmName() + " · Algorithm 3 · MODIFIED";
+    session().parts().soundEdits.setControlValue(4, 99);
+    const auto expected =
+        "OFFLINE · " + session().parts().deviceMapMetadata.algorithmName() + " · Algorithm 3 · MODIFIED";
     ASSERT_TRUE(runMessageLoopUntil([&] { return header.statusText() == expected; }, 5.0))
         << header.statusText() << " | " << session().effect()->type1Parameters[0].absoluteValue() << " | "
-        << session().readStatus().value_or("") << " | " << session().eventLogBuffer().front();
+        << session().readStatus().value_or("") << " | " << session().parts().eventLog.lines().front();
     EXPECT_TRUE(header.isShowing());
 
     // The read-only name says why it cannot be renamed where the pointer finds it.
@@ -430,7 +432,8 @@ TEST_F(EditPageWindow, OfflineEditsShowInTheHeaderAndCtrlIOpensEffectInfoUntilEs
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->effectInfo() && edit()->effectInfo()->isShowing(); }, 5.0));
     EXPECT_EQ(edit()->effectInfo()->inputs().name, "Hall");
     EXPECT_EQ(edit()->effectInfo()->adjustText(), "not documented");
-    EXPECT_EQ(edit()->effectInfo()->content().algorithm, session().algorithmName() + " · Algorithm 3");
+    EXPECT_EQ(edit()->effectInfo()->content().algorithm,
+              session().parts().deviceMapMetadata.algorithmName() + " · Algorithm 3");
     EXPECT_EQ(edit()->effectInfo()->content().footer, "Ctrl+I or Esc closes");
     EXPECT_EQ(edit()->effectInfo()->getWidth(), PresetGuidePanel::width);
     EXPECT_EQ(edit()->effectInfo()->getParentComponent(), &shell->content()) << "over the window's content";
@@ -459,21 +462,25 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
 {
     auto& creative = edit()->creativeControls();
     auto& randomFX = creative.randomFXButton();
-    const auto steps = session().editHistory().undoEntries().size();
+    const auto steps = session().parts().editHistory.undoEntries().size();
     const auto before = *session().effect();
     ASSERT_TRUE(runMessageLoopUntil([&] { return randomFX.isEnabled() && randomFX.isShowing(); }, 10.0));
     click(randomFX);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().isCreativeRandomBusy(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().creativeActions.isBusy(); }, 5.0));
     EXPECT_TRUE(runMessageLoopUntil([&] { return !randomFX.isEnabled(); }, 2.0))
         << "the row waits while a Creative action runs";
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return forwardProgramChanges() && !session().isCreativeRandomBusy() && *session().effect() != before; },
+        [&] {
+            return forwardProgramChanges() && !session().parts().creativeActions.isBusy() &&
+                   *session().effect() != before;
+        },
         20.0))
         << session().readStatus().value_or("") << session().errorText().value_or("");
     EXPECT_EQ(session().effect()->name, device->currentEditBuffer.name) << "the device's new preset is edited";
     EXPECT_EQ(session().readStatus().value_or("").rfind("Random FX loaded", 0), 0u) << *session().readStatus();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().editHistory().undoEntries().size() == steps + 1; }, 10.0))
-        << session().editHistory().undoEntries().size() << " steps, had " << steps;
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return session().parts().editHistory.undoEntries().size() == steps + 1; }, 10.0))
+        << session().parts().editHistory.undoEntries().size() << " steps, had " << steps;
 
     // Wild FX loads another factory preset on the device, reads its ranges and sends wild values
     // over it: one more undo step.
@@ -482,15 +489,17 @@ TEST_F(EditPageWindow, TheCreativeRowRunsRandomFXWithOneUndoStepAndWildFXOnTheDe
     const auto beforeWild = *session().effect();
     const auto selections = device->transport()->sentProgramSelections().size();
     click(wildFX);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().isCreativeRandomBusy(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().creativeActions.isBusy(); }, 5.0));
     // The device first describes the new preset's parameters: a sanitized build takes its time.
-    ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && !session().isCreativeRandomBusy(); }, 60.0))
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return forwardProgramChanges() && !session().parts().creativeActions.isBusy(); }, 60.0))
         << session().readStatus().value_or("") << session().errorText().value_or("");
     EXPECT_GT(device->transport()->sentProgramSelections().size(), selections);
     EXPECT_EQ(session().readStatus().value_or("").rfind("Wild FX created from", 0), 0u) << *session().readStatus();
     EXPECT_NE(*session().effect(), beforeWild);
-    EXPECT_TRUE(runMessageLoopUntil([&] { return session().editHistory().undoEntries().size() == steps + 2; }, 10.0))
-        << session().editHistory().undoEntries().size() << " steps, had " << steps;
+    EXPECT_TRUE(
+        runMessageLoopUntil([&] { return session().parts().editHistory.undoEntries().size() == steps + 2; }, 10.0))
+        << session().parts().editHistory.undoEntries().size() << " steps, had " << steps;
     EXPECT_TRUE(runMessageLoopUntil(
         [&] { return device->currentEditBuffer.type1Parameters == session().effect()->type1Parameters; }, 10.0))
         << "the wild values reach the device";
@@ -547,7 +556,7 @@ TEST_F(EditPageWindow, TheEffectPagesAdjustCardNamesWhatThePresetPatchesToAdjust
     patch.points.resize(PCMPatch::storedPointCount);
     patch.points[1] = {127, 1024};
     device->currentEditBuffer.patches.at(0) = patch;
-    session().readPCM();
+    session().parts().manualRead.read();
     EXPECT_TRUE(runMessageLoopUntil([&] { return edit()->proAdjustSummary() == expected; }, 10.0))
         << edit()->proAdjustSummary() << " | " << session().readStatus().value_or("");
 }
@@ -651,8 +660,8 @@ TEST_F(EditPageWindow, AltClickAnywhereOnAControlCardRestoresTheLoadedValueOnThe
         for (const char* part : {"slider", "exact field", "background"}) {
             SCOPED_TRACE(std::string(part) + " of control " + std::to_string(control));
             const uint8_t moved = uint8_t(loaded == 90 ? 100 : 90);
-            session().setControlValue(control, moved);
-            session().sendControlValueLive(control, moved);
+            session().parts().soundEdits.setControlValue(control, moved);
+            session().parts().soundEdits.sendControlValue(control, moved);
             ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(control) == moved; }, 5.0));
             auto* card = cardFor(control);
             ASSERT_NE(card, nullptr);
@@ -675,8 +684,8 @@ TEST_F(EditPageWindow, AltClickAnywhereOnAControlCardRestoresTheLoadedValueOnThe
             EXPECT_FALSE(card->exactField()->editor()) << "the field did not open for the Alt-click";
         }
         // The card's context menu offers the same.
-        session().setControlValue(control, 77);
-        session().sendControlValueLive(control, 77);
+        session().parts().soundEdits.setControlValue(control, 77);
+        session().parts().soundEdits.sendControlValue(control, 77);
         ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(control) == 77; }, 5.0));
         bool found = false;
         const auto menu = cardFor(control)->resetArea().contextMenu();
@@ -693,8 +702,8 @@ TEST_F(EditPageWindow, AltClickAnywhereOnAControlCardRestoresTheLoadedValueOnThe
     edit()->state().selectMode(CantorelDetailMode::expert);
     edit()->state().selectPage(0);
     ASSERT_TRUE(runMessageLoopUntil([&] { return edit()->proAdjustCard() && edit()->proAdjustCard()->isShowing(); }, 5.0));
-    session().setControlValue(4, 33);
-    session().sendControlValueLive(4, 33);
+    session().parts().soundEdits.setControlValue(4, 33);
+    session().parts().soundEdits.sendControlValue(4, 33);
     ASSERT_TRUE(runMessageLoopUntil([&] { return onDevice(4) == 33; }, 5.0));
     juce::ModifierKeys::currentModifiers =
         juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
@@ -768,7 +777,7 @@ TEST_F(EditPageWindow, TheCompactTitlesModificationMarkTakesTheColourOfEachState
         return brightestInk(content, content.getLocalArea(&mark, mark.getLocalBounds()));
     };
     // Unsaved: red.
-    session().setControlValue(4, 99);
+    session().parts().soundEdits.setControlValue(4, 99);
     ASSERT_TRUE(runMessageLoopUntil([&] { return mark.isShowing(); }, 5.0));
     EXPECT_EQ(edit()->compactTooltip(), edit()->compactTitle() + " · MODIFIED, not saved");
     auto ink = inkOfMark();
@@ -784,7 +793,7 @@ TEST_F(EditPageWindow, TheCompactTitlesModificationMarkTakesTheColourOfEachState
 
     // Found, the loaded sound a changed factory preset the device holds: cyan.
     const auto baseline = *EditorSessionViewAdapter(shell->session()).loadedEffectBaseline();
-    session().setControlValue(4, baseline.adjust.lastValue);
+    session().parts().soundEdits.setControlValue(4, baseline.adjust.lastValue);
     session().parts().factoryOrigin.set(FoundFactoryOrigin{baseline, PCMLibraryPreset{0, 1, "Deep", "Halls"}, baseline});
     ASSERT_TRUE(runMessageLoopUntil(
         [&] {

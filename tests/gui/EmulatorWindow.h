@@ -7,6 +7,7 @@
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/shell/HTTPSFetcher.h"
 #include "emulator/VOR91Emulator.h"
 #include "ui/JuceMainQueue.h"
@@ -127,10 +128,11 @@ struct EmulatorWindow : ::testing::Test {
     // what it learns can replace metadata a test publishes.
     bool awaitMetadataDiscovery()
     {
-        return runMessageLoopUntil([&] { return session().metadataDiscovery().token().has_value(); }, 5.0) &&
+        return runMessageLoopUntil([&] { return session().parts().metadataDiscovery.token().has_value(); }, 5.0) &&
                runMessageLoopUntil(
                    [&] {
-                       return !session().metadataDiscovery().token() && queue.now() - device->receivedAt.back() >= 1.0;
+                       return !session().parts().metadataDiscovery.token() &&
+                              queue.now() - device->receivedAt.back() >= 1.0;
                    },
                    60.0);
     }

@@ -5,15 +5,16 @@
 #include "editor/catalog/ParameterCatalog.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/documents/PresetLibraryFolders.h"
-#include "platform/FileIO.h"
 #include "editor/presentation/QuickLibraryModel.h"
+#include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
+#include "platform/FileIO.h"
 #include "platform/UnicodeText.h"
 #include "platform/UserDefaults.h"
 #include "ui/JuceMainQueue.h"
 #include "ui/device/ConnectionBar.h"
-#include "editor/preview/IRPreviewPlayer.h"
 #include "ui/edit/EffectAboutPopover.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/LoadPresetFileSheet.h"
@@ -78,12 +79,12 @@ struct LibraryWindow : test::EmulatorWindow {
     bool readR0()
     {
         bool read = false;
-        session().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
+        session().parts().registerBankReads.read(9, {}, [&](bool received) { read = received; });
         return runMessageLoopUntil([&] { return read && listed(9, 1) && listed(9, 1)->name == "Old Name"; }, 30.0);
     }
     std::optional<PCMLibraryPreset> listed(uint8_t bank, uint8_t program)
     {
-        for (const auto& p : session().libraryScans().presetList())
+        for (const auto& p : session().parts().libraryScans.presetList())
             if (p.bank == bank && p.program == program)
                 return p;
         return std::nullopt;
@@ -106,7 +107,7 @@ TEST_F(LibraryWindow, ListsTheLibraryAndNarrowsItByEveryWordOfTheSearch)
 
     // Both words somewhere in the name, the algorithm or the slot label, in the library's order.
     std::vector<std::string> expected;
-    for (const auto& p : session().libraryScans().presetList()) {
+    for (const auto& p : session().parts().libraryScans.presetList()) {
         const auto texts =
             lowercased(p.name + " " + p.algorithmName + " " + PCMLibraryPreset::locationLabel(p.bank, p.program));
         if (texts.find("vocal") != std::string::npos && texts.find("hall") != std::string::npos)
@@ -137,7 +138,7 @@ TEST_F(LibraryWindow, ASingleClickWaitsForTheDoubleClickTimeAndADoubleClickOpens
     ASSERT_TRUE(runMessageLoopUntil([&] { return programChanges() > afterSingle; }, 10.0));
     EXPECT_EQ(lastProgram(), 9);
     ASSERT_TRUE(runMessageLoopUntil([&] { return content().state().visibleSection() == AppSection::edit; }, 15.0));
-    EXPECT_EQ(session().loadedLibraryPreset()->id(), "0:9");
+    EXPECT_EQ(session().parts().soundIdentity.loadedLibraryPreset()->id(), "0:9");
 }
 
 TEST_F(LibraryWindow, StoresTheEditIntoARunOfRegistersWithNumberedNames)
@@ -207,8 +208,12 @@ TEST_F(LibraryWindow, TheQuickLibraryRunsFromTheKeyboardInsideTheWindow)
     ASSERT_TRUE(runMessageLoopUntil([&] { return programChanges() > before; }, 10.0));
     EXPECT_EQ(lastProgram(), 1);
     ASSERT_TRUE(runMessageLoopUntil(
-        [&] { return session().loadedLibraryPreset() && session().loadedLibraryPreset()->id() == "0:1"; }, 15.0));
-    EXPECT_EQ(session().libraryScans().presetList().size(), 550u);
+        [&] {
+            return session().parts().soundIdentity.loadedLibraryPreset() &&
+                   session().parts().soundIdentity.loadedLibraryPreset()->id() == "0:1";
+        },
+        15.0));
+    EXPECT_EQ(session().parts().libraryScans.presetList().size(), 550u);
 
     press(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(runMessageLoopUntil([&] { return content().quickLibrary() == nullptr; }, 5.0));
@@ -249,7 +254,7 @@ TEST_F(LibraryWindow, TheListsKeysMoveTheSelectionTheInfoFollowsItAndReturnLoads
     EXPECT_EQ(info->descriptionText(), EffectAboutPopover::noDescription);
     EXPECT_EQ(info->adjustText(), "not documented");
     EXPECT_EQ(info->content().footer, "Lexicon VOR 91 factory preset guide");
-    const auto& log = session().eventLogBuffer();
+    const auto& log = session().parts().eventLog.lines();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
         return line.find("Effect Info (Ctrl+I): Library row") != std::string::npos;
     }));
@@ -278,7 +283,11 @@ TEST_F(LibraryWindow, TheListsKeysMoveTheSelectionTheInfoFollowsItAndReturnLoads
     ASSERT_TRUE(runMessageLoopUntil([&] { return programChanges() > before; }, 10.0));
     EXPECT_EQ(lastProgram(), 2);
     EXPECT_TRUE(runMessageLoopUntil(
-        [&] { return session().loadedLibraryPreset() && session().loadedLibraryPreset()->id() == "0:2"; }, 15.0));
+        [&] {
+            return session().parts().soundIdentity.loadedLibraryPreset() &&
+                   session().parts().soundIdentity.loadedLibraryPreset()->id() == "0:2";
+        },
+        15.0));
 }
 
 TEST_F(LibraryWindow, TheScopeKeyStepsThroughTheScopesAndTheSearchKeyClosesTheInfo)
@@ -316,8 +325,8 @@ TEST_F(LibraryWindow, CtrlIOnANativePresetRowShowsItsFactoryBaseWithTheFilesAlgo
     const auto folder = session().libraryFolders().nativePresets();
     std::filesystem::create_directories(folder);
     ASSERT_FALSE(writeFileAtomically(folder / "Warm.pcm91native", NativePresetFileDocument::encodePreset(preset)));
-    session().scanNativePresetFolder();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().nativePresetFiles().size() == 1; }, 5.0));
+    session().parts().nativePresetFileList.scan();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().nativePresetFileList.list().size() == 1; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil(
         [&] { return dynamic_cast<juce::ListBox*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr; }, 5.0));
 
@@ -397,7 +406,8 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
     auto& slot = row("preset:9:1");
     click(slot);
     click(slot);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().confirmedLoadedRegisterPreset().has_value(); }, 15.0));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return session().parts().soundIdentity.confirmedLoadedRegisterPreset().has_value(); }, 15.0));
     const auto overwrite = [&] {
         const auto menu = content().connectionBar().storeMenu();
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -407,8 +417,8 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
             }
     };
     const auto edit = [&](uint8_t value) {
-        session().setControlValue(0, value);
-        session().sendControlValueLive(0, value);
+        session().parts().soundEdits.setControlValue(0, value);
+        session().parts().soundEdits.sendControlValue(0, value);
         return value;
     };
 
@@ -430,15 +440,16 @@ TEST_F(LibraryWindow, OverwritingTheOpenedRegisterAsksUntilTheUserSaysNotTo)
     click(sheet->checkbox());
     click(sheet->confirmButton());
     // The device has taken it once the session reports it stored.
-    ASSERT_TRUE(
-        runMessageLoopUntil([&] { return session().libraryScans().statusLine().starts_with("Stored R0 0.1"); }, 30.0))
-        << session().libraryScans().statusLine();
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return session().parts().libraryScans.statusLine().starts_with("Stored R0 0.1"); }, 30.0))
+        << session().parts().libraryScans.statusLine();
     EXPECT_EQ(device->programs.at({9, 1}), *session().effect());
     EXPECT_FALSE(shell->defaults().boolValue(OverwriteLoadedRegisterSheet::warnKey, true));
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
 
     const auto value = edit(uint8_t(stored.customControls[0].lastValue ^ 0x12));
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().confirmedLoadedRegisterPreset().has_value(); }, 15.0));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return session().parts().soundIdentity.confirmedLoadedRegisterPreset().has_value(); }, 15.0));
     overwrite();
     EXPECT_FALSE(content().isSheetShown());
     ASSERT_TRUE(runMessageLoopUntil(
@@ -576,7 +587,7 @@ TEST_F(LibraryWindow, FavouritesAreListedUnderTheirScopeAndKeptForTheNextPage)
 TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
 {
     session().setOfflineMode(true);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().offlineMode(); }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return session().parts().offline.isOn(); }, 5.0));
     content().presentStoreSheet({UUID::random(), 9, 7, std::nullopt, std::nullopt});
     auto* sheet = dynamic_cast<StoreSheet*>(content().sheet());
     ASSERT_TRUE(sheet);
@@ -617,7 +628,7 @@ TEST_F(LibraryWindow, OfflineSlotsReachTheDeviceAfterABackup)
     for (const auto& entry : std::filesystem::directory_iterator(backups))
         backedUp = backedUp || entry.path().filename().string().starts_with("VOR 91 Backup before Send R0");
     EXPECT_TRUE(backedUp);
-    ASSERT_TRUE(runMessageLoopUntil([&] { return !session().offlineRegisters().send().get(); }, 30.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !session().parts().offlineRegisters.send().get(); }, 30.0));
     EXPECT_EQ(session().readStatus(), "Sent 1 offline slot(s) to R0.");
 }
 

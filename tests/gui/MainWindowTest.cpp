@@ -5,6 +5,7 @@
 #include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/CantorelCommand.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/shell/HTTPSFetcher.h"
 #include "editor/shell/PCM91UpdateCheck.h"
 #include "emulator/VOR91Emulator.h"
@@ -220,7 +221,7 @@ TEST_F(MainWindowFixture, ACreativeActionWaitingForTheStartupReadAsksWhileItWait
 {
     auto shell = makeShell(FakePCM91Transport::create(queue, false));
     auto& content = shell->content();
-    auto& pending = shell->session()->creativeActions().startupQuestion();
+    auto& pending = shell->session()->parts().creativeActions.startupQuestion();
     pending = StartupCreativeRandomDecision{UUID::random(), "Random FX"};
     ASSERT_TRUE(runMessageLoopUntil([&] { return content.decisionAlertTitle() == "Random FX"; }, 5.0));
     for (const char* choice : {"Read State, Then Start", "Start Now Without Undo", "Cancel"})

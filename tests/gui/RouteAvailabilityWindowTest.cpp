@@ -5,6 +5,7 @@
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/session/DiagnosticLogFile.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "midi/AnyPCM91Transport.h"
 #include "ui/device/ConnectionBar.h"
@@ -54,7 +55,7 @@ struct RouteAvailabilityWindow : test::EmulatorWindow {
     }
     std::string logFileText()
     {
-        const auto& file = session().diagnosticLogFile();
+        const auto& file = session().parts().eventLog.file();
         if (!file)
             return {};
         std::ifstream in(file->url());
@@ -73,7 +74,7 @@ TEST_F(RouteAvailabilityWindow, WithoutASystemBusTheWindowSaysBluetoothIsUnavail
 
     // One line of the log is about Bluetooth, and it says why.
     int bluetoothLines = 0;
-    for (const auto& line : session().eventLogBuffer())
+    for (const auto& line : session().parts().eventLog.lines())
         if (line.find("Bluetooth") != std::string::npos) {
             ++bluetoothLines;
             EXPECT_NE(line.find(unavailable), std::string::npos) << line;

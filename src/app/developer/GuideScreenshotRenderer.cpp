@@ -1,6 +1,8 @@
 #include "app/developer/GuideScreenshotRenderer.h"
 
 #include "app/developer/BenchmarkEditorHost.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "editor/session/PCMLibraryPreset.h"
 #include "midi/FakePCM91Transport.h"
@@ -8,7 +10,6 @@
 #include "platform/UserDefaults.h"
 #include "ui/library/OfflineRegisterSendButton.h"
 #include "ui/library/QuickLibraryPopover.h"
-#include "editor/session/EditorSession.h"
 
 #include <iostream>
 
@@ -81,13 +82,13 @@ void renderShot(juce::Component& view, const fs::path& file)
 // Names the captured comparison snapshots in slot order with the sample names.
 void nameSnapshots(EditorSession& session)
 {
-    auto snapshots = session.comparisonSnapshots().snapshots();
+    auto snapshots = session.parts().comparisonSnapshots.snapshots();
     size_t next = 0;
     for (auto& slot : snapshots)
         if (slot && next < std::size(sampleSnapshotNames))
             slot->name = sampleSnapshotNames[next++];
     // Just restored: no slot is active yet.
-    session.comparisonSnapshots().restore("Vocal Session", std::move(snapshots));
+    session.parts().comparisonSnapshots.restore("Vocal Session", std::move(snapshots));
 }
 
 // Offline, the sound of factory program 0.1 edited and stored into R0 program 10 as "Show Intro":
@@ -98,10 +99,11 @@ void prepareOfflineShots(EditorSession& session)
     if (!preset)
         return;
     session.setOfflineMode(true);
-    session.loadPresetInPCM(*preset);
+    session.parts().devicePresetLoads.loadInDevice(*preset);
     runMessageLoop(0.15);
-    session.setType1Value(0, PCMParameterValue::fromAbsoluteValue(20480));
-    session.storeInRegister(9, 10, "Show Intro");
+    session.parts().soundEdits.setParameter(PCMParameterType::patchable, 0,
+                                            PCMParameterValue::fromAbsoluteValue(20480));
+    session.parts().registerStore.storeInRegister(9, 10, "Show Intro");
     runMessageLoop(0.15);
 }
 
@@ -149,8 +151,8 @@ void run(const fs::path& output, const std::optional<fs::path>& lastSession,
     environment.defaults = suite;
     auto session = EditorSession::create(std::move(environment), transport, sessionCopy, banksCopy);
     session->setOfflineMode(false);
-    session->setOnlineEditing(true);
-    session->setFollowHardwareChanges(true);
+    session->parts().settings.setOnlineEditing(true);
+    session->parts().settings.setFollowHardwareChanges(true);
     nameSnapshots(*session);
 
     const auto empty = [&] {

@@ -1,8 +1,9 @@
 #include "app/developer/BenchmarkDefaults.h"
 #include "app/developer/ResizeBenchmarkScenarios.h"
+#include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "ui/edit/EffectEditorView.h"
 #include "ui/main/MainWindow.h"
-#include "editor/session/EditorSession.h"
 
 #include <fmt/format.h>
 
@@ -285,7 +286,8 @@ ExpertInteractionSamples Benchmark::measureExpertInteractions(const std::shared_
         if (!effect || effect->type1Parameters.empty())
             break;
         const auto start = Clock::now();
-        session->setType1Value(0, PCMParameterValue::fromAbsoluteValue(10240 + 256 * (i % 20)));
+        session->parts().soundEdits.setParameter(PCMParameterType::patchable, 0,
+                                                 PCMParameterValue::fromAbsoluteValue(10240 + 256 * (i % 20)));
         refresh();
         s.oneParameter.push_back(millisecondsSince(start));
     }

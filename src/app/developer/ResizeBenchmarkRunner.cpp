@@ -6,8 +6,9 @@
 #include "editor/benchmarks/ResizeBenchmarkReport.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/presentation/CantorelZoomTier.h"
-#include "midi/FakePCM91Transport.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
+#include "midi/FakePCM91Transport.h"
 
 #include <fmt/format.h>
 
@@ -129,9 +130,9 @@ std::shared_ptr<EditorSession> Benchmark::makeBenchmarkSession(const std::map<st
         if (!in)
             throw std::runtime_error("The native preset " + *preset + " cannot be read.");
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        session->openNativePreset(NativePresetFileDocument::decodePreset(bytes));
+        session->parts().openings.openNativePreset(NativePresetFileDocument::decodePreset(bytes), {});
     } else {
-        session->openNativePreset(sampleNativePreset(systemNow()));
+        session->parts().openings.openNativePreset(sampleNativePreset(systemNow()), {});
     }
     // No device map ships and the route is not connected, so nobody reports the sound's Soft Row:
     // the benchmark takes the assignments the sound itself holds, else the Go page has no cards.
@@ -229,7 +230,7 @@ double Benchmark::timeDiagnosticLogUpdate(EditorSession& session, BenchmarkEdito
                                           int lines)
 {
     const auto start = Clock::now();
-    session.replaceEventLog(diagnosticLog("Restored normal verbose parameter-display traffic", last, lines));
+    session.parts().eventLog.replace(diagnosticLog("Restored normal verbose parameter-display traffic", last, lines));
     pumpRunLoop();
     host.render();
     return millisecondsSince(start);
@@ -256,7 +257,7 @@ DiagnosticLogResult Benchmark::measureDeviceDiagnosticLog(int lines)
     defaults->set("cantorelViewMode", "expert");
     defaults->set("cantorelDetailMode", "simple");
     auto session = makeBenchmarkSession({});
-    session->replaceEventLog(
+    session->parts().eventLog.replace(
         std::vector<std::string>(size_t(std::max(lines, 0)), "Restored normal verbose parameter-display traffic"));
     DiagnosticLogResult r;
     const auto start = Clock::now();

@@ -1,6 +1,7 @@
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <fmt/format.h>
@@ -73,9 +74,9 @@ void StartupReadTrafficReplay::start()
         return;
     started_ = true;
     // The window's routing coordinator may already watch the route; a second observer would read twice.
-    if (!session_->observesRouteReadiness())
-        session_->startRouteReadinessObservation();
-    session_->handleRouteReadinessChange();
+    if (!session_->parts().startupRead.observesReadiness())
+        session_->parts().startupRead.observeReadiness();
+    session_->parts().startupRead.readinessChanged();
 }
 
 void StartupReadTrafficReplay::handleSentMessage(const std::vector<uint8_t>& bytes)
@@ -178,7 +179,7 @@ StartupReadTrafficReplay::Summary StartupReadTrafficReplay::summary() const
     s.failure = failure_;
     s.metadataProgress = session_->metadataProgress();
     s.expectedParameterDisplayCount = int(activeSpecificationKeys_.size());
-    s.expectedParameterSpecificationCount = int(session_->allParameterKeys().size());
+    s.expectedParameterSpecificationCount = int(session_->parts().metadataCatalog.allKeys().size());
     for (const auto& sent : transport_->base().sentSysEx())
         if (sent.size() >= 5)
             s.sentMessageIDs.push_back(sent[4]);
@@ -186,7 +187,7 @@ StartupReadTrafficReplay::Summary StartupReadTrafficReplay::summary() const
         s.effectName = effect->name;
     s.readStatus = session_->readStatus();
     s.errorText = session_->errorText();
-    const auto& log = session_->eventLogBuffer();
+    const auto& log = session_->parts().eventLog.lines();
     s.recentLog.assign(log.begin(), log.begin() + std::ptrdiff_t(std::min<size_t>(12, log.size())));
     s.captureSourcePath = timeline_.sourcePath;
     return s;

@@ -7,6 +7,8 @@
 #include "midi/SystemMIDITransport.h"
 #include "platform/UserDefaults.h"
 
+#include <algorithm>
+
 namespace ostrel {
 namespace fs = std::filesystem;
 
@@ -43,8 +45,8 @@ std::shared_ptr<EditorSession> EditorSession::create(EditorSessionEnvironment en
     session->startConnectionHistoryLogging();
     session->startRouteObservation();
     session->restoreAndObserve(session->parts().lastSession.file(), true);
-    if (const auto& file = session->diagnosticLogFile())
-        session->log("Diagnostic log file: " + file->url().string());
+    if (const auto& file = session->parts().eventLog.file())
+        session->parts().eventLog.log("Diagnostic log file: " + file->url().string());
     session->logRouteAvailability();
     return session;
 }
@@ -110,9 +112,9 @@ void EditorSession::logRouteAvailability()
     // follows only from here on. Both can be true at once: the direct Bluetooth route needs no
     // ALSA, so its absence is worth a line of its own.
     if (const auto problem = transport_->systemMIDIUnavailableReason())
-        log("MIDI: " + *problem);
+        parts_->eventLog.log("MIDI: " + *problem);
     if (const auto bluetooth = transport_->bluetoothUnavailableReason())
-        log("Bluetooth: " + *bluetooth + " Nothing searches for the MD-BT01.");
+        parts_->eventLog.log("Bluetooth: " + *bluetooth + " Nothing searches for the MD-BT01.");
 }
 
 EditorSession::~EditorSession()
@@ -164,7 +166,7 @@ void EditorSession::installTransportCallbacks()
     });
     transport_->setOnChannelMessage([weak](const std::vector<uint8_t>& bytes) {
         if (auto self = weak.lock())
-            self->sysExIngress().channelMessage(bytes);
+            self->parts().sysExIngress.channelMessage(bytes);
     });
 }
 
@@ -183,7 +185,7 @@ void EditorSession::startRouteObservation()
 
 void EditorSession::restoreAndObserve(const std::optional<fs::path>& lastSessionFile, bool observesPersistence)
 {
-    scanNativePresetFolder();
+    parts_->nativePresetFileList.scan();
     // Both folders are created when missing; a folder that cannot be made is not the session's
     // concern at start-up.
     try {
@@ -225,6 +227,311 @@ std::optional<PCMParameterValue> EditorSession::parameterValue(PCMParameterType 
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// ---- The root's own state and the arbitration between concerns
+
+EditorMetadataPresentationState& EditorSession::metadataPresentation()
+{
+    return metadataPresentation_;
+}
+
+const EditorMetadataPresentationState& EditorSession::metadataPresentation() const
+{
+    return metadataPresentation_;
+}
+
+EditorMetadataDiscoveryPresentationState& EditorSession::metadataDiscoveryPresentation()
+{
+    return metadataDiscoveryPresentation_;
+}
+
+const EditorMetadataDiscoveryPresentationState& EditorSession::metadataDiscoveryPresentation() const
+{
+    return metadataDiscoveryPresentation_;
+}
+
+EditorParameterDisplayState& EditorSession::parameterDisplayPresentation()
+{
+    return parameterDisplayPresentation_;
+}
+
+const EditorParameterDisplayState& EditorSession::parameterDisplayPresentation() const
+{
+    return parameterDisplayPresentation_;
+}
+
+EditorSoftRowPresentationState& EditorSession::softRowPresentation()
+{
+    return softRowPresentation_;
+}
+
+const EditorSoftRowPresentationState& EditorSession::softRowPresentation() const
+{
+    return softRowPresentation_;
+}
+
+EditorDiagnosticPresentationState& EditorSession::diagnosticPresentation()
+{
+    return diagnosticPresentation_;
+}
+
+const EditorDiagnosticPresentationState& EditorSession::diagnosticPresentation() const
+{
+    return diagnosticPresentation_;
+}
+
+MainQueue& EditorSession::mainQueue() const
+{
+    return *environment_.mainQueue;
+}
+
+const EditorSessionEnvironment& EditorSession::environment() const
+{
+    return environment_;
+}
+
+AnyPCM91Transport& EditorSession::transport() const
+{
+    return *transport_;
+}
+
+EditorSessionTimings& EditorSession::timings()
+{
+    return timings_;
+}
+
+const EditorSessionTimings& EditorSession::timings() const
+{
+    return timings_;
+}
+
+void EditorSession::startConnectionHistoryLogging()
+{
+    parts_->eventLog.followConnectionHistory(*transport_);
+}
+
+const std::optional<PCMEffect>& EditorSession::effect() const
+{
+    return edit_.effectStorage.get();
+}
+
+PCMProductID EditorSession::sourceProduct() const
+{
+    return edit_.sourceProduct;
+}
+
+void EditorSession::setSourceProduct(PCMProductID product)
+{
+    edit_.sourceProduct = product;
+}
+
+void EditorSession::adoptSourceProduct(PCMProductID product)
+{
+    if (edit_.sourceProduct.setIfChanged(product))
+        parts_->metadataResets.sourceProductChanged();
+}
+
+bool EditorSession::isDirty() const
+{
+    return edit_.isDirtyStorage;
+}
+
+const std::optional<PCMEffect>& EditorSession::savedModifiedEffect() const
+{
+    return edit_.savedModifiedEffectStorage.get();
+}
+
+const std::optional<std::string>& EditorSession::errorText() const
+{
+    return edit_.errorText.get();
+}
+
+bool EditorSession::isReadingCurrentBuffer() const
+{
+    return edit_.isReadingCurrentBuffer;
+}
+
+void EditorSession::setIsReadingCurrentBuffer(bool reading)
+{
+    edit_.isReadingCurrentBuffer.setIfChanged(reading);
+}
+
+const std::optional<std::string>& EditorSession::readStatus() const
+{
+    return edit_.readStatus.get();
+}
+
+void EditorSession::setReadStatus(std::optional<std::string> status)
+{
+    edit_.readStatus = std::move(status);
+}
+
+const Published<std::optional<PCMEffect>>& EditorSession::publishedEffect() const
+{
+    return edit_.effectStorage;
+}
+
+const Published<std::optional<std::string>>& EditorSession::publishedErrorText() const
+{
+    return edit_.errorText;
+}
+
+const Published<std::optional<std::string>>& EditorSession::publishedReadStatus() const
+{
+    return edit_.readStatus;
+}
+
+const std::vector<EditorParameterMetadata>& EditorSession::editorMetadata() const
+{
+    return metadataPresentation_.editorMetadata;
+}
+
+double EditorSession::metadataProgress() const
+{
+    return metadataDiscoveryPresentation_.progress;
+}
+
+void EditorSession::setMetadataProgress(double progress)
+{
+    metadataDiscoveryPresentation_.progress.setIfChanged(progress);
+}
+
+const std::string& EditorSession::metadataStatus() const
+{
+    return metadataDiscoveryPresentation_.status.get();
+}
+
+const SoftRowCatalogState& EditorSession::softRowCatalogState() const
+{
+    return softRowPresentation_.catalogState.get();
+}
+
+void EditorSession::setSoftRowCatalogState(SoftRowCatalogState state)
+{
+    softRowPresentation_.catalogState.setIfChanged(state);
+}
+
+SelectedEndpoints EditorSession::selectedEndpoints() const
+{
+    return {transport_->selectedSourceID(), transport_->selectedDestinationID()};
+}
+
+bool EditorSession::messageMatchesRoute(PCMProductID product, uint8_t deviceID,
+                                        const VerboseSuppressionRoute& route) const
+{
+    return selectedEndpoints().mayAnswer(route, product, deviceID);
+}
+
+bool EditorSession::routeIsStillSelected(const VerboseSuppressionRoute& route) const
+{
+    return selectedEndpoints().carry(route);
+}
+
+bool EditorSession::activeReadRouteIsSelected(const std::vector<VerboseSuppressionRoute>& routes) const
+{
+    return selectedEndpoints().carryAny(routes);
+}
+
+bool EditorSession::isLiveEditingEnabled() const
+{
+    return parts_->settings.onlineEditing() && !parts_->offline.soundAwaitsSend() && !parts_->offline.isOn();
+}
+
+bool EditorSession::unkeyedRequestOwnsTheWire() const
+{
+    return parts_->registerWrites.isWriting() || parts_->registerBankReads.isRequesting();
+}
+
+const std::shared_ptr<EditorSessionPublishTrace>& EditorSession::publishTrace() const
+{
+    return publishTrace_;
+}
+
+const PresetLibraryFolders& EditorSession::libraryFolders() const
+{
+    return *folders_;
+}
+
+std::optional<EditorParameterMetadata> EditorSession::mappedSoftRowMetadata(const std::string& name)
+{
+    return parts_->softRowMetadataCache.mappedEntry(name, editorMetadata());
+}
+
+std::optional<EditorParameterMetadata> EditorSession::softRowMetadata(uint8_t number,
+                                                                      const std::optional<std::string>& name)
+{
+    return parts_->softRowMetadataCache.entryAt(
+        number, effect(),
+        [&] {
+            return name ? name : parts_->deviceMapMetadata.softRowName(number, softRowPresentation_.descriptors.get());
+        },
+        editorMetadata());
+}
+
+std::vector<PCMParameterKey> EditorSession::softRowParameterMetadata(const std::vector<std::optional<uint8_t>>& codes)
+{
+    std::vector<PCMParameterKey> keys;
+    const auto& descriptors = softRowPresentation_.descriptors.get();
+    for (const auto& code : codes) {
+        if (!code || *code == 255 || (*code >= 224 && *code <= 227))
+            continue;
+        const auto named = descriptors.find(*code);
+        const auto entry = softRowMetadata(
+            *code, named == descriptors.end() ? std::nullopt : std::optional<std::string>(named->second));
+        if (entry && std::find(keys.begin(), keys.end(), entry->key) == keys.end())
+            keys.push_back(entry->key);
+    }
+    return keys;
+}
+
+const std::vector<PCMSoftRowDescriptor>& EditorSession::softRowCatalog() const
+{
+    return softRowPresentation_.catalog.get();
+}
+
+void EditorSession::setOfflineMode(bool on)
+{
+    on ? parts_->offline.switchOn() : parts_->offline.switchOff();
+}
+
+std::map<uint8_t, PCM91SnapshotBank>
+EditorSession::makeOfflineRegisterBanks(const std::map<uint8_t, PCM91SnapshotBank>& received)
+{
+    return ostrel::makeOfflineRegisterBanks(received);
+}
+
+std::string EditorSession::routeUnavailableReason(bool needsInput, bool needsOutput) const
+{
+    return ostrel::routeUnavailableReason(*transport_, needsInput, needsOutput);
+}
+
+PCMLibraryPreset EditorSession::nativePresetBase(const PCM91NativePreset& preset)
+{
+    return ostrel::nativePresetBase(preset);
+}
+
+bool EditorSession::isPlaceholderParameter(uint8_t algorithmID, PCMParameterType type, int offset) const
+{
+    return ostrel::isPlaceholderParameter(deviceMap().get(), algorithmID, type, offset);
+}
+
+std::string EditorSession::slotListText(uint8_t bank, const std::vector<uint8_t>& programs)
+{
+    return RegisterStore::slotListText(bank, programs);
+}
+
+bool EditorSession::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
+{
+    return parts_->offline.isOn() ? isRegisterBank(bank) && parts_->offlineRegisters.effect(bank, program).has_value()
+                                  : parts_->registerBankCache.hasDumpedRegisterEffect(bank, program);
+}
+
+void EditorSession::restoreHistoryContext(const EditorHistoryState& state)
+{
+    parts_->soundIdentity.restore(state);
+    adoptSourceProduct(state.sourceProduct);
+    setEffect(state.effect);
 }
 
 } // namespace ostrel

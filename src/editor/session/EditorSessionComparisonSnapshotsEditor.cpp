@@ -17,12 +17,12 @@ bool EditorSessionComparisonSnapshotsEditor::isReading() const
 
 bool EditorSessionComparisonSnapshotsEditor::creativeActionPending() const
 {
-    return session_.creativeActions().transaction().has_value();
+    return parts_.creativeActions.transaction().has_value();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::registerWritePending() const
 {
-    return session_.registerWrites().token() || session_.registerStore().pendingCopy();
+    return parts_.registerWrites.token() || parts_.registerStore.pendingCopy();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::deviceIsSettling() const
@@ -32,12 +32,12 @@ bool EditorSessionComparisonSnapshotsEditor::deviceIsSettling() const
 
 bool EditorSessionComparisonSnapshotsEditor::recallPending() const
 {
-    return session_.snapshotRecall().isRunning();
+    return parts_.snapshotRecall.isRunning();
 }
 
 bool EditorSessionComparisonSnapshotsEditor::hasRegisterBank(uint8_t bank) const
 {
-    return session_.registerBankCache().receivedBanks().count(bank) > 0;
+    return parts_.registerBankCache.receivedBanks().count(bank) > 0;
 }
 
 } // namespace ostrel

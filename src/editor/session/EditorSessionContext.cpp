@@ -37,7 +37,7 @@ const std::vector<EditorParameterMetadata>& EditorSessionContext::parameterMetad
 bool EditorSessionContext::deviceHasSettled() const
 {
     // An Undo restore that uploaded the whole buffer gives the device a moment before the next step.
-    return !session_.hasPendingHardwareSynchronization() && now() >= session_.historyRestore().uploadSettlesAt();
+    return !session_.hasPendingHardwareSynchronization() && now() >= parts_.historyRestore.uploadSettlesAt();
 }
 
 const std::optional<PCMEffect>& EditorSessionContext::effect() const
@@ -57,12 +57,12 @@ std::shared_ptr<const DeviceMap> EditorSessionContext::deviceMap() const
 
 int EditorSessionContext::deviceID() const
 {
-    return session_.deviceID();
+    return parts_.settings.deviceID();
 }
 
 int EditorSessionContext::midiChannel() const
 {
-    return session_.midiChannel();
+    return parts_.settings.midiChannel();
 }
 
 const EditorSessionTimings& EditorSessionContext::timings() const
@@ -97,7 +97,7 @@ void EditorSessionContext::clearError()
 
 void EditorSessionContext::log(const std::string& line)
 {
-    session_.log(line);
+    parts_.eventLog.log(line);
 }
 
 } // namespace ostrel

@@ -10,7 +10,7 @@ namespace ostrel {
 
 void EditorSessionCreativeEditor::publishUndoRedoState()
 {
-    session_.undoRedoAvailability().refresh();
+    parts_.undoRedoAvailability.refresh();
 }
 
 bool EditorSessionCreativeEditor::deferForStartupQuestion(CreativeRandomKind kind, std::function<void()> onLoaded,
@@ -37,7 +37,7 @@ std::optional<uint64_t> EditorSessionCreativeEditor::presetLoadInFlight() const
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadingPreset() const
 {
-    return session_.libraryPresetLoads().awaitedPreset();
+    return parts_.libraryPresetLoads.awaitedPreset();
 }
 
 bool EditorSessionCreativeEditor::presetSelectionUnsettled() const
@@ -47,12 +47,12 @@ bool EditorSessionCreativeEditor::presetSelectionUnsettled() const
 
 bool EditorSessionCreativeEditor::startupReadRunning() const
 {
-    return session_.startupRead().operation().has_value();
+    return parts_.startupRead.operation().has_value();
 }
 
 void EditorSessionCreativeEditor::stopStartupRead(const std::string& title)
 {
-    session_.randomParameters().cancel(title + " superseded it", false);
+    parts_.randomParameters.cancel(title + " superseded it", false);
     parts_.startupRead.retire(title + " was requested", false, false);
 }
 
@@ -81,7 +81,7 @@ bool EditorSessionCreativeEditor::identifyBeforeStart(const EditorHistoryState& 
 
 EditorHistoryState EditorSessionCreativeEditor::currentState() const
 {
-    return session_.historyRestore().currentState();
+    return parts_.historyRestore.currentState();
 }
 
 std::optional<PCMLibraryPreset>
@@ -92,7 +92,7 @@ EditorSessionCreativeEditor::restorablePresetLocation(const EditorHistoryState& 
 
 bool EditorSessionCreativeEditor::isVOR91Proven() const
 {
-    return session_.isLivePCM91Proven();
+    return parts_.productProof.isVOR91Proven();
 }
 
 bool EditorSessionCreativeEditor::holdsProtectedBank() const
@@ -119,8 +119,8 @@ bool EditorSessionCreativeEditor::isHandoffFrom(CreativeProductProofRouteClass f
 
 void EditorSessionCreativeEditor::forgetUndoSteps(const std::string& reason)
 {
-    session_.editHistory().forgetSteps();
-    session_.undoRedoAvailability().setUnavailableReason(reason);
+    parts_.editHistory.forgetSteps();
+    parts_.undoRedoAvailability.setUnavailableReason(reason);
 }
 
 std::vector<PCMLibraryPreset>
@@ -133,7 +133,7 @@ EditorSessionCreativeEditor::presetCandidates(bool includingProtectedBanks,
 
 size_t EditorSessionCreativeEditor::randomIndex(size_t count)
 {
-    return session_.randomParameters().randomIndex(count);
+    return parts_.randomParameters.randomIndex(count);
 }
 
 void EditorSessionCreativeEditor::loadPreset(const PCMLibraryPreset& preset, std::function<void()> loaded)
@@ -143,24 +143,24 @@ void EditorSessionCreativeEditor::loadPreset(const PCMLibraryPreset& preset, std
 
 std::optional<PCMLibraryPreset> EditorSessionCreativeEditor::loadedPreset() const
 {
-    return session_.loadedLibraryPreset();
+    return parts_.soundIdentity.loadedLibraryPreset();
 }
 
 void EditorSessionCreativeEditor::keepControlsMix(const PCMEffect& sound)
 {
     session_.setEffect(sound);
     parts_.parameterDisplayTexts.forget(PCMParameterKey{1, 0});
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 int EditorSessionCreativeEditor::randomizeWildly()
 {
-    return session_.randomParameters().randomize(ParameterRandomizationIntensity::wild, 0, false, true);
+    return parts_.randomParameters.randomize(ParameterRandomizationIntensity::wild, 0, false, true);
 }
 
 bool EditorSessionCreativeEditor::isOffline() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 void EditorSessionCreativeEditor::openOfflinePreset(const PCMLibraryPreset& preset, std::function<void()> opened)
@@ -183,14 +183,15 @@ bool EditorSessionCreativeEditor::sendFinalSound(const std::string& title, const
     WholeScalarSend send;
     send.subject = title;
     send.inEditor = title + " is in the editor";
-    if (const auto& preset = session_.loadedLibraryPreset())
+    if (const auto& preset = parts_.soundIdentity.loadedLibraryPreset())
         send.location = PCMLibraryPreset::locationLabel(preset->bank, preset->program);
     send.isCurrent = std::move(isCurrent);
     send.finished = std::move(finished);
     send.leftValues = std::move(leftValues);
     send.failed = std::move(failed);
-    return parts_.knownScalarTransitions.startWhole(title, start, target, {session_.wireProduct()}, !startIsExact,
-                                                    startIsExact, fadeDuration, whileAlive(session_, std::move(send)));
+    return parts_.knownScalarTransitions.startWhole(title, start, target, {parts_.productProof.wireProduct()},
+                                                    !startIsExact, startIsExact, fadeDuration,
+                                                    whileAlive(session_, std::move(send)));
 }
 
 void EditorSessionCreativeEditor::abandonFinalSound()
@@ -206,12 +207,12 @@ void EditorSessionCreativeEditor::ignoreUnsolicitedEffectsFor(Seconds duration)
 void EditorSessionCreativeEditor::recordStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                              const std::string& label, const std::string& key)
 {
-    session_.historyRestore().record(before, after, HistoryScope::fullContext, label, key);
+    parts_.historyRestore.record(before, after, HistoryScope::fullContext, label, key);
 }
 
 void EditorSessionCreativeEditor::restore(const EditorHistoryState& state, const std::string& label)
 {
-    session_.historyRestore().apply(state, HistoryScope::fullContext, label);
+    parts_.historyRestore.apply(state, HistoryScope::fullContext, label);
 }
 
 void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& state)
@@ -221,8 +222,8 @@ void EditorSessionCreativeEditor::restoreEditorOnly(const EditorHistoryState& st
     s.restoreHistoryContext(state);
     parts_.soundIdentity.keepRecordedRegisterConfirmation(state);
     s.applyParameterCatalogStatus("Using offline parameter catalog", false);
-    s.refreshDirtyState();
-    s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
+    s.parts().soundIdentity.refreshDirtyState();
+    s.parts().comparisonSnapshots.setActiveSlot(s.parts().comparisonSnapshots.restoredSlot(state));
     parts_.comparisonSnapshots.refreshStatus();
 }
 
@@ -273,13 +274,13 @@ void EditorSessionCreativeEditor::cancelPresetRead(std::optional<uint64_t> gener
 
 void EditorSessionCreativeEditor::readParameterRanges(std::function<void(bool succeeded)> done)
 {
-    session_.refreshParameterMetadata(whileAlive(session_, std::move(done)));
+    parts_.metadataDiscovery.refresh(whileAlive(session_, std::move(done)));
 }
 
 void EditorSessionCreativeEditor::endRangeRead()
 {
     auto& s = session_;
-    s.metadataDiscovery().stop();
+    s.parts().metadataDiscovery.stop();
     s.setMetadataProgress(1.0);
 }
 
@@ -296,7 +297,7 @@ void EditorSessionCreativeEditor::dropUnlocatedReads()
 bool EditorSessionCreativeEditor::sendsToDevice() const
 {
     const auto& s = session_;
-    return s.transport().isRoutingReady() && !s.offlineMode() && !s.offline().soundAwaitsSend();
+    return s.transport().isRoutingReady() && !s.parts().offline.isOn() && !s.parts().offline.soundAwaitsSend();
 }
 
 void EditorSessionCreativeEditor::applySound(const PCMEffect& sound)
@@ -312,13 +313,13 @@ void EditorSessionCreativeEditor::publishDisplayRevision()
 
 void EditorSessionCreativeEditor::refreshDirtyState()
 {
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 void EditorSessionCreativeEditor::recordParameterStep(const EditorHistoryState& before, const EditorHistoryState& after,
                                                       const std::string& label, const std::string& key)
 {
-    session_.historyRestore().record(before, after, HistoryScope::parametersOnly, label, key);
+    parts_.historyRestore.record(before, after, HistoryScope::parametersOnly, label, key);
 }
 
 bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
@@ -339,23 +340,23 @@ void EditorSessionCreativeEditor::setReading(bool reading)
 
 bool EditorSessionCreativeEditor::libraryLoadAwaitsBuffer() const
 {
-    return session_.libraryPresetLoads().awaitsBuffer();
+    return parts_.libraryPresetLoads.awaitsBuffer();
 }
 
 bool EditorSessionCreativeEditor::creativeStartWaitsFor(const UUID& token) const
 {
-    return session_.creativeActions().waitsForStartupRead(token);
+    return parts_.creativeActions.waitsForStartupRead(token);
 }
 
 bool EditorSessionCreativeEditor::creativeStartReadFailed(const UUID& token, const std::string& reason)
 {
-    return session_.creativeActions().startupReadFailed(token, reason);
+    return parts_.creativeActions.startupReadFailed(token, reason);
 }
 
 bool EditorSessionCreativeEditor::randomParametersReadFailed(const UUID& token, std::optional<uint64_t> generation,
                                                              const std::string& reason)
 {
-    return session_.randomParameters().stateReadFailed(token, generation, reason);
+    return parts_.randomParameters.stateReadFailed(token, generation, reason);
 }
 
 } // namespace ostrel

@@ -15,14 +15,14 @@ void EditorSessionDeviceSettingsEditor::deviceIDChanged(uint8_t deviceID)
     parts_.creativeStartup.cancelParkedStart("the Device ID changed");
     // Whatever was learned under the old ID belongs to another device; late replies stay quarantined.
     parts_.metadataResets.forgetEverythingLearned();
-    s.metadataCatalog().rebuild();
+    s.parts().metadataCatalog.rebuild();
 }
 
 void EditorSessionDeviceSettingsEditor::followTurnedOff()
 {
-    if (session_.followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
+    if (parts_.settings.followHardwareChanges() || !parts_.programSelection.cancelFollowRead())
         return;
-    session_.randomParameters().followTurnedOff();
+    parts_.randomParameters.followTurnedOff();
 }
 
 } // namespace ostrel

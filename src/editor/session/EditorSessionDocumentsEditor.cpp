@@ -7,7 +7,7 @@ namespace ostrel {
 
 PCMProductID EditorSessionDocumentsEditor::wireProduct() const
 {
-    return session_.wireProduct();
+    return parts_.productProof.wireProduct();
 }
 
 std::optional<std::pair<uint8_t, uint8_t>> EditorSessionDocumentsEditor::activeFactoryBase() const
@@ -21,12 +21,12 @@ std::optional<std::pair<uint8_t, uint8_t>> EditorSessionDocumentsEditor::activeF
 
 std::optional<PCMLibraryPreset> EditorSessionDocumentsEditor::currentSoundPresetLocation() const
 {
-    return session_.currentSoundPresetLocation();
+    return parts_.soundIdentity.currentSoundPresetLocation();
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::loadedLibraryPreset() const
 {
-    return session_.loadedLibraryPreset();
+    return parts_.soundIdentity.loadedLibraryPreset();
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::currentDevicePreset() const
@@ -36,22 +36,22 @@ const std::optional<PCMLibraryPreset>& EditorSessionDocumentsEditor::currentDevi
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::receivedRegisterBanks() const
 {
-    return session_.registerBankCache().receivedBanks();
+    return parts_.registerBankCache.receivedBanks();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionDocumentsEditor::offlineRegisterBanks() const
 {
-    return session_.offlineRegisters().banks().get();
+    return parts_.offlineRegisters.banks().get();
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionDocumentsEditor::comparisonSnapshots() const
 {
-    return session_.comparisonSnapshots().snapshots();
+    return parts_.comparisonSnapshots.snapshots();
 }
 
 const std::string& EditorSessionDocumentsEditor::comparisonSnapshotSetName() const
 {
-    return session_.comparisonSnapshots().setName().get();
+    return parts_.comparisonSnapshots.setName().get();
 }
 
 void EditorSessionDocumentsEditor::clearError()
@@ -61,12 +61,12 @@ void EditorSessionDocumentsEditor::clearError()
 
 void EditorSessionDocumentsEditor::openPCMBackup(const PCM91Snapshot& backup)
 {
-    session_.openPCMBackup(backup);
+    parts_.openings.openPCMBackup(backup);
 }
 
 void EditorSessionDocumentsEditor::loadComparisonSnapshotSet(const PCM91SnapshotSet& set)
 {
-    session_.loadComparisonSnapshotSet(set);
+    parts_.comparisonSnapshots.loadSet(set);
 }
 
 } // namespace ostrel

@@ -67,7 +67,7 @@ bool EditorSession::canStartOperation(const std::string& operation)
         return true;
     setReadStatus(cause + operation + ".");
     if (parts_->snapshotRecall.isRunning())
-        log("Blocked " + operation + " during serialized Snapshot recall");
+        parts_->eventLog.log("Blocked " + operation + " during serialized Snapshot recall");
     return false;
 }
 

@@ -26,7 +26,7 @@ bool EditorSessionIdentityEditor::presetSelectionIsUnsettled() const
 
 bool EditorSessionIdentityEditor::isLivePCM91Proven() const
 {
-    return session_.isLivePCM91Proven();
+    return parts_.productProof.isVOR91Proven();
 }
 
 std::optional<SoundIdentity::MappedSoftRows> EditorSessionIdentityEditor::mappedSoftRows(uint8_t bank,
@@ -59,12 +59,12 @@ void EditorSessionIdentityEditor::setModified(bool modified)
 
 bool EditorSessionIdentityEditor::holdsComparisonSnapshot() const
 {
-    return session_.activeComparisonSnapshotSlot().has_value();
+    return parts_.comparisonSnapshots.active().has_value();
 }
 
 void EditorSessionIdentityEditor::leaveComparisonSnapshot()
 {
-    session_.setActiveComparisonSnapshotSlot(std::nullopt);
+    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
 }
 
 std::optional<std::string> EditorSessionIdentityEditor::selectedSourceID() const

@@ -65,17 +65,17 @@ std::function<void(std::function<void()>)> EditorSessionIngressEditor::mainQueue
 
 bool EditorSessionIngressEditor::isOffline() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 int EditorSessionIngressEditor::adjustFeedbackCC() const
 {
-    return session_.adjustFeedbackCC();
+    return parts_.settings.adjustFeedbackCC();
 }
 
 bool EditorSessionIngressEditor::followsDevice() const
 {
-    return session_.followHardwareChanges();
+    return parts_.settings.followHardwareChanges();
 }
 
 std::optional<uint8_t> EditorSessionIngressEditor::devicePresetBank() const
@@ -96,7 +96,7 @@ void EditorSessionIngressEditor::adjustReceived(uint8_t value)
         PCMEffect changed = *current;
         changed.adjust.lastValue = value;
         s.setEffect(changed);
-        s.refreshDirtyState();
+        s.parts().soundIdentity.refreshDirtyState();
         parts_.soundEdits.refreshControlDisplays(PCMCustomControl::adjustID);
     }
 }
@@ -194,7 +194,7 @@ void EditorSessionIngressEditor::failureArrived(const PCMSysExHeader& header,
 
 void EditorSessionIngressEditor::parameterValueChanged(const PCMParameterValueMessage& message)
 {
-    session_.applyEchoedParameterValue(message);
+    parts_.soundEdits.applyEchoedValue(message.type, message.offset, message.value);
 }
 
 void EditorSessionIngressEditor::controlValueChanged(uint8_t controlID, uint8_t value)
@@ -222,7 +222,7 @@ std::optional<PCMSysExHeader> EditorSessionIngressEditor::productProofHeader(std
 
 std::optional<UUID> EditorSessionIngressEditor::libraryScanTokenAtArrival(const SelectedEndpoints& endpoints) const
 {
-    return session_.libraryScans().tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
+    return parts_.libraryScans.tokenAtArrival(endpoints.sourceID, endpoints.destinationID);
 }
 
 std::optional<UUID> EditorSessionIngressEditor::registerBankTokenAtArrival() const
@@ -243,7 +243,7 @@ void EditorSessionIngressEditor::adopt(const PCMSingleEffectDump& dump, size_t b
 
 bool EditorSessionIngressEditor::scalarTransitionTakesFailure(const PCMSysExHeader& header)
 {
-    const bool addressesUs = header.deviceID == 127 || header.deviceID == session_.deviceID();
+    const bool addressesUs = header.deviceID == 127 || header.deviceID == parts_.settings.deviceID();
     const bool taken = parts_.knownScalarTransitions.failureReplyArrived(header.product, addressesUs);
     // A transition the Failure ended owns none of its other values' answers.
     if (taken && !parts_.knownScalarTransitions.isRunning())
@@ -258,12 +258,12 @@ bool EditorSessionIngressEditor::nameProbeTakesFailure(const PCMSysExHeader& hea
 
 bool EditorSessionIngressEditor::libraryScanTakesEmptySlotFailure(PCMProductID product)
 {
-    return session_.libraryScans().takeEmptySlotFailure(product);
+    return parts_.libraryScans.takeEmptySlotFailure(product);
 }
 
 bool EditorSessionIngressEditor::registerRequestIsHeldBack() const
 {
-    return session_.registerWrites().isHeldBack() || parts_.registerBankReads.isHeldBack();
+    return parts_.registerWrites.isHeldBack() || parts_.registerBankReads.isHeldBack();
 }
 
 bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader& header)
@@ -273,15 +273,15 @@ bool EditorSessionIngressEditor::metadataQuarantineDiscards(const PCMSysExHeader
 
 bool EditorSessionIngressEditor::registerWriteTakesFailure()
 {
-    return session_.registerWrites().failureArrived();
+    return parts_.registerWrites.failureArrived();
 }
 
 bool EditorSessionIngressEditor::snapshotRecallTakesFailure(const PCMSysExHeader& header)
 {
-    auto& recall = session_.snapshotRecall();
+    auto& recall = parts_.snapshotRecall;
     if (!recall.isRunning())
         return false;
-    recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == session_.deviceID());
+    recall.failureReplyArrived(header.product, header.deviceID == 127 || header.deviceID == parts_.settings.deviceID());
     if (!recall.isRunning())
         parts_.answerOrder.settle(AnswerLane::scalarValues);
     return true;
@@ -324,7 +324,7 @@ bool EditorSessionIngressEditor::metadataRefusalTakesRejected(const std::vector<
 
 LibraryLoadInFlight EditorSessionIngressEditor::libraryLoad() const
 {
-    const auto& l = session_.libraryPresetLoads();
+    const auto& l = parts_.libraryPresetLoads;
     return {l.token(), l.sentToken(), l.route(), l.awaitedPreset(), l.awaitsBuffer()};
 }
 
@@ -341,7 +341,7 @@ void EditorSessionIngressEditor::closeLibraryLoad()
 bool EditorSessionIngressEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                                        const std::string& reason)
 {
-    return session_.creativeActions().recoverAfterReadFailure(token, generation, reason);
+    return parts_.creativeActions.recoverAfterReadFailure(token, generation, reason);
 }
 
 } // namespace ostrel

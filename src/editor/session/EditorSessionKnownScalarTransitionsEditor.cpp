@@ -20,7 +20,7 @@ bool EditorSessionKnownScalarTransitionsEditor::hasSource() const
 
 double EditorSessionKnownScalarTransitionsEditor::writesWaitFor() const
 {
-    return session_.liveEdits().writesWaitFor();
+    return session_.parts().liveEdits.writesWaitFor();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::endedTransitionLeftTheWire()
@@ -43,7 +43,7 @@ void EditorSessionKnownScalarTransitionsEditor::showStart(const PCMEffect& sound
 void EditorSessionKnownScalarTransitionsEditor::showFrame(const PCMEffect& sound)
 {
     showStart(sound);
-    session_.refreshDirtyState();
+    session_.parts().soundIdentity.refreshDirtyState();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::trustDisplays()
@@ -67,29 +67,29 @@ void EditorSessionKnownScalarTransitionsEditor::refreshChangedDisplays(const PCM
 
 void EditorSessionKnownScalarTransitionsEditor::publishUndoRedoState()
 {
-    session_.undoRedoAvailability().refresh();
+    session_.parts().undoRedoAvailability.refresh();
 }
 
 bool EditorSessionKnownScalarTransitionsEditor::discoveryIsBusy() const
 {
-    return session_.metadataDiscovery().token() || !parts_.metadataReplyLane.isQuiet();
+    return session_.parts().metadataDiscovery.token() || !parts_.metadataReplyLane.isQuiet();
 }
 
 void EditorSessionKnownScalarTransitionsEditor::describeParameters(std::function<void(bool described)> described)
 {
-    session_.refreshParameterMetadata(whileAlive(session_, std::move(described)));
+    session_.parts().metadataDiscovery.refresh(whileAlive(session_, std::move(described)));
 }
 
 void EditorSessionKnownScalarTransitionsEditor::soundAwaitsSend()
 {
     session_.setIsDirty(true);
-    session_.offline().setSoundAwaitsSend(true);
+    session_.parts().offline.setSoundAwaitsSend(true);
 }
 
 void EditorSessionKnownScalarTransitionsEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
                                                                    const std::string& label, bool forceAll)
 {
-    session_.liveEdits().sendChangedPatches(from, to, label, forceAll);
+    session_.parts().liveEdits.sendChangedPatches(from, to, label, forceAll);
 }
 
 } // namespace ostrel

@@ -17,7 +17,7 @@ namespace ostrel {
 
 bool EditorSessionLibraryEditor::offlineMode() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 std::optional<std::string> EditorSessionLibraryEditor::sourceID() const
@@ -51,7 +51,7 @@ std::vector<PCMLibraryPreset> EditorSessionLibraryEditor::factoryPresets() const
 
 std::optional<PCMEffect> EditorSessionLibraryEditor::dumpedRegisterEffect(const std::string& slotID) const
 {
-    const auto& dumped = session_.registerBankCache().bankDumpEffects();
+    const auto& dumped = parts_.registerBankCache.bankDumpEffects();
     const auto it = dumped.find(slotID);
     return it == dumped.end() ? std::nullopt : std::optional<PCMEffect>(it->second);
 }
@@ -86,7 +86,7 @@ DeviceRequestLane::Send EditorSessionLibraryEditor::requestSend()
 
 void EditorSessionLibraryEditor::readRegisterBanks()
 {
-    session_.requestRegisterBankRead(9, {10}, {});
+    parts_.registerBankReads.read(9, {10}, {});
 }
 
 std::string EditorSessionLibraryEditor::routeChangedError() const
@@ -102,8 +102,8 @@ void EditorSessionLibraryEditor::handOverDeviceForBank()
 
 void EditorSessionLibraryEditor::quietDeviceForBank()
 {
-    if (session_.metadataDiscovery().token())
-        session_.registerWrites().metadataStoppedForRequest();
+    if (parts_.metadataDiscovery.token())
+        parts_.registerWrites.metadataStoppedForRequest();
     session_.pauseCompetingRequestsForRead();
 }
 
@@ -119,7 +119,7 @@ void EditorSessionLibraryEditor::scanEnded()
 
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 {
-    return session_.registerStore().storeGeneration(bank);
+    return parts_.registerStore.storeGeneration(bank);
 }
 
 bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, const UUID& token,
@@ -131,8 +131,8 @@ bool EditorSessionLibraryEditor::holdForQuietReplies(const std::string& label, c
 void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::string& label,
                                       std::function<void(const std::string& reason)> failed, std::function<void()> sent)
 {
-    if (session_.offlineMode()) {
-        session_.log("Offline mode: " + label + " was not sent");
+    if (parts_.offline.isOn()) {
+        parts_.eventLog.log("Offline mode: " + label + " was not sent");
         return;
     }
     const size_t count = message.size();
@@ -143,12 +143,12 @@ void EditorSessionLibraryEditor::send(std::vector<uint8_t> message, const std::s
                        if (result.failed()) {
                            const std::string description = result.errorDescription();
                            session.setErrorText(description);
-                           session.log("Send failed: " + description);
+                           session.parts().eventLog.log("Send failed: " + description);
                            if (failed)
                                failed(description);
                            return;
                        }
-                       session.log(fmt::format("Sent {} ({} bytes)", label, count));
+                       session.parts().eventLog.log(fmt::format("Sent {} ({} bytes)", label, count));
                        if (sent)
                            sent();
                    })));
@@ -163,12 +163,12 @@ bool EditorSessionLibraryEditor::inputIsBusy() const
 {
     const auto& transport = session_.transport();
     return transport.isReceivingSysEx() || transport.bufferedSysExByteCount() > 0 ||
-           session_.sysExIngress().pendingDecodes() > 0;
+           parts_.sysExIngress.pendingDecodes() > 0;
 }
 
 void EditorSessionLibraryEditor::showLibraryStatus(const std::string& text)
 {
-    session_.libraryScans().status().setIfChanged(text);
+    parts_.libraryScans.status().setIfChanged(text);
 }
 
 void EditorSessionLibraryEditor::stopMetadataForWrite()
@@ -185,7 +185,7 @@ void EditorSessionLibraryEditor::writeEnded()
 
 void EditorSessionLibraryEditor::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
 {
-    session_.renameRegisterPreset(preset, name);
+    parts_.registerRenames.renameRegisterPreset(preset, name);
 }
 
 void EditorSessionLibraryEditor::storedSlot(const PCMEffect& effect, uint8_t bank, uint8_t program,
@@ -202,8 +202,8 @@ void EditorSessionLibraryEditor::openOfflineSlot(const PCMLibraryPreset& preset,
 void EditorSessionLibraryEditor::setAsideCreativeWork()
 {
     parts_.creativeStartup.cancelQuestion("the user chose another Library preset", false);
-    session_.randomParameters().cancel("the user chose another Library preset", false);
-    session_.undoRedoAvailability().refresh();
+    parts_.randomParameters.cancel("the user chose another Library preset", false);
+    parts_.undoRedoAvailability.refresh();
 }
 
 bool EditorSessionLibraryEditor::retireStartupRead(const std::string& reason, bool showsStatus)
@@ -223,8 +223,8 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(dumped);
-    s.setActiveComparisonSnapshotSlot(std::nullopt);
-    s.setLoadedLibraryPreset(preset);
+    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().soundIdentity.setLoadedLibraryPreset(preset);
     parts_.soundIdentity.setCreativeRestorePreset(preset);
     parts_.soundIdentity.updateActiveFactoryBase(preset);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
@@ -240,13 +240,13 @@ void EditorSessionLibraryEditor::takeDumpedSound(const PCMLibraryPreset& preset,
 void EditorSessionLibraryEditor::describeDumpedSound(const PCMEffect& dumped)
 {
     const auto map = session_.deviceMap();
-    if (!session_.loadedFactoryPresetForCurrentAlgorithm() && map && map->algorithm(dumped.algorithmID)) {
+    if (!parts_.deviceMapMetadata.loadedFactoryPreset() && map && map->algorithm(dumped.algorithmID)) {
         parts_.deviceMapMetadata.showSoftRows();
         return;
     }
     session_.mainQueue().asyncAfter(0.35, [weak = session_.weak_from_this()] {
         if (auto self = weak.lock())
-            self->refreshParameterMetadata();
+            self->parts().metadataDiscovery.refresh({});
     });
 }
 
@@ -263,15 +263,15 @@ void EditorSessionLibraryEditor::beginEditingLoad(const PCMLibraryPreset& preset
 
 bool EditorSessionLibraryEditor::stopWaitingRandomParameters(const std::string& reason)
 {
-    if (!session_.creativeActions().startupRandomParameters())
+    if (!parts_.creativeActions.startupRandomParameters())
         return false;
-    session_.randomParameters().cancel(reason, false);
+    parts_.randomParameters.cancel(reason, false);
     return true;
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionLibraryEditor::receivedBanks() const
 {
-    return session_.registerBankCache().receivedBanks();
+    return parts_.registerBankCache.receivedBanks();
 }
 
 bool EditorSessionLibraryEditor::storeTheSameSound(const PCMEffect& a, const PCMEffect& b) const
@@ -282,12 +282,12 @@ bool EditorSessionLibraryEditor::storeTheSameSound(const PCMEffect& a, const PCM
 
 bool EditorSessionLibraryEditor::readsDevice() const
 {
-    return session_.isReadingCurrentBuffer() || session_.libraryScans().isScanning();
+    return session_.isReadingCurrentBuffer() || parts_.libraryScans.isScanning();
 }
 
 bool EditorSessionLibraryEditor::storesRange() const
 {
-    return session_.registerStore().isStoringRange();
+    return parts_.registerStore.isStoringRange();
 }
 
 std::optional<std::string> EditorSessionLibraryEditor::bankStillSending() const
@@ -297,7 +297,7 @@ std::optional<std::string> EditorSessionLibraryEditor::bankStillSending() const
 
 void EditorSessionLibraryEditor::readBank(uint8_t bank, std::function<void(bool received)> completion)
 {
-    session_.requestRegisterBankRead(bank, {}, whileAlive(session_, std::move(completion)));
+    parts_.registerBankReads.read(bank, {}, whileAlive(session_, std::move(completion)));
 }
 
 std::filesystem::path EditorSessionLibraryEditor::backupFolder() const

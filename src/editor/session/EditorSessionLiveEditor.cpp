@@ -20,7 +20,7 @@ bool EditorSessionLiveEditor::hasDestination() const
 
 PCMProductID EditorSessionLiveEditor::wireProduct() const
 {
-    return session_.wireProduct();
+    return parts_.productProof.wireProduct();
 }
 
 bool EditorSessionLiveEditor::linkIsWired() const
@@ -65,12 +65,12 @@ void EditorSessionLiveEditor::setSound(const PCMEffect& sound)
 void EditorSessionLiveEditor::recordEdit(const PCMEffect& before, const PCMEffect& after, const std::string& label,
                                          const std::string& mergeKey)
 {
-    session_.historyRestore().recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
+    parts_.historyRestore.recordSoundEdit(before, after, label, mergeKey, HistoryScope::effectOnly);
 }
 
 void EditorSessionLiveEditor::refreshDirtyState()
 {
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 const std::optional<PCMEffect>& EditorSessionLiveEditor::baseline() const
@@ -87,7 +87,7 @@ std::optional<PCMEffect> EditorSessionLiveEditor::factorySound() const
 
 bool EditorSessionLiveEditor::soundIsConfirmedInItsRegister() const
 {
-    return session_.confirmedLoadedRegisterPreset().has_value();
+    return parts_.soundIdentity.confirmedLoadedRegisterPreset().has_value();
 }
 
 void EditorSessionLiveEditor::refreshDisplay(const PCMParameterKey& key, const PCMParameterValue& value)
@@ -102,12 +102,12 @@ void EditorSessionLiveEditor::displayedValueMoved(uint8_t algorithm, const PCMPa
 
 bool EditorSessionLiveEditor::soundIsBeingReplaced() const
 {
-    return parts_.currentEditBufferReads.token() || session_.libraryPresetLoads().awaitsBuffer();
+    return parts_.currentEditBufferReads.token() || parts_.libraryPresetLoads.awaitsBuffer();
 }
 
 void EditorSessionLiveEditor::holdOffFeedbackUntil(Seconds moment)
 {
-    session_.sysExIngress().extendHardwareFeedbackIgnore(moment);
+    parts_.sysExIngress.extendHardwareFeedbackIgnore(moment);
 }
 
 void EditorSessionLiveEditor::previewMovedDisplay(uint8_t algorithm, const PCMParameterKey& key)
@@ -130,7 +130,7 @@ void EditorSessionLiveEditor::sendPreviewMessage(std::vector<uint8_t> message,
 
 bool EditorSessionLiveEditor::offline() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 std::optional<PCMProductID> EditorSessionLiveEditor::provenProduct() const
@@ -160,8 +160,8 @@ void EditorSessionLiveEditor::transmit(std::vector<uint8_t> message,
 
 std::optional<PCMLibraryPreset> EditorSessionLiveEditor::soundPreset() const
 {
-    const auto& loaded = session_.loadedLibraryPreset();
-    return loaded ? loaded : session_.activeFactoryBasePreset();
+    const auto& loaded = parts_.soundIdentity.loadedLibraryPreset();
+    return loaded ? loaded : parts_.soundIdentity.activeFactoryBasePreset();
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionLiveEditor::devicePreset() const
@@ -176,7 +176,7 @@ void EditorSessionLiveEditor::setDevicePreset(const PCMLibraryPreset& preset)
 
 bool EditorSessionLiveEditor::soundAwaitsSend() const
 {
-    return session_.offline().soundAwaitsSend();
+    return parts_.offline.soundAwaitsSend();
 }
 
 void EditorSessionLiveEditor::setSoundAwaitsSend(bool awaits)
@@ -198,12 +198,13 @@ std::optional<uint8_t> EditorSessionLiveEditor::wireBank(uint8_t bank, uint8_t p
 void EditorSessionLiveEditor::selectProgram(uint8_t wireBank, uint8_t program,
                                             std::function<void(const std::optional<std::string>& error)> done)
 {
-    session_.sendProgramSelection(wireBank, program, session_.midiChannel(), outputAnswer(session_, std::move(done)));
+    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
+                                 outputAnswer(session_, std::move(done)));
 }
 
 void EditorSessionLiveEditor::ignoreHardwareFeedbackUntil(Seconds moment)
 {
-    session_.sysExIngress().ignoreHardwareFeedbackUntil(moment);
+    parts_.sysExIngress.ignoreHardwareFeedbackUntil(moment);
 }
 
 } // namespace ostrel

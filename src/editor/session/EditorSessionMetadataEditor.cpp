@@ -9,12 +9,12 @@ namespace ostrel {
 
 std::optional<PCMLibraryPreset> EditorSessionMetadataEditor::factoryBase() const
 {
-    return session_.activeFactoryBasePreset();
+    return parts_.soundIdentity.activeFactoryBasePreset();
 }
 
 bool EditorSessionMetadataEditor::soundUsesMap() const
 {
-    return session_.offline().soundUsesMap();
+    return parts_.offline.soundUsesMap();
 }
 
 void EditorSessionMetadataEditor::showSoftRows(const DeviceMapMetadata::SoftRows& rows)
@@ -57,14 +57,14 @@ void EditorSessionMetadataEditor::setProgress(double progress)
 
 void EditorSessionMetadataEditor::forgetDisplaySettles()
 {
-    session_.liveEdits().forgetDisplaySettles();
+    parts_.liveEdits.forgetDisplaySettles();
 }
 
 std::optional<VerboseSuppressionRoute> EditorSessionMetadataEditor::provenVOR91Route() const
 {
-    if (!session_.isLivePCM91Proven())
+    if (!parts_.productProof.isVOR91Proven())
         return std::nullopt;
-    return VerboseSuppressionRoute{PCMProductID::pcm91, uint8_t(std::clamp(session_.deviceID(), 0, 255)),
+    return VerboseSuppressionRoute{PCMProductID::pcm91, uint8_t(std::clamp(parts_.settings.deviceID(), 0, 255)),
                                    session_.transport().selectedSourceID(),
                                    session_.transport().selectedDestinationID()};
 }

@@ -16,12 +16,12 @@ DeviceRequestLane::Send EditorSessionMetadataPassEditor::requestSend()
 
 std::optional<UUID> EditorSessionMetadataPassEditor::discoveryToken() const
 {
-    return session_.metadataDiscovery().token();
+    return parts_.metadataDiscovery.token();
 }
 
 std::optional<VerboseSuppressionRoute> EditorSessionMetadataPassEditor::readRoute() const
 {
-    return session_.metadataDiscovery().route();
+    return parts_.metadataDiscovery.route();
 }
 
 bool EditorSessionMetadataPassEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
@@ -57,21 +57,21 @@ bool EditorSessionMetadataPassEditor::adoptLateReplyProduct(const PCMSysExHeader
 
 bool EditorSessionMetadataPassEditor::extendQuietWait(const PCMSysExHeader& header)
 {
-    return session_.metadataDiscovery().extendQuietWait(header);
+    return parts_.metadataDiscovery.extendQuietWait(header);
 }
 
 void EditorSessionMetadataPassEditor::waitForQuietReplies(const UUID& owner, Seconds delay, std::function<void()> then)
 {
-    session_.metadataDiscovery().waitForQuietReplies(owner, delay, whileAlive(session_, std::move(then)));
+    parts_.metadataDiscovery.waitForQuietReplies(owner, delay, whileAlive(session_, std::move(then)));
 }
 
 void EditorSessionMetadataPassEditor::stopForUnconfirmedSend(const UUID& token, const std::string& status,
                                                              const std::string& line)
 {
-    auto& discovery = session_.metadataDiscovery();
+    auto& discovery = parts_.metadataDiscovery;
     discovery.resolveWaiter(token, false);
     session_.publishMetadataDiscoveryStatus(status);
-    session_.log(line);
+    parts_.eventLog.log(line);
     discovery.close(token);
 }
 
@@ -82,7 +82,7 @@ void EditorSessionMetadataPassEditor::finishSoftRowStage(const UUID& token, std:
 
 PCMProductID EditorSessionMetadataPassEditor::wireProduct() const
 {
-    return session_.wireProduct();
+    return parts_.productProof.wireProduct();
 }
 
 void EditorSessionMetadataPassEditor::clearCustomControlNames()
@@ -102,7 +102,7 @@ void EditorSessionMetadataPassEditor::confirmLateSlot(int slot, uint8_t byte)
         session_.setEffect(std::move(corrected));
     }
     parts_.softRowMetadataCache.clear();
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 std::vector<std::string>
@@ -120,8 +120,8 @@ EditorSessionMetadataPassEditor::applySlots(const std::vector<std::optional<uint
     if (session_.effect())
         parts_.soundIdentity.correctBaselineSoftRows(session_.effect()->algorithmID, corrected);
     parts_.softRowMetadataCache.clear();
-    parts_.displayRefresh.requestPriority(session_.metadataDiscovery().route());
-    session_.refreshDirtyState();
+    parts_.displayRefresh.requestPriority(parts_.metadataDiscovery.route());
+    parts_.soundIdentity.refreshDirtyState();
     return SoftRowAssignmentReads::changeTexts(previous, slots);
 }
 
@@ -137,8 +137,8 @@ const std::vector<PCMSoftRowDescriptor>& EditorSessionMetadataPassEditor::softRo
 
 bool EditorSessionMetadataPassEditor::followsFrontPanel() const
 {
-    return session_.followHardwareChanges() &&
-           session_.mainQueue().now() >= session_.sysExIngress().hardwareFeedbackIgnoredUntil();
+    return parts_.settings.followHardwareChanges() &&
+           session_.mainQueue().now() >= parts_.sysExIngress.hardwareFeedbackIgnoredUntil();
 }
 
 void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
@@ -151,7 +151,7 @@ void EditorSessionMetadataPassEditor::takeFrontPanelSlot(int slot, uint8_t byte)
     session_.softRowPresentation().presetAssignments.setIfChanged(std::move(published));
     parts_.softRowMetadataCache.clear();
     parts_.displayRefresh.requestPriority();
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 void EditorSessionMetadataPassEditor::showName(uint8_t controlID, const std::string& name)
@@ -182,9 +182,10 @@ std::optional<std::string> EditorSessionMetadataPassEditor::staleContext() const
         return std::nullopt;
     std::optional<LiveParameterMetadataContext> now;
     if (const auto& edited = session_.effect())
-        now = LiveParameterMetadataContext{
-            edited->algorithmID, session_.wireProduct(), uint8_t(std::clamp(session_.deviceID(), 0, 255)),
-            session_.transport().selectedSourceID(), session_.transport().selectedDestinationID()};
+        now = LiveParameterMetadataContext{edited->algorithmID, parts_.productProof.wireProduct(),
+                                           uint8_t(std::clamp(parts_.settings.deviceID(), 0, 255)),
+                                           session_.transport().selectedSourceID(),
+                                           session_.transport().selectedDestinationID()};
     return "stored={" + MetadataContext::text(parts_.metadataContext.live()) + "}, active={" +
            MetadataContext::text(now) + "}";
 }
@@ -209,12 +210,12 @@ std::vector<int> EditorSessionMetadataPassEditor::unconfirmedSoftRowSlots() cons
 
 bool EditorSessionMetadataPassEditor::refreshesPresetSoftRowsOnly() const
 {
-    return session_.metadataDiscovery().refreshesPresetSoftRowsOnly();
+    return parts_.metadataDiscovery.refreshesPresetSoftRowsOnly();
 }
 
 std::vector<PCMParameterKey> EditorSessionMetadataPassEditor::allParameterKeys() const
 {
-    return session_.allParameterKeys();
+    return parts_.metadataCatalog.allKeys();
 }
 
 void EditorSessionMetadataPassEditor::readSoftRowAssignments(const UUID& token, std::vector<PCMParameterKey> keys)
@@ -252,7 +253,8 @@ bool EditorSessionMetadataPassEditor::lateRepliesAwaited() const
     const Seconds now = s.mainQueue().now();
     return parts_.softRowDisplayReads.awaitsLateCatalogue() || parts_.parameterSpecificationReads.awaitsLateReplies() ||
            !parts_.parameterDisplayTexts.memory().expectations().empty() || parts_.parameterDisplays.hasDrains() ||
-           s.metadataDiscovery().waitsForQuietReplies() || parts_.softRowAssignmentReads.mayStillBeAnswered(now) ||
+           s.parts().metadataDiscovery.waitsForQuietReplies() ||
+           parts_.softRowAssignmentReads.mayStillBeAnswered(now) ||
            parts_.customControlNameReads.mayStillBeAnswered(now);
 }
 
@@ -266,11 +268,11 @@ void EditorSessionMetadataPassEditor::forgetLateReplies()
     auto& s = session_;
     parts_.softRowDisplayReads.forgetLateCatalogue();
     parts_.parameterSpecificationReads.forgetLateReplies();
-    s.metadataDiscovery().forgetQuietWait();
+    s.parts().metadataDiscovery.forgetQuietWait();
     parts_.softRowAssignmentReads.releaseLateReplies();
     parts_.customControlNameReads.releaseLateReplies();
     parts_.metadataResets.resetDisplays();
-    s.metadataCatalog().refreshStatus();
+    s.parts().metadataCatalog.refreshStatus();
 }
 
 void EditorSessionMetadataPassEditor::resetDisplays()
@@ -280,14 +282,14 @@ void EditorSessionMetadataPassEditor::resetDisplays()
 
 bool EditorSessionMetadataPassEditor::isOffline() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 void EditorSessionMetadataPassEditor::useOfflineCatalogue()
 {
     auto& s = session_;
-    s.metadataCatalog().rebuild();
-    if (s.loadedFactoryPresetForCurrentAlgorithm())
+    s.parts().metadataCatalog.rebuild();
+    if (s.parts().deviceMapMetadata.loadedFactoryPreset())
         s.setSoftRowCatalogState(SoftRowCatalogState::available());
     else
         parts_.deviceMapMetadata.showSoftRows();
@@ -299,22 +301,22 @@ std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy()
     const auto& s = session_;
     // A bank request or a register write resumes the discovery it put off once it ends.
     if (parts_.registerBankReads.isRequesting()) {
-        session_.registerWrites().metadataStoppedForRequest();
+        parts_.registerWrites.metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
     // A Library scan puts no sound into the editor, so nothing else refreshes after it: it resumes
     // the discovery it put off. A read or a load that ends with a sound starts the refresh for it.
-    if (s.libraryScans().isReading()) {
-        session_.registerWrites().metadataStoppedForRequest();
+    if (s.parts().libraryScans.isReading()) {
+        parts_.registerWrites.metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
-    if (s.snapshotRecall().isRunning() || parts_.currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
-        parts_.metadataReplyQuarantine.ignoresReplies())
+    if (s.parts().snapshotRecall.isRunning() || parts_.currentEditBufferReads.token() ||
+        s.parts().libraryPresetLoads.token() || parts_.metadataReplyQuarantine.ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.
-    if (s.registerWrites().token()) {
-        session_.registerWrites().metadataStoppedForRequest();
+    if (s.parts().registerWrites.token()) {
+        parts_.registerWrites.metadataStoppedForRequest();
         return "Suppressed metadata discovery while a register write waits for the PCM's answer";
     }
     return std::nullopt;
@@ -322,7 +324,7 @@ std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy()
 
 std::optional<std::string> EditorSessionMetadataPassEditor::builtInCatalogueSummary() const
 {
-    if (!session_.loadedFactoryPresetForCurrentAlgorithm())
+    if (!parts_.deviceMapMetadata.loadedFactoryPreset())
         return std::nullopt;
     return parts_.deviceMapMetadata.catalogueSummary();
 }
@@ -330,7 +332,7 @@ std::optional<std::string> EditorSessionMetadataPassEditor::builtInCatalogueSumm
 void EditorSessionMetadataPassEditor::useBuiltInCatalogue(const std::string& summary)
 {
     auto& s = session_;
-    s.metadataCatalog().rebuild();
+    s.parts().metadataCatalog.rebuild();
     s.setMetadataProgress(1.0);
     s.publishMetadataDiscoveryStatus(summary);
     s.setSoftRowCatalogState(SoftRowCatalogState::available());
@@ -345,8 +347,8 @@ bool EditorSessionMetadataPassEditor::onlyPresetSoftRowsMayHaveChanged() const
 {
     const auto& s = session_;
     return parts_.metadataContext.liveIsCurrent() && parts_.metadataContext.isCompleted() &&
-           !s.metadataCatalog().specifications().empty() && !s.softRowPresentation().catalog.get().empty() &&
-           parts_.parameterSpecificationReads.hasRead(s.allParameterKeys());
+           !s.parts().metadataCatalog.specifications().empty() && !s.softRowPresentation().catalog.get().empty() &&
+           parts_.parameterSpecificationReads.hasRead(s.parts().metadataCatalog.allKeys());
 }
 
 void EditorSessionMetadataPassEditor::prepareLivePass()
@@ -359,8 +361,9 @@ void EditorSessionMetadataPassEditor::prepareLivePass()
 VerboseSuppressionRoute EditorSessionMetadataPassEditor::selectedRoute() const
 {
     const auto& s = session_;
-    return VerboseSuppressionRoute{s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255)), s.transport().selectedSourceID(),
-                                   s.transport().selectedDestinationID()};
+    return VerboseSuppressionRoute{s.parts().productProof.wireProduct(),
+                                   uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255)),
+                                   s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
 }
 
 void EditorSessionMetadataPassEditor::suspendVerboseDisplay(
@@ -424,7 +427,7 @@ void EditorSessionMetadataPassEditor::publishCatalog(std::vector<EditorParameter
 
 bool EditorSessionMetadataPassEditor::discoveryIsRunning() const
 {
-    return session_.metadataDiscovery().isRunning();
+    return parts_.metadataDiscovery.isRunning();
 }
 
 std::optional<PCMParameterValue> EditorSessionMetadataPassEditor::parameterValue(PCMParameterType type,
@@ -450,7 +453,7 @@ void EditorSessionMetadataPassEditor::recordProductProof(PCMProductID product)
 
 void EditorSessionMetadataPassEditor::discoveryStoppedForRegisterRequest()
 {
-    session_.registerWrites().metadataStoppedForRequest();
+    parts_.registerWrites.metadataStoppedForRequest();
 }
 
 bool EditorSessionMetadataPassEditor::registerRequestOwnsTheWire() const
@@ -460,7 +463,7 @@ bool EditorSessionMetadataPassEditor::registerRequestOwnsTheWire() const
 
 bool EditorSessionMetadataPassEditor::takeDiscoveryResume()
 {
-    return session_.registerWrites().takeMetadataResume();
+    return parts_.registerWrites.takeMetadataResume();
 }
 
 bool EditorSessionMetadataPassEditor::softRowCatalogueIsEmpty() const

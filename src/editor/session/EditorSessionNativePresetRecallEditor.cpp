@@ -11,12 +11,12 @@ namespace ostrel {
 
 bool EditorSessionNativePresetRecallEditor::isOffline() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 void EditorSessionNativePresetRecallEditor::takeOfflineSoundMetadata()
 {
-    session_.offline().soundBecameEditorOnly();
+    parts_.offline.soundBecameEditorOnly();
 }
 
 bool EditorSessionNativePresetRecallEditor::hasDestination() const
@@ -51,8 +51,8 @@ void EditorSessionNativePresetRecallEditor::selectProgram(
     MIDISendCompletion completion = [selected = std::move(selected)](const MIDISendResult& result) {
         selected(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
-    session_.sendProgramSelection(wireBank, program, session_.midiChannel(),
-                                  whileAlive(session_, std::move(completion)));
+    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
+                                 whileAlive(session_, std::move(completion)));
 }
 
 void EditorSessionNativePresetRecallEditor::setDevicePreset(const PCMLibraryPreset& preset)
@@ -84,17 +84,17 @@ void EditorSessionNativePresetRecallEditor::adoptSound(const PCMEffect& sound)
 
 void EditorSessionNativePresetRecallEditor::refreshDirtyState()
 {
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 void EditorSessionNativePresetRecallEditor::publishUndoRedoState()
 {
-    session_.undoRedoAvailability().refresh();
+    parts_.undoRedoAvailability.refresh();
 }
 
 void EditorSessionNativePresetRecallEditor::refreshParameterMetadata()
 {
-    session_.refreshParameterMetadata();
+    parts_.metadataDiscovery.refresh({});
 }
 
 } // namespace ostrel

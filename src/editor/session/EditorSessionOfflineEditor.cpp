@@ -18,8 +18,8 @@ void EditorSessionOfflineEditor::stopDeviceWork()
     parts_.registerBankReads.end();
     parts_.registerBankReads.abandonChain();
     s.pauseCompetingRequestsForRead();
-    if (s.libraryScans().isScanning())
-        s.libraryScans().cancel();
+    if (s.parts().libraryScans.isScanning())
+        s.parts().libraryScans.cancel();
 }
 
 void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
@@ -31,14 +31,14 @@ void EditorSessionOfflineEditor::prepareOfflineRegisterBanks()
 
 bool EditorSessionOfflineEditor::onlineEditing() const
 {
-    return session_.onlineEditing();
+    return parts_.settings.onlineEditing();
 }
 
 void EditorSessionOfflineEditor::takeSoundMetadataFromMap()
 {
     auto& s = session_;
-    s.metadataCatalog().rebuild();
-    if (!s.loadedFactoryPresetForCurrentAlgorithm())
+    s.parts().metadataCatalog.rebuild();
+    if (!s.parts().deviceMapMetadata.loadedFactoryPreset())
         parts_.deviceMapMetadata.showSoftRows();
 }
 
@@ -46,12 +46,12 @@ void EditorSessionOfflineEditor::keepSoundForRecovery()
 {
     auto& s = session_;
     if (auto kept = s.editToKeep())
-        s.startupRead().keepEdit(std::move(*kept), PCMStateRecovery::Reason::reconnected);
+        s.parts().startupRead.keepEdit(std::move(*kept), PCMStateRecovery::Reason::reconnected);
 }
 
 void EditorSessionOfflineEditor::rearmReadsForRoute()
 {
-    session_.startupRead().rearm();
+    parts_.startupRead.rearm();
 }
 
 } // namespace ostrel

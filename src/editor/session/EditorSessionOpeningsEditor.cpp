@@ -10,8 +10,8 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
 {
     auto& s = session_;
     parts_.creativeStartup.cancelQuestion(sound.cancelReason, true);
-    s.randomParameters().cancel(sound.cancelReason, true);
-    s.undoRedoAvailability().refresh();
+    s.parts().randomParameters.cancel(sound.cancelReason, true);
+    s.parts().undoRedoAvailability.refresh();
     parts_.startupRead.retire(sound.retireReason, true, true);
     // The discovery asks about the preset the device holds. An offline sound is not that preset,
     // even of the same algorithm: the device's answers would replace its Soft Row and names.
@@ -20,48 +20,48 @@ void EditorSessionOpeningsEditor::adoptOpenedSound(const OpenedSound& sound)
             "Ended the metadata discovery of the device's preset: an offline sound was opened");
     std::optional<EditorHistoryState> before;
     if (sound.undoLabel && s.effect()) {
-        before = s.historyRestore().currentState();
+        before = s.parts().historyRestore.currentState();
         s.supersedePresetOperations(
             {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-        s.editHistory().forgetLoad();
-        s.editHistory().dropQueuedSteps();
+        s.parts().editHistory.forgetLoad();
+        s.parts().editHistory.dropQueuedSteps();
     } else {
         s.resetEditHistory(true);
     }
     if (sound.nativeRecallID)
-        s.nativePresetRecall().own(*sound.nativeRecallID);
+        s.parts().nativePresetRecall.own(*sound.nativeRecallID);
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     parts_.soundIdentity.setSnapshotRecallProvenanceInvalidated(false);
     s.setEffect(sound.effect);
     s.adoptSourceProduct(sound.product);
-    s.setActiveComparisonSnapshotSlot(std::nullopt);
-    s.setLoadedLibraryPreset(sound.loaded);
+    s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
+    s.parts().soundIdentity.setLoadedLibraryPreset(sound.loaded);
     parts_.soundIdentity.setCreativeRestorePreset(sound.base);
     parts_.soundIdentity.updateActiveFactoryBase(sound.base);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
     parts_.programSelection.forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    s.libraryPresetLoads().forgetAwaitedPreset();
+    s.parts().libraryPresetLoads.forgetAwaitedPreset();
     parts_.soundIdentity.setLoadedEffectBaseline(sound.baseline);
     if (sound.offlineSound) {
-        s.offline().setSoundIsEditorOnly(true);
+        s.parts().offline.setSoundIsEditorOnly(true);
     }
     s.applyParameterCatalogStatus(sound.catalogStatus, false);
     if (sound.offlineSound) {
-        if (s.loadedFactoryPresetForCurrentAlgorithm())
-            s.refreshParameterMetadata();
+        if (s.parts().deviceMapMetadata.loadedFactoryPreset())
+            s.parts().metadataDiscovery.refresh({});
         else
             parts_.deviceMapMetadata.showSoftRows();
     }
-    s.refreshDirtyState();
+    s.parts().soundIdentity.refreshDirtyState();
     parts_.comparisonSnapshots.refreshStatus();
     if (before)
-        s.historyRestore().recordLoad(*before, *sound.undoLabel);
+        s.parts().historyRestore.recordLoad(*before, *sound.undoLabel);
 }
 
 PCMEffect EditorSessionOpeningsEditor::withControlsMixLock(const PCMEffect& effect) const
 {
-    return CreativeActions::withControlsMix(effect, session_.creativeActions().lockedControlsMix());
+    return CreativeActions::withControlsMix(effect, parts_.creativeActions.lockedControlsMix());
 }
 
 std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank, uint8_t program) const
@@ -72,12 +72,12 @@ std::optional<PCMEffect> EditorSessionOpeningsEditor::factoryEffect(uint8_t bank
 
 std::optional<PCMEffect> EditorSessionOpeningsEditor::offlineRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return session_.offlineRegisters().effect(bank, program);
+    return parts_.offlineRegisters.effect(bank, program);
 }
 
 bool EditorSessionOpeningsEditor::offlineMode() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 void EditorSessionOpeningsEditor::setOfflineMode(bool on)
@@ -87,32 +87,32 @@ void EditorSessionOpeningsEditor::setOfflineMode(bool on)
 
 void EditorSessionOpeningsEditor::setOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    session_.offlineRegisters().setBanks(std::move(banks));
+    parts_.offlineRegisters.setBanks(std::move(banks));
 }
 
 void EditorSessionOpeningsEditor::setDeviceID(int deviceID)
 {
-    session_.setDeviceID(deviceID);
+    parts_.settings.setDeviceID(deviceID);
 }
 
 void EditorSessionOpeningsEditor::setMidiChannel(int channel)
 {
-    session_.setMidiChannel(channel);
+    parts_.settings.setMidiChannel(channel);
 }
 
 void EditorSessionOpeningsEditor::showBackupInLibrary(const std::vector<PCM91SnapshotBank>& registerBanks)
 {
-    session_.libraryScans().banks().setIfChanged(PCMLibraryBank::all());
+    parts_.libraryScans.banks().setIfChanged(PCMLibraryBank::all());
     auto presets = parts_.deviceMapMetadata.factoryLibraryPresets();
     const auto& registers = PCMLibraryPreset::registerPlaceholders();
     presets.insert(presets.end(), registers.begin(), registers.end());
-    session_.libraryScans().presets().setIfChanged(std::move(presets));
-    session_.registerBankCache().replaceReceivedBanks(registerBanks);
+    parts_.libraryScans.presets().setIfChanged(std::move(presets));
+    parts_.registerBankCache.replaceReceivedBanks(registerBanks);
 }
 
 void EditorSessionOpeningsEditor::setLibraryStatus(const std::string& text)
 {
-    session_.libraryScans().status() = text;
+    parts_.libraryScans.status() = text;
 }
 
 void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& dump)
@@ -123,12 +123,12 @@ void EditorSessionOpeningsEditor::acceptEffectBankDump(const PCMEffectBankDump& 
 void EditorSessionOpeningsEditor::dropStaleNativePresetRecall()
 {
     if (!parts_.knownScalarTransitions.isRunning())
-        session_.nativePresetRecall().forget();
+        parts_.nativePresetRecall.forget();
 }
 
 void EditorSessionOpeningsEditor::ignoreDeviceFeedbackFor(Seconds duration)
 {
-    session_.sysExIngress().ignoreHardwareFeedbackUntil(session_.mainQueue().now() + duration);
+    parts_.sysExIngress.ignoreHardwareFeedbackUntil(session_.mainQueue().now() + duration);
 }
 
 void EditorSessionOpeningsEditor::recallNativePreset(NativePresetRecallRequest request)

@@ -31,12 +31,12 @@ EditorSessionPacedScalarSendEditor::frameMessages(const PCMEffect& from, const P
                                                   const ParameterKeySet& allowed, bool forceAll)
 {
     // Live writes after a transition compare with what the device holds now, not before it.
-    session_.liveEdits().forgetLastWrites();
+    parts_.liveEdits.forgetLastWrites();
     const ScalarWriteLookup writes = [this](uint8_t algorithmID, uint8_t type, int offset) {
         return scalarWriteMetadata(algorithmID, type, offset, session_.effect(), session_.editorMetadata(),
                                    session_.deviceMap().get());
     };
-    return scalarFrameMessages(from, to, products, session_.deviceID(), allowed, forceAll, writes);
+    return scalarFrameMessages(from, to, products, parts_.settings.deviceID(), allowed, forceAll, writes);
 }
 
 } // namespace ostrel

@@ -11,7 +11,7 @@ namespace ostrel {
 
 bool EditorSessionParameterDisplayEditor::hasOfflineText(uint8_t type, int offset, const PCMParameterValue& value) const
 {
-    return session_.offlineValueTexts().displayText(type, offset, value).has_value();
+    return parts_.offlineValueTexts.displayText(type, offset, value).has_value();
 }
 
 DeviceRequestLane::Send EditorSessionParameterDisplayEditor::requestSend()
@@ -28,8 +28,8 @@ std::optional<PCMParameterValue> EditorSessionParameterDisplayEditor::parameterV
 bool EditorSessionParameterDisplayEditor::wireIsTaken() const
 {
     const auto& s = session_;
-    return s.metadataDiscovery().token() || s.unkeyedRequestOwnsTheWire() || parts_.currentEditBufferReads.token() ||
-           s.libraryPresetLoads().token();
+    return s.parts().metadataDiscovery.token() || s.unkeyedRequestOwnsTheWire() ||
+           parts_.currentEditBufferReads.token() || s.parts().libraryPresetLoads.token();
 }
 
 std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor::correlatedContext() const
@@ -44,24 +44,24 @@ std::optional<LiveParameterMetadataContext> EditorSessionParameterDisplayEditor:
 
 bool EditorSessionParameterDisplayEditor::wireIsBusy() const
 {
-    return wireIsTaken() || session_.libraryScans().isReading();
+    return wireIsTaken() || parts_.libraryScans.isReading();
 }
 
 bool EditorSessionParameterDisplayEditor::replyHeavyReadRuns() const
 {
     const auto& s = session_;
-    return parts_.currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
-           parts_.registerBankReads.isRequesting() || s.libraryScans().isReading();
+    return parts_.currentEditBufferReads.token() || s.parts().libraryPresetLoads.token() ||
+           parts_.registerBankReads.isRequesting() || s.parts().libraryScans.isReading();
 }
 
 bool EditorSessionParameterDisplayEditor::discoveryRuns() const
 {
-    return session_.metadataDiscovery().token().has_value();
+    return parts_.metadataDiscovery.token().has_value();
 }
 
 Seconds EditorSessionParameterDisplayEditor::remainingPostWriteSettle(const PCMParameterKey& key) const
 {
-    return session_.liveEdits().remainingPostWriteSettle(key);
+    return parts_.liveEdits.remainingPostWriteSettle(key);
 }
 
 std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEditor::displayAddress() const
@@ -70,9 +70,9 @@ std::optional<std::pair<PCMProductID, uint8_t>> EditorSessionParameterDisplayEdi
     if (parts_.metadataContext.liveIsCurrent())
         return std::pair{parts_.metadataContext.live()->product, parts_.metadataContext.live()->deviceID};
     // A loaded factory preset's texts are asked of the device on the selected route.
-    if (!s.loadedFactoryPresetForCurrentAlgorithm())
+    if (!s.parts().deviceMapMetadata.loadedFactoryPreset())
         return std::nullopt;
-    return std::pair{s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255))};
+    return std::pair{s.parts().productProof.wireProduct(), uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255))};
 }
 
 bool EditorSessionParameterDisplayEditor::hasDestination() const
@@ -83,8 +83,8 @@ bool EditorSessionParameterDisplayEditor::hasDestination() const
 ParameterDisplayTarget EditorSessionParameterDisplayEditor::selectedTarget() const
 {
     const auto& s = session_;
-    return {s.wireProduct(), uint8_t(std::clamp(s.deviceID(), 0, 255)), s.transport().selectedSourceID(),
-            s.transport().selectedDestinationID()};
+    return {s.parts().productProof.wireProduct(), uint8_t(std::clamp(s.parts().settings.deviceID(), 0, 255)),
+            s.transport().selectedSourceID(), s.transport().selectedDestinationID()};
 }
 
 bool EditorSessionParameterDisplayEditor::routeIsStillSelected(const VerboseSuppressionRoute& route) const
@@ -107,17 +107,17 @@ bool EditorSessionParameterDisplayEditor::liveEditingEnabled() const
 
 bool EditorSessionParameterDisplayEditor::displayWaitsForSettle(const PCMParameterKey& key) const
 {
-    return session_.liveEdits().displayWaitsForSettle(key);
+    return parts_.liveEdits.displayWaitsForSettle(key);
 }
 
 void EditorSessionParameterDisplayEditor::retryBlockedDisplay()
 {
-    session_.liveEdits().retryBlockedDisplay();
+    parts_.liveEdits.retryBlockedDisplay();
 }
 
 void EditorSessionParameterDisplayEditor::displayRequestWentOut()
 {
-    session_.liveEdits().displayRequestWentOut();
+    parts_.liveEdits.displayRequestWentOut();
 }
 
 } // namespace ostrel

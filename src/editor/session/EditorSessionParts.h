@@ -88,7 +88,7 @@ namespace ostrel {
 // They are built in the order written here and go in the reverse order; while they are built a
 // concern only keeps the references it is given (some name a concern further down), so none may
 // call another before the session's constructor has finished. Only the session, its adapters and
-// white-box tests reach them; the views go through the session's accessors.
+// white-box tests reach them; the views go through the session's view (EditorSessionViewAdapter).
 struct EditorSessionParts {
     explicit EditorSessionParts(EditorSession& owner) : session(owner) {}
     EditorSessionParts(const EditorSessionParts&) = delete;

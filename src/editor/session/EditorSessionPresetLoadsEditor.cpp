@@ -24,12 +24,12 @@ std::string EditorSessionPresetLoadsEditor::routeUnavailableReason(bool needsInp
 
 bool EditorSessionPresetLoadsEditor::isVOR91Proven() const
 {
-    return session_.isLivePCM91Proven();
+    return parts_.productProof.isVOR91Proven();
 }
 
 bool EditorSessionPresetLoadsEditor::offlineMode() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 void EditorSessionPresetLoadsEditor::openOffline(const PCMLibraryPreset& preset)
@@ -39,7 +39,7 @@ void EditorSessionPresetLoadsEditor::openOffline(const PCMLibraryPreset& preset)
 
 void EditorSessionPresetLoadsEditor::soundIsNoLongerEditorOnly()
 {
-    session_.offline().setSoundIsEditorOnly(false);
+    parts_.offline.setSoundIsEditorOnly(false);
 }
 
 bool EditorSessionPresetLoadsEditor::probeRegisterName(const PCMLibraryPreset& preset,
@@ -51,13 +51,13 @@ bool EditorSessionPresetLoadsEditor::probeRegisterName(const PCMLibraryPreset& p
 void EditorSessionPresetLoadsEditor::cancelStartupActions(const std::string& reason)
 {
     parts_.creativeStartup.cancelQuestion(reason, true);
-    session_.randomParameters().cancel(reason, true);
-    session_.undoRedoAvailability().refresh();
+    parts_.randomParameters.cancel(reason, true);
+    parts_.undoRedoAvailability.refresh();
 }
 
 void EditorSessionPresetLoadsEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    session_.libraryPresetLoads().awaitBuffer(preset, std::move(completion));
+    parts_.libraryPresetLoads.awaitBuffer(preset, std::move(completion));
 }
 
 void EditorSessionPresetLoadsEditor::endRunningMetadataDiscovery(const std::string& line)
@@ -72,7 +72,7 @@ void EditorSessionPresetLoadsEditor::forgetDeviceDisplayValues()
 
 void EditorSessionPresetLoadsEditor::forgetLoadedLibraryPreset()
 {
-    session_.setLoadedLibraryPreset(std::nullopt);
+    parts_.soundIdentity.setLoadedLibraryPreset(std::nullopt);
 }
 
 void EditorSessionPresetLoadsEditor::forgetDevicePreset()
@@ -92,12 +92,12 @@ void EditorSessionPresetLoadsEditor::forgetFactoryBase()
 
 void EditorSessionPresetLoadsEditor::leaveComparisonSnapshot()
 {
-    session_.setActiveComparisonSnapshotSlot(std::nullopt);
+    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
 }
 
 EditorHistoryState EditorSessionPresetLoadsEditor::currentState() const
 {
-    return session_.historyRestore().currentState();
+    return parts_.historyRestore.currentState();
 }
 
 bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState& state) const
@@ -108,17 +108,17 @@ bool EditorSessionPresetLoadsEditor::canRestoreExactly(const EditorHistoryState&
 void EditorSessionPresetLoadsEditor::rememberBeforeLoad(uint64_t generation, const EditorHistoryState& state,
                                                         const std::string& label)
 {
-    session_.editHistory().rememberBeforeLoad({generation, state, label});
+    parts_.editHistory.rememberBeforeLoad({generation, state, label});
 }
 
 void EditorSessionPresetLoadsEditor::forgetBeforeLoad()
 {
-    session_.editHistory().forgetLoad();
+    parts_.editHistory.forgetLoad();
 }
 
 void EditorSessionPresetLoadsEditor::loadReadArmed(uint64_t generation, const UUID& token)
 {
-    session_.creativeActions().expectRead(generation, token);
+    parts_.creativeActions.expectRead(generation, token);
 }
 
 void EditorSessionPresetLoadsEditor::supersedePresetOperations(SupersedePresetOperationsOptions options)
@@ -139,12 +139,12 @@ void EditorSessionPresetLoadsEditor::adoptDeviceMapBuffer(const PCMSingleEffectD
 
 const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::loadingPreset() const
 {
-    return session_.libraryPresetLoads().awaitedPreset();
+    return parts_.libraryPresetLoads.awaitedPreset();
 }
 
 std::function<void()> EditorSessionPresetLoadsEditor::loadingCompletion() const
 {
-    return session_.libraryPresetLoads().awaitedCompletion();
+    return parts_.libraryPresetLoads.awaitedCompletion();
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionPresetLoadsEditor::devicePreset() const
@@ -159,7 +159,7 @@ std::optional<PCMProductID> EditorSessionPresetLoadsEditor::provenProduct() cons
 
 std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreativeAction() const
 {
-    const auto& action = session_.creativeActions().startupAction();
+    const auto& action = parts_.creativeActions.startupAction();
     if (!action)
         return std::nullopt;
     return StartupActionRead{action->decision.id, action->expectedReadToken};
@@ -167,7 +167,7 @@ std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupCreative
 
 std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupRandomParameters() const
 {
-    const auto& action = session_.creativeActions().startupRandomParameters();
+    const auto& action = parts_.creativeActions.startupRandomParameters();
     if (!action)
         return std::nullopt;
     return StartupActionRead{action->id, action->expectedReadToken};
@@ -175,17 +175,17 @@ std::optional<StartupActionRead> EditorSessionPresetLoadsEditor::startupRandomPa
 
 void EditorSessionPresetLoadsEditor::expectStartupCreativeRead(const UUID& token)
 {
-    session_.creativeActions().expectStartupRead(token);
+    parts_.creativeActions.expectStartupRead(token);
 }
 
 void EditorSessionPresetLoadsEditor::expectRandomParametersRead(const UUID& token)
 {
-    session_.creativeActions().expectRandomParametersRead(token);
+    parts_.creativeActions.expectRandomParametersRead(token);
 }
 
 bool EditorSessionPresetLoadsEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
 {
-    return session_.creativeActions().recoverAfterReadFailure(std::nullopt, generation, reason);
+    return parts_.creativeActions.recoverAfterReadFailure(std::nullopt, generation, reason);
 }
 
 void EditorSessionPresetLoadsEditor::cancelStartupQuestion(const std::string& reason)
@@ -195,7 +195,7 @@ void EditorSessionPresetLoadsEditor::cancelStartupQuestion(const std::string& re
 
 void EditorSessionPresetLoadsEditor::cancelRandomParameters(const std::string& reason)
 {
-    session_.randomParameters().cancel(reason, false);
+    parts_.randomParameters.cancel(reason, false);
 }
 
 void EditorSessionPresetLoadsEditor::supersedePresetOperations()

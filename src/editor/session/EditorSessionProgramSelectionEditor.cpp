@@ -8,7 +8,7 @@ namespace ostrel {
 
 bool EditorSessionProgramSelectionEditor::followsDevice() const
 {
-    return session_.followHardwareChanges();
+    return parts_.settings.followHardwareChanges();
 }
 
 bool EditorSessionProgramSelectionEditor::routeIsSelected() const
@@ -18,7 +18,7 @@ bool EditorSessionProgramSelectionEditor::routeIsSelected() const
 
 bool EditorSessionProgramSelectionEditor::isVOR91Proven() const
 {
-    return session_.isLivePCM91Proven();
+    return parts_.productProof.isVOR91Proven();
 }
 
 std::optional<PCMProductID> EditorSessionProgramSelectionEditor::provenProduct() const
@@ -28,7 +28,7 @@ std::optional<PCMProductID> EditorSessionProgramSelectionEditor::provenProduct()
 
 PCMLibraryPreset EditorSessionProgramSelectionEditor::listedPreset(uint8_t bank, uint8_t program) const
 {
-    const auto& presets = session_.libraryScans().presets().get();
+    const auto& presets = parts_.libraryScans.presets().get();
     if (const auto index = presetNameInList(presets, bank, program))
         return presets[*index];
     return PCMLibraryPreset{bank, program, "", ""};
@@ -51,7 +51,7 @@ void EditorSessionProgramSelectionEditor::forgetRegisterConfirmation()
 
 void EditorSessionProgramSelectionEditor::forgetLoadedLibraryPreset()
 {
-    session_.setLoadedLibraryPreset(std::nullopt);
+    parts_.soundIdentity.setLoadedLibraryPreset(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::forgetFactoryBase()
@@ -61,8 +61,8 @@ void EditorSessionProgramSelectionEditor::forgetFactoryBase()
 
 void EditorSessionProgramSelectionEditor::selectingProgram(uint8_t bank)
 {
-    session_.sysExIngress().bankSelected(bank);
-    session_.liveEdits().programSelected();
+    parts_.sysExIngress.bankSelected(bank);
+    parts_.liveEdits.programSelected();
 }
 
 void EditorSessionProgramSelectionEditor::sendProgramChange(uint8_t bank, uint8_t program, int channel,
@@ -94,12 +94,12 @@ bool EditorSessionProgramSelectionEditor::cancelScalarTransition()
 
 bool EditorSessionProgramSelectionEditor::cancelSnapshotRecall(uint8_t bank, uint8_t program)
 {
-    return session_.snapshotRecall().isRunning() && session_.snapshotRecall().cancelForExternalSelection(bank, program);
+    return parts_.snapshotRecall.isRunning() && parts_.snapshotRecall.cancelForExternalSelection(bank, program);
 }
 
 void EditorSessionProgramSelectionEditor::cancelCreativeFinalState()
 {
-    session_.creativeActions().cancelFinalStateForExternalProgramChange();
+    parts_.creativeActions.cancelFinalStateForExternalProgramChange();
 }
 
 void EditorSessionProgramSelectionEditor::supersedePresetOperations()
@@ -110,12 +110,12 @@ void EditorSessionProgramSelectionEditor::supersedePresetOperations()
 
 void EditorSessionProgramSelectionEditor::forgetRedoSteps()
 {
-    session_.editHistory().forgetRedoSteps();
+    parts_.editHistory.forgetRedoSteps();
 }
 
 void EditorSessionProgramSelectionEditor::updateUndoRedo()
 {
-    session_.undoRedoAvailability().refresh();
+    parts_.undoRedoAvailability.refresh();
 }
 
 bool EditorSessionProgramSelectionEditor::scalarMayBeSending() const
@@ -130,7 +130,7 @@ bool EditorSessionProgramSelectionEditor::readMayGoWithoutQuietWait() const
 
 void EditorSessionProgramSelectionEditor::leaveComparisonSnapshot()
 {
-    session_.setActiveComparisonSnapshotSlot(std::nullopt);
+    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
 }
 
 void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,
@@ -145,7 +145,7 @@ void EditorSessionProgramSelectionEditor::readWhenQuiet(int followGeneration,
 
 void EditorSessionProgramSelectionEditor::readPCM()
 {
-    session_.readPCM();
+    parts_.manualRead.read();
 }
 
 void EditorSessionProgramSelectionEditor::readPreset(const PCMLibraryPreset& preset,

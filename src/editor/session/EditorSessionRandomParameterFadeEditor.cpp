@@ -24,7 +24,7 @@ void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)
     s.setEffect(sound);
     parts_.parameterDisplayTexts.forgetShown();
     s.parameterDisplayPresentation().raiseRevision();
-    s.refreshDirtyState();
+    s.parts().soundIdentity.refreshDirtyState();
 }
 
 void EditorSessionRandomParameterFadeEditor::refreshDisplays(const std::vector<PCMParameterKey>& keys)
@@ -34,7 +34,7 @@ void EditorSessionRandomParameterFadeEditor::refreshDisplays(const std::vector<P
 
 void EditorSessionRandomParameterFadeEditor::publishUndoRedoState()
 {
-    session_.undoRedoAvailability().refresh();
+    session_.parts().undoRedoAvailability.refresh();
 }
 
 } // namespace ostrel

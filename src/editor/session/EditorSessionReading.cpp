@@ -51,7 +51,7 @@ void EditorSession::supersedePresetOperations(SupersedePresetOperationsOptions o
     if (parts_->currentEditBufferReads.token() || parts_->presetLoadGenerations.read() || isReadingCurrentBuffer() ||
         parts_->readQuiescence.pending()) {
         parts_->sysExIngress.ignoreUnsolicitedEffectsFor(parts_->currentEditBufferReads.drainInterval());
-        log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
+        parts_->eventLog.log("Cancelled a Current Edit Buffer reply lane and quarantined its late tail");
     }
     parts_->historyRestore.abandon();
     parts_->nativePresetRecall.forget();

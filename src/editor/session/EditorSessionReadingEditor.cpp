@@ -14,12 +14,12 @@ bool EditorSessionReadingEditor::routeIsProvenPCM90() const
 void EditorSessionReadingEditor::prepareForRead()
 {
     auto& s = session_;
-    if (s.sysExIngress().quarantinesExpiredRead() && !s.sysExIngress().isBusy()) {
-        s.sysExIngress().liftQuarantine();
-        s.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
+    if (s.parts().sysExIngress.quarantinesExpiredRead() && !s.parts().sysExIngress.isBusy()) {
+        s.parts().sysExIngress.liftQuarantine();
+        s.parts().eventLog.log("Cleared expired ingress quarantine at a confirmed decoder-idle boundary");
     }
     parts_.programSelection.cancelFollowRead();
-    s.libraryPresetLoads().supersede();
+    s.parts().libraryPresetLoads.supersede();
     parts_.registerBankReads.end();
     s.pauseCompetingRequestsForRead();
 }
@@ -102,7 +102,7 @@ bool EditorSessionReadingEditor::failStartupActions(const UUID& token, const std
 bool EditorSessionReadingEditor::recoverCreativeAction(const UUID& token, std::optional<uint64_t> generation,
                                                        const std::string& reason)
 {
-    return session_.creativeActions().recoverAfterReadFailure(token, generation, reason);
+    return parts_.creativeActions.recoverAfterReadFailure(token, generation, reason);
 }
 
 void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generation)
@@ -112,7 +112,7 @@ void EditorSessionReadingEditor::endPresetRead(std::optional<uint64_t> generatio
 
 void EditorSessionReadingEditor::dropReadWaiters()
 {
-    session_.registerStore().forgetCopy();
+    parts_.registerStore.forgetCopy();
     session_.dropPendingLibraryLoad();
 }
 
@@ -146,12 +146,12 @@ bool EditorSessionReadingEditor::readsLoadedPreset() const
 
 void EditorSessionReadingEditor::expectLoadRead(uint64_t generation)
 {
-    session_.creativeActions().expectRead(generation, std::nullopt);
+    parts_.creativeActions.expectRead(generation, std::nullopt);
 }
 
 void EditorSessionReadingEditor::holdLibraryLoad(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    session_.libraryPresetLoads().awaitBuffer(preset, std::move(completion));
+    parts_.libraryPresetLoads.awaitBuffer(preset, std::move(completion));
 }
 
 void EditorSessionReadingEditor::readGaveWay()
@@ -172,12 +172,13 @@ std::optional<uint8_t> EditorSessionReadingEditor::wireBank(const PCMLibraryPres
 
 void EditorSessionReadingEditor::selectProgram(uint8_t wireBank, uint8_t program, MIDISendCompletion done)
 {
-    session_.sendProgramSelection(wireBank, program, session_.midiChannel(), whileAlive(session_, std::move(done)));
+    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
+                                 whileAlive(session_, std::move(done)));
 }
 
 bool EditorSessionReadingEditor::recoverCreativeLoad(uint64_t generation, const std::string& reason)
 {
-    return session_.creativeActions().recoverAfterReadFailure(std::nullopt, generation, reason);
+    return parts_.creativeActions.recoverAfterReadFailure(std::nullopt, generation, reason);
 }
 
 void EditorSessionReadingEditor::failLoad(uint64_t generation)
@@ -234,7 +235,7 @@ void EditorSessionReadingEditor::send(std::vector<uint8_t> message, MIDISendComp
 
 std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwaited() const
 {
-    const auto& transaction = session_.creativeActions().transaction();
+    const auto& transaction = parts_.creativeActions.transaction();
     if (!transaction)
         return std::nullopt;
     return CreativeLoadAwaited{transaction->phase == CreativeRandomPhase::loadingPreset,
@@ -247,12 +248,12 @@ std::optional<CreativeLoadAwaited> EditorSessionReadingEditor::creativeLoadAwait
 
 bool EditorSessionReadingEditor::isLoadingLibraryPreset() const
 {
-    return session_.libraryPresetLoads().awaitsBuffer();
+    return parts_.libraryPresetLoads.awaitsBuffer();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::pendingLibraryPreset() const
 {
-    return session_.libraryPresetLoads().awaitedPreset();
+    return parts_.libraryPresetLoads.awaitedPreset();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReadingEditor::devicePreset() const

@@ -13,22 +13,22 @@ namespace ostrel {
 
 bool EditorSessionRegisterStoreEditor::offlineMode() const
 {
-    return session_.offlineMode();
+    return parts_.offline.isOn();
 }
 
 std::optional<PCMEffect> EditorSessionRegisterStoreEditor::dumpedRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return session_.registerBankCache().dumpedEffect(bank, program);
+    return parts_.registerBankCache.dumpedEffect(bank, program);
 }
 
 void EditorSessionRegisterStoreEditor::registerSlotWritten(uint8_t bank, uint8_t program, const PCMEffect& effect)
 {
-    session_.registerBankCache().slotWritten(bank, program, effect);
+    parts_.registerBankCache.slotWritten(bank, program, effect);
 }
 
 void EditorSessionRegisterStoreEditor::recordLibrarySlot(const PCMLibraryPreset& entry)
 {
-    session_.libraryScans().presets().modify([&](auto& presets) {
+    parts_.libraryScans.presets().modify([&](auto& presets) {
         auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == entry.bank && p.program == entry.program;
         });
@@ -41,17 +41,17 @@ void EditorSessionRegisterStoreEditor::recordLibrarySlot(const PCMLibraryPreset&
 
 void EditorSessionRegisterStoreEditor::showLibraryStatus(const std::string& text)
 {
-    session_.libraryScans().status().setIfChanged(text);
+    parts_.libraryScans.status().setIfChanged(text);
 }
 
 const std::optional<PCMLibraryPreset>& EditorSessionRegisterStoreEditor::loadedLibraryPreset() const
 {
-    return session_.loadedLibraryPreset();
+    return parts_.soundIdentity.loadedLibraryPreset();
 }
 
 void EditorSessionRegisterStoreEditor::setLoadedLibraryPreset(const PCMLibraryPreset& preset)
 {
-    session_.setLoadedLibraryPreset(preset);
+    parts_.soundIdentity.setLoadedLibraryPreset(preset);
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionRegisterStoreEditor::offlineRegisterBanks() const
@@ -86,12 +86,12 @@ std::optional<PCMLibraryPreset> EditorSessionRegisterStoreEditor::confirmedRegis
 
 bool EditorSessionRegisterStoreEditor::bankWasReceived(uint8_t bank) const
 {
-    return session_.registerBankCache().receivedBanks().count(bank) > 0;
+    return parts_.registerBankCache.receivedBanks().count(bank) > 0;
 }
 
 void EditorSessionRegisterStoreEditor::renewReceivedBank(uint8_t bank)
 {
-    session_.registerBankCache().renewReceivedBank(bank);
+    parts_.registerBankCache.renewReceivedBank(bank);
 }
 
 void EditorSessionRegisterStoreEditor::noteStoredSound(const PCMEffect& stored)
@@ -135,8 +135,8 @@ bool EditorSessionRegisterStoreEditor::selectProgram(uint8_t bank, uint8_t progr
     const auto wireBank = parts_.programSelection.wireBank(bank, program, label);
     if (!wireBank)
         return false;
-    session_.sendProgramSelection(
-        *wireBank, program, session_.midiChannel(),
+    parts_.programSelection.send(
+        *wireBank, program, parts_.settings.midiChannel(),
         whileAlive(session_, MIDISendCompletion([sent = std::move(sent)](const MIDISendResult& result) {
                        sent(result.failed() ? result.errorDescription() : std::string());
                    })));
@@ -145,19 +145,19 @@ bool EditorSessionRegisterStoreEditor::selectProgram(uint8_t bank, uint8_t progr
 
 void EditorSessionRegisterStoreEditor::readDeviceState()
 {
-    session_.readPCM();
+    parts_.manualRead.read();
 }
 
 void EditorSessionRegisterStoreEditor::registerSlotRenamed(const PCMLibraryPreset& renamed)
 {
-    session_.libraryScans().presets().modify([&](auto& presets) {
+    parts_.libraryScans.presets().modify([&](auto& presets) {
         auto it = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == renamed.bank && p.program == renamed.program;
         });
         if (it != presets.end())
             *it = renamed;
     });
-    session_.registerBankCache().slotRenamed(renamed.bank, renamed.program, renamed.name);
+    parts_.registerBankCache.slotRenamed(renamed.bank, renamed.program, renamed.name);
 }
 
 void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& header)
@@ -165,7 +165,7 @@ void EditorSessionRegisterStoreEditor::adoptDumpSender(const PCMSysExHeader& hea
     auto& s = session_;
     s.adoptSourceProduct(header.product);
     if (header.deviceID < 127)
-        s.setDeviceID(header.deviceID);
+        s.parts().settings.setDeviceID(header.deviceID);
 }
 
 void EditorSessionRegisterStoreEditor::receivedBanksChanged()

@@ -13,7 +13,7 @@ namespace ostrel {
 
 std::optional<CreativeActionInFlight> EditorSessionReplyAdoptionEditor::creativeAction() const
 {
-    const auto& transaction = session_.creativeActions().transaction();
+    const auto& transaction = parts_.creativeActions.transaction();
     if (!transaction)
         return std::nullopt;
     return CreativeActionInFlight{transaction->id, transaction->phase == CreativeRandomPhase::loadingPreset,
@@ -22,12 +22,12 @@ std::optional<CreativeActionInFlight> EditorSessionReplyAdoptionEditor::creative
 
 void EditorSessionReplyAdoptionEditor::creativeLoadArrived(const PCMEffect& sound)
 {
-    session_.creativeActions().takeLoadedSound(sound);
+    parts_.creativeActions.takeLoadedSound(sound);
 }
 
 std::optional<PCMParameterValue> EditorSessionReplyAdoptionEditor::lockedControlsMix() const
 {
-    return session_.creativeActions().lockedControlsMix();
+    return parts_.creativeActions.lockedControlsMix();
 }
 
 PCMEffect EditorSessionReplyAdoptionEditor::withControlsMix(const PCMEffect& sound,
@@ -49,7 +49,7 @@ void EditorSessionReplyAdoptionEditor::startStartupCreativeAction(const std::opt
 
 std::optional<RandomParametersAwaitingState> EditorSessionReplyAdoptionEditor::randomParametersAwaitingState() const
 {
-    const auto& waiting = session_.creativeActions().startupRandomParameters();
+    const auto& waiting = parts_.creativeActions.startupRandomParameters();
     if (!waiting)
         return std::nullopt;
     return RandomParametersAwaitingState{waiting->id, waiting->expectedReadToken};
@@ -57,12 +57,12 @@ std::optional<RandomParametersAwaitingState> EditorSessionReplyAdoptionEditor::r
 
 void EditorSessionReplyAdoptionEditor::randomParametersStateArrived(const UUID& id)
 {
-    session_.randomParameters().stateArrived(id);
+    parts_.randomParameters.stateArrived(id);
 }
 
 void EditorSessionReplyAdoptionEditor::recoverCreativeAfterMetadataFailure(const UUID& id, const std::string& reason)
 {
-    session_.creativeActions().recoverAfterMetadataFailure(id, reason);
+    parts_.creativeActions.recoverAfterMetadataFailure(id, reason);
 }
 
 void EditorSessionReplyAdoptionEditor::libraryLoadRead(std::optional<uint64_t> generation,
@@ -84,12 +84,12 @@ std::string EditorSessionReplyAdoptionEditor::inputFramingDiagnostics() const
 
 void EditorSessionReplyAdoptionEditor::setSoundIsEditorOnly(bool editorOnly)
 {
-    session_.offline().setSoundIsEditorOnly(editorOnly);
+    parts_.offline.setSoundIsEditorOnly(editorOnly);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::libraryPreset(uint8_t bank, uint8_t program) const
 {
-    const auto& presets = session_.libraryScans().presets().get();
+    const auto& presets = parts_.libraryScans.presets().get();
     if (const auto index = presetNameInList(presets, bank, program))
         return presets[*index];
     return std::nullopt;
@@ -97,7 +97,7 @@ std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::libraryPreset(
 
 std::function<void()> EditorSessionReplyAdoptionEditor::awaitedLoadCompletion() const
 {
-    return session_.libraryPresetLoads().awaitedCompletion();
+    return parts_.libraryPresetLoads.awaitedCompletion();
 }
 
 void EditorSessionReplyAdoptionEditor::closeLibraryLoad()
@@ -107,7 +107,7 @@ void EditorSessionReplyAdoptionEditor::closeLibraryLoad()
 
 std::function<void(const PCMEffect&)> EditorSessionReplyAdoptionEditor::takeRegisterCopy()
 {
-    auto copy = session_.registerStore().takeCopy();
+    auto copy = parts_.registerStore.takeCopy();
     if (!copy)
         return {};
     return [&copies = parts_.registerCopies, copy = std::move(*copy)](const PCMEffect& effect) {
@@ -122,7 +122,7 @@ std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::exactFactoryPr
 
 bool EditorSessionReplyAdoptionEditor::factoryBaseIsInDeviceMap() const
 {
-    return session_.loadedFactoryPresetForCurrentAlgorithm().has_value();
+    return parts_.deviceMapMetadata.loadedFactoryPreset().has_value();
 }
 
 bool EditorSessionReplyAdoptionEditor::deviceMapKnowsAlgorithm(uint8_t algorithmID) const
@@ -138,12 +138,10 @@ void EditorSessionReplyAdoptionEditor::loadSoftRowsFromDeviceMap()
 
 std::function<void()> EditorSessionReplyAdoptionEditor::takeLoadHistory(uint64_t generation)
 {
-    auto load = session_.editHistory().takeLoad(generation);
+    auto load = parts_.editHistory.takeLoad(generation);
     if (!load)
         return {};
-    return [&s = session_, load = std::move(*load)] {
-        s.historyRestore().recordLoad(load.state, load.label);
-    };
+    return [&s = session_, load = std::move(*load)] { s.parts().historyRestore.recordLoad(load.state, load.label); };
 }
 
 void EditorSessionReplyAdoptionEditor::resetHistory()
@@ -153,12 +151,12 @@ void EditorSessionReplyAdoptionEditor::resetHistory()
 
 void EditorSessionReplyAdoptionEditor::dropQueuedHistorySteps()
 {
-    session_.editHistory().dropQueuedSteps();
+    parts_.editHistory.dropQueuedSteps();
 }
 
 void EditorSessionReplyAdoptionEditor::clearUndoUnavailableReason()
 {
-    session_.undoRedoAvailability().setUnavailableReason(std::nullopt);
+    parts_.undoRedoAvailability.setUnavailableReason(std::nullopt);
 }
 
 void EditorSessionReplyAdoptionEditor::setEffect(const PCMEffect& sound)
@@ -173,7 +171,7 @@ void EditorSessionReplyAdoptionEditor::setReading(bool reading)
 
 void EditorSessionReplyAdoptionEditor::setDeviceID(int deviceID)
 {
-    session_.setDeviceID(deviceID);
+    parts_.settings.setDeviceID(deviceID);
 }
 
 void EditorSessionReplyAdoptionEditor::setIsDirty(bool dirty)
@@ -183,7 +181,7 @@ void EditorSessionReplyAdoptionEditor::setIsDirty(bool dirty)
 
 void EditorSessionReplyAdoptionEditor::refreshDirtyState()
 {
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 bool EditorSessionReplyAdoptionEditor::editsGoLive() const
@@ -194,12 +192,12 @@ bool EditorSessionReplyAdoptionEditor::editsGoLive() const
 void EditorSessionReplyAdoptionEditor::writeLiveParameter(PCMParameterType type, int offset,
                                                           const PCMParameterValue& value)
 {
-    session_.writeLiveParameter(type, offset, value);
+    parts_.liveEdits.writeParameter(type, offset, value);
 }
 
 void EditorSessionReplyAdoptionEditor::setLoadedLibraryPreset(const std::optional<PCMLibraryPreset>& preset)
 {
-    session_.setLoadedLibraryPreset(preset);
+    parts_.soundIdentity.setLoadedLibraryPreset(preset);
 }
 
 void EditorSessionReplyAdoptionEditor::setDevicePreset(const std::optional<PCMLibraryPreset>& preset)
@@ -239,7 +237,7 @@ void EditorSessionReplyAdoptionEditor::setSnapshotRecallProvenanceInvalidated(bo
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::activeFactoryBase() const
 {
-    return session_.activeFactoryBasePreset();
+    return parts_.soundIdentity.activeFactoryBasePreset();
 }
 
 void EditorSessionReplyAdoptionEditor::updateActiveFactoryBase(const std::optional<PCMLibraryPreset>& preset)
@@ -254,12 +252,12 @@ void EditorSessionReplyAdoptionEditor::adoptSourceProduct(PCMProductID product)
 
 void EditorSessionReplyAdoptionEditor::leaveComparisonSnapshot()
 {
-    session_.setActiveComparisonSnapshotSlot(std::nullopt);
+    parts_.comparisonSnapshots.setActiveSlot(std::nullopt);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionReplyAdoptionEditor::snapshotBaseLocation(const PCMEffect& sound) const
 {
-    return session_.comparisonSnapshots().uniqueBaseLocation(sound);
+    return parts_.comparisonSnapshots.uniqueBaseLocation(sound);
 }
 
 void EditorSessionReplyAdoptionEditor::refreshSnapshotStatus()
@@ -275,7 +273,7 @@ std::optional<LiveParameterMetadataContext> EditorSessionReplyAdoptionEditor::li
 std::optional<LiveParameterMetadataContext>
 EditorSessionReplyAdoptionEditor::metadataContextForReply(uint8_t deviceID) const
 {
-    return parts_.metadataContext.forReply(session_.wireProduct(), deviceID);
+    return parts_.metadataContext.forReply(parts_.productProof.wireProduct(), deviceID);
 }
 
 void EditorSessionReplyAdoptionEditor::setLiveMetadataContext(
@@ -307,12 +305,12 @@ void EditorSessionReplyAdoptionEditor::setValuesAreTheDevicesOwn(bool own)
 
 void EditorSessionReplyAdoptionEditor::rebuildMetadata()
 {
-    session_.metadataCatalog().rebuild();
+    parts_.metadataCatalog.rebuild();
 }
 
 bool EditorSessionReplyAdoptionEditor::hasDeviceSpecifications() const
 {
-    return !session_.metadataCatalog().specifications().empty();
+    return !parts_.metadataCatalog.specifications().empty();
 }
 
 void EditorSessionReplyAdoptionEditor::showMetadataStatus(const std::string& status)
@@ -323,24 +321,24 @@ void EditorSessionReplyAdoptionEditor::showMetadataStatus(const std::string& sta
 
 bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
 {
-    return session_.metadataDiscovery().token().has_value();
+    return parts_.metadataDiscovery.token().has_value();
 }
 
 bool EditorSessionReplyAdoptionEditor::libraryScanRuns() const
 {
-    return session_.libraryScans().isReading();
+    return parts_.libraryScans.isReading();
 }
 
 void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool liveMetadata)> completion)
 {
     if (completion)
         completion = whileAlive(session_, std::move(completion));
-    session_.refreshParameterMetadata(std::move(completion));
+    parts_.metadataDiscovery.refresh(std::move(completion));
 }
 
 void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()
 {
-    session_.metadataDiscovery().stop();
+    parts_.metadataDiscovery.stop();
 }
 
 void EditorSessionReplyAdoptionEditor::setBaseline(const PCMEffect& baseline)
@@ -366,7 +364,7 @@ void EditorSessionReplyAdoptionEditor::refreshActiveFactoryBaseFromFoundOrigin(b
 void EditorSessionReplyAdoptionEditor::offerRecovery(PCMStateRecovery::Reason reason, const KeptEdit& kept,
                                                      const std::string& differences)
 {
-    session_.editedSoundRecovery().offer(reason, kept.effect, kept.baseline, kept.base, differences);
+    parts_.editedSoundRecovery.offer(reason, kept.effect, kept.baseline, kept.base, differences);
 }
 
 } // namespace ostrel

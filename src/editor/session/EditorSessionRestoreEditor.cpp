@@ -11,7 +11,7 @@ namespace ostrel {
 
 bool EditorSessionRestoreEditor::creativeActionPending() const
 {
-    return session_.creativeActions().holdsUndo();
+    return parts_.creativeActions.holdsUndo();
 }
 
 bool EditorSessionRestoreEditor::canEditParameters()
@@ -21,7 +21,7 @@ bool EditorSessionRestoreEditor::canEditParameters()
 
 bool EditorSessionRestoreEditor::creativeActionRuns() const
 {
-    const auto& creative = session_.creativeActions();
+    const auto& creative = parts_.creativeActions;
     return creative.transaction() || creative.deferredStart();
 }
 
@@ -32,12 +32,12 @@ const std::optional<PCMEffect>& EditorSessionRestoreEditor::loadedBaseline() con
 
 bool EditorSessionRestoreEditor::onlineEditing() const
 {
-    return session_.onlineEditing();
+    return parts_.settings.onlineEditing();
 }
 
 bool EditorSessionRestoreEditor::deviceFollowsRestores() const
 {
-    return session_.transport().selectedDestinationID() && !session_.offline().soundAwaitsSend();
+    return session_.transport().selectedDestinationID() && !parts_.offline.soundAwaitsSend();
 }
 
 bool EditorSessionRestoreEditor::hearsDevice() const
@@ -52,9 +52,9 @@ EditorHistoryState EditorSessionRestoreEditor::currentState() const
     state.effect = s.effect();
     parts_.soundIdentity.record(state);
     state.sourceProduct = s.sourceProduct();
-    state.activeComparisonSnapshotSlot = s.activeComparisonSnapshotSlot();
-    if (const auto slot = s.activeComparisonSnapshotSlot())
-        state.activeComparisonSnapshotID = s.comparisonSnapshots().snapshotID(*slot);
+    state.activeComparisonSnapshotSlot = s.parts().comparisonSnapshots.active();
+    if (const auto slot = s.parts().comparisonSnapshots.active())
+        state.activeComparisonSnapshotID = s.parts().comparisonSnapshots.snapshotID(*slot);
     return state;
 }
 
@@ -64,8 +64,8 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     if (scope != HistoryScope::fullContext) {
         s.setEffect(state.effect);
         s.publishMetadataDiscoveryStatus("Using offline parameter catalog");
-        s.refreshDirtyState();
-        s.setActiveComparisonSnapshotSlot(std::nullopt);
+        s.parts().soundIdentity.refreshDirtyState();
+        s.parts().comparisonSnapshots.setActiveSlot(std::nullopt);
         return;
     }
     // Whatever preset work was running is over: the restored context owns the device now. A Follow
@@ -83,8 +83,8 @@ void EditorSessionRestoreEditor::restoreLocally(const EditorHistoryState& state,
     parts_.metadataResets.forgetPresetSoftRows();
     s.publishMetadataDiscoveryStatus("Restoring exact PCM parameter catalog…");
     parts_.parameterDisplayTexts.publishNow();
-    s.refreshDirtyState();
-    s.setActiveComparisonSnapshotSlot(s.comparisonSnapshots().restoredSlot(state));
+    s.parts().soundIdentity.refreshDirtyState();
+    s.parts().comparisonSnapshots.setActiveSlot(s.parts().comparisonSnapshots.restoredSlot(state));
 }
 
 void EditorSessionRestoreEditor::setEffect(const std::optional<PCMEffect>& effect)
@@ -99,34 +99,34 @@ void EditorSessionRestoreEditor::setBaseline(const PCMEffect& baseline)
 
 void EditorSessionRestoreEditor::refreshDirtyState()
 {
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 void EditorSessionRestoreEditor::forgetDisplayValues()
 {
     parts_.parameterDisplayTexts.forgetShown();
     session_.parameterDisplayPresentation().raiseRevision();
-    session_.refreshDirtyState();
+    parts_.soundIdentity.refreshDirtyState();
 }
 
 void EditorSessionRestoreEditor::publishUndoRedoState()
 {
-    session_.undoRedoAvailability().refresh();
+    parts_.undoRedoAvailability.refresh();
 }
 
 void EditorSessionRestoreEditor::setSoundAwaitsSend(bool awaits)
 {
-    session_.offline().setSoundAwaitsSend(awaits);
+    parts_.offline.setSoundAwaitsSend(awaits);
 }
 
 void EditorSessionRestoreEditor::takeOfflineSoundMetadataFromMap()
 {
-    session_.offline().soundBecameEditorOnly();
+    parts_.offline.soundBecameEditorOnly();
 }
 
 void EditorSessionRestoreEditor::rescanNativePresets()
 {
-    session_.scanNativePresetFolder();
+    parts_.nativePresetFileList.scan();
 }
 
 std::optional<PCMLibraryPreset>
@@ -142,12 +142,12 @@ std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::devicePreset() const
 
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::loadedPreset() const
 {
-    return session_.loadedLibraryPreset();
+    return parts_.soundIdentity.loadedLibraryPreset();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionRestoreEditor::factoryBasePreset() const
 {
-    return session_.activeFactoryBasePreset();
+    return parts_.soundIdentity.activeFactoryBasePreset();
 }
 
 void EditorSessionRestoreEditor::devicePlays(const std::optional<PCMLibraryPreset>& current,
@@ -171,7 +171,7 @@ namespace {
 
 ParameterKeySet allowedKeys(const EditorSession& session, const PCMEffect& from, const PCMEffect& to)
 {
-    return session.metadataCatalog().transitionAllowedKeys(from, to);
+    return session.parts().metadataCatalog.transitionAllowedKeys(from, to);
 }
 
 } // namespace
@@ -209,25 +209,25 @@ void EditorSessionRestoreEditor::sendChangedCustomControlNames(const PCMEffect& 
             continue;
         if (LiveEdits::customControlTextsDiffer(from, to, index))
             if (const auto control = LiveEdits::customControlRecord(to, index))
-                session_.liveEdits().sendControlName(index, *control, label);
+                parts_.liveEdits.sendControlName(index, *control, label);
     }
 }
 
 bool EditorSessionRestoreEditor::patchesMayGo() const
 {
-    return session_.onlineEditing() && !session_.offline().soundAwaitsSend() && !session_.offlineMode() &&
+    return parts_.settings.onlineEditing() && !parts_.offline.soundAwaitsSend() && !parts_.offline.isOn() &&
            session_.transport().selectedDestinationID();
 }
 
 void EditorSessionRestoreEditor::forgetPatchUpload(int index)
 {
-    session_.liveEdits().forgetPatchUpload(index);
+    parts_.liveEdits.forgetPatchUpload(index);
 }
 
 void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int destinationOffset,
                                                      const std::string& label)
 {
-    session_.liveEdits().trySendPatchAssignment(patch, destinationOffset, label);
+    parts_.liveEdits.trySendPatchAssignment(patch, destinationOffset, label);
 }
 
 bool EditorSessionRestoreEditor::startParameterFade(const PCMEffect& from, const PCMEffect& to,
@@ -258,12 +258,12 @@ std::vector<PCMProductID> EditorSessionRestoreEditor::wireProducts(const PCMEffe
 void EditorSessionRestoreEditor::selectProgram(uint8_t wireBank, uint8_t program,
                                                std::function<void(const std::optional<std::string>& error)> done)
 {
-    session_.sendProgramSelection(wireBank, program, session_.midiChannel(),
-                                  [weak = session_.weak_from_this(), done = std::move(done)](const MIDISendResult& r) {
-                                      if (auto alive = weak.lock())
-                                          done(r.failed() ? std::optional<std::string>(r.errorDescription())
-                                                          : std::nullopt);
-                                  });
+    parts_.programSelection.send(wireBank, program, parts_.settings.midiChannel(),
+                                 [weak = session_.weak_from_this(), done = std::move(done)](const MIDISendResult& r) {
+                                     if (auto alive = weak.lock())
+                                         done(r.failed() ? std::optional<std::string>(r.errorDescription())
+                                                         : std::nullopt);
+                                 });
 }
 
 bool EditorSessionRestoreEditor::startKnownScalarTransition(
@@ -293,7 +293,7 @@ void EditorSessionRestoreEditor::cancelKnownScalarTransition()
 
 void EditorSessionRestoreEditor::refreshParameterMetadata()
 {
-    session_.refreshParameterMetadata();
+    parts_.metadataDiscovery.refresh({});
 }
 
 } // namespace ostrel

@@ -8,12 +8,12 @@ namespace ostrel {
 
 EditorHistoryState EditorSessionSavedRecordEditor::currentState() const
 {
-    return session_.historyRestore().currentState();
+    return parts_.historyRestore.currentState();
 }
 
 std::optional<EditorHistoryState> EditorSessionSavedRecordEditor::stateBeforeCreativeAction() const
 {
-    const auto& transaction = session_.creativeActions().transaction();
+    const auto& transaction = parts_.creativeActions.transaction();
     return transaction ? transaction->before : std::nullopt;
 }
 
@@ -48,24 +48,24 @@ EditorSessionSavedRecordEditor::uniqueSnapshotBase(const std::optional<PCMEffect
 
 bool EditorSessionSavedRecordEditor::controlsMixLocked() const
 {
-    return session_.creativeActions().isControlsMixLocked();
+    return parts_.creativeActions.isControlsMixLocked();
 }
 
 const std::string& EditorSessionSavedRecordEditor::comparisonSnapshotSetName() const
 {
-    return session_.comparisonSnapshots().currentSetName();
+    return parts_.comparisonSnapshots.currentSetName();
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionSavedRecordEditor::comparisonSnapshots() const
 {
-    return session_.comparisonSnapshots().snapshots();
+    return parts_.comparisonSnapshots.snapshots();
 }
 
 std::optional<std::vector<PCM91SnapshotBank>> EditorSessionSavedRecordEditor::offlineRegisterBanks() const
 {
-    if (session_.offlineRegisters().banks().get().empty())
+    if (parts_.offlineRegisters.banks().get().empty())
         return std::nullopt;
-    return session_.offlineRegisters().ordered({9, 10});
+    return parts_.offlineRegisters.ordered({9, 10});
 }
 
 void EditorSessionSavedRecordEditor::restoreSound(const std::optional<PCMEffect>& sound,
@@ -93,14 +93,14 @@ void EditorSessionSavedRecordEditor::restoreSourceProduct(PCMProductID product)
 
 void EditorSessionSavedRecordEditor::setControlsMixLocked(bool locked)
 {
-    session_.creativeActions().setControlsMixLocked(locked);
+    parts_.creativeActions.setControlsMixLocked(locked);
 }
 
 void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLibraryPreset>& returnLocation)
 {
     auto& s = session_;
     parts_.soundIdentity.setCreativeRestorePreset(returnLocation);
-    s.setLoadedLibraryPreset(std::nullopt);
+    s.parts().soundIdentity.setLoadedLibraryPreset(std::nullopt);
     parts_.soundIdentity.setDevicePreset(std::nullopt);
     parts_.programSelection.forgetReadback();
     parts_.soundIdentity.setConfirmedRegisterSnapshotPreset(std::nullopt);
@@ -111,13 +111,13 @@ void EditorSessionSavedRecordEditor::restoreProvenance(const std::optional<PCMLi
 
 void EditorSessionSavedRecordEditor::restoreOfflineRegisterBanks(std::map<uint8_t, PCM91SnapshotBank> banks)
 {
-    session_.offlineRegisters().setBanks(std::move(banks));
+    parts_.offlineRegisters.setBanks(std::move(banks));
 }
 
 void EditorSessionSavedRecordEditor::restoreComparisonSnapshots(
     const std::string& setName, std::vector<std::optional<PCM91ComparisonSnapshot>> slots)
 {
-    session_.comparisonSnapshots().restore(setName, std::move(slots));
+    parts_.comparisonSnapshots.restore(setName, std::move(slots));
 }
 
 void EditorSessionSavedRecordEditor::setIsDirty(bool dirty)
@@ -133,7 +133,7 @@ void EditorSessionSavedRecordEditor::resetHistory()
 void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& status)
 {
     auto& s = session_;
-    s.metadataCatalog().forgetSpecifications();
+    s.parts().metadataCatalog.forgetSpecifications();
     parts_.parameterDisplayTexts.forgetShown();
     s.publishSoftRowDescriptors({});
     s.publishMetadataDiscoveryStatus(status);
@@ -142,7 +142,7 @@ void EditorSessionSavedRecordEditor::forgetDeviceMetadata(const std::string& sta
 
 void EditorSessionSavedRecordEditor::rebuildMetadata(bool fromMap)
 {
-    session_.metadataCatalog().rebuild();
+    parts_.metadataCatalog.rebuild();
     if (fromMap)
         parts_.deviceMapMetadata.showSoftRows();
 }
@@ -155,7 +155,7 @@ void EditorSessionSavedRecordEditor::refreshSnapshotStatus()
 void EditorSessionSavedRecordEditor::keepEditForStartupRead()
 {
     if (auto kept = session_.editToKeep())
-        session_.startupRead().keepRestoredEdit(std::move(*kept));
+        parts_.startupRead.keepRestoredEdit(std::move(*kept));
 }
 
 } // namespace ostrel

@@ -12,7 +12,7 @@ template <class Interface>
 ParameterKeySet EditorSessionScalarTransitionEditor<Interface>::allowedKeys(const PCMEffect& from,
                                                                             const PCMEffect& to) const
 {
-    return session_.metadataCatalog().transitionAllowedKeys(from, to);
+    return parts_.metadataCatalog.transitionAllowedKeys(from, to);
 }
 
 template <class Interface>
@@ -26,7 +26,7 @@ void EditorSessionScalarTransitionEditor<Interface>::sendFrame(const ComparisonS
 template <class Interface>
 void EditorSessionScalarTransitionEditor<Interface>::extendHardwareFeedbackIgnore(Seconds until)
 {
-    session_.sysExIngress().extendHardwareFeedbackIgnore(until);
+    parts_.sysExIngress.extendHardwareFeedbackIgnore(until);
 }
 
 template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;

@@ -16,17 +16,17 @@ std::pair<std::optional<PCMLibraryPreset>, bool> EditorSessionSnapshotRecallEdit
 
 bool EditorSessionSnapshotRecallEditor::registerWritePending() const
 {
-    return session_.registerWrites().token() || session_.registerStore().pendingCopy();
+    return session_.parts().registerWrites.token() || session_.parts().registerStore.pendingCopy();
 }
 
 bool EditorSessionSnapshotRecallEditor::isOnline() const
 {
-    return session_.transport().selectedDestinationID() && !session_.offlineMode();
+    return session_.transport().selectedDestinationID() && !session_.parts().offline.isOn();
 }
 
 bool EditorSessionSnapshotRecallEditor::isOffline() const
 {
-    return session_.offlineMode();
+    return session_.parts().offline.isOn();
 }
 
 std::string EditorSessionSnapshotRecallEditor::routeUnavailableReason() const
@@ -42,7 +42,7 @@ std::optional<uint8_t> EditorSessionSnapshotRecallEditor::wireBank(uint8_t bank,
 
 PCMProductID EditorSessionSnapshotRecallEditor::wireProduct() const
 {
-    return session_.wireProduct();
+    return session_.parts().productProof.wireProduct();
 }
 
 std::optional<PCMProductID> EditorSessionSnapshotRecallEditor::provenProduct() const
@@ -63,36 +63,36 @@ std::optional<PCMEffect> EditorSessionSnapshotRecallEditor::factorySound(uint8_t
 
 bool EditorSessionSnapshotRecallEditor::trustsFactorySounds() const
 {
-    return session_.isLivePCM91Proven();
+    return session_.parts().productProof.isVOR91Proven();
 }
 
 PCMEffect EditorSessionSnapshotRecallEditor::withControlsMixLock(const PCMEffect& sound) const
 {
-    return CreativeActions::withControlsMix(sound, session_.creativeActions().lockedControlsMix());
+    return CreativeActions::withControlsMix(sound, session_.parts().creativeActions.lockedControlsMix());
 }
 
 double EditorSessionSnapshotRecallEditor::writesWaitFor() const
 {
-    return session_.liveEdits().writesWaitFor();
+    return session_.parts().liveEdits.writesWaitFor();
 }
 
 void EditorSessionSnapshotRecallEditor::cancelOtherActivity()
 {
     auto& s = session_;
     if (parts_.startupRead.retire("the user recalled a comparison Snapshot", false, false))
-        s.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
+        s.parts().eventLog.log("Cancelled the scheduled startup Current Edit Buffer read before Snapshot recall");
     parts_.programSelection.supersedeFollow();
     s.supersedePresetOperations(
         {.cancelsCreativeWork = true, .disarmsCommittedRecall = true, .preservesStartupActions = false});
-    s.registerStore().forgetCopy();
-    const bool wasReading = s.libraryScans().isReading() || parts_.registerBankReads.isRequesting();
-    s.libraryScans().cancel();
+    s.parts().registerStore.forgetCopy();
+    const bool wasReading = s.parts().libraryScans.isReading() || parts_.registerBankReads.isRequesting();
+    s.parts().libraryScans.cancel();
     parts_.registerBankReads.end();
     if (wasReading)
-        s.libraryScans().status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
+        s.parts().libraryScans.status().setIfChanged("Library/bank read cancelled by comparison Snapshot recall.");
     parts_.metadataResets.endDiscoveryForRestoredContext();
     parts_.displayRefresh.stop();
-    s.liveEdits().forgetPatchUploads();
+    s.parts().liveEdits.forgetPatchUploads();
 }
 
 void EditorSessionSnapshotRecallEditor::forgetEditHistory()
@@ -112,8 +112,8 @@ void EditorSessionSnapshotRecallEditor::selectProgram(
     MIDISendCompletion completion = [selected = std::move(selected)](const MIDISendResult& result) {
         selected(result.failed() ? std::optional<std::string>(result.errorDescription()) : std::nullopt);
     };
-    session_.sendProgramSelection(wireBank, program, session_.midiChannel(),
-                                  whileAlive(session_, std::move(completion)));
+    session_.parts().programSelection.send(wireBank, program, session_.parts().settings.midiChannel(),
+                                           whileAlive(session_, std::move(completion)));
 }
 
 void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_t program, Seconds until)
@@ -123,7 +123,7 @@ void EditorSessionSnapshotRecallEditor::extendEchoGuard(uint8_t wireBank, uint8_
 
 void EditorSessionSnapshotRecallEditor::ignoreHardwareFeedbackUntil(Seconds until)
 {
-    session_.sysExIngress().ignoreHardwareFeedbackUntil(until);
+    session_.parts().sysExIngress.ignoreHardwareFeedbackUntil(until);
 }
 
 void EditorSessionSnapshotRecallEditor::endedRecallLeftTheWire()
@@ -154,7 +154,7 @@ std::optional<PCMLibraryPreset> EditorSessionSnapshotRecallEditor::devicePreset(
 
 void EditorSessionSnapshotRecallEditor::refreshParameterMetadata()
 {
-    session_.refreshParameterMetadata();
+    session_.parts().metadataDiscovery.refresh({});
 }
 
 void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMProductID product)
@@ -187,7 +187,7 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     s.setEffect(sound);
     id.setCreativeRestorePreset(base);
     s.adoptSourceProduct(product);
-    s.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
+    s.parts().soundIdentity.setLoadedLibraryPreset(addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     parts_.soundIdentity.updateActiveFactoryBase(base);
     id.setDevicePreset(hardwareConfirmed && addressable ? std::optional<PCMLibraryPreset>(base) : std::nullopt);
     parts_.programSelection.forgetReadback();
@@ -206,9 +206,9 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
 
 void EditorSessionSnapshotRecallEditor::showOfflineRecall()
 {
-    session_.offline().setSoundIsEditorOnly(true);
-    session_.metadataCatalog().rebuild();
-    if (!session_.loadedFactoryPresetForCurrentAlgorithm())
+    session_.parts().offline.setSoundIsEditorOnly(true);
+    session_.parts().metadataCatalog.rebuild();
+    if (!session_.parts().deviceMapMetadata.loadedFactoryPreset())
         parts_.deviceMapMetadata.showSoftRows();
 }
 
@@ -218,8 +218,8 @@ void EditorSessionSnapshotRecallEditor::forgetRecallBeliefs()
     auto& id = parts_.soundIdentity;
     id.setDevicePreset(std::nullopt);
     id.setConfirmedRegisterSnapshotPreset(std::nullopt);
-    if (s.loadedLibraryPreset())
-        s.setLoadedLibraryPreset(std::nullopt);
+    if (s.parts().soundIdentity.loadedLibraryPreset())
+        s.parts().soundIdentity.setLoadedLibraryPreset(std::nullopt);
     id.setCreativeRestorePreset(std::nullopt);
     parts_.soundIdentity.updateActiveFactoryBase(std::nullopt);
     id.setSnapshotRecallProvenanceInvalidated(true);
@@ -232,7 +232,7 @@ void EditorSessionSnapshotRecallEditor::keepSupersededBase(const PCMLibraryPrese
     parts_.soundIdentity.updateActiveFactoryBase(base);
     const auto believed = confirmed ? std::optional<PCMLibraryPreset>(base) : std::nullopt;
     parts_.soundIdentity.setDevicePreset(believed);
-    s.setLoadedLibraryPreset(believed);
+    s.parts().soundIdentity.setLoadedLibraryPreset(believed);
 }
 
 void EditorSessionSnapshotRecallEditor::setBaseline(const PCMEffect& sound)
@@ -243,7 +243,7 @@ void EditorSessionSnapshotRecallEditor::setBaseline(const PCMEffect& sound)
 void EditorSessionSnapshotRecallEditor::sendChangedPatches(const PCMEffect& from, const PCMEffect& to,
                                                            const std::string& label, bool forceAll)
 {
-    session_.liveEdits().sendChangedPatches(from, to, label, forceAll);
+    session_.parts().liveEdits.sendChangedPatches(from, to, label, forceAll);
 }
 
 } // namespace ostrel

@@ -12,7 +12,7 @@ void EditorSession::handleRouteChange()
 {
     if (const auto& probe = parts_->creativeActions.probe()) {
         const auto route = parts_->productProof.selectedRouteKey();
-        const bool stays = route && *route == probe->route && probe->deviceID == deviceID();
+        const bool stays = route && *route == probe->route && probe->deviceID == parts_->settings.deviceID();
         if (!stays && !parts_->creativeProductProbe.continueAcrossHandoff())
             parts_->creativeProductProbe.cancel("the MIDI route changed");
     }
@@ -34,7 +34,8 @@ std::optional<KeptEdit> EditorSession::editToKeep() const
 {
     if (!effect() || !parts_->soundIdentity.loadedEffectBaseline())
         return std::nullopt;
-    return KeptEdit{*effect(), *parts_->soundIdentity.loadedEffectBaseline(), currentSoundPresetLocation()};
+    return KeptEdit{*effect(), *parts_->soundIdentity.loadedEffectBaseline(),
+                    parts_->soundIdentity.currentSoundPresetLocation()};
 }
 
 } // namespace ostrel

@@ -9,7 +9,7 @@ namespace ostrel {
 
 bool EditorSessionStartupReadEditor::offlineMode() const
 {
-    return session_.offline().isOn();
+    return parts_.offline.isOn();
 }
 
 bool EditorSessionStartupReadEditor::routeIsBound() const
@@ -24,7 +24,7 @@ bool EditorSessionStartupReadEditor::routeIsReady() const
 
 void EditorSessionStartupReadEditor::verifyRoute()
 {
-    session_.transport().beginRouteRoundTripVerification(uint8_t(std::clamp(session_.deviceID(), 0, 255)));
+    session_.transport().beginRouteRoundTripVerification(uint8_t(std::clamp(parts_.settings.deviceID(), 0, 255)));
 }
 
 void EditorSessionStartupReadEditor::refreshEndpoints()
@@ -64,13 +64,13 @@ void EditorSessionStartupReadEditor::flushVerboseRestores()
 void EditorSessionStartupReadEditor::cancelStartupActions(const std::string& reason)
 {
     parts_.creativeStartup.cancelQuestion(reason, true);
-    session_.randomParameters().cancel(reason, true);
-    session_.undoRedoAvailability().refresh();
+    parts_.randomParameters.cancel(reason, true);
+    parts_.undoRedoAvailability.refresh();
 }
 
 void EditorSessionStartupReadEditor::offerReadToRandomParameters(const std::optional<UUID>& token)
 {
-    auto& creative = session_.creativeActions();
+    auto& creative = parts_.creativeActions;
     if (const auto& waiting = creative.startupRandomParameters(); waiting && !waiting->expectedReadToken)
         creative.expectRandomParametersRead(token);
 }
@@ -82,15 +82,15 @@ std::optional<KeptEdit> EditorSessionStartupReadEditor::editToKeep() const
 
 bool EditorSessionStartupReadEditor::offlineSoundAwaitsSend() const
 {
-    return session_.offline().soundAwaitsSend();
+    return parts_.offline.soundAwaitsSend();
 }
 
 std::optional<KeptEdit> EditorSessionStartupReadEditor::takeOfflineChangesToCompare()
 {
     auto& s = session_;
-    if (!s.offline().changesAwaitCompare() || !s.effect() || !parts_.soundIdentity.loadedEffectBaseline())
+    if (!s.parts().offline.changesAwaitCompare() || !s.effect() || !parts_.soundIdentity.loadedEffectBaseline())
         return std::nullopt;
-    s.offline().setChangesAwaitCompare(false);
+    s.parts().offline.setChangesAwaitCompare(false);
     return s.editToKeep();
 }
 

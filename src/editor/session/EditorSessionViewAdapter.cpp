@@ -30,7 +30,7 @@ const std::optional<PCMEffect>& EditorSessionViewAdapter::effect() const
 
 const NativePresetFileList& EditorSessionViewAdapter::nativePresetFiles() const
 {
-    return session_->nativePresetFiles();
+    return session_->parts().nativePresetFileList.list();
 }
 
 std::optional<NativePresetListingProgress> EditorSessionViewAdapter::nativePresetListing() const
@@ -45,7 +45,7 @@ int EditorSessionViewAdapter::nativePresetsDownloading() const
 
 bool EditorSessionViewAdapter::hasReceivedRegisterBanks() const
 {
-    return !session_->registerBankCache().receivedBanks().empty();
+    return !session_->parts().registerBankCache.receivedBanks().empty();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::errorText() const
@@ -61,22 +61,22 @@ const std::optional<std::string>& EditorSessionViewAdapter::readStatus() const
 const std::optional<StartupCreativeRandomDecision>&
 EditorSessionViewAdapter::pendingStartupCreativeRandomDecision() const
 {
-    return session_->pendingStartupCreativeRandomDecision();
+    return session_->parts().creativeActions.pendingStartupQuestion();
 }
 
 const std::optional<PCMStateRecovery>& EditorSessionViewAdapter::pendingPCMStateRecovery() const
 {
-    return session_->editedSoundRecovery().offer();
+    return session_->parts().editedSoundRecovery.offer();
 }
 
 bool EditorSessionViewAdapter::offlineMode() const
 {
-    return session_->offlineMode();
+    return session_->parts().offline.isOn();
 }
 
 bool EditorSessionViewAdapter::isCreativeRandomBusy() const
 {
-    return session_->isCreativeRandomBusy();
+    return session_->parts().creativeActions.isBusy();
 }
 
 bool EditorSessionViewAdapter::hasMIDIDestination() const
@@ -102,26 +102,26 @@ void EditorSessionViewAdapter::setReadStatus(std::optional<std::string> text)
 
 void EditorSessionViewAdapter::log(const std::string& line)
 {
-    session_->log(line);
+    session_->parts().eventLog.log(line);
 }
 
 void EditorSessionViewAdapter::writeLastSessionNow()
 {
-    session_->writeLastSessionNow();
+    session_->parts().lastSession.writeNow();
 }
 
 void EditorSessionViewAdapter::scanNativePresetFolder()
 {
-    session_->scanNativePresetFolder();
+    session_->parts().nativePresetFileList.scan();
 }
 
 void EditorSessionViewAdapter::observeRouteReadiness()
 {
     // One observation per session, however many windows attach to it.
-    if (!session_->observesRouteReadiness())
-        session_->startRouteReadinessObservation();
+    if (!session_->parts().startupRead.observesReadiness())
+        session_->parts().startupRead.observeReadiness();
     // A route proven before anyone listened announces nothing more: look at it once now.
-    session_->handleRouteReadinessChange();
+    session_->parts().startupRead.readinessChanged();
 }
 
 void EditorSessionViewAdapter::refreshMIDIEndpoints()
@@ -141,17 +141,17 @@ void EditorSessionViewAdapter::setOfflineMode(bool on)
 
 bool EditorSessionViewAdapter::canRevertToLoadedPreset() const
 {
-    return session_->canRevertToLoadedPreset();
+    return session_->parts().revert.canRevert();
 }
 
 void EditorSessionViewAdapter::revertToLoadedPreset()
 {
-    session_->revertToLoadedPreset();
+    session_->parts().revert.revert();
 }
 
 void EditorSessionViewAdapter::readPCM()
 {
-    session_->readPCM();
+    session_->parts().manualRead.read();
 }
 
 void EditorSessionViewAdapter::randomFX(double fadeDuration)
@@ -166,7 +166,7 @@ void EditorSessionViewAdapter::wildFX(double fadeDuration)
 
 void EditorSessionViewAdapter::resolveStartupCreativeRandomDecision(StartupCreativeRandomChoice choice)
 {
-    session_->resolveStartupCreativeRandomDecision(choice);
+    session_->parts().creativeStartup.answer(choice);
 }
 
 } // namespace ostrel
@@ -185,57 +185,57 @@ EditorDiagnosticPresentationState& EditorSessionViewAdapter::diagnosticPresentat
 
 const std::vector<std::string>& EditorSessionViewAdapter::eventLogBuffer() const
 {
-    return session_->eventLogBuffer();
+    return session_->parts().eventLog.lines();
 }
 
 int EditorSessionViewAdapter::deviceID() const
 {
-    return session_->deviceID();
+    return session_->parts().settings.deviceID();
 }
 
 void EditorSessionViewAdapter::setDeviceID(int deviceID)
 {
-    session_->setDeviceID(deviceID);
+    session_->parts().settings.setDeviceID(deviceID);
 }
 
 int EditorSessionViewAdapter::midiChannel() const
 {
-    return session_->midiChannel();
+    return session_->parts().settings.midiChannel();
 }
 
 void EditorSessionViewAdapter::setMidiChannel(int channel)
 {
-    session_->setMidiChannel(channel);
+    session_->parts().settings.setMidiChannel(channel);
 }
 
 int EditorSessionViewAdapter::adjustFeedbackCC() const
 {
-    return session_->adjustFeedbackCC();
+    return session_->parts().settings.adjustFeedbackCC();
 }
 
 void EditorSessionViewAdapter::setAdjustFeedbackCC(int controller)
 {
-    session_->setAdjustFeedbackCC(controller);
+    session_->parts().settings.setAdjustFeedbackCC(controller);
 }
 
 bool EditorSessionViewAdapter::onlineEditing() const
 {
-    return session_->onlineEditing();
+    return session_->parts().settings.onlineEditing();
 }
 
 void EditorSessionViewAdapter::setOnlineEditing(bool on)
 {
-    session_->setOnlineEditing(on);
+    session_->parts().settings.setOnlineEditing(on);
 }
 
 bool EditorSessionViewAdapter::followHardwareChanges() const
 {
-    return session_->followHardwareChanges();
+    return session_->parts().settings.followHardwareChanges();
 }
 
 void EditorSessionViewAdapter::setFollowHardwareChanges(bool on)
 {
-    session_->setFollowHardwareChanges(on);
+    session_->parts().settings.setFollowHardwareChanges(on);
 }
 
 bool EditorSessionViewAdapter::isReadingCurrentBuffer() const
@@ -245,7 +245,7 @@ bool EditorSessionViewAdapter::isReadingCurrentBuffer() const
 
 bool EditorSessionViewAdapter::offlineSoundAwaitsSend() const
 {
-    return session_->offline().soundAwaitsSend();
+    return session_->parts().offline.soundAwaitsSend();
 }
 
 PCMProductID EditorSessionViewAdapter::sourceProduct() const
@@ -255,12 +255,12 @@ PCMProductID EditorSessionViewAdapter::sourceProduct() const
 
 bool EditorSessionViewAdapter::restoredLastSession() const
 {
-    return session_->restoredLastSession();
+    return session_->parts().savedRecord.restoredLastSession();
 }
 
 std::optional<PCMLibraryPreset> EditorSessionViewAdapter::confirmedLoadedRegisterPreset() const
 {
-    return session_->confirmedLoadedRegisterPreset();
+    return session_->parts().soundIdentity.confirmedLoadedRegisterPreset();
 }
 
 std::string EditorSessionViewAdapter::routeUnavailableReason(bool needsInput, bool needsOutput) const
@@ -270,7 +270,7 @@ std::string EditorSessionViewAdapter::routeUnavailableReason(bool needsInput, bo
 
 void EditorSessionViewAdapter::sendToPCM()
 {
-    session_->sendToPCM();
+    session_->parts().uploads.sendToDevice();
 }
 
 bool EditorSessionViewAdapter::canStartOperation(const std::string& operation)
@@ -280,57 +280,57 @@ bool EditorSessionViewAdapter::canStartOperation(const std::string& operation)
 
 void EditorSessionViewAdapter::sendMIDIOutputTest()
 {
-    session_->sendMIDIOutputTest();
+    session_->parts().uploads.sendOutputTest();
 }
 
 void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset)
 {
-    session_->loadLibraryPresetForEditing(preset);
+    session_->parts().libraryPresetLoads.loadForEditing(preset, {});
 }
 
 std::vector<uint8_t> EditorSessionViewAdapter::sysExExportDocument() const
 {
-    return session_->sysExExportDocument();
+    return session_->parts().documents.sysExExport();
 }
 
 void EditorSessionViewAdapter::importDumpFile(const PCMImportedDump& dump)
 {
-    session_->importDumpFile(dump);
+    session_->parts().openings.importDumpFile(dump);
 }
 
 bool EditorSessionViewAdapter::canUndo() const
 {
-    return session_->undoRedoAvailability().offersUndo();
+    return session_->parts().undoRedoAvailability.offersUndo();
 }
 
 bool EditorSessionViewAdapter::canRedo() const
 {
-    return session_->undoRedoAvailability().offersRedo();
+    return session_->parts().undoRedoAvailability.offersRedo();
 }
 
 const std::string& EditorSessionViewAdapter::undoActionName() const
 {
-    return session_->undoRedoAvailability().undoName();
+    return session_->parts().undoRedoAvailability.undoName();
 }
 
 const std::string& EditorSessionViewAdapter::redoActionName() const
 {
-    return session_->undoRedoAvailability().redoName();
+    return session_->parts().undoRedoAvailability.redoName();
 }
 
 const std::optional<std::string>& EditorSessionViewAdapter::undoUnavailableReason() const
 {
-    return session_->undoUnavailableReason();
+    return session_->parts().undoRedoAvailability.undoUnavailableReason();
 }
 
 int EditorSessionViewAdapter::historyPosition() const
 {
-    return int(session_->editHistory().undoEntries().size());
+    return int(session_->parts().editHistory.undoEntries().size());
 }
 
 bool EditorSessionViewAdapter::hasQueuedHistorySteps() const
 {
-    return !session_->editHistory().queuedSteps().empty();
+    return !session_->parts().editHistory.queuedSteps().empty();
 }
 
 PCMEffect EditorSessionViewAdapter::comparableEffect(const PCMEffect& effect) const
@@ -345,58 +345,58 @@ std::filesystem::path EditorSessionViewAdapter::nativePresetsFolder()
 
 std::vector<EditHistoryStep> EditorSessionViewAdapter::editHistorySteps() const
 {
-    return session_->editHistory().steps();
+    return session_->parts().editHistory.steps();
 }
 
 void EditorSessionViewAdapter::undo()
 {
-    session_->enqueueHistoryStep(true);
+    session_->parts().editHistory.enqueue(true);
 }
 
 void EditorSessionViewAdapter::redo()
 {
-    session_->enqueueHistoryStep(false);
+    session_->parts().editHistory.enqueue(false);
 }
 
 void EditorSessionViewAdapter::moveToHistoryPosition(int position)
 {
-    session_->moveToHistoryPosition(position);
+    session_->parts().editHistory.moveTo(position);
 }
 
 void EditorSessionViewAdapter::restoreEditedSoundToPCM(const PCMStateRecovery& recovery)
 {
-    session_->restoreEditedSoundToPCM(recovery);
+    session_->parts().editedSoundRecovery.restoreToPCM(recovery);
 }
 
 void EditorSessionViewAdapter::keepPCMState(const PCMStateRecovery& recovery)
 {
-    session_->keepPCMState(recovery.id);
+    session_->parts().editedSoundRecovery.keepPCMState(recovery.id);
 }
 
 void EditorSessionViewAdapter::keepOfflineSound(const PCMStateRecovery& recovery)
 {
-    session_->keepOfflineSound(recovery.id);
+    session_->parts().editedSoundRecovery.keepOfflineSound(recovery.id);
 }
 
 std::optional<NativePresetFileDocument>
 EditorSessionViewAdapter::nativePresetDocumentForRecovery(const PCMStateRecovery& recovery)
 {
-    return session_->nativePresetDocumentForRecovery(recovery);
+    return session_->parts().editedSoundRecovery.nativePresetDocument(recovery);
 }
 
 void EditorSessionViewAdapter::dismissPCMStateRecovery(const UUID& id)
 {
-    session_->dismissPCMStateRecovery(id);
+    session_->parts().editedSoundRecovery.dismiss(id);
 }
 
 void EditorSessionViewAdapter::reofferPCMStateRecovery(const PCMStateRecovery& recovery)
 {
-    session_->reofferPCMStateRecovery(recovery);
+    session_->parts().editedSoundRecovery.reoffer(recovery);
 }
 
 void EditorSessionViewAdapter::didSaveRecoveredSoundAsNativePreset(const std::filesystem::path& file)
 {
-    session_->didSaveRecoveredSoundAsNativePreset(file);
+    session_->parts().editedSoundRecovery.didSaveAsNativePreset(file);
 }
 
 } // namespace ostrel
@@ -430,52 +430,52 @@ WallClock EditorSessionViewAdapter::documentClock() const
 
 std::optional<SnapshotSetFileDocument> EditorSessionViewAdapter::snapshotSetDocumentForSaving()
 {
-    return session_->snapshotSetDocumentForSaving();
+    return session_->parts().documents.snapshotSetForSaving();
 }
 
 std::optional<PresetFileDocument> EditorSessionViewAdapter::offlinePresetDocument() const
 {
-    return session_->offlinePresetDocument();
+    return session_->parts().documents.offlinePreset();
 }
 
 void EditorSessionViewAdapter::openOfflinePreset(const PCM91PresetDocument& document)
 {
-    session_->openOfflinePreset(document);
+    session_->parts().openings.openOfflinePreset(document);
 }
 
 std::optional<NativePresetFileDocument> EditorSessionViewAdapter::nativePresetDocumentForSaving()
 {
-    return session_->nativePresetDocumentForSaving();
+    return session_->parts().documents.nativePresetForSaving();
 }
 
 void EditorSessionViewAdapter::openNativePreset(const PCM91NativePreset& preset, std::function<void()> opened)
 {
-    session_->openNativePreset(preset, std::move(opened));
+    session_->parts().openings.openNativePreset(preset, std::move(opened));
 }
 
 std::optional<SnapshotFileDocument> EditorSessionViewAdapter::pcmBackupDocument() const
 {
-    return session_->pcmBackupDocument();
+    return session_->parts().documents.pcmBackup();
 }
 
 void EditorSessionViewAdapter::openBackupOrSnapshotSet(std::span<const uint8_t> bytes)
 {
-    session_->openBackupOrSnapshotSet(bytes);
+    session_->parts().documents.openBackupOrSnapshotSet(bytes);
 }
 
 PCM91OfflineProject EditorSessionViewAdapter::offlineProjectDocument() const
 {
-    return session_->offlineProjectDocument();
+    return session_->parts().documents.offlineProject();
 }
 
 void EditorSessionViewAdapter::openOfflineProject(const PCM91OfflineProject& project, const std::string& displayName)
 {
-    session_->openOfflineProject(project, displayName);
+    session_->parts().openings.openOfflineProject(project, displayName);
 }
 
 std::optional<PCMLibraryPreset> EditorSessionViewAdapter::currentSoundPresetLocation() const
 {
-    return session_->currentSoundPresetLocation();
+    return session_->parts().soundIdentity.currentSoundPresetLocation();
 }
 
 void EditorSessionViewAdapter::setSavedModifiedEffect(const PCMEffect& effect)

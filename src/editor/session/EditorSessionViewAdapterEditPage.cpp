@@ -9,34 +9,34 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
 {
     const auto& s = *session_;
     EditorPresetFacts facts;
-    facts.loadedLibraryPreset = s.loadedLibraryPreset();
-    facts.confirmedLoadedRegisterPreset = s.confirmedLoadedRegisterPreset();
+    facts.loadedLibraryPreset = s.parts().soundIdentity.loadedLibraryPreset();
+    facts.confirmedLoadedRegisterPreset = s.parts().soundIdentity.confirmedLoadedRegisterPreset();
     facts.addressableCreativeRestorePreset = s.parts().soundIdentity.creativeRestorePreset();
-    facts.activeFactoryBasePreset = s.activeFactoryBasePreset();
+    facts.activeFactoryBasePreset = s.parts().soundIdentity.activeFactoryBasePreset();
     // A store note speaks of the preset it was loaded from, and only while that preset is loaded.
-    if (const auto& note = s.registerStore().lastStoredNote();
+    if (const auto& note = s.parts().registerStore.lastStoredNote();
         note && facts.loadedLibraryPreset && note->basePresetID == facts.loadedLibraryPreset->id()) {
         facts.storedRegisterNote = EditorPresetFacts::StoredNote{
             note->location, note->name,
             note->originalName.empty() ? std::nullopt : std::make_optional(note->originalName)};
     }
-    facts.algorithmName = s.algorithmName();
+    facts.algorithmName = s.parts().deviceMapMetadata.algorithmName();
     facts.modification = s.parts().soundIdentity.presetModificationState();
     facts.isEditingRegisterPreset = s.parts().soundIdentity.isEditingRegisterPreset();
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
-    facts.adjustPatchSummary = s.offlineValueTexts().adjustPatchSummary();
+    facts.adjustPatchSummary = s.parts().offlineValueTexts.adjustPatchSummary();
     return facts;
 }
 
 void EditorSessionViewAdapter::setPresetName(const std::string& text)
 {
-    session_->setPresetName(text);
+    session_->parts().soundEdits.setPresetName(text);
 }
 
 void EditorSessionViewAdapter::refreshParameterMetadata()
 {
-    session_->refreshParameterMetadata();
+    session_->parts().metadataDiscovery.refresh({});
 }
 
 EditorMetadataDiscoveryPresentationState& EditorSessionViewAdapter::metadataDiscoveryPresentation()
@@ -51,12 +51,12 @@ EditorSoftRowPresentationState& EditorSessionViewAdapter::softRowPresentation()
 
 std::optional<DeviceMapPreset> EditorSessionViewAdapter::loadedFactoryPresetForCurrentAlgorithm() const
 {
-    return session_->loadedFactoryPresetForCurrentAlgorithm();
+    return session_->parts().deviceMapMetadata.loadedFactoryPreset();
 }
 
 bool EditorSessionViewAdapter::offlineSoundUsesMap() const
 {
-    return session_->offline().soundUsesMap();
+    return session_->parts().offline.soundUsesMap();
 }
 
 std::optional<EditorParameterMetadata> EditorSessionViewAdapter::softRowMetadata(uint8_t position,
@@ -72,68 +72,68 @@ std::optional<EditorParameterMetadata> EditorSessionViewAdapter::mappedSoftRowMe
 
 bool EditorSessionViewAdapter::controlDiffersFromBaseline(int index) const
 {
-    return session_->controlDiffersFromBaseline(index);
+    return session_->parts().soundEdits.controlDiffersFromBaseline(index);
 }
 
 void EditorSessionViewAdapter::randomParameters(ParameterRandomizationIntensity intensity, double fadeDuration)
 {
-    session_->runRandomParametersCommand(intensity, fadeDuration);
+    session_->parts().randomParameters.run(intensity, fadeDuration);
 }
 
 const std::vector<std::optional<PCM91ComparisonSnapshot>>& EditorSessionViewAdapter::comparisonSnapshots() const
 {
-    return session_->comparisonSnapshots().snapshots();
+    return session_->parts().comparisonSnapshots.snapshots();
 }
 
 std::optional<int> EditorSessionViewAdapter::activeComparisonSnapshotSlot() const
 {
-    return session_->activeComparisonSnapshotSlot();
+    return session_->parts().comparisonSnapshots.active();
 }
 
 const std::string& EditorSessionViewAdapter::comparisonSnapshotSetName() const
 {
-    return session_->comparisonSnapshots().currentSetName();
+    return session_->parts().comparisonSnapshots.currentSetName();
 }
 
 void EditorSessionViewAdapter::setComparisonSnapshotSetName(const std::string& name)
 {
-    if (session_->comparisonSnapshots().currentSetName() != name)
-        session_->comparisonSnapshots().renameSet(name);
+    if (session_->parts().comparisonSnapshots.currentSetName() != name)
+        session_->parts().comparisonSnapshots.renameSet(name);
 }
 
 int EditorSessionViewAdapter::capturedComparisonSnapshotCount() const
 {
-    return session_->capturedComparisonSnapshotCount();
+    return session_->parts().documents.capturedSnapshotCount();
 }
 
 bool EditorSessionViewAdapter::canCaptureComparisonSnapshot() const
 {
-    return session_->canCaptureComparisonSnapshot();
+    return session_->parts().comparisonSnapshots.canCapture();
 }
 
 bool EditorSessionViewAdapter::snapshotRecallRequiresBaseChange(const PCM91ComparisonSnapshot& snapshot) const
 {
-    return session_->snapshotRecallRequiresBaseChange(snapshot);
+    return session_->parts().snapshotRecall.requiresBaseChange(snapshot);
 }
 
 void EditorSessionViewAdapter::captureComparisonSnapshot(int slot)
 {
-    session_->captureComparisonSnapshot(slot);
+    session_->parts().comparisonSnapshots.capture(slot);
 }
 
 void EditorSessionViewAdapter::recallComparisonSnapshot(int slot, double fadeDuration)
 {
-    session_->recallComparisonSnapshot(slot, fadeDuration);
+    session_->parts().snapshotRecall.recall(slot, fadeDuration);
 }
 
 void EditorSessionViewAdapter::renameComparisonSnapshot(int slot, const std::string& name)
 {
-    session_->renameComparisonSnapshot(slot, name);
+    session_->parts().comparisonSnapshots.rename(slot, name);
 }
 
 void EditorSessionViewAdapter::clearComparisonSnapshot(int slot)
 {
-    session_->clearComparisonSnapshot(slot);
+    session_->parts().comparisonSnapshots.clear(slot);
 }
 
 } // namespace ostrel

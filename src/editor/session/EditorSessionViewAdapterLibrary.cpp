@@ -7,47 +7,47 @@ namespace ostrel {
 
 const std::vector<PCMLibraryPreset>& EditorSessionViewAdapter::libraryPresets() const
 {
-    return session_->libraryScans().presetList();
+    return session_->parts().libraryScans.presetList();
 }
 
 const std::vector<PCMLibraryBank>& EditorSessionViewAdapter::libraryBanks() const
 {
-    return session_->libraryScans().bankList();
+    return session_->parts().libraryScans.bankList();
 }
 
 const std::string& EditorSessionViewAdapter::libraryStatus() const
 {
-    return session_->libraryScans().statusLine();
+    return session_->parts().libraryScans.statusLine();
 }
 
 double EditorSessionViewAdapter::libraryProgress() const
 {
-    return session_->libraryScans().progressFraction();
+    return session_->parts().libraryScans.progressFraction();
 }
 
 bool EditorSessionViewAdapter::isScanningLibrary() const
 {
-    return session_->libraryScans().isScanning();
+    return session_->parts().libraryScans.isScanning();
 }
 
 const std::map<uint8_t, PCM91SnapshotBank>& EditorSessionViewAdapter::offlineRegisterBanks() const
 {
-    return session_->offlineRegisters().banks().get();
+    return session_->parts().offlineRegisters.banks().get();
 }
 
 bool EditorSessionViewAdapter::isStoreRangeRunning() const
 {
-    return session_->registerStore().isStoringRange();
+    return session_->parts().registerStore.isStoringRange();
 }
 
 const std::string& EditorSessionViewAdapter::snapshotStatus() const
 {
-    return session_->comparisonSnapshots().statusLine();
+    return session_->parts().comparisonSnapshots.statusLine();
 }
 
 std::string EditorSessionViewAdapter::lastMIDIDumpText() const
 {
-    return session_->lastMIDIDumpText();
+    return session_->parts().registerBankCache.lastMIDIDumpText();
 }
 
 bool EditorSessionViewAdapter::hasMIDISource() const
@@ -57,12 +57,12 @@ bool EditorSessionViewAdapter::hasMIDISource() const
 
 const std::map<uint8_t, std::vector<uint8_t>>& EditorSessionViewAdapter::offlineSlotsAwaitingSend() const
 {
-    return session_->offlineRegisters().awaitingSend().get();
+    return session_->parts().offlineRegisters.awaitingSend().get();
 }
 
 const std::optional<OfflineRegisterSend>& EditorSessionViewAdapter::offlineRegisterSend() const
 {
-    return session_->offlineRegisters().send().get();
+    return session_->parts().offlineRegisters.send().get();
 }
 
 std::optional<int> EditorSessionViewAdapter::registerBankReceivePercent() const
@@ -77,7 +77,7 @@ const std::optional<std::string>& EditorSessionViewAdapter::pcmStillSendingBank(
 
 bool EditorSessionViewAdapter::offlineSlotDiffersFromPCM(uint8_t bank, uint8_t program) const
 {
-    return session_->offlineSlotDiffersFromPCM(bank, program);
+    return session_->parts().offlineRegisters.differsFromPCM(bank, program);
 }
 
 bool EditorSessionViewAdapter::registerSlotHasDumpedEffect(uint8_t bank, uint8_t program) const
@@ -88,17 +88,17 @@ bool EditorSessionViewAdapter::registerSlotHasDumpedEffect(uint8_t bank, uint8_t
 bool EditorSessionViewAdapter::registerSlotInReceivedDump(uint8_t bank, uint8_t program) const
 {
     return (bank == 9 || bank == 10) &&
-           session_->registerBankCache().bankDumpEffects().contains(PCMLibraryPreset{bank, program, {}, {}}.id());
+           session_->parts().registerBankCache.bankDumpEffects().contains(PCMLibraryPreset{bank, program, {}, {}}.id());
 }
 
 std::optional<PCMEffect> EditorSessionViewAdapter::offlineRegisterEffect(uint8_t bank, uint8_t program) const
 {
-    return session_->offlineRegisterEffect(bank, program);
+    return session_->parts().offlineRegisters.effect(bank, program);
 }
 
 bool EditorSessionViewAdapter::canSendOfflineRegisters() const
 {
-    return session_->canSendOfflineRegisters();
+    return session_->parts().offlineRegisters.canSend();
 }
 
 namespace {
@@ -108,7 +108,7 @@ const PCMFactoryPresetDetail* editedSoundDetail(const EditorSession& session)
     const auto& effect = session.effect();
     if (!effect)
         return nullptr;
-    const auto& loaded = session.loadedLibraryPreset();
+    const auto& loaded = session.parts().soundIdentity.loadedLibraryPreset();
     const bool factorySlot = loaded && loaded->bank != 9 && loaded->bank != 10;
     return PCMFactoryPresetDetail::lookUp(loaded ? loaded->id() : std::string(), factorySlot, effect->name);
 }
@@ -133,8 +133,8 @@ std::optional<std::string> EditorSessionViewAdapter::factoryPresetAdjustDescript
 
 std::optional<StoredRegisterNote> EditorSessionViewAdapter::storedRegisterNoteForLoadedPreset() const
 {
-    const auto& note = session_->registerStore().lastStoredNote();
-    const auto& loaded = session_->loadedLibraryPreset();
+    const auto& note = session_->parts().registerStore.lastStoredNote();
+    const auto& loaded = session_->parts().soundIdentity.loadedLibraryPreset();
     if (!note || !loaded || note->basePresetID != loaded->id() ||
         note->location == PCMLibraryPreset::locationLabel(loaded->bank, loaded->program))
         return std::nullopt;
@@ -143,39 +143,39 @@ std::optional<StoredRegisterNote> EditorSessionViewAdapter::storedRegisterNoteFo
 
 void EditorSessionViewAdapter::readLibrary(bool readsRegisterBanks)
 {
-    session_->readLibrary(readsRegisterBanks);
+    session_->parts().libraryScans.read(readsRegisterBanks);
 }
 
 void EditorSessionViewAdapter::loadPresetInPCM(const PCMLibraryPreset& preset)
 {
-    session_->loadPresetInPCM(preset);
+    session_->parts().devicePresetLoads.loadInDevice(preset);
 }
 
 void EditorSessionViewAdapter::loadLibraryPresetForEditing(const PCMLibraryPreset& preset,
                                                            std::function<void()> completion)
 {
-    session_->loadLibraryPresetForEditing(preset, std::move(completion));
+    session_->parts().libraryPresetLoads.loadForEditing(preset, std::move(completion));
 }
 
 void EditorSessionViewAdapter::loadLibraryPreset(const PCMLibraryPreset& preset, std::function<void()> completion)
 {
-    session_->loadLibraryPreset(preset, std::move(completion));
+    session_->parts().libraryPresetLoads.load(preset, std::move(completion));
 }
 
 void EditorSessionViewAdapter::openNativePreset(const NativePresetFileDocument& document,
                                                 std::function<void()> completion)
 {
-    session_->openNativePreset(document.preset, std::move(completion));
+    session_->parts().openings.openNativePreset(document.preset, std::move(completion));
 }
 
 void EditorSessionViewAdapter::storeInRegister(uint8_t bank, uint8_t program, const std::string& name)
 {
-    session_->storeInRegister(bank, program, name);
+    session_->parts().registerStore.storeInRegister(bank, program, name);
 }
 
 void EditorSessionViewAdapter::storeRange(uint8_t bank, const std::vector<uint8_t>& programs, const std::string& name)
 {
-    session_->storeRange(bank, programs, name);
+    session_->parts().registerStore.storeRange(bank, programs, name);
 }
 
 void EditorSessionViewAdapter::copyPresetToRegister(const PCMLibraryPreset& source, uint8_t bank, uint8_t program,
@@ -186,28 +186,28 @@ void EditorSessionViewAdapter::copyPresetToRegister(const PCMLibraryPreset& sour
 
 void EditorSessionViewAdapter::renameRegisterPreset(const PCMLibraryPreset& preset, const std::string& name)
 {
-    session_->renameRegisterPreset(preset, name);
+    session_->parts().registerRenames.renameRegisterPreset(preset, name);
 }
 
 std::optional<PresetFileDocument> EditorSessionViewAdapter::registerPresetFileDocument(uint8_t bank, uint8_t program)
 {
-    return session_->registerPresetFileDocument(bank, program);
+    return session_->parts().registerBankCache.presetFileDocument(bank, program);
 }
 
 void EditorSessionViewAdapter::writePresetFileToRegister(const PresetFileDocument& document,
                                                          const PCMLibraryPreset& destination)
 {
-    session_->writePresetFileToRegister(document.preset, destination);
+    session_->parts().registerCopies.writePresetFileToRegister(document.preset, destination);
 }
 
 void EditorSessionViewAdapter::storeToOpenedRegister()
 {
-    session_->storeToOpenedRegister();
+    session_->parts().registerStore.storeToOpenedRegister();
 }
 
 void EditorSessionViewAdapter::sendOfflineRegisterBank(uint8_t bank, bool backupFirst)
 {
-    session_->sendOfflineRegisterBank(bank, backupFirst);
+    session_->parts().offlineRegisters.sendBank(bank, backupFirst);
 }
 
 } // namespace ostrel

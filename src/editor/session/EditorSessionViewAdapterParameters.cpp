@@ -46,17 +46,17 @@ std::optional<PCMParameterValue> EditorSessionViewAdapter::parameterValue(PCMPar
 
 std::string EditorSessionViewAdapter::parameterDisplayText(const PCMParameterKey& key, const PCMParameterValue& value)
 {
-    return session_->parameterDisplayText(key, value);
+    return session_->parts().cardTexts.text(key, value);
 }
 
 std::optional<PCMMatrixLayout> EditorSessionViewAdapter::pcmMatrixLayout()
 {
-    return session_->offlineValueTexts().matrixLayout();
+    return session_->parts().offlineValueTexts.matrixLayout();
 }
 
 std::optional<std::vector<std::string>> EditorSessionViewAdapter::offlineValueTexts(const PCMParameterKey& key)
 {
-    auto table = session_->offlineValueTexts().table(key);
+    auto table = session_->parts().offlineValueTexts.table(key);
     if (!table)
         return std::nullopt;
     return std::move(table->texts);
@@ -65,65 +65,65 @@ std::optional<std::vector<std::string>> EditorSessionViewAdapter::offlineValueTe
 std::vector<std::pair<PCMParameterKey, std::string>> EditorSessionViewAdapter::displayInfluencerKeys(PCMParameterType type,
                                                                                                      int offset)
 {
-    return session_->offlineValueTexts().displayInfluencers(type, offset);
+    return session_->parts().offlineValueTexts.displayInfluencers(type, offset);
 }
 
 std::string EditorSessionViewAdapter::unitEntryExplanation(PCMParameterType type, int offset)
 {
-    return session_->offlineValueTexts().unitEntryExplanation(type, offset);
+    return session_->parts().offlineValueTexts.unitEntryExplanation(type, offset);
 }
 
 std::optional<std::string> EditorSessionViewAdapter::deviceDisplayText(PCMParameterType type, int offset,
                                                                        const PCMParameterValue& value) const
 {
-    return session_->deviceDisplayText(type, offset, value);
+    return session_->parts().cardTexts.knownText(type, offset, value);
 }
 
 bool EditorSessionViewAdapter::parameterDiffersFromBaseline(PCMParameterType type, int offset) const
 {
-    return session_->parameterDiffersFromBaseline(type, offset);
+    return session_->parts().soundEdits.parameterDiffersFromBaseline(type, offset);
 }
 
 bool EditorSessionViewAdapter::canRevertParameterToBaseline(PCMParameterType type, int offset) const
 {
-    return session_->canRevertParameterToBaseline(type, offset);
+    return session_->parts().soundEdits.canRevertParameterToBaseline(type, offset);
 }
 
 void EditorSessionViewAdapter::revertParameterToBaseline(PCMParameterType type, int offset)
 {
-    session_->revertParameterToBaseline(type, offset);
+    session_->parts().soundEdits.revertParameterToBaseline(type, offset);
 }
 
 void EditorSessionViewAdapter::setType1Value(int offset, const PCMParameterValue& value)
 {
-    session_->setType1Value(offset, value);
+    session_->parts().soundEdits.setParameter(PCMParameterType::patchable, offset, value);
 }
 
 void EditorSessionViewAdapter::setType2Value(int offset, const PCMParameterValue& value)
 {
-    session_->setType2Value(offset, value);
+    session_->parts().soundEdits.setParameter(PCMParameterType::nonPatchable, offset, value);
 }
 
 std::optional<UUID> EditorSessionViewAdapter::beginExpertParameterGesture(PCMParameterType type, int offset)
 {
-    return session_->beginExpertParameterGesture(type, offset);
+    return session_->parts().soundEdits.beginDrag(type, offset);
 }
 
 void EditorSessionViewAdapter::previewExpertParameter(PCMParameterType type, int offset, const PCMParameterValue& value,
                                                       const UUID& gesture)
 {
-    session_->previewExpertParameter(type, offset, value, gesture);
+    session_->parts().soundEdits.previewDrag(type, offset, value, gesture);
 }
 
 void EditorSessionViewAdapter::commitExpertParameterDrag(PCMParameterType type, int offset,
                                                          const PCMParameterValue& value, const UUID& gesture)
 {
-    session_->commitExpertParameterDrag(type, offset, value, gesture);
+    session_->parts().soundEdits.commitDrag(type, offset, value, gesture);
 }
 
 void EditorSessionViewAdapter::endExpertParameterGesture(const UUID& gesture, bool commit)
 {
-    session_->endExpertParameterGesture(gesture, commit);
+    session_->parts().soundEdits.endDrag(gesture, commit);
 }
 
 TempoPlainScalarContext EditorSessionViewAdapter::tempoPlainScalarContext() const
@@ -131,9 +131,9 @@ TempoPlainScalarContext EditorSessionViewAdapter::tempoPlainScalarContext() cons
     TempoPlainScalarContext context;
     if (const auto& effect = session_->effect())
         context.algorithmID = effect->algorithmID;
-    context.loadedPresetID = presetID(session_->loadedLibraryPreset());
-    context.basePresetID = presetID(session_->activeFactoryBasePreset());
-    context.devicePresetID = presetID(session_->confirmedLoadedRegisterPreset());
+    context.loadedPresetID = presetID(session_->parts().soundIdentity.loadedLibraryPreset());
+    context.basePresetID = presetID(session_->parts().soundIdentity.activeFactoryBasePreset());
+    context.devicePresetID = presetID(session_->parts().soundIdentity.confirmedLoadedRegisterPreset());
     return context;
 }
 
@@ -149,33 +149,33 @@ const std::optional<PCMEffect>& EditorSessionViewAdapter::loadedEffectBaseline()
 
 bool EditorSessionViewAdapter::controlsMixRandomizationLocked() const
 {
-    return session_->creativeActions().isControlsMixLocked();
+    return session_->parts().creativeActions.isControlsMixLocked();
 }
 
 void EditorSessionViewAdapter::setControlsMixRandomizationLocked(bool locked)
 {
-    session_->setControlsMixRandomizationLocked(locked);
+    session_->parts().creativeActions.lockControlsMix(locked);
 }
 
 void EditorSessionViewAdapter::setControlValue(int index, uint8_t value)
 {
-    session_->setControlValue(index, value);
+    session_->parts().soundEdits.setControlValue(index, value);
 }
 
 void EditorSessionViewAdapter::sendControlValueLive(int index, uint8_t value)
 {
-    session_->sendControlValueLive(index, value);
+    session_->parts().soundEdits.sendControlValue(index, value);
 }
 
 void EditorSessionViewAdapter::setControlText(int index, std::string PCMCustomControl::*field, const std::string& text)
 {
-    session_->setControlText(index, field, text);
+    session_->parts().soundEdits.setControlText(index, field, text);
 }
 
 void EditorSessionViewAdapter::editPatch(int index, std::optional<UUID> gesture,
                                          const std::function<void(PCMPatch&)>& mutation)
 {
-    session_->editPatch(index, gesture, mutation);
+    session_->parts().soundEdits.editPatch(index, gesture, mutation);
 }
 
 } // namespace ostrel

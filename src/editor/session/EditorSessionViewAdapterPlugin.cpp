@@ -12,24 +12,24 @@ MainQueue& EditorSessionViewAdapter::mainQueue()
 
 const std::shared_ptr<DiagnosticLogFile>& EditorSessionViewAdapter::diagnosticLogFile() const
 {
-    return session_->diagnosticLogFile();
+    return session_->parts().eventLog.file();
 }
 
 void EditorSessionViewAdapter::attachDiagnosticLog(std::shared_ptr<DiagnosticLogFile> file,
                                                    const std::string& linePrefix)
 {
-    session_->eventLog().writeTo(std::move(file), linePrefix);
+    session_->parts().eventLog.writeTo(std::move(file), linePrefix);
     session_->startConnectionHistoryLogging();
 }
 
 PersistedEditorSession EditorSessionViewAdapter::persistedSession(TimePoint savedAt) const
 {
-    return session_->persistedSession(savedAt);
+    return session_->parts().savedRecord.build(savedAt);
 }
 
 bool EditorSessionViewAdapter::applyRestoredSession(std::span<const uint8_t> bytes)
 {
-    return session_->applyRestoredSession(bytes);
+    return session_->parts().lastSession.applyRestored(bytes);
 }
 
 bool EditorSessionViewAdapter::takesAutomatedValues() const
@@ -46,7 +46,7 @@ std::optional<PCMParameterValue> EditorSessionViewAdapter::validateScalarWrite(P
 void EditorSessionViewAdapter::replaceEditedEffect(PCMEffect effect)
 {
     session_->setEffect(std::move(effect));
-    session_->refreshDirtyState();
+    session_->parts().soundIdentity.refreshDirtyState();
 }
 
 bool EditorSessionViewAdapter::isLiveEditingEnabled() const
@@ -58,7 +58,7 @@ void EditorSessionViewAdapter::writeAutomatedParameter(PCMParameterType type, in
                                                        const PCMParameterValue& value, Seconds ignoreEchoUntil)
 {
     session_->parts().sysExIngress.extendHardwareFeedbackIgnore(ignoreEchoUntil);
-    session_->writeLiveParameter(type, offset, value);
+    session_->parts().liveEdits.writeParameter(type, offset, value);
 }
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/preview/IRPreviewPlayer.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 #include "midi/FakePCM91Transport.h"
 #include "midi/SystemMIDITransport.h"
@@ -107,9 +108,9 @@ std::shared_ptr<Ostrel91PluginInstance> Ostrel91PluginInstance::create(int insta
     self.session_->logRouteAvailability();
     host->coordinator().registerControl(self.control_, self.sessionView_, host->hostIsValidator());
     self.startObservations();
-    if (!self.session_->observesRouteReadiness())
-        self.session_->startRouteReadinessObservation();
-    self.session_->handleRouteReadinessChange();
+    if (!self.session_->parts().startupRead.observesReadiness())
+        self.session_->parts().startupRead.observeReadiness();
+    self.session_->parts().startupRead.readinessChanged();
     // The host's first values are part of the first state, so learning them changes nothing after.
     self.automation_->syncHostParameters();
     if (self.stateCache_->data().empty())
@@ -151,7 +152,7 @@ void Ostrel91PluginInstance::startObservations()
         if (auto self = weak.lock())
             self->automation_->syncHostParameters();
     });
-    observations_.push_back(session_->editedSoundRecovery().pending().sink([weak](const auto& recovery) {
+    observations_.push_back(session_->parts().editedSoundRecovery.pending().sink([weak](const auto& recovery) {
         auto self = weak.lock();
         if (!self || !recovery || self->lastRecoveryID_ == recovery->id) {
             if (self && !recovery)
@@ -225,7 +226,8 @@ void Ostrel91PluginInstance::refreshState(bool reportChange)
         if (*bytes == stateBeforeUnreadable_)
             return;
         keepsUnreadableState_ = false;
-        session_->log("Plug-in: this plug-in's sound now replaces the DAW project's state that could not be read");
+        session_->parts().eventLog.log(
+            "Plug-in: this plug-in's sound now replaces the DAW project's state that could not be read");
     }
     const auto previous = stateCache_->data();
     if (previous == *bytes)
@@ -247,8 +249,9 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     try {
         state = Ostrel91PluginState::decode(bytes);
     } catch (const std::exception& error) {
-        session_->log(fmt::format("Plug-in: the DAW project's state could not be read ({} bytes)", bytes.size()));
-        session_->log(std::string("Plug-in: ") + error.what() + "; the project keeps it as it is");
+        session_->parts().eventLog.log(
+            fmt::format("Plug-in: the DAW project's state could not be read ({} bytes)", bytes.size()));
+        session_->parts().eventLog.log(std::string("Plug-in: ") + error.what() + "; the project keeps it as it is");
         stateCache_->setData({bytes.begin(), bytes.end()});
         keepUnreadableState();
         return;
@@ -261,7 +264,8 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
         if (found != list.end())
             loadFactoryPreset(*found, "a Pro Tools factory preset");
         else
-            session_->log("Plug-in: unknown factory preset " + *state.loadPreset + " in a Pro Tools preset");
+            session_->parts().eventLog.log("Plug-in: unknown factory preset " + *state.loadPreset +
+                                           " in a Pro Tools preset");
         refreshState(true);
         return;
     }
@@ -296,7 +300,7 @@ void Ostrel91PluginInstance::applyState(std::span<const uint8_t> bytes)
     refreshState(false);
     if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT")) {
         int filled = 0;
-        for (const auto& slot : session_->comparisonSnapshots().snapshots())
+        for (const auto& slot : session_->parts().comparisonSnapshots.snapshots())
             filled += slot.has_value();
         const auto& effect = session_->effect();
         host_->printLine(
@@ -333,7 +337,8 @@ void Ostrel91PluginInstance::handleHostResizeRequest(double width, double height
     const double scale = scaleOfFrame(width, height);
     const bool editorOpen = static_cast<bool>(requestEditorSize);
     if (!(editorOpen && std::abs(scale - editorScale_) <= 0.05))
-        session_->log(fmt::format("Editor scale {:.2f} asked for{}", scale, editorOpen ? "" : " with no editor open"));
+        session_->parts().eventLog.log(
+            fmt::format("Editor scale {:.2f} asked for{}", scale, editorOpen ? "" : " with no editor open"));
     editorScale_ = scale;
     if (editorOpen) {
         const auto [w, h] = editorSize(scale);
@@ -344,9 +349,9 @@ void Ostrel91PluginInstance::handleHostResizeRequest(double width, double height
 
 int Ostrel91PluginInstance::currentProgramIndex() const
 {
-    std::optional<PCMLibraryPreset> preset = session_->loadedLibraryPreset();
+    std::optional<PCMLibraryPreset> preset = session_->parts().soundIdentity.loadedLibraryPreset();
     if (!preset || isRegisterBank(preset->bank))
-        preset = session_->activeFactoryBasePreset();
+        preset = session_->parts().soundIdentity.activeFactoryBasePreset();
     if (!preset)
         return -1;
     const auto& list = ostrel91ProgramList();
@@ -362,7 +367,7 @@ void Ostrel91PluginInstance::selectProgram(int index)
     if (index < 0 || static_cast<size_t>(index) >= list.size() || index == currentProgramIndex())
         return;
     if (host_->mainQueue().now() < ignoresProgramChangesUntil_) {
-        session_->log(fmt::format(
+        session_->parts().eventLog.log(fmt::format(
             "Plug-in: the host chose program {} while restoring the project; the project's sound stays", index + 1));
         return;
     }
@@ -371,9 +376,9 @@ void Ostrel91PluginInstance::selectProgram(int index)
 
 void Ostrel91PluginInstance::loadFactoryPreset(const PCMLibraryPreset& preset, const std::string& source)
 {
-    session_->log("Plug-in: " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " + preset.name +
-                  " from " + source);
-    session_->loadLibraryPresetForEditing(preset);
+    session_->parts().eventLog.log("Plug-in: " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) + " " +
+                                   preset.name + " from " + source);
+    session_->parts().libraryPresetLoads.loadForEditing(preset, {});
 }
 
 void Ostrel91PluginInstance::scheduleReconcile(const UUID& id)
@@ -388,18 +393,19 @@ void Ostrel91PluginInstance::reconcileWithPCM(const UUID& id)
 {
     if (isShutDown_)
         return;
-    const auto& pending = session_->editedSoundRecovery().offer();
+    const auto& pending = session_->parts().editedSoundRecovery.offer();
     if (!pending || pending->id != id)
         return;
     if (control_->state() != Ostrel91InstanceControl::State::active || recoveryAttempts_ >= reconcileAttemptLimit)
         return;
     if (++recoveryAttempts_ == 1)
-        session_->log("Plug-in: the PCM differs from the plug-in; the plug-in's sound goes back to the PCM");
+        session_->parts().eventLog.log(
+            "Plug-in: the PCM differs from the plug-in; the plug-in's sound goes back to the PCM");
     // The same answer the application's recovery alert gives with Restore to PCM.
     // A copy: the answer settles the offer the reference points at.
     const PCMStateRecovery recovery = *pending;
     sessionView_->restoreEditedSoundToPCM(recovery);
-    const auto& after = session_->editedSoundRecovery().offer();
+    const auto& after = session_->parts().editedSoundRecovery.offer();
     if (after && after->id == id)
         scheduleReconcile(id);
 }
@@ -436,7 +442,7 @@ void Ostrel91PluginInstance::shutdown()
         return;
     isShutDown_ = true;
     if (host_->switchIsOn("OSTREL91_FAKE_TRANSPORT")) {
-        const auto& lines = session_->eventLogBuffer();
+        const auto& lines = session_->parts().eventLog.lines();
         for (auto line = lines.rbegin(); line != lines.rend(); ++line)
             if (line->find("Undo") != std::string::npos || line->find("Redo") != std::string::npos)
                 host_->printLine(fmt::format("Ostrel 91 instance {} log: {}", instanceNumber_, *line));

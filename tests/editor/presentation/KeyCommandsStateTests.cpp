@@ -2,6 +2,7 @@
 
 #include "editor/presentation/CantorelKeyCommands.h"
 #include "editor/presentation/CantorelPresentationModel.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/UserDefaults.h"
 
@@ -24,11 +25,11 @@ TEST(CantorelKeyCommandsState, ReadsTheSessionTheWindowAndTheStoredEditMode)
 
     auto& session = *harness.session;
     session.setEffect(VOR91Emulator::makeEffect("Hall", 1));
-    auto slots = session.comparisonSnapshots().snapshots();
+    auto slots = session.parts().comparisonSnapshots.snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
-    session.comparisonSnapshots().restore("Set", slots);
-    session.offline().restore(true);
-    session.registerBankCache().putReceivedBank(9, {});
+    session.parts().comparisonSnapshots.restore("Set", slots);
+    session.parts().offline.restore(true);
+    session.parts().registerBankCache.putReceivedBank(9, {});
     defaults.set(cantorelDetailModeKey, "expert");
     presentation.updateForFrameSize(CantorelPresentationModel::compactSize);
 

@@ -1,6 +1,7 @@
 #include "PresentationTestSupport.h"
 
 #include "editor/presentation/CantorelKeyboardRouter.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,13 @@ TEST_F(RouterFixture, ShortcutsArePostedForTheRoutersSessionAndSwallowed)
 TEST_F(RouterFixture, AHeldUndoStepsOnlyWhenThePreviousStepHasLeftTheQueue)
 {
     EXPECT_TRUE(press(key("z", ctrl)));
-    harness.session->nativePresetRecall().own(UUID{}); // the device still takes a recalled sound
-    harness.session->editHistory().enqueue(true);
-    ASSERT_EQ(harness.session->editHistory().queuedSteps().size(), 1u);
+    harness.session->parts().nativePresetRecall.own(UUID{}); // the device still takes a recalled sound
+    harness.session->parts().editHistory.enqueue(true);
+    ASSERT_EQ(harness.session->parts().editHistory.queuedSteps().size(), 1u);
     EXPECT_TRUE(press(key("z", ctrl, true)));
     EXPECT_TRUE(press(key("Z", ctrl | shift, true)));
     EXPECT_EQ(posted.posts.size(), 1u);
-    harness.session->editHistory().dropQueuedSteps();
+    harness.session->parts().editHistory.dropQueuedSteps();
     EXPECT_TRUE(press(key("z", ctrl, true)));
     EXPECT_TRUE(press(key("Z", ctrl | shift, true)));
     EXPECT_EQ(posted.commands(), (std::vector{plain(K::undo), plain(K::undo), plain(K::redo)}));

@@ -1,5 +1,6 @@
 #include "PresentationTestSupport.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include "editor/session/EditorSessionViewAdapter.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(LibrarySessionTexts, DescriptionsFallBackWithoutFactoryTexts)
     PCMEffect effect;
     effect.name = "Deep Blue";
     h.session->setEffect(effect);
-    h.session->setLoadedLibraryPreset(PCMLibraryPreset{0, 0, "Deep Blue", "Halls"});
+    h.session->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{0, 0, "Deep Blue", "Halls"});
     EXPECT_EQ(view.factoryPresetDescription(), "User or edited preset \u2014 no factory description is available.");
     EXPECT_FALSE(view.factoryPresetAdjustDescription());
 }
@@ -29,18 +30,20 @@ TEST(LibrarySessionTexts, TheStoreNoteShowsOnlyForAnotherSlot)
 {
     SessionHarness h;
     EditorSessionViewAdapter view(h.session);
-    h.session->registerStore().lastStored() = StoredRegisterNote{"0:3", "Medium Hall", "R0 1.2", "MY HALL"};
+    h.session->parts().registerStore.lastStored() = StoredRegisterNote{"0:3", "Medium Hall", "R0 1.2", "MY HALL"};
     EXPECT_FALSE(view.storedRegisterNoteForLoadedPreset()); // nothing loaded
 
-    h.session->setLoadedLibraryPreset(PCMLibraryPreset{0, 3, "Medium Hall", "Halls"});
+    h.session->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{0, 3, "Medium Hall", "Halls"});
     ASSERT_TRUE(view.storedRegisterNoteForLoadedPreset());
     EXPECT_EQ(view.storedRegisterNoteForLoadedPreset()->name, "MY HALL");
 
-    h.session->setLoadedLibraryPreset(PCMLibraryPreset{0, 4, "Small Hall", "Halls"}); // another base
+    h.session->parts().soundIdentity.setLoadedLibraryPreset(
+        PCMLibraryPreset{0, 4, "Small Hall", "Halls"}); // another base
     EXPECT_FALSE(view.storedRegisterNoteForLoadedPreset());
 
-    h.session->registerStore().lastStored() = StoredRegisterNote{"9:12", "MY HALL", "R0 1.2", "MY HALL"};
-    h.session->setLoadedLibraryPreset(PCMLibraryPreset{9, 12, "MY HALL", "Halls"}); // stored into itself
+    h.session->parts().registerStore.lastStored() = StoredRegisterNote{"9:12", "MY HALL", "R0 1.2", "MY HALL"};
+    h.session->parts().soundIdentity.setLoadedLibraryPreset(
+        PCMLibraryPreset{9, 12, "MY HALL", "Halls"}); // stored into itself
     EXPECT_FALSE(view.storedRegisterNoteForLoadedPreset());
 }
 

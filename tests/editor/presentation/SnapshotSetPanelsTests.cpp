@@ -4,6 +4,7 @@
 #include "editor/documents/SnapshotFileDocument.h"
 #include "editor/documents/SnapshotSetFileDocument.h"
 #include "editor/presentation/PCM91SnapshotSetPanels.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
 
@@ -45,7 +46,7 @@ struct PanelFixture : ::testing::Test {
 
     void capture(int count)
     {
-        auto slots = session.comparisonSnapshots().snapshots();
+        auto slots = session.parts().comparisonSnapshots.snapshots();
         for (int i = 0; i < count; ++i) {
             PCM91ComparisonSnapshot snapshot;
             snapshot.id = UUID::random();
@@ -57,7 +58,7 @@ struct PanelFixture : ::testing::Test {
             snapshot.effect = VOR91Emulator::makeEffect("Hall " + std::to_string(i), 1);
             slots[size_t(i * 2)] = snapshot;
         }
-        session.comparisonSnapshots().restore(session.comparisonSnapshots().setName(), slots);
+        session.parts().comparisonSnapshots.restore(session.parts().comparisonSnapshots.setName(), slots);
     }
     std::filesystem::path write(const std::string& name, std::string_view text)
     {
@@ -76,7 +77,7 @@ TEST_F(PanelFixture, NothingCapturedNothingToSave)
 TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
 {
     capture(5);
-    session.comparisonSnapshots().renameSet("Mix: A/B");
+    session.parts().comparisonSnapshots.renameSet("Mix: A/B");
     const auto request = Panels::prepareSave(*harness.view);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->folder, session.libraryFolders().snapshots());
@@ -87,14 +88,14 @@ TEST_F(PanelFixture, SavesTheSetAndNamesItAfterTheFile)
     const auto written = request->folder / "Evening.json.pcm91snapshots";
     EXPECT_EQ(SnapshotSetFileDocument::decodeSet(DocumentJSON::readRegularFile(written)).snapshots,
               request->set.snapshots);
-    EXPECT_EQ(session.comparisonSnapshots().currentSetName(), "Evening.json");
+    EXPECT_EQ(session.parts().comparisonSnapshots.currentSetName(), "Evening.json");
     EXPECT_EQ(session.readStatus(), "Saved 5 comparison Snapshots to Evening.json.pcm91snapshots.");
 
     // A folder in the way of the file: the write fails and says so, the name stays.
     std::filesystem::create_directory(request->folder / "Blocked.pcm91snapshots");
     EXPECT_FALSE(Panels::save(*harness.view, request->set, request->folder / "Blocked.pcm91snapshots"));
     EXPECT_TRUE(session.errorText());
-    EXPECT_EQ(session.comparisonSnapshots().currentSetName(), "Evening.json");
+    EXPECT_EQ(session.parts().comparisonSnapshots.currentSetName(), "Evening.json");
 }
 
 TEST_F(PanelFixture, OpensASetOrABackupAndRefusesAnythingElse)
@@ -103,9 +104,9 @@ TEST_F(PanelFixture, OpensASetOrABackupAndRefusesAnythingElse)
     const auto request = Panels::prepareSave(*harness.view);
     ASSERT_TRUE(request);
     ASSERT_TRUE(Panels::save(*harness.view, request->set, harness.root.path() / "Two"));
-    session.comparisonSnapshots().restore("Two", ComparisonSnapshots::Slots(ComparisonSnapshots::slotCount));
+    session.parts().comparisonSnapshots.restore("Two", ComparisonSnapshots::Slots(ComparisonSnapshots::slotCount));
     EXPECT_FALSE(Panels::openChosen(*harness.view, harness.root.path() / "Two.pcm91snapshots"));
-    EXPECT_EQ(session.capturedComparisonSnapshotCount(), 2);
+    EXPECT_EQ(session.parts().documents.capturedSnapshotCount(), 2);
 
     PCM91Snapshot backup;
     backup.currentEffect = VOR91Emulator::makeEffect("Backed Up", 2);

@@ -10,8 +10,8 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(0, 12), effectNamed("Start"));
-    const EditorHistoryState before = s.historyRestore().currentState();
-    s.setActiveComparisonSnapshotSlot(2);
+    const EditorHistoryState before = s.parts().historyRestore.currentState();
+    s.parts().comparisonSnapshots.setActiveSlot(2);
     const auto target = factorySlot(2, 5);
     const PCMEffect targetEffect = effectNamed("Target", 3);
     h.device.programs[{2, 5}] = targetEffect;
@@ -21,23 +21,23 @@ TEST(CreativeLoads, ALoadSelectsThePresetAndBecomesOneUndoStep)
     EXPECT_EQ(h.programChanges(), (std::vector<std::pair<int, int>>{{2, 5}}));
     EXPECT_EQ(s.parts().presetLoadGenerations.inFlight(), s.parts().presetLoadGenerations.current());
     EXPECT_FALSE(s.parts().readQuiescence.pending()) << "a quiet lane needs no wait";
-    EXPECT_FALSE(s.activeComparisonSnapshotSlot());
+    EXPECT_FALSE(s.parts().comparisonSnapshots.active());
     EXPECT_EQ(s.readStatus(), "Loading P2 0.5 " + target.name + " in the VOR 91…");
-    ASSERT_TRUE(s.editHistory().beforeLoad());
-    EXPECT_EQ(s.editHistory().beforeLoad()->label, "Load P2 0.5 " + target.name);
+    ASSERT_TRUE(s.parts().editHistory.beforeLoad());
+    EXPECT_EQ(s.parts().editHistory.beforeLoad()->label, "Load P2 0.5 " + target.name);
 
     h.advance(1.5);
     EXPECT_TRUE(completed);
     EXPECT_EQ(s.effect(), targetEffect);
-    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
-    EXPECT_EQ(s.editHistory().undoEntries().back().name, "Load P2 0.5 " + target.name);
-    EXPECT_EQ(s.editHistory().undoEntries().back().before.effect, before.effect);
+    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().name, "Load P2 0.5 " + target.name);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().before.effect, before.effect);
 
     // A sound nobody can put back is no undo step.
     CreativeHarness h2;
     h2.s().setEffect(effectNamed("Nowhere"));
     h2.s().parts().devicePresetLoads.loadForEditing(target, false, {});
-    EXPECT_FALSE(h2.s().editHistory().beforeLoad());
+    EXPECT_FALSE(h2.s().parts().editHistory.beforeLoad());
 }
 
 TEST(CreativeLoads, ABusyLaneOrAnUnsafeBankHoldsTheLoadBack)
@@ -81,21 +81,21 @@ TEST(CreativeLoads, TheUsersLoadEndsCreativeWorkACreativeLoadKeepsItsOwn)
         CreativeHarness h;
         auto& s = h.s();
         h.hold(factorySlot(0, 12), effectNamed("Start"));
-        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.historyRestore().currentState(), true);
+        beginCreativeTransaction(s, CreativeRandomKind::randomFX, s.parts().historyRestore.currentState(), true);
         PendingCreativeProductProbe probe;
         probe.id = s.makeToken();
         probe.action = "Wild FX";
-        s.creativeActions().startProbe(probe);
-        s.creativeActions().deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});
-        s.creativeActions().askAtStartup(
+        s.parts().creativeActions.startProbe(probe);
+        s.parts().creativeActions.deferStart(PendingCreativeRandomStart{s.makeToken(), "Wild FX", 1, {}, {}});
+        s.parts().creativeActions.askAtStartup(
             PendingStartupCreativeRandomAction{{s.makeToken(), "Random FX"}, CreativeRandomKind::randomFX, 0, {}, {}});
 
         s.parts().devicePresetLoads.loadForEditing(factorySlot(1, 0), creativeLoad, {});
-        EXPECT_FALSE(s.creativeActions().startupAction());
-        EXPECT_EQ(s.creativeActions().transaction().has_value(), creativeLoad);
-        EXPECT_EQ(s.creativeActions().probe().has_value(), creativeLoad);
-        EXPECT_EQ(s.creativeActions().deferredStart().has_value(), creativeLoad);
-        EXPECT_EQ(s.editHistory().beforeLoad().has_value(), !creativeLoad)
+        EXPECT_FALSE(s.parts().creativeActions.startupAction());
+        EXPECT_EQ(s.parts().creativeActions.transaction().has_value(), creativeLoad);
+        EXPECT_EQ(s.parts().creativeActions.probe().has_value(), creativeLoad);
+        EXPECT_EQ(s.parts().creativeActions.deferredStart().has_value(), creativeLoad);
+        EXPECT_EQ(s.parts().editHistory.beforeLoad().has_value(), !creativeLoad)
             << "the Creative action records the one step";
     }
 }

@@ -31,9 +31,9 @@ TEST(CreativeProbe, OnlyAStartInTheProtectedBanksOnAnUnprovenRouteIsIdentifiedFi
             h.proveVOR91();
         s.parts().creativeActions.randomFX(0, {});
         EXPECT_EQ(h.vor91IdentificationRequests(), c.probes ? 1 : 0);
-        EXPECT_EQ(s.creativeActions().probe().has_value(), c.probes);
-        EXPECT_EQ(s.creativeActions().transaction().has_value(), !c.probes);
-        EXPECT_TRUE(s.isCreativeRandomBusy());
+        EXPECT_EQ(s.parts().creativeActions.probe().has_value(), c.probes);
+        EXPECT_EQ(s.parts().creativeActions.transaction().has_value(), !c.probes);
+        EXPECT_TRUE(s.parts().creativeActions.isBusy());
     }
 
     // Only the factory base says P6: nothing can reselect it, so the route is asked.
@@ -42,7 +42,7 @@ TEST(CreativeProbe, OnlyAStartInTheProtectedBanksOnAnUnprovenRouteIsIdentifiedFi
     s.setEffect(effectNamed("Based on P6"));
     s.parts().soundIdentity.setActiveFactoryBase(6, s.parts().soundIdentity.activeFactoryBaseProgram());
     s.parts().creativeActions.randomFX(0, {});
-    EXPECT_TRUE(s.creativeActions().probe());
+    EXPECT_TRUE(s.parts().creativeActions.probe());
 }
 
 TEST(CreativeProbe, AVOR91AnswerStartsTheWaitingActionAgain)
@@ -51,22 +51,22 @@ TEST(CreativeProbe, AVOR91AnswerStartsTheWaitingActionAgain)
     auto& s = h.s();
     h.hold(factorySlot(6, 7), effectNamed("Start"));
     seedHistoryStep(s, "Parameter");
-    s.undoRedoAvailability().refresh();
-    ASSERT_TRUE(s.undoRedoAvailability().offersUndo());
+    s.parts().undoRedoAvailability.refresh();
+    ASSERT_TRUE(s.parts().undoRedoAvailability.offersUndo());
 
     EXPECT_FALSE(s.parts().creativeActions.randomFX(0, {}));
     EXPECT_EQ(s.readStatus(), "Identifying VOR 91 before starting Random FX…");
-    EXPECT_FALSE(s.undoRedoAvailability().offersUndo()) << "no Undo while the probe waits";
+    EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo()) << "no Undo while the probe waits";
     EXPECT_EQ(newestLog(s), "Random FX PCM91 product probe: one Effect Information request");
     const auto& request = h.wire->sentSysEx().back();
     EXPECT_EQ(request, PCM91SysEx::requestEffectInformation(0, PCMProductID::pcm91, 0, 0));
     EXPECT_TRUE(h.programChanges().empty());
 
     h.advance(0.1);
-    EXPECT_TRUE(s.isLivePCM91Proven());
-    EXPECT_FALSE(s.creativeActions().probe());
-    ASSERT_TRUE(s.creativeActions().transaction()) << s.readStatus().value_or("");
-    EXPECT_TRUE(s.creativeActions().transaction()->recordsHistory);
+    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
+    EXPECT_FALSE(s.parts().creativeActions.probe());
+    ASSERT_TRUE(s.parts().creativeActions.transaction()) << s.readStatus().value_or("");
+    EXPECT_TRUE(s.parts().creativeActions.transaction()->recordsHistory);
     EXPECT_EQ(h.programChanges().size(), 1u);
     EXPECT_FALSE(s.errorText());
 }
@@ -106,8 +106,8 @@ TEST(CreativeProbe, NoProofInTimeOrAFailedSendLeavesTheBanksProtected)
         s.parts().creativeActions.randomFX(0, {});
         h.advance(1.49);
         h.advance(0.02);
-        EXPECT_FALSE(s.creativeActions().probe());
-        EXPECT_FALSE(s.isCreativeRandomBusy());
+        EXPECT_FALSE(s.parts().creativeActions.probe());
+        EXPECT_FALSE(s.parts().creativeActions.isBusy());
         EXPECT_EQ(s.readStatus(), "Random FX was not started because " + c.reason + ".");
         EXPECT_EQ(s.errorText(), c.error);
         EXPECT_TRUE(logContains(s, "Cancelled Creative PCM91 product probe: " + c.reason));
@@ -130,7 +130,7 @@ TEST(CreativeProbe, ASecondStartWhileWaitingIsDropped)
     EXPECT_EQ(s.errorText(),
               "Wait for Random FX to finish identifying the connected PCM before starting Wild FX.");
     EXPECT_EQ(h.vor91IdentificationRequests(), 1);
-    EXPECT_EQ(s.creativeActions().probe()->action, "Random FX");
+    EXPECT_EQ(s.parts().creativeActions.probe()->action, "Random FX");
 }
 
 TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
@@ -153,18 +153,18 @@ TEST(CreativeProbe, TheMDBT01HandoffKeepsWaitingButDoesNotExtendTheWait)
         s.transport().selectDestination(handoff ? "core-out" : "usb-out");
         h.advance(0);
         if (!handoff) {
-            EXPECT_FALSE(s.creativeActions().probe());
+            EXPECT_FALSE(s.parts().creativeActions.probe());
             EXPECT_EQ(s.readStatus(), "Random FX was not started because the MIDI route changed.");
             continue;
         }
-        ASSERT_TRUE(s.creativeActions().probe());
+        ASSERT_TRUE(s.parts().creativeActions.probe());
         EXPECT_EQ(s.readStatus(), "Random FX is waiting for VOR 91 identification after the MD-BT01 MIDI handoff…");
         EXPECT_TRUE(logContains(s, "Continued Random FX PCM91 product probe across the MD-BT01 direct/ALSA handoff"));
         EXPECT_EQ(h.vor91IdentificationRequests(), 2);
         h.advance(0.45);
-        EXPECT_TRUE(s.creativeActions().probe());
+        EXPECT_TRUE(s.parts().creativeActions.probe());
         h.advance(0.1);
-        EXPECT_FALSE(s.creativeActions().probe());
+        EXPECT_FALSE(s.parts().creativeActions.probe());
         EXPECT_EQ(s.readStatus(),
                   "Random FX was not started because no matching product 0x11 response arrived before the timeout.");
     }
@@ -178,9 +178,9 @@ TEST(CreativeProbe, AProofAfterTheEditorMovedOnDoesNotStartTheAction)
     s.parts().creativeActions.randomFX(0, {});
     s.setEffect(effectNamed("Read Meanwhile"));
     h.advance(0.1);
-    EXPECT_TRUE(s.isLivePCM91Proven());
-    EXPECT_FALSE(s.creativeActions().probe());
-    EXPECT_FALSE(s.creativeActions().transaction());
+    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
+    EXPECT_FALSE(s.parts().creativeActions.probe());
+    EXPECT_FALSE(s.parts().creativeActions.transaction());
     EXPECT_EQ(s.readStatus(), "Random FX was not started because Read PCM was still establishing the current preset "
                               "while identification was pending.");
     EXPECT_TRUE(h.programChanges().empty());
@@ -195,7 +195,7 @@ TEST(CreativeProbe, AProgramChosenOnTheFrontPanelEndsTheWait)
     s.parts().creativeActions.randomFX(0, {});
     h.device.selectFromFrontPanel(3, 4);
     h.advance(0.1);
-    EXPECT_FALSE(s.creativeActions().probe());
+    EXPECT_FALSE(s.parts().creativeActions.probe());
     EXPECT_TRUE(logContains(s, "Cancelled Creative PCM91 product probe: the PCM selected another program"));
     EXPECT_EQ(s.errorText(), "Random FX stopped while identifying VOR 91 because the PCM selected another program. Wait "
                              "for the MIDI route and current preset to settle, then try again.");

@@ -28,7 +28,7 @@ struct RandomFXStage {
     {
         h.hold(start, startEffect);
         h.device.programs[{pick.bank, pick.program}] = picked;
-        s.creativeActions().choosePreset(pick);
+        s.parts().creativeActions.choosePreset(pick);
     }
 };
 
@@ -36,7 +36,7 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
 {
     RandomFXStage stage;
     auto& s = stage.s;
-    const EditorHistoryState before = s.historyRestore().currentState();
+    const EditorHistoryState before = s.parts().historyRestore.currentState();
     bool loaded = false;
     Seconds loadedAt = 0;
 
@@ -46,31 +46,31 @@ TEST(CreativeRandomFX, LoadsAFactoryPresetThenRecordsOneUndoStep)
     });
     ASSERT_EQ(chosen, stage.pick);
     EXPECT_EQ(stage.h.programChanges(), (std::vector<std::pair<int, int>>{{1, 3}}));
-    ASSERT_TRUE(s.creativeActions().transaction());
-    const auto transaction = *s.creativeActions().transaction();
+    ASSERT_TRUE(s.parts().creativeActions.transaction());
+    const auto transaction = *s.parts().creativeActions.transaction();
     EXPECT_EQ(transaction.expectedPresetID, "1:3");
     EXPECT_EQ(transaction.selectedWireBank, 1);
     EXPECT_EQ(transaction.expectedLoadGeneration, s.parts().presetLoadGenerations.inFlight());
     EXPECT_EQ(transaction.before, before);
-    EXPECT_TRUE(s.isCreativeRandomBusy());
+    EXPECT_TRUE(s.parts().creativeActions.isBusy());
     EXPECT_EQ(s.readStatus(), "Loading P1 0.3 " + stage.pick.name + " in the VOR 91…");
     EXPECT_FALSE(s.canEditParameters());
 
     stage.h.advance(3);
     ASSERT_TRUE(loaded) << s.readStatus().value_or("") << " / " << s.errorText().value_or("");
     EXPECT_EQ(s.effect(), stage.picked);
-    EXPECT_EQ(s.loadedLibraryPreset(), stage.pick);
+    EXPECT_EQ(s.parts().soundIdentity.loadedLibraryPreset(), stage.pick);
     EXPECT_EQ(s.readStatus(), "Random FX loaded. Sent 0 changed values.");
-    EXPECT_FALSE(s.creativeActions().transaction());
-    EXPECT_FALSE(s.isCreativeRandomBusy());
-    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
-    EXPECT_EQ(s.editHistory().undoEntries().back().name, "Random FX");
-    EXPECT_EQ(s.editHistory().undoEntries().back().before, before);
-    EXPECT_TRUE(s.undoRedoAvailability().offersUndo());
-    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Random FX");
+    EXPECT_FALSE(s.parts().creativeActions.transaction());
+    EXPECT_FALSE(s.parts().creativeActions.isBusy());
+    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().name, "Random FX");
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().before, before);
+    EXPECT_TRUE(s.parts().undoRedoAvailability.offersUndo());
+    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Random FX");
 
     // Late dumps of the action are kept out for the drain interval.
-    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), loadedAt + 4.5);
+    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), loadedAt + 4.5);
 }
 
 // Mix locked at 40 in the editor; the picked preset holds 90. The device map measures Mix's
@@ -80,7 +80,7 @@ struct LockedMixStage : RandomFXStage {
     {
         picked = withControlsMix(picked, 90);
         h.device.programs[{1, 3}] = picked;
-        s.creativeActions().setControlsMixLocked(true);
+        s.parts().creativeActions.setControlsMixLocked(true);
     }
     static std::shared_ptr<const DeviceMap> measuredMap()
     {
@@ -137,9 +137,9 @@ TEST(CreativeRandomFX, ARefusedLockedControlsMixEndsRandomFXAsFailed)
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->name, "Start");
     EXPECT_EQ(stage.h.device.currentEditBuffer.name, "Start");
-    for (const auto& step : s.editHistory().undoEntries())
+    for (const auto& step : s.parts().editHistory.undoEntries())
         EXPECT_NE(step.name, "Random FX");
-    EXPECT_FALSE(s.isCreativeRandomBusy());
+    EXPECT_FALSE(s.parts().creativeActions.isBusy());
 }
 
 TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
@@ -147,7 +147,8 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
     {
         SCOPED_TRACE("a transaction is pending");
         RandomFXStage stage;
-        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.historyRestore().currentState(), true);
+        beginCreativeTransaction(stage.s, CreativeRandomKind::randomFX, stage.s.parts().historyRestore.currentState(),
+                                 true);
         EXPECT_FALSE(stage.s.parts().creativeActions.wildFX(0, {}));
         EXPECT_EQ(stage.s.readStatus(), "A preset is already loading. Wait for it to finish before starting Wild FX.");
         EXPECT_TRUE(stage.h.programChanges().empty());
@@ -159,7 +160,7 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
         EXPECT_FALSE(stage.s.parts().creativeActions.randomFX(0, {}));
         ASSERT_TRUE(stage.s.errorText());
         EXPECT_EQ(stage.s.errorText()->rfind("Random FX was not started because ", 0), 0u);
-        EXPECT_FALSE(stage.s.creativeActions().transaction());
+        EXPECT_FALSE(stage.s.parts().creativeActions.transaction());
     }
     {
         SCOPED_TRACE("a start Undo could not return to");
@@ -172,16 +173,17 @@ TEST(CreativeRandomFX, StartsThatCannotRunChangeNothing)
                                  "factory or Native Preset first. For R0/R1, select the register with Follow PCM "
                                  "enabled and wait for Read PCM to finish.");
         EXPECT_TRUE(h.programChanges().empty());
-        EXPECT_FALSE(s.isCreativeRandomBusy());
+        EXPECT_FALSE(s.parts().creativeActions.isBusy());
 
         // Asked without Undo, the same start goes ahead and gives up the history.
         seedHistoryStep(s, "Parameter");
         seedHistoryStep(s, "Parameter", true);
         EXPECT_TRUE(s.parts().creativeActions.start(CreativeRandomKind::wildFX, 0, {}, false, true));
-        EXPECT_TRUE(s.editHistory().undoEntries().empty());
-        EXPECT_TRUE(s.editHistory().redoEntries().empty());
-        EXPECT_EQ(s.undoUnavailableReason(), "Wild FX started before the PCM state was read");
-        EXPECT_FALSE(s.creativeActions().transaction()->recordsHistory);
+        EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
+        EXPECT_TRUE(s.parts().editHistory.redoEntries().empty());
+        EXPECT_EQ(s.parts().undoRedoAvailability.undoUnavailableReason(),
+                  "Wild FX started before the PCM state was read");
+        EXPECT_FALSE(s.parts().creativeActions.transaction()->recordsHistory);
     }
 }
 
@@ -213,11 +215,11 @@ TEST(CreativeRandomFX, CandidatesLeaveOutTheProtectedBanksAndTheCurrentSlot)
 
     // The slot the editor is on is never picked, even when a developer asks for it.
     RandomFXStage stage;
-    stage.s.creativeActions().choosePreset(stage.start);
+    stage.s.parts().creativeActions.choosePreset(stage.start);
     std::set<std::string> picks;
     for (int i = 0; i < 20; ++i) {
         stage.h.hold(stage.start, effectNamed("Start"));
-        const auto chosen = stage.s.creativeActions().loadRandomPreset(std::nullopt, {});
+        const auto chosen = stage.s.parts().creativeActions.loadRandomPreset(std::nullopt, {});
         ASSERT_TRUE(chosen);
         EXPECT_NE(chosen->id(), stage.start.id());
         EXPECT_LT(chosen->bank, 5) << "P5-P8 only on a proven VOR 91";
@@ -239,8 +241,9 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
             h.publishRanges({mapRange(1, 1, 100), mapRange(1, 2, 100), mapRange(2, 4, 50, "Delay", "Time")});
         int loaded = 0;
         std::string statusWhenLoaded;
-        const UUID id = beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.historyRestore().currentState(), true);
-        s.creativeActions().presetLoaded(
+        const UUID id =
+            beginCreativeTransaction(s, CreativeRandomKind::wildFX, s.parts().historyRestore.currentState(), true);
+        s.parts().creativeActions.presetLoaded(
             id, false,
             [&] {
                 ++loaded;
@@ -249,7 +252,7 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
             0);
         if (!ranges) {
             EXPECT_EQ(s.readStatus(), "Wild FX found no active parameters to change.");
-            EXPECT_FALSE(s.creativeActions().transaction());
+            EXPECT_FALSE(s.parts().creativeActions.transaction());
             EXPECT_EQ(loaded, 1);
             EXPECT_EQ(h.device.currentEditBuffer, picked) << "the device keeps the plain preset";
             continue;
@@ -273,8 +276,8 @@ TEST(CreativeRandomFX, WildFXVariesThePickedPresetOrSaysItFoundNothing)
         for (const int offset : {1, 2})
             EXPECT_EQ(h.device.currentEditBuffer.type1Parameters[size_t(offset)], wild.type1Parameters[size_t(offset)]);
         EXPECT_EQ(h.device.currentEditBuffer.type2Parameters[4], wild.type2Parameters[4]);
-        ASSERT_FALSE(s.editHistory().undoEntries().empty());
-        EXPECT_EQ(s.editHistory().undoEntries().back().name, "Wild FX");
+        ASSERT_FALSE(s.parts().editHistory.undoEntries().empty());
+        EXPECT_EQ(s.parts().editHistory.undoEntries().back().name, "Wild FX");
     }
 }
 

@@ -61,10 +61,10 @@ TEST(CreativeRandomParameters, OnlyActiveParametersWithKnownRangesChange)
     // The device follows without a Fade: the status is the scalar send's.
     EXPECT_EQ(s.readStatus(), "Random Parameters · Medium · sending 4 parameter values only…");
     EXPECT_EQ(newestLog(s), "Randomized 4 active parameters · Medium");
-    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
-    EXPECT_EQ(s.editHistory().undoEntries().back().name, "Random Parameters · Medium");
-    EXPECT_EQ(s.editHistory().undoEntries().back().before.effect, start);
-    EXPECT_EQ(s.editHistory().undoEntries().back().after.effect, result);
+    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().name, "Random Parameters · Medium");
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().before.effect, start);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().after.effect, result);
 }
 
 TEST(CreativeRandomParameters, TheLockedControlsMixKeepsItsExactValue)
@@ -77,7 +77,7 @@ TEST(CreativeRandomParameters, TheLockedControlsMixKeepsItsExactValue)
         start.type1Parameters[0] = PCMParameterValue::fromTempo(1, 2);
         h.hold(factorySlot(0, 1), start);
         h.publishRanges({mapRange(type1, 0, 100, "Controls", "Mix"), mapRange(type1, 1, 100)});
-        s.creativeActions().setControlsMixLocked(true);
+        s.parts().creativeActions.setControlsMixLocked(true);
         EXPECT_EQ(s.parts().randomParameters.randomize(intensity, 0), 1);
         EXPECT_EQ(s.effect()->type1Parameters[0], start.type1Parameters[0]);
 
@@ -102,16 +102,16 @@ TEST(CreativeRandomParameters, WithoutRangesOrWithAnUnsentSoundNothingReachesThe
     EXPECT_EQ(s.effect(), start);
 
     h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
-    s.offline().setSoundAwaitsSend(true);
+    s.parts().offline.setSoundAwaitsSend(true);
     EXPECT_EQ(s.parts().randomParameters.randomize(Intensity::wild, 2.0), 2);
     EXPECT_NE(s.effect(), start) << "kept in the editor at once";
     EXPECT_EQ(valueWrites(h), 0);
 
     // Wild FX's local form records no step of its own.
-    s.offline().setSoundAwaitsSend(false);
-    const size_t steps = s.editHistory().undoEntries().size();
+    s.parts().offline.setSoundAwaitsSend(false);
+    const size_t steps = s.parts().editHistory.undoEntries().size();
     EXPECT_EQ(s.parts().randomParameters.randomize(Intensity::wild, 0, false, true), 2);
-    EXPECT_EQ(s.editHistory().undoEntries().size(), steps);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), steps);
     EXPECT_EQ(valueWrites(h), 0);
 }
 
@@ -120,21 +120,21 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
     CreativeHarness h;
     auto& s = h.s();
     h.device.currentEditBuffer = effectNamed("Device Sound");
-    s.handleRouteReadinessChange(); // the start-up read is scheduled
-    ASSERT_TRUE(s.startupRead().operation());
+    s.parts().startupRead.readinessChanged(); // the start-up read is scheduled
+    ASSERT_TRUE(s.parts().startupRead.operation());
     seedHistoryStep(s, "Parameter");
 
-    EXPECT_EQ(s.runRandomParametersCommand(Intensity::subtle, 0), 0);
+    EXPECT_EQ(s.parts().randomParameters.run(Intensity::subtle, 0), 0);
     EXPECT_EQ(s.readStatus(), "Random Parameters is waiting for startup Read PCM to receive the current state; no "
                               "Program Change will be sent.");
-    EXPECT_FALSE(s.undoRedoAvailability().offersUndo());
-    const auto parked = s.creativeActions().startupRandomParameters();
+    EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo());
+    const auto parked = s.parts().creativeActions.startupRandomParameters();
     ASSERT_TRUE(parked);
-    s.runRandomParametersCommand(Intensity::wild, 0);
+    s.parts().randomParameters.run(Intensity::wild, 0);
     EXPECT_EQ(s.readStatus(), "Wait for Random Parameters to receive the current PCM state before editing parameters.");
     EXPECT_TRUE(s.parts().randomParameters.waitForDeviceState(Intensity::wild, 0));
     EXPECT_EQ(s.readStatus(), "Random Parameters is already waiting for the current PCM state.");
-    EXPECT_EQ(s.creativeActions().startupRandomParameters(), parked);
+    EXPECT_EQ(s.parts().creativeActions.startupRandomParameters(), parked);
 
     // The sound read holds no range the editor can vouch for: the range read that follows it asks
     // the device, which describes two parameters.
@@ -146,16 +146,17 @@ TEST(CreativeRandomParameters, BeforeTheStartupReadAnswersTheRequestWaitsForIt)
         range.maximumValue = 100;
         h.device.parameterSpecifications[{PCMParameterType::patchable, offset}] = range;
     }
-    for (Seconds waited = 0; s.creativeActions().startupRandomParameters() && waited < 120; waited += 0.1)
+    for (Seconds waited = 0; s.parts().creativeActions.startupRandomParameters() && waited < 120; waited += 0.1)
         h.advance(0.1);
-    EXPECT_FALSE(s.creativeActions().startupRandomParameters());
+    EXPECT_FALSE(s.parts().creativeActions.startupRandomParameters());
     ASSERT_TRUE(s.effect());
     EXPECT_NE(s.effect()->type1Parameters, effectNamed("Device Sound").type1Parameters);
-    EXPECT_EQ(s.editHistory().undoEntries().back().before.effect, effectNamed("Device Sound")) << "Undo returns to it";
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().before.effect, effectNamed("Device Sound"))
+        << "Undo returns to it";
     EXPECT_TRUE(logContains(s, "Randomized 2 active parameters · Subtle"));
     EXPECT_TRUE(h.programChanges().empty());
     EXPECT_EQ(h.bufferRequests().size(), 1u) << "the start-up read served, no other";
-    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Random Parameters · Subtle");
+    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Random Parameters · Subtle");
 }
 
 TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQuiet)
@@ -166,12 +167,12 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
         auto& s = h.s();
         if (busy)
             h.fromDevice({0xF0, 0x06, 0x11, 0x00}); // a message that has not ended
-        EXPECT_EQ(s.runRandomParametersCommand(Intensity::medium, 0), 0);
+        EXPECT_EQ(s.parts().randomParameters.run(Intensity::medium, 0), 0);
         if (!busy) { // the quiet lane reports its own wait
             EXPECT_EQ(s.readStatus(), "No PCM state is loaded · reading the Current Edit Buffer before Random "
                                       "Parameters; no Program Change will be sent.");
         }
-        const auto& action = s.creativeActions().startupRandomParameters();
+        const auto& action = s.parts().creativeActions.startupRandomParameters();
         ASSERT_TRUE(action);
         if (busy) {
             EXPECT_TRUE(h.bufferRequests().empty());
@@ -188,10 +189,10 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
     // Read, but without ranges the device vouches for: the action stops.
     CreativeHarness h;
     auto& s = h.s();
-    s.runRandomParametersCommand(Intensity::medium, 0);
-    for (Seconds waited = 0; s.creativeActions().startupRandomParameters() && waited < 120; waited += 0.1)
+    s.parts().randomParameters.run(Intensity::medium, 0);
+    for (Seconds waited = 0; s.parts().creativeActions.startupRandomParameters() && waited < 120; waited += 0.1)
         h.advance(0.1);
-    EXPECT_FALSE(s.creativeActions().startupRandomParameters());
+    EXPECT_FALSE(s.parts().creativeActions.startupRandomParameters());
     EXPECT_TRUE(std::any_of(h.wire->sentSysEx().begin(), h.wire->sentSysEx().end(), [](const auto& m) {
         return m.size() > 5 && m[4] == PCM91SysEx::dataRequestMessageID &&
                m[5] == PCM91SysEx::parameterSpecificationMessageID;
@@ -202,10 +203,10 @@ TEST(CreativeRandomParameters, WithoutAStateTheRequestReadsOnceWhenTheInputIsQui
 
     CreativeHarness offline;
     offline.s().transport().selectSource(std::nullopt);
-    EXPECT_EQ(offline.s().runRandomParametersCommand(Intensity::medium, 0), 0);
+    EXPECT_EQ(offline.s().parts().randomParameters.run(Intensity::medium, 0), 0);
     EXPECT_EQ(offline.s().readStatus(), "Random Parameters was not started because no PCM state is loaded and the MIDI "
                                         "route is unavailable.");
-    EXPECT_FALSE(offline.s().creativeActions().startupRandomParameters());
+    EXPECT_FALSE(offline.s().parts().creativeActions.startupRandomParameters());
 }
 
 TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoadingPreset)
@@ -213,22 +214,22 @@ TEST(CreativeRandomParameters, PreparingCancelsUnlocatedReadsAndWaitsForALoading
     CreativeHarness h;
     auto& s = h.s();
     h.hold(factorySlot(0, 1), effectNamed("Start"));
-    s.libraryPresetLoads().awaitBuffer(factorySlot(0, 2), {});
+    s.parts().libraryPresetLoads.awaitBuffer(factorySlot(0, 2), {});
     EXPECT_FALSE(s.parts().randomParameters.prepare());
     EXPECT_EQ(s.readStatus(), "Finish loading the selected PCM preset before randomizing its parameters.");
-    s.libraryPresetLoads().dropAwaitedBuffer();
+    s.parts().libraryPresetLoads.dropAwaitedBuffer();
 
-    s.handleRouteReadinessChange(); // the start-up read is scheduled
-    ASSERT_TRUE(s.startupRead().isScheduled());
+    s.parts().startupRead.readinessChanged(); // the start-up read is scheduled
+    ASSERT_TRUE(s.parts().startupRead.isScheduled());
     s.parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
     const Seconds now = h.queue.now();
     EXPECT_TRUE(s.parts().randomParameters.prepare());
     EXPECT_FALSE(s.parts().currentEditBufferReads.token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), now + 0.75 + 3.5);
     EXPECT_TRUE(logContains(s, "Cancelled the scheduled startup Current Edit Buffer read before Random Parameters"));
     EXPECT_TRUE(logContains(s, "Cancelled an unlocated Current Edit Buffer read before Random Parameters"));
-    EXPECT_FALSE(s.startupRead().isScheduled());
+    EXPECT_FALSE(s.parts().startupRead.isScheduled());
     h.advance(1);
     EXPECT_FALSE(s.parts().readQuiescence.pending()) << "the start-up read did not start";
     EXPECT_FALSE(s.parts().currentEditBufferReads.token());
@@ -242,12 +243,13 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
         CreativeHarness h;
         auto& s = h.s();
         const UUID id = s.makeToken();
-        s.creativeActions().parkRandomParameters(PendingStartupRandomParametersAction{id, Intensity::wild, 0, {}});
+        s.parts().creativeActions.parkRandomParameters(
+            PendingStartupRandomParametersAction{id, Intensity::wild, 0, {}});
         s.parts().programSelection.follow(std::nullopt, "program 3", false);
         ASSERT_TRUE(s.parts().programSelection.hasFollowReadWaiting());
         if (!routed)
             s.transport().selectDestination(std::nullopt);
-        s.setFollowHardwareChanges(false);
+        s.parts().settings.setFollowHardwareChanges(false);
         EXPECT_FALSE(s.parts().programSelection.hasFollowReadWaiting());
         if (routed) {
             ASSERT_TRUE(s.parts().readQuiescence.pending());
@@ -255,7 +257,7 @@ TEST(CreativeRandomParameters, TurningFollowOffReadsForAnActionThatWaitedForIt)
             EXPECT_EQ(s.readStatus(), "Follow PCM was turned off · Random Parameters is waiting for one quiet Current "
                                       "Edit Buffer read; no Program Change will be sent.");
         } else {
-            EXPECT_FALSE(s.creativeActions().startupRandomParameters());
+            EXPECT_FALSE(s.parts().creativeActions.startupRandomParameters());
             EXPECT_EQ(s.readStatus(), "Random Parameters was not started because Follow PCM was turned off and the MIDI "
                                       "route is unavailable.");
             EXPECT_EQ(s.errorText(), "Random Parameters still needs one Current Edit Buffer, but the MIDI route is "
@@ -279,7 +281,7 @@ TEST(CreativeRandomParameters, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
         const auto start = factorySlot(0, 12);
         h.hold(start, effectNamed("Start"));
         h.publishRanges({mapRange(type1, 1, 100), mapRange(type1, 2, 100)});
-        s.offline().restore(true);
+        s.parts().offline.restore(true);
         const size_t sent = h.wire->sentSysEx().size();
         int completions = 0;
 
@@ -295,7 +297,7 @@ TEST(CreativeRandomParameters, OfflineWildFXVariesAFactoryPresetOfTheDeviceMap)
         ASSERT_TRUE(preset);
         EXPECT_NE(preset->id(), start.id());
         EXPECT_EQ(completions, 1);
-        EXPECT_EQ(s.loadedLibraryPreset(), preset);
+        EXPECT_EQ(s.parts().soundIdentity.loadedLibraryPreset(), preset);
         EXPECT_EQ(s.readStatus(), "Offline · Wild FX from " +
                                       PCMLibraryPreset::locationLabel(preset->bank, preset->program) + " " +
                                       preset->name + ".");

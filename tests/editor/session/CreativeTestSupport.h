@@ -13,7 +13,7 @@ namespace ostrel::sessiontest {
 // Puts a step named `name` on the session's undo stack, or on its redo stack, without a restore.
 inline void seedHistoryStep(EditorSession& s, const std::string& name, bool onRedo = false)
 {
-    auto& history = s.editHistory();
+    auto& history = s.parts().editHistory;
     const size_t count = history.undoEntries().size() + history.redoEntries().size();
     EditorHistoryState after;
     after.activeComparisonSnapshotSlot = int(count);
@@ -26,8 +26,9 @@ inline void seedHistoryStep(EditorSession& s, const std::string& name, bool onRe
 inline UUID beginCreativeTransaction(EditorSession& s, CreativeRandomKind kind, const EditorHistoryState& before,
                                      bool recordsHistory)
 {
-    const UUID id = s.creativeActions().beginTransaction(kind, before, recordsHistory, s.deviceID());
-    s.undoRedoAvailability().refresh();
+    const UUID id =
+        s.parts().creativeActions.beginTransaction(kind, before, recordsHistory, s.parts().settings.deviceID());
+    s.parts().undoRedoAvailability.refresh();
     return id;
 }
 
@@ -41,7 +42,7 @@ struct CreativeHarness : ReadingHarness {
         auto& s = *session;
         s.setEffect(effect);
         s.parts().soundIdentity.setLoadedEffectBaseline(effect);
-        s.setLoadedLibraryPreset(preset);
+        s.parts().soundIdentity.setLoadedLibraryPreset(preset);
         s.parts().soundIdentity.setDevicePreset(preset);
         device.currentEditBuffer = effect;
         device.programs[{preset.bank, preset.program}] = effect;

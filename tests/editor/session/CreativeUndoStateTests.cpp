@@ -11,21 +11,21 @@ TEST(CreativeUndoState, TheHistoryStateNamesWhereTheEditorIs)
     auto& s = h.s();
     h.hold(factorySlot(2, 5), effectNamed("Start"));
     s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "Mine", "User register"});
-    s.setActiveComparisonSnapshotSlot(3); // slot 3 holds nothing
-    auto state = s.historyRestore().currentState();
+    s.parts().comparisonSnapshots.setActiveSlot(3); // slot 3 holds nothing
+    auto state = s.parts().historyRestore.currentState();
     EXPECT_EQ(state.effect, effectNamed("Start"));
     EXPECT_EQ(state.loadedLibraryPreset, factorySlot(2, 5));
     EXPECT_EQ(state.confirmedRegisterPresetID, "10:0");
     EXPECT_EQ(state.activeComparisonSnapshotSlot, 3);
     EXPECT_FALSE(state.activeComparisonSnapshotID);
 
-    auto slots = s.comparisonSnapshots().snapshots();
+    auto slots = s.parts().comparisonSnapshots.snapshots();
     slots[3] = PCM91ComparisonSnapshot{};
     slots[3]->id = s.makeToken();
-    s.comparisonSnapshots().restore("Set", slots);
-    s.setActiveComparisonSnapshotSlot(3);
-    EXPECT_EQ(s.historyRestore().currentState().activeComparisonSnapshotID, slots[3]->id);
-    EXPECT_NE(s.historyRestore().currentState(), state);
+    s.parts().comparisonSnapshots.restore("Set", slots);
+    s.parts().comparisonSnapshots.setActiveSlot(3);
+    EXPECT_EQ(s.parts().historyRestore.currentState().activeComparisonSnapshotID, slots[3]->id);
+    EXPECT_NE(s.parts().historyRestore.currentState(), state);
 }
 
 TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
@@ -33,45 +33,45 @@ TEST(CreativeUndoState, UndoWaitsWhileACreativeActionOrHardwareSyncIsPending)
     CreativeHarness h;
     auto& s = h.s();
     seedHistoryStep(s, "Parameter");
-    s.undoRedoAvailability().refresh();
-    EXPECT_TRUE(s.undoRedoAvailability().offersUndo());
-    EXPECT_FALSE(s.undoRedoAvailability().offersRedo());
-    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Parameter");
-    EXPECT_EQ(s.undoRedoAvailability().redoName(), "");
+    s.parts().undoRedoAvailability.refresh();
+    EXPECT_TRUE(s.parts().undoRedoAvailability.offersUndo());
+    EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
+    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");
+    EXPECT_EQ(s.parts().undoRedoAvailability.redoName(), "");
     seedHistoryStep(s, "Random FX", true);
 
     const std::vector<std::function<void(EditorSession&)>> blockers = {
         [](EditorSession& e) {
-            e.creativeActions().parkRandomParameters(
+            e.parts().creativeActions.parkRandomParameters(
                 PendingStartupRandomParametersAction{e.makeToken(), ParameterRandomizationIntensity::wild, 0, {}});
         },
         [](EditorSession& e) {
-            beginCreativeTransaction(e, CreativeRandomKind::wildFX, e.historyRestore().currentState(), true);
+            beginCreativeTransaction(e, CreativeRandomKind::wildFX, e.parts().historyRestore.currentState(), true);
         },
         [](EditorSession& e) {
-            e.creativeActions().deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
+            e.parts().creativeActions.deferStart(PendingCreativeRandomStart{e.makeToken(), "Random FX", 1, {}, {}});
         },
         [](EditorSession& e) { e.parts().knownScalarTransitions.own(PendingKnownScalarTransition{e.makeToken()}); },
     };
     for (const auto& block : blockers) {
         block(s);
-        s.undoRedoAvailability().refresh();
-        EXPECT_FALSE(s.undoRedoAvailability().offersUndo());
-        EXPECT_FALSE(s.undoRedoAvailability().offersRedo());
-        EXPECT_EQ(s.undoRedoAvailability().undoName(), "");
-        s.creativeActions().takeRandomParameters();
-        s.creativeActions().endTransaction();
-        s.creativeActions().takeDeferredStart();
+        s.parts().undoRedoAvailability.refresh();
+        EXPECT_FALSE(s.parts().undoRedoAvailability.offersUndo());
+        EXPECT_FALSE(s.parts().undoRedoAvailability.offersRedo());
+        EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "");
+        s.parts().creativeActions.takeRandomParameters();
+        s.parts().creativeActions.endTransaction();
+        s.parts().creativeActions.takeDeferredStart();
         s.parts().knownScalarTransitions.abandon();
-        s.undoRedoAvailability().refresh();
-        EXPECT_EQ(s.undoRedoAvailability().undoName(), "Parameter");
-        EXPECT_EQ(s.undoRedoAvailability().redoName(), "Random FX");
+        s.parts().undoRedoAvailability.refresh();
+        EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Parameter");
+        EXPECT_EQ(s.parts().undoRedoAvailability.redoName(), "Random FX");
     }
 
     // Unchanged inputs announce nothing.
     int announcements = 0;
     const auto watch = s.objectWillChange().connect([&] { ++announcements; });
-    s.undoRedoAvailability().refresh();
+    s.parts().undoRedoAvailability.refresh();
     EXPECT_EQ(announcements, 0);
 }
 

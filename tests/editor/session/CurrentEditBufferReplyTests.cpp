@@ -49,12 +49,12 @@ CreativeLoad pendCreativeLoad(EditorSession& s, uint8_t wireBank, uint8_t expect
     CreativeLoad load{s.makeToken(), generations.startLoad()};
     generations.commitRecall(load.generation);
     generations.readStarted(load.generation);
-    auto& creative = s.creativeActions();
-    const UUID id =
-        creative.beginTransaction(CreativeRandomKind::randomFX, s.historyRestore().currentState(), false, expectedDeviceID);
+    auto& creative = s.parts().creativeActions;
+    const UUID id = creative.beginTransaction(CreativeRandomKind::randomFX, s.parts().historyRestore.currentState(),
+                                              false, expectedDeviceID);
     creative.bindTransaction(id, pending, wireBank, load.generation);
     creative.expectRead(load.generation, load.token);
-    s.libraryPresetLoads().awaitBuffer(pending, {});
+    s.parts().libraryPresetLoads.awaitBuffer(pending, {});
     s.parts().currentEditBufferReads.setToken(load.token);
     return load;
 }
@@ -92,16 +92,16 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
         s.parts().currentEditBufferAdoption.adopt(dumpOf(answer, c.product, c.replyDeviceID), 2345, load.token, false);
         EXPECT_EQ(s.effect().has_value(), c.adopted);
         if (c.adopted) {
-            EXPECT_EQ(s.loadedLibraryPreset(), c.pending);
-            EXPECT_EQ(s.creativeActions().transaction()->loadedPCMEffect, answer);
+            EXPECT_EQ(s.parts().soundIdentity.loadedLibraryPreset(), c.pending);
+            EXPECT_EQ(s.parts().creativeActions.transaction()->loadedPCMEffect, answer);
             continue;
         }
         if (c.text.rfind("Ignored", 0) == 0) {
             EXPECT_EQ(newestLog(s), c.text);
-            EXPECT_TRUE(s.creativeActions().transaction());
+            EXPECT_TRUE(s.parts().creativeActions.transaction());
         } else {
             // The wrong preset ends the Creative action with its own texts.
-            EXPECT_FALSE(s.creativeActions().transaction());
+            EXPECT_FALSE(s.parts().creativeActions.transaction());
             ASSERT_TRUE(s.errorText());
             EXPECT_NE(s.errorText()->find("Random FX could not read its selected preset " + c.text), std::string::npos)
                 << *s.errorText();
@@ -112,7 +112,7 @@ TEST(CurrentEditBufferReply, TheCreativeGateTakesOnlyItsOwnPreset)
     ReadingHarness h;
     auto& s = h.s();
     const auto load = pendCreativeLoad(s, 9, 127);
-    s.libraryPresetLoads().dropAwaitedBuffer();
+    s.parts().libraryPresetLoads.dropAwaitedBuffer();
     s.parts().currentEditBufferAdoption.adopt(dumpOf(effectNamed("Stray")), 2345, load.token, false);
     EXPECT_EQ(newestLog(s), "Ignored unrelated Single Effect Dump while Creative Random recall is pending");
     EXPECT_FALSE(s.effect());
@@ -129,22 +129,23 @@ TEST(CurrentEditBufferReply, AManualReadComparesTheDeviceWithTheEditor)
     h.device.currentEditBuffer = sound;
     s.setEffect(sound);
     s.parts().soundIdentity.setLoadedEffectBaseline(baseline);
-    s.historyRestore().record(EditorHistoryState{}, s.historyRestore().currentState(), HistoryScope::effectOnly, "Edit", "edit");
-    s.readPCM();
+    s.parts().historyRestore.record(EditorHistoryState{}, s.parts().historyRestore.currentState(),
+                                    HistoryScope::effectOnly, "Edit", "edit");
+    s.parts().manualRead.read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM matches the editor"));
     EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), baseline); // the edit still counts against its preset
     EXPECT_TRUE(s.isDirty());
-    EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
     EXPECT_FALSE(s.parts().currentEditBufferReplies.soundBeforeManualRead());
 
     h.device.currentEditBuffer = edited(sound, 3, 99); // turned on the front panel
-    s.readPCM();
+    s.parts().manualRead.read();
     h.advance(1);
     EXPECT_TRUE(logContains(s, "Read PCM differs from the editor (in: Type 1 #3)"));
     EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(), h.device.currentEditBuffer);
     EXPECT_FALSE(s.isDirty());
-    EXPECT_TRUE(s.editHistory().undoEntries().empty());
+    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
 }
 
 TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
@@ -156,9 +157,9 @@ TEST(CurrentEditBufferReply, TheSecondRequestOfAFollowRetryIsQuarantined)
     h.advance(2);
     ASSERT_TRUE(s.effect());
     EXPECT_TRUE(logContains(s, "Quarantined the duplicate tail after the external Follow CEB retry"));
-    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), 1.75 + 0.005 + 3.5);
     // After any accepted reply the device's own feedback is ignored for a moment.
-    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
+    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 1.75 + 0.005 + 1.25);
 }
 
 // ---- The startup read and reconnection
@@ -205,16 +206,16 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
         h.device.currentEditBuffer = c.deviceStillHoldsIt ? sound : edited(sound, 7, 700);
         const KeptEdit kept{sound, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}};
         if (c.restored)
-            s.startupRead().keepRestoredEdit(kept);
+            s.parts().startupRead.keepRestoredEdit(kept);
         else
-            s.startupRead().keepEdit(kept, c.lossReason);
-        s.handleRouteReadinessChange(); // the route is ready: the start-up read goes after its delay
+            s.parts().startupRead.keepEdit(kept, c.lossReason);
+        s.parts().startupRead.readinessChanged(); // the route is ready: the start-up read goes after its delay
         h.advance(0.75 + 1);            // the automatic-read delay, then the read
         ASSERT_TRUE(s.effect());
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
                   c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
-        const auto& offer = s.editedSoundRecovery().offer();
+        const auto& offer = s.parts().editedSoundRecovery.offer();
         EXPECT_EQ(offer.has_value(), c.offered.has_value());
         if (offer && c.offered) {
             EXPECT_EQ(offer->reason, *c.offered);
@@ -223,11 +224,11 @@ TEST(CurrentEditBufferReply, TheStartupReadComparesWithTheKeptSound)
             EXPECT_EQ(offer->differences, "Type 1 #7");
         }
         // One-shot expectations: the next reply finds none.
-        EXPECT_FALSE(s.startupRead().restoredEdit());
-        EXPECT_FALSE(s.startupRead().editBeforeConnectionLoss());
-        EXPECT_EQ(s.startupRead().lossReason(), Reason::reconnected);
-        EXPECT_FALSE(s.startupRead().token());
-        EXPECT_FALSE(s.startupRead().operation());
+        EXPECT_FALSE(s.parts().startupRead.restoredEdit());
+        EXPECT_FALSE(s.parts().startupRead.editBeforeConnectionLoss());
+        EXPECT_EQ(s.parts().startupRead.lossReason(), Reason::reconnected);
+        EXPECT_FALSE(s.parts().startupRead.token());
+        EXPECT_FALSE(s.parts().startupRead.operation());
     }
 }
 
@@ -248,20 +249,20 @@ TEST(CurrentEditBufferReply, TheEditKeptOverALostConnectionIsNewerThanTheRestore
         auto& s = h.s();
         const PCMEffect baseline = effectNamed("Kept");
         const PCMEffect restored = edited(baseline, 2, 500);
-        s.startupRead().keepRestoredEdit({restored, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}});
+        s.parts().startupRead.keepRestoredEdit({restored, baseline, PCMLibraryPreset{1, 4, "Kept", "Rooms"}});
         // The sound was edited further before the route went away, and the editor kept it then.
         const PCMEffect newer = edited(restored, 3, 300);
         s.setEffect(newer);
         s.parts().soundIdentity.setLoadedEffectBaseline(baseline);
-        s.startupRead().connectionLost();
+        s.parts().startupRead.connectionLost();
         h.device.currentEditBuffer = c.deviceStillHoldsIt ? newer : edited(newer, 7, 700);
-        s.handleRouteReadinessChange(); // the route is back: the start-up read goes after its delay
+        s.parts().startupRead.readinessChanged(); // the route is back: the start-up read goes after its delay
         h.advance(0.75 + 1);
         EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         EXPECT_EQ(s.parts().soundIdentity.loadedEffectBaseline(),
                   c.deviceStillHoldsIt ? baseline : h.device.currentEditBuffer);
         EXPECT_EQ(s.isDirty(), false);
-        const auto& offer = s.editedSoundRecovery().offer();
+        const auto& offer = s.parts().editedSoundRecovery.offer();
         ASSERT_EQ(offer.has_value(), !c.deviceStillHoldsIt);
         if (offer) {
             EXPECT_EQ(offer->reason, Reason::reconnected);
@@ -279,12 +280,12 @@ TEST(CurrentEditBufferReply, AStartupReadOfAnotherProgramTakesItsNumberFromTheSo
     const auto factory = *h.map->factoryEffect(0, 2);
     h.device.currentEditBuffer = factory;
     s.parts().soundIdentity.setDevicePreset(PCMLibraryPreset{0, 1, "", ""});
-    s.handleRouteReadinessChange(); // the route is ready: the start-up read goes after its delay
+    s.parts().startupRead.readinessChanged(); // the route is ready: the start-up read goes after its delay
     h.advance(0.75 + 1);            // the automatic-read delay, then the read
     EXPECT_TRUE(logContains(s, "The PCM may be on another program than P0 0.1; its number comes from the sound read"));
     ASSERT_TRUE(s.parts().soundIdentity.devicePreset());
     EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "0:2");
-    EXPECT_FALSE(s.loadedLibraryPreset());
+    EXPECT_FALSE(s.parts().soundIdentity.loadedLibraryPreset());
     EXPECT_TRUE(s.parts().soundIdentity.exactUnlocatedRestoreAvailable());
     EXPECT_EQ(s.parts().soundIdentity.activeFactoryBaseBank(), 0);
     EXPECT_EQ(s.parts().soundIdentity.activeFactoryBaseProgram(), 2);
@@ -299,7 +300,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     // nothing is written live.
     ReadingHarness h(false, factoryMap());
     auto& s = h.s();
-    s.creativeActions().setControlsMixLocked(true);
+    s.parts().creativeActions.setControlsMixLocked(true);
     s.setEffect(edited(effectNamed("Before"), 0, 42));
     ASSERT_EQ(factoryMap()->preset(1, 1)->algorithmID, 6);
     h.device.currentEditBuffer = edited(effectNamed("Loaded", 6), 0, 7);
@@ -316,7 +317,7 @@ TEST(CurrentEditBufferReply, ALockedControlsMixSurvivesALibraryLoad)
     // A Creative load keeps the value too, but the sound then differs from the preset's.
     ReadingHarness c;
     auto& cs = c.s();
-    cs.creativeActions().setControlsMixLocked(true);
+    cs.parts().creativeActions.setControlsMixLocked(true);
     cs.setEffect(edited(effectNamed("Before"), 0, 42));
     const auto load = pendCreativeLoad(cs, 9);
     cs.parts().currentEditBufferAdoption.adopt(dumpOf(edited(effectNamed("Random"), 0, 7)), 2345, load.token, false);
@@ -337,7 +338,7 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     PCMParameterSpecification described;
     described.type = PCMParameterType::patchable;
     described.offset = 5;
-    s.metadataCatalog().putSpecification(described);
+    s.parts().metadataCatalog.putSpecification(described);
     s.parts().parameterDisplayTexts.show({1, 5}, "5 dB");
     h.device.currentEditBuffer = effectNamed("Same Algo", 1);
     // The request waits for the stopped discovery's replies to fall quiet.
@@ -347,14 +348,14 @@ TEST(CurrentEditBufferReply, LiveMetadataStaysForTheSameContextOnly)
     };
     s.parts().currentEditBufferReads.arm(pcm91, 0, false);
     readUntilAdopted();
-    EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 5}));
+    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 5}));
     EXPECT_TRUE(s.parts().parameterDisplayTexts.shown().empty());
     EXPECT_EQ(s.metadataStatus(), "Using confirmed PCM parameter catalog");
 
     h.device.currentEditBuffer = effectNamed("Other Algo", 2);
     s.parts().currentEditBufferReads.arm(pcm91, 0, false);
     readUntilAdopted();
-    EXPECT_TRUE(s.metadataCatalog().specifications().empty());
+    EXPECT_TRUE(s.parts().metadataCatalog.specifications().empty());
     EXPECT_EQ(s.metadataStatus(), "Using offline parameter catalog");
 
     // A refresh planned for a load that another one has replaced is skipped.

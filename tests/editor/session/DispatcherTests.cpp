@@ -42,21 +42,21 @@ TEST(Dispatcher, OfflineIgnoresEverythingTheDeviceSends)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.offline().restore(true);
-    s.replaceEventLog({});
+    s.parts().offline.restore(true);
+    s.parts().eventLog.replace({});
     h.fromDevice(programChange(1, 2));
     h.fromDevice(bufferDump(effectNamed("Offline")));
     h.advance(1);
     EXPECT_FALSE(s.effect());
     EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
-    EXPECT_TRUE(s.eventLogBuffer().empty());
+    EXPECT_TRUE(s.parts().eventLog.lines().empty());
 }
 
 TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.sysExIngress().quarantineExpiredRead();
+    s.parts().sysExIngress.quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
     EXPECT_TRUE(
@@ -66,16 +66,16 @@ TEST(Dispatcher, AnExpiredLanesCompletedTailIsDiscarded)
 
     // Inside a read's window the discarded tail makes the read start over once the lane is quiet.
     silentRead(h);
-    s.sysExIngress().quarantineExpiredRead();
+    s.parts().sysExIngress.quarantineExpiredRead();
     h.fromDevice(bufferDump(effectNamed("Tail")));
     h.advance(0);
     ASSERT_TRUE(s.parts().readQuiescence.pending());
     EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::manualRead);
 
-    s.sysExIngress().quarantineExpiredRead();
+    s.parts().sysExIngress.quarantineExpiredRead();
     h.fromDevice(frame(0x40, {}));
     h.advance(0);
-    EXPECT_FALSE(s.sysExIngress().quarantinesExpiredRead());
+    EXPECT_FALSE(s.parts().sysExIngress.quarantinesExpiredRead());
     EXPECT_TRUE(logContains(s, "A complete non-CEB SysEx cleared the expired pre-read ingress quarantine"));
     EXPECT_EQ(newestLog(s), "Received unsupported message 40");
 }
@@ -111,12 +111,12 @@ TEST(Dispatcher, ReadRoutesAndDeviceIDsThatAgree)
     for (const auto& c : cases) {
         ReadingHarness h;
         auto& s = h.s();
-        s.setDeviceID(5);
+        s.parts().settings.setDeviceID(5);
         silentRead(h, pcm91, c.readDeviceID);
         h.fromDevice(bufferDump(effectNamed("Agreeing"), c.replyDeviceID, c.replyProduct));
         h.advance(0);
         EXPECT_EQ(s.effect().has_value(), c.accepted) << int(c.replyDeviceID);
-        EXPECT_EQ(s.deviceID(), c.deviceIDAfter);
+        EXPECT_EQ(s.parts().settings.deviceID(), c.deviceIDAfter);
         if (c.accepted) {
             EXPECT_TRUE(logContains(s, fmt::format("Accepted Current Edit Buffer correlation: request product 0x11, "
                                                    "response product 0x11, Device ID {}",
@@ -139,16 +139,16 @@ TEST(Dispatcher, StoredProgramDumpsAndTheStaleWindow)
     EXPECT_FALSE(s.effect());
 
     s.supersedePresetOperations({}); // ends the read and opens the stale window
-    const auto window = s.sysExIngress().unsolicitedEffectsIgnoredUntil();
+    const auto window = s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil();
     h.advance(1);
     h.fromDevice(bufferDump(effectNamed("Stored"), 0, pcm91, 0, 3));
     h.advance(0);
     EXPECT_TRUE(logContains(s, "Ignored a stale/echoed Single Effect Dump after its CEB lane ended"));
-    EXPECT_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), window);
+    EXPECT_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), window);
     s.parts().readQuiescence.setRetiredReadMayAnswer(false);
     h.fromDevice(bufferDump(effectNamed("Echo")));
     h.advance(0);
-    EXPECT_DOUBLE_EQ(s.sysExIngress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 3.5);
+    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), h.queue.now() + 3.5);
     EXPECT_FALSE(s.effect());
 
     h.advance(4); // once the window has passed, an unowned dump is taken
@@ -176,8 +176,8 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
     for (const auto& c : cases) {
         ReadingHarness h;
         auto& s = h.s();
-        s.setDeviceID(c.configured);
-        s.setFollowHardwareChanges(false);
+        s.parts().settings.setDeviceID(c.configured);
+        s.parts().settings.setFollowHardwareChanges(false);
         h.fromDevice(c.message);
         if (!c.selected) {
             EXPECT_TRUE(logContains(s, "Ignored Program Change 0x15 from Device ID 5; editor follows 1"));
@@ -186,7 +186,7 @@ TEST(Dispatcher, ProgramChangesFromTheDevice)
         }
         ASSERT_TRUE(s.parts().soundIdentity.devicePreset());
         EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), *c.selected);
-        EXPECT_EQ(s.sysExIngress().incomingBankSelect(), c.message[5]);
+        EXPECT_EQ(s.parts().sysExIngress.incomingBankSelect(), c.message[5]);
         ASSERT_TRUE(s.parts().programSelection.qualifiedSelection());
         EXPECT_EQ(s.parts().programSelection.qualifiedSelection()->deviceID, c.qualifiedDeviceID);
         EXPECT_TRUE(logContains(s, fmt::format("0x15 bank {} program {}, product {:02X}, Device ID {}", c.message[5],
@@ -200,7 +200,7 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     auto& s = h.s();
     s.setEffect(effectNamed("Echoes"));
     s.parts().soundIdentity.setLoadedEffectBaseline(s.effect());
-    s.sysExIngress().ignoreHardwareFeedbackUntil(h.queue.now() + 1);
+    s.parts().sysExIngress.ignoreHardwareFeedbackUntil(h.queue.now() + 1);
     const PCMParameterValueMessage value{header(pcm91, 0, 0x0B), PCMParameterType::patchable, 3,
                                          PCMParameterValue::fromAbsoluteValue(77)};
     s.parts().messageDispatch.dispatch(value, 14, {});
@@ -224,11 +224,11 @@ TEST(Dispatcher, ValueEchoesFollowTheDeviceOnceTheLoadHasSettled)
     s.parts().messageDispatch.dispatch(patch, 60, {});
     EXPECT_EQ(newestLog(s), "PCM confirmed Patch 2 destination offset 7 · points 0:1 4:100");
 
-    s.setFollowHardwareChanges(false);
-    s.replaceEventLog({});
+    s.parts().settings.setFollowHardwareChanges(false);
+    s.parts().eventLog.replace({});
     s.parts().messageDispatch.dispatch(value, 14, {});
     s.parts().messageDispatch.dispatch(PCMDataRequest{header(pcm91, 0, 0x7F), 2, {127, 127, 0, 0, 0}}, 13, {});
-    EXPECT_EQ(s.eventLogBuffer().size(), 1u); // value echoes are dropped silently with Follow PCM off
+    EXPECT_EQ(s.parts().eventLog.lines().size(), 1u); // value echoes are dropped silently with Follow PCM off
     EXPECT_EQ(newestLog(s), "Received 13-byte PCM message");
 }
 
@@ -248,10 +248,10 @@ void runFailureCase(const FailureCase& c)
     ReadingHarness h;
     auto& s = h.s();
     const auto correlation = c.setup(h);
-    s.replaceEventLog({});
+    s.parts().eventLog.replace({});
     s.parts().messageDispatch.dispatch(PCMFailure{c.failure}, 6, correlation);
     std::vector<std::string> logged;
-    for (auto it = s.eventLogBuffer().rbegin(); it != s.eventLogBuffer().rend(); ++it)
+    for (auto it = s.parts().eventLog.lines().rbegin(); it != s.parts().eventLog.lines().rend(); ++it)
         logged.push_back(it->substr(it->find("  ") + 2));
     std::erase_if(logged, [](const std::string& line) { return line.rfind("Error shown: ", 0) == 0; });
     EXPECT_EQ(logged, c.logs);
@@ -263,12 +263,12 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
 {
     const auto none = [](ReadingHarness&) { return ReceivedSysExCorrelation{}; };
     const auto scan = [](ReadingHarness& h) {
-        h.s().readLibrary(false);
+        h.s().parts().libraryScans.read(false);
         return ReceivedSysExCorrelation{};
     };
     // The compatible form of a write to R0 1.2 is out; the native one follows a Failure.
     const auto registerWrite = [](ReadingHarness& h) {
-        h.s().registerWrites().write(effectNamed("Source"), 9, 12, "Source", {});
+        h.s().parts().registerWrites.write(effectNamed("Source"), 9, 12, "Source", {});
         return ReceivedSysExCorrelation{};
     };
     const auto heldRegisterWrite = [](ReadingHarness& h) {
@@ -280,7 +280,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
     const std::string nativeWriteSent = fmt::format("Sent Write R0 1.2 · VOR 91-native ({} bytes)", nativeWrite.size());
     const auto bankRequest = [](ReadingHarness& h) {
         h.device.dropNextReplies(10); // the bank stays on its way
-        h.s().requestRegisterBankRead(9, {}, {});
+        h.s().parts().registerBankReads.read(9, {}, {});
         h.advance(0.1);
         return ReceivedSysExCorrelation{};
     };
@@ -294,12 +294,12 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          scan,
          header(pcm91, 0, 0x7C),
          {},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().libraryScans().emptySlotReplies(), 1); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().libraryScans.emptySlotReplies(), 1); }},
         {"a PCM 90 Failure during a scan is not an empty slot",
          scan,
          header(pcm90, 0, 0x7C),
          {"Unmatched PCM Failure response; no active read or register write", closing},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().libraryScans().emptySlotReplies(), 0); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().libraryScans.emptySlotReplies(), 0); }},
         {"nothing running",
          none,
          header(pcm91, 0, 0x7C),
@@ -312,8 +312,8 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          header(pcm91, 0, 0x7C),
          {"Register write compatibility attempt failed; trying VOR 91 native format", nativeWriteSent, closing},
          [nativeWrite](ReadingHarness& h) {
-             EXPECT_EQ(h.s().registerWrites().attempt(), 1);
-             EXPECT_FALSE(h.s().registerWrites().hasNativeFallback());
+             EXPECT_EQ(h.s().parts().registerWrites.attempt(), 1);
+             EXPECT_FALSE(h.s().parts().registerWrites.hasNativeFallback());
              EXPECT_EQ(h.wire->sentSysEx().back(), nativeWrite);
              EXPECT_EQ(h.s().readStatus(),
                        "PCM rejected the PCM 90-compatible write · retrying with native VOR 91 addressing…");
@@ -323,8 +323,8 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          header(pcm91, 0, 0x7C),
          {"Unmatched PCM Failure response; no active read or register write", closing},
          [](ReadingHarness& h) {
-             EXPECT_EQ(h.s().registerWrites().attempt(), 0);
-             EXPECT_TRUE(h.s().registerWrites().hasNativeFallback());
+             EXPECT_EQ(h.s().parts().registerWrites.attempt(), 0);
+             EXPECT_TRUE(h.s().parts().registerWrites.hasNativeFallback());
          }},
         {"a write has priority over a running read",
          [&](ReadingHarness& h) {
@@ -346,7 +346,7 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          {}},
         {"a Snapshot recall still selecting its base",
          [](ReadingHarness& h) {
-             h.s().snapshotRecall().own(PendingComparisonSnapshotRecall{});
+             h.s().parts().snapshotRecall.own(PendingComparisonSnapshotRecall{});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
@@ -356,21 +356,21 @@ TEST(FailureReplies, EachFailureGoesToTheOneLaneThatOwnsIt)
          [](ReadingHarness& h) {
              // The device's 0x15 from Device ID 2 names the program Follow reads.
              h.s().parts().programSelection.frontPanelChanged(1, 2, 1, false, pcm91, 2, "");
-             h.s().readLibrary(false);
+             h.s().parts().libraryScans.read(false);
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 3, 0x7C),
          {"Ignored Failure from another product/Device ID during the exact 0x15 Follow read"},
-         [](ReadingHarness& h) { EXPECT_EQ(h.s().libraryScans().emptySlotReplies(), 0); }},
+         [](ReadingHarness& h) { EXPECT_EQ(h.s().parts().libraryScans.emptySlotReplies(), 0); }},
         {"a declined Soft Row assignment",
          [](ReadingHarness& h) {
              auto& s = h.s();
              // Loading an algorithm resets its assignment pass, so the pass starts after it.
              s.setEffect(effectNamed("Rows"));
              h.advance(1);
-             s.metadataDiscovery().setToken(s.makeToken());
-             s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-             s.parts().softRowAssignmentReads.begin(*s.metadataDiscovery().token(), {});
+             s.parts().metadataDiscovery.setToken(s.makeToken());
+             s.parts().metadataDiscovery.setRoute(selectedRoute(s, pcm91, 0));
+             s.parts().softRowAssignmentReads.begin(*s.parts().metadataDiscovery.token(), {});
              return ReceivedSysExCorrelation{};
          },
          header(pcm91, 0, 0x7C),
@@ -389,7 +389,7 @@ TEST(FailureReplies, ASecondWriteFailureFailsTheWriteOnce)
     auto& s = h.s();
     int failures = 0;
     std::string reason;
-    s.registerWrites().write(effectNamed("Source"), 9, 12, "Source", {}, [&](const std::string& text) {
+    s.parts().registerWrites.write(effectNamed("Source"), 9, 12, "Source", {}, [&](const std::string& text) {
         ++failures;
         reason = text;
     });
@@ -400,7 +400,7 @@ TEST(FailureReplies, ASecondWriteFailureFailsTheWriteOnce)
     h.advance(0);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(reason, "the PCM rejected the write (check Control 3.7 → SysEx Receive is On)");
-    EXPECT_FALSE(s.registerWrites().isWriting());
+    EXPECT_FALSE(s.parts().registerWrites.isWriting());
     EXPECT_EQ(s.readStatus(), "VOR 91 rejected the register write.");
     EXPECT_EQ(s.errorText(), "PCM rejected both compatible and native writes to the selected R0/R1 slot. Verify "
                              "Control 3.7 → SysEx Receive is On and that the displayed destination really is an "
@@ -414,12 +414,12 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
     auto& s = h.s();
     silentRead(h);
     bool completed = false;
-    s.libraryPresetLoads().awaitBuffer({0, 3, "", ""}, [&] { completed = true; });
+    s.parts().libraryPresetLoads.awaitBuffer({0, 3, "", ""}, [&] { completed = true; });
     h.fromDevice(failureMessage());
     h.advance(0);
     EXPECT_FALSE(s.parts().currentEditBufferReads.token());
     EXPECT_FALSE(s.isReadingCurrentBuffer());
-    EXPECT_FALSE(s.libraryPresetLoads().awaitsBuffer());
+    EXPECT_FALSE(s.parts().libraryPresetLoads.awaitsBuffer());
     EXPECT_FALSE(completed);
     EXPECT_EQ(s.readStatus(), "VOR 91 returned Failure for the Current Edit Buffer request.");
     EXPECT_EQ(s.errorText(), "VOR 91 returned a Failure response. Check SysEx enable, Device ID, and algorithm "
@@ -428,16 +428,16 @@ TEST(FailureReplies, TheDevicesFailureEndsTheReadAndTheLoadsItServes)
 
     // A Library preset load's own request.
     h.device.dropNextReplies(10);
-    s.loadLibraryPreset({0, 3, "Factory", "Hall"});
-    const auto load = s.libraryPresetLoads().token();
+    s.parts().libraryPresetLoads.load({0, 3, "Factory", "Hall"}, {});
+    const auto load = s.parts().libraryPresetLoads.token();
     ASSERT_TRUE(load);
-    for (int step = 0; step < 300 && s.libraryPresetLoads().sentToken() != load; ++step)
+    for (int step = 0; step < 300 && s.parts().libraryPresetLoads.sentToken() != load; ++step)
         h.advance(0.01);
-    ASSERT_TRUE(s.libraryPresetLoads().awaitsBuffer());
+    ASSERT_TRUE(s.parts().libraryPresetLoads.awaitsBuffer());
     h.fromDevice(failureMessage());
     h.advance(0);
-    EXPECT_FALSE(s.libraryPresetLoads().token());
-    EXPECT_FALSE(s.libraryPresetLoads().awaitsBuffer());
+    EXPECT_FALSE(s.parts().libraryPresetLoads.token());
+    EXPECT_FALSE(s.parts().libraryPresetLoads.awaitsBuffer());
     EXPECT_EQ(s.errorText(), "VOR 91 could not load that preset. It may require an unavailable algorithm card.");
 }
 
@@ -461,10 +461,10 @@ void startSpecificationPass(ReadingHarness& h)
     h.device.dropNextReplies(1 << 30);
     s.setEffect(effectNamed("Metadata", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    s.metadataDiscovery().setToken(s.makeToken());
-    s.metadataDiscovery().setExpectedAlgorithm(1);
-    s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-    s.parts().parameterSpecificationReads.begin(*s.metadataDiscovery().token(), {{1, 5}, {1, 6}});
+    s.parts().metadataDiscovery.setToken(s.makeToken());
+    s.parts().metadataDiscovery.setExpectedAlgorithm(1);
+    s.parts().metadataDiscovery.setRoute(selectedRoute(s, pcm91, 0));
+    s.parts().parameterSpecificationReads.begin(*s.parts().metadataDiscovery.token(), {{1, 5}, {1, 6}});
 }
 
 TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
@@ -479,12 +479,12 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     s.parts().metadataReplyQuarantine.ignoreRepliesUntil(h.queue.now() + 1);
     s.parts().messageDispatch.dispatch(specification(1, 5), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored stale parameter specification after context Undo/Redo");
-    EXPECT_FALSE(s.metadataCatalog().specifications().count({1, 5}));
+    EXPECT_FALSE(s.parts().metadataCatalog.specifications().count({1, 5}));
 
     s.parts().metadataReplyQuarantine.ignoreRepliesUntil(distantPast);
     s.parts().messageDispatch.dispatch(specification(1, 5), 40, {});
     const auto& reads = s.parts().parameterSpecificationReads;
-    EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 5}));
+    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 5}));
     EXPECT_TRUE(reads.resolvedKeys().count({1, 5}));
     EXPECT_FALSE(reads.awaits({1, 5}, 0));
 
@@ -496,7 +496,7 @@ TEST(MetadataReplies, ParameterSpecificationsOfThePassOrLate)
     s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Accepted late Parameter Specification 0x16 for 1:6");
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
-    EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 6}));
+    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 6}));
     s.parts().messageDispatch.dispatch(specification(1, 6), 40, {});
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
@@ -550,9 +550,9 @@ TEST(MetadataReplies, SoftRowCataloguesAndAssignments)
 
     // The current algorithm's catalogue arriving after its request ended while the pass still runs.
     h.device.dropNextReplies(1 << 30);
-    s.metadataDiscovery().setToken(s.makeToken());
-    s.metadataDiscovery().setRoute(selectedRoute(s, pcm91, 0));
-    s.parts().softRowDisplayReads.beginPreflight(*s.metadataDiscovery().token());
+    s.parts().metadataDiscovery.setToken(s.makeToken());
+    s.parts().metadataDiscovery.setRoute(selectedRoute(s, pcm91, 0));
+    s.parts().softRowDisplayReads.beginPreflight(*s.parts().metadataDiscovery.token());
     h.advance(0.05);
     ASSERT_TRUE(s.parts().softRowDisplayReads.isRequesting());
     s.parts().softRowDisplayReads.end();
@@ -572,11 +572,11 @@ TEST(LibraryReplies, SystemConfigurationOfTheRunningLibraryRead)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& l = s.libraryScans();
+    auto& l = s.parts().libraryScans;
     s.parts().messageDispatch.dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Received system configuration");
 
-    s.readLibrary(false);
+    s.parts().libraryScans.read(false);
     s.parts().messageDispatch.dispatch(configuration(pcm90, {}), 175, {});
     EXPECT_EQ(newestLog(s), "Ignored a System Configuration which arrived before the active Library read");
     h.advance(0.1); // the request is out
@@ -595,19 +595,19 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
 {
     ReadingHarness h;
     auto& s = h.s();
-    auto& l = s.libraryScans();
+    auto& l = s.parts().libraryScans;
     const auto info = [&](PCMProductID product, uint8_t bank, uint8_t program, const std::string& name,
                           const ReceivedSysExCorrelation& c = {}) {
         s.parts().messageDispatch.dispatch(
             PCMEffectInformation{header(product, 0, 0x1A), bank, program, "Chamber", name}, 36, c);
     };
-    s.registerBankCache().putDumpedEffect("9:3", effectNamed("Old Name  "));
+    s.parts().registerBankCache.putDumpedEffect("9:3", effectNamed("Old Name  "));
     h.device.dropNextReplies(1000); // the walk's own requests stay unanswered
-    s.readLibrary(false);
+    s.parts().libraryScans.read(false);
     info(pcm91, 9, 3, "New Name");
     EXPECT_EQ(newestLog(s), "Ignored Effect Information outside the active Library request set");
     // the cached register effect the device contradicts goes anyway
-    EXPECT_FALSE(s.registerBankCache().bankDumpEffects().count("9:3"));
+    EXPECT_FALSE(s.parts().registerBankCache.bankDumpEffects().count("9:3"));
 
     h.advance(1.6); // the walk has asked for R0 0.0
     const auto arrival = s.parts().arrivalCorrelation.at(failureMessage());
@@ -621,7 +621,7 @@ TEST(LibraryReplies, EffectInformationUpdatesTheLibrary)
     };
     EXPECT_EQ(entry(9, 0), (PCMLibraryPreset{9, 0, "Scanned", "Chamber"}));
 
-    s.libraryScans().cancel();
+    s.parts().libraryScans.cancel();
     info(pcm90, 5, 2, "Register"); // outside a scan any reply updates its slot: R0 on a PCM 90
     EXPECT_EQ(entry(9, 2).name, "Register");
     EXPECT_EQ(l.statusLine(), "550 slots · 1 confirmed from VOR 91");

@@ -18,7 +18,7 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
     };
     const std::string creative = "Finish loading Creative Random before editing parameters.";
     const Case cases[] = {
-        {[](EditorSession& s) { s.snapshotRecall().own(PendingComparisonSnapshotRecall{}); },
+        {[](EditorSession& s) { s.parts().snapshotRecall.own(PendingComparisonSnapshotRecall{}); },
          "Finish recalling the comparison Snapshot before editing parameters.",
          "Snapshot recall is in progress · wait before "},
         {[](EditorSession& s) { s.parts().randomParameterFade.own(PendingRandomParameterTransition{}); },
@@ -27,35 +27,38 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) { s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{}); },
          "Finish the saved-effect Fade before editing another value.",
          "A saved-effect Fade is in progress · wait before "},
-        {[](EditorSession& s) { s.nativePresetRecall().own(UUID{}); },
+        {[](EditorSession& s) { s.parts().nativePresetRecall.own(UUID{}); },
          "Finish loading the Native Preset before editing another value.",
          "Native Preset synchronization is in progress · wait before "},
         {[](EditorSession& s) {
              // An Undo back to another program: the device is still being sent there.
-             EditorHistoryState onP0 = s.historyRestore().currentState();
+             EditorHistoryState onP0 = s.parts().historyRestore.currentState();
              onP0.effect = effectNamed("Hall");
              onP0.loadedLibraryPreset = PCMLibraryPreset{0, 11, "Hall", ""};
-             s.historyRestore().apply(onP0, HistoryScope::fullContext, "Undo Load");
-             ASSERT_TRUE(s.historyRestore().programRecall());
+             s.parts().historyRestore.apply(onP0, HistoryScope::fullContext, "Undo Load");
+             ASSERT_TRUE(s.parts().historyRestore.programRecall());
          },
          creative, "Undo/Redo hardware synchronization is in progress · wait before "},
         {[](EditorSession& s) {
              // The front panel selected a program while the editor's own Program Change was on its way.
              dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
-             s.sendProgramSelection(0, 12, s.midiChannel(), {});
+             s.parts().programSelection.send(0, 12, s.parts().settings.midiChannel(), {});
              s.parts().programSelection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
          creative, "Undo/Redo hardware synchronization is in progress · wait before "},
-        {[](EditorSession& s) { s.creativeActions().askAtStartup(PendingStartupCreativeRandomAction{}); },
+        {[](EditorSession& s) { s.parts().creativeActions.askAtStartup(PendingStartupCreativeRandomAction{}); },
          "Choose how the pending Creative action should handle startup Read PCM before editing parameters.", ""},
-        {[](EditorSession& s) { s.creativeActions().parkRandomParameters(PendingStartupRandomParametersAction{}); },
-         "Wait for Random Parameters to receive the current PCM state before editing parameters.", ""},
-        {[](EditorSession& s) { s.creativeActions().deferStart(PendingCreativeRandomStart{}); },
-         "Wait for the selected Library preset before editing parameters for the pending Creative action.", ""},
-        {[](EditorSession& s) { s.creativeActions().startProbe(PendingCreativeProductProbe{}); }, creative, ""},
         {[](EditorSession& s) {
-             s.creativeActions().beginTransaction(CreativeRandomKind::randomFX, s.historyRestore().currentState(), true,
-                                                  s.deviceID());
+             s.parts().creativeActions.parkRandomParameters(PendingStartupRandomParametersAction{});
+         },
+         "Wait for Random Parameters to receive the current PCM state before editing parameters.", ""},
+        {[](EditorSession& s) { s.parts().creativeActions.deferStart(PendingCreativeRandomStart{}); },
+         "Wait for the selected Library preset before editing parameters for the pending Creative action.", ""},
+        {[](EditorSession& s) { s.parts().creativeActions.startProbe(PendingCreativeProductProbe{}); }, creative, ""},
+        {[](EditorSession& s) {
+             s.parts().creativeActions.beginTransaction(CreativeRandomKind::randomFX,
+                                                        s.parts().historyRestore.currentState(), true,
+                                                        s.parts().settings.deviceID());
          },
          creative, ""},
     };
@@ -79,7 +82,7 @@ TEST(EditGates, ASnapshotRecallRefusesReadPCMAndLogsIt)
 {
     SessionHarness h;
     auto session = h.injected();
-    session->snapshotRecall().own(PendingComparisonSnapshotRecall{});
+    session->parts().snapshotRecall.own(PendingComparisonSnapshotRecall{});
     int announcements = 0;
     auto watch = session->publishedReadStatus().sink([&](const auto&) { ++announcements; });
     EXPECT_FALSE(session->canStartOperation("Read PCM"));
@@ -94,21 +97,23 @@ TEST(PresetIdentity, CurrentSoundLocation)
     SessionHarness h;
     auto session = h.injected();
     session->setEffect(effectNamed("deep blue"));
-    EXPECT_EQ(session->currentSoundPresetLocation(), (PCMLibraryPreset{0, 0, "Deep Blue", "Halls"}));
+    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(),
+              (PCMLibraryPreset{0, 0, "Deep Blue", "Halls"}));
     session->setEffect(effectNamed("Phone Booth")); // P3 and P8 both have one
-    EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
+    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(), std::nullopt);
 
     session->parts().soundIdentity.setDevicePreset(PCMLibraryPreset{2, 4, "Rock Plate", "Plates"});
-    EXPECT_EQ(session->currentSoundPresetLocation(), session->parts().soundIdentity.devicePreset());
-    session->setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
-    EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
-    session->setLoadedLibraryPreset(std::nullopt);
+    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(),
+              session->parts().soundIdentity.devicePreset());
+    session->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{10, 3, "Mine", "User register"});
+    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(), std::nullopt);
+    session->parts().soundIdentity.setLoadedLibraryPreset(std::nullopt);
     session->parts().readQuiescence.begin(PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::startupRead});
     EXPECT_FALSE(session->presetSelectionIsUnsettled());
     session->parts().readQuiescence.begin(
         PendingPresetReadQuiescence{UUID{}, PresetReadQuiescenceOwner::followSelection});
     EXPECT_TRUE(session->presetSelectionIsUnsettled());
-    EXPECT_EQ(session->currentSoundPresetLocation(), std::nullopt);
+    EXPECT_EQ(session->parts().soundIdentity.currentSoundPresetLocation(), std::nullopt);
 }
 
 TEST(PresetIdentity, RestorableLocationOfACapturedState)
@@ -148,7 +153,7 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
 {
     SessionHarness h;
     auto session = h.injected();
-    session->registerBankCache().dumpDates() = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
+    session->parts().registerBankCache.dumpDates() = std::map<uint8_t, TimePoint>{{9, at(2026, 8, 1, 10, 0, 0)}};
     const auto format = [](TimePoint) { return std::string("1 Aug 2026"); };
     EXPECT_EQ(session->parts().registerBankCache.bankDateText(9, format), "R0: 1 Aug 2026");
     EXPECT_EQ(session->parts().registerBankCache.bankDateText(10, format), "R1: no saved dump");
@@ -156,7 +161,7 @@ TEST(PresetIdentity, RegisterDumpLabelsAndConfirmedRegisters)
     session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{2, 0, "x", "y"});
     EXPECT_FALSE(session->parts().soundIdentity.confirmedRegisterSnapshotPreset());
     session->parts().soundIdentity.setConfirmedRegisterSnapshotPreset(PCMLibraryPreset{10, 0, "x", "y"});
-    EXPECT_EQ(session->historyRestore().currentState().confirmedRegisterPresetID, "10:0");
+    EXPECT_EQ(session->parts().historyRestore.currentState().confirmedRegisterPresetID, "10:0");
 }
 
 } // namespace

@@ -65,17 +65,18 @@ TEST(EditorSessionConstruction, AFreshSessionStartsEmptyWithTheFullLibrary)
     auto session = h.application();
     EXPECT_FALSE(session->effect());
     EXPECT_EQ(session->sourceProduct(), PCMProductID::pcm90);
-    EXPECT_EQ(session->deviceID(), 0);
-    EXPECT_EQ(session->midiChannel(), 1);
-    EXPECT_EQ(session->adjustFeedbackCC(), 1);
-    EXPECT_TRUE(session->onlineEditing());
-    EXPECT_TRUE(session->followHardwareChanges());
-    EXPECT_EQ(session->comparisonSnapshots().snapshots(), std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
-    EXPECT_EQ(session->comparisonSnapshots().currentSetName(), "Untitled Snapshots");
-    EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot: no PCM data captured yet");
-    EXPECT_EQ(session->libraryScans().bankList(), PCMLibraryBank::all());
+    EXPECT_EQ(session->parts().settings.deviceID(), 0);
+    EXPECT_EQ(session->parts().settings.midiChannel(), 1);
+    EXPECT_EQ(session->parts().settings.adjustFeedbackCC(), 1);
+    EXPECT_TRUE(session->parts().settings.onlineEditing());
+    EXPECT_TRUE(session->parts().settings.followHardwareChanges());
+    EXPECT_EQ(session->parts().comparisonSnapshots.snapshots(),
+              std::vector<std::optional<PCM91ComparisonSnapshot>>(24));
+    EXPECT_EQ(session->parts().comparisonSnapshots.currentSetName(), "Untitled Snapshots");
+    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot: no PCM data captured yet");
+    EXPECT_EQ(session->parts().libraryScans.bankList(), PCMLibraryBank::all());
 
-    const auto& presets = session->libraryScans().presetList();
+    const auto& presets = session->parts().libraryScans.presetList();
     ASSERT_EQ(presets.size(), 550u);
     for (size_t i = 0; i < 100; ++i) {
         const auto& slot = presets[450 + i];
@@ -95,11 +96,12 @@ TEST(EditorSessionConstruction, TheApplicationSessionAnnouncesItsLogFile)
 {
     SessionHarness h;
     auto session = h.application();
-    ASSERT_TRUE(session->diagnosticLogFile());
-    const fs::path url = session->diagnosticLogFile()->url();
+    ASSERT_TRUE(session->parts().eventLog.file());
+    const fs::path url = session->parts().eventLog.file()->url();
     EXPECT_EQ(url, h.paths.applicationLogs() / "2026-08-31 14-05-09.log");
-    ASSERT_FALSE(session->eventLogBuffer().empty());
-    EXPECT_NE(session->eventLogBuffer().front().find("  Diagnostic log file: " + url.string()), std::string::npos);
+    ASSERT_FALSE(session->parts().eventLog.lines().empty());
+    EXPECT_NE(session->parts().eventLog.lines().front().find("  Diagnostic log file: " + url.string()),
+              std::string::npos);
     session.reset(); // closes the file after its last line
     std::error_code error;
     const auto text = readFileText(url, error);
@@ -111,9 +113,9 @@ TEST(EditorSessionConstruction, TheInjectedTransportSessionKeepsNoFilesOfItsOwn)
 {
     SessionHarness h;
     auto session = h.injected();
-    EXPECT_FALSE(session->diagnosticLogFile());
-    EXPECT_FALSE(session->registerBankCache().savedCopyFile());
-    EXPECT_TRUE(session->eventLogBuffer().empty());
+    EXPECT_FALSE(session->parts().eventLog.file());
+    EXPECT_FALSE(session->parts().registerBankCache.savedCopyFile());
+    EXPECT_TRUE(session->parts().eventLog.lines().empty());
     session->setIsDirty(true);
     h.queue.advance(5);
     EXPECT_FALSE(fs::exists(h.paths.lastSessionFile()));
@@ -126,7 +128,7 @@ TEST(EditorSessionConstruction, BenchmarkSettingsRunWithoutALogFile)
     auto env = h.environment();
     env.developerEnvironment = {{"PCM91_GUIDE_CAPTURE_DIR", "/tmp/x"}};
     auto session = EditorSession::create(env);
-    EXPECT_FALSE(session->diagnosticLogFile());
+    EXPECT_FALSE(session->parts().eventLog.file());
     EXPECT_FALSE(logContains(*session, "Diagnostic log file"));
 }
 
@@ -144,9 +146,9 @@ TEST(EditorSessionConstruction, LogsOnlyConnectionEntriesThatArriveLater)
 
     transport->add({{7, {}, "seventh"}, {6, {}, "sixth"}});
     h.queue.runUntilIdle();
-    ASSERT_GE(session->eventLogBuffer().size(), 2u);
-    EXPECT_NE(session->eventLogBuffer()[0].find("Connection: seventh"), std::string::npos);
-    EXPECT_NE(session->eventLogBuffer()[1].find("Connection: sixth"), std::string::npos);
+    ASSERT_GE(session->parts().eventLog.lines().size(), 2u);
+    EXPECT_NE(session->parts().eventLog.lines()[0].find("Connection: seventh"), std::string::npos);
+    EXPECT_NE(session->parts().eventLog.lines()[1].find("Connection: sixth"), std::string::npos);
     transport->add({});
     h.queue.runUntilIdle();
     EXPECT_EQ(logCount(*session, "Connection: sixth"), 1);
@@ -158,14 +160,14 @@ TEST(EditorSessionConstruction, RouteChangesAreSeenOneTurnLaterAndNeverAfterRele
     auto transport = std::make_shared<HistoryTransport>();
     transport->destination = "dest-1";
     auto session = EditorSession::create(h.environment(), transport);
-    EXPECT_EQ(session->startupRead().observedDestination(), "dest-1");
+    EXPECT_EQ(session->parts().startupRead.observedDestination(), "dest-1");
     transport->selectDestination("dest-2");
-    EXPECT_EQ(session->startupRead().observedDestination(), "dest-1");
+    EXPECT_EQ(session->parts().startupRead.observedDestination(), "dest-1");
     h.queue.runUntilIdle();
-    EXPECT_EQ(session->startupRead().observedDestination(), "dest-2");
+    EXPECT_EQ(session->parts().startupRead.observedDestination(), "dest-2");
 
     std::weak_ptr<EditorSession> weak = session;
-    session->log("pending publication");
+    session->parts().eventLog.log("pending publication");
     transport->selectDestination("dest-3");
     session.reset();
     EXPECT_TRUE(weak.expired());
@@ -197,27 +199,27 @@ TEST(EditorSessionEventLog, ABurstPublishesOnceAndKeepsTheNewest200)
     int sessionAnnouncements = 0;
     auto watchSession = session->objectWillChange().connect([&] { ++sessionAnnouncements; });
     for (int i = 0; i < 250; ++i) {
-        session->log("line " + std::to_string(i));
+        session->parts().eventLog.log("line " + std::to_string(i));
         h.queue.advance(0.0003);
     }
     EXPECT_EQ(revisions, 0);
     h.queue.advance(0.1);
     EXPECT_EQ(revisions, 1);
     EXPECT_EQ(sessionAnnouncements, 0);
-    ASSERT_EQ(session->eventLogBuffer().size(), 200u);
-    EXPECT_TRUE(session->eventLogBuffer().front().ends_with("  line 249"));
-    EXPECT_TRUE(session->eventLogBuffer().back().ends_with("  line 50"));
+    ASSERT_EQ(session->parts().eventLog.lines().size(), 200u);
+    EXPECT_TRUE(session->parts().eventLog.lines().front().ends_with("  line 249"));
+    EXPECT_TRUE(session->parts().eventLog.lines().back().ends_with("  line 50"));
 
-    session->eventLog().setPublishesOnSessionForTesting(true);
-    session->log("again");
+    session->parts().eventLog.setPublishesOnSessionForTesting(true);
+    session->parts().eventLog.log("again");
     h.queue.advance(0.1);
     EXPECT_EQ(revisions, 2);
     EXPECT_EQ(sessionAnnouncements, 1);
-    EXPECT_FALSE(session->eventLog().publishesOnSessionForTesting());
+    EXPECT_FALSE(session->parts().eventLog.publishesOnSessionForTesting());
 
-    session->replaceEventLog({"a", "b"});
+    session->parts().eventLog.replace({"a", "b"});
     EXPECT_EQ(revisions, 3);
-    EXPECT_EQ(session->eventLogBuffer(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(session->parts().eventLog.lines(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(EditorSessionEventLog, AnErrorTextIsLoggedWhenItIsNew)
@@ -240,11 +242,11 @@ TEST(EditorSessionEventLog, ThePlugInPrefixGoesToTheFileOnly)
 {
     SessionHarness h;
     auto session = h.application();
-    session->eventLog().writeTo(session->diagnosticLogFile(), "[3] ");
-    session->log("hello");
-    EXPECT_TRUE(session->eventLogBuffer().front().ends_with("  hello"));
-    EXPECT_EQ(session->eventLogBuffer().front().find("[3]"), std::string::npos);
-    const fs::path url = session->diagnosticLogFile()->url();
+    session->parts().eventLog.writeTo(session->parts().eventLog.file(), "[3] ");
+    session->parts().eventLog.log("hello");
+    EXPECT_TRUE(session->parts().eventLog.lines().front().ends_with("  hello"));
+    EXPECT_EQ(session->parts().eventLog.lines().front().find("[3]"), std::string::npos);
+    const fs::path url = session->parts().eventLog.file()->url();
     session.reset();
     std::error_code error;
     EXPECT_NE(readFileText(url, error)->find("14:05:09.000  [3] hello\n"), std::string::npos);
@@ -289,10 +291,10 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     int announcements = 0;
     auto watch = session->objectWillChange().connect([&] { ++announcements; });
     const PCMLibraryPreset preset{0, 1, "Large Hall", "Halls"};
-    session->setLoadedLibraryPreset(preset);
-    session->setLoadedLibraryPreset(preset);
+    session->parts().soundIdentity.setLoadedLibraryPreset(preset);
+    session->parts().soundIdentity.setLoadedLibraryPreset(preset);
     EXPECT_EQ(announcements, 1);
-    session->setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Renamed", "Halls"});
+    session->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Renamed", "Halls"});
     EXPECT_EQ(announcements, 2);
     session->setIsDirty(false);
     session->setReadStatus("same");
@@ -309,10 +311,10 @@ TEST(EditorSessionState, ChangeOnlyAccessorsAndEffectChangeNotes)
     PCMEffect effect = effectNamed("Notes");
     session->setEffect(effect);
     session->parts().parameterDisplayTexts.show({1, 7}, "1.2 s");
-    session->liveEdits().beginGesture({1, 7});
+    session->parts().liveEdits.beginGesture({1, 7});
     session->setEffect(effect);
     EXPECT_EQ(session->parts().parameterDisplayTexts.shown().size(), 1u);      // nothing changed: texts kept
-    EXPECT_TRUE(session->liveEdits().state().expertParameterGestures.empty()); // the drag ended with it
+    EXPECT_TRUE(session->parts().liveEdits.state().expertParameterGestures.empty()); // the drag ended with it
     effect.type1Parameters[7].tempoMode = true;
     session->setEffect(effect);
     EXPECT_TRUE(session->parts().parameterDisplayTexts.shown().empty());
@@ -327,8 +329,8 @@ TEST(EditorSessionWithEmulator, StartsLogsItsFileAndShutsDownCleanly)
     env.makeSerialQueue = {}; // real threads, as in the program
     auto session = EditorSession::create(env);
     h.queue.advance(2.0);
-    ASSERT_TRUE(session->diagnosticLogFile());
-    EXPECT_TRUE(logContains(*session, "Diagnostic log file: " + session->diagnosticLogFile()->url().string()));
+    ASSERT_TRUE(session->parts().eventLog.file());
+    EXPECT_TRUE(logContains(*session, "Diagnostic log file: " + session->parts().eventLog.file()->url().string()));
     for (const auto& made : {h.paths.stateHome, h.paths.applicationLogs().parent_path(), h.paths.applicationLogs()})
         EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
     std::weak_ptr<EditorSession> weak = session;

@@ -23,31 +23,31 @@ TEST(FilesDeviceID, ANewIDRestartsRouteProofAndForgetsWhatTheOldOneTaught)
     SessionHarness h;
     auto s = h.injected();
     const UUID pass = s->makeToken();
-    s->metadataDiscovery().setToken(pass);
+    s->parts().metadataDiscovery.setToken(pass);
     s->parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
     PendingCreativeProductProbe probe;
     probe.action = "Random FX";
-    s->creativeActions().startProbe(probe);
+    s->parts().creativeActions.startProbe(probe);
 
-    s->setDeviceID(s->deviceID()); // the same ID: nothing happens
+    s->parts().settings.setDeviceID(s->parts().settings.deviceID()); // the same ID: nothing happens
     EXPECT_TRUE(h.fake->routeVerificationDeviceIDs().empty());
-    EXPECT_EQ(s->metadataDiscovery().token(), pass);
-    EXPECT_TRUE(s->creativeActions().probe());
+    EXPECT_EQ(s->parts().metadataDiscovery.token(), pass);
+    EXPECT_TRUE(s->parts().creativeActions.probe());
 
     // Settings that do not address the device reset nothing either.
-    s->setMidiChannel(4);
-    s->setAdjustFeedbackCC(12);
-    s->setOnlineEditing(false);
-    EXPECT_EQ(s->midiChannel(), 4);
-    EXPECT_EQ(s->adjustFeedbackCC(), 12);
-    EXPECT_EQ(s->metadataDiscovery().token(), pass);
+    s->parts().settings.setMidiChannel(4);
+    s->parts().settings.setAdjustFeedbackCC(12);
+    s->parts().settings.setOnlineEditing(false);
+    EXPECT_EQ(s->parts().settings.midiChannel(), 4);
+    EXPECT_EQ(s->parts().settings.adjustFeedbackCC(), 12);
+    EXPECT_EQ(s->parts().metadataDiscovery.token(), pass);
 
-    s->setDeviceID(16);
-    EXPECT_EQ(s->deviceID(), 16);
+    s->parts().settings.setDeviceID(16);
+    EXPECT_EQ(s->parts().settings.deviceID(), 16);
     EXPECT_EQ(h.fake->routeVerificationDeviceIDs(), std::vector<uint8_t>{16});
-    EXPECT_FALSE(s->metadataDiscovery().token());
+    EXPECT_FALSE(s->parts().metadataDiscovery.token());
     EXPECT_FALSE(s->parts().parameterDisplayTexts.valuesAreTheDevicesOwn());
-    EXPECT_FALSE(s->creativeActions().probe());
+    EXPECT_FALSE(s->parts().creativeActions.probe());
     ASSERT_TRUE(s->errorText());
     EXPECT_EQ(s->errorText()->rfind("Random FX stopped while identifying VOR 91 because the Device ID changed", 0), 0u);
 }
@@ -56,10 +56,10 @@ TEST(FilesDeviceID, AnIDThatIsNotOneByteIsNeverStored)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->setDeviceID(3);
+    s->parts().settings.setDeviceID(3);
     for (int wrong : {-1, 256, 900}) {
-        s->setDeviceID(wrong);
-        EXPECT_EQ(s->deviceID(), 3) << wrong;
+        s->parts().settings.setDeviceID(wrong);
+        EXPECT_EQ(s->parts().settings.deviceID(), 3) << wrong;
     }
     EXPECT_TRUE(logContains(*s, "Ignored Device ID 900; kept Device ID 3"));
 }
@@ -69,13 +69,13 @@ TEST(FilesDeviceID, TurningFollowOffCancelsTheScheduledFollowRead)
     for (bool on : {false, true}) {
         SessionHarness h;
         auto s = h.injected();
-        s->setFollowHardwareChanges(true);
+        s->parts().settings.setFollowHardwareChanges(true);
         s->parts().programSelection.follow(std::nullopt, "program 3", false);
         ASSERT_TRUE(s->parts().programSelection.hasFollowReadWaiting());
-        s->setFollowHardwareChanges(on);
+        s->parts().settings.setFollowHardwareChanges(on);
         h.queue.advance(2.0);
         EXPECT_EQ(logContains(*s, "Follow PCM · reading Current Edit Buffer after program 3"), on) << on;
-        EXPECT_EQ(s->followHardwareChanges(), on);
+        EXPECT_EQ(s->parts().settings.followHardwareChanges(), on);
     }
 }
 
@@ -93,31 +93,31 @@ TEST(FilesRevert, PutsTheLoadedSoundBackAsOneUndoStep)
     PCMEffect sameSound = loaded;
     sameSound.softRowAssignments[2] = 127;
     s->setEffect(sameSound);
-    EXPECT_FALSE(s->canRevertToLoadedPreset());
-    s->revertToLoadedPreset();
+    EXPECT_FALSE(s->parts().revert.canRevert());
+    s->parts().revert.revert();
     EXPECT_EQ(s->effect(), sameSound);
-    EXPECT_TRUE(s->editHistory().undoEntries().empty());
+    EXPECT_TRUE(s->parts().editHistory.undoEntries().empty());
 
     PCMEffect edited = loaded;
     edited.type2Parameters[1] += 3;
     s->setEffect(edited);
-    s->setActiveComparisonSnapshotSlot(4);
-    s->creativeActions().deferStart(PendingCreativeRandomStart{s->makeToken(), "Random FX"});
+    s->parts().comparisonSnapshots.setActiveSlot(4);
+    s->parts().creativeActions.deferStart(PendingCreativeRandomStart{s->makeToken(), "Random FX"});
     s->setReadStatus(std::nullopt);
-    s->revertToLoadedPreset();
+    s->parts().revert.revert();
     EXPECT_TRUE(s->readStatus()); // refused, and says why
     EXPECT_EQ(s->effect(), edited);
-    EXPECT_TRUE(s->editHistory().undoEntries().empty());
+    EXPECT_TRUE(s->parts().editHistory.undoEntries().empty());
 
-    s->creativeActions().takeDeferredStart();
-    ASSERT_TRUE(s->canRevertToLoadedPreset());
-    s->revertToLoadedPreset();
+    s->parts().creativeActions.takeDeferredStart();
+    ASSERT_TRUE(s->parts().revert.canRevert());
+    s->parts().revert.revert();
     EXPECT_EQ(s->effect(), loaded);
-    ASSERT_EQ(s->editHistory().undoEntries().size(), 1u);
-    EXPECT_EQ(s->editHistory().undoEntries()[0].after.effect, loaded);
-    EXPECT_FALSE(s->editHistory().undoEntries()[0].after.activeComparisonSnapshotSlot);
-    EXPECT_EQ(s->editHistory().undoEntries()[0].before.effect, edited);
-    EXPECT_FALSE(s->editHistory().isApplying());
+    ASSERT_EQ(s->parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s->parts().editHistory.undoEntries()[0].after.effect, loaded);
+    EXPECT_FALSE(s->parts().editHistory.undoEntries()[0].after.activeComparisonSnapshotSlot);
+    EXPECT_EQ(s->parts().editHistory.undoEntries()[0].before.effect, edited);
+    EXPECT_FALSE(s->parts().editHistory.isApplying());
 }
 
 // ---- Parameter placeholders, read routes and product texts
@@ -167,9 +167,9 @@ TEST(FilesComparisons, AValueTheMapSaysIsUnusedLeavesTheSoundUnmodified)
         changed.type1Parameters[size_t(used ? usedOffset : unlisted->front())] =
             PCMParameterValue::fromAbsoluteValue(77);
         s->setEffect(changed);
-        s->refreshDirtyState();
+        s->parts().soundIdentity.refreshDirtyState();
         EXPECT_EQ(s->isDirty(), used) << used;
-        EXPECT_EQ(s->canRevertToLoadedPreset(), used) << used;
+        EXPECT_EQ(s->parts().revert.canRevert(), used) << used;
     }
 }
 

@@ -39,9 +39,9 @@ TEST(FilesOfflinePresets, WithoutAnEffectOnlyTheProjectIsProduced)
 {
     SessionHarness h;
     auto s = h.injected();
-    EXPECT_FALSE(s->offlinePresetDocument());
-    s->registerBankCache().putReceivedBank(10, registerBank(10, "Received"));
-    const auto project = s->offlineProjectDocument();
+    EXPECT_FALSE(s->parts().documents.offlinePreset());
+    s->parts().registerBankCache.putReceivedBank(10, registerBank(10, "Received"));
+    const auto project = s->parts().documents.offlineProject();
     EXPECT_FALSE(project.currentEffect);
     EXPECT_FALSE(project.currentBaseFactoryBank);
     ASSERT_EQ(project.registerBanks.size(), 2u);
@@ -51,11 +51,11 @@ TEST(FilesOfflinePresets, WithoutAnEffectOnlyTheProjectIsProduced)
 
     s->setEffect(effectNamed("Saved"));
     s->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(2, 14));
-    const auto preset = s->offlinePresetDocument();
+    const auto preset = s->parts().documents.offlinePreset();
     ASSERT_TRUE(preset);
     EXPECT_EQ(preset->preset.effect.name, "Saved");
     EXPECT_EQ(preset->preset.sourceProduct, s->sourceProduct());
-    EXPECT_EQ(s->offlineProjectDocument().currentBaseFactoryProgram, 14);
+    EXPECT_EQ(s->parts().documents.offlineProject().currentBaseFactoryProgram, 14);
 }
 
 TEST(FilesOfflinePresets, AnOpenedPresetWaitsForSendAndForgetsWhereTheLastSoundCameFrom)
@@ -63,23 +63,23 @@ TEST(FilesOfflinePresets, AnOpenedPresetWaitsForSendAndForgetsWhereTheLastSoundC
     SessionHarness h;
     auto s = h.injected();
     h.queue.runUntilIdle();
-    s->setLoadedLibraryPreset(PCMLibraryPreset::builtInFactoryPreset(1, 2));
+    s->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset::builtInFactoryPreset(1, 2));
     s->parts().soundIdentity.updateActiveFactoryBase(PCMLibraryPreset::builtInFactoryPreset(1, 2));
     const size_t sent = h.fake->sentSysEx().size();
     const PCMEffect sound = effectNamed("Offline One", 6);
 
-    s->openOfflinePreset(PCM91PresetDocument{1, h.now, h.now, PCMProductID::pcm91, sound});
+    s->parts().openings.openOfflinePreset(PCM91PresetDocument{1, h.now, h.now, PCMProductID::pcm91, sound});
     EXPECT_EQ(s->effect(), sound);
     EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline(), sound);
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
-    EXPECT_FALSE(s->loadedLibraryPreset());
+    EXPECT_FALSE(s->parts().soundIdentity.loadedLibraryPreset());
     EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
-    EXPECT_TRUE(s->offline().soundAwaitsSend());
+    EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
     EXPECT_FALSE(s->isDirty());
     EXPECT_EQ(s->readStatus(), "Opened offline preset Offline One · edits stay in the editor until Send to PCM.");
     EXPECT_EQ(h.fake->sentSysEx().size(), sent);
     // No factory starting point is known any more, so it cannot become a Native Preset.
-    EXPECT_FALSE(s->nativePresetDocumentForSaving());
+    EXPECT_FALSE(s->parts().documents.nativePresetForSaving());
     EXPECT_EQ(s->errorText(), "A Native Preset needs a known factory starting point. Open a factory preset from "
                               "Library first, edit it, then choose Save as Native Preset.");
 }
@@ -94,9 +94,9 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
     project.currentBaseFactoryProgram = 12;
     project.registerBanks = {registerBank(10, "First R1"), registerBank(10, "Second R1")};
 
-    s->openOfflineProject(project, "Evening");
-    EXPECT_TRUE(s->offlineMode());
-    const auto& banks = s->offlineRegisters().banks().get();
+    s->parts().openings.openOfflineProject(project, "Evening");
+    EXPECT_TRUE(s->parts().offline.isOn());
+    const auto& banks = s->parts().offlineRegisters.banks().get();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks.at(9).bankLabel, "User");
     EXPECT_EQ(banks.at(9).effects.size(), 50u);
@@ -111,12 +111,12 @@ TEST(FilesOfflinePresets, AProjectOpensOfflineWithBothBanksAndItsBase)
     project.currentBaseFactoryBank.reset();
     project.currentBaseFactoryProgram.reset();
     project.currentEffect = effectNamed("No Base");
-    s->openOfflineProject(project, "Plain");
+    s->parts().openings.openOfflineProject(project, "Plain");
     EXPECT_EQ(s->effect()->name, "No Base");
     EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
 
     project.currentEffect.reset();
-    s->openOfflineProject(project, "Banks Only");
+    s->parts().openings.openOfflineProject(project, "Banks Only");
     EXPECT_EQ(s->effect()->name, "No Base"); // kept: the project carries no sound
     EXPECT_EQ(s->readStatus(), "Offline · opened project Banks Only.");
 }
@@ -127,22 +127,22 @@ TEST(FilesBackups, ABackupHoldsTheSoundAndTheReceivedBanksInBankOrder)
 {
     SessionHarness h;
     auto s = h.injected();
-    EXPECT_FALSE(s->pcmBackupDocument());
+    EXPECT_FALSE(s->parts().documents.pcmBackup());
 
-    s->registerBankCache().putReceivedBank(10, registerBank(10, "Only R1"));
-    auto backup = s->pcmBackupDocument();
+    s->parts().registerBankCache.putReceivedBank(10, registerBank(10, "Only R1"));
+    auto backup = s->parts().documents.pcmBackup();
     ASSERT_TRUE(backup);
     EXPECT_FALSE(backup->snapshot.currentEffect);
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 1u);
 
-    s->registerBankCache().putReceivedBank(9, registerBank(9, "R0 later"));
+    s->parts().registerBankCache.putReceivedBank(9, registerBank(9, "R0 later"));
     s->setEffect(effectNamed("Edit"));
-    backup = s->pcmBackupDocument();
+    backup = s->parts().documents.pcmBackup();
     ASSERT_EQ(backup->snapshot.registerBanks.size(), 2u);
     EXPECT_EQ(backup->snapshot.registerBanks[0].logicalBank, 9);
     EXPECT_EQ(backup->snapshot.registerBanks[1].logicalBank, 10);
     EXPECT_EQ(backup->snapshot.currentEffect->name, "Edit");
-    EXPECT_EQ(backup->snapshot.deviceID, s->deviceID());
+    EXPECT_EQ(backup->snapshot.deviceID, s->parts().settings.deviceID());
 }
 
 TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrary)
@@ -157,15 +157,15 @@ TEST(FilesBackups, OpeningABackupReplacesTheSoundTheSettingsAndTheRegisterLibrar
     backup.registerBanks = {registerBank(10, "Backup R1"), registerBank(9, "Backup R0"), registerBank(9, "Twice"),
                             registerBank(4, "Not a register")};
 
-    s->openBackupOrSnapshotSet(SnapshotFileDocument::encodeSnapshot(backup));
+    s->parts().documents.openBackupOrSnapshotSet(SnapshotFileDocument::encodeSnapshot(backup));
     EXPECT_FALSE(s->effect());
     EXPECT_FALSE(s->parts().soundIdentity.loadedEffectBaseline());
-    EXPECT_EQ(s->deviceID(), 5);
-    EXPECT_EQ(s->midiChannel(), 3);
-    EXPECT_EQ(s->libraryScans().statusLine(), "Opened PCM Backup · 2 register bank(s)");
-    EXPECT_EQ(s->registerBankCache().receivedBanks().at(9).effects[0].name, "Backup R0");
-    EXPECT_EQ(s->registerBankCache().bankDumpEffects().at("10:0").name, "Backup R1");
-    const auto& presets = s->libraryScans().presetList();
+    EXPECT_EQ(s->parts().settings.deviceID(), 5);
+    EXPECT_EQ(s->parts().settings.midiChannel(), 3);
+    EXPECT_EQ(s->parts().libraryScans.statusLine(), "Opened PCM Backup · 2 register bank(s)");
+    EXPECT_EQ(s->parts().registerBankCache.receivedBanks().at(9).effects[0].name, "Backup R0");
+    EXPECT_EQ(s->parts().registerBankCache.bankDumpEffects().at("10:0").name, "Backup R1");
+    const auto& presets = s->parts().libraryScans.presetList();
     const auto named = [&](uint8_t bank, uint8_t program) {
         for (const auto& p : presets)
             if (p.bank == bank && p.program == program)
@@ -181,14 +181,14 @@ TEST(FilesBackups, ABackupWithImpossibleSettingsKeepsTheSessionsOwn)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->setDeviceID(7);
-    s->setMidiChannel(2);
+    s->parts().settings.setDeviceID(7);
+    s->parts().settings.setMidiChannel(2);
     PCM91Snapshot backup;
     backup.deviceID = 900;
     backup.midiChannel = 40;
-    s->openPCMBackup(backup);
-    EXPECT_EQ(s->deviceID(), 7);
-    EXPECT_EQ(s->midiChannel(), 2);
+    s->parts().openings.openPCMBackup(backup);
+    EXPECT_EQ(s->parts().settings.deviceID(), 7);
+    EXPECT_EQ(s->parts().settings.midiChannel(), 2);
 }
 
 TEST(FilesBackups, ASetThatIsNoBackupOpensAsSnapshotsAndAnythingElseIsRefused)
@@ -198,36 +198,36 @@ TEST(FilesBackups, ASetThatIsNoBackupOpensAsSnapshotsAndAnythingElseIsRefused)
     PCM91SnapshotSet set;
     set.name = "Evening Set";
     set.snapshots = {snapshotIn(4, "Four"), snapshotIn(0, "Zero")};
-    s->openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
-    const auto& slots = s->comparisonSnapshots().snapshots();
+    s->parts().documents.openBackupOrSnapshotSet(SnapshotSetFileDocument::encodeSet(set));
+    const auto& slots = s->parts().comparisonSnapshots.snapshots();
     ASSERT_TRUE(slots[4]);
     EXPECT_EQ(slots[4]->name, "Four");
-    EXPECT_EQ(s->capturedComparisonSnapshotCount(), 2);
+    EXPECT_EQ(s->parts().documents.capturedSnapshotCount(), 2);
 
     const std::string garbage = "{\"schemaVersion\": 1}";
     const std::vector<uint8_t> bytes(garbage.begin(), garbage.end());
     try {
-        s->openBackupOrSnapshotSet(bytes);
+        s->parts().documents.openBackupOrSnapshotSet(bytes);
         FAIL() << "opened a file that is neither";
     } catch (const DocumentError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "The file is neither a valid PCM Backup nor a valid 24-position Snapshot set.");
     }
-    EXPECT_EQ(s->capturedComparisonSnapshotCount(), 2);
+    EXPECT_EQ(s->parts().documents.capturedSnapshotCount(), 2);
 }
 
 TEST(FilesBackups, ASnapshotSetIsSavedInSlotOrderAndNeverEmpty)
 {
     SessionHarness h;
     auto s = h.injected();
-    EXPECT_FALSE(s->snapshotSetDocumentForSaving());
+    EXPECT_FALSE(s->parts().documents.snapshotSetForSaving());
     EXPECT_EQ(s->errorText(), "Capture at least one comparison Snapshot before saving a set.");
 
-    auto slots = s->comparisonSnapshots().snapshots();
+    auto slots = s->parts().comparisonSnapshots.snapshots();
     slots[5] = snapshotIn(5, "Five");
     slots[2] = snapshotIn(2, "Two");
-    s->comparisonSnapshots().restore("Set", slots);
-    const auto document = s->snapshotSetDocumentForSaving();
+    s->parts().comparisonSnapshots.restore("Set", slots);
+    const auto document = s->parts().documents.snapshotSetForSaving();
     ASSERT_TRUE(document);
     EXPECT_FALSE(s->errorText());
     ASSERT_EQ(document->set.snapshots.size(), 2u);
@@ -243,20 +243,21 @@ TEST(FilesSysEx, ExportIsOneEditBufferDumpInTheRoutesProduct)
     SessionHarness h;
     auto s = h.injected();
     try {
-        (void)s->sysExExportDocument();
+        (void)s->parts().documents.sysExExport();
         FAIL() << "exported nothing";
     } catch (const DocumentError& error) {
         EXPECT_EQ(std::string(error.what()), "Load or edit a preset before exporting SysEx.");
     }
     // A VOR 91-only algorithm keeps its own product byte even on a route proven to be a PCM 90.
     s->parts().productProof.setProof(PCMProductID::pcm90, s->parts().productProof.selectedRouteKey(), std::nullopt);
-    s->setDeviceID(9);
+    s->parts().settings.setDeviceID(9);
     const PCMEffect onlyVOR = effectNamed("Only VOR", 7);
     s->setEffect(onlyVOR);
-    EXPECT_EQ(s->sysExExportDocument(), PCM91SysEx::singleEffectDump(onlyVOR, 9, PCMProductID::pcm91, 127, 127));
+    EXPECT_EQ(s->parts().documents.sysExExport(),
+              PCM91SysEx::singleEffectDump(onlyVOR, 9, PCMProductID::pcm91, 127, 127));
     const PCMEffect shared = effectNamed("Shared", 1);
     s->setEffect(shared);
-    EXPECT_EQ(s->sysExExportDocument()[2], rawValue(PCMProductID::pcm90));
+    EXPECT_EQ(s->parts().documents.sysExExport()[2], rawValue(PCMProductID::pcm90));
 }
 
 TEST(FilesSysEx, ImportsNeverSendAndLeaveASingleEffectWaitingForSend)
@@ -266,15 +267,16 @@ TEST(FilesSysEx, ImportsNeverSendAndLeaveASingleEffectWaitingForSend)
     h.queue.runUntilIdle();
     const size_t sent = h.fake->sentSysEx().size();
     const PCMEffect imported = effectNamed("From File");
-    s->importDumpFile(PCMImportedDump{PCMSingleEffectDump{{PCMProductID::pcm90, 0, 0x02}, 127, 127, imported}});
+    s->parts().openings.importDumpFile(
+        PCMImportedDump{PCMSingleEffectDump{{PCMProductID::pcm90, 0, 0x02}, 127, 127, imported}});
     EXPECT_EQ(s->effect(), imported);
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm90);
-    EXPECT_TRUE(s->offline().soundAwaitsSend());
+    EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
     EXPECT_EQ(s->readStatus(), "Imported From File from Current Edit Buffer · offline only.");
     EXPECT_TRUE(logContains(*s, "Imported Single Effect Dump from file"));
 
     PCMEffectBankDump bank{{PCMProductID::pcm91, 0, 0x01}, 9, "Bank R0", {"0", "1", "2", "3", "4"}, {}};
-    s->importDumpFile(PCMImportedDump{bank});
+    s->parts().openings.importDumpFile(PCMImportedDump{bank});
     EXPECT_EQ(s->readStatus(), "Imported Bank R0 into Library/PCM Backup · nothing was sent to VOR 91.");
     EXPECT_TRUE(logContains(*s, "Imported Effect Bank Dump from file"));
     h.queue.advance(5);

@@ -49,13 +49,13 @@ TEST(FilesOfflineMode, SwitchingOnKeepsTheSoundSendsNothingAndIsIdempotent)
     const size_t sentBefore = h.fake->sentSysEx().size() + h.fake->sentProgramSelections().size();
 
     s->setOfflineMode(true);
-    EXPECT_TRUE(s->offlineMode());
+    EXPECT_TRUE(s->parts().offline.isOn());
     EXPECT_EQ(s->effect(), sound);
-    EXPECT_TRUE(s->offline().soundUsesMap());
-    EXPECT_TRUE(s->offline().soundAwaitsSend());
-    EXPECT_EQ(s->offline().soundPCMHeldWhenGoingOffline(), sound);
+    EXPECT_TRUE(s->parts().offline.soundUsesMap());
+    EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
+    EXPECT_EQ(s->parts().offline.soundPCMHeldWhenGoingOffline(), sound);
     EXPECT_EQ(s->readStatus(), offlineText);
-    EXPECT_EQ(s->offlineRegisters().banks().get().size(), 2u);
+    EXPECT_EQ(s->parts().offlineRegisters.banks().get().size(), 2u);
     EXPECT_EQ(logCount(*s, "Offline mode on"), 1);
 
     s->setReadStatus("untouched");
@@ -70,17 +70,17 @@ TEST(FilesOfflineMode, SwitchingOnWithoutAnEffectStillEndsTheLibraryScan)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->readLibrary(false);
+    s->parts().libraryScans.read(false);
     h.queue.advance(1.7); // past the bank list's wait: the walk has begun
-    ASSERT_TRUE(s->libraryScans().isScanning());
-    ASSERT_GT(s->libraryScans().progressFraction(), 0.0);
+    ASSERT_TRUE(s->parts().libraryScans.isScanning());
+    ASSERT_GT(s->parts().libraryScans.progressFraction(), 0.0);
 
     s->setOfflineMode(true);
-    EXPECT_FALSE(s->offline().soundUsesMap());
-    EXPECT_FALSE(s->offline().soundAwaitsSend());
-    EXPECT_FALSE(s->libraryScans().isReading());
-    EXPECT_FALSE(s->libraryScans().isScanning());
-    EXPECT_EQ(s->libraryScans().progressFraction(), 0.0);
+    EXPECT_FALSE(s->parts().offline.soundUsesMap());
+    EXPECT_FALSE(s->parts().offline.soundAwaitsSend());
+    EXPECT_FALSE(s->parts().libraryScans.isReading());
+    EXPECT_FALSE(s->parts().libraryScans.isScanning());
+    EXPECT_EQ(s->parts().libraryScans.progressFraction(), 0.0);
     EXPECT_EQ(s->readStatus(), offlineText);
 }
 
@@ -89,12 +89,12 @@ TEST(FilesOfflineMode, OfflineBanksEditedBetweenTwoSessionsOfflineAreKept)
     SessionHarness h;
     auto s = h.injected();
     s->setOfflineMode(true);
-    auto banks = s->offlineRegisters().banks().get();
+    auto banks = s->parts().offlineRegisters.banks().get();
     banks[9].effects[3] = effectNamed("Stored");
-    s->offlineRegisters().setBanks(banks);
+    s->parts().offlineRegisters.setBanks(banks);
     s->setOfflineMode(false);
     s->setOfflineMode(true);
-    EXPECT_EQ(s->offlineRegisters().banks().get().at(9).effects[3].name, "Stored");
+    EXPECT_EQ(s->parts().offlineRegisters.banks().get().at(9).effects[3].name, "Stored");
 }
 
 TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
@@ -123,19 +123,19 @@ TEST(FilesOfflineMode, ComingBackOnlineTellsWhetherThePCMStillHoldsTheSound)
         SCOPED_TRACE(c.what);
         SessionHarness h;
         auto s = h.injected();
-        s->setOnlineEditing(c.onlineEditing);
+        s->parts().settings.setOnlineEditing(c.onlineEditing);
         s->setEffect(sound);
         s->parts().soundIdentity.setLoadedEffectBaseline(sound);
         s->setOfflineMode(true);
         s->setEffect(c.after);
         s->setOfflineMode(false);
-        EXPECT_FALSE(s->offlineMode());
+        EXPECT_FALSE(s->parts().offline.isOn());
         EXPECT_EQ(s->readStatus(), c.status);
-        EXPECT_EQ(s->offline().soundAwaitsSend(), c.awaitsSend);
+        EXPECT_EQ(s->parts().offline.soundAwaitsSend(), c.awaitsSend);
         // A kept sound is compared by the next automatic read instead of being replaced.
-        EXPECT_EQ(s->offline().changesAwaitCompare(), c.awaitsSend);
-        EXPECT_EQ(s->startupRead().editBeforeConnectionLoss().has_value(), !c.awaitsSend);
-        EXPECT_FALSE(s->offline().soundPCMHeldWhenGoingOffline());
+        EXPECT_EQ(s->parts().offline.changesAwaitCompare(), c.awaitsSend);
+        EXPECT_EQ(s->parts().startupRead.editBeforeConnectionLoss().has_value(), !c.awaitsSend);
+        EXPECT_FALSE(s->parts().offline.soundPCMHeldWhenGoingOffline());
         EXPECT_TRUE(logContains(*s, "Offline mode off"));
     }
 }
@@ -145,17 +145,17 @@ TEST(FilesOfflineMode, OnlyAReadyRouteReadsAgainAfterComingBackOnline)
     for (bool ready : {true, false}) {
         SessionHarness h;
         auto s = h.injected();
-        s->handleRouteReadinessChange(); // this connection's read is scheduled, then stopped by Offline
+        s->parts().startupRead.readinessChanged(); // this connection's read is scheduled, then stopped by Offline
         s->setOfflineMode(true);
-        ASSERT_TRUE(s->startupRead().hasReadForConnection());
-        ASSERT_FALSE(s->startupRead().isScheduled());
+        ASSERT_TRUE(s->parts().startupRead.hasReadForConnection());
+        ASSERT_FALSE(s->parts().startupRead.isScheduled());
         // The stopped read never went out: no reply of it can come, and nothing waits for one.
         EXPECT_FALSE(s->parts().readQuiescence.retiredReadMayAnswer());
         if (!ready)
             h.fake->setConnected(false);
         s->setOfflineMode(false);
-        EXPECT_EQ(s->startupRead().isScheduled(), ready) << ready;
-        EXPECT_EQ(s->startupRead().operation().has_value(), ready) << ready;
+        EXPECT_EQ(s->parts().startupRead.isScheduled(), ready) << ready;
+        EXPECT_EQ(s->parts().startupRead.operation().has_value(), ready) << ready;
     }
 }
 
@@ -174,27 +174,27 @@ TEST(FilesOfflineMode, AnOfflineSlotAwaitsSendWhenItDiffersFromThePCMsCopy)
     pcm[0] = a;
     pcm[1] = a;
     pcm[3] = a;
-    s->registerBankCache().putReceivedBank(9, bankOf(9, pcm));
+    s->parts().registerBankCache.putReceivedBank(9, bankOf(9, pcm));
     s->setOfflineMode(true);
-    auto banks = s->offlineRegisters().banks().get();
+    auto banks = s->parts().offlineRegisters.banks().get();
     banks[9].effects[0] = renamed;     // same values, another name
     banks[9].effects[2] = a;           // the PCM has nothing there
     banks[9].effects[3] = ignoredOnly; // nothing the PCM would hear
-    s->offlineRegisters().setBanks(banks);
+    s->parts().offlineRegisters.setBanks(banks);
     const std::vector<uint8_t> programs{0, 1, 2, 3, 4};
-    EXPECT_EQ(s->offlineSlotsAwaitingSend(programs, 9), (std::vector<uint8_t>{0, 2}));
-    EXPECT_FALSE(s->offlineSlotDiffersFromPCM(9, 4)); // empty on both sides
-    EXPECT_FALSE(s->offlineSlotDiffersFromPCM(3, 0)); // not a register bank
+    EXPECT_EQ(s->parts().offlineRegisters.slotsAwaitingSend(programs, 9), (std::vector<uint8_t>{0, 2}));
+    EXPECT_FALSE(s->parts().offlineRegisters.differsFromPCM(9, 4)); // empty on both sides
+    EXPECT_FALSE(s->parts().offlineRegisters.differsFromPCM(3, 0)); // not a register bank
 }
 
 TEST(FilesOfflineMode, OfflineBanksAreListedInTheOrderAsked)
 {
     SessionHarness h;
     auto s = h.injected();
-    s->offlineRegisters().setBanks({{10, bankOf(10, {})}});
-    EXPECT_EQ(s->offlineRegisters().ordered({9, 10}).size(), 1u);
-    s->offlineRegisters().setBanks(EditorSession::makeOfflineRegisterBanks({}));
-    const auto ordered = s->offlineRegisters().ordered({10, 9});
+    s->parts().offlineRegisters.setBanks({{10, bankOf(10, {})}});
+    EXPECT_EQ(s->parts().offlineRegisters.ordered({9, 10}).size(), 1u);
+    s->parts().offlineRegisters.setBanks(EditorSession::makeOfflineRegisterBanks({}));
+    const auto ordered = s->parts().offlineRegisters.ordered({10, 9});
     ASSERT_EQ(ordered.size(), 2u);
     EXPECT_EQ(ordered[0].logicalBank, 10);
     EXPECT_EQ(ordered[1].logicalBank, 9);

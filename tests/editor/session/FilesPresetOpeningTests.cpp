@@ -82,13 +82,13 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
         s->setEffect(effectNamed("Previous"));
         const auto preset = nativePreset("Warm", c.baseBank, 3);
         bool opened = false;
-        s->openNativePreset(preset, [&] { opened = true; });
+        s->parts().openings.openNativePreset(preset, [&] { opened = true; });
 
         EXPECT_TRUE(opened);
         EXPECT_EQ(s->effect(), preset.effect);
         EXPECT_EQ(s->parts().soundIdentity.loadedEffectBaseline(), preset.effect);
         EXPECT_FALSE(s->isDirty());
-        EXPECT_EQ(s->loadedLibraryPreset(), EditorSession::nativePresetBase(preset));
+        EXPECT_EQ(s->parts().soundIdentity.loadedLibraryPreset(), EditorSession::nativePresetBase(preset));
         EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), c.baseBank);
         EXPECT_TRUE(logContains(*s, "Opened Native Preset Warm in the editor"));
         std::string status = c.status;
@@ -98,10 +98,10 @@ TEST(FilesNativePresets, OpeningPutsTheSoundInTheEditorAndSaysWhatTheDeviceGets)
             status.replace(at, 6, preset.baseFactoryName);
         EXPECT_EQ(s->readStatus(), status);
         ASSERT_EQ(h.fake->sentProgramSelections().size(), c.selects ? 1u : 0u);
-        EXPECT_EQ(s->nativePresetRecall().pending().has_value(), c.selects);
+        EXPECT_EQ(s->parts().nativePresetRecall.pending().has_value(), c.selects);
         if (c.selects) {
             EXPECT_EQ(h.fake->sentProgramSelections()[0],
-                      (FakePCM91Transport::ProgramSelection{0, 3, s->midiChannel()}));
+                      (FakePCM91Transport::ProgramSelection{0, 3, s->parts().settings.midiChannel()}));
         }
         if (c.offline) {
             EXPECT_TRUE(h.fake->sentSysEx().empty());
@@ -114,8 +114,8 @@ TEST(FilesNativePresets, ASerializedTransitionKeepsTheEditorAsItWas)
     SessionHarness h;
     auto s = h.injected();
     s->setEffect(effectNamed("Busy"));
-    s->snapshotRecall().own(PendingComparisonSnapshotRecall{s->makeToken()});
-    s->openNativePreset(nativePreset("Warm", 0, 3));
+    s->parts().snapshotRecall.own(PendingComparisonSnapshotRecall{s->makeToken()});
+    s->parts().openings.openNativePreset(nativePreset("Warm", 0, 3), {});
     EXPECT_EQ(s->effect()->name, "Busy");
     EXPECT_EQ(s->readStatus(), "Snapshot recall is in progress · wait before opening a Native Preset.");
 }
@@ -124,19 +124,19 @@ TEST(FilesNativePresets, SavingNeedsAFactoryStartingPoint)
 {
     SessionHarness h;
     auto s = h.injected();
-    EXPECT_FALSE(s->nativePresetDocumentForSaving());
+    EXPECT_FALSE(s->parts().documents.nativePresetForSaving());
     EXPECT_FALSE(s->errorText());
 
     s->setEffect(effectNamed("Mine"));
-    s->setLoadedLibraryPreset(PCMLibraryPreset{9, 4, "Mine", "Hall"});
-    EXPECT_FALSE(s->nativePresetDocumentForSaving());
+    s->parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{9, 4, "Mine", "Hall"});
+    EXPECT_FALSE(s->parts().documents.nativePresetForSaving());
     EXPECT_EQ(s->errorText(), "An R0/R1 preset can't be saved as a Native Preset: a Native Preset is a factory "
                               "preset plus your changes. Save it whole as an Offline Preset instead (Ctrl+S or the "
                               "green Save button in the toolbar).");
 
     const auto factory = *PCMLibraryPreset::builtInFactoryPreset(2, 7);
-    s->setLoadedLibraryPreset(factory);
-    const auto document = s->nativePresetDocumentForSaving();
+    s->parts().soundIdentity.setLoadedLibraryPreset(factory);
+    const auto document = s->parts().documents.nativePresetForSaving();
     ASSERT_TRUE(document);
     EXPECT_EQ(document->preset.name, "Mine");
     EXPECT_EQ(document->preset.baseFactoryBank, 2);
@@ -156,8 +156,8 @@ TEST(FilesNativePresets, AFolderThatCannotBeScannedEmptiesTheList)
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
 
-    s->scanNativePresetFolder();
-    EXPECT_TRUE(s->nativePresetFiles().empty());
+    s->parts().nativePresetFileList.scan();
+    EXPECT_TRUE(s->parts().nativePresetFileList.list().empty());
     EXPECT_TRUE(logContains(*s, "Could not scan Native Presets folder: "));
 }
 
@@ -170,11 +170,11 @@ TEST(FilesNativePresets, ADamagedPresetIsLeftOutAndLoggedOnce)
     UserDefaults defaults(h.paths.defaultsFile());
     const auto folder = PresetLibraryFolders(h.paths, defaults).nativePresets();
     std::ofstream(folder / "Broken.pcm91native") << "{ not json";
-    s->scanNativePresetFolder();
-    s->scanNativePresetFolder();
-    EXPECT_TRUE(s->nativePresetFiles().empty());
+    s->parts().nativePresetFileList.scan();
+    s->parts().nativePresetFileList.scan();
+    EXPECT_TRUE(s->parts().nativePresetFileList.list().empty());
     size_t lines = 0;
-    for (const auto& line : s->eventLogBuffer())
+    for (const auto& line : s->parts().eventLog.lines())
         lines += line.find("Native Presets: “Broken.pcm91native” was left out: ") != std::string::npos;
     EXPECT_EQ(lines, 1u);
 }
@@ -186,7 +186,7 @@ TEST(FilesOpening, AMissingSlotLeavesTheEditorAlone)
     SessionHarness h;
     auto s = h.injected(); // no device map
     s->setEffect(effectNamed("Kept"));
-    s->offlineRegisters().setBanks(EditorSession::makeOfflineRegisterBanks({}));
+    s->parts().offlineRegisters.setBanks(EditorSession::makeOfflineRegisterBanks({}));
     bool completed = false;
     s->parts().openings.openOfflineBankPreset({10, 3, "Empty", "Hall"}, [&] { completed = true; });
     EXPECT_EQ(s->readStatus(), "Offline · R1 0.3 is empty in the offline bank.");
@@ -211,22 +211,22 @@ TEST(FilesOpening, ASlotBecomesTheCleanBaselineWithItsProvenance)
     EXPECT_EQ(s->parts().soundIdentity.activeFactoryBaseBank(), factory.bank);
     EXPECT_EQ(s->readStatus(), "Offline · opened " + label + " " + factory.name + ".");
     EXPECT_TRUE(logContains(*s, "Offline: opened " + label + " from the device map"));
-    EXPECT_TRUE(s->editHistory().undoEntries().empty()); // nothing was loaded before
-    EXPECT_TRUE(s->offline().soundAwaitsSend());
+    EXPECT_TRUE(s->parts().editHistory.undoEntries().empty()); // nothing was loaded before
+    EXPECT_TRUE(s->parts().offline.soundAwaitsSend());
 
     auto banks = EditorSession::makeOfflineRegisterBanks({});
     banks[9].effects[14] = effectNamed("Stored");
-    s->offlineRegisters().setBanks(banks);
+    s->parts().offlineRegisters.setBanks(banks);
     const PCMLibraryPreset slot{9, 14, "Stored", "Hall"};
     s->parts().openings.openOfflineBankPreset(slot, {});
     EXPECT_EQ(s->effect()->name, "Stored");
-    EXPECT_EQ(s->loadedLibraryPreset(), slot);
+    EXPECT_EQ(s->parts().soundIdentity.loadedLibraryPreset(), slot);
     EXPECT_FALSE(s->parts().soundIdentity.creativeRestorePreset());
     EXPECT_FALSE(s->parts().soundIdentity.activeFactoryBaseBank());
     EXPECT_EQ(s->sourceProduct(), PCMProductID::pcm91);
     EXPECT_TRUE(logContains(*s, "Offline: opened R0 1.4 from the offline bank"));
-    ASSERT_EQ(s->editHistory().undoEntries().size(), 1u);
-    EXPECT_EQ(s->editHistory().undoEntries()[0].name, "Load R0 1.4 Stored");
+    ASSERT_EQ(s->parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s->parts().editHistory.undoEntries()[0].name, "Load R0 1.4 Stored");
 }
 
 TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
@@ -236,12 +236,12 @@ TEST(FilesOpening, ALockedControlsMixSurvivesAndShowsAsAnEdit)
     PCMEffect current = effectNamed("Current");
     current.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(77);
     s->setEffect(current);
-    s->creativeActions().setControlsMixLocked(true);
+    s->parts().creativeActions.setControlsMixLocked(true);
     PCMEffect stored = effectNamed("Stored");
     stored.type1Parameters[0] = PCMParameterValue::fromAbsoluteValue(20);
     auto banks = EditorSession::makeOfflineRegisterBanks({});
     banks[10].effects[0] = stored;
-    s->offlineRegisters().setBanks(banks);
+    s->parts().offlineRegisters.setBanks(banks);
 
     s->parts().openings.openOfflineBankPreset({10, 0, "Stored", "Hall"}, {});
     EXPECT_EQ(s->effect()->type1Parameters[0].absoluteValue(), 77);
@@ -254,7 +254,7 @@ TEST(FilesOpening, ARandomFactoryPresetIsNeverTheLoadedOne)
     SessionHarness h;
     auto s = h.injected();
     const auto loaded = *PCMLibraryPreset::builtInFactoryPreset(0, 0);
-    s->setLoadedLibraryPreset(loaded);
+    s->parts().soundIdentity.setLoadedLibraryPreset(loaded);
     std::set<std::string> seen;
     for (int i = 0; i < 300; ++i) {
         const auto pick = s->parts().creativeActions.randomOfflinePreset();

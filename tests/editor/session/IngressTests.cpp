@@ -48,7 +48,7 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).activeReadTokenAtArrival);
 
     h.device.dropNextReplies(10); // the bank stays on its way
-    s.requestRegisterBankRead(9, {}, {});
+    s.parts().registerBankReads.read(9, {}, {});
     h.advance(0.1);
     const auto bank = s.parts().registerBankReads.tokenAtArrival();
     ASSERT_TRUE(bank);
@@ -60,22 +60,22 @@ TEST(SysExArrival, TheCorrelationIsTheRequestStateAtArrival)
     h.wire->selectDestination(output);
     // A Library preset load takes the device from the bank read; it owns what arrives once its
     // request is out.
-    s.loadLibraryPreset({0, 3, "Factory", "Hall"});
-    const auto load = s.libraryPresetLoads().token();
+    s.parts().libraryPresetLoads.load({0, 3, "Factory", "Hall"}, {});
+    const auto load = s.parts().libraryPresetLoads.token();
     ASSERT_TRUE(load);
-    for (int step = 0; step < 300 && s.libraryPresetLoads().sentToken() != load; ++step)
+    for (int step = 0; step < 300 && s.parts().libraryPresetLoads.sentToken() != load; ++step)
         h.advance(0.01);
-    ASSERT_EQ(s.libraryPresetLoads().route(), selectedRoute(s, pcm91, 0));
+    ASSERT_EQ(s.parts().libraryPresetLoads.route(), selectedRoute(s, pcm91, 0));
     EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).libraryLoadTokenAtArrival, load);
     EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).registerBankRequestTokenAtArrival);
     h.wire->selectDestination(std::string("another-output"));
     EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).libraryLoadTokenAtArrival);
 
     // A Library read owns what arrives on the route it captured once its request is out.
-    s.readLibrary(false);
+    s.parts().libraryScans.read(false);
     h.advance(0.1);
-    ASSERT_TRUE(s.libraryScans().token());
-    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).libraryTokenAtArrival, s.libraryScans().token());
+    ASSERT_TRUE(s.parts().libraryScans.token());
+    EXPECT_EQ(s.parts().arrivalCorrelation.at(failureMessage()).libraryTokenAtArrival, s.parts().libraryScans.token());
     h.wire->setConnected(false);
     EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).libraryTokenAtArrival);
     EXPECT_FALSE(s.parts().arrivalCorrelation.at(failureMessage()).productProofRouteAtArrival);
@@ -85,20 +85,20 @@ TEST(SysExArrival, AProgramChangeOvertakesMessagesStillDecoding)
 {
     ReadingHarness h(true);
     auto& s = h.s();
-    s.setFollowHardwareChanges(false);
+    s.parts().settings.setFollowHardwareChanges(false);
     h.fromDevice(bufferDump(effectNamed("Queued")));
-    EXPECT_EQ(s.sysExIngress().pendingDecodes(), 1);
+    EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 1);
     h.fromDevice(programChange(1, 3));
-    EXPECT_EQ(s.sysExIngress().pendingDecodes(), 1);
+    EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 1);
     EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "1:3");
     EXPECT_FALSE(logContains(s, "Current Edit Buffer"));
 
     // Eight bytes that are no Program Change wait their turn on the queue like any message.
     h.fromDevice(frame(0x23, {4, 9}));
     h.fromDevice(programChange(1, 4, 0x22)); // an unknown product: decoding fails, on the queue
-    EXPECT_EQ(s.sysExIngress().pendingDecodes(), 3);
+    EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 3);
     h.advance(0);
-    EXPECT_EQ(s.sysExIngress().pendingDecodes(), 0);
+    EXPECT_EQ(s.parts().sysExIngress.pendingDecodes(), 0);
     EXPECT_EQ(s.parts().soundIdentity.devicePreset()->id(), "1:3");
     EXPECT_TRUE(logContains(s, "Ignored a Current Edit Buffer which arrived before the correlated Follow read for "
                                "P1 0.3"));
@@ -167,7 +167,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
              EXPECT_FALSE(s.parts().soundIdentity.devicePreset());
          }},
         {"no bank at all",
-         [](EditorSession& s) { s.setFollowHardwareChanges(false); },
+         [](EditorSession& s) { s.parts().settings.setFollowHardwareChanges(false); },
          {{0xC0, 7}},
          "Received Program Change 7 without a known bank",
          "PCM sent Program Change 7, but no Bank Select was received.",
@@ -181,11 +181,11 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          std::nullopt,
          {}},
         {"bank select is kept with Follow PCM off",
-         [](EditorSession& s) { s.setFollowHardwareChanges(false); },
+         [](EditorSession& s) { s.parts().settings.setFollowHardwareChanges(false); },
          {{0xB0, 32, 6}},
          "",
          std::nullopt,
-         [](EditorSession& s) { EXPECT_EQ(s.sysExIngress().incomingBankSelect(), 6); }},
+         [](EditorSession& s) { EXPECT_EQ(s.parts().sysExIngress.incomingBankSelect(), 6); }},
         {"ADJUST without an effect",
          {},
          {{0xB0, 1, 64}},
@@ -209,7 +209,7 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
         {"ADJUST just after a read",
          [](EditorSession& s) {
              s.setEffect(effectNamed("Knob"));
-             s.sysExIngress().ignoreHardwareFeedbackUntil(s.mainQueue().now() + 1);
+             s.parts().sysExIngress.ignoreHardwareFeedbackUntil(s.mainQueue().now() + 1);
          },
          {{0xB0, 1, 64}},
          "",
@@ -217,11 +217,11 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
          [](EditorSession& s) { EXPECT_EQ(s.effect()->adjust.lastValue, 0); }},
         {"another controller", {}, {{0xB0, 7, 64}}, "", std::nullopt, {}},
         {"offline",
-         [](EditorSession& s) { s.offline().restore(true); },
+         [](EditorSession& s) { s.parts().offline.restore(true); },
          {{0xC3, 7}, {0xB0, 32, 2}},
          "",
          std::nullopt,
-         [](EditorSession& s) { EXPECT_FALSE(s.sysExIngress().incomingBankSelect()); }},
+         [](EditorSession& s) { EXPECT_FALSE(s.parts().sysExIngress.incomingBankSelect()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,12 +229,12 @@ TEST(ChannelMessages, BankSelectProgramChangeAndADJUST)
         auto& s = h.s();
         if (c.setup)
             c.setup(s);
-        s.replaceEventLog({});
+        s.parts().eventLog.replace({});
         s.setReadStatus(std::nullopt);
         for (const auto& m : c.messages)
             h.wire->receiveChannelMessage(m);
         if (c.log.empty()) {
-            EXPECT_TRUE(s.eventLogBuffer().empty()) << newestLog(s);
+            EXPECT_TRUE(s.parts().eventLog.lines().empty()) << newestLog(s);
         } else {
             EXPECT_TRUE(logContains(s, c.log)) << newestLog(s);
         }
@@ -307,7 +307,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
     };
     ReadingHarness* harness = nullptr; // the running case's
     const auto bankRequest = [&harness](EditorSession& s, uint8_t logicalBank) {
-        s.requestRegisterBankRead(logicalBank, {}, {});
+        s.parts().registerBankReads.read(logicalBank, {}, {});
         harness->advance(0.1); // the request is out
         return s.parts().arrivalCorrelation.at(failureMessage());
     };
@@ -322,8 +322,8 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          }},
         {"a short dump for another Library load",
          [](EditorSession& s) {
-             s.loadLibraryPreset({0, 3, "Factory", "Hall"});
-             EXPECT_TRUE(s.libraryPresetLoads().token());
+             s.parts().libraryPresetLoads.load({0, 3, "Factory", "Hall"}, {});
+             EXPECT_TRUE(s.parts().libraryPresetLoads.token());
              s.setReadStatus("untouched");
              return ReceivedSysExCorrelation{};
          },
@@ -350,7 +350,7 @@ TEST(RejectedSysEx, CasesInTheirOrder)
          {"Rejected Effect Bank Dump: "},
          [](EditorSession& s) {
              EXPECT_FALSE(s.parts().registerBankReads.isRequesting());
-             EXPECT_EQ(s.libraryScans().statusLine(), "PCM returned an invalid Effect Bank Dump");
+             EXPECT_EQ(s.parts().libraryScans.statusLine(), "PCM returned an invalid Effect Bank Dump");
              EXPECT_TRUE(s.errorText());
          }},
         {"a bank dump of another bank",
@@ -377,8 +377,8 @@ TEST(RejectedSysEx, CasesInTheirOrder)
         harness = &h;
         auto& s = h.s();
         const auto correlation = c.setup(s);
-        s.replaceEventLog({});
-        s.sysExIngress().deliver(SysExIngress::decode(c.bytes), c.bytes, correlation);
+        s.parts().eventLog.replace({});
+        s.parts().sysExIngress.deliver(SysExIngress::decode(c.bytes), c.bytes, correlation);
         for (const auto& line : c.logs)
             EXPECT_TRUE(logContains(s, line)) << line << " / newest: " << newestLog(s);
         if (c.check)
@@ -390,12 +390,12 @@ TEST(RejectedSysEx, AnExpiredLaneDiscardsItsBrokenTailSilently)
 {
     ReadingHarness h;
     auto& s = h.s();
-    s.sysExIngress().quarantineExpiredRead();
-    s.replaceEventLog({});
+    s.parts().sysExIngress.quarantineExpiredRead();
+    s.parts().eventLog.replace({});
     h.fromDevice(brokenDump(100));
     h.advance(0);
-    EXPECT_FALSE(s.sysExIngress().quarantinesExpiredRead());
-    EXPECT_EQ(s.eventLogBuffer().size(), 1u);
+    EXPECT_FALSE(s.parts().sysExIngress.quarantinesExpiredRead());
+    EXPECT_EQ(s.parts().eventLog.lines().size(), 1u);
     EXPECT_TRUE(logContains(s, "Discarded the malformed completion of an expired pre-read ingress lane: "));
 }
 
@@ -405,7 +405,7 @@ TEST(RejectedSysEx, ABrokenParameterDisplayIsRetriedOnceAndPublishedOnce)
     auto& s = h.s();
     s.setEffect(effectNamed("Display", 1));
     h.advance(1); // the reply quarantine that follows a new algorithm is over
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.wireProduct(), 0));
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(
         true); // the retry is sent only for the device's own values
     const PCMParameterKey five{1, 5}, six{1, 6};

@@ -83,7 +83,7 @@ TEST(LastSessionPersistence, ABurstOfEditsWritesOnce045SecondsAfterTheLast)
     session->setReadStatus("Reading…");
     h.queue.advance(2.0);
     EXPECT_FALSE(fs::exists(file));
-    session->offline().restore(true);
+    session->parts().offline.restore(true);
     h.queue.advance(0.5);
     EXPECT_EQ(readJSON(file)["offlineMode"], true);
 }
@@ -101,13 +101,13 @@ TEST(LastSessionPersistence, RestoreClampsSettingsAndAppliesVersionOneAndTwo)
         json["unknownFutureKey"] = true;
         writeJSON(h.paths.lastSessionFile(), json);
         auto session = h.application();
-        EXPECT_EQ(session->midiChannel(), 16);
-        EXPECT_EQ(session->deviceID(), 127);
-        EXPECT_EQ(session->adjustFeedbackCC(), 1);
+        EXPECT_EQ(session->parts().settings.midiChannel(), 16);
+        EXPECT_EQ(session->parts().settings.deviceID(), 127);
+        EXPECT_EQ(session->parts().settings.adjustFeedbackCC(), 1);
         ASSERT_TRUE(session->effect());
         EXPECT_EQ(session->effect()->name, "Kept");
         EXPECT_EQ(session->parts().soundIdentity.loadedEffectBaseline(), session->effect()); // its own baseline
-        EXPECT_TRUE(session->restoredLastSession());
+        EXPECT_TRUE(session->parts().savedRecord.restoredLastSession());
         EXPECT_EQ(session->readStatus(),
                   "Restored the last editing session. Use Read PCM to replace it with the hardware Current Edit Buffer.");
         // Nothing is written back until something changes.
@@ -128,8 +128,8 @@ TEST(LastSessionPersistence, AnIncompleteFileIsLoggedAndNothingIsApplied)
     auto session = h.application();
     EXPECT_TRUE(logContains(*session, "Could not restore the last session: "));
     EXPECT_FALSE(session->effect());
-    EXPECT_EQ(session->midiChannel(), 1);
-    EXPECT_FALSE(session->restoredLastSession());
+    EXPECT_EQ(session->parts().settings.midiChannel(), 1);
+    EXPECT_FALSE(session->parts().savedRecord.restoredLastSession());
 }
 
 TEST(LastSessionPersistence, ANewerFileIsKeptAsideNeverOverwritten)
@@ -171,7 +171,7 @@ TEST(LastSessionPersistence, SnapshotDatesFromYearOneToNineThousandNineHundredNi
     }
     writeJSON(h.paths.lastSessionFile(), json);
     auto session = h.application();
-    ASSERT_TRUE(session->restoredLastSession());
+    ASSERT_TRUE(session->parts().savedRecord.restoredLastSession());
     session->setIsDirty(true);
     h.queue.advance(1.0);
 
@@ -193,13 +193,13 @@ TEST(LastSessionPersistence, OfflineRegistersKeepOnlyR0AndR1WithTheirFiftySlots)
                                     registerBank(11, "foreign")};
     writeJSON(h.paths.lastSessionFile(), json);
     auto session = h.application();
-    const auto& banks = session->offlineRegisters().banks().get();
+    const auto& banks = session->parts().offlineRegisters.banks().get();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks.at(9).effects.size(), 50u);
     EXPECT_EQ(banks.at(9).effects[0].name, "first0");
     EXPECT_EQ(banks.at(10).effects[0].name, "r10");
-    EXPECT_FALSE(session->offlineMode());
-    EXPECT_TRUE(session->offline().soundAwaitsSend());
+    EXPECT_FALSE(session->parts().offline.isOn());
+    EXPECT_TRUE(session->parts().offline.soundAwaitsSend());
     EXPECT_EQ(session->readStatus(), "Restored the offline sound. Edits stay in the editor until Send to PCM; Read PCM "
                                      "replaces it with the PCM's sound.");
 }
@@ -225,8 +225,8 @@ TEST(LastSessionPersistence, SnapshotsAreDroppedOneByOneWhenInvalid)
                                   snapshot(2, 0, 50, {}, "c"), snapshot(3, 3, 0, Kind::register_, "d"),
                                   snapshot(5, 1, 1, Kind::factory, "e"), snapshot(5, 9, 1, Kind::register_, "f")};
     auto session = h.injected();
-    ASSERT_TRUE(session->applyRestoredSession(record.encoded()));
-    const auto& slots = session->comparisonSnapshots().snapshots();
+    ASSERT_TRUE(session->parts().lastSession.applyRestored(record.encoded()));
+    const auto& slots = session->parts().comparisonSnapshots.snapshots();
     int occupied = 0;
     for (const auto& slot : slots)
         occupied += slot.has_value();
@@ -235,7 +235,7 @@ TEST(LastSessionPersistence, SnapshotsAreDroppedOneByOneWhenInvalid)
     EXPECT_EQ(slots[5]->name, "f");
 
     record.schemaVersion = 0;
-    EXPECT_FALSE(session->applyRestoredSession(record.encoded()));
+    EXPECT_FALSE(session->parts().lastSession.applyRestored(record.encoded()));
 }
 
 TEST(LastSessionPersistence, AFailedWriteIsTriedAgainOnTheNextChange)
@@ -298,24 +298,24 @@ TEST(RegisterBankCache, RestoresBothBanksInLibraryOrder)
     ASSERT_FALSE(writeFileAtomically(h.paths.registerBanksFile(), cache.encoded()));
 
     auto session = h.application();
-    EXPECT_EQ(session->registerBankCache().dumpDates().get().size(), 2u);
-    const auto& presets = session->libraryScans().presetList();
+    EXPECT_EQ(session->parts().registerBankCache.dumpDates().get().size(), 2u);
+    const auto& presets = session->parts().libraryScans.presetList();
     ASSERT_EQ(presets.size(), 550u);
     EXPECT_EQ(presets[450].name, "r0 0");
     EXPECT_EQ(presets[500].name, "r1 0");
     EXPECT_EQ(presets[503].name, "Empty register");
-    EXPECT_FALSE(session->registerBankCache().bankDumpEffects().count("10:3"));
-    EXPECT_TRUE(session->registerBankCache().bankDumpEffects().count("10:4"));
-    EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot contains: R0 + R1");
-    EXPECT_EQ(
-        session->libraryScans().statusLine().rfind("Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0),
-        0u);
+    EXPECT_FALSE(session->parts().registerBankCache.bankDumpEffects().count("10:3"));
+    EXPECT_TRUE(session->parts().registerBankCache.bankDumpEffects().count("10:4"));
+    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot contains: R0 + R1");
+    EXPECT_EQ(session->parts().libraryScans.statusLine().rfind(
+                  "Restored saved R0/R1 names · Last successful MIDI dump — R0: ", 0),
+              0u);
     EXPECT_TRUE(logContains(*session, "Restored 2 register bank dump(s) from local cache"));
 
     // Installing again, or a bank carrying more than 50 effects, adds no rows.
     session->parts().registerBankCache.installRegisterBankInLibrary(9, registerBank(9, "again ", 60).effects);
-    EXPECT_EQ(session->libraryScans().presetList().size(), 550u);
-    EXPECT_EQ(session->libraryScans().bankList().size(), 11u);
+    EXPECT_EQ(session->parts().libraryScans.presetList().size(), 550u);
+    EXPECT_EQ(session->parts().libraryScans.bankList().size(), 11u);
 }
 
 TEST(RegisterBankCache, AnotherVersionIsLoggedAndReplacedByTheNextBank)
@@ -398,9 +398,9 @@ TEST(RegisterBankCache, SnapshotStatusNamesWhatTheSessionHolds)
     SessionHarness h;
     auto session = h.injected();
     session->setEffect(effectNamed("Edit"));
-    session->registerBankCache().putReceivedBank(10, registerBank(10, "x"));
+    session->parts().registerBankCache.putReceivedBank(10, registerBank(10, "x"));
     session->parts().comparisonSnapshots.refreshStatus();
-    EXPECT_EQ(session->comparisonSnapshots().statusLine(), "Snapshot contains: Current Edit Buffer + R1");
+    EXPECT_EQ(session->parts().comparisonSnapshots.statusLine(), "Snapshot contains: Current Edit Buffer + R1");
 }
 
 } // namespace

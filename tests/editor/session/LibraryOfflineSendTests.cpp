@@ -16,60 +16,62 @@ using namespace sessiontest;
 // Offline stores of the given programs, then back online.
 void storeOffline(ReadingHarness& h, uint8_t bank, const std::vector<uint8_t>& programs)
 {
-    h.s().offline().restore(true);
+    h.s().parts().offline.restore(true);
     for (uint8_t p : programs)
-        h.s().registerStore().storeInOfflineBank(effectNamed(fmt::format("Slot {}", p), 2), bank, p,
-                                                 fmt::format("Slot {}", p));
-    h.s().offline().restore(false);
+        h.s().parts().registerStore.storeInOfflineBank(effectNamed(fmt::format("Slot {}", p), 2), bank, p,
+                                                       fmt::format("Slot {}", p));
+    h.s().parts().offline.restore(false);
 }
 
 TEST(SendOfflineRegisters, WritesTheSlotsAwaitingSendOneAtATime)
 {
     ReadingHarness h;
     storeOffline(h, 9, {12, 20});
-    EXPECT_EQ(h.s().offlineRegisters().awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {12, 20}}}));
-    EXPECT_TRUE(h.s().canSendOfflineRegisters());
-    h.s().sendOfflineRegisterBank(9, false);
+    EXPECT_EQ(h.s().parts().offlineRegisters.awaitingSend().get(),
+              (std::map<uint8_t, std::vector<uint8_t>>{{9, {12, 20}}}));
+    EXPECT_TRUE(h.s().parts().offlineRegisters.canSend());
+    h.s().parts().offlineRegisters.sendBank(9, false);
     EXPECT_TRUE(logContains(h.s(), "Send R0: writing 2 offline slot(s)"));
     EXPECT_EQ(h.s().readStatus(), "Sending R0 · 1 of 2: R0 1.2 Slot 12…");
-    EXPECT_FALSE(h.s().canSendOfflineRegisters());
+    EXPECT_FALSE(h.s().parts().offlineRegisters.canSend());
     h.advance(2.3);
-    EXPECT_EQ(h.s().offlineRegisters().send().get()->sent, std::vector<uint8_t>{12});
+    EXPECT_EQ(h.s().parts().offlineRegisters.send().get()->sent, std::vector<uint8_t>{12});
     h.advance(2.3);
-    EXPECT_FALSE(h.s().offlineRegisters().send().get());
+    EXPECT_FALSE(h.s().parts().offlineRegisters.send().get());
     EXPECT_EQ(h.s().readStatus(), "Sent 2 offline slot(s) to R0.");
     EXPECT_TRUE(logContains(h.s(), "Send R0: 2 slot(s) written"));
-    EXPECT_TRUE(h.s().offlineRegisters().awaitingSend().get().empty());
+    EXPECT_TRUE(h.s().parts().offlineRegisters.awaitingSend().get().empty());
     EXPECT_EQ(h.device.programs.at({9, 20}).name, "Slot 20");
 
     // Nothing left to send.
-    h.s().sendOfflineRegisterBank(9, false);
+    h.s().parts().offlineRegisters.sendBank(9, false);
     EXPECT_EQ(h.s().readStatus(), "R0: the PCM already holds every offline slot.");
-    EXPECT_FALSE(h.s().offlineRegisters().send().get());
+    EXPECT_FALSE(h.s().parts().offlineRegisters.send().get());
 }
 
 TEST(SendOfflineRegisters, ARejectedSlotStopsTheSendAndKeepsTheWrittenOnes)
 {
     ReadingHarness h;
     storeOffline(h, 9, {1, 2, 7, 8, 9});
-    h.s().sendOfflineRegisterBank(9, false);
+    h.s().parts().offlineRegisters.sendBank(9, false);
     h.advance(4.4); // the device took two slots
     h.device.refusesRegisterWrites = true;
     h.advance(5);
-    EXPECT_FALSE(h.s().offlineRegisters().send().get());
+    EXPECT_FALSE(h.s().parts().offlineRegisters.send().get());
     EXPECT_EQ(h.s().errorText(), "Send R0 stopped at R0 0.7: the PCM rejected the write (check Control 3.7 → SysEx "
                                  "Receive is On). 2 slot(s) were written before it.");
-    EXPECT_EQ(h.s().offlineRegisters().awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {7, 8, 9}}}));
+    EXPECT_EQ(h.s().parts().offlineRegisters.awaitingSend().get(),
+              (std::map<uint8_t, std::vector<uint8_t>>{{9, {7, 8, 9}}}));
 }
 
 TEST(SendOfflineRegisters, ASlotEmptiedDuringTheSendIsSkipped)
 {
     ReadingHarness h;
     storeOffline(h, 10, {0, 1});
-    h.s().sendOfflineRegisterBank(10, false);
-    auto banks = h.s().offlineRegisters().banks().get();
+    h.s().parts().offlineRegisters.sendBank(10, false);
+    auto banks = h.s().parts().offlineRegisters.banks().get();
     banks.at(10).effects[1] = PCMEffect::emptyRegister();
-    h.s().offlineRegisters().setBanks(banks);
+    h.s().parts().offlineRegisters.setBanks(banks);
     h.advance(5);
     EXPECT_EQ(h.s().readStatus(), "Sent 1 offline slot(s) to R1.");
     EXPECT_EQ(sentRegisterWrites(*h.wire).size(), 1u);
@@ -84,7 +86,7 @@ TEST(SendOfflineRegisters, RefusalsSendNothing)
         std::optional<std::string> error;
     };
     const std::vector<Case> cases{
-        {"offline", [](ReadingHarness& h) { h.s().offline().restore(true); },
+        {"offline", [](ReadingHarness& h) { h.s().parts().offline.restore(true); },
          "Switch Offline off to send R1 to the PCM.", std::nullopt},
         {"no output", [](ReadingHarness& h) { h.wire->selectDestination(std::nullopt); }, std::nullopt,
          "Send R1 needs the MIDI output to the PCM (Device)."},
@@ -101,12 +103,12 @@ TEST(SendOfflineRegisters, RefusalsSendNothing)
         ReadingHarness h;
         storeOffline(h, 10, {4});
         c.arrange(h);
-        EXPECT_FALSE(h.s().canSendOfflineRegisters());
+        EXPECT_FALSE(h.s().parts().offlineRegisters.canSend());
         h.s().setReadStatus(std::nullopt);
-        h.s().sendOfflineRegisterBank(10, false);
+        h.s().parts().offlineRegisters.sendBank(10, false);
         EXPECT_EQ(h.s().readStatus(), c.status);
         EXPECT_EQ(h.s().errorText(), c.error);
-        EXPECT_FALSE(h.s().offlineRegisters().send().get());
+        EXPECT_FALSE(h.s().parts().offlineRegisters.send().get());
         EXPECT_TRUE(sentRegisterWrites(*h.wire).empty());
     }
 }
@@ -116,17 +118,17 @@ TEST(SendOfflineRegisters, TheDevicesBankIsSavedBeforeAnythingIsOverwritten)
     ReadingHarness h;
     const auto folder = h.root.path() / "Backups";
     std::filesystem::create_directories(folder);
-    h.s().offlineRegisters().sendBackupsTo(folder);
+    h.s().parts().offlineRegisters.sendBackupsTo(folder);
     storeOffline(h, 10, {3, 4});
     h.device.dropNextReplies(10);
-    h.s().sendOfflineRegisterBank(10, true);
-    EXPECT_TRUE(h.s().offlineRegisters().send().get()->readingBackup);
+    h.s().parts().offlineRegisters.sendBank(10, true);
+    EXPECT_TRUE(h.s().parts().offlineRegisters.send().get()->readingBackup);
     h.advance(0.1);
     EXPECT_EQ(sentRequests(*h.wire, 0x01), (std::vector<std::pair<int, int>>{{10, 0}}));
     EXPECT_TRUE(sentRegisterWrites(*h.wire).empty());
     // The device already holds slot 3 as stored offline, and something else in slot 4.
     auto effects = registerBankEffects({{4, "Device Four"}});
-    effects[3] = h.s().offlineRegisterEffect(10, 3).value();
+    effects[3] = h.s().parts().offlineRegisters.effect(10, 3).value();
     h.s().parts().registerBankCache.acceptEffectBankDump(bankDump(10, "R1", effects), true,
                                                          h.s().parts().registerBankReads.tokenAtArrival());
 
@@ -147,11 +149,11 @@ TEST(SendOfflineRegisters, ABackupThatCannotBeReadWritesNothing)
     ReadingHarness h;
     storeOffline(h, 9, {5});
     h.wire->selectSource(std::nullopt);
-    h.s().sendOfflineRegisterBank(9, true);
+    h.s().parts().offlineRegisters.sendBank(9, true);
     EXPECT_EQ(h.s().errorText(),
               "Send R0 did not start: the PCM's R0 could not be read for the backup. Nothing was written.");
-    EXPECT_FALSE(h.s().offlineRegisters().send().get());
-    EXPECT_TRUE(h.s().canSendOfflineRegisters());
+    EXPECT_FALSE(h.s().parts().offlineRegisters.send().get());
+    EXPECT_TRUE(h.s().parts().offlineRegisters.canSend());
     EXPECT_TRUE(sentRegisterWrites(*h.wire).empty());
 }
 

@@ -1,4 +1,5 @@
 #include "LibraryTestSupport.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,13 @@ TEST(RegisterWrite, TheDeviceKeepsTheCompatibleFormOrTheNativeOneAfterItsFailure
         h.device.refusesCompatibleRegisterWrites = c.refusesCompatible;
         h.s().setEffect(effectNamed("Source", 3));
         h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
-        h.s().storeInRegister(10, 7, "Stored");
+        h.s().parts().registerStore.storeInRegister(10, 7, "Stored");
         h.advance(5);
-        EXPECT_FALSE(h.s().registerWrites().isWriting());
+        EXPECT_FALSE(h.s().parts().registerWrites.isWriting());
         EXPECT_EQ(sentRegisterWrites(*h.wire), c.wire);
         EXPECT_EQ(h.device.programs.at({10, 7}).name, "Stored");
         EXPECT_EQ(h.device.programs.at({10, 7}).algorithmID, 3);
-        EXPECT_EQ(h.s().libraryScans().statusLine(), "Stored R1 0.7 Stored");
+        EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Stored R1 0.7 Stored");
         EXPECT_FALSE(h.s().errorText());
     }
 }

@@ -15,7 +15,7 @@ using namespace sessiontest;
 
 const PCMLibraryPreset* libraryEntry(EditorSession& s, uint8_t bank, uint8_t program)
 {
-    for (const auto& preset : s.libraryScans().presetList())
+    for (const auto& preset : s.parts().libraryScans.presetList())
         if (preset.bank == bank && preset.program == program)
             return &preset;
     return nullptr;
@@ -37,28 +37,28 @@ TEST(StoreInRegister, AConfirmedStoreMakesTheStoredSoundTheCleanBaseline)
         h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
         h.s().setIsDirty(true);
         if (presetLoaded)
-            h.s().setLoadedLibraryPreset(PCMLibraryPreset{0, 3, "Factory", "Hall"});
-        h.s().storeInRegister(9, 12, "My Hall");
+            h.s().parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{0, 3, "Factory", "Hall"});
+        h.s().parts().registerStore.storeInRegister(9, 12, "My Hall");
         EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 5, 12, "My Hall"}}));
         // Nothing is recorded before the device had its quiet period.
-        EXPECT_FALSE(h.s().registerBankCache().bankDumpEffects().count("9:12"));
+        EXPECT_FALSE(h.s().parts().registerBankCache.bankDumpEffects().count("9:12"));
         h.advance(2.3);
 
         const PCMEffect stored = named(sound, "My Hall");
-        EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:12"), normalizedForRegisterStorage(stored));
+        EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("9:12"), normalizedForRegisterStorage(stored));
         ASSERT_TRUE(libraryEntry(h.s(), 9, 12));
         EXPECT_EQ(*libraryEntry(h.s(), 9, 12), (PCMLibraryPreset{9, 12, "My Hall", ParameterCatalog::algorithmName(2)}));
         EXPECT_EQ(h.s().effect(), stored);
         EXPECT_EQ(h.s().parts().soundIdentity.loadedEffectBaseline(), stored);
         EXPECT_FALSE(h.s().isDirty());
-        EXPECT_EQ(h.s().libraryScans().statusLine(), "Stored R0 1.2 My Hall");
-        EXPECT_EQ(h.s().registerStore().storeGeneration(9), 1u);
-        EXPECT_EQ(h.s().registerBankCache().receivedBanks().at(9).effects[12], stored);
+        EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Stored R0 1.2 My Hall");
+        EXPECT_EQ(h.s().parts().registerStore.storeGeneration(9), 1u);
+        EXPECT_EQ(h.s().parts().registerBankCache.receivedBanks().at(9).effects[12], stored);
         if (presetLoaded)
-            EXPECT_EQ(h.s().registerStore().lastStoredNote(),
+            EXPECT_EQ(h.s().parts().registerStore.lastStoredNote(),
                       (StoredRegisterNote{"0:3", "Factory", "R0 1.2", "My Hall"}));
         else
-            EXPECT_FALSE(h.s().registerStore().lastStoredNote());
+            EXPECT_FALSE(h.s().parts().registerStore.lastStoredNote());
     }
 }
 
@@ -68,14 +68,14 @@ TEST(StoreInRegister, AnEditMadeWhileTheWriteWaitsIsKept)
     const PCMEffect sound = effectNamed("Sound", 2);
     h.s().setEffect(sound);
     h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
-    h.s().storeInRegister(10, 0, "Kept");
+    h.s().parts().registerStore.storeInRegister(10, 0, "Kept");
     const PCMEffect edited = named(effectNamed("Sound", 3), "Edited");
     h.s().setEffect(edited);
     h.s().setIsDirty(true);
     h.advance(2.3);
     EXPECT_EQ(h.s().effect(), edited);
     EXPECT_TRUE(h.s().isDirty());
-    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("10:0").name, "Kept");
+    EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("10:0").name, "Kept");
     EXPECT_EQ(libraryEntry(h.s(), 10, 0)->name, "Kept");
 }
 
@@ -89,22 +89,25 @@ TEST(StoreInRegister, RefusalsChangeNothingButTheirText)
     };
     const std::vector<Case> cases{
         {"factory bank",
-         [](EditorSession& s) { s.storeInRegister(8, 0, "Name"); },
+         [](EditorSession& s) { s.parts().registerStore.storeInRegister(8, 0, "Name"); },
          {},
          "Store destination must be R0 or R1."},
-        {"blank name", [](EditorSession& s) { s.storeInRegister(9, 0, "   "); }, {}, "Preset name cannot be empty."},
-        {"range running", [](EditorSession& s) { s.storeInRegister(9, 0, "Name"); },
-         [](ReadingHarness& h) { h.s().registerStore().rangeJob() = StoreRangeJob{}; },
+        {"blank name",
+         [](EditorSession& s) { s.parts().registerStore.storeInRegister(9, 0, "   "); },
+         {},
+         "Preset name cannot be empty."},
+        {"range running", [](EditorSession& s) { s.parts().registerStore.storeInRegister(9, 0, "Name"); },
+         [](ReadingHarness& h) { h.s().parts().registerStore.rangeJob() = StoreRangeJob{}; },
          "The PCM is still storing a range of slots. Store again when it has finished."},
         {"range beyond 49",
          [](EditorSession& s) {
-             s.storeRange(9, {48, 50}, "   ");
+             s.parts().registerStore.storeRange(9, {48, 50}, "   ");
          },
          {},
          "Store destination must be R0 or R1."},
         {"range while a write waits",
          [](EditorSession& s) {
-             s.storeRange(9, {1, 2}, "Pad");
+             s.parts().registerStore.storeRange(9, {1, 2}, "Pad");
          },
          [](ReadingHarness& h) { holdRegisterWrite(h); },
          "The PCM is still writing a register. Store again when it has finished."},
@@ -116,18 +119,18 @@ TEST(StoreInRegister, RefusalsChangeNothingButTheirText)
          "Copy destination must be R0 or R1."},
         {"rename a factory slot",
          [](EditorSession& s) {
-             s.renameRegisterPreset({0, 1, "A", "B"}, "X");
+             s.parts().registerRenames.renameRegisterPreset({0, 1, "A", "B"}, "X");
          },
          {},
          "Only R0/R1 presets can be renamed."},
         {"rename an unread slot",
          [](EditorSession& s) {
-             s.renameRegisterPreset({9, 1, "A", "B"}, "X");
+             s.parts().registerRenames.renameRegisterPreset({9, 1, "A", "B"}, "X");
          },
          {},
          "Read the complete R0/R1 bank before renaming this slot, so the preset data can be preserved."},
         {"store back without a register",
-         [](EditorSession& s) { s.storeToOpenedRegister(); },
+         [](EditorSession& s) { s.parts().registerStore.storeToOpenedRegister(); },
          {},
          "The current preset was not opened from R0 or R1. Use Store… to choose a destination."},
     };
@@ -148,11 +151,11 @@ TEST(StoreInRegister, StoreBackUsesTheEditedNameOnTheConfirmedSlot)
     ReadingHarness h;
     const PCMLibraryPreset slot{10, 4, "Library Name", "Hall"};
     h.s().setEffect(effectNamed("Edited Name", 2));
-    h.s().setLoadedLibraryPreset(slot);
+    h.s().parts().soundIdentity.setLoadedLibraryPreset(slot);
     h.s().parts().soundIdentity.setDevicePreset(slot);
     h.s().parts().soundIdentity.setConfirmedRegisterSnapshotPreset(slot);
     h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
-    h.s().storeToOpenedRegister();
+    h.s().parts().registerStore.storeToOpenedRegister();
     EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 6, 4, "Edited Name"}}));
 }
 
@@ -163,8 +166,8 @@ TEST(StoreRange, SlotsAreWrittenInOrderUnderNumberedNames)
     h.s().setEffect(sound);
     h.advance(1); // a store goes once the metadata reply lane the new sound opened is quiet
     h.s().setIsDirty(true);
-    h.s().storeRange(9, {13, 12, 12}, "Pad");
-    EXPECT_EQ(h.s().registerStore().rangeJob().get()->total, 2);
+    h.s().parts().registerStore.storeRange(9, {13, 12, 12}, "Pad");
+    EXPECT_EQ(h.s().parts().registerStore.rangeJob().get()->total, 2);
     EXPECT_TRUE(logContains(h.s(), "Store R0 1.2–1.3: 2 slots, Pad 1 … Pad 2"));
     EXPECT_EQ(h.s().readStatus(), "Storing R0 1.2–1.3 · 1 of 2: R0 1.2 Pad 1…");
     h.advance(2.3);
@@ -177,27 +180,27 @@ TEST(StoreRange, SlotsAreWrittenInOrderUnderNumberedNames)
               (std::vector<SentRegisterWrite>{{0x08, 5, 12, "Pad 1"}, {0x08, 5, 13, "Pad 2"}}));
     EXPECT_EQ(h.s().readStatus(), "Stored the current edit to R0 1.2–1.3 (2 slots).");
     EXPECT_TRUE(logContains(h.s(), "Store R0 1.2–1.3: 2 slot(s) written"));
-    EXPECT_FALSE(h.s().registerStore().rangeJob().get());
+    EXPECT_FALSE(h.s().parts().registerStore.rangeJob().get());
     EXPECT_EQ(h.s().effect()->name, "Pad 1");
     EXPECT_EQ(h.device.programs.at({9, 13}).name, "Pad 2");
-    EXPECT_EQ(h.s().registerStore().storeGeneration(9), 2u);
-    EXPECT_EQ(h.s().registerStore().programsStoredSince(9, 1), std::vector<uint8_t>{13});
+    EXPECT_EQ(h.s().parts().registerStore.storeGeneration(9), 2u);
+    EXPECT_EQ(h.s().parts().registerStore.programsStoredSince(9, 1), std::vector<uint8_t>{13});
 }
 
 TEST(StoreRange, ARejectedSlotEndsTheJobAndKeepsWhatWasWritten)
 {
     ReadingHarness h;
     h.s().setEffect(effectNamed("Sound", 2));
-    h.s().storeRange(9, {12, 13, 14}, "Pad");
+    h.s().parts().registerStore.storeRange(9, {12, 13, 14}, "Pad");
     h.advance(2.2); // the device took the first slot; it refuses from the second on
     h.device.refusesRegisterWrites = true;
     h.advance(3);
-    EXPECT_FALSE(h.s().registerStore().rangeJob().get());
+    EXPECT_FALSE(h.s().parts().registerStore.rangeJob().get());
     EXPECT_EQ(h.s().errorText(), "Store stopped at R0 1.3: the PCM rejected the write (check Control 3.7 → SysEx "
                                  "Receive is On). 1 slot(s) were written before it.");
     EXPECT_TRUE(logContains(h.s(), "Store R0 1.2–1.4 stopped at R0 1.3: the PCM rejected the write"));
-    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:12").name, "Pad 1");
-    EXPECT_FALSE(h.s().registerBankCache().bankDumpEffects().count("9:13"));
+    EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("9:12").name, "Pad 1");
+    EXPECT_FALSE(h.s().parts().registerBankCache.bankDumpEffects().count("9:13"));
     h.advance(10);
     EXPECT_EQ(sentRegisterWrites(*h.wire).size(), 3u); // slot 1.4 was never sent
 }
@@ -206,25 +209,26 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
 {
     ReadingHarness h;
     h.s().setEffect(effectNamed("Sound", 2));
-    h.s().offline().restore(true);
-    h.s().storeInRegister(9, 12, "Offline");
-    ASSERT_EQ(h.s().offlineRegisters().banks().get().size(), 2u);
-    const PCMEffect& slot = h.s().offlineRegisters().banks().get().at(9).effects[12];
+    h.s().parts().offline.restore(true);
+    h.s().parts().registerStore.storeInRegister(9, 12, "Offline");
+    ASSERT_EQ(h.s().parts().offlineRegisters.banks().get().size(), 2u);
+    const PCMEffect& slot = h.s().parts().offlineRegisters.banks().get().at(9).effects[12];
     EXPECT_TRUE(slot.isValid());
     EXPECT_EQ(slot.name, "Offline");
     EXPECT_EQ(h.s().effect()->name, "Offline");
     EXPECT_EQ(h.s().readStatus(), "Offline · stored R0 1.2 Offline in the offline bank.");
-    EXPECT_EQ(h.s().offlineRegisters().awaitingSend().get(), (std::map<uint8_t, std::vector<uint8_t>>{{9, {12}}}));
+    EXPECT_EQ(h.s().parts().offlineRegisters.awaitingSend().get(),
+              (std::map<uint8_t, std::vector<uint8_t>>{{9, {12}}}));
     EXPECT_TRUE(h.wire->sentSysEx().empty());
-    EXPECT_FALSE(h.s().registerBankCache().bankDumpEffects().count("9:12"));
-    EXPECT_EQ(h.s().registerStore().storeGeneration(9) + h.s().registerStore().storeGeneration(10), 0u);
+    EXPECT_FALSE(h.s().parts().registerBankCache.bankDumpEffects().count("9:12"));
+    EXPECT_EQ(h.s().parts().registerStore.storeGeneration(9) + h.s().parts().registerStore.storeGeneration(10), 0u);
 
     // A range names each slot within 12 characters; the base gives way to longer numbers.
     std::vector<uint8_t> programs;
     for (uint8_t p = 0; p < 12; ++p)
         programs.push_back(uint8_t(30 + p));
-    h.s().storeRange(10, programs, "ABCDEFGHIJKL");
-    const auto& bank = h.s().offlineRegisters().banks().get().at(10).effects;
+    h.s().parts().registerStore.storeRange(10, programs, "ABCDEFGHIJKL");
+    const auto& bank = h.s().parts().offlineRegisters.banks().get().at(10).effects;
     EXPECT_EQ(bank[30].name, "ABCDEFGHIJ 1");
     EXPECT_EQ(bank[38].name, "ABCDEFGHIJ 9");
     EXPECT_EQ(bank[39].name, "ABCDEFGHI 10");
@@ -234,35 +238,35 @@ TEST(OfflineStore, StoresGoIntoTheOfflineBankMarkedAsOccupied)
 
     // A program the offline bank does not hold changes nothing.
     h.s().setReadStatus(std::nullopt);
-    const auto before = h.s().offlineRegisters().banks().get();
-    h.s().registerStore().storeInOfflineBank(effectNamed("Far"), 9, 60, "Far");
-    EXPECT_EQ(h.s().offlineRegisters().banks().get(), before);
+    const auto before = h.s().parts().offlineRegisters.banks().get();
+    h.s().parts().registerStore.storeInOfflineBank(effectNamed("Far"), 9, 60, "Far");
+    EXPECT_EQ(h.s().parts().offlineRegisters.banks().get(), before);
     EXPECT_FALSE(h.s().readStatus());
 }
 
 TEST(OfflineStore, OfflineCopyAndRename)
 {
     ReadingHarness h;
-    h.s().offline().restore(true);
-    h.s().registerStore().storeInOfflineBank(effectNamed("Source", 2), 10, 1, "Source");
+    h.s().parts().offline.restore(true);
+    h.s().parts().registerStore.storeInOfflineBank(effectNamed("Source", 2), 10, 1, "Source");
     h.s().parts().registerCopies.copyPresetToRegister({10, 1, "Source", "Hall"}, 9, 5, "The Copy");
-    EXPECT_EQ(h.s().offlineRegisterEffect(9, 5)->name, "The Copy");
+    EXPECT_EQ(h.s().parts().offlineRegisters.effect(9, 5)->name, "The Copy");
     h.s().parts().registerCopies.copyPresetToRegister({10, 2, "Nothing", "Hall"}, 9, 6, "X");
     EXPECT_EQ(h.s().readStatus(), "R1 0.2 is empty; there is nothing to copy.");
     EXPECT_FALSE(h.s().errorText());
-    EXPECT_FALSE(h.s().offlineRegisterEffect(9, 6));
+    EXPECT_FALSE(h.s().parts().offlineRegisters.effect(9, 6));
     EXPECT_TRUE(h.wire->sentSysEx().empty());
 
     h.s().parts().registerRenames.renameOfflineRegisterSlot(9, 5, "Hall", "Renamed   ");
-    EXPECT_EQ(h.s().offlineRegisterEffect(9, 5)->name, "Renamed");
-    EXPECT_EQ(h.s().libraryScans().statusLine(), "Offline · renamed R0 0.5 to Renamed");
+    EXPECT_EQ(h.s().parts().offlineRegisters.effect(9, 5)->name, "Renamed");
+    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Offline · renamed R0 0.5 to Renamed");
     EXPECT_EQ(h.s().readStatus(),
               "Offline · renamed R0 0.5 to Renamed in the offline bank. Send R0/R1 puts it into the PCM.");
     // The same name again writes nothing.
     h.s().setReadStatus(std::nullopt);
-    h.s().renameRegisterPreset({9, 5, "Renamed", "Hall"}, "Renamed");
+    h.s().parts().registerRenames.renameRegisterPreset({9, 5, "Renamed", "Hall"}, "Renamed");
     EXPECT_FALSE(h.s().readStatus());
-    h.s().renameRegisterPreset({9, 7, "Empty", "Hall"}, "X");
+    h.s().parts().registerRenames.renameRegisterPreset({9, 7, "Empty", "Hall"}, "X");
     EXPECT_EQ(h.s().readStatus(), "Offline · R0 0.7 is empty in the offline bank.");
     // Only the offline bank holds the slot.
     EXPECT_TRUE(h.s().registerSlotHasDumpedEffect(9, 5));
@@ -273,16 +277,16 @@ TEST(CopyToRegister, AKnownRegisterIsWrittenWithoutSelectingIt)
 {
     ReadingHarness h;
     const PCMEffect dumped = normalizedForRegisterStorage(effectNamed("Dumped", 4));
-    h.s().registerBankCache().putDumpedEffect("9:3", dumped);
+    h.s().parts().registerBankCache.putDumpedEffect("9:3", dumped);
     h.s().parts().registerCopies.copyPresetToRegister({9, 3, "Dumped", "Plate"}, 10, 5, "A Copy Named Too Long");
     EXPECT_EQ(sentRegisterWrites(*h.wire), (std::vector<SentRegisterWrite>{{0x08, 6, 5, "A Copy Named"}}));
     EXPECT_TRUE(h.wire->sentProgramSelections().empty());
     h.advance(2.3);
-    EXPECT_EQ(h.s().libraryScans().statusLine(), "Copied R0 0.3 to R1 0.5 A Copy Named");
+    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Copied R0 0.3 to R1 0.5 A Copy Named");
     EXPECT_EQ(h.s().readStatus(), "Stored R1 0.5 A Copy Named in PCM.");
-    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("10:5"), named(dumped, "A Copy Named"));
+    EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("10:5"), named(dumped, "A Copy Named"));
     EXPECT_EQ(libraryEntry(h.s(), 10, 5)->algorithmName, "Plate");
-    EXPECT_EQ(h.s().registerStore().storeGeneration(9) + h.s().registerStore().storeGeneration(10), 0u);
+    EXPECT_EQ(h.s().parts().registerStore.storeGeneration(9) + h.s().parts().registerStore.storeGeneration(10), 0u);
 }
 
 TEST(CopyToRegister, AFactoryPresetIsSelectedReadAndWritten)
@@ -293,13 +297,13 @@ TEST(CopyToRegister, AFactoryPresetIsSelectedReadAndWritten)
     ASSERT_EQ(h.wire->sentProgramSelections().size(), 1u);
     h.advance(0.5);
     EXPECT_EQ(h.s().readStatus(), "Loaded P0 0.4 by MIDI · reading its complete effect before writing the register…");
-    EXPECT_TRUE(h.s().registerStore().pendingCopy());
+    EXPECT_TRUE(h.s().parts().registerStore.pendingCopy());
     h.advance(10);
-    EXPECT_FALSE(h.s().registerStore().pendingCopy());
+    EXPECT_FALSE(h.s().parts().registerStore.pendingCopy());
     ASSERT_TRUE(h.device.programs.count({9, 0}));
     EXPECT_EQ(h.device.programs.at({9, 0}).name, "From P0");
     EXPECT_EQ(h.device.programs.at({9, 0}).algorithmID, 3);
-    EXPECT_EQ(h.s().libraryScans().statusLine(), "Copied P0 0.4 to R0 0.0 From P0");
+    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Copied P0 0.4 to R0 0.0 From P0");
     // The read's metadata refresh waited: a declined metadata request would have failed the write.
     EXPECT_FALSE(h.s().errorText());
     EXPECT_TRUE(logContains(h.s(), "Suppressed metadata discovery while a register write waits for the PCM's answer"));
@@ -309,12 +313,13 @@ TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)
 {
     ReadingHarness h;
     for (int p : {1, 4, 6})
-        h.s().registerBankCache().putDumpedEffect(fmt::format("9:{}", p), effectNamed(fmt::format("Old {}", p), 2));
-    h.s().registerWrites().write(effectNamed("Busy"), 9, 2, "Busy", {});
-    h.s().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
-    h.s().renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");
-    h.s().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "Second");
-    const auto& queue = h.s().registerWrites().queuedRenames();
+        h.s().parts().registerBankCache.putDumpedEffect(fmt::format("9:{}", p),
+                                                        effectNamed(fmt::format("Old {}", p), 2));
+    h.s().parts().registerWrites.write(effectNamed("Busy"), 9, 2, "Busy", {});
+    h.s().parts().registerRenames.renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
+    h.s().parts().registerRenames.renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");
+    h.s().parts().registerRenames.renameRegisterPreset({9, 1, "Old 1", "Hall"}, "Second");
+    const auto& queue = h.s().parts().registerWrites.queuedRenames();
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0].name, "Other");
     EXPECT_EQ(queue[1].preset.id(), "9:1");
@@ -323,15 +328,15 @@ TEST(RenameRegister, RenamesWaitBehindAWriteAndRunOneAfterAnother)
     // The write in progress ends, whatever it was: the first queued rename goes, the rest wait.
     h.advance(2.3);
     EXPECT_EQ(queue.size(), 1u);
-    h.s().setLoadedLibraryPreset(PCMLibraryPreset{9, 6, "Old 6", "Hall"});
-    h.s().renameRegisterPreset({9, 6, "Old 6", "Hall"}, "Sixth");
+    h.s().parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{9, 6, "Old 6", "Hall"});
+    h.s().parts().registerRenames.renameRegisterPreset({9, 6, "Old 6", "Hall"}, "Sixth");
     EXPECT_EQ(queue.size(), 2u);
     h.advance(10);
     EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(h.s().libraryScans().statusLine(), "Renamed R0 0.6 to Sixth");
+    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Renamed R0 0.6 to Sixth");
     EXPECT_EQ(h.s().readStatus(), "Renamed R0 0.6 to Sixth in PCM.");
-    EXPECT_EQ(h.s().loadedLibraryPreset()->name, "Sixth");
-    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:6").name, "Sixth");
+    EXPECT_EQ(h.s().parts().soundIdentity.loadedLibraryPreset()->name, "Sixth");
+    EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("9:6").name, "Sixth");
     // One after another, in the order they were asked for.
     std::vector<std::string> written;
     for (const auto& write : sentRegisterWrites(*h.wire))
@@ -347,15 +352,16 @@ TEST(RenameRegister, AFailedRenameDropsTheQueue)
 {
     ReadingHarness h;
     for (int p : {1, 4})
-        h.s().registerBankCache().putDumpedEffect(fmt::format("9:{}", p), effectNamed(fmt::format("Old {}", p), 2));
+        h.s().parts().registerBankCache.putDumpedEffect(fmt::format("9:{}", p),
+                                                        effectNamed(fmt::format("Old {}", p), 2));
     h.device.refusesRegisterWrites = true;
-    h.s().renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
-    h.s().renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");
-    EXPECT_EQ(h.s().registerWrites().queuedRenames().size(), 1u);
+    h.s().parts().registerRenames.renameRegisterPreset({9, 1, "Old 1", "Hall"}, "First");
+    h.s().parts().registerRenames.renameRegisterPreset({9, 4, "Old 4", "Hall"}, "Other");
+    EXPECT_EQ(h.s().parts().registerWrites.queuedRenames().size(), 1u);
     h.advance(5);
-    EXPECT_TRUE(h.s().registerWrites().queuedRenames().empty());
+    EXPECT_TRUE(h.s().parts().registerWrites.queuedRenames().empty());
     EXPECT_EQ(sentRegisterWrites(*h.wire).size(), 2u); // both forms of the first rename only
-    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("9:1").name, "Old 1");
+    EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("9:1").name, "Old 1");
 }
 
 TEST(PresetFileWrite, WritesTheDocumentsEffectAndRecordsTheSlot)
@@ -363,19 +369,19 @@ TEST(PresetFileWrite, WritesTheDocumentsEffectAndRecordsTheSlot)
     ReadingHarness h;
     PCM91PresetDocument document;
     document.effect = effectNamed("From File", 5);
-    h.s().writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
+    h.s().parts().registerCopies.writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     h.advance(2.3);
-    EXPECT_EQ(h.s().libraryScans().statusLine(), "Loaded preset file into R1 0.9 · From File");
+    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Loaded preset file into R1 0.9 · From File");
     EXPECT_EQ(h.s().readStatus(), "Stored R1 0.9 From File in PCM.");
     EXPECT_EQ(newestLog(h.s()), "Stored R1 0.9 From File in PCM");
-    EXPECT_EQ(h.s().registerBankCache().bankDumpEffects().at("10:9").algorithmID, 5);
+    EXPECT_EQ(h.s().parts().registerBankCache.bankDumpEffects().at("10:9").algorithmID, 5);
 
     h.wire->selectDestination(std::nullopt);
-    h.s().writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
+    h.s().parts().registerCopies.writePresetFileToRegister(document, {10, 9, "Slot", "Hall"});
     ASSERT_TRUE(h.s().errorText());
     EXPECT_EQ(*h.s().errorText(),
               "The preset file was not written because " + h.s().routeUnavailableReason(false, true) + ".");
-    h.s().writePresetFileToRegister(document, {2, 9, "Slot", "Hall"});
+    h.s().parts().registerCopies.writePresetFileToRegister(document, {2, 9, "Slot", "Hall"});
     EXPECT_EQ(h.s().errorText(), "Preset files can only be written to R0 or R1.");
 }
 

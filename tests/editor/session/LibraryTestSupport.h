@@ -31,7 +31,7 @@ inline void holdRegisterWrite(ReadingHarness& h)
         {0xF0, PCM91SysEx::lexiconManufacturerID, rawValue(PCMProductID::pcm91), 0x05, 0x17, 0x00, 0x00, 0xF7},
         [](const MIDISendResult&) {});
     h.wire->sendCompletionDelay = 0;
-    h.s().registerWrites().write(effectNamed("Held"), 9, 12, "Held", {});
+    h.s().parts().registerWrites.write(effectNamed("Held"), 9, 12, "Held", {});
 }
 
 inline std::vector<SentRegisterWrite> sentRegisterWrites(const FakePCM91Transport& wire)

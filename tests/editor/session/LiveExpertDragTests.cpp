@@ -21,10 +21,10 @@ TEST(ExpertDrag, PreviewsAreThrottledToTheLatestValue)
 {
     LiveHarness h;
     auto& s = h.s();
-    const auto gesture = s.beginExpertParameterGesture(type1, 12);
+    const auto gesture = s.parts().soundEdits.beginDrag(type1, 12);
     ASSERT_TRUE(gesture);
     for (int i = 0; i <= 20; ++i) { // every 5 ms for 100 ms
-        s.previewExpertParameter(type1, 12, plain(uint16_t(30 + i)), *gesture);
+        s.parts().soundEdits.previewDrag(type1, 12, plain(uint16_t(30 + i)), *gesture);
         h.queue.advance(0.005);
     }
     h.queue.advance(0.1);
@@ -35,7 +35,7 @@ TEST(ExpertDrag, PreviewsAreThrottledToTheLatestValue)
     EXPECT_EQ(values.back(), 50);
     // The drag touches neither the effect nor the history.
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
-    EXPECT_TRUE(s.editHistory().undoEntries().empty());
+    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
     EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), plain(50));
 }
 
@@ -44,15 +44,15 @@ TEST(ExpertDrag, ACommitRightAfterTheLastPreviewIsNotSentTwice)
     for (const double wait : {0.1, 0.3}) {
         LiveHarness h;
         auto& s = h.s();
-        const auto gesture = s.beginExpertParameterGesture(type1, 12);
+        const auto gesture = s.parts().soundEdits.beginDrag(type1, 12);
         ASSERT_TRUE(gesture);
-        s.previewExpertParameter(type1, 12, plain(60), *gesture);
+        s.parts().soundEdits.previewDrag(type1, 12, plain(60), *gesture);
         h.queue.advance(wait);
-        s.commitExpertParameterDrag(type1, 12, plain(60), *gesture);
+        s.parts().soundEdits.commitDrag(type1, 12, plain(60), *gesture);
         EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
-        EXPECT_EQ(s.editHistory().undoEntries().size(), 1u);
+        EXPECT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
         EXPECT_EQ(sentNumbers(h).size(), wait < 0.25 ? 1u : 2u) << wait;
-        EXPECT_FALSE(s.liveEdits().state().expertParameterGestures.count(*gesture));
+        EXPECT_FALSE(s.parts().liveEdits.state().expertParameterGestures.count(*gesture));
     }
 }
 
@@ -61,17 +61,17 @@ TEST(ExpertDrag, TwoDragsAreTwoStepsAndFeedbackIsHeldOff)
     LiveHarness h;
     auto& s = h.s();
     h.queue.advance(10.0);
-    const auto first = s.beginExpertParameterGesture(type1, 12);
+    const auto first = s.parts().soundEdits.beginDrag(type1, 12);
     ASSERT_TRUE(first);
-    s.previewExpertParameter(type1, 12, plain(40), *first);
-    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 10.18);
-    s.commitExpertParameterDrag(type1, 12, plain(41), *first);
-    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 10.35);
-    const auto second = s.beginExpertParameterGesture(type1, 12);
+    s.parts().soundEdits.previewDrag(type1, 12, plain(40), *first);
+    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 10.18);
+    s.parts().soundEdits.commitDrag(type1, 12, plain(41), *first);
+    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 10.35);
+    const auto second = s.parts().soundEdits.beginDrag(type1, 12);
     ASSERT_TRUE(second);
     EXPECT_NE(*first, *second);
-    s.commitExpertParameterDrag(type1, 12, plain(42), *second);
-    ASSERT_EQ(s.editHistory().undoEntries().size(), 2u);
+    s.parts().soundEdits.commitDrag(type1, 12, plain(42), *second);
+    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 2u);
     EXPECT_EQ(sentNumbers(h), (std::vector<uint16_t>{40, 41, 42}));
 }
 
@@ -79,45 +79,45 @@ TEST(ExpertDrag, ANewEffectMakesTheDragStale)
 {
     LiveHarness h;
     auto& s = h.s();
-    const auto gesture = s.beginExpertParameterGesture(type1, 12);
+    const auto gesture = s.parts().soundEdits.beginDrag(type1, 12);
     ASSERT_TRUE(gesture);
-    s.previewExpertParameter(type1, 12, plain(40), *gesture);
-    s.previewExpertParameter(type1, 12, plain(41), *gesture); // waits for the interval
+    s.parts().soundEdits.previewDrag(type1, 12, plain(40), *gesture);
+    s.parts().soundEdits.previewDrag(type1, 12, plain(41), *gesture); // waits for the interval
     PCMEffect replied = *s.effect();
     replied.name = "Replied";
     s.setEffect(replied); // a Current Edit Buffer reply
     h.queue.advance(0.1);
-    s.previewExpertParameter(type1, 12, plain(45), *gesture);
-    s.commitExpertParameterDrag(type1, 12, plain(46), *gesture);
+    s.parts().soundEdits.previewDrag(type1, 12, plain(45), *gesture);
+    s.parts().soundEdits.commitDrag(type1, 12, plain(46), *gesture);
     h.queue.advance(0.5);
     EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{40});
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(12));
-    EXPECT_TRUE(s.editHistory().undoEntries().empty());
+    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
 }
 
 TEST(ExpertDrag, RefusedParametersGiveNoToken)
 {
     LiveHarness h;
     auto& s = h.s();
-    EXPECT_FALSE(s.beginExpertParameterGesture(type1, 40));
+    EXPECT_FALSE(s.parts().soundEdits.beginDrag(type1, 40));
     EXPECT_EQ(s.readStatus(), "This parameter is read-only until the measured device map or PCM 0x16 provides its "
                               "range and active flags.");
     s.parts().currentEditBufferReads.setToken(s.makeToken());
-    EXPECT_FALSE(s.beginExpertParameterGesture(type1, 12));
+    EXPECT_FALSE(s.parts().soundEdits.beginDrag(type1, 12));
 }
 
 TEST(ExpertDrag, EndingWithCommitWritesTheEffectsValueOnce)
 {
     LiveHarness h;
     auto& s = h.s();
-    const auto gesture = s.beginExpertParameterGesture(type1, 20);
+    const auto gesture = s.parts().soundEdits.beginDrag(type1, 20);
     ASSERT_TRUE(gesture);
-    s.endExpertParameterGesture(*gesture, true);
+    s.parts().soundEdits.endDrag(*gesture, true);
     EXPECT_EQ(sentNumbers(h), std::vector<uint16_t>{20});
-    s.endExpertParameterGesture(*gesture, true); // already gone
-    const auto other = s.beginExpertParameterGesture(type1, 20);
+    s.parts().soundEdits.endDrag(*gesture, true); // already gone
+    const auto other = s.parts().soundEdits.beginDrag(type1, 20);
     ASSERT_TRUE(other);
-    s.endExpertParameterGesture(*other, false);
+    s.parts().soundEdits.endDrag(*other, false);
     EXPECT_EQ(sentNumbers(h).size(), 1u);
 }
 

@@ -16,20 +16,20 @@ TEST(PresetIdentity, OnlyASoundConfirmedInItsRegisterIsRenamed)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.setLoadedLibraryPreset(r0_12);
+    s.parts().soundIdentity.setLoadedLibraryPreset(r0_12);
     s.parts().soundIdentity.setDevicePreset(r1_12); // the device plays another register
     s.parts().soundIdentity.setConfirmedRegisterSnapshotPreset(r0_12);
-    EXPECT_FALSE(s.confirmedLoadedRegisterPreset());
-    s.setPresetName("Renamed");
+    EXPECT_FALSE(s.parts().soundIdentity.confirmedLoadedRegisterPreset());
+    s.parts().soundEdits.setPresetName("Renamed");
     EXPECT_EQ(s.effect()->name, "Live");
     EXPECT_TRUE(s.parts().soundIdentity.isEditingRegisterPreset());
 
     s.parts().soundIdentity.setDevicePreset(r0_12);
-    EXPECT_EQ(s.confirmedLoadedRegisterPreset(), r0_12);
-    s.setPresetName("A name of twenty ch");
+    EXPECT_EQ(s.parts().soundIdentity.confirmedLoadedRegisterPreset(), r0_12);
+    s.parts().soundEdits.setPresetName("A name of twenty ch");
     EXPECT_EQ(s.effect()->name, "A name of tw");
-    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
-    EXPECT_EQ(s.editHistory().undoEntries()[0].name, "Preset Name");
+    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().editHistory.undoEntries()[0].name, "Preset Name");
     EXPECT_TRUE(h.fake->sentSysEx().empty()); // the name reaches the device with the sound
 }
 
@@ -40,7 +40,7 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
     EXPECT_FALSE(s.parts().soundIdentity.isEditingRegisterPreset());
     s.parts().soundIdentity.setCreativeRestorePreset(r1_12);
     EXPECT_TRUE(s.parts().soundIdentity.isEditingRegisterPreset());
-    s.setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Deep Blue", "Halls"});
+    s.parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{0, 1, "Deep Blue", "Halls"});
     EXPECT_FALSE(s.parts().soundIdentity.isEditingRegisterPreset());
 
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unsaved); // no baseline
@@ -51,24 +51,24 @@ TEST(PresetIdentity, RegisterSoundsAndModificationStates)
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::found);
     s.setSavedModifiedEffect(loaded); // saved wins over the baseline
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::saved);
-    s.setType1Value(12, plain(99));
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(99));
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unsaved);
     s.setEffect(std::nullopt);
     EXPECT_EQ(s.parts().soundIdentity.presetModificationState(), PCM91PresetModificationState::unmodified);
-    EXPECT_EQ(s.algorithmName(), "No algorithm");
+    EXPECT_EQ(s.parts().deviceMapMetadata.algorithmName(), "No algorithm");
 }
 
 TEST(PresetIdentity, RegisterFileDocuments)
 {
     LiveHarness h;
     auto& s = h.s();
-    EXPECT_FALSE(s.registerPresetFileDocument(3, 4));
+    EXPECT_FALSE(s.parts().registerBankCache.presetFileDocument(3, 4));
     EXPECT_EQ(s.errorText(), "Preset files can be saved directly from the R0/R1 register banks. Open a factory preset "
                              "in the editor first if you want to save it as a file.");
-    EXPECT_FALSE(s.registerPresetFileDocument(10, 4));
+    EXPECT_FALSE(s.parts().registerBankCache.presetFileDocument(10, 4));
     EXPECT_EQ(s.errorText(), "Send the complete R1 bank dump from the PCM before saving this register preset as a file.");
-    s.registerBankCache().putDumpedEffect("10:4", effectNamed("Dumped"));
-    const auto document = s.registerPresetFileDocument(10, 4);
+    s.parts().registerBankCache.putDumpedEffect("10:4", effectNamed("Dumped"));
+    const auto document = s.parts().registerBankCache.presetFileDocument(10, 4);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->preset.effect.name, "Dumped");
     EXPECT_EQ(document->preset.schemaVersion, 1);
@@ -80,16 +80,16 @@ TEST(PresetIdentity, TheControlsMixLockSaysSoOnlyWhenItChanges)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.setControlsMixRandomizationLocked(false);
+    s.parts().creativeActions.lockControlsMix(false);
     EXPECT_FALSE(s.readStatus());
-    s.setControlsMixRandomizationLocked(true);
-    EXPECT_TRUE(s.creativeActions().isControlsMixLocked());
+    s.parts().creativeActions.lockControlsMix(true);
+    EXPECT_TRUE(s.parts().creativeActions.isControlsMixLocked());
     EXPECT_EQ(s.readStatus(), "Controls Mix is locked across Snapshots, Native Presets and every Random mode.");
     EXPECT_TRUE(logContains(s, "Locked Controls Mix across saved and randomized recalls"));
     s.setReadStatus(std::nullopt);
-    s.setControlsMixRandomizationLocked(true);
+    s.parts().creativeActions.lockControlsMix(true);
     EXPECT_FALSE(s.readStatus());
-    s.setControlsMixRandomizationLocked(false);
+    s.parts().creativeActions.lockControlsMix(false);
     EXPECT_EQ(s.readStatus(), "Controls Mix can follow saved and randomized targets again.");
     EXPECT_EQ(logCount(s, "Unlocked Controls Mix for Creative Random"), 1);
 }
@@ -108,26 +108,26 @@ TEST(ParameterDisplayTexts, KnownLabelsOrADeviceRequest)
     };
     // The values are the device's own, on this route.
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.wireProduct(), 0));
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
     // Nothing known, offline: the dash, and the device is not asked.
-    s.offline().restore(true);
-    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+    s.parts().offline.restore(true);
+    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
     h.queue.advance(1);
     EXPECT_EQ(displayRequests(), 0u);
     // Live, the missing text is asked of the device, once for the value.
-    s.offline().restore(false);
-    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
-    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+    s.parts().offline.restore(false);
+    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
+    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
     h.queue.runUntilIdle();
     EXPECT_EQ(displayRequests(), 1u);
     // A label the device gave for this value is shown.
     auto& memory = s.parts().parameterDisplayTexts.memory();
     ASSERT_TRUE(memory.acceptLabel("-12 dB", s.effect()->algorithmID, key));
-    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "-12 dB");
-    EXPECT_EQ(s.deviceDisplayText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
-    EXPECT_EQ(s.deviceDisplayText(PCMParameterType::patchable, 12, plain(41)), std::nullopt);
+    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "-12 dB");
+    EXPECT_EQ(s.parts().cardTexts.knownText(PCMParameterType::patchable, 12, plain(40)), "-12 dB");
+    EXPECT_EQ(s.parts().cardTexts.knownText(PCMParameterType::patchable, 12, plain(41)), std::nullopt);
     s.setEffect(std::nullopt);
-    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
+    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
 }
 
 TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTimes)
@@ -136,26 +136,26 @@ TEST(ParameterDisplayTexts, ABlockedRequestAsksTheCardsAgainAtMostTwentyFiveTime
     auto& s = h.s();
     const PCMParameterKey key{1, 12};
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
-    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.wireProduct(), 0));
+    s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), 0));
     s.parts().currentEditBufferReads.setToken(s.makeToken()); // a reply-heavy read blocks every display request
     const auto revision = [&] { return s.parameterDisplayPresentation().revision.get(); };
     const auto before = revision();
-    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—");
-    EXPECT_EQ(s.parameterDisplayText(key, plain(40)), "—"); // one retry is queued, not two
+    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—");
+    EXPECT_EQ(s.parts().cardTexts.text(key, plain(40)), "—"); // one retry is queued, not two
     h.queue.advance(0.47);
     EXPECT_EQ(revision(), before);
     h.queue.advance(0.01);
     EXPECT_EQ(revision(), before + 1) << "0.4 s, then the coalesced publication";
     for (int i = 0; i < 40; ++i) {
-        s.parameterDisplayText(key, plain(40));
+        s.parts().cardTexts.text(key, plain(40));
         h.queue.advance(0.5);
     }
-    EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 25);
+    EXPECT_EQ(s.parts().liveEdits.state().blockedParameterDisplayRetryCount, 25);
     EXPECT_EQ(revision(), before + 25);
     // A request that is not blocked starts the count again.
     s.parts().currentEditBufferReads.setToken(std::nullopt);
-    s.parameterDisplayText(key, plain(40));
-    EXPECT_EQ(s.liveEdits().state().blockedParameterDisplayRetryCount, 0);
+    s.parts().cardTexts.text(key, plain(40));
+    EXPECT_EQ(s.parts().liveEdits.state().blockedParameterDisplayRetryCount, 0);
 }
 
 TEST(SoftRowTexts, CachedLookups)

@@ -16,8 +16,8 @@ TEST(LiveParameterWrite, AnEditIsStoredRecordedAndWrittenOnce)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.setType1Value(12, plain(77));
-    s.setType2Value(3, plain(150));
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(77));
+    s.parts().soundEdits.setParameter(PCMParameterType::nonPatchable, 3, plain(150));
     ASSERT_TRUE(s.effect());
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(77));
     EXPECT_EQ(s.effect()->type2Parameters[3], 150);
@@ -34,8 +34,8 @@ TEST(LiveParameterWrite, AnEditIsStoredRecordedAndWrittenOnce)
     EXPECT_EQ(s.parts().displayRefresh.pendingValues().at({1, 12}), plain(77));
 
     // The same value again changes nothing and sends nothing; a refused value leaves the effect.
-    s.setType1Value(12, plain(77));
-    s.setType1Value(40, plain(1));
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(77));
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 40, plain(1));
     EXPECT_EQ(h.undoCount(), 2u);
     EXPECT_EQ(h.sentValues().size(), 2u);
     EXPECT_EQ(s.readStatus(), readOnlyText);
@@ -45,17 +45,17 @@ TEST(LiveParameterWrite, OfflineEditsStayLocalAndTheSendRefusesSilently)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.offline().restore(true);
-    s.setType1Value(12, plain(60));
+    s.parts().offline.restore(true);
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(60));
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(60));
     EXPECT_EQ(h.undoCount(), 1u);
     h.queue.runUntilIdle();
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 
     // An offline sound waiting to be sent holds live writes off too.
-    s.offline().restore(false);
-    s.offline().setSoundAwaitsSend(true);
-    s.setType1Value(12, plain(61));
+    s.parts().offline.restore(false);
+    s.parts().offline.setSoundAwaitsSend(true);
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(61));
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }
 
@@ -64,7 +64,7 @@ TEST(LiveParameterWrite, AFailedSendShowsTheTransportError)
     LiveHarness h;
     auto& s = h.s();
     h.fake->sendResult = MIDISendResult::failure(MIDITransportError::destinationNotFound());
-    s.setType1Value(12, plain(9));
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(9));
     h.queue.runUntilIdle();
     const std::string text = MIDITransportError::destinationNotFound().what();
     EXPECT_EQ(s.errorText(), text);
@@ -77,24 +77,24 @@ TEST(LiveParameterWrite, RepeatsWithinAQuarterSecondAreDropped)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(40));
+    s.parts().liveEdits.writeParameter(PCMParameterType::patchable, 12, plain(40));
     h.queue.advance(0.1);
-    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(40)); // dropped
-    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(41)); // another value goes
+    s.parts().liveEdits.writeParameter(PCMParameterType::patchable, 12, plain(40)); // dropped
+    s.parts().liveEdits.writeParameter(PCMParameterType::patchable, 12, plain(41)); // another value goes
     h.queue.advance(0.1);
-    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(900)); // clamped to 100
+    s.parts().liveEdits.writeParameter(PCMParameterType::patchable, 12, plain(900)); // clamped to 100
     h.queue.advance(0.1);
-    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(100)); // equal after clamping: dropped
+    s.parts().liveEdits.writeParameter(PCMParameterType::patchable, 12, plain(100)); // equal after clamping: dropped
     h.queue.advance(0.25);
-    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(100)); // a quarter second later: sent
+    s.parts().liveEdits.writeParameter(PCMParameterType::patchable, 12, plain(100)); // a quarter second later: sent
     std::vector<uint16_t> values;
     for (const auto& m : h.sentValues())
         values.push_back(m.value.absoluteValue());
     EXPECT_EQ(values, (std::vector<uint16_t>{40, 41, 100, 100}));
 
     // A value reported by the device clears the filter.
-    s.applyEchoedParameterValue({{}, PCMParameterType::patchable, 12, plain(3)});
-    s.writeLiveParameter(PCMParameterType::patchable, 12, plain(100));
+    s.parts().soundEdits.applyEchoedValue(PCMParameterType::patchable, 12, plain(3));
+    s.parts().liveEdits.writeParameter(PCMParameterType::patchable, 12, plain(100));
     EXPECT_EQ(h.sentValues().size(), 5u);
 }
 
@@ -108,11 +108,11 @@ TEST(LiveParameterWrite, WritesDuringTheSettleWindowGoOutLatestFirstAfterIt)
         LiveHarness h;
         auto& s = h.s();
         h.fake->setSelectedDestinationLinkKind(c.link);
-        s.sendProgramSelection(0, 12, 1, {});
+        s.parts().programSelection.send(0, 12, 1, {});
         h.queue.advance(0.5);
-        s.setType1Value(12, plain(10));
-        s.setType1Value(20, plain(21));
-        s.setType1Value(12, plain(11));
+        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(10));
+        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 20, plain(21));
+        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(11));
         EXPECT_TRUE(h.sentValues().empty());
         EXPECT_EQ(logCount(s, "Deferred live edits for 2.00 s until the PCM accepts writes after the Program Change"), 1);
         h.queue.advance(2.5);
@@ -131,11 +131,11 @@ TEST(LiveParameterWrite, ANewSelectionDropsTheQueuedWrites)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.sendProgramSelection(0, 12, 1, {});
-    s.setType1Value(12, plain(10));
-    s.setType1Value(20, plain(21));
+    s.parts().programSelection.send(0, 12, 1, {});
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(10));
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 20, plain(21));
     h.queue.advance(1.0);
-    s.sendProgramSelection(0, 13, 1, {});
+    s.parts().programSelection.send(0, 13, 1, {});
     EXPECT_TRUE(logContains(s, "Dropped 2 deferred live edit(s): another program was selected"));
     h.queue.advance(5.0);
     EXPECT_TRUE(h.sentValues().empty());
@@ -152,18 +152,18 @@ TEST(LiveParameterWrite, RevertGoesToTheLoadedValueThenToTheFactoryValue)
     s.setEffect(loaded);
     s.parts().soundIdentity.setLoadedEffectBaseline(loaded);
     s.parts().factoryOrigin.set(FoundFactoryOrigin{loaded, PCMLibraryPreset{0, 1, "Origin", "Halls"}, factory});
-    s.setType1Value(12, plain(50));
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 12, plain(50));
     h.queue.advance(0.7); // apart enough to be undo steps of their own
 
-    EXPECT_TRUE(s.parameterDiffersFromBaseline(PCMParameterType::patchable, 12));
-    EXPECT_FALSE(s.canRevertParameterToBaseline(PCMParameterType::patchable, 12));
-    s.revertParameterToBaseline(PCMParameterType::patchable, 12);
+    EXPECT_TRUE(s.parts().soundEdits.parameterDiffersFromBaseline(PCMParameterType::patchable, 12));
+    EXPECT_FALSE(s.parts().soundEdits.canRevertParameterToBaseline(PCMParameterType::patchable, 12));
+    s.parts().soundEdits.revertParameterToBaseline(PCMParameterType::patchable, 12);
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(30));
 
-    EXPECT_FALSE(s.parameterDiffersFromBaseline(PCMParameterType::patchable, 12));
-    EXPECT_TRUE(s.canRevertParameterToBaseline(PCMParameterType::patchable, 12));
+    EXPECT_FALSE(s.parts().soundEdits.parameterDiffersFromBaseline(PCMParameterType::patchable, 12));
+    EXPECT_TRUE(s.parts().soundEdits.canRevertParameterToBaseline(PCMParameterType::patchable, 12));
     h.queue.advance(0.7);
-    s.revertParameterToBaseline(PCMParameterType::patchable, 12);
+    s.parts().soundEdits.revertParameterToBaseline(PCMParameterType::patchable, 12);
     EXPECT_EQ(s.effect()->type1Parameters[12], plain(70));
     EXPECT_EQ(h.undoCount(), 3u);
     EXPECT_EQ(h.sentValues().back().value, plain(70));
@@ -175,19 +175,19 @@ TEST(LiveParameterWrite, TheEffectSetterPublishesChangesOnlyAndEndsMetadataOnANe
     auto& s = h.s();
     int announcements = 0;
     auto watch = s.publishedEffect().sink([&](const auto&) { ++announcements; });
-    const uint64_t generation = s.liveEdits().state().expertParameterEffectGeneration;
-    s.liveEdits().beginGesture({1, 12});
+    const uint64_t generation = s.parts().liveEdits.state().expertParameterEffectGeneration;
+    s.parts().liveEdits.beginGesture({1, 12});
     s.setEffect(s.effect());
     EXPECT_EQ(announcements, 0);
-    EXPECT_EQ(s.liveEdits().state().expertParameterEffectGeneration, generation + 1);
-    EXPECT_TRUE(s.liveEdits().state().expertParameterGestures.empty());
+    EXPECT_EQ(s.parts().liveEdits.state().expertParameterEffectGeneration, generation + 1);
+    EXPECT_TRUE(s.parts().liveEdits.state().expertParameterGestures.empty());
 
-    s.metadataDiscovery().setToken(s.makeToken());
+    s.parts().metadataDiscovery.setToken(s.makeToken());
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
     s.setEffect(effectNamed("Live", 1)); // same algorithm: discovery goes on
-    EXPECT_TRUE(s.metadataDiscovery().token());
+    EXPECT_TRUE(s.parts().metadataDiscovery.token());
     s.setEffect(effectNamed("Other", 3));
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_FALSE(s.parts().parameterDisplayTexts.valuesAreTheDevicesOwn());
 }
 

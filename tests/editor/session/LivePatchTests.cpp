@@ -1,4 +1,5 @@
 #include "LiveTestSupport.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,11 @@ TEST(PatchEdits, ABurstUploadsOnceAtTheLatestAfterThreeTenths)
 {
     PatchHarness h;
     auto& s = h.s();
-    s.editPatch(1, std::nullopt, [](PCMPatch& p) { connect(p); });
+    s.parts().soundEdits.editPatch(1, std::nullopt, [](PCMPatch& p) { connect(p); });
     h.queue.advance(0.1);
-    s.editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 500; });
+    s.parts().soundEdits.editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 500; });
     h.queue.advance(0.1);
-    s.editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 600; });
+    s.parts().soundEdits.editPatch(1, std::nullopt, [](PCMPatch& p) { p.points[1].value = 600; });
     h.queue.advance(0.09);
     EXPECT_TRUE(h.assignments().empty());
     h.queue.advance(0.02); // 0.3 s after the first edit
@@ -61,7 +62,7 @@ TEST(PatchEdits, ABurstUploadsOnceAtTheLatestAfterThreeTenths)
     EXPECT_EQ(h.readbacks(), std::vector<int>{1});
 
     // A single edit of another patch goes 0.16 s later, on its own clock.
-    s.editPatch(4, std::nullopt, [](PCMPatch& p) { connect(p); });
+    s.parts().soundEdits.editPatch(4, std::nullopt, [](PCMPatch& p) { connect(p); });
     h.queue.advance(0.15);
     EXPECT_EQ(h.assignments().size(), 1u);
     h.queue.advance(0.02);
@@ -74,12 +75,12 @@ TEST(PatchEdits, AnEditWithFallingPivotSourcesIsRefused)
     PatchHarness h;
     auto& s = h.s();
     const PCMEffect before = *s.effect();
-    s.editPatch(0, std::nullopt, [](PCMPatch& p) { connect(p, {10, 5, 20}); });
+    s.parts().soundEdits.editPatch(0, std::nullopt, [](PCMPatch& p) { connect(p, {10, 5, 20}); });
     EXPECT_EQ(s.effect(), before);
     EXPECT_EQ(s.readStatus(), "Patch 1: pivot Sources must rise from Pivot 1 to Pivot 3 (would be 10 · 5 · 20); the "
                               "edit was not applied.");
     EXPECT_TRUE(logContains(s, "Patch 1 edit rejected: pivot Sources must rise"));
-    EXPECT_TRUE(s.editHistory().undoEntries().empty());
+    EXPECT_TRUE(s.parts().editHistory.undoEntries().empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }
@@ -88,7 +89,7 @@ TEST(PatchEdits, TempoPatchesSendTheWholeBufferAndUnknownDestinationsNothing)
 {
     PatchHarness h;
     auto& s = h.s();
-    s.editPatch(2, std::nullopt, [](PCMPatch& p) {
+    s.parts().soundEdits.editPatch(2, std::nullopt, [](PCMPatch& p) {
         connect(p);
         p.tempoMode = true;
     });
@@ -101,7 +102,7 @@ TEST(PatchEdits, TempoPatchesSendTheWholeBufferAndUnknownDestinationsNothing)
     h.queue.advance(0.3);
     EXPECT_EQ(h.readbacks(), std::vector<int>{2});
 
-    s.editPatch(3, std::nullopt, [](PCMPatch& p) {
+    s.parts().soundEdits.editPatch(3, std::nullopt, [](PCMPatch& p) {
         connect(p);
         p.destinationListIndex = 99; // no parameter has it
     });
@@ -111,7 +112,7 @@ TEST(PatchEdits, TempoPatchesSendTheWholeBufferAndUnknownDestinationsNothing)
     EXPECT_TRUE(h.assignments().empty());
 
     // A disconnected patch goes out with no destination.
-    s.editPatch(5, std::nullopt, [](PCMPatch& p) { p.sourceIndex = 160; });
+    s.parts().soundEdits.editPatch(5, std::nullopt, [](PCMPatch& p) { p.sourceIndex = 160; });
     h.queue.advance(0.5);
     ASSERT_EQ(h.assignments().size(), 1u);
     EXPECT_EQ(h.assignments()[0].destinationOffset, 127);
@@ -121,12 +122,12 @@ TEST(PatchEdits, OfflineEditsStayLocalAndGesturesKeyTheirUndoSteps)
 {
     PatchHarness h;
     auto& s = h.s();
-    s.offline().restore(true);
+    s.parts().offline.restore(true);
     const UUID gesture = s.makeToken();
-    s.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
-    ASSERT_EQ(s.editHistory().undoEntries().size(), 1u);
-    EXPECT_EQ(s.editHistory().undoEntries()[0].name, "Patch 1");
-    EXPECT_TRUE(s.liveEdits().state().patchUploadTokens.empty());
+    s.parts().soundEdits.editPatch(0, gesture, [](PCMPatch& p) { connect(p); });
+    ASSERT_EQ(s.parts().editHistory.undoEntries().size(), 1u);
+    EXPECT_EQ(s.parts().editHistory.undoEntries()[0].name, "Patch 1");
+    EXPECT_TRUE(s.parts().liveEdits.state().patchUploadTokens.empty());
     h.queue.advance(1.0);
     EXPECT_TRUE(h.fake->sentSysEx().empty());
 }

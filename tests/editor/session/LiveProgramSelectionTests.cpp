@@ -67,7 +67,8 @@ TEST(ProgramSelectionSend, TheWatchdogFinishesASelectionTheOutputNeverConfirms)
     auto& s = h.s();
     h.fake->programSelectionCompletionDelay = 3.5;
     std::vector<std::string> results;
-    s.sendProgramSelection(2, 34, 1, [&](const MIDISendResult& r) { results.push_back(r.errorDescription()); });
+    s.parts().programSelection.send(2, 34, 1,
+                                    [&](const MIDISendResult& r) { results.push_back(r.errorDescription()); });
     h.queue.advance(2.99);
     EXPECT_TRUE(results.empty());
     h.queue.advance(0.02);
@@ -83,17 +84,17 @@ TEST(ProgramSelectionSend, TheDevicesEchoIsRecognisedForFiveSeconds)
 {
     LiveHarness h;
     auto& s = h.s();
-    s.sendProgramSelection(0, 12, 1, {});
+    s.parts().programSelection.send(0, 12, 1, {});
     h.queue.advance(4.9);
     EXPECT_TRUE(s.parts().programSelection.wasRecentlySelectedByApp(0, 12));
     EXPECT_FALSE(s.parts().programSelection.wasRecentlySelectedByApp(0, 13));
     h.queue.advance(0.2);
     EXPECT_FALSE(s.parts().programSelection.wasRecentlySelectedByApp(0, 12));
     // Every selection opens the write-settle window and a new generation.
-    const uint64_t generation = s.liveEdits().state().programChangeWriteGeneration;
-    s.sendProgramSelection(0, 14, 1, {});
-    EXPECT_EQ(s.liveEdits().state().programChangeWriteGeneration, generation + 1);
-    EXPECT_DOUBLE_EQ(s.liveEdits().state().programChangeWritesAllowedAt, h.queue.now() + 2.5);
+    const uint64_t generation = s.parts().liveEdits.state().programChangeWriteGeneration;
+    s.parts().programSelection.send(0, 14, 1, {});
+    EXPECT_EQ(s.parts().liveEdits.state().programChangeWriteGeneration, generation + 1);
+    EXPECT_DOUBLE_EQ(s.parts().liveEdits.state().programChangeWritesAllowedAt, h.queue.now() + 2.5);
 }
 
 } // namespace

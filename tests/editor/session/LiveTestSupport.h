@@ -3,6 +3,7 @@
 #include "SessionTestSupport.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/EditorSessionParts.h"
 #include "midi/MIDITransportError.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -48,7 +49,7 @@ struct LiveHarness : SessionHarness {
         session->setEditorMetadata(std::move(metadata));
         queue.runUntilIdle();
         fake->resetSentMessages();
-        session->replaceEventLog({});
+        session->parts().eventLog.replace({});
     }
 
     EditorSession& s() { return *session; }
@@ -70,7 +71,7 @@ struct LiveHarness : SessionHarness {
             result.push_back(std::get<PCMParameterValueMessage>(PCM91SysEx::decode(m)));
         return result;
     }
-    size_t undoCount() const { return session->editHistory().undoEntries().size(); }
+    size_t undoCount() const { return session->parts().editHistory.undoEntries().size(); }
 };
 
 } // namespace ostrel::sessiontest

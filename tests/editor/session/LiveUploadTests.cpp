@@ -23,7 +23,8 @@ struct UploadHarness : LiveHarness {
     }
     void proveRoute(PCMProductID product)
     {
-        s().parts().productProof.setProof(product, s().parts().productProof.selectedRouteKey(), s().deviceID());
+        s().parts().productProof.setProof(product, s().parts().productProof.selectedRouteKey(),
+                                          s().parts().settings.deviceID());
     }
 };
 
@@ -31,46 +32,46 @@ TEST(SendToPCM, TheDeviceShowingTheSameProgramGetsTheSoundAtOnce)
 {
     UploadHarness h;
     auto& s = h.s();
-    s.setLoadedLibraryPreset(p0_12);
+    s.parts().soundIdentity.setLoadedLibraryPreset(p0_12);
     s.parts().soundIdentity.setDevicePreset(p0_12);
     s.setIsDirty(true);
-    s.offline().setChangesAwaitCompare(true);
-    s.sendToPCM();
+    s.parts().offline.setChangesAwaitCompare(true);
+    s.parts().uploads.sendToDevice();
     EXPECT_TRUE(h.fake->sentProgramSelections().empty());
     EXPECT_EQ(h.dumps().size(), 1u);
     EXPECT_TRUE(logContains(s, "Sent Upload Current Edit Buffer (2345 bytes)"));
     EXPECT_FALSE(s.isDirty());
-    EXPECT_FALSE(s.offline().changesAwaitCompare());
+    EXPECT_FALSE(s.parts().offline.changesAwaitCompare());
 }
 
 TEST(SendToPCM, AnotherProgramIsRecalledFirstAndTheSoundFollowsAfterTheSettle)
 {
     UploadHarness h;
     auto& s = h.s();
-    s.setLoadedLibraryPreset(p2_34);
+    s.parts().soundIdentity.setLoadedLibraryPreset(p2_34);
     s.parts().soundIdentity.setDevicePreset(p0_12);
-    s.sendToPCM();
+    s.parts().uploads.sendToDevice();
     ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
     EXPECT_EQ(s.readStatus(), "Send · selecting P2 3.4, then sending the sound…");
     EXPECT_TRUE(logContains(s, "Send to PCM: recalling P2 3.4 Gold Plate first, so the PCM shows the same number"));
-    EXPECT_TRUE(s.offline().soundAwaitsSend()); // live writes wait for the whole sound
+    EXPECT_TRUE(s.parts().offline.soundAwaitsSend()); // live writes wait for the whole sound
     h.queue.advance(2.49);
     EXPECT_TRUE(h.dumps().empty());
     h.queue.advance(0.02);
     EXPECT_EQ(h.dumps().size(), 1u);
     EXPECT_EQ(s.parts().soundIdentity.devicePreset(), p2_34);
-    EXPECT_FALSE(s.offline().soundAwaitsSend());
+    EXPECT_FALSE(s.parts().offline.soundAwaitsSend());
 }
 
 TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
 {
     // A P6 base on a route without VOR 91 proof: the guard's texts, then the sound without a recall.
     UploadHarness h;
-    h.s().setLoadedLibraryPreset(PCMLibraryPreset{6, 12, "Far", "Special"});
+    h.s().parts().soundIdentity.setLoadedLibraryPreset(PCMLibraryPreset{6, 12, "Far", "Special"});
     h.s().parts().soundIdentity.setDevicePreset(p0_12);
-    h.s().sendToPCM();
+    h.s().parts().uploads.sendToDevice();
     EXPECT_TRUE(h.fake->sentProgramSelections().empty());
     EXPECT_EQ(h.s().readStatus(), "Send to PCM was not sent. Read PCM must first confirm that this MIDI route is a "
                                   "VOR 91 before using P6 1.2.");
@@ -79,18 +80,18 @@ TEST(SendToPCM, RefusalsAndAnUnconfirmedRecall)
     // The output never confirms the recall: nothing is uploaded.
     UploadHarness w;
     w.fake->programSelectionCompletionDelay = 10.0;
-    w.s().setLoadedLibraryPreset(p2_34);
+    w.s().parts().soundIdentity.setLoadedLibraryPreset(p2_34);
     w.s().parts().soundIdentity.setDevicePreset(p0_12);
-    w.s().sendToPCM();
+    w.s().parts().uploads.sendToDevice();
     w.queue.advance(6.0);
     EXPECT_EQ(w.s().errorText(), "Send to PCM: the PCM did not take P2 3.4 (The MIDI transport did not confirm Bank "
                                  "Select + Program Change within 3.00 s.). The sound stays in the editor.");
     EXPECT_TRUE(w.dumps().empty());
-    EXPECT_TRUE(w.s().offline().soundAwaitsSend());
+    EXPECT_TRUE(w.s().parts().offline.soundAwaitsSend());
 
     UploadHarness o;
-    o.s().offline().restore(true);
-    o.s().sendToPCM();
+    o.s().parts().offline.restore(true);
+    o.s().parts().uploads.sendToDevice();
     EXPECT_EQ(o.s().readStatus(), "Offline mode: Send is off. Switch Offline off to send the sound to the PCM.");
     EXPECT_TRUE(o.fake->sentSysEx().empty());
 }
@@ -108,7 +109,7 @@ TEST(CurrentEditBufferUpload, AProvenRouteGetsOnlyItsOwnFormat)
     h.queue.runUntilIdle();
     EXPECT_EQ(h.dumps(), std::vector<int>{0x08});
     EXPECT_EQ(anySent, true);
-    EXPECT_DOUBLE_EQ(s.sysExIngress().hardwareFeedbackIgnoredUntil(), 11.0);
+    EXPECT_DOUBLE_EQ(s.parts().sysExIngress.hardwareFeedbackIgnoredUntil(), 11.0);
     EXPECT_TRUE(logContains(s, "Sent Undo · product 0x08 (2345 bytes)"));
 }
 
@@ -134,7 +135,7 @@ TEST(MIDIOutputTest, BothFormatsHalfASecondApart)
         UploadHarness h;
         auto& s = h.s();
         s.setSourceProduct(product);
-        s.sendMIDIOutputTest();
+        s.parts().uploads.sendOutputTest();
         const int first = rawValue(product);
         const int second = product == PCMProductID::pcm91 ? 0x08 : 0x11;
         auto displays = h.sent(PCM91SysEx::displayMessageID);
@@ -147,9 +148,9 @@ TEST(MIDIOutputTest, BothFormatsHalfASecondApart)
         EXPECT_TRUE(logContains(s, fmt::format("Sent Display test (product {:02X}) (", first)));
     }
     UploadHarness o;
-    o.s().offline().restore(true);
+    o.s().parts().offline.restore(true);
     o.s().setSourceProduct(PCMProductID::pcm91);
-    o.s().sendMIDIOutputTest();
+    o.s().parts().uploads.sendOutputTest();
     o.queue.advance(1.0);
     EXPECT_TRUE(o.fake->sentSysEx().empty());
     EXPECT_TRUE(logContains(o.s(), "Offline mode: Display test (product 11) was not sent"));
@@ -160,17 +161,17 @@ TEST(LoadInPCM, SelectsTheProgramAndTheNextReadReadsIt)
 {
     UploadHarness h;
     auto& s = h.s();
-    s.setActiveComparisonSnapshotSlot(3);
-    s.loadPresetInPCM(p2_34);
+    s.parts().comparisonSnapshots.setActiveSlot(3);
+    s.parts().devicePresetLoads.loadInDevice(p2_34);
     ASSERT_EQ(h.fake->sentProgramSelections().size(), 1u);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].bank, 2);
     EXPECT_EQ(h.fake->sentProgramSelections()[0].program, 34);
     EXPECT_EQ(s.readStatus(), "Sent MIDI Bank Select + Program Change for P2 3.4 Gold Plate. Press Read PCM before "
                               "starting Random FX or Wild FX.");
     EXPECT_EQ(s.parts().programSelection.deviceOnlySelection(), p2_34);
-    EXPECT_FALSE(s.activeComparisonSnapshotSlot());
+    EXPECT_FALSE(s.parts().comparisonSnapshots.active());
 
-    s.readPCM();
+    s.parts().manualRead.read();
     ASSERT_TRUE(s.parts().readQuiescence.pending());
     EXPECT_EQ(s.parts().readQuiescence.pending()->owner, PresetReadQuiescenceOwner::selectedProgramRead);
     EXPECT_EQ(s.parts().readQuiescence.pending()->preset, p2_34);
@@ -180,7 +181,7 @@ TEST(LoadInPCM, SelectsTheProgramAndTheNextReadReadsIt)
 TEST(LoadInPCM, RefusalsSendNothing)
 {
     UploadHarness r;
-    r.s().loadPresetInPCM(PCMLibraryPreset{9, 5, "Mine", "R0"});
+    r.s().parts().devicePresetLoads.loadInDevice(PCMLibraryPreset{9, 5, "Mine", "R0"});
     EXPECT_EQ(r.s().errorText(), "R0/R1 use different MIDI bank numbers on PCM 90 and VOR 91. Press Read PCM to "
                                  "identify the connected product, then try again.");
     EXPECT_TRUE(r.fake->sentProgramSelections().empty());
@@ -188,14 +189,14 @@ TEST(LoadInPCM, RefusalsSendNothing)
 
     UploadHarness d;
     d.fake->selectDestination(std::nullopt);
-    d.s().loadPresetInPCM(p2_34);
+    d.s().parts().devicePresetLoads.loadInDevice(p2_34);
     ASSERT_TRUE(d.s().errorText());
     EXPECT_EQ(d.s().errorText()->rfind("The preset was not loaded in the PCM because ", 0), 0u);
     EXPECT_TRUE(d.fake->sentProgramSelections().empty());
 
     UploadHarness o;
-    o.s().offline().restore(true);
-    o.s().loadPresetInPCM(p2_34);
+    o.s().parts().offline.restore(true);
+    o.s().parts().devicePresetLoads.loadInDevice(p2_34);
     EXPECT_TRUE(o.fake->sentProgramSelections().empty());
     EXPECT_FALSE(o.s().parts().programSelection.deviceOnlySelection());
 }

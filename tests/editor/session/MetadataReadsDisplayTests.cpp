@@ -16,7 +16,7 @@ const PCMParameterKey five{1, 5};
 struct DisplayHarness : DiscoveryHarness {
     DisplayHarness()
     {
-        s().metadataDiscovery().setToken(std::nullopt);
+        s().parts().metadataDiscovery.setToken(std::nullopt);
         s().parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
     }
     void setValue(const PCMParameterKey& key, uint8_t low)
@@ -83,7 +83,7 @@ TEST(ParameterDisplayRefresh, ABurstOfLiveEditsAsksOnceForTheLastValueAfterTheSe
     s.setEditorMetadata({level});
     // Ten edits 10 ms apart: each is written to the device, whose display settles 0.5 s after each.
     for (uint8_t i = 0; i < 10; ++i) {
-        s.setType1Value(5, PCMParameterValue{false, uint8_t(10 + i), 0});
+        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 5, PCMParameterValue{false, uint8_t(10 + i), 0});
         h.advance(0.01);
     }
     size_t writes = 0;
@@ -107,8 +107,8 @@ struct DisplayPassHarness : DiscoveryHarness {
     {
         s().parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(true);
         for (int offset = 0; offset < keys; ++offset)
-            s().metadataCatalog().putSpecification(specification(header(0x16), 1, uint8_t(offset)));
-        s().metadataCatalog().putSpecification(
+            s().parts().metadataCatalog.putSpecification(specification(header(0x16), 1, uint8_t(offset)));
+        s().parts().metadataCatalog.putSpecification(
             specification(header(0x16), 1, 60, 100, EditorParameterMetadata::inactiveFlag));
     }
     // The device already named every current value of these parameters.
@@ -139,7 +139,7 @@ TEST(ParameterDisplayPass, KnownLabelsSendNothingAndTheProgressClimbsInStepsOfEi
     EXPECT_NEAR(progress[0], 0.748, 1e-9);
     EXPECT_NEAR(progress[1], 0.916, 1e-9);
     EXPECT_NEAR(progress[2], 1.0, 1e-9);
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_EQ(s.metadataStatus(), "PCM ranges loaded · 21 parameters · missing display labels remain unavailable");
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
     EXPECT_EQ(s.parts().metadataContext.completed(), s.parts().metadataContext.live());
@@ -156,7 +156,7 @@ TEST(ParameterDisplayPass, PacesItsRequestsAndAsksOnlyForActiveParameters)
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1})); // 0.045 s after a confirmed send
     h.advance(0.1);
     EXPECT_EQ(h.requestedOffsets(), std::vector<int>({0, 1, 2}));
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_EQ(newestLog(s), "Loaded exact parameter catalog from VOR 91");
     // Their answers and retries follow the pass.
     h.advance(1);
@@ -171,7 +171,7 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         h.wire->sendCompletionDelay = 10;
         s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
         h.advance(3.01);
-        EXPECT_FALSE(s.metadataDiscovery().token());
+        EXPECT_FALSE(s.parts().metadataDiscovery.token());
         EXPECT_EQ(s.metadataProgress(), 1.0);
         EXPECT_TRUE(logContains(s, "Parameter Display request failed: The MIDI transport did not confirm the Parameter "
                                    "Display request within 3.00 s."));
@@ -182,11 +182,11 @@ TEST(ParameterDisplayPass, AnUnconfirmedSendOrARouteChangeEndsTheDiscovery)
         auto& s = h.s();
         s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
         h.advance(0); // the first request goes out
-        auto moved = *s.metadataDiscovery().route();
+        auto moved = *s.parts().metadataDiscovery.route();
         moved.destinationID = "another output";
-        s.metadataDiscovery().setRoute(moved);
+        s.parts().metadataDiscovery.setRoute(moved);
         h.advance(0.1);
-        EXPECT_FALSE(s.metadataDiscovery().token());
+        EXPECT_FALSE(s.parts().metadataDiscovery.token());
         EXPECT_EQ(s.metadataStatus(), "Parameter names loaded; MIDI destination changed");
         EXPECT_EQ(h.requestCount(displayID), 1u);
     }
@@ -198,7 +198,7 @@ TEST(ParameterDisplayPass, UnsynchronizedValuesEndTheDiscoveryWithRangesOnly)
     auto& s = h.s();
     s.parts().parameterDisplayTexts.setValuesAreTheDevicesOwn(false);
     s.parts().parameterSpecificationReads.goOnFromRanges(h.token);
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
     EXPECT_EQ(s.metadataProgress(), 1.0);
     h.advance(1);

@@ -39,12 +39,12 @@ TEST(ParameterSpecificationPass, AsksOneKeyAtATimeAndEndsWithRangesAwaitingSynch
         EXPECT_EQ(h.requestCount(specID), size_t(offset + 1)) << "the next key waits 0.045 s after an answer";
         h.advance(0.01);
     }
-    EXPECT_EQ(s.metadataCatalog().specifications().size(), 10u);
+    EXPECT_EQ(s.parts().metadataCatalog.specifications().size(), 10u);
     EXPECT_EQ(progress, (std::vector<double>{8.0 / 10 * 0.58, 0.58}));
     EXPECT_TRUE(s.parts().parameterSpecificationReads.isActive()); // draining before the end-of-pass check
 
     h.advance(0.6);
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_FALSE(s.parts().parameterSpecificationReads.isActive());
     EXPECT_EQ(s.metadataProgress(), 1.0);
     EXPECT_EQ(s.metadataStatus(), "Parameter ranges loaded; display values wait for PCM synchronization");
@@ -69,22 +69,22 @@ TEST(ParameterSpecificationPass, ATimedOutKeyWaitsOutTheQuietLaneAndItsLateReply
     h.advance(0.1);
     ASSERT_EQ(h.requestCount(specID), 2u); // after the 0.6 s quiet lane
     s.parts().metadataReplies.route(specification(h.header(specID), 1, 1));
-    for (int step = 0; step < 200 && s.metadataDiscovery().token(); ++step)
+    for (int step = 0; step < 200 && s.parts().metadataDiscovery.token(); ++step)
         h.advance(0.01);
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_EQ(s.parts().parameterSpecificationReads.failures().size(), 1u);
 
     // Right after the discovery, the first key's answer arrives: still taken while its context holds
     // and its reply lane has not yet gone quiet.
     s.parts().metadataReplies.route(specification(h.header(specID), 1, 0));
-    EXPECT_TRUE(s.metadataCatalog().specifications().count({1, 0}));
+    EXPECT_TRUE(s.parts().metadataCatalog.specifications().count({1, 0}));
     EXPECT_TRUE(s.parts().parameterSpecificationReads.failures().empty());
     EXPECT_EQ(s.metadataStatus(), "Accepted a late Parameter Specification 0x16 · live range updated");
     EXPECT_TRUE(logContains(s, "Accepted late Parameter Specification 0x16 for 1:0"));
 
     // A key never asked for since the last reset is not taken, even from the right device.
     s.parts().metadataReplies.route(specification(h.header(specID), 1, 9));
-    EXPECT_FALSE(s.metadataCatalog().specifications().count({1, 9}));
+    EXPECT_FALSE(s.parts().metadataCatalog.specifications().count({1, 9}));
     EXPECT_EQ(newestLog(s), "Ignored Parameter Specification 0x16 outside its algorithm/device/route request context");
 }
 
@@ -95,9 +95,9 @@ TEST(ParameterSpecificationPass, ALateReplyIsRefusedOnceTheDeviceIDChanged)
     s.parts().parameterSpecificationReads.begin(h.token, type1Keys(1));
     h.advance(5);
     ASSERT_EQ(s.parts().parameterSpecificationReads.failures().size(), 1u);
-    s.setDeviceID(5);
+    s.parts().settings.setDeviceID(5);
     s.parts().metadataReplies.route(specification(h.header(specID, 127), 1, 0));
-    EXPECT_FALSE(s.metadataCatalog().specifications().count({1, 0}));
+    EXPECT_FALSE(s.parts().metadataCatalog.specifications().count({1, 0}));
 }
 
 TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
@@ -107,9 +107,9 @@ TEST(ParameterSpecificationPass, AnUnconfirmedSendStopsTheWholeDiscovery)
     h.wire->sendCompletionDelay = 10;
     s.parts().parameterSpecificationReads.begin(h.token, type1Keys(3));
     h.advance(2.99);
-    EXPECT_TRUE(s.metadataDiscovery().token());
+    EXPECT_TRUE(s.parts().metadataDiscovery.token());
     h.advance(0.02);
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_EQ(s.metadataStatus(),
               "MIDI output did not confirm Parameter Specification 0x16 for Type 1, offset 0 within "
               "3.00 s; no PCM response timeout was claimed. This parameter remains read-only; no "

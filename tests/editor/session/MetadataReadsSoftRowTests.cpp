@@ -23,7 +23,7 @@ struct SoftRowHarness : DiscoveryHarness {
         e.softRowAssignments = std::move(slots);
         s().setEffect(e);
         s().parts().soundIdentity.setLoadedEffectBaseline(e);
-        s().refreshDirtyState();
+        s().parts().soundIdentity.refreshDirtyState();
     }
     void answer(int slot, uint8_t byte, uint8_t deviceID = 0)
     {
@@ -158,7 +158,7 @@ TEST(SoftRowAssignmentPass, AnUnconfirmedSendEndsTheDiscovery)
     s.parts().softRowAssignmentReads.begin(h.token, {});
     const auto sent = h.wire->sentSysEx().size();
     h.advance(3.01);
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_FALSE(s.parts().softRowAssignmentReads.isRunning());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Soft Row Assignment 0x12 slot 1 within 3.00 s; no later "
                                   "metadata request was sent, and parameters remain read-only. Retry after MIDI output "
@@ -195,8 +195,8 @@ TEST(SoftRowFollow, AFrontPanelChangeNeedsFollowTheExactDeviceAndNoRecentPass)
 {
     SoftRowHarness h(preset, 16);
     auto& s = h.s();
-    s.metadataDiscovery().setToken(std::nullopt);
-    s.setFollowHardwareChanges(true);
+    s.parts().metadataDiscovery.setToken(std::nullopt);
+    s.parts().settings.setFollowHardwareChanges(true);
     h.answer(2, 0x44, 127); // all-devices is no front panel
     EXPECT_EQ(s.effect()->softRowAssignments[2], 0x12);
     s.parts().softRowAssignmentReads.reset(true);
@@ -222,9 +222,9 @@ TEST(CustomControlNamePass, AnUnconfirmedSendEndsTheDiscovery)
     });
     ASSERT_EQ(h.requestCount(nameID), 1u);
     h.advance(2.9);
-    EXPECT_TRUE(s.metadataDiscovery().token());
+    EXPECT_TRUE(s.parts().metadataDiscovery.token());
     h.advance(0.2);
-    EXPECT_FALSE(s.metadataDiscovery().token());
+    EXPECT_FALSE(s.parts().metadataDiscovery.token());
     EXPECT_EQ(s.metadataStatus(), "MIDI output did not confirm Custom Control Name 0x1C; no later metadata request was "
                                   "sent. Retry after MIDI output recovers.");
     EXPECT_GT(s.parts().customControlNameReads.ignoresLateRepliesUntil(), h.queue.now());

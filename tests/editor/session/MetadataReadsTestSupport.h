@@ -18,17 +18,18 @@ struct DiscoveryHarness : ReadingHarness {
     {
         device.dropNextReplies(1 << 30);
         auto& s = this->s();
-        s.setDeviceID(deviceID);
+        s.parts().settings.setDeviceID(deviceID);
         s.setEffect(effectNamed("Metadata", algorithm));
         // Setting the Device ID and the effect forgot what the device had told: the reply
         // quarantine that follows is over before the discovery begins.
         advance(1);
         token = s.makeToken();
-        s.metadataDiscovery().setToken(token);
-        s.metadataDiscovery().setRoute(
-            VerboseSuppressionRoute{s.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
-        s.metadataDiscovery().setExpectedAlgorithm(algorithm);
-        s.parts().metadataContext.setLive(s.parts().metadataContext.forReply(s.wireProduct(), deviceID));
+        s.parts().metadataDiscovery.setToken(token);
+        s.parts().metadataDiscovery.setRoute(VerboseSuppressionRoute{
+            s.parts().productProof.wireProduct(), deviceID, wire->selectedSourceID(), wire->selectedDestinationID()});
+        s.parts().metadataDiscovery.setExpectedAlgorithm(algorithm);
+        s.parts().metadataContext.setLive(
+            s.parts().metadataContext.forReply(s.parts().productProof.wireProduct(), deviceID));
     }
 
     // The data requests sent for one message, in order.
@@ -59,7 +60,7 @@ struct DiscoveryHarness : ReadingHarness {
 
     PCMSysExHeader header(uint8_t messageID, uint8_t deviceID = 0) const
     {
-        return {session->wireProduct(), deviceID, messageID};
+        return {session->parts().productProof.wireProduct(), deviceID, messageID};
     }
 };
 

@@ -36,7 +36,7 @@ TEST(CurrentEditBufferRead, ReadsTheDeviceAndReleasesVerboseMode)
     // Verbose traffic is suspended before the request and restored once the read has ended; the
     // metadata discovery that the adopted sound starts then suspends it for its own requests.
     EXPECT_EQ(h.verboseCommands(), (Pairs{{0, 0x11}, {1, 0x11}, {0, 0x11}}));
-    EXPECT_TRUE(h.s().metadataDiscovery().token());
+    EXPECT_TRUE(h.s().parts().metadataDiscovery.token());
     EXPECT_TRUE(logContains(h.s(), "Sent read attempt 1: route-probe format, configured ID, product 11, ID 0"));
     EXPECT_TRUE(logContains(h.s(), "Received Current Edit Buffer"));
     EXPECT_TRUE(logContains(h.s(), "Accepted Current Edit Buffer ingress · packets=1, MIDI-bytes=2345, "
@@ -95,7 +95,7 @@ TEST(CurrentEditBufferRead, AttemptFormatsFollowTheRouteProof)
     };
     for (const auto& c : cases) {
         ReadingHarness h;
-        h.s().setDeviceID(5);
+        h.s().parts().settings.setDeviceID(5);
         if (c.proof) {
             h.s().parts().productProof.setProof(c.proof,
                                                 c.proofOnOtherRoute ? std::string("elsewhere")
@@ -139,7 +139,7 @@ TEST(CurrentEditBufferRead, ASilentDeviceGetsFourAttemptsThenTheZeroBytesDiagnos
                                    "buffered=0; route=unspecified"));
     // The route is reported dead once, and the late tail of the read is quarantined.
     EXPECT_EQ(h.wire->confirmedRouteNoDataReports(), 1);
-    EXPECT_DOUBLE_EQ(h.s().sysExIngress().unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
+    EXPECT_DOUBLE_EQ(h.s().parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), h.queue.now() - 0.01 + 3.5);
     EXPECT_TRUE(logContains(h.s(), "Cancelled a Current Edit Buffer reply lane and quarantined its late tail"));
 }
 
@@ -290,7 +290,7 @@ TEST(CurrentEditBufferRead, BytesBeforeTheFirstRequestAreNotCountedForIt)
 TEST(CurrentEditBufferRead, ADeviceIDTheHeaderCannotCarryEndsTheReadAtOnce)
 {
     ReadingHarness h;
-    h.s().setDeviceID(200);
+    h.s().parts().settings.setDeviceID(200);
     h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
     EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
@@ -325,14 +325,14 @@ TEST(CurrentEditBufferRead, SupersedingQuarantinesOnlyALiveLane)
     const auto generation = h.s().parts().presetLoadGenerations.current();
     h.s().supersedePresetOperations({});
     EXPECT_EQ(h.s().parts().presetLoadGenerations.current(), generation + 1);
-    EXPECT_EQ(h.s().sysExIngress().unsolicitedEffectsIgnoredUntil(), distantPast);
+    EXPECT_EQ(h.s().parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), distantPast);
     EXPECT_FALSE(logContains(h.s(), "quarantined its late tail"));
 
     h.device.dropNextReplies(10);
     h.s().parts().currentEditBufferReads.arm(std::nullopt, std::nullopt, false);
     h.s().timings().readTimeoutDelay = 0;
     h.s().supersedePresetOperations({});
-    EXPECT_DOUBLE_EQ(h.s().sysExIngress().unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
+    EXPECT_DOUBLE_EQ(h.s().parts().sysExIngress.unsolicitedEffectsIgnoredUntil(), h.queue.now() + 0.05);
     EXPECT_FALSE(h.s().parts().currentEditBufferReads.token());
     EXPECT_FALSE(h.s().isReadingCurrentBuffer());
 }

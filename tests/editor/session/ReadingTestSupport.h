@@ -3,6 +3,7 @@
 #include "SessionTestSupport.h"
 #include "SysExFrames.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <algorithm>
@@ -97,9 +98,9 @@ inline std::vector<uint8_t> failureMessage(uint8_t product = 0x11, uint8_t devic
 
 inline std::string newestLog(const EditorSession& session)
 {
-    return session.eventLogBuffer().empty()
-               ? std::string()
-               : session.eventLogBuffer().front().substr(session.eventLogBuffer().front().find("  ") + 2);
+    return session.parts().eventLog.lines().empty() ? std::string()
+                                                    : session.parts().eventLog.lines().front().substr(
+                                                          session.parts().eventLog.lines().front().find("  ") + 2);
 }
 
 } // namespace ostrel::sessiontest

@@ -22,26 +22,26 @@ TEST(RouteIdentity, TheWireProductFollowsTheProofOfTheSelectedRoute)
     ReadingHarness h;
     auto& s = h.s();
     ASSERT_EQ(s.sourceProduct(), pcm90);
-    EXPECT_EQ(s.wireProduct(), pcm90) << "no proof: the session's product";
+    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm90) << "no proof: the session's product";
 
     s.parts().productProof.record(pcm91);
-    EXPECT_EQ(s.wireProduct(), pcm91);
-    EXPECT_TRUE(s.isLivePCM91Proven());
+    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm91);
+    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
 
     selectRoute(s, "other-in", "other-out");
-    EXPECT_EQ(s.wireProduct(), pcm90) << "a proof of another route says nothing here";
-    EXPECT_FALSE(s.isLivePCM91Proven());
+    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm90) << "a proof of another route says nothing here";
+    EXPECT_FALSE(s.parts().productProof.isVOR91Proven());
     selectRoute(s, "fake-input", "fake-output");
-    EXPECT_EQ(s.wireProduct(), pcm91);
+    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm91);
 
     // A proven PCM 90 still gets the VOR 91 format for an algorithm only a VOR 91 has.
     ReadingHarness h90;
     auto& t = h90.s();
     t.parts().productProof.record(pcm90);
-    EXPECT_EQ(t.wireProduct(), pcm90);
+    EXPECT_EQ(t.parts().productProof.wireProduct(), pcm90);
     t.setEffect(effectNamed("Only VOR", 5));
-    EXPECT_EQ(t.wireProduct(), pcm91);
-    EXPECT_FALSE(t.isLivePCM91Proven());
+    EXPECT_EQ(t.parts().productProof.wireProduct(), pcm91);
+    EXPECT_FALSE(t.parts().productProof.isVOR91Proven());
 }
 
 TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
@@ -49,23 +49,24 @@ TEST(RouteIdentity, AProofHoldsForItsDeviceIDAndAVOR91StaysProven)
     ReadingHarness h;
     auto& s = h.s();
     s.parts().productProof.record(pcm91);
-    s.setDeviceID(1);
-    EXPECT_FALSE(s.isLivePCM91Proven());
-    EXPECT_EQ(s.wireProduct(), pcm91) << "the Device ID does not change which format the route speaks";
-    s.setDeviceID(0);
-    EXPECT_TRUE(s.isLivePCM91Proven());
+    s.parts().settings.setDeviceID(1);
+    EXPECT_FALSE(s.parts().productProof.isVOR91Proven());
+    EXPECT_EQ(s.parts().productProof.wireProduct(), pcm91)
+        << "the Device ID does not change which format the route speaks";
+    s.parts().settings.setDeviceID(0);
+    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
 
     // A VOR 91 also answers in the PCM 90 format: that does not unprove it.
     s.parts().productProof.record(pcm90);
-    EXPECT_TRUE(s.isLivePCM91Proven());
+    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
     EXPECT_EQ(s.parts().productProof.product(), pcm91);
 
     ReadingHarness h2;
     auto& t = h2.s();
     t.parts().productProof.record(pcm90);
-    EXPECT_FALSE(t.isLivePCM91Proven());
+    EXPECT_FALSE(t.parts().productProof.isVOR91Proven());
     t.parts().productProof.record(pcm91);
-    EXPECT_TRUE(t.isLivePCM91Proven());
+    EXPECT_TRUE(t.parts().productProof.isVOR91Proven());
 
     // Without a complete route nothing is recorded.
     ReadingHarness h3;
@@ -109,7 +110,7 @@ TEST(RouteIdentity, OnlyGenuineRepliesAreProof)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReadingHarness h;
-        h.s().setDeviceID(c.sessionDeviceID);
+        h.s().parts().settings.setDeviceID(c.sessionDeviceID);
         const auto header = h.s().parts().productProof.proofHeader(c.bytes);
         ASSERT_EQ(header.has_value(), c.product.has_value());
         if (header) {
@@ -136,7 +137,7 @@ TEST(RouteIdentity, TheEditorsOwnTrafficComingBackIsNoProof)
 
     ReadingHarness h2;
     auto& t = h2.s();
-    t.sendProgramSelection(2, 17, 1, {});
+    t.parts().programSelection.send(2, 17, 1, {});
     EXPECT_FALSE(t.parts().productProof.proofHeader(programChange(2, 17)))
         << "the echo of the editor's own Program Change";
     EXPECT_TRUE(t.parts().productProof.proofHeader(programChange(2, 18)));
@@ -152,17 +153,17 @@ TEST(RouteIdentity, AReplyOnTheRouteProvesVOR91AndKeepsLiveMetadata)
     const LiveParameterMetadataContext gathered{2, pcm90, 0, std::string("fake-input"), std::string("fake-output")};
     s.parts().metadataContext.setLive(gathered);
     s.parts().metadataContext.setCompleted(gathered);
-    s.metadataDiscovery().setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
+    s.parts().metadataDiscovery.setRoute(VerboseSuppressionRoute{pcm90, 0, gathered.sourceID, gathered.destinationID});
 
     h.fromDevice(failureMessage(0x11));
     h.advance(0.01);
-    EXPECT_TRUE(s.isLivePCM91Proven());
+    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
     EXPECT_TRUE(logContains(s, "Confirmed PCM91 route identity from received 0x7C (Device ID 0)"));
     auto relabelled = gathered;
     relabelled.product = pcm91;
     EXPECT_EQ(s.parts().metadataContext.live(), relabelled);
     EXPECT_EQ(s.parts().metadataContext.completed(), relabelled);
-    EXPECT_EQ(s.metadataDiscovery().route()->product, pcm91);
+    EXPECT_EQ(s.parts().metadataDiscovery.route()->product, pcm91);
     EXPECT_TRUE(logContains(s, "Retained live parameter metadata while canonicalizing its product from 0x08 to 0x11"));
 
     // Metadata of another algorithm is left as it was.
@@ -208,7 +209,7 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
     s.parts().productProof.setRouteClassOverride(RouteClass::coreMIDIMDBT01);
     selectRoute(s, "core-in", "core-out");
     s.handOffProductProofToSelectedRoute();
-    EXPECT_TRUE(s.isLivePCM91Proven());
+    EXPECT_TRUE(s.parts().productProof.isVOR91Proven());
     EXPECT_EQ(s.parts().productProof.sourceID(), "core-in");
     EXPECT_TRUE(logContains(s, "Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
 
@@ -217,7 +218,7 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofAcrossItsOwnEndpoints)
     s.handOffProductProofToSelectedRoute();
     EXPECT_FALSE(s.parts().productProof.product());
     selectRoute(s, "core-in", "core-out");
-    EXPECT_FALSE(s.isLivePCM91Proven());
+    EXPECT_FALSE(s.parts().productProof.isVOR91Proven());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/VOR91Emulator.h"
 #include "midi/FakePCM91Transport.h"
 #include "platform/ManualMainQueue.h"
@@ -70,7 +71,7 @@ struct SessionHarness {
 
 inline bool logContains(const EditorSession& session, const std::string& text)
 {
-    for (const auto& line : session.eventLogBuffer())
+    for (const auto& line : session.parts().eventLog.lines())
         if (line.find(text) != std::string::npos)
             return true;
     return false;
@@ -79,7 +80,7 @@ inline bool logContains(const EditorSession& session, const std::string& text)
 inline int logCount(const EditorSession& session, const std::string& text)
 {
     int count = 0;
-    for (const auto& line : session.eventLogBuffer())
+    for (const auto& line : session.parts().eventLog.lines())
         count += line.find(text) != std::string::npos;
     return count;
 }

@@ -3,6 +3,7 @@
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/DiagnosticLogFile.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/USBInterfaceRoute.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/FileIO.h"
@@ -173,7 +174,7 @@ public:
     int loggedCount(size_t i, const std::string& text)
     {
         int count = 0;
-        for (const auto& line : session(i).eventLogBuffer())
+        for (const auto& line : session(i).parts().eventLog.lines())
             count += line.find(text) != std::string::npos;
         return count;
     }

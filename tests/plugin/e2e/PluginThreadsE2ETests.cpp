@@ -1,5 +1,6 @@
 #include "PluginOnEmulator.h"
 
+#include "editor/session/EditorSessionParts.h"
 #include "plugin/shared/Ostrel91PluginState.h"
 
 #include <fmt/format.h>
@@ -72,7 +73,7 @@ TEST(PluginThreads, InstancesMadeAndDestroyedOnHostThreadsKeepWhatEachHostGaveTh
         }
         EXPECT_EQ(instance->editorScale(), 1.0 + 0.25 * double(i));
         int lines = 0;
-        for (const auto& line : instance->session().eventLogBuffer())
+        for (const auto& line : instance->session().parts().eventLog.lines())
             lines += line.find(fmt::format("host thread {}", i)) != std::string::npos;
         EXPECT_EQ(lines, 1);
         driving += instance->control().state() == Ostrel91InstanceControl::State::active;

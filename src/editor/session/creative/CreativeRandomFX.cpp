@@ -10,6 +10,26 @@
 
 namespace ostrel {
 
+namespace {
+
+// Opens `preset` in the editor without the device; `opened` runs once it is there. A preset the
+// device map lacks is not opened (its own status says so): none then, and `opened` never runs.
+std::optional<PCMLibraryPreset> openOffline(CreativeActions::Editor& editor,
+                                            const std::optional<PCMLibraryPreset>& preset,
+                                            const std::function<void(const PCMLibraryPreset&)>& opened)
+{
+    if (!preset)
+        return std::nullopt;
+    bool isOpen = false;
+    editor.openOfflinePreset(*preset, [&] {
+        isOpen = true;
+        opened(*preset);
+    });
+    return isOpen ? preset : std::nullopt;
+}
+
+} // namespace
+
 std::string CreativeActions::title(CreativeRandomKind kind)
 {
     return kind == CreativeRandomKind::wildFX ? "Wild FX" : "Random FX";
@@ -76,37 +96,23 @@ std::optional<PCMLibraryPreset> CreativeActions::randomFX(double fadeDuration, s
 {
     if (!editor_.isOffline())
         return start(CreativeRandomKind::randomFX, fadeDuration, std::move(onLoaded), true, true);
-    const auto preset = randomOfflinePreset();
-    if (!preset)
-        return std::nullopt;
-    bool opened = false;
-    editor_.openOfflinePreset(*preset, [&] {
-        opened = true;
+    return openOffline(editor_, randomOfflinePreset(), [&](const PCMLibraryPreset&) {
         if (onLoaded)
             onLoaded();
     });
-    // A preset the device map lacks is not opened; its own status says so.
-    return opened ? preset : std::nullopt;
 }
 
 std::optional<PCMLibraryPreset> CreativeActions::wildFX(double fadeDuration, std::function<void()> onLoaded)
 {
     if (!editor_.isOffline())
         return start(CreativeRandomKind::wildFX, fadeDuration, std::move(onLoaded), true, true);
-    const auto preset = randomOfflinePreset();
-    if (!preset)
-        return std::nullopt;
-    bool opened = false;
-    editor_.openOfflinePreset(*preset, [&] {
-        opened = true;
+    return openOffline(editor_, randomOfflinePreset(), [&](const PCMLibraryPreset& preset) {
         editor_.randomizeWildly();
-        context_.showStatus("Offline · Wild FX from " + PCMLibraryPreset::locationLabel(preset->bank, preset->program) +
-                            " " + preset->name + ".");
+        context_.showStatus("Offline · Wild FX from " + PCMLibraryPreset::locationLabel(preset.bank, preset.program) +
+                            " " + preset.name + ".");
         if (onLoaded)
             onLoaded();
     });
-    // A preset the device map lacks is not opened; its own status says so, and nothing is varied.
-    return opened ? preset : std::nullopt;
 }
 
 std::vector<PCMLibraryPreset> CreativeActions::presetCandidates(std::vector<PCMLibraryPreset> factory,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/StartupReadCaptureRecorder.h"
 #include "emulator/VOR91Emulator.h"
 #include "platform/ManualMainQueue.h"
@@ -43,10 +44,10 @@ inline std::filesystem::path recordStartupRead(const std::filesystem::path& fold
     StartupReadCaptureRecorder::prepareForStartupRead(device);
     StartupReadCaptureRecorder recorder(queue, device);
     auto session = EditorSession::create(benchmarkEnvironment(queue, folder / "recording"), recorder.transport());
-    session->startRouteReadinessObservation();
-    session->handleRouteReadinessChange();
+    session->parts().startupRead.observeReadiness();
+    session->parts().startupRead.readinessChanged();
     const auto quiet = [&] {
-        return session->metadataProgress() >= 1.0 && !session->metadataDiscovery().token() &&
+        return session->metadataProgress() >= 1.0 && !session->parts().metadataDiscovery.token() &&
                !device.receivedAt.empty() && queue.now() - device.receivedAt.back() >= 1.0;
     };
     while (!quiet() && queue.now() < 600)

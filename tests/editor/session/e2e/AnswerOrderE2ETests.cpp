@@ -1,6 +1,7 @@
 #include "EmulatorSession.h"
 #include "SnapshotStage.h"
 #include "devicemap/SyntheticDeviceMap.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ constexpr uint8_t softRowDisplayID = PCM91SysEx::softRowDisplayMessageID;
 std::string logText(EmulatorSession& h)
 {
     std::string text;
-    for (const auto& line : h.s().eventLogBuffer())
+    for (const auto& line : h.s().parts().eventLog.lines())
         text += line + "\n";
     return text;
 }
@@ -41,21 +42,21 @@ struct Behind {
 const PCMLibraryPreset keptInR0{9, 3, "Kept In R0", "Algorithm 2"};
 
 const std::vector<Behind> requestsBehind = {
-    {"a Store", [](EmulatorSession& h) { h.s().storeInRegister(9, 12, "Behind"); },
+    {"a Store", [](EmulatorSession& h) { h.s().parts().registerStore.storeInRegister(9, 12, "Behind"); },
      [](EmulatorSession& h) {
          // The PCM 90 addressing was taken: the native form is never tried.
-         return h.s().libraryScans().statusLine() == "Stored R0 1.2 Behind" &&
+         return h.s().parts().libraryScans.statusLine() == "Stored R0 1.2 Behind" &&
                 h.registerWrites() == std::vector<EmulatorSession::RegisterWrite>{{0x08, 5, 12, "Behind"}};
      }},
-    {"an R0 bank read", [](EmulatorSession& h) { h.s().requestRegisterBankRead(9, {}, {}); },
-     [](EmulatorSession& h) { return h.s().libraryScans().statusLine().starts_with("Loaded R0 ·"); }},
+    {"an R0 bank read", [](EmulatorSession& h) { h.s().parts().registerBankReads.read(9, {}, {}); },
+     [](EmulatorSession& h) { return h.s().parts().libraryScans.statusLine().starts_with("Loaded R0 ·"); }},
     {"an edit-buffer read",
      [](EmulatorSession& h) {
          h.device.currentEditBuffer = VOR91Emulator::makeEffect("Read Behind", 3);
-         h.s().readPCM();
+         h.s().parts().manualRead.read();
      },
      [](EmulatorSession& h) { return h.s().effect() && h.s().effect()->name == "Read Behind"; }},
-    {"a Library load", [](EmulatorSession& h) { h.s().loadLibraryPreset(keptInR0, {}); },
+    {"a Library load", [](EmulatorSession& h) { h.s().parts().libraryPresetLoads.load(keptInR0, {}); },
      [](EmulatorSession& h) { return h.s().effect() && h.s().effect()->name == "Kept In R0"; }},
 };
 
@@ -94,7 +95,7 @@ TEST(AnswerOrder, AFailureThatAnswersTheStoreBehindALateDeclineIsTheStores)
     EmulatorSession h;
     h.device.refusesRegisterWrites = true;
     readAndSlowlyDeclineTheCatalogue(h, 0.7);
-    h.s().storeInRegister(9, 12, "Refused");
+    h.s().parts().registerStore.storeInRegister(9, 12, "Refused");
     h.advance(12);
 
     EXPECT_EQ(h.registerWrites(),
@@ -125,8 +126,8 @@ TEST(AnswerOrder, ARefusedLastValueEndsAHistoryRestoreAndASnapshotMorphAsFailed)
         const size_t heard = h.device.received.size();
         h.device.refuseNextValueWrites(1);
 
-        s.enqueueHistoryStep(true);
-        ASSERT_TRUE(h.advanceUntil([&] { return !s.historyRestore().programRecall(); }, 60));
+        s.parts().editHistory.enqueue(true);
+        ASSERT_TRUE(h.advanceUntil([&] { return !s.parts().historyRestore.programRecall(); }, 60));
         h.advance(1);
         ASSERT_EQ(stage.valueWrites(heard).size(), 1u) << "the Undo's one value";
         EXPECT_NE(h.device.currentEditBuffer.type1Parameters[0], plain(90)) << "the device did not take it";
@@ -139,14 +140,14 @@ TEST(AnswerOrder, ARefusedLastValueEndsAHistoryRestoreAndASnapshotMorphAsFailed)
         SCOPED_TRACE("a snapshot recalled at once, one value to go");
         SnapshotStage stage;
         auto& s = stage.s;
-        s.captureComparisonSnapshot(0);
+        s.parts().comparisonSnapshots.capture(0);
         stage.edit(0, 90);
-        s.captureComparisonSnapshot(1);
-        const uint16_t before = s.comparisonSnapshots().snapshots()[0]->effect.type1Parameters[0].absoluteValue();
+        s.parts().comparisonSnapshots.capture(1);
+        const uint16_t before = s.parts().comparisonSnapshots.snapshots()[0]->effect.type1Parameters[0].absoluteValue();
         const size_t heard = stage.h.device.received.size();
         stage.h.device.refuseNextValueWrites(1);
 
-        s.recallComparisonSnapshot(0, 0);
+        s.parts().snapshotRecall.recall(0, 0);
         ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.recalling(); }, 10));
         stage.h.advance(1);
         ASSERT_EQ(stage.valueWrites(heard).size(), 1u);

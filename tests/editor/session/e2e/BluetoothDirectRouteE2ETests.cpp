@@ -5,6 +5,7 @@
 #include "EmulatorSession.h"
 #include "FakeBlueZ.h"
 #include "bluetooth/PrivateBus.h"
+#include "editor/session/EditorSessionParts.h"
 #include "midi/ble/BLEMIDIPacketCodec.h"
 #include "midi/ble/BLEMIDIReceiveDecoder.h"
 
@@ -49,8 +50,8 @@ TEST(BluetoothDirectRoute, WithoutAnALSAPortTheSessionProvesTheRouteOverTheChara
         return std::make_unique<ManualSerialQueue>(std::move(label), ManualSerialQueue::Mode::inlined);
     };
     auto session = EditorSession::create(env);
-    session->startRouteReadinessObservation();
-    session->handleRouteReadinessChange();
+    session->parts().startupRead.observeReadiness();
+    session->parts().startupRead.readinessChanged();
 
     // The adapter: what is written to its characteristic reaches the device's MIDI in, and what the
     // device sends comes back as notifications.
@@ -97,7 +98,7 @@ TEST(BluetoothDirectRoute, WithoutAnALSAPortTheSessionProvesTheRouteOverTheChara
     EXPECT_TRUE(selected->isDirectBluetooth);
     const auto calls = bluez.run([&] { return bluez.calls; });
     EXPECT_NE(std::find(calls.begin(), calls.end(), "StartNotify " + kAddress), calls.end());
-    const auto& lines = session->eventLogBuffer();
+    const auto& lines = session->parts().eventLog.lines();
     const auto logged = [&](const std::string& text) {
         return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.find(text) != std::string::npos; });
     };

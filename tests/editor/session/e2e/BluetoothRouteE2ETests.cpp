@@ -5,6 +5,7 @@
 #include "EmulatorSession.h"
 #include "bluetooth/MockBlueZ.h"
 #include "editor/session/DiagnosticLogFile.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ struct BluetoothSession : ::testing::Test {
         };
         // The application's session, as the shell makes it; then what its window does at once.
         session = EditorSession::create(env);
-        session->startRouteReadinessObservation();
-        session->handleRouteReadinessChange();
+        session->parts().startupRead.observeReadiness();
+        session->parts().startupRead.readinessChanged();
     }
 
     void TearDown() override
@@ -111,7 +112,7 @@ struct BluetoothSession : ::testing::Test {
     // The session's log, oldest line first.
     std::vector<std::string> log() const
     {
-        const auto& lines = session->eventLogBuffer();
+        const auto& lines = session->parts().eventLog.lines();
         return {lines.rbegin(), lines.rend()};
     }
     // Whether the log holds each text, in this order, from line `from` on; the index after the last.
@@ -172,7 +173,7 @@ TEST_F(BluetoothSession, TheConnectorScansConnectsTheAdapterAndTheRouteIsProven)
     EXPECT_FALSE(session->transport().bluetoothUnavailableReason());
 
     // The run's log file has the same story.
-    const auto& file = session->diagnosticLogFile();
+    const auto& file = session->parts().eventLog.file();
     ASSERT_TRUE(file);
     std::ifstream in(file->url());
     std::stringstream text;

@@ -1,4 +1,5 @@
 #include "EmulatorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -87,10 +88,10 @@ TEST(DecodeThread, ReadsTheDeviceAndItsRegisterBankOffTheMainThread)
 
     // The bank's dump, fifty programs in one message, is decoded on the thread and taken on the main one.
     const int handedBeforeBank = t.handed->load();
-    h.s().requestRegisterBankRead(9, {}, {});
-    ASSERT_TRUE(t.advanceUntil([&] { return h.s().libraryScans().statusLine().starts_with("Loaded R0 ·"); }, 20));
+    h.s().parts().registerBankReads.read(9, {}, {});
+    ASSERT_TRUE(t.advanceUntil([&] { return h.s().parts().libraryScans.statusLine().starts_with("Loaded R0 ·"); }, 20));
     std::map<int, std::string> names, expected;
-    for (const auto& preset : h.s().libraryScans().presetList())
+    for (const auto& preset : h.s().parts().libraryScans.presetList())
         if (preset.bank == 9)
             names[preset.program] = preset.name;
     for (int program = 0; program < 50; ++program)

@@ -2,6 +2,7 @@
 
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
+#include "editor/session/EditorSessionParts.h"
 #include "emulator/FakeMidiSystem.h"
 #include "emulator/USBInterfaceRoute.h"
 #include "emulator/VOR91Emulator.h"
@@ -77,8 +78,8 @@ public:
     // watches its route, proves it and reads the device once it is ready.
     void openWindow()
     {
-        s().startRouteReadinessObservation();
-        s().handleRouteReadinessChange();
+        s().parts().startupRead.observeReadiness();
+        s().parts().startupRead.readinessChanged();
     }
 
     void advance(Seconds seconds) { queue.advance(seconds); }
@@ -140,7 +141,7 @@ public:
     int loggedCount(const std::string& text) const
     {
         int count = 0;
-        for (const auto& line : session->eventLogBuffer())
+        for (const auto& line : session->parts().eventLog.lines())
             count += line.find(text) != std::string::npos;
         return count;
     }
@@ -182,7 +183,7 @@ inline void openAndRead(EmulatorSession& h)
 // and the device then heard nothing for a second; false when that takes longer than `limit`.
 inline bool awaitDiscovery(EmulatorSession& h, Seconds limit = 120)
 {
-    const auto& discovery = h.s().metadataDiscovery();
+    const auto& discovery = h.s().parts().metadataDiscovery;
     if (!h.advanceUntil([&] { return discovery.token().has_value(); }, 2) ||
         !h.advanceUntil([&] { return !discovery.token(); }, limit))
         return false;

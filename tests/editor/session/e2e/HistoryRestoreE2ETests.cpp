@@ -42,11 +42,11 @@ TEST(UndoAcrossALoad, SelectsTheProgramAgainAndWritesTheSavedValuesAfterItSettle
         ASSERT_EQ(h.device.currentEditBuffer.name, "Room");
         const size_t heard = h.device.received.size();
 
-        s.enqueueHistoryStep(true);
+        s.parts().editHistory.enqueue(true);
         EXPECT_EQ(*s.effect(), edited) << "the editor is restored at once";
         // Without the map, values the device never described cannot go: it is asked to describe
         // them first, and the restore ends telling what went.
-        ASSERT_TRUE(h.advanceUntil([&] { return !s.historyRestore().programRecall(); }, 60));
+        ASSERT_TRUE(h.advanceUntil([&] { return !s.parts().historyRestore.programRecall(); }, 60));
 
         EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{{0, 5}}));
         const auto selected = firstArrival(h, heard, [](const auto& m) { return (m[0] & 0xF0) == 0xC0; });
@@ -86,20 +86,20 @@ TEST(RedoUpload, AnUnconfirmedCurrentEditBufferSaysSoAndKeepsTheEditorRestored)
     auto& s = stage.s;
     auto& h = stage.h;
     // A tempo-linked patch goes to the device only inside a whole buffer.
-    s.editPatch(0, std::nullopt, [](PCMPatch& patch) { patch.tempoMode = true; });
+    s.parts().soundEdits.editPatch(0, std::nullopt, [](PCMPatch& patch) { patch.tempoMode = true; });
     h.advance(3);
     const PCMEffect tempoLinked = *s.effect();
-    s.enqueueHistoryStep(true);
+    s.parts().editHistory.enqueue(true);
     h.advance(3);
     ASSERT_FALSE(s.effect()->patches[0].tempoMode);
     // The link takes the whole buffer but never confirms that it left.
     h.midiSystem->holdsSysEx = isSingleEffectDump;
 
-    s.enqueueHistoryStep(false);
+    s.parts().editHistory.enqueue(false);
     h.advance(1);
     ASSERT_FALSE(h.midiSystem->pending.empty()) << "the redo sends the whole buffer";
     EXPECT_TRUE(h.logged(" · whole Current Edit Buffer because Patch 1 cannot be sent singly"));
-    EXPECT_TRUE(s.historyRestore().uploadID()) << "Undo and Redo wait for the upload";
+    EXPECT_TRUE(s.parts().historyRestore.uploadID()) << "Undo and Redo wait for the upload";
     while (!h.midiSystem->pending.empty())
         h.midiSystem->completeSysEx(MidiSystemError{-5, "Input/output error"});
     h.advance(1);
@@ -111,8 +111,8 @@ TEST(RedoUpload, AnUnconfirmedCurrentEditBufferSaysSoAndKeepsTheEditorRestored)
                                   "this hardware route."),
               std::string::npos)
         << *s.errorText();
-    EXPECT_EQ(s.editHistory().redoEntries().size(), 0u);
-    EXPECT_FALSE(s.historyRestore().uploadID()) << "Undo and Redo are free again";
+    EXPECT_EQ(s.parts().editHistory.redoEntries().size(), 0u);
+    EXPECT_FALSE(s.parts().historyRestore.uploadID()) << "Undo and Redo are free again";
 }
 
 // The device lost the edited Hall while it was away and came back holding another sound; the
@@ -126,10 +126,10 @@ struct LostEditedSound : SnapshotStage {
         edit(0, 90);
         edited = *s.effect();
         h.device.disconnect();
-        h.advanceUntil([&] { return !h.routeIsReady() && s.startupRead().editBeforeConnectionLoss(); }, 5);
+        h.advanceUntil([&] { return !h.routeIsReady() && s.parts().startupRead.editBeforeConnectionLoss(); }, 5);
         h.device.currentEditBuffer = VOR91Emulator::makeEffect("Other", 2);
         h.device.reconnect();
-        h.advanceUntil([&] { return s.editedSoundRecovery().offer().has_value(); }, 20);
+        h.advanceUntil([&] { return s.parts().editedSoundRecovery.offer().has_value(); }, 20);
     }
     // The user turns the device to another program before answering.
     void selectOnTheDevice(int bank, int program)
@@ -138,7 +138,7 @@ struct LostEditedSound : SnapshotStage {
         h.device.selectFromFrontPanel(bank, program);
         h.advance(5);
     }
-    const std::optional<PCMStateRecovery>& offer() const { return s.editedSoundRecovery().offer(); }
+    const std::optional<PCMStateRecovery>& offer() const { return s.parts().editedSoundRecovery.offer(); }
 };
 
 // The base the edited sound came from is the offer's, no longer the device's program: the device
@@ -198,7 +198,7 @@ TEST(RestoreToPCM, SelectsTheBaseElsewhereWaitsThenUploadsTheEditedSound)
         EXPECT_EQ(s.readStatus(), "Restore Edited Sound · P0 0.5 with the edited sound.");
         EXPECT_TRUE(h.logged("Restore Edited Sound: recalling P0 0.5 "));
         EXPECT_FALSE(lost.view.offlineSoundAwaitsSend());
-        EXPECT_EQ(s.undoRedoAvailability().undoName(), "Restore Edited Sound");
+        EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Restore Edited Sound");
     }
 }
 

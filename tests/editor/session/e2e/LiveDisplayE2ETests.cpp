@@ -2,6 +2,7 @@
 
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/EditorSessionParts.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,8 @@ struct DeviceSession {
     // and the device fall quiet, so that what is asked afterwards is the test's own.
     void readAndSettle()
     {
-        s().readPCM();
-        const auto& discovery = s().metadataDiscovery();
+        s().parts().manualRead.read();
+        const auto& discovery = s().parts().metadataDiscovery;
         for (Seconds waited = 0; !discovery.token() && waited < 2; waited += 0.01)
             queue.advance(0.01);
         ASSERT_TRUE(discovery.token()) << "a discovery follows the read";
@@ -68,7 +69,7 @@ struct DeviceSession {
     }
     const PCMLibraryPreset& libraryEntry(int bank, int program)
     {
-        const auto& presets = s().libraryScans().presetList();
+        const auto& presets = s().parts().libraryScans.presetList();
         return *std::find_if(presets.begin(), presets.end(),
                              [&](const PCMLibraryPreset& p) { return p.bank == bank && p.program == program; });
     }
@@ -85,7 +86,7 @@ TEST(LoadInPCME2E, APlaceholderRegisterIsAskedForItsNameFirstAndLoadsUnderTheDev
     d.device.programs[{9, 12}] = VOR91Emulator::makeEffect("Cathedral", 2);
     const auto slot = d.libraryEntry(9, 12);
     ASSERT_EQ(slot.name, "Register slot");
-    d.s().loadPresetInPCM(slot);
+    d.s().parts().devicePresetLoads.loadInDevice(slot);
     EXPECT_EQ(d.requestsFor(PCM91SysEx::effectInformationMessageID),
               (std::vector<std::vector<uint8_t>>{{9, 12, 0, 0, 0}}));
     d.queue.advance(0.5);
@@ -107,13 +108,13 @@ TEST(ParameterDisplayE2E, AMissingTextIsAskedOnceAndTheDevicesAnswerIsShown)
     ASSERT_EQ(d.s().effect()->name, "Deep Blue");
     const PCMParameterKey key{1, 5};
     const auto asked = d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size();
-    EXPECT_EQ(d.s().parameterDisplayText(key, plain(5)), "—");
-    EXPECT_EQ(d.s().parameterDisplayText(key, plain(5)), "—"); // a card drawn twice asks once
+    EXPECT_EQ(d.s().parts().cardTexts.text(key, plain(5)), "—");
+    EXPECT_EQ(d.s().parts().cardTexts.text(key, plain(5)), "—"); // a card drawn twice asks once
     d.queue.advance(0.2);
     auto requests = d.requestsFor(PCM91SysEx::parameterDisplayMessageID);
     requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(asked));
     EXPECT_EQ(requests, (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
-    EXPECT_EQ(d.s().parameterDisplayText(key, plain(5)), "12 ms");
+    EXPECT_EQ(d.s().parts().cardTexts.text(key, plain(5)), "12 ms");
     d.queue.advance(2);
     EXPECT_EQ(d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size(), asked + 1);
 }
@@ -130,8 +131,8 @@ TEST(ParameterDisplayE2E, AValueTheDeviceMapKnowsShowsItsTextAndSendsNothing)
     const auto mapped = map->valueText(algorithm, PCMParameterType::patchable, 0, 40, false);
     ASSERT_TRUE(mapped) << "the map measured this parameter's texts";
     const auto heard = d.device.received.size();
-    EXPECT_EQ(d.s().parameterDisplayText({1, 0}, plain(40)), *mapped);
-    EXPECT_EQ(d.s().deviceDisplayText(PCMParameterType::patchable, 0, plain(40)), mapped);
+    EXPECT_EQ(d.s().parts().cardTexts.text({1, 0}, plain(40)), *mapped);
+    EXPECT_EQ(d.s().parts().cardTexts.knownText(PCMParameterType::patchable, 0, plain(40)), mapped);
     d.queue.advance(2);
     EXPECT_EQ(d.device.received.size(), heard);
 }
@@ -150,7 +151,7 @@ TEST(ParameterDisplayE2E, ALiveEditsTextIsAskedForOnlyAfterTheDeviceSettles)
     delay.cameFromDeviceMap = true;
     d.s().setEditorMetadata({delay});
     const Seconds editedAt = d.queue.now();
-    d.s().setType1Value(5, plain(30));
+    d.s().parts().soundEdits.setParameter(PCMParameterType::patchable, 5, plain(30));
     EXPECT_EQ(d.device.currentEditBuffer.type1Parameters[5], plain(30)) << "the edit is on the device";
     // The throttle alone would ask after 0.18 s; the display settles 0.5 s after the write.
     const auto asked = d.requestsFor(PCM91SysEx::parameterDisplayMessageID).size();
@@ -162,7 +163,7 @@ TEST(ParameterDisplayE2E, ALiveEditsTextIsAskedForOnlyAfterTheDeviceSettles)
     EXPECT_EQ(requests, (std::vector<std::vector<uint8_t>>{{1, 5, 0, 0, 0}}));
     EXPECT_GE(d.queue.now() - editedAt, 0.5);
     d.queue.advance(0.2);
-    EXPECT_EQ(d.s().parameterDisplayText({1, 5}, plain(30)), "30 ms");
+    EXPECT_EQ(d.s().parts().cardTexts.text({1, 5}, plain(30)), "30 ms");
 }
 
 } // namespace

@@ -74,10 +74,10 @@ struct DescribingDevice : EmulatorSession {
     std::optional<std::string> shownText(const PCMParameterKey& key)
     {
         const auto type = *pcmParameterTypeFromRaw(key.type);
-        return s().deviceDisplayText(type, key.offset, *s().parameterValue(type, key.offset));
+        return s().parts().cardTexts.knownText(type, key.offset, *s().parameterValue(type, key.offset));
     }
     size_t requests(uint8_t message) const { return requestsFor(message).size(); }
-    bool discovering() const { return session->metadataDiscovery().token().has_value(); }
+    bool discovering() const { return session->parts().metadataDiscovery.token().has_value(); }
 };
 
 // When the device heard each data request for one kind of message.
@@ -136,7 +136,7 @@ TEST(MetadataDiscovery, AfterTheStartupReadEveryParameterEndsWithTheDevicesOwnTe
     // Everything is known now: the next refresh reads only the preset's own Soft Row metadata.
     progress.clear();
     const size_t specifications = h.requests(specificationID);
-    h.s().refreshParameterMetadata();
+    h.s().parts().metadataDiscovery.refresh({});
     EXPECT_EQ(h.s().metadataStatus(), "Reading this preset's Soft Row assignments and Custom Control names…");
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.front(), 0.58);
@@ -165,7 +165,7 @@ TEST(MetadataDiscovery, AnUnansweredRangeIsReportedAndMakesTheNextRefreshAFullPa
 
     std::vector<double> progress;
     auto sink = h.s().metadataDiscoveryPresentation().progress.sink([&](double p) { progress.push_back(p); });
-    h.s().refreshParameterMetadata();
+    h.s().parts().metadataDiscovery.refresh({});
     EXPECT_EQ(h.s().metadataStatus(), "Reading names and ranges from VOR 91…");
     EXPECT_EQ(h.s().metadataProgress(), 0.0);
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
@@ -182,7 +182,7 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         h.advance(1);
         const size_t heard = h.heard().size();
         std::optional<bool> completed;
-        h.s().refreshParameterMetadata([&](bool live) { completed = live; });
+        h.s().parts().metadataDiscovery.refresh([&](bool live) { completed = live; });
         EXPECT_FALSE(completed) << "completes on a later turn";
         h.advance(0);
         EXPECT_EQ(completed, true);
@@ -191,15 +191,15 @@ TEST(MetadataDiscovery, OfflineOrDuringAReplyHeavyReadNothingIsSent)
         EXPECT_EQ(h.heard().size(), heard);
     }
     // An edit-buffer read and a Library read.
-    const std::function<void(EditorSession&)> reads[] = {[](EditorSession& s) { s.readPCM(); },
-                                                         [](EditorSession& s) { s.readLibrary(false); }};
+    const std::function<void(EditorSession&)> reads[] = {[](EditorSession& s) { s.parts().manualRead.read(); },
+                                                         [](EditorSession& s) { s.parts().libraryScans.read(false); }};
     for (const auto& read : reads) {
         DescribingDevice h;
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
         read(h.s());
         std::optional<bool> completed;
-        h.s().refreshParameterMetadata([&](bool live) { completed = live; });
+        h.s().parts().metadataDiscovery.refresh([&](bool live) { completed = live; });
         EXPECT_EQ(completed, false) << "at once";
         EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active"));
         EXPECT_FALSE(h.discovering());
@@ -213,7 +213,7 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering() && h.requests(softRowDisplayID) > 0; }, 60));
     // Everything is known: a refresh with a waiter reads the preset's Soft Rows and says yes.
     std::vector<bool> answers;
-    h.s().refreshParameterMetadata([&](bool live) { answers.push_back(live); });
+    h.s().parts().metadataDiscovery.refresh([&](bool live) { answers.push_back(live); });
     ASSERT_TRUE(h.advanceUntil([&] { return !h.discovering(); }, 60));
     h.advance(1);
     EXPECT_EQ(answers, std::vector<bool>{true});
@@ -224,11 +224,11 @@ TEST(MetadataDiscovery, TheWaiterOfARefreshLearnsWhetherTheRangesWereRead)
     h.device.unansweredRequests.insert({softRowDisplayID, -1, -1});
     h.device.unansweredRequests.insert({customNameID, -1, -1});
     h.device.currentEditBuffer = VOR91Emulator::makeEffect("Plate", 3);
-    h.s().readPCM();
+    h.s().parts().manualRead.read();
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     answers.clear();
     h.advance(0.5);
-    h.s().refreshParameterMetadata([&](bool live) { answers.push_back(live); });
+    h.s().parts().metadataDiscovery.refresh([&](bool live) { answers.push_back(live); });
     ASSERT_TRUE(h.advanceUntil(
         [&] { return h.s().metadataStatus() == "PCM did not answer Soft Row Display 0x24 after 4 attempts; catalogue "
                                                "unavailable"; },
@@ -262,7 +262,7 @@ TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
     // Meanwhile the device is on a sound of another algorithm, which the editor reads.
     h.device.currentEditBuffer = VOR91Emulator::makeEffect("Plate", 3);
     h.describe(h.device.currentEditBuffer);
-    h.s().readPCM();
+    h.s().parts().manualRead.read();
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     std::vector<std::string> statuses;
     auto sink = h.s().metadataDiscoveryPresentation().status.sink([&](const std::string& s) { statuses.push_back(s); });
@@ -273,7 +273,7 @@ TEST(MetadataDiscovery, ARangeForThePreviousAlgorithmIsDiscarded)
     EXPECT_TRUE(std::ranges::count(statuses, "Discarded a late Parameter Specification 0x16 from the previous "
                                              "algorithm; waiting 0.60 s of metadata silence before sending the new "
                                              "requests"));
-    EXPECT_TRUE(h.s().metadataCatalog().specifications().empty()) << "nothing of algorithm 2 was taken";
+    EXPECT_TRUE(h.s().parts().metadataCatalog.specifications().empty()) << "nothing of algorithm 2 was taken";
 
     // The discovery for the new algorithm follows once the lane has been quiet, and every
     // parameter ends with the device's text for algorithm 3.
@@ -337,7 +337,9 @@ TEST(MetadataDiscovery, RetiredSendsTheOutputNeverConfirmsEndTheNextDiscoveryWit
     };
     for (const int offset : {0, 1}) {
         const auto value = h.device.currentEditBuffer.type1Parameters[size_t(offset)].absoluteValue();
-        h.s().setType1Value(offset, PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
+        h.s().parts().soundEdits.setParameter(
+            PCMParameterType::patchable, offset,
+            PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
     }
     ASSERT_TRUE(h.advanceUntil([&] { return h.midiSystem->pending.size() >= 2; }, 5));
     ASSERT_EQ(h.midiSystem->pending.size(), 2u);
@@ -347,7 +349,7 @@ TEST(MetadataDiscovery, RetiredSendsTheOutputNeverConfirmsEndTheNextDiscoveryWit
     h.describe(h.device.currentEditBuffer);
     const size_t catalogues = h.requests(softRowDisplayID);
     const size_t ranges = h.requests(specificationID);
-    h.s().readPCM();
+    h.s().parts().manualRead.read();
     ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Plate"; }, 5));
     const std::string text = "MIDI output did not confirm 2 retired metadata send(s) within 3.00 s; no new 0x24/0x16 "
                              "request was sent, and parameters remain read-only. Retry after MIDI output recovers.";
@@ -386,7 +388,7 @@ TEST(MetadataDiscovery, LateSoftRowRepliesForThePreviousPresetChangeNothing)
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return h.requests(late) > 0; }, 30));
         h.device.currentEditBuffer = next;
-        h.s().readPCM();
+        h.s().parts().manualRead.read();
         ASSERT_TRUE(h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == "Chamber"; }, 5));
         h.device.heldAnswers.clear();
         h.device.releaseHeldAnswers();
@@ -441,8 +443,8 @@ const StoreCase storeCases[] = {
 
 void storeAndExpect(DescribingDevice& h, const StoreCase& c)
 {
-    h.s().storeInRegister(9, 12, "My Hall");
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().registerWrites().token(); }, 15));
+    h.s().parts().registerStore.storeInRegister(9, 12, "My Hall");
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().registerWrites.token(); }, 15));
     EXPECT_EQ(h.registerWrites(), c.writes);
     EXPECT_EQ(h.s().readStatus(), c.readStatus);
     EXPECT_EQ(h.logged("Wrote complete effect to R0 1.2; no Failure within 2.25 s"), !c.refusesWrites);
@@ -474,7 +476,8 @@ TEST(MetadataDiscovery, AStoreWhileAValuesTextIsAskedForGetsItsOwnAnswer)
         h.device.lateAnswers[displayID] = 0.3;
         const auto asked = h.requests(displayID);
         const auto value = h.device.currentEditBuffer.type1Parameters[0].absoluteValue();
-        h.s().setType1Value(0, PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
+        h.s().parts().soundEdits.setParameter(
+            PCMParameterType::patchable, 0, PCMParameterValue::fromAbsoluteValue(uint16_t(value == 0 ? 1 : value - 1)));
         ASSERT_TRUE(h.advanceUntil([&] { return h.requests(displayID) > asked; }, 5));
         storeAndExpect(h, c);
         EXPECT_EQ(h.requests(displayID), asked + 1);
@@ -487,13 +490,13 @@ TEST(MetadataDiscovery, ABankReadDuringDiscoveryGetsTheBank)
     h.device.programs[{9, 1}] = VOR91Emulator::makeEffect("Old Name", 2);
     const auto declined = readUntilADeclineIsOut(h);
     std::optional<bool> read;
-    h.s().requestRegisterBankRead(9, {}, [&](bool received) { read = received; });
+    h.s().parts().registerBankReads.read(9, {}, [&](bool received) { read = received; });
     ASSERT_TRUE(h.advanceUntil([&] { return read.has_value(); }, 60));
 
     EXPECT_TRUE(*read);
     EXPECT_EQ(h.s().errorText(), std::nullopt);
-    EXPECT_EQ(h.s().libraryScans().statusLine(), "Loaded R0 · 1 presets from VOR 91 bank dump");
-    const auto& presets = h.s().libraryScans().presetList();
+    EXPECT_EQ(h.s().parts().libraryScans.statusLine(), "Loaded R0 · 1 presets from VOR 91 bank dump");
+    const auto& presets = h.s().parts().libraryScans.presetList();
     EXPECT_TRUE(std::any_of(presets.begin(), presets.end(), [](const PCMLibraryPreset& p) {
         return p.bank == 9 && p.program == 1 && p.name == "Old Name";
     }));
@@ -516,10 +519,13 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
     const PCMLibraryPreset stored{9, 1, "Stored Hall", "Algorithm 2"};
     const PCMLibraryPreset empty{9, 2, "Old Name", "Algorithm 2"}; // the device holds nothing there
     const Case cases[] = {
-        {"Read PCM", [](EditorSession& s, bool&) { s.readPCM(); }, "Current Edit Buffer request", "Cathedral"},
-        {"load R0 0.1", [&](EditorSession& s, bool& done) { s.loadLibraryPreset(stored, [&] { done = true; }); },
+        {"Read PCM", [](EditorSession& s, bool&) { s.parts().manualRead.read(); }, "Current Edit Buffer request",
+         "Cathedral"},
+        {"load R0 0.1",
+         [&](EditorSession& s, bool& done) { s.parts().libraryPresetLoads.load(stored, [&] { done = true; }); },
          "Library preset request", "Stored Hall"},
-        {"load R0 0.2", [&](EditorSession& s, bool& done) { s.loadLibraryPreset(empty, [&] { done = true; }); },
+        {"load R0 0.2",
+         [&](EditorSession& s, bool& done) { s.parts().libraryPresetLoads.load(empty, [&] { done = true; }); },
          "Library preset request", ""},
     };
     for (const auto& c : cases) {
@@ -533,7 +539,7 @@ TEST(MetadataDiscovery, AReadOrALoadDuringDiscoveryGetsItsOwnAnswer)
         bool done = false;
         c.start(h.s(), done);
         ASSERT_TRUE(h.advanceUntil(
-            [&] { return !h.s().isReadingCurrentBuffer() && !h.s().libraryPresetLoads().awaitsBuffer(); }, 30));
+            [&] { return !h.s().isReadingCurrentBuffer() && !h.s().parts().libraryPresetLoads.awaitsBuffer(); }, 30));
 
         EXPECT_TRUE(h.logged(c.waits + " waits for the metadata reply lane to become quiet"));
         EXPECT_TRUE(h.logged("Discarded late unkeyed Failure")) << "the decline went to the metadata lane";
@@ -556,11 +562,11 @@ TEST(MetadataDiscovery, ALoadForEditingEndsTheDiscoveryOfThePresetItReplaces)
         {"Wild FX", [](EditorSession& s) { s.parts().creativeActions.wildFX(0, {}); }},
         {"load P0 0.5",
          [](EditorSession& s) {
-             const auto& presets = s.libraryScans().presetList();
+             const auto& presets = s.parts().libraryScans.presetList();
              const auto entry = std::find_if(presets.begin(), presets.end(),
                                              [](const PCMLibraryPreset& p) { return p.bank == 0 && p.program == 5; });
              ASSERT_NE(entry, presets.end());
-             s.loadLibraryPresetForEditing(*entry);
+             s.parts().libraryPresetLoads.loadForEditing(*entry, {});
          }},
     };
     const auto isDiscoveryRequest = [](const Bytes& m) {
@@ -594,7 +600,7 @@ TEST(MetadataDiscovery, ALoadForEditingEndsTheDiscoveryOfThePresetItReplaces)
         const auto programChange = [&] { return after(before, [](const Bytes& m) { return (m[0] & 0xF0) == 0xC0; }); };
         ASSERT_TRUE(h.advanceUntil(
             [&] {
-                return programChange() < heard.size() && !h.s().isCreativeRandomBusy() &&
+                return programChange() < heard.size() && !h.s().parts().creativeActions.isBusy() &&
                        !h.s().isReadingCurrentBuffer() && h.s().effect()->name == h.device.currentEditBuffer.name;
             },
             60))
@@ -684,18 +690,19 @@ TEST(MetadataDiscovery, AnOfflinePresetOpenedDuringDiscoveryKeepsItsOwnSoftRow)
         h.device.currentEditBuffer.customControls[0].name = "Swell";
         openAndRead(h);
         ASSERT_TRUE(h.advanceUntil([&] { return !h.requestsFor(softRowDisplayID).empty(); }, 10));
-        ASSERT_TRUE(h.s().metadataDiscovery().token()) << "the device's preset is being asked about";
+        ASSERT_TRUE(h.s().parts().metadataDiscovery.token()) << "the device's preset is being asked about";
         if (offlineMode)
             h.s().setOfflineMode(true);
 
-        h.s().openOfflinePreset(PCM91PresetDocument{1, h.wallClock, h.wallClock, PCMProductID::pcm91, opened});
+        h.s().parts().openings.openOfflinePreset(
+            PCM91PresetDocument{1, h.wallClock, h.wallClock, PCMProductID::pcm91, opened});
         ASSERT_EQ(h.s().effect()->name, "Offline Room");
         const auto assignments = h.s().softRowPresentation().presetAssignments.get();
         ASSERT_EQ(assignments.at(1), uint8_t(0xE1));
         ASSERT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         const size_t heard = h.heard().size();
         h.advance(60);
-        EXPECT_FALSE(h.s().metadataDiscovery().token());
+        EXPECT_FALSE(h.s().parts().metadataDiscovery.token());
         EXPECT_EQ(h.s().softRowPresentation().presetAssignments.get(), assignments);
         EXPECT_EQ(h.s().softRowPresentation().customControlNames.get(), openedNames);
         if (offlineMode) {
@@ -722,8 +729,8 @@ TEST(MetadataDiscovery, ADeclinedOptionalSlotIsRememberedAndNotAskedAgain)
                                      declined.size(), d.algorithm)));
 
     h.device.unansweredRequests.clear();
-    h.s().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadataDiscovery().token(); }, 60));
+    h.s().parts().metadataDiscovery.refresh({});
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadataDiscovery.token(); }, 60));
     EXPECT_EQ(d.asked(silent), 2) << "a full pass";
     EXPECT_EQ(d.asked(d.placeholder), 1) << "the declined slot is not asked again";
     EXPECT_TRUE(h.logged(
@@ -757,8 +764,8 @@ TEST(MetadataDiscovery, APassCountsTheRememberedAndTheNewlyDeclinedSlots)
                                      d.algorithm)));
 
     h.device.unansweredRequests.clear();
-    h.s().refreshParameterMetadata();
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().metadataDiscovery().token(); }, 60));
+    h.s().parts().metadataDiscovery.refresh({});
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().metadataDiscovery.token(); }, 60));
     EXPECT_TRUE(h.logged(fmt::format("Skipped 5 unsupported optional Parameter Specification slot(s) for algorithm {} "
                                      "(2 remembered, 3 newly declined)",
                                      d.algorithm)));

@@ -1,4 +1,5 @@
 #include "EmulatorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST(ReadPCM, TheCommandReadsTheDeviceAgainAndShowsWhatItHolds)
     EmulatorSession h;
     openAndRead(h);
     h.device.currentEditBuffer = VOR91Emulator::makeEffect("Changed", 4);
-    h.s().readPCM();
+    h.s().parts().manualRead.read();
     h.advance(10);
     EXPECT_EQ(h.editBufferRequests(), 2u);
     ASSERT_TRUE(h.s().effect());

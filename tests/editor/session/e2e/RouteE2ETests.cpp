@@ -1,4 +1,5 @@
 #include "EmulatorSession.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,14 @@ TEST(RouteIdentity, TheMDBT01KeepsItsProofWhenItMovesToItsALSAPorts)
     wire.selectDestination(directOut.id);
     openAndRead(h);
     ASSERT_TRUE(h.s().effect());
-    ASSERT_TRUE(h.s().isLivePCM91Proven());
+    ASSERT_TRUE(h.s().parts().productProof.isVOR91Proven());
 
     // The adapter's link moves from the program's own Bluetooth LE route to the system's ports.
     wire.selectSource(mdbt01Port(Direction::source).id);
     wire.selectDestination(mdbt01Port(Direction::destination).id);
     h.advance(1);
 
-    EXPECT_TRUE(h.s().isLivePCM91Proven());
+    EXPECT_TRUE(h.s().parts().productProof.isVOR91Proven());
     EXPECT_TRUE(h.logged("Retained live PCM product proof across the MD-BT01 direct/ALSA handoff"));
     EXPECT_FALSE(h.logged("CoreMIDI"));
 }

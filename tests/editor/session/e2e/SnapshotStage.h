@@ -4,6 +4,7 @@
 
 #include "devicemap/DeviceMap.h"
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ struct SnapshotStage {
     // Opens the Library preset at this bank and program for editing, as the Library's Load does.
     void load(int bank, int program)
     {
-        const auto& presets = s.libraryScans().presetList();
+        const auto& presets = s.parts().libraryScans.presetList();
         const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == bank && p.program == program;
         });
@@ -91,7 +92,7 @@ struct SnapshotStage {
             return;
         }
         const std::string name = h.device.programs.at({bank, program}).name;
-        s.loadLibraryPresetForEditing(*entry);
+        s.parts().libraryPresetLoads.loadForEditing(*entry, {});
         h.advanceUntil([&] { return s.effect() && s.effect()->name == name && !s.isReadingCurrentBuffer(); }, 15);
         // The discovery after the load ends before the ranges below stand for what it would learn.
         awaitDiscovery(h);
@@ -106,10 +107,10 @@ struct SnapshotStage {
     size_t programChanges(size_t from = 0) const { return programChangesHeard(h, from); }
     void edit(int offset, uint16_t value)
     {
-        s.setType1Value(offset, plain(value));
+        s.parts().soundEdits.setParameter(PCMParameterType::patchable, offset, plain(value));
         h.advance(0.7); // an undo step of its own
     }
-    bool recalling() const { return s.snapshotRecall().pending().has_value(); }
+    bool recalling() const { return s.parts().snapshotRecall.pending().has_value(); }
 };
 
 } // namespace ostrel::e2e

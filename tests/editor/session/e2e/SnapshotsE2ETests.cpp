@@ -41,7 +41,7 @@ TEST(ScalarFadeTiming, PlansFramesForTheLinkAsAskedOrAsTheLinkAllows)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.messages << " messages, " << c.duration << " s");
         h.s().timings().comparisonSnapshotMorphMessageIntervalOverride = c.interval;
-        const auto timing = h.s().scalarFadeTiming(c.messages, c.duration);
+        const auto timing = h.s().parts().scalarFades.timing(c.messages, c.duration);
         EXPECT_EQ(timing.rounds, c.rounds);
         EXPECT_NEAR(timing.effectiveDuration, c.effective, 1e-9);
         EXPECT_NEAR(timing.minimumSmoothDuration, c.minimumSmooth, 1e-9);
@@ -54,15 +54,15 @@ TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    ASSERT_TRUE(s.canCaptureComparisonSnapshot()) << s.readStatus().value_or("");
-    s.captureComparisonSnapshot(0);
+    ASSERT_TRUE(s.parts().comparisonSnapshots.canCapture()) << s.readStatus().value_or("");
+    s.parts().comparisonSnapshots.capture(0);
     stage.edit(0, 90);
     stage.edit(1, 60);
-    s.captureComparisonSnapshot(1);
+    s.parts().comparisonSnapshots.capture(1);
     ASSERT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(90));
     const size_t heard = stage.h.device.received.size();
 
-    s.recallComparisonSnapshot(0, 2.0);
+    s.parts().snapshotRecall.recall(0, 2.0);
     ASSERT_TRUE(s.readStatus());
     EXPECT_EQ(s.readStatus()->rfind("Morphing 2 changed values to Snapshot 01 · Fade 2.00 s", 0), 0u)
         << *s.readStatus();
@@ -76,7 +76,7 @@ TEST(SnapshotRecall, MorphsTheDeviceToTheSnapshotPacedToTheLink)
         stage.h.advance(0.001);
     }
 
-    const auto& target = s.comparisonSnapshots().snapshots()[0]->effect;
+    const auto& target = s.parts().comparisonSnapshots.snapshots()[0]->effect;
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, target.type1Parameters);
     EXPECT_EQ(s.effect()->type1Parameters, target.type1Parameters);
     EXPECT_EQ(stage.programChanges(heard), 0u) << "the device already plays the base";
@@ -100,20 +100,20 @@ TEST(SnapshotRecall, EqualValuesSendNothingAndAProgramChangeMakesTheMorphWait)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    s.captureComparisonSnapshot(3);
+    s.parts().comparisonSnapshots.capture(3);
     const size_t heard = stage.h.device.received.size();
-    s.recallComparisonSnapshot(3, 0);
+    s.parts().snapshotRecall.recall(3, 0);
     stage.h.advance(1);
     EXPECT_EQ(s.readStatus(), "Recalled Snapshot 04 · its parameter values already matched the current sound.");
     EXPECT_TRUE(stage.valueWrites(heard).empty());
 
     // An editor Program Change 1 s before the recall: the device takes writes 1.5 s later.
     stage.edit(0, 70);
-    s.sendProgramSelection(0, 5, s.midiChannel(), {});
+    s.parts().programSelection.send(0, 5, s.parts().settings.midiChannel(), {});
     stage.h.advance(1);
     const Seconds recalledAt = stage.h.queue.now();
     const size_t before = stage.h.device.received.size();
-    s.recallComparisonSnapshot(3, 0);
+    s.parts().snapshotRecall.recall(3, 0);
     EXPECT_TRUE(stage.h.logged("Snapshot 4 · waiting 1.50 s until the PCM accepts writes after the Program Change"));
     stage.h.advance(3);
     const auto writes = stage.valueWrites(before);
@@ -125,7 +125,7 @@ TEST(SnapshotRecall, AMorphMessageThatNeverCompletesFailsTheRecall)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    s.captureComparisonSnapshot(0);
+    s.parts().comparisonSnapshots.capture(0);
     stage.edit(0, 90);
     stage.edit(1, 60);
     int values = 0;
@@ -134,7 +134,7 @@ TEST(SnapshotRecall, AMorphMessageThatNeverCompletesFailsTheRecall)
     stage.h.midiSystem->holdsSysEx = [&](const std::vector<uint8_t>& m) {
         return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID && ++values > 2;
     };
-    s.recallComparisonSnapshot(0, 2.0);
+    s.parts().snapshotRecall.recall(0, 2.0);
     stage.h.advance(0.5);
     const PCMEffect shown = *s.effect();
     ASSERT_TRUE(stage.recalling());
@@ -144,16 +144,16 @@ TEST(SnapshotRecall, AMorphMessageThatNeverCompletesFailsTheRecall)
     EXPECT_EQ(s.errorText()->rfind("Snapshot Snapshot 01 could not be sent: Type 1 #", 0), 0u) << *s.errorText();
     EXPECT_NE(s.errorText()->find("within the scalar send window"), std::string::npos);
     EXPECT_EQ(*s.effect(), shown) << "the editor keeps the last frame the device completed";
-    EXPECT_FALSE(s.activeComparisonSnapshotSlot());
+    EXPECT_FALSE(s.parts().comparisonSnapshots.active());
 }
 
 TEST(SnapshotRecall, AFrontPanelProgramChangeCancelsTheMorph)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    s.captureComparisonSnapshot(0);
+    s.parts().comparisonSnapshots.capture(0);
     stage.edit(0, 90);
-    s.recallComparisonSnapshot(0, 2.0);
+    s.parts().snapshotRecall.recall(0, 2.0);
     stage.h.advance(0.5);
     ASSERT_TRUE(stage.recalling());
     stage.h.device.selectFromFrontPanel(1, 3);
@@ -166,13 +166,13 @@ TEST(SnapshotRecall, AFailedBaseProgramChangeEndsTheRecallBeforeAnyValueGoes)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    s.captureComparisonSnapshot(0); // based on P0 0.5
+    s.parts().comparisonSnapshots.capture(0); // based on P0 0.5
     stage.h.device.programs[{1, 7}] = VOR91Emulator::makeEffect("Room");
     stage.load(1, 7);
     const size_t heard = stage.h.device.received.size();
     stage.h.midiSystem->failSendNow = MidiSystemError{-19, "No such device"};
 
-    s.recallComparisonSnapshot(0, 0);
+    s.parts().snapshotRecall.recall(0, 0);
     stage.h.advance(3);
 
     EXPECT_FALSE(stage.recalling());
@@ -184,7 +184,8 @@ TEST(SnapshotRecall, AFailedBaseProgramChangeEndsTheRecallBeforeAnyValueGoes)
     EXPECT_EQ(s.readStatus(), "Snapshot Snapshot 01 stopped at the last scalar frame which completed; its "
                               "starting-preset authority was cleared for safety.");
     EXPECT_TRUE(stage.h.logged("Failed while applying comparison Snapshot 1"));
-    EXPECT_FALSE(s.loadedLibraryPreset()) << "the editor no longer claims to know the device's program";
+    EXPECT_FALSE(s.parts().soundIdentity.loadedLibraryPreset())
+        << "the editor no longer claims to know the device's program";
     EXPECT_EQ(s.effect()->name, "Room");
 }
 
@@ -193,11 +194,11 @@ TEST(SnapshotRecall, AFailureReplyToAMorphMessageOnTheWireFailsTheRecall)
     SnapshotStage stage;
     auto& s = stage.s;
     auto& h = stage.h;
-    s.captureComparisonSnapshot(0);
+    s.parts().comparisonSnapshots.capture(0);
     stage.edit(0, 90);
     stage.edit(1, 60);
     h.advance(3);
-    s.recallComparisonSnapshot(0, 2.0);
+    s.parts().snapshotRecall.recall(0, 2.0);
     h.advance(0.5);
     ASSERT_TRUE(stage.recalling());
     const PCMEffect shown = *s.effect();
@@ -228,25 +229,25 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtT
     SnapshotStage stage;
     auto& s = stage.s;
     auto& h = stage.h;
-    s.captureComparisonSnapshot(0); // Mix 10, Size 20
+    s.parts().comparisonSnapshots.capture(0); // Mix 10, Size 20
     stage.edit(0, 50);
-    s.captureComparisonSnapshot(1); // Mix 50
+    s.parts().comparisonSnapshots.capture(1); // Mix 50
     stage.edit(1, 70);
-    s.captureComparisonSnapshot(2); // Mix 50, Size 70
+    s.parts().comparisonSnapshots.capture(2); // Mix 50, Size 70
     stage.edit(0, 90);
     stage.edit(1, 90);
     h.advance(3);
 
-    s.recallComparisonSnapshot(0, 2.0);
+    s.parts().snapshotRecall.recall(0, 2.0);
     h.advance(0.5);
     ASSERT_TRUE(stage.recalling());
     h.midiSystem->holdsSysEx = [](const std::vector<uint8_t>& m) {
         return m.size() > 4 && m[4] == PCM91SysEx::parameterValueMessageID;
     };
     ASSERT_TRUE(h.advanceUntil([&] { return !h.midiSystem->pending.empty(); }, 1));
-    s.recallComparisonSnapshot(1, 0);
+    s.parts().snapshotRecall.recall(1, 0);
     EXPECT_EQ(s.readStatus(), "Snapshot Snapshot 02 is queued behind the scalar frame already on the MIDI wire.");
-    s.recallComparisonSnapshot(2, 0);
+    s.parts().snapshotRecall.recall(2, 0);
     EXPECT_TRUE(h.logged("Queued latest comparison Snapshot 3 until the active scalar frame drains"));
     ASSERT_TRUE(stage.recalling());
 
@@ -258,7 +259,7 @@ TEST(SnapshotRecall, TheLatestRecallAskedForWhileAMessageIsOnTheWireTakesOverAtT
     EXPECT_FALSE(h.logged("Recalled comparison Snapshot 1:"));
     EXPECT_FALSE(h.logged("Recalled comparison Snapshot 2:")) << "the later request replaced the queued one";
     EXPECT_TRUE(h.logged("Recalled comparison Snapshot 3: Snapshot 03"));
-    const auto& target = s.comparisonSnapshots().snapshots()[2]->effect;
+    const auto& target = s.parts().comparisonSnapshots.snapshots()[2]->effect;
     EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, target.type1Parameters);
     EXPECT_EQ(s.effect()->type1Parameters, target.type1Parameters);
 }
@@ -268,28 +269,28 @@ TEST(SnapshotSets, ASetFillsExactlyItsSlotsAndWaitsForARecall)
     SnapshotStage stage;
     auto& s = stage.s;
     for (const int slot : {1, 2})
-        s.captureComparisonSnapshot(slot);
+        s.parts().comparisonSnapshots.capture(slot);
     PCM91SnapshotSet set;
     set.name = "Rooms";
     for (const int slot : {0, 5, 23}) {
-        PCM91ComparisonSnapshot snapshot = *s.comparisonSnapshots().snapshots()[1];
+        PCM91ComparisonSnapshot snapshot = *s.parts().comparisonSnapshots.snapshots()[1];
         snapshot.slot = slot;
         snapshot.name = "Room " + std::to_string(slot);
         set.snapshots.push_back(snapshot);
     }
-    s.loadComparisonSnapshotSet(set);
+    s.parts().comparisonSnapshots.loadSet(set);
     for (int slot = 0; slot < 24; ++slot) {
         const bool filled = slot == 0 || slot == 5 || slot == 23;
-        EXPECT_EQ(s.comparisonSnapshots().snapshots()[size_t(slot)].has_value(), filled) << slot;
+        EXPECT_EQ(s.parts().comparisonSnapshots.snapshots()[size_t(slot)].has_value(), filled) << slot;
     }
     EXPECT_EQ(s.readStatus(), "Loaded Rooms · 3 comparison Snapshots.");
 
     stage.edit(0, 90);
-    s.recallComparisonSnapshot(0, 2.0);
+    s.parts().snapshotRecall.recall(0, 2.0);
     ASSERT_TRUE(stage.recalling());
     set.name = "Other";
-    s.loadComparisonSnapshotSet(set);
-    EXPECT_EQ(s.comparisonSnapshots().currentSetName(), "Rooms");
+    s.parts().comparisonSnapshots.loadSet(set);
+    EXPECT_EQ(s.parts().comparisonSnapshots.currentSetName(), "Rooms");
     EXPECT_EQ(s.readStatus(), "Snapshot recall is in progress · wait before loading a Snapshot set.");
 }
 
@@ -297,22 +298,22 @@ TEST(EditHistory, EditsOfOneParameterMergeWhenQuickAndTheListKeepsTwoHundred)
 {
     SnapshotStage stage;
     auto& s = stage.s;
-    const size_t start = s.editHistory().undoEntries().size();
-    s.setType1Value(0, plain(30));
+    const size_t start = s.parts().editHistory.undoEntries().size();
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 0, plain(30));
     stage.h.advance(0.5);
-    s.setType1Value(0, plain(31));
-    EXPECT_EQ(s.editHistory().undoEntries().size(), start + 1);
-    EXPECT_EQ(s.editHistory().undoEntries().back().before.effect->type1Parameters[0], plain(10));
-    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Mix \u00B7 Reverb");
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 0, plain(31));
+    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), start + 1);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().back().before.effect->type1Parameters[0], plain(10));
+    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Mix \u00B7 Reverb");
     stage.h.advance(0.7);
-    s.setType1Value(0, plain(32));
-    EXPECT_EQ(s.editHistory().undoEntries().size(), start + 2);
+    s.parts().soundEdits.setParameter(PCMParameterType::patchable, 0, plain(32));
+    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), start + 2);
 
     for (int i = 0; i < 210; ++i) {
-        s.setType1Value(1, plain(uint16_t(i % 2 ? 40 : 41)));
+        s.parts().soundEdits.setParameter(PCMParameterType::patchable, 1, plain(uint16_t(i % 2 ? 40 : 41)));
         stage.h.advance(0.7);
     }
-    EXPECT_EQ(s.editHistory().undoEntries().size(), 200u);
+    EXPECT_EQ(s.parts().editHistory.undoEntries().size(), 200u);
 }
 
 TEST(Undo, BringsTheDeviceBackOneStepAtATime)
@@ -326,7 +327,7 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
 
     // Undo of one parameter edit writes just that value.
     size_t heard = stage.h.device.received.size();
-    s.enqueueHistoryStep(true);
+    s.parts().editHistory.enqueue(true);
     stage.h.advance(1);
     auto writes = stage.valueWrites(heard);
     ASSERT_EQ(writes.size(), 1u);
@@ -336,9 +337,9 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
 
     // Two more, asked for at once, run one after the other.
     heard = stage.h.device.received.size();
-    s.enqueueHistoryStep(true);
-    s.enqueueHistoryStep(true);
-    EXPECT_EQ(s.editHistory().queuedSteps().size(), 1u) << "the second waits for the first to reach the device";
+    s.parts().editHistory.enqueue(true);
+    s.parts().editHistory.enqueue(true);
+    EXPECT_EQ(s.parts().editHistory.queuedSteps().size(), 1u) << "the second waits for the first to reach the device";
     stage.h.advance(1);
     writes = stage.valueWrites(heard);
     ASSERT_EQ(writes.size(), 2u);
@@ -346,10 +347,10 @@ TEST(Undo, BringsTheDeviceBackOneStepAtATime)
     EXPECT_EQ(writes[1].second.offset, 0);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10));
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(20));
-    EXPECT_EQ(s.editHistory().redoEntries().size(), 3u);
+    EXPECT_EQ(s.parts().editHistory.redoEntries().size(), 3u);
 
     heard = stage.h.device.received.size();
-    s.enqueueHistoryStep(false);
+    s.parts().editHistory.enqueue(false);
     stage.h.advance(1);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(30));
     EXPECT_EQ(stage.valueWrites(heard).size(), 1u);
@@ -393,7 +394,7 @@ struct NativePresetStage {
             described.maximumValue = entry.maximumValue;
         }
     }
-    bool recalling() const { return s.nativePresetRecall().pending().has_value(); }
+    bool recalling() const { return s.parts().nativePresetRecall.pending().has_value(); }
     // The keys the device was sent a value for since `from`.
     std::set<std::pair<int, int>> writtenKeys(size_t from) const
     {
@@ -415,8 +416,8 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
         stage.h.defaults->set(SnapshotFadeDuration::defaultsKey, fade);
         const size_t heard = stage.h.device.received.size();
 
-        s.openNativePreset(preset);
-        stage.h.advanceUntil([&] { return !s.nativePresetRecall().pending(); }, 5);
+        s.parts().openings.openNativePreset(preset, {});
+        stage.h.advanceUntil([&] { return !s.parts().nativePresetRecall.pending(); }, 5);
         const std::string status = s.readStatus().value_or("");
         stage.h.advance(1);
         EXPECT_EQ(programChangesHeard(stage.h, heard), 1u) << "the factory base is always selected";
@@ -424,7 +425,7 @@ TEST(NativePresetRecall, OpeningOneBringsTheDeviceToItsSavedValuesOverTheUsersSn
         EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[1], plain(33));
         EXPECT_TRUE(stage.h.logged("Applied Native Preset Warm as scalar values"));
         EXPECT_FALSE(s.isDirty());
-        EXPECT_FALSE(s.nativePresetRecall().pending());
+        EXPECT_FALSE(s.parts().nativePresetRecall.pending());
 
         // Over a Fade, Mix passes through frames on its way; without one it goes once.
         std::vector<Seconds> mixWrites;
@@ -453,13 +454,13 @@ TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValues
         auto& s = stage.s;
         if (early) {
             openAndRead(stage.h);
-            ASSERT_TRUE(s.metadataCatalog().specifications().empty()) << "the device has described nothing yet";
+            ASSERT_TRUE(s.parts().metadataCatalog.specifications().empty()) << "the device has described nothing yet";
         } else {
             openReadAndDiscover(stage.h);
         }
         const size_t heard = stage.h.device.received.size();
 
-        s.openNativePreset(stage.preset);
+        s.parts().openings.openNativePreset(stage.preset, {});
         bool asked = false;
         ASSERT_TRUE(stage.h.advanceUntil(
             [&] {
@@ -488,7 +489,7 @@ TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSo
     openReadAndDiscover(stage.h);
     const size_t heard = stage.h.device.received.size();
 
-    s.openNativePreset(stage.preset);
+    s.parts().openings.openNativePreset(stage.preset, {});
     ASSERT_TRUE(stage.h.advanceUntil([&] { return !stage.recalling(); }, 120));
     EXPECT_TRUE(stage.writtenKeys(heard).empty());
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10)) << "the base's value stays";
@@ -502,7 +503,7 @@ TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSo
     EXPECT_EQ(s.effect()->type1Parameters[0], plain(77)) << "the editor keeps the saved sound";
 
     // Send to PCM then puts it there whole.
-    s.sendToPCM();
+    s.parts().uploads.sendToDevice();
     stage.h.advance(3);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
     EXPECT_FALSE(s.isDirty());
@@ -520,13 +521,13 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
     };
     const auto loadProgram = [](NativePresetStage& stage, int bank, int program) {
         auto& s = stage.s;
-        const auto& presets = s.libraryScans().presetList();
+        const auto& presets = s.parts().libraryScans.presetList();
         const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
             return p.bank == bank && p.program == program;
         });
         ASSERT_NE(entry, presets.end());
         const std::string name = stage.h.device.programs.at({bank, program}).name;
-        s.loadLibraryPresetForEditing(*entry);
+        s.parts().libraryPresetLoads.loadForEditing(*entry, {});
         ASSERT_TRUE(stage.h.advanceUntil(
             [&] { return s.effect() && s.effect()->name == name && !s.isReadingCurrentBuffer(); }, 15));
     };
@@ -540,12 +541,12 @@ TEST(KnownScalarSend, RightAfterStartUpTheDeviceEndsAtTheSoundAndTheStatusCounts
              loadProgram(stage, 1, 7);
              // The stored program no longer holds the sound the editor had: its values must go.
              stage.h.device.programs[{0, 5}].type1Parameters[0] = plain(66);
-             stage.s.enqueueHistoryStep(true);
+             stage.s.parts().editHistory.enqueue(true);
          },
-         [](const EditorSession& s) { return s.historyRestore().programRecall().has_value(); },
+         [](const EditorSession& s) { return s.parts().historyRestore.programRecall().has_value(); },
          " restored P0 0.5 with ", " exact scalar values and no readback."},
         {"Wild FX", [](NativePresetStage& stage) { stage.s.parts().creativeActions.wildFX(0, {}); },
-         [](const EditorSession& s) { return s.isCreativeRandomBusy(); }, " Sent ", " changed values"},
+         [](const EditorSession& s) { return s.parts().creativeActions.isBusy(); }, " Sent ", " changed values"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -571,16 +572,16 @@ TEST(Revert, BringsTheDeviceBackToTheLoadedPreset)
     auto& s = stage.s;
     stage.edit(0, 90);
     stage.h.advance(3);
-    ASSERT_TRUE(s.canRevertToLoadedPreset());
+    ASSERT_TRUE(s.parts().revert.canRevert());
     const size_t heard = stage.h.device.received.size();
-    s.revertToLoadedPreset();
+    s.parts().revert.revert();
     stage.h.advance(1);
     const auto writes = stage.valueWrites(heard);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].second.offset, 0);
     EXPECT_EQ(stage.h.device.currentEditBuffer.type1Parameters[0], plain(10));
     EXPECT_FALSE(s.isDirty());
-    EXPECT_EQ(s.undoRedoAvailability().undoName(), "Revert to Loaded Preset");
+    EXPECT_EQ(s.parts().undoRedoAvailability.undoName(), "Revert to Loaded Preset");
 }
 
 TEST(RandomParametersOnline, TheDeviceFollowsOverTheFadeOrAtOnce)
@@ -591,7 +592,7 @@ TEST(RandomParametersOnline, TheDeviceFollowsOverTheFadeOrAtOnce)
         auto& s = stage.s;
         stage.h.advance(3);
         const size_t heard = stage.h.device.received.size();
-        const int changed = s.runRandomParametersCommand(ParameterRandomizationIntensity::wild, fade);
+        const int changed = s.parts().randomParameters.run(ParameterRandomizationIntensity::wild, fade);
         ASSERT_GT(changed, 0);
         stage.h.advance(fade + 0.2);
         const auto writes = stage.valueWrites(heard);

@@ -2,6 +2,7 @@
 
 #include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91Snapshot.h"
+#include "editor/session/EditorSessionParts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace e2e;
 std::string logText(EmulatorSession& h)
 {
     std::string text;
-    for (const auto& line : h.s().eventLogBuffer())
+    for (const auto& line : h.s().parts().eventLog.lines())
         text += line + "\n";
     return text;
 }
@@ -50,7 +51,7 @@ TEST(SoundOpenings, AnOpenedBackupNeverShowsTheSoftRowNamesOfThePresetBefore)
 
         PCM91Snapshot backup;
         backup.currentEffect = withNamedControl("Backup B", 2, 1, "Bloom"); // the same algorithm as A
-        h.s().openPCMBackup(backup);
+        h.s().parts().openings.openPCMBackup(backup);
         h.advance(2);
         ASSERT_EQ(h.s().effect()->name, "Backup B");
         EXPECT_FALSE(showsControlName(h, "Swell"));
@@ -77,7 +78,7 @@ TEST(SoundOpenings, AnOpenedNativePresetNeverShowsTheSoftRowNamesOfThePresetBefo
     native.baseFactoryName = "Base B";
     native.effect = withNamedControl("Native N", 2, 1, "Bloom");
     bool opened = false;
-    h.s().openNativePreset(native, [&] { opened = true; });
+    h.s().parts().openings.openNativePreset(native, [&] { opened = true; });
     ASSERT_TRUE(h.advanceUntil([&] { return opened; }, 30)) << logText(h);
     ASSERT_EQ(h.s().effect()->name, "Native N");
     EXPECT_FALSE(showsControlName(h, "Swell")) << "A's names go with the opening";
@@ -91,14 +92,14 @@ TEST(SoundOpenings, AnOpenedNativePresetNeverShowsTheSoftRowNamesOfThePresetBefo
 // the discovery after it run.
 bool loadForEditing(EmulatorSession& h, int bank, int program)
 {
-    const auto& presets = h.s().libraryScans().presetList();
+    const auto& presets = h.s().parts().libraryScans.presetList();
     const auto entry = std::find_if(presets.begin(), presets.end(), [&](const PCMLibraryPreset& p) {
         return p.bank == bank && p.program == program;
     });
     if (entry == presets.end())
         return false;
     const std::string name = h.device.programs.at({bank, program}).name;
-    h.s().loadLibraryPresetForEditing(*entry);
+    h.s().parts().libraryPresetLoads.loadForEditing(*entry, {});
     return h.advanceUntil([&] { return h.s().effect() && h.s().effect()->name == name && !h.s().isReadingCurrentBuffer(); },
                           15) &&
            awaitDiscovery(h);
@@ -123,12 +124,12 @@ TEST(SoundOpenings, UndoAcrossALoadShowsTheRestoredSoundsNamesNeverThoseOfTheLoa
         ASSERT_TRUE(showsControlName(h, "Bloom")) << logText(h);
         EXPECT_FALSE(showsControlName(h, "Swell"));
 
-        h.s().enqueueHistoryStep(true);
+        h.s().parts().editHistory.enqueue(true);
         ASSERT_EQ(h.s().effect()->name, "Preset A");
         EXPECT_FALSE(showsControlName(h, "Bloom")) << "the loaded preset's names go at once";
         // Without a device map every value waits for the device to describe its parameters; this
         // device declines each description, one quiet interval apart.
-        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().historyRestore().programRecall(); }, 240))
+        ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().historyRestore.programRecall(); }, 240))
             << h.s().readStatus().value_or("") << "\n"
             << logText(h);
         awaitDiscovery(h);
@@ -146,9 +147,9 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByAStoreRunsOnceTheWriteHasEnded)
     EmulatorSession h;
     h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
     openAndRead(h);
-    ASSERT_FALSE(h.s().metadataDiscovery().token()) << "the discovery follows the read a moment later";
-    h.s().storeInRegister(9, 12, "Stored");
-    ASSERT_TRUE(h.advanceUntil([&] { return h.s().libraryScans().statusLine() == "Stored R0 1.2 Stored"; }, 10))
+    ASSERT_FALSE(h.s().parts().metadataDiscovery.token()) << "the discovery follows the read a moment later";
+    h.s().parts().registerStore.storeInRegister(9, 12, "Stored");
+    ASSERT_TRUE(h.advanceUntil([&] { return h.s().parts().libraryScans.statusLine() == "Stored R0 1.2 Stored"; }, 10))
         << logText(h);
     EXPECT_TRUE(h.logged("Suppressed metadata discovery while a register write waits for the PCM's answer"));
     ASSERT_TRUE(awaitDiscovery(h)) << logText(h);
@@ -163,10 +164,10 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByALibraryScanRunsOnceTheScanHasEnded)
     EmulatorSession h;
     h.device.currentEditBuffer = withNamedControl("Preset A", 2, 0, "Swell");
     openAndRead(h);
-    ASSERT_FALSE(h.s().metadataDiscovery().token()) << "the discovery follows the read a moment later";
-    h.s().readLibrary(false);
-    ASSERT_TRUE(h.s().libraryScans().isReading());
-    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().libraryScans().isReading(); }, 120)) << logText(h);
+    ASSERT_FALSE(h.s().parts().metadataDiscovery.token()) << "the discovery follows the read a moment later";
+    h.s().parts().libraryScans.read(false);
+    ASSERT_TRUE(h.s().parts().libraryScans.isReading());
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.s().parts().libraryScans.isReading(); }, 120)) << logText(h);
     EXPECT_TRUE(h.logged("Suppressed metadata discovery while a reply-heavy PCM read is active")) << logText(h);
     ASSERT_TRUE(awaitDiscovery(h)) << logText(h);
     EXPECT_TRUE(showsControlName(h, "Swell")) << logText(h);
