@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <fmt/format.h>
 

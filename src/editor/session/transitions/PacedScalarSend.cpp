@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/PacedScalarSend.h"
+#include "editor/session/transitions/PacedScalarSend.h"
 
 #include <algorithm>
 #include <utility>
