@@ -460,7 +460,7 @@ public:
     std::vector<uint8_t> offlineSlotsAwaitingSend(const std::vector<uint8_t>& programs, uint8_t bank) const;
 
     // ---- Fades, paced sends, snapshots, native recall, edit history, undo and recovery
-    // The pacing, frames, tallies and watchdogs of every scalar transition (snapshots/ScalarFades)
+    // The pacing, frames, tallies and watchdogs of every scalar transition (transitions/ScalarFades)
     ScalarFadeTiming scalarFadeTiming(int messageCount, double duration) const;
     // The record of undoable changes, for the concerns of this session and their tests.
     EditHistory& editHistory();

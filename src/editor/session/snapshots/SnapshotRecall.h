@@ -5,8 +5,8 @@
 #include "editor/session/SessionContext.h"
 #include "editor/session/SessionPhases.h"
 #include "editor/session/snapshots/ComparisonSnapshots.h"
-#include "editor/session/snapshots/ScalarFades.h"
-#include "editor/session/snapshots/ScalarTransitionEditor.h"
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarTransitionEditor.h"
 
 #include <cstdint>
 #include <functional>

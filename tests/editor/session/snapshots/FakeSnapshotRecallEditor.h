@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SentFrame.h"
+#include "../transitions/SentFrame.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 
 #include <functional>
