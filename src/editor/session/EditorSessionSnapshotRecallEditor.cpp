@@ -204,9 +204,9 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
     // The values have gone by now, so the specifications of a context the recall left may go too.
     if (!keepsSoftRowMetadata)
         parts_.softRowMetadataCache.clear();
-    s.applyParameterCatalogStatus(
-        hardwareConfirmed ? "Refreshing exact PCM parameter catalog…" : "Using offline parameter catalog",
-        keepsSoftRowMetadata);
+    s.applyParameterCatalogStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
+                                                    : "Using offline parameter catalog",
+                                  keepsSoftRowMetadata);
     s.setIsDirty(false);
 }
 

@@ -1,8 +1,8 @@
 #include "EmulatorSession.h"
 #include "SnapshotStage.h"
 
-#include "editor/documents/PCM91NativePreset.h"
 #include "editor/catalog/EditorParameterMetadata.h"
+#include "editor/documents/PCM91NativePreset.h"
 #include "editor/documents/PCM91Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +107,17 @@ bool loadForEditing(EmulatorSession& h, int bank, int program)
            awaitDiscovery(h);
 }
 
+// The device plays preset A (algorithm 2, custom control 1 "Swell" in the first Soft Row
+// position) and stores it at P0 0.5; preset B ("Bloom", custom control 2) is stored at P1 0.7.
+PCMEffect playPresetAWithBStored(EmulatorSession& h, uint8_t algorithmOfB)
+{
+    const PCMEffect a = withNamedControl("Preset A", 2, 0, "Swell");
+    h.device.programs[{0, 5}] = a;
+    h.device.programs[{1, 7}] = withNamedControl("Preset B", algorithmOfB, 1, "Bloom");
+    h.device.currentEditBuffer = a;
+    return a;
+}
+
 // Preset A was loaded and its names read, then preset B: Undo across B's load brings A back, and
 // the editor shows A's names from the device's answers, never B's.
 TEST(SoundOpenings, UndoAcrossALoadShowsTheRestoredSoundsNamesNeverThoseOfTheLoadedOne)
@@ -114,10 +125,7 @@ TEST(SoundOpenings, UndoAcrossALoadShowsTheRestoredSoundsNamesNeverThoseOfTheLoa
     for (const uint8_t algorithmOfB : {uint8_t(2), uint8_t(3)}) {
         SCOPED_TRACE(int(algorithmOfB));
         EmulatorSession h;
-        const PCMEffect a = withNamedControl("Preset A", 2, 0, "Swell");
-        h.device.programs[{0, 5}] = a;
-        h.device.programs[{1, 7}] = withNamedControl("Preset B", algorithmOfB, 1, "Bloom");
-        h.device.currentEditBuffer = a;
+        playPresetAWithBStored(h, algorithmOfB);
         openReadAndDiscover(h);
         ASSERT_TRUE(loadForEditing(h, 0, 5)) << logText(h);
         ASSERT_TRUE(showsControlName(h, "Swell")) << logText(h);
@@ -168,10 +176,7 @@ TEST(SoundOpenings, ASnapshotOfAnotherBaseShowsItsBasesNamesNeverThoseOfThePrese
     for (const uint8_t algorithmOfB : {uint8_t(2), uint8_t(3)}) {
         SCOPED_TRACE(int(algorithmOfB));
         EmulatorSession h;
-        const PCMEffect a = withNamedControl("Preset A", 2, 0, "Swell");
-        h.device.programs[{0, 5}] = a;
-        h.device.programs[{1, 7}] = withNamedControl("Preset B", algorithmOfB, 1, "Bloom");
-        h.device.currentEditBuffer = a;
+        const PCMEffect a = playPresetAWithBStored(h, algorithmOfB);
         describeAlgorithm(h, a);
         describeAlgorithm(h, h.device.programs[{1, 7}]);
         h.device.softRowCatalogs[2] = {{0, 0, "Decay"}};
@@ -281,7 +286,9 @@ TEST(MetadataDiscovery, ADiscoveryPutOffByAReadOrALoadThatFailsRunsOnceItHasEnde
          },
          "VOR 91 did not return MIDI data after a confirmed Current Edit Buffer request"},
         {"a Library load the device refuses",
-         [](EmulatorSession& h) { h.s().loadLibraryPreset({9, 3, "Empty", "Algorithm 2"}, {}); },
+         [](EmulatorSession& h) {
+             h.s().loadLibraryPreset({9, 3, "Empty", "Algorithm 2"}, {});
+         },
          "VOR 91 could not load that preset. It may require an unavailable algorithm card."},
     };
     for (const auto& c : cases) {
