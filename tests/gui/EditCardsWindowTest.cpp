@@ -367,7 +367,8 @@ TEST_F(EditCardsFixture, AnUnnamedAdjustIsTitledByWhatItsPatchesReachAndShowsIts
     patch.points[1] = {127, 1024};
     effect.patches.at(0) = patch;
     session().readPCM();
-    ASSERT_TRUE(runMessageLoopUntil([&] { return session().effect() && session().effect()->adjust.name.empty(); }, 10.0));
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return session().effect() && session().effect()->adjust.name.empty(); }, 10.0));
     shell->window().setSize(1440, 900);
     auto& page = show<ControlsView>(AppSection::controls);
     const auto expected = [&] {

@@ -212,7 +212,8 @@ int brightestInk(juce::Component& c)
     for (int y = 0; y < picture.getHeight(); ++y)
         for (int x = 0; x < picture.getWidth(); ++x) {
             const auto p = picture.getPixelAt(x, y);
-            brightest = std::max(brightest, int(std::max({p.getRed(), p.getGreen(), p.getBlue()})) * p.getAlpha() / 255);
+            brightest =
+                std::max(brightest, int(std::max({p.getRed(), p.getGreen(), p.getBlue()})) * p.getAlpha() / 255);
         }
     return brightest;
 }

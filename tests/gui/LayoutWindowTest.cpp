@@ -133,9 +133,9 @@ TEST_F(LayoutWindow, EachSidebarRowDrawsItsSectionsSymbol)
         ASSERT_TRUE(runMessageLoopUntil([&] { return row->isShowing(); }, 5.0));
         EXPECT_EQ(PCM91Theme::leadingSymbol(*row), ContentView::sectionSymbol(section));
         EXPECT_NE(ContentView::sectionSymbol(section), PCM91Theme::LeadingSymbol::none);
-        const auto label = PCM91Theme::layOutSymbolLabel(PCM91Theme::captionFont(true), row->getButtonText(),
-                                                         PCM91Theme::leadingSymbol(*row),
-                                                         PCM91Theme::panelButtonLabelArea(*row));
+        const auto label =
+            PCM91Theme::layOutSymbolLabel(PCM91Theme::captionFont(true), row->getButtonText(),
+                                          PCM91Theme::leadingSymbol(*row), PCM91Theme::panelButtonLabelArea(*row));
         ASSERT_TRUE(row->getLocalBounds().toFloat().contains(label.symbol));
         EXPECT_LE(label.symbol.getRight(), label.text.getX());
         // The symbol's box on a picture at twice the size: which pixels are ink.

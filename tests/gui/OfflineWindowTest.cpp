@@ -7,8 +7,8 @@
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/presentation/PCM91StartupSearch.h"
-#include "protocol/PCM91PresetDocument.h"
 #include "emulator/FakeMidiSystem.h"
+#include "protocol/PCM91PresetDocument.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/library/LibraryView.h"
 

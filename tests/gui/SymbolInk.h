@@ -92,8 +92,7 @@ inline ::testing::AssertionResult drawsSymbol(juce::Component& component, juce::
                    {0.70f, 0.75f, 1.00f, 1.00f, 0.0f, "the bottom right corner"},
                    {0.00f, 0.30f, 0.15f, 0.70f, 0.0f, "left of the triangle"}};
         break;
-    default:
-        return ::testing::AssertionFailure() << "no regions known for this symbol";
+    default: return ::testing::AssertionFailure() << "no regions known for this symbol";
     }
     constexpr float scale = 2.0f;
     const auto picture = component.createComponentSnapshot(component.getLocalBounds(), true, scale);

@@ -20,11 +20,10 @@ public:
     {
         // Openbox reads and writes its settings under HOME: a scratch one, not the user's.
         process_ = std::make_unique<ChildProcess>(
-            "/usr/bin/openbox",
-            ChildProcess::Options{.arguments = {"--sm-disable"},
-                                  .set = {{"HOME", home_.path().string()},
-                                          {"XDG_CONFIG_HOME", (home_.path() / ".config").string()},
-                                          {"XDG_CACHE_HOME", (home_.path() / ".cache").string()}}});
+            "/usr/bin/openbox", ChildProcess::Options{.arguments = {"--sm-disable"},
+                                                      .set = {{"HOME", home_.path().string()},
+                                                              {"XDG_CONFIG_HOME", (home_.path() / ".config").string()},
+                                                              {"XDG_CACHE_HOME", (home_.path() / ".cache").string()}}});
         if (!process_->started())
             return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

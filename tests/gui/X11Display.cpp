@@ -59,8 +59,8 @@ bool X11Display::hasWindowManager()
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
     bool announced = false;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &items, &remaining, &data) == Success &&
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                           &remaining, &data) == Success &&
         data != nullptr) {
         announced = type == XA_WINDOW && format == 32 && items == 1;
         XFree(data);

@@ -72,8 +72,7 @@ inline constexpr const char* rangeFromDeviceMap = "Measured parameter range load
 inline constexpr const char* rangeFromDevice = "Exact parameter metadata read from VOR 91";
 inline constexpr const char* inactiveSlot = "Inactive slot reported by PCM (0x16); read-only";
 inline constexpr const char* rangeUnavailable = "Parameter range unavailable until PCM answers 0x16; read-only";
-inline constexpr const char* rangeUnavailableOffline =
-    "Offline: the VOR 91 describes it when connected; read-only";
+inline constexpr const char* rangeUnavailableOffline = "Offline: the VOR 91 describes it when connected; read-only";
 // Why a card without a range from the device or the device map is read-only.
 inline const char* rangeUnavailableReason(bool offline)
 {

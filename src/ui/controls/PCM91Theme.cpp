@@ -60,8 +60,8 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
     const float side = box.getWidth();
     const bool detailed = symbol == Symbol::info || symbol == Symbol::clockWithArrow ||
                           symbol == Symbol::cameraWithEllipsis || symbol == Symbol::slidersHorizontal ||
-                          symbol == Symbol::layerStack || symbol == Symbol::dial ||
-                          symbol == Symbol::connectedPoints || symbol == Symbol::cableConnector;
+                          symbol == Symbol::layerStack || symbol == Symbol::dial || symbol == Symbol::connectedPoints ||
+                          symbol == Symbol::cableConnector;
     const float stroke = std::max(1.2f, side * (detailed ? 0.11f : 0.15f));
     const auto inner = box.reduced(stroke / 2.0f);
     juce::Path lines;

@@ -138,8 +138,7 @@ private:
 };
 
 ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue)
-    : session_(session), defaults_(defaults),
-      refresh_(std::make_unique<CoalescedRefresh>(queue, [this] { refresh(); }))
+    : session_(session), defaults_(defaults), refresh_(std::make_unique<CoalescedRefresh>(queue, [this] { refresh(); }))
 {
     gridArea_.setInterceptsMouseClicks(false, false);
     gridArea_.setAccessible(false);
@@ -221,7 +220,8 @@ SnapshotFadeDuration ComparisonSnapshotsView::fadeChoice() const
 ComparisonSnapshotCardModel ComparisonSnapshotsView::cardModel(int position) const
 {
     const auto& snapshots = session_.comparisonSnapshots();
-    ComparisonSnapshotCardModel model{position, std::nullopt, false, session_.activeComparisonSnapshotSlot() == position,
+    ComparisonSnapshotCardModel model{position, std::nullopt, false,
+                                      session_.activeComparisonSnapshotSlot() == position,
                                       session_.canCaptureComparisonSnapshot()};
     // A shorter list than 24 leaves the missing positions empty.
     if (position < int(snapshots.size()) && snapshots[size_t(position)]) {

@@ -429,7 +429,8 @@ private:
     {
         // As tall as the message needs (at least the usual 210), never taller than the window.
         const int width = std::min(getWidth(), buttons_.size() > 1 ? 640 : 380);
-        const int needed = 16 + (icon_ ? iconSide + iconGap : 0) + 24 + message_.heightForWidth(width - 32) + 8 + 28 + 16;
+        const int needed =
+            16 + (icon_ ? iconSide + iconGap : 0) + 24 + message_.heightForWidth(width - 32) + 8 + 28 + 16;
         return getLocalBounds().withSizeKeepingCentre(width, std::min(getHeight(), std::max(210, needed)));
     }
 

@@ -107,8 +107,7 @@ TEST(ExpertParameterCardState, ReadOnlyCardsSayWhyAndEditableOnesWhereTheRangeCa
         state.offline = true;
         const bool waits = c.reason == "Parameter range unavailable until PCM answers 0x16; read-only";
         EXPECT_EQ(state.readOnlyReason(),
-                  waits ? "Offline: the VOR 91 describes it when connected; read-only"
-                        : c.reason)
+                  waits ? "Offline: the VOR 91 describes it when connected; read-only" : c.reason)
             << c.metadata.parameterName;
     }
     EXPECT_EQ(displayValueStatus("1 ms", true), "Display value snapped to 1 ms.");
