@@ -1,10 +1,12 @@
 #include "app/developer/Ostrel91DeveloperTools.h"
 
+#include "app/developer/FirstFrameProbe.h"
 #include "app/developer/GuideScreenshotRenderer.h"
 #include "app/developer/ResizeBenchmarkRunner.h"
 #include "app/developer/ResizeTrafficBenchmarkRunner.h"
 
 #include <iostream>
+#include <string>
 
 namespace ostrel::Ostrel91DeveloperTools {
 
@@ -49,6 +51,17 @@ std::optional<int> runRequested(const std::map<std::string, std::string>& develo
         std::cerr << "PCM91 resize benchmark failed: " << error.what() << '\n' << std::flush;
         return 1;
     }
+}
+
+std::unique_ptr<juce::Component> startProbe(const std::map<std::string, std::string>& developer,
+                                            juce::Component& window)
+{
+    if (setting(developer, "PCM91_START_BENCHMARK") != "1")
+        return nullptr;
+    const auto launched = setting(developer, "PCM91_START_BENCHMARK_LAUNCHED");
+    auto probe = std::make_unique<FirstFrameProbe>(launched ? std::stoll(*launched) : 0);
+    window.addAndMakeVisible(*probe);
+    return probe;
 }
 
 } // namespace ostrel::Ostrel91DeveloperTools

@@ -3,7 +3,10 @@
 #include "platform/AppPaths.h"
 #include "platform/MainQueue.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,5 +19,11 @@ namespace ostrel::Ostrel91DeveloperTools {
 // developer switches are empty.
 std::optional<int> runRequested(const std::map<std::string, std::string>& developer, MainQueue& queue,
                                 const AppPaths& paths);
+
+// The start benchmark (PCM91_START_BENCHMARK "1", PCM91_START_BENCHMARK_LAUNCHED the launch in
+// nanoseconds of the system clock): a probe in the window that prints the time to its first frame
+// and quits. None when not asked; the caller keeps the probe until the window goes.
+std::unique_ptr<juce::Component> startProbe(const std::map<std::string, std::string>& developer,
+                                            juce::Component& window);
 
 } // namespace ostrel::Ostrel91DeveloperTools
