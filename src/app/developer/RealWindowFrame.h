@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ostrel::RealWindowFrame {
+
+struct Times {
+    double layoutMilliseconds = 0; // the new size through the peer, the views' layout and refreshes
+    double paintMilliseconds = 0;  // the peer's paint of what changed and its blit, until the server has it
+};
+
+// One frame of a live resize of a window on the desktop, as the window system drives it: the
+// peer takes the new size (the toolkit lays the views out at once), what that queued runs, then
+// the peer paints and blits, and the frame ends when the display server has drawn it.
+Times resize(juce::Component& window, int width, int height);
+
+} // namespace ostrel::RealWindowFrame
