@@ -44,8 +44,9 @@ Times resize(juce::Component& window, int width, int height)
         return {};
     const auto start = Clock::now();
     peer->setBounds(peer->getBounds().withSize(width, height), false);
-    dispatchPendingMessages();
     const auto laidOut = Clock::now();
+    // The toolkit's repaint timer may paint among these messages: the paint is counted either way.
+    dispatchPendingMessages();
     peer->performAnyPendingRepaintsNow();
     waitForBlit(*peer);
     return {millisecondsBetween(start, laidOut), millisecondsBetween(laidOut, Clock::now())};

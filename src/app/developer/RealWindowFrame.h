@@ -5,8 +5,8 @@
 namespace ostrel::RealWindowFrame {
 
 struct Times {
-    double layoutMilliseconds = 0; // the new size through the peer, the views' layout and refreshes
-    double paintMilliseconds = 0;  // the peer's paint of what changed and its blit, until the server has it
+    double layoutMilliseconds = 0; // the new size through the peer and the views' layout, which it runs at once
+    double paintMilliseconds = 0;  // the refreshes that queued, the peer's paint and blit, until the server has it
 };
 
 // One frame of a live resize of a window on the desktop, as the window system drives it: the

@@ -217,7 +217,7 @@ std::string replayLine(const Measurement& m)
 std::string realWindowLine(const Measurement& m)
 {
     const auto frames = statistics(m.samples);
-    return fmt::format("[Real window] {} {} {} traffic · {} frames through the peer · layout p95 {:.2f} ms · paint "
+    return fmt::format("[Real window] {} {} {} traffic · {} frames through the peer · layout p95 {:.2f} ms · refreshes, paint "
                        "and blit p95 {:.2f} ms · frame mean/p95/max {:.2f}/{:.2f}/{:.2f} ms (goal p95 ≤ {:.1f} ms, aim "
                        "≤ {:.0f} ms) · {}",
                        tierName(m.tier), m.pageLabel, m.hasTraffic ? "with" : "without", frames.count,
