@@ -159,13 +159,13 @@ void ConnectionBar::resized()
     dot_->setBounds(row.removeFromLeft(12));
     row.removeFromLeft(12);
     const auto statusArea = row.removeFromLeft(190);
-    // From the trailing edge back, inside the group whose right edge is the row's: the flexible
-    // space takes what is left.
-    int x = 0; // from the group's right edge leftwards
-    std::vector<std::pair<juce::Component*, int>> placed;
+    // From the trailing edge back, the flexible space taking what is left; the controls stand in
+    // the group that spans them, so their frames in it stay as the bar's width changes.
+    auto free = row.withZeroOrigin();
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> placed;
     const auto place = [&](juce::Component& c, int width) {
-        placed.emplace_back(&c, width);
-        x += width + 12;
+        placed.emplace_back(&c, free.removeFromRight(width));
+        free.removeFromRight(12);
     };
     place(store_, 104);
     place(send_, 64);
@@ -178,14 +178,11 @@ void ConnectionBar::resized()
             place(*offlineSend_, offlineSend_->preferredWidth());
     }
     place(online_, 84);
-    const int groupWidth = x - 12;
-    trailing_.setBounds(row.getRight() - groupWidth, row.getY(), groupWidth, row.getHeight());
-    int right = groupWidth;
-    for (const auto& [component, width] : placed) {
-        component->setBounds(right - width, 0, width, row.getHeight());
-        right -= width + 12;
-    }
-    row.removeFromRight(groupWidth + 12);
+    const int groupLeft = placed.back().second.getX();
+    trailing_.setBounds(row.withTrimmedLeft(groupLeft));
+    for (const auto& [component, frame] : placed)
+        component->setBounds(frame.translated(-groupLeft, 0));
+    row.setWidth(free.getWidth());
     // The system's failure gets the bar's free width and two lines, so it is read whole.
     status_.setBounds(state_.systemMIDIProblem ? statusArea.withRight(std::max(statusArea.getRight(), row.getRight()))
                                                : statusArea);
