@@ -2,6 +2,7 @@
 
 #include "app/developer/FirstFrameProbe.h"
 #include "app/developer/GuideScreenshotRenderer.h"
+#include "app/developer/LibraryWindowBenchmarkRunner.h"
 #include "app/developer/ResizeBenchmarkRunner.h"
 #include "app/developer/ResizeTrafficBenchmarkRunner.h"
 
@@ -35,6 +36,16 @@ std::optional<int> runRequested(const std::map<std::string, std::string>& develo
             return 0;
         } catch (const std::exception& error) {
             std::cerr << "Guide screenshot rendering failed: " << error.what() << '\n' << std::flush;
+            return 1;
+        }
+    }
+    if (setting(developer, "PCM91_LIBRARY_BENCHMARK") == "1") {
+        try {
+            LibraryWindowBenchmarkRunner::run(developer, queue, paths, std::cout);
+            return 0;
+        } catch (const std::exception& error) {
+            std::cout << std::flush;
+            std::cerr << "PCM91 Library benchmark failed: " << error.what() << '\n' << std::flush;
             return 1;
         }
     }

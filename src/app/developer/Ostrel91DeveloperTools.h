@@ -13,7 +13,7 @@
 namespace ostrel::Ostrel91DeveloperTools {
 
 // What a developer build was asked for at launch: the guide's pictures (PCM91_GUIDE_CAPTURE_DIR),
-// else the traffic resize benchmark (PCM91_RESIZE_BENCHMARK and PCM91_RESIZE_BENCHMARK_TRAFFIC
+// else the Library's search in the real window (PCM91_LIBRARY_BENCHMARK "1"), else the traffic resize benchmark (PCM91_RESIZE_BENCHMARK and PCM91_RESIZE_BENCHMARK_TRAFFIC
 // both "1"), else the resize benchmark (PCM91_RESIZE_BENCHMARK "1"). Runs it and gives the
 // process's exit status; none when nothing was asked, as always in a release build, whose
 // developer switches are empty.

@@ -45,11 +45,20 @@ Times resize(juce::Component& window, int width, int height)
     const auto start = Clock::now();
     peer->setBounds(peer->getBounds().withSize(width, height), false);
     const auto laidOut = Clock::now();
+    return {millisecondsBetween(start, laidOut), present(window)};
+}
+
+double present(juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return 0;
+    const auto start = Clock::now();
     // The toolkit's repaint timer may paint among these messages: the paint is counted either way.
     dispatchPendingMessages();
     peer->performAnyPendingRepaintsNow();
     waitForBlit(*peer);
-    return {millisecondsBetween(start, laidOut), millisecondsBetween(laidOut, Clock::now())};
+    return millisecondsBetween(start, Clock::now());
 }
 
 } // namespace ostrel::RealWindowFrame

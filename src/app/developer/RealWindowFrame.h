@@ -13,5 +13,8 @@ struct Times {
 // peer takes the new size (the toolkit lays the views out at once), what that queued runs, then
 // the peer paints and blits, and the frame ends when the display server has drawn it.
 Times resize(juce::Component& window, int width, int height);
+// The rest of a frame after a change made to the shown window's views: what the change queued
+// runs, the peer paints and blits, until the display server has drawn it. Milliseconds.
+double present(juce::Component& window);
 
 } // namespace ostrel::RealWindowFrame
