@@ -20,7 +20,7 @@ struct Goal {
     bool met() const { return bound == Bound::atMost ? value <= limit : value >= limit; }
     std::string text() const
     {
-        return fmt::format("{} {:.3g} (goal {} {:g}, {})", counter, value, bound == Bound::atMost ? "≤" : "≥", limit,
+        return fmt::format("{} {:.3g} (goal {} {:.3g}, {})", counter, value, bound == Bound::atMost ? "≤" : "≥", limit,
                            met() ? "met" : "not met");
     }
 };

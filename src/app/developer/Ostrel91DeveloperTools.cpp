@@ -6,6 +6,7 @@
 #include "app/developer/ResizeBenchmarkRunner.h"
 #include "app/developer/ResizeTrafficBenchmarkRunner.h"
 
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -17,6 +18,19 @@ std::optional<std::string> setting(const std::map<std::string, std::string>& dev
 {
     const auto it = developer.find(name);
     return it == developer.end() ? std::nullopt : std::optional(it->second);
+}
+
+// Runs a benchmark that reports on standard output: 0, or 1 with its failure on standard error.
+int reporting(const char* name, const std::function<void()>& benchmark)
+{
+    try {
+        benchmark();
+        return 0;
+    } catch (const std::exception& error) {
+        std::cout << std::flush;
+        std::cerr << "PCM91 " << name << " failed: " << error.what() << '\n' << std::flush;
+        return 1;
+    }
 }
 
 } // namespace
@@ -39,29 +53,17 @@ std::optional<int> runRequested(const std::map<std::string, std::string>& develo
             return 1;
         }
     }
-    if (setting(developer, "PCM91_LIBRARY_BENCHMARK") == "1") {
-        try {
-            LibraryWindowBenchmarkRunner::run(developer, queue, paths, std::cout);
-            return 0;
-        } catch (const std::exception& error) {
-            std::cout << std::flush;
-            std::cerr << "PCM91 Library benchmark failed: " << error.what() << '\n' << std::flush;
-            return 1;
-        }
-    }
+    if (setting(developer, "PCM91_LIBRARY_BENCHMARK") == "1")
+        return reporting("Library benchmark",
+                         [&] { LibraryWindowBenchmarkRunner::run(developer, queue, paths, std::cout); });
     if (setting(developer, "PCM91_RESIZE_BENCHMARK") != "1")
         return std::nullopt;
-    try {
+    return reporting("resize benchmark", [&] {
         if (setting(developer, "PCM91_RESIZE_BENCHMARK_TRAFFIC") == "1")
             ResizeTrafficBenchmarkRunner::run(developer, queue, paths, std::cout);
         else
             ResizeBenchmarkRunner::run(developer, queue, paths, std::cout);
-        return 0;
-    } catch (const std::exception& error) {
-        std::cout << std::flush;
-        std::cerr << "PCM91 resize benchmark failed: " << error.what() << '\n' << std::flush;
-        return 1;
-    }
+    });
 }
 
 std::unique_ptr<juce::Component> startProbe(const std::map<std::string, std::string>& developer,
