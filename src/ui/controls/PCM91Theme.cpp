@@ -405,9 +405,6 @@ void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, c
     const bool selected = button.getToggleState();
     const PCM91PanelButtonStyle style{button.isEnabled(), liveResizing_, isProminent(button), selected};
     const auto look = style.appearance(isDown);
-    const auto box = insideShadow(button.getLocalBounds().toFloat(), look.shadow);
-    juce::Path shape;
-    shape.addRoundedRectangle(box, static_cast<float>(PCM91PanelButtonStyle::cornerRadius));
     // A button that chose its own colours keeps them: a clear one (a row of the sidebar, a chevron)
     // is a bare label until it is selected, and a coloured label tells a state (online, offline).
     const auto fillId = selected ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId;
@@ -425,16 +422,50 @@ void PCM91Theme::drawButtonBackground(juce::Graphics& g, juce::Button& button, c
         labelArea = labelArea.expanded(
             std::min(missing / 2.0f, static_cast<float>(PCM91PanelButtonStyle::horizontalPadding) - 2.0f), 0.0f);
 
-    // The opacity is the whole button's, label included: one layer for all of it.
-    g.beginTransparencyLayer(static_cast<float>(look.opacity));
+    // The opacity is the whole button's, label included: one layer for all of it (none at full
+    // opacity, where the layer would change nothing).
+    const bool layered = look.opacity < 1.0;
+    if (layered)
+        g.beginTransparencyLayer(static_cast<float>(look.opacity));
     if (!bare) {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto& cached = buttonBackground(button.getWidth(), button.getHeight(), scale, look);
+        g.setOpacity(1.0f);
+        g.drawImage(cached, button.getLocalBounds().toFloat());
+    }
+    g.setColour(label);
+    drawSymbolLabel(g, font, button.getButtonText(), leadingSymbol(button), labelArea);
+    if (layered)
+        g.endTransparencyLayer();
+}
+
+const juce::Image& PCM91Theme::buttonBackground(int width, int height, float scale,
+                                                const PCM91PanelButtonStyle::Appearance& look)
+{
+    const auto found = std::find_if(buttonBackgrounds_.begin(), buttonBackgrounds_.end(), [&](const auto& b) {
+        return b.width == width && b.height == height && b.scale == scale && b.look == look;
+    });
+    if (found != buttonBackgrounds_.end()) {
+        std::rotate(found, found + 1, buttonBackgrounds_.end());
+        return buttonBackgrounds_.back().image;
+    }
+    if (buttonBackgrounds_.size() >= buttonBackgroundsKept)
+        buttonBackgrounds_.erase(buttonBackgrounds_.begin());
+    juce::Image image(juce::Image::ARGB, std::max(1, juce::roundToInt(float(width) * scale)),
+                      std::max(1, juce::roundToInt(float(height) * scale)), true);
+    {
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(float(image.getWidth()) / float(std::max(1, width)),
+                                                    float(image.getHeight()) / float(std::max(1, height))));
+        const auto box = insideShadow(juce::Rectangle<float>(0.0f, 0.0f, float(width), float(height)), look.shadow);
+        juce::Path shape;
+        shape.addRoundedRectangle(box, static_cast<float>(PCM91PanelButtonStyle::cornerRadius));
         drawShadow(g, shape, look.shadow);
         fillPath(g, shape, look.background);
         strokePath(g, shape, look.border);
     }
-    g.setColour(label);
-    drawSymbolLabel(g, font, button.getButtonText(), leadingSymbol(button), labelArea);
-    g.endTransparencyLayer();
+    buttonBackgrounds_.push_back({width, height, scale, look, std::move(image)});
+    return buttonBackgrounds_.back().image;
 }
 
 void PCM91Theme::drawButtonText(juce::Graphics&, juce::TextButton&, bool, bool)

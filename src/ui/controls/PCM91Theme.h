@@ -2,6 +2,7 @@
 
 #include "editor/controls/PCM91Colour.h"
 #include "editor/controls/PCM91ConditionalShadow.h"
+#include "editor/controls/PCM91PanelButtonStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -111,7 +112,21 @@ public:
                                          juce::Component* associatedComponent) override;
 
 private:
+    // A panel button's shadow, shape and border, drawn once for its size, look and pixel scale and
+    // then copied: a window repaints its buttons unchanged at every frame of a resize, and the
+    // shadow's blur is most of a button's cost. The most recently used last.
+    struct ButtonBackground {
+        int width = 0, height = 0;
+        float scale = 1.0f;
+        PCM91PanelButtonStyle::Appearance look;
+        juce::Image image;
+    };
+    static constexpr size_t buttonBackgroundsKept = 96;
+    const juce::Image& buttonBackground(int width, int height, float scale,
+                                        const PCM91PanelButtonStyle::Appearance& look);
+
     bool liveResizing_ = false;
+    std::vector<ButtonBackground> buttonBackgrounds_;
 };
 
 } // namespace ostrel
