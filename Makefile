@@ -38,7 +38,8 @@ test: build
 # The benchmarks without a window (Google Benchmark, the startup-read replay among them), then the
 # window benchmarks of a developer build of the application (build-dev, developer switches read
 # from the environment) under a virtual display: resize, traffic resize on a recorded capture of
-# the emulated device (BENCH_TRAFFIC_SECONDS per run), and the guide's pictures into build-dev/guide.
+# the emulated device (BENCH_TRAFFIC_SECONDS per run), and the guide's pictures into build-dev/guide;
+# first the start, against a trivial JUCE window built beside the application.
 BENCH_TRAFFIC_SECONDS ?= 20
 bench: deps
 	cmake -S . -B $(BUILD_DIR)-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DOSTREL_BUILD_UI=OFF \
@@ -49,7 +50,7 @@ bench: deps
 	$(BUILD_DIR)-bench/bench/ostrel_startup_capture $(BUILD_DIR)-bench/capture
 	cmake -S . -B $(BUILD_DIR)-dev $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_BUILD_TESTS=OFF \
 		-DOSTREL_DEVELOPER_TOOLS=ON
-	cmake --build $(BUILD_DIR)-dev -j $(JOBS) --target ostrel_app
+	cmake --build $(BUILD_DIR)-dev -j $(JOBS) --target ostrel_app ostrel_trivial_window
 	@scripts/run-window-benchmarks $(BUILD_DIR)-dev $(BUILD_DIR)-bench/capture/traffic.jsonl \
 		$(BENCH_TRAFFIC_SECONDS)
 

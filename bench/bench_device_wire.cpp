@@ -1,6 +1,7 @@
 // What a user waits on the cable for: the session on the VOR 91 emulator, on the virtual clock,
 // with every byte taking its time on a MIDI cable at 31,250 baud (320 µs a byte, each way). Each
 // figure is the session's time beside the least the cable allows for the same bytes.
+#include "BenchmarkGoals.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionParts.h"
@@ -105,6 +106,7 @@ void BM_StartupReadOnTheWire(benchmark::State& state)
     state.counters["fromRequestOverWireMilliseconds"] = 1000 * (taken - wire);
     state.counters["fromSessionStartMilliseconds"] = 1000 * fromStart;
     state.counters["wireRatio"] = taken / wire;
+    bench::labelGoals(state, {bench::atMost("fromRequestOverWireMilliseconds", 1000 * (taken - wire), 50)});
 }
 BENCHMARK(BM_StartupReadOnTheWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -139,6 +141,7 @@ void BM_RegisterBanksOnTheWire(benchmark::State& state)
     state.counters["sessionSeconds"] = taken;
     state.counters["wireSeconds"] = wire;
     state.counters["wireRatio"] = taken / wire;
+    bench::labelGoals(state, {bench::atMost("wireRatio", taken / wire, 1.05)});
 }
 BENCHMARK(BM_RegisterBanksOnTheWire)->Iterations(1)->Unit(benchmark::kMillisecond);
 

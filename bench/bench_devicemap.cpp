@@ -1,6 +1,7 @@
 // Loading the device map at start-up: reading, proving by SHA-256, decoding, validating and
 // indexing a map of the real one's size (15 algorithms, 1,500 parameters, 450 factory presets,
 // some three thousand value-text tables, the layers). The map is synthetic; only its size is real.
+#include "BenchmarkGoals.h"
 #include "devicemap/DeviceMap.h"
 #include "devicemap/ScratchFolder.h"
 #include "devicemap/SyntheticDeviceMap.h"
@@ -47,6 +48,7 @@ void BM_DeviceMapLoad(benchmark::State& state)
     state.counters["loadDurationMilliseconds"] = benchmark::Counter(milliseconds, benchmark::Counter::kAvgIterations);
     state.counters["wholeLoadMilliseconds"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
     state.counters["mapBytes"] = double(fixture.bundle.mapBytes.size());
+    bench::labelGoals(state, {bench::atMost("wholeLoadMilliseconds", whole / double(state.iterations()), 20)});
 }
 BENCHMARK(BM_DeviceMapLoad)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The Library with the user's Native Preset files: a session on the VOR 91 emulator whose Native
 // Presets folder holds N files (100, 1,000, 10,000, in twenty folders), timed in wall-clock
 // milliseconds as the user waits for each step. The window's own drawing is not included.
+#include "BenchmarkGoals.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/documents/NativePresetFileDocument.h"
 #include "editor/presentation/LibraryPageModel.h"
@@ -167,6 +168,12 @@ void BM_LibraryNativePresets(benchmark::State& state)
     state.counters["keystrokeMilliseconds"] = typing;
     state.counters["keystrokeFrames"] = typing / (1000.0 / 60.0);
     state.counters["changedFileRescanMilliseconds"] = changed;
+    // The keystroke's one frame is the goal at 10,000 files; the smaller folders show the growth.
+    if (count >= 10000)
+        bench::labelGoals(state, {bench::atMost("unchangedRescanMilliseconds", rescan, 50),
+                                  bench::atMost("keystrokeMilliseconds", typing, 1000.0 / 60.0)});
+    else
+        bench::labelGoals(state, {bench::atMost("unchangedRescanMilliseconds", rescan, 50)});
 }
 BENCHMARK(BM_LibraryNativePresets)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

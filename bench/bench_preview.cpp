@@ -1,6 +1,7 @@
 // Auditioning a factory preset: a four-second stereo preview sample rendered through a measured
 // stereo impulse response of three seconds at 48 kHz, the way the preview player does it. The
 // material is synthetic (noise bursts and a decaying noise tail); only its size is realistic.
+#include "BenchmarkGoals.h"
 #include "devicemap/ScratchFolder.h"
 #include "editor/preview/IRPreviewClip.h"
 #include "editor/preview/IRPreviewFFTPlans.h"
@@ -283,6 +284,9 @@ void BM_PreviewRenderLongSample(benchmark::State& state)
     state.counters["floorRatio"] = convolution / floorTime;
     state.counters["renderFloorRatio"] = render / floorTime;
     state.counters["cachedRenderFloorRatio"] = cachedRender / floorTime;
+    bench::labelGoals(state, {bench::atLeast("realtimeFactor", 20.0 * iterations / render, 100),
+                              bench::atMost("renderFloorRatio", render / floorTime, 1.3),
+                              bench::atMost("floorRatio", convolution / floorTime, 1.2)});
 }
 BENCHMARK(BM_PreviewRenderLongSample)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

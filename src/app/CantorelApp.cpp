@@ -3,6 +3,8 @@
 #include "app/Ostrel91SignalWatch.h"
 #include "app/developer/Ostrel91DeveloperTools.h"
 #include "protocol/PCM91DeveloperEnvironment.h"
+#include "ui/controls/ResolvedTypefaces.h"
+#include "ui/main/MainWindow.h"
 #include "ui/shell/Ostrel91Shell.h"
 
 #include <utility>
@@ -40,6 +42,8 @@ void CantorelApp::initialise(const juce::String&)
 {
     // main() holds the single-instance lock: no other copy of the application runs.
     const auto paths = AppPaths::fromEnvironment();
+    typefaces_ = std::make_unique<ResolvedTypefaceLook>();
+    juce::LookAndFeel::setDefaultLookAndFeel(typefaces_.get());
     mainQueue_ = std::make_unique<JuceMainQueue>();
     signals_ = std::make_unique<Ostrel91SignalWatch>(&requestQuit);
 
@@ -58,6 +62,7 @@ void CantorelApp::initialise(const juce::String&)
     services.quit = &requestQuit;
     services.startupProblems = std::exchange(startupProblems(), {});
     shell_ = std::make_unique<Ostrel91Shell>(std::move(services));
+    startProbe_ = Ostrel91DeveloperTools::startProbe(developer, shell_->window());
 
     door_ = InstanceActivationSocket::listen(InstanceActivationSocket::defaultPath(paths), [] {
         juce::MessageManager::callAsync([] {
@@ -73,9 +78,12 @@ void CantorelApp::shutdown()
     if (shell_)
         shell_->saveState();
     // The window and the session may hold work on the queue: they go first.
+    startProbe_.reset();
     shell_.reset();
     signals_.reset();
     mainQueue_.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    typefaces_.reset();
 }
 
 void CantorelApp::systemRequestedQuit()

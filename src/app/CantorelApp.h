@@ -13,6 +13,7 @@ namespace ostrel {
 
 class Ostrel91Shell;
 class Ostrel91SignalWatch;
+class ResolvedTypefaceLook;
 
 // The application "Ostrel 91": the main queue on the message thread and the shell with its window.
 // It runs only in the copy that holds the single-instance lock (main() takes it); on its door a
@@ -36,10 +37,13 @@ public:
     static void noteStartupProblem(std::string problem);
 
 private:
+    // The look the toolkit asks for typefaces; set before the first text is measured.
+    std::unique_ptr<ResolvedTypefaceLook> typefaces_;
     std::unique_ptr<InstanceActivationSocket> door_;
     std::unique_ptr<JuceMainQueue> mainQueue_;
     std::unique_ptr<Ostrel91Shell> shell_;
     std::unique_ptr<Ostrel91SignalWatch> signals_;
+    std::unique_ptr<juce::Component> startProbe_; // a developer build's start benchmark
 };
 
 } // namespace ostrel

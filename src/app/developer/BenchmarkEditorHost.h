@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/developer/BenchmarkMessageLoop.h"
 #include "editor/presentation/AppSection.h"
 #include "editor/presentation/CantorelPresentationModel.h"
 #include "editor/session/EditorSessionViewAdapter.h"
@@ -39,6 +40,8 @@ public:
         content_ = std::make_unique<ContentView>(std::move(services));
         content_->setLookAndFeel(&theme_);
         content_->state().select(section);
+        // Opaque like the window, whose content covers it: its image is not cleared before a paint.
+        setOpaque(true);
         addAndMakeVisible(*content_);
         setSize(int(size.width), int(size.height));
     }

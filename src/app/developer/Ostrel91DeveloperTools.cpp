@@ -1,10 +1,14 @@
 #include "app/developer/Ostrel91DeveloperTools.h"
 
+#include "app/developer/FirstFrameProbe.h"
 #include "app/developer/GuideScreenshotRenderer.h"
+#include "app/developer/LibraryWindowBenchmarkRunner.h"
 #include "app/developer/ResizeBenchmarkRunner.h"
 #include "app/developer/ResizeTrafficBenchmarkRunner.h"
 
+#include <functional>
 #include <iostream>
+#include <string>
 
 namespace ostrel::Ostrel91DeveloperTools {
 
@@ -14,6 +18,19 @@ std::optional<std::string> setting(const std::map<std::string, std::string>& dev
 {
     const auto it = developer.find(name);
     return it == developer.end() ? std::nullopt : std::optional(it->second);
+}
+
+// Runs a benchmark that reports on standard output: 0, or 1 with its failure on standard error.
+int reporting(const char* name, const std::function<void()>& benchmark)
+{
+    try {
+        benchmark();
+        return 0;
+    } catch (const std::exception& error) {
+        std::cout << std::flush;
+        std::cerr << "PCM91 " << name << " failed: " << error.what() << '\n' << std::flush;
+        return 1;
+    }
 }
 
 } // namespace
@@ -36,19 +53,28 @@ std::optional<int> runRequested(const std::map<std::string, std::string>& develo
             return 1;
         }
     }
+    if (setting(developer, "PCM91_LIBRARY_BENCHMARK") == "1")
+        return reporting("Library benchmark",
+                         [&] { LibraryWindowBenchmarkRunner::run(developer, queue, paths, std::cout); });
     if (setting(developer, "PCM91_RESIZE_BENCHMARK") != "1")
         return std::nullopt;
-    try {
+    return reporting("resize benchmark", [&] {
         if (setting(developer, "PCM91_RESIZE_BENCHMARK_TRAFFIC") == "1")
             ResizeTrafficBenchmarkRunner::run(developer, queue, paths, std::cout);
         else
             ResizeBenchmarkRunner::run(developer, queue, paths, std::cout);
-        return 0;
-    } catch (const std::exception& error) {
-        std::cout << std::flush;
-        std::cerr << "PCM91 resize benchmark failed: " << error.what() << '\n' << std::flush;
-        return 1;
-    }
+    });
+}
+
+std::unique_ptr<juce::Component> startProbe(const std::map<std::string, std::string>& developer,
+                                            juce::Component& window)
+{
+    if (setting(developer, "PCM91_START_BENCHMARK") != "1")
+        return nullptr;
+    const auto launched = setting(developer, "PCM91_START_BENCHMARK_LAUNCHED");
+    auto probe = std::make_unique<FirstFrameProbe>(launched ? std::stoll(*launched) : 0);
+    window.addAndMakeVisible(*probe);
+    return probe;
 }
 
 } // namespace ostrel::Ostrel91DeveloperTools

@@ -221,7 +221,12 @@ ResizePathMeasurement Benchmark::measureResizePath(const std::shared_ptr<EditorS
     for (int i = 0; i < repeats; ++i)
         for (const auto& size : sizes) {
             const auto start = Clock::now();
-            window->resizeAndRender(size);
+            window->setSize(int(size.width), int(size.height));
+            if (liveContent)
+                dispatchPendingMessages(); // live content: only what the new size changed, then its refreshes
+            else
+                relayoutTree(*window); // full reflow: every view laid out again
+            window->render();
             if (rasterize)
                 (void)window->createComponentSnapshot(window->getLocalBounds(), true);
             m.samples.push_back(millisecondsSince(start));
@@ -260,10 +265,12 @@ ExpertInteractionSamples Benchmark::measureExpertInteractions(const std::shared_
         const auto start = Clock::now();
         post(true, page);
         const auto delivered = Clock::now();
-        pumpRunLoop();
+        dispatchPendingMessages();
         s.stateDelivery.push_back(millisecondsSince(delivered));
+        // The Expert page's own layout at the window's size, every view of it laid out.
         auto step = Clock::now();
-        window->content().resized();
+        if (auto* edit = editPage(*window))
+            relayoutTree(*edit);
         s.layout.push_back(millisecondsSince(step));
         step = Clock::now();
         window->render();

@@ -3,6 +3,7 @@
 #include "app/developer/BenchmarkDefaults.h"
 #include "app/developer/BenchmarkEditorHost.h"
 #include "app/developer/BenchmarkViewCounters.h"
+#include "app/developer/RealWindowFrame.h"
 #include "editor/benchmarks/ResizeTrafficBenchmarkReport.h"
 #include "editor/benchmarks/SessionPublishTrace.h"
 #include "editor/benchmarks/StartupReadTrafficReplay.h"
@@ -45,7 +46,10 @@ struct Run {
 
     void print(const std::string& line) { out << line << '\n' << std::flush; }
 
-    Measurement measure(Tier tier, const std::shared_ptr<EditorSession>& session, StartupReadTrafficReplay* replay)
+    // `realWindow`: the host is a window on the desktop, resized through its peer, each frame
+    // timed until the display server has it; else it draws off the screen.
+    Measurement measure(Tier tier, const std::shared_ptr<EditorSession>& session, StartupReadTrafficReplay* replay,
+                        bool realWindow = false)
     {
         const std::string name = tierName(tier);
         // Each publish is a "SessionPublish" interval that ends when the main queue comes round.
@@ -56,6 +60,11 @@ struct Run {
                                  baseSize(tier));
         print("[AE1] " + name + " root created");
         print("[AE1] " + name + " hosting view created");
+        if (realWindow) {
+            host.setName("Ostrel 91");
+            host.addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+            host.setVisible(true);
+        }
         print("[AE1] " + name + " window created");
         host.render();
         runMessageLoop(0.2);
@@ -78,7 +87,7 @@ struct Run {
         size_t rotationIndex = 0;
         int skip = 0;
         std::optional<double> completedAt;
-        std::vector<double> samples;
+        std::vector<double> samples, layoutSamples, paintSamples;
         for (;;) {
             runMessageLoop(std::max(0.0, tickAt - secondsSince(start)));
             const double now = secondsSince(start);
@@ -100,12 +109,21 @@ struct Run {
             views.probe(); // a new page, new cards
             for (const auto& size : trajectory(tier)) {
                 const auto before = Clock::now();
-                host.resizeAndRender(size);
-                const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
-                if (skip > 0)
-                    --skip;
+                RealWindowFrame::Times times;
+                if (realWindow)
+                    times = RealWindowFrame::resize(host, int(size.width), int(size.height));
                 else
+                    host.resizeAndRender(size);
+                const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+                if (skip > 0) {
+                    --skip;
+                } else {
                     samples.push_back(milliseconds);
+                    if (realWindow) {
+                        layoutSamples.push_back(times.layoutMilliseconds);
+                        paintSamples.push_back(times.paintMilliseconds);
+                    }
+                }
             }
             // A fixed grid: a burst that ran late skips the slots it missed instead of bunching them.
             nextTick += period;
@@ -128,6 +146,9 @@ struct Run {
         m.hasTraffic = replay != nullptr;
         m.elapsed = secondsSince(start);
         m.samples = std::move(samples);
+        m.realWindow = realWindow;
+        m.layoutSamples = std::move(layoutSamples);
+        m.paintSamples = std::move(paintSamples);
         m.counts = views.draws();
         m.counts.sessionPublishCount = trace->sessionPublishCount();
         print("[AE1] " + name + " " + publishIntervalsLine(trace->durations()));
@@ -160,16 +181,20 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
 
     for (const auto& line : headerLines(r.settings))
         r.print(line);
-    std::vector<Measurement> results;
-    for (const auto tier : r.settings.tiers) {
-        const std::string name = tierName(tier);
-        r.print("[AE1] " + name + " with traffic started");
+    // A session on the replayed capture, the device's startup read to come.
+    const auto makeReplay = [&] {
         EditorSessionEnvironment environment;
         environment.mainQueue = &queue;
         environment.paths = paths;
         environment.defaults = r.defaults;
         environment.developerEnvironment = developer;
-        auto replay = StartupReadTrafficReplay::create(std::move(environment), r.settings.capture);
+        return StartupReadTrafficReplay::create(std::move(environment), r.settings.capture);
+    };
+    std::vector<Measurement> results;
+    for (const auto tier : r.settings.tiers) {
+        const std::string name = tierName(tier);
+        r.print("[AE1] " + name + " with traffic started");
+        auto replay = makeReplay();
         r.print("[AE1] capture source: " + replay->summary().captureSourcePath);
         auto withTraffic = r.measure(tier, replay->session(), replay.get());
         validate(withTraffic);
@@ -179,6 +204,15 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
         r.print("[AE1] " + name + " without traffic started");
         results.push_back(r.measure(tier, replay->session(), nullptr));
         r.print("[AE1] " + name + " without traffic completed");
+    }
+    // The real window at Full size with the same traffic, frames through its peer.
+    std::optional<Measurement> real;
+    if (std::find(r.settings.tiers.begin(), r.settings.tiers.end(), Tier::full) != r.settings.tiers.end()) {
+        r.print("[AE1] Full real window with traffic started");
+        auto replay = makeReplay();
+        real = r.measure(Tier::full, replay->session(), replay.get(), true);
+        validate(*real);
+        r.print("[AE1] Full real window with traffic completed");
     }
     r.print("");
     r.print(resultsHeading(r.settings));
@@ -194,6 +228,10 @@ void run(const std::map<std::string, std::string>& developer, MainQueue& queue, 
         r.print(layoutRow(m));
     r.print("Counted: the session's publishes, and each probed view's draws (above) and layouts; a view never "
             "shown reads n/a");
+    if (real) {
+        r.print("");
+        r.print(realWindowLine(*real));
+    }
 }
 
 } // namespace ostrel::ResizeTrafficBenchmarkRunner

@@ -214,6 +214,20 @@ std::string replayLine(const Measurement& m)
                        summary.metadataProgress * 100);
 }
 
+std::string realWindowLine(const Measurement& m)
+{
+    const auto frames = statistics(m.samples);
+    return fmt::format("[Real window] {} {} {} traffic · {} frames through the peer · layout p95 {:.2f} ms · refreshes, paint "
+                       "and blit p95 {:.2f} ms · frame mean/p95/max {:.2f}/{:.2f}/{:.2f} ms (goal p95 ≤ {:.1f} ms, aim "
+                       "≤ {:.0f} ms) · {}",
+                       tierName(m.tier), m.pageLabel, m.hasTraffic ? "with" : "without", frames.count,
+                       statistics(m.layoutSamples).p95, statistics(m.paintSamples).p95, frames.mean, frames.p95,
+                       frames.max, realWindowFrameGoalMilliseconds, realWindowFrameAimMilliseconds,
+                       frames.p95 <= realWindowFrameAimMilliseconds      ? "aim met"
+                       : frames.p95 <= realWindowFrameGoalMilliseconds ? "goal met"
+                                                                         : "goal not met");
+}
+
 std::string detailLine(const Measurement& m)
 {
     const auto s = statistics(m.samples);

@@ -52,6 +52,9 @@ struct Measurement {
     bool hasTraffic = false;
     double elapsed = 0;          // seconds of wall time
     std::vector<double> samples; // milliseconds per resize step
+    // A run in the real window on the desktop: each step's layout, and its paint and blit.
+    bool realWindow = false;
+    std::vector<double> layoutSamples, paintSamples;
     Counts counts;               // draws of the views
     Counts layouts;              // layouts of the views; no publish count
     std::optional<StartupReadTrafficReplay::Summary> replaySummary;
@@ -73,6 +76,10 @@ std::string resultRow(const Measurement& measurement);
 std::string layoutsHeading();
 std::string layoutRow(const Measurement& measurement);
 std::string replayLine(const Measurement& measurement); // for a run with traffic
+// A real-window run: its frames' p95 (layout, paint and blit, the whole frame) beside the goal.
+inline constexpr double realWindowFrameGoalMilliseconds = 1000.0 / 60.0;
+inline constexpr double realWindowFrameAimMilliseconds = 8.0;
+std::string realWindowLine(const Measurement& measurement);
 std::string detailLine(const Measurement& measurement);
 // A run with traffic whose replayed startup read did not complete fails with its detail line.
 void validate(const Measurement& measurement);

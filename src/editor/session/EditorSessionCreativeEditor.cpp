@@ -325,7 +325,7 @@ void EditorSessionCreativeEditor::recordParameterStep(const EditorHistoryState& 
 bool EditorSessionCreativeEditor::fade(const PCMEffect& start, const PCMEffect& target, const std::string& label,
                                        int changed, double fadeDuration)
 {
-    return parts_.randomParameterFade.start(start, target, label, changed, fadeDuration);
+    return parts_.parameterFade.start(ParameterFadeWork::randomParameters, start, target, label, changed, fadeDuration);
 }
 
 bool EditorSessionCreativeEditor::isReading() const

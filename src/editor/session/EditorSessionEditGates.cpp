@@ -3,6 +3,19 @@
 
 namespace ostrel {
 
+namespace {
+
+// Undo, Redo and the other restores of a recorded state bring the device along through the fade
+// engines; while one does, the user is told it is the restore that runs, not the engine's other work.
+bool restoreOwnsTheTransition(const EditorSessionParts& parts)
+{
+    if (const auto& fade = parts.parameterFade.pending())
+        return fade->work == ParameterFadeWork::undoRedo;
+    return parts.knownScalarTransitions.isRunning() && parts.historyRestore.ownsDevice();
+}
+
+} // namespace
+
 bool EditorSession::presetSelectionIsUnsettled() const
 {
     if (const auto& quiescence = parts_->readQuiescence.pending()) {
@@ -19,7 +32,7 @@ bool EditorSession::presetSelectionIsUnsettled() const
 
 bool EditorSession::hasPendingHardwareSynchronization() const
 {
-    return parts_->randomParameterFade.isRunning() || parts_->knownScalarTransitions.isRunning() ||
+    return parts_->parameterFade.isRunning() || parts_->knownScalarTransitions.isRunning() ||
            parts_->nativePresetRecall.isRunning() || parts_->historyRestore.ownsDevice() ||
            parts_->programSelection.holdsDeviceSynchronization();
 }
@@ -29,7 +42,9 @@ bool EditorSession::canEditParameters()
     const char* refusal = nullptr;
     if (parts_->snapshotRecall.isRunning())
         refusal = "Finish recalling the comparison Snapshot before editing parameters.";
-    else if (parts_->randomParameterFade.isRunning())
+    else if (restoreOwnsTheTransition(*parts_))
+        refusal = "Finish the Undo/Redo hardware synchronization before editing another value.";
+    else if (parts_->parameterFade.isRunning())
         refusal = "Finish the Random Parameters Fade before editing another value.";
     else if (parts_->knownScalarTransitions.isRunning())
         refusal = "Finish the saved-effect Fade before editing another value.";
@@ -55,7 +70,9 @@ bool EditorSession::canStartOperation(const std::string& operation)
     const char* cause = nullptr;
     if (parts_->snapshotRecall.isRunning())
         cause = "Snapshot recall is in progress · wait before ";
-    else if (parts_->randomParameterFade.isRunning())
+    else if (restoreOwnsTheTransition(*parts_))
+        cause = "Undo/Redo hardware synchronization is in progress · wait before ";
+    else if (parts_->parameterFade.isRunning())
         cause = "Random Parameters Fade is in progress · wait before ";
     else if (parts_->knownScalarTransitions.isRunning())
         cause = "A saved-effect Fade is in progress · wait before ";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/snapshots/PacedScalarSend.h"
+#include "editor/session/transitions/PacedScalarSend.h"
 
 namespace ostrel {
 

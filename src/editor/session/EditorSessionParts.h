@@ -19,10 +19,10 @@
 #include "editor/session/EditorSessionOpeningsEditor.h"
 #include "editor/session/EditorSessionPacedScalarSendEditor.h"
 #include "editor/session/EditorSessionParameterDisplayEditor.h"
+#include "editor/session/EditorSessionParameterFadeEditor.h"
 #include "editor/session/EditorSessionPresetLoadsEditor.h"
 #include "editor/session/EditorSessionProgramSelectionEditor.h"
 #include "editor/session/EditorSessionPublishTrace.h"
-#include "editor/session/EditorSessionRandomParameterFadeEditor.h"
 #include "editor/session/EditorSessionReadingEditor.h"
 #include "editor/session/EditorSessionRegisterStoreEditor.h"
 #include "editor/session/EditorSessionReplyAdoptionEditor.h"
@@ -141,8 +141,8 @@ struct EditorSessionParts {
     PacedScalarSend pacedScalarSend{context, pacedSendEditor, scalarFades};
     EditorSessionSnapshotRecallEditor snapshotRecallEditor{session, *this};
     SnapshotRecall snapshotRecall{context, snapshotRecallEditor, comparisonSnapshots, scalarFades};
-    EditorSessionRandomParameterFadeEditor randomFadeEditor{session, *this};
-    RandomParameterFade randomParameterFade{context, randomFadeEditor, scalarFades};
+    EditorSessionParameterFadeEditor parameterFadeEditor{session, *this};
+    ParameterFade parameterFade{context, parameterFadeEditor, scalarFades};
     EditorSessionKnownScalarTransitionsEditor knownScalarEditor{session, *this};
     KnownScalarTransitions knownScalarTransitions{context, knownScalarEditor, scalarFades};
     EditorSessionNativePresetRecallEditor nativeRecallEditor{session, *this};

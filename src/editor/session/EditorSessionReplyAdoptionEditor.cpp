@@ -324,9 +324,10 @@ bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
     return parts_.metadataDiscovery.token().has_value();
 }
 
-bool EditorSessionReplyAdoptionEditor::libraryScanRuns() const
+bool EditorSessionReplyAdoptionEditor::deviceIsBeingRead() const
 {
-    return parts_.libraryScans.isReading();
+    return parts_.libraryScans.isReading() || parts_.currentEditBufferReads.token() ||
+           parts_.libraryPresetLoads.token();
 }
 
 void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool liveMetadata)> completion)
@@ -334,6 +335,11 @@ void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool l
     if (completion)
         completion = whileAlive(session_, std::move(completion));
     parts_.metadataDiscovery.refresh(std::move(completion));
+}
+
+void EditorSessionReplyAdoptionEditor::forgetPutOffMetadataRefresh()
+{
+    parts_.registerWrites.takeMetadataResume();
 }
 
 void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()

@@ -233,7 +233,7 @@ void EditorSessionRestoreEditor::sendPatchAssignment(const PCMPatch& patch, int 
 bool EditorSessionRestoreEditor::startParameterFade(const PCMEffect& from, const PCMEffect& to,
                                                     const std::string& label, int changedCount)
 {
-    return parts_.randomParameterFade.start(from, to, label, changedCount, 0);
+    return parts_.parameterFade.start(ParameterFadeWork::undoRedo, from, to, label, changedCount, 0);
 }
 
 void EditorSessionRestoreEditor::uploadWholeBuffer(const PCMEffect& sound, const std::string& label,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 namespace ostrel {
 

@@ -31,6 +31,6 @@ void EditorSessionScalarTransitionEditor<Interface>::extendHardwareFeedbackIgnor
 
 template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;
 template class EditorSessionScalarTransitionEditor<KnownScalarTransitions::Editor>;
-template class EditorSessionScalarTransitionEditor<RandomParameterFade::Editor>;
+template class EditorSessionScalarTransitionEditor<ParameterFade::Editor>;
 
 } // namespace ostrel

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/session/snapshots/KnownScalarTransitions.h"
-#include "editor/session/snapshots/RandomParameterFade.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
+#include "editor/session/transitions/ParameterFade.h"
 #include "editor/session/snapshots/SnapshotRecall.h"
 
 namespace ostrel {
@@ -32,6 +32,6 @@ protected:
 
 extern template class EditorSessionScalarTransitionEditor<SnapshotRecall::Editor>;
 extern template class EditorSessionScalarTransitionEditor<KnownScalarTransitions::Editor>;
-extern template class EditorSessionScalarTransitionEditor<RandomParameterFade::Editor>;
+extern template class EditorSessionScalarTransitionEditor<ParameterFade::Editor>;
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace ostrel {
@@ -64,6 +65,63 @@ struct EditorSessionTimings {
     double creativeRandomReplyDrainInterval = 4.5;
     // The plug-in's automation sends
     double automationSendInterval = 0.04;
+};
+
+// The pacing the session keeps fixed, in seconds unless they say otherwise: the device's own habits
+// and the clock's grain, which no session sets. The settings above are the ones tests change.
+struct EditorSessionPacing {
+    // ---- Parameter display values
+    // However short the set throttle, display refreshes come no closer than this.
+    static constexpr double displayRefreshThrottleFloor = 0.15;
+    // Between the requests of a refresh the user waits for (the values just edited).
+    static constexpr double displayRefreshPriorityBatchGap = 0.065;
+    // Between the display requests of a discovery pass.
+    static constexpr double discoveryDisplayPassGap = 0.045;
+    // The device answers a restored or recalled sound's name and display requests only once it has
+    // taken it.
+    static constexpr double restoredSoundMetadataRefreshDelay = 0.35;
+
+    // ---- Undo and Redo
+    // Queued steps are dropped when they have not all run by then: the first step's share, and
+    // each further step's.
+    static constexpr double historyQueueDeadline = 5.0;
+    static constexpr double historyStepDeadline = 3.0;
+    // How often the queue looks again whether the device has taken the previous step.
+    static constexpr double historyDrainInterval = 0.05;
+
+    // ---- Scalar transitions
+    // The floor of a scalar message's spacing and of a Fade's frame interval.
+    static constexpr double scalarMessageIntervalFloor = 0.001;
+    static constexpr double longestScalarFade = 30.0;
+    // A frame that fits the remaining time but for a rounding error of the sums still fits.
+    static constexpr double scalarFadeFitTolerance = 1e-7;
+    // The shortest slot one scalar message gets on the link.
+    static constexpr double scalarMessageSlotFloor = 0.001;
+    // A slot short by no more than a rounding error of the clock's sums has passed: waiting for it
+    // would re-arm a timer too short to move the clock, and never send.
+    static constexpr double scalarSlotClockRounding = 1e-9;
+    // While the device describes its parameters for values that could not go, a whole send looks
+    // this often whether the description has gone quiet, and gives up waiting after the second.
+    static constexpr double describedValuesPollInterval = 0.1;
+    static constexpr double describedValuesLongestWait = 30;
+
+    // ---- Live edits
+    // The same value again this soon is a repeat the device does not need.
+    static constexpr double parameterWriteRepeatWindow = 0.25;
+    // The device's own feedback must not fight a drag: after a preview, and for longer after the
+    // final write, incoming values are not taken for front-panel moves.
+    static constexpr double previewWriteFeedbackGuard = 0.18;
+    static constexpr double finalWriteFeedbackGuard = 0.35;
+    // Dragging a breakpoint edits a patch many times a second; the device gets the patch this long
+    // after the last edit of a burst.
+    static constexpr double patchUploadQuietDelay = 0.16;
+    // The device has stored the patch by then; its answer confirms what it took.
+    static constexpr double patchReadbackDelay = 0.22;
+
+    // ---- Files
+    // How often a listing on its own thread publishes its progress: often enough to watch, seldom
+    // enough that the views' refreshes cost nothing beside the reading.
+    static constexpr std::chrono::milliseconds nativePresetListingProgressInterval{100};
 };
 
 // The reply lane's quiet interval: long enough for any metadata answer, or a refusal of a value

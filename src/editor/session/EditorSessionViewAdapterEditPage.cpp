@@ -26,6 +26,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
     facts.adjustPatchSummary = s.parts().offlineValueTexts.adjustPatchSummary();
+    facts.adjustPatchDestinations = s.parts().offlineValueTexts.adjustPatchDestinations();
     return facts;
 }
 

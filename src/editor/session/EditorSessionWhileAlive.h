@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/session/EditorSession.h"
-#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <functional>
 #include <utility>

@@ -6,6 +6,9 @@
 #include "ui/controls/PCM91Theme.h"
 #include "ui/library/OfflineRegisterSendButton.h"
 
+#include <utility>
+#include <vector>
+
 namespace ostrel {
 
 namespace {
@@ -27,6 +30,18 @@ void setEnabledIfChanged(juce::Component& component, bool enabled)
 
 } // namespace
 
+ConnectionBar::TrailingGroup::TrailingGroup()
+{
+    setInterceptsMouseClicks(false, true);
+    setWantsKeyboardFocus(false);
+}
+
+// Not a node of its own for assistive technology: its controls stand in the bar.
+std::unique_ptr<juce::AccessibilityHandler> ConnectionBar::TrailingGroup::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler>(*this, juce::AccessibilityRole::ignored);
+}
+
 ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQueue& queue, Actions actions)
     : session_(std::move(session)), actions_(std::move(actions)), dot_(std::make_unique<PCM91ConnectionReadStateDot>()),
       refresh_(queue, [this] { refresh(); })
@@ -35,18 +50,19 @@ ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQue
     status_.setMinimumHorizontalScale(1.0f);
     status_.setColour(juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible(status_);
+    addAndMakeVisible(trailing_);
 
     online_.onClick = [this] { session_->setOfflineMode(!session_->offlineMode()); };
-    addAndMakeVisible(online_);
+    trailing_.addAndMakeVisible(online_);
     if (actions_.presentSheet && EditorSessionLibraryView::of(*session_)) {
         offlineSend_ = std::make_unique<OfflineRegisterSendButton>(session_, queue, actions_.presentSheet,
                                                                    actions_.closeSheet);
-        addChildComponent(*offlineSend_);
+        trailing_.addChildComponent(*offlineSend_);
     }
     for (auto* toggle : {&live_, &follow_}) {
         toggle->setColour(juce::ToggleButton::tickColourId, switchCyan);
         toggle->setColour(juce::ToggleButton::textColourId, juce::Colours::white);
-        addAndMakeVisible(*toggle);
+        trailing_.addAndMakeVisible(*toggle);
     }
     live_.setTitle("Live edits");
     live_.onClick = [this] { session_->setOnlineEditing(live_.getToggleState()); };
@@ -56,16 +72,16 @@ ConnectionBar::ConnectionBar(std::shared_ptr<EditorSessionView> session, MainQue
     read_.setTitle("Read PCM");
     read_.setTooltip("Read the VOR 91 Current Edit Buffer");
     read_.onClick = [this] { session_->readPCM(); };
-    addAndMakeVisible(read_);
+    trailing_.addAndMakeVisible(read_);
     send_.setTitle("Send to PCM");
     send_.setTooltip("Send the current edited effect to the VOR 91");
     PCM91Theme::setProminent(send_, true);
     send_.onClick = [this] { session_->sendToPCM(); };
-    addAndMakeVisible(send_);
+    trailing_.addAndMakeVisible(send_);
     store_.setTitle("Save or Store preset");
     store_.setTooltip("Overwrite the current R0/R1 register, save a Native Preset, or Store in R0/R1");
     store_.onClick = [this] { storeMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&store_)); };
-    addAndMakeVisible(store_);
+    trailing_.addAndMakeVisible(store_);
 
     refresh_.observe(session_->objectWillChange());
     refresh_.observe(session_->transport().objectWillChange());
@@ -143,12 +159,14 @@ void ConnectionBar::resized()
     dot_->setBounds(row.removeFromLeft(12));
     row.removeFromLeft(12);
     const auto statusArea = row.removeFromLeft(190);
-    status_.setBounds(statusArea);
-    const auto place = [&row](juce::Component& c, int width) {
-        c.setBounds(row.removeFromRight(width));
-        row.removeFromRight(12);
+    // From the trailing edge back, the flexible space taking what is left; the controls stand in
+    // the group that spans them, so their frames in it stay as the bar's width changes.
+    auto free = row.withZeroOrigin();
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> placed;
+    const auto place = [&](juce::Component& c, int width) {
+        placed.emplace_back(&c, free.removeFromRight(width));
+        free.removeFromRight(12);
     };
-    // From the trailing edge back: the flexible space takes what is left.
     place(store_, 104);
     place(send_, 64);
     place(read_, 64);
@@ -160,8 +178,14 @@ void ConnectionBar::resized()
             place(*offlineSend_, offlineSend_->preferredWidth());
     }
     place(online_, 84);
-    if (state_.systemMIDIProblem)
-        status_.setBounds(statusArea.withRight(std::max(statusArea.getRight(), row.getRight())));
+    const int groupLeft = placed.back().second.getX();
+    trailing_.setBounds(row.withTrimmedLeft(groupLeft));
+    for (const auto& [component, frame] : placed)
+        component->setBounds(frame.translated(-groupLeft, 0));
+    row.setWidth(free.getWidth());
+    // The system's failure gets the bar's free width and two lines, so it is read whole.
+    status_.setBounds(state_.systemMIDIProblem ? statusArea.withRight(std::max(statusArea.getRight(), row.getRight()))
+                                               : statusArea);
 }
 
 } // namespace ostrel

@@ -59,6 +59,15 @@ private:
     PCM91ConnectionBarState state_;
     std::unique_ptr<PCM91ConnectionReadStateDot> dot_;
     juce::Label status_;
+    // The controls from Online to Save / Store, laid out from the bar's trailing edge: a resize
+    // moves the group, one frame, rather than each control (a changed frame of a shown component
+    // costs a round trip to the display server).
+    class TrailingGroup final : public juce::Component {
+    public:
+        TrailingGroup();
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    };
+    TrailingGroup trailing_;
     juce::TextButton online_;
     juce::ToggleButton live_{"Live Edit"};
     juce::ToggleButton follow_{"Follow"};

@@ -119,5 +119,29 @@ TEST(ResizeTrafficBenchmarkReport, ARunWhoseReplayedReadDidNotCompleteFailsWithW
     EXPECT_NO_THROW(validate(m));
 }
 
+// The real window's line: the p95 of each part and of the whole frame, judged against the aim and
+// the one-frame goal at their edges.
+TEST(ResizeTrafficBenchmarkReport, TheRealWindowLineJudgesTheFramesP95AgainstTheAimAndTheGoal)
+{
+    Measurement m;
+    m.tier = Tier::full;
+    m.pageLabel = "Rotating";
+    m.hasTraffic = true;
+    m.realWindow = true;
+    m.layoutSamples = {1, 2, 3};
+    m.paintSamples = {4, 5, 6};
+    m.samples = {5, 7, 8};
+    EXPECT_EQ(realWindowLine(m), "[Real window] Full Rotating with traffic · 3 frames through the peer · layout p95 "
+                                 "3.00 ms · refreshes, paint and blit p95 6.00 ms · frame mean/p95/max "
+                                 "6.67/8.00/8.00 ms (goal p95 ≤ 16.7 ms, aim ≤ 8 ms) · aim met");
+    const std::vector<std::pair<std::vector<double>, std::string>> verdicts{
+        {{8.01}, "goal met"}, {{16.6}, "goal met"}, {{16.7}, "goal not met"}, {{1, 40}, "goal not met"}};
+    for (const auto& [frames, verdict] : verdicts) {
+        m.samples = frames;
+        const auto line = realWindowLine(m);
+        EXPECT_EQ(line.substr(line.rfind(" · ") + std::string(" · ").size()), verdict) << line;
+    }
+}
+
 } // namespace
 } // namespace ostrel

@@ -17,11 +17,21 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         std::string operationCause;
     };
     const std::string creative = "Finish loading Creative Random before editing parameters.";
+    const std::string undoRedoEdit = "Finish the Undo/Redo hardware synchronization before editing another value.";
+    const std::string undoRedoCause = "Undo/Redo hardware synchronization is in progress · wait before ";
+    // An Undo back to another program: the device is still being sent there.
+    const auto undoAcrossALoad = [](EditorSession& s) {
+        EditorHistoryState onP0 = s.parts().historyRestore.currentState();
+        onP0.effect = effectNamed("Hall");
+        onP0.loadedLibraryPreset = PCMLibraryPreset{0, 11, "Hall", ""};
+        s.parts().historyRestore.apply(onP0, HistoryScope::fullContext, "Undo Load");
+        ASSERT_TRUE(s.parts().historyRestore.programRecall());
+    };
     const Case cases[] = {
         {[](EditorSession& s) { s.parts().snapshotRecall.own(PendingComparisonSnapshotRecall{}); },
          "Finish recalling the comparison Snapshot before editing parameters.",
          "Snapshot recall is in progress · wait before "},
-        {[](EditorSession& s) { s.parts().randomParameterFade.own(PendingRandomParameterTransition{}); },
+        {[](EditorSession& s) { s.parts().parameterFade.own(PendingRandomParameterTransition{}); },
          "Finish the Random Parameters Fade before editing another value.",
          "Random Parameters Fade is in progress · wait before "},
         {[](EditorSession& s) { s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{}); },
@@ -30,22 +40,26 @@ TEST(EditGates, EachPendingTransitionRefusesWithItsOwnSentence)
         {[](EditorSession& s) { s.parts().nativePresetRecall.own(UUID{}); },
          "Finish loading the Native Preset before editing another value.",
          "Native Preset synchronization is in progress · wait before "},
+        // The fade engines carrying an Undo are named for the Undo, not for their other work.
         {[](EditorSession& s) {
-             // An Undo back to another program: the device is still being sent there.
-             EditorHistoryState onP0 = s.parts().historyRestore.currentState();
-             onP0.effect = effectNamed("Hall");
-             onP0.loadedLibraryPreset = PCMLibraryPreset{0, 11, "Hall", ""};
-             s.parts().historyRestore.apply(onP0, HistoryScope::fullContext, "Undo Load");
-             ASSERT_TRUE(s.parts().historyRestore.programRecall());
+             PendingRandomParameterTransition undo;
+             undo.work = ParameterFadeWork::undoRedo;
+             s.parts().parameterFade.own(undo);
          },
-         creative, "Undo/Redo hardware synchronization is in progress · wait before "},
+         undoRedoEdit, undoRedoCause},
+        {[&](EditorSession& s) {
+             undoAcrossALoad(s);
+             s.parts().knownScalarTransitions.own(PendingKnownScalarTransition{});
+         },
+         undoRedoEdit, undoRedoCause},
+        {undoAcrossALoad, creative, undoRedoCause},
         {[](EditorSession& s) {
              // The front panel selected a program while the editor's own Program Change was on its way.
              dynamic_cast<FakePCM91Transport&>(s.transport().base()).programSelectionCompletionDelay = 1.0;
              s.parts().programSelection.send(0, 12, s.parts().settings.midiChannel(), {});
              s.parts().programSelection.frontPanelChanged(1, 5, 1, false, std::nullopt, std::nullopt, "");
          },
-         creative, "Undo/Redo hardware synchronization is in progress · wait before "},
+         creative, undoRedoCause},
         {[](EditorSession& s) { s.parts().creativeActions.askAtStartup(PendingStartupCreativeRandomAction{}); },
          "Choose how the pending Creative action should handle startup Read PCM before editing parameters.", ""},
         {[](EditorSession& s) {

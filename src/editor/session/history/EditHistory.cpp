@@ -12,10 +12,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr Seconds queueDeadline = 5.0;
-constexpr Seconds stepDeadline = 3.0;
-constexpr Seconds drainInterval = 0.05;
-
 template <class Number> std::optional<Number> decimal(std::string_view text)
 {
     Number value{};
@@ -87,7 +83,7 @@ void EditHistory::whileApplying(const std::function<void()>& apply)
 void EditHistory::enqueue(bool isUndo)
 {
     if (queued_.empty())
-        queueDeadline_ = context_.now() + queueDeadline;
+        queueDeadline_ = context_.now() + EditorSessionPacing::historyQueueDeadline;
     queued_.push_back({isUndo});
     drain();
 }
@@ -101,7 +97,8 @@ void EditHistory::moveTo(int position)
     const int count = std::abs(position - undoCount);
     for (int i = 0; i < count; ++i)
         enqueue(position < undoCount);
-    queueDeadline_ = context_.now() + count * stepDeadline + queueDeadline;
+    queueDeadline_ =
+        context_.now() + count * EditorSessionPacing::historyStepDeadline + EditorSessionPacing::historyQueueDeadline;
 }
 
 void EditHistory::drain()
@@ -128,7 +125,7 @@ void EditHistory::scheduleDrain()
         return;
     drainScheduled_ = true;
     // The session owns this record and its context runs nothing once the session is gone.
-    context_.after(drainInterval, [this] {
+    context_.after(EditorSessionPacing::historyDrainInterval, [this] {
         drainScheduled_ = false;
         drain();
     });

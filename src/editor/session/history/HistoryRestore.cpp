@@ -6,13 +6,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The device answers a restored sound's name and display requests only once it has taken it.
-constexpr Seconds metadataRefreshDelay = 0.35;
-
-} // namespace
-
 HistoryRestore::HistoryRestore(SessionContext& context, RestoreEditor& editor, EditHistory& history)
     : context_(context), editor_(editor), history_(history)
 {
@@ -259,7 +252,7 @@ void HistoryRestore::uploadDidComplete(const UUID& id, const std::string& label,
     context_.showStatus(completionStatus);
     editor_.publishUndoRedoState();
     if (refreshesMetadata)
-        context_.after(metadataRefreshDelay, [this] {
+        context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this] {
             if (!uploadID_)
                 editor_.refreshParameterMetadata();
         });
@@ -383,7 +376,7 @@ void HistoryRestore::programRecallDidFinish(const UUID& id, int count)
     context_.log(line);
     editor_.publishUndoRedoState();
     if (editor_.hearsDevice())
-        context_.after(metadataRefreshDelay, [this] {
+        context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay, [this] {
             if (!recall_)
                 editor_.refreshParameterMetadata();
         });

@@ -13,10 +13,6 @@ namespace {
 
 using FoundFile = NativePresetLibraryItem::FoundFile;
 
-// How often a listing on its own thread publishes its progress: often enough to watch, seldom
-// enough that the views' refreshes cost nothing beside the reading.
-constexpr auto progressInterval = std::chrono::milliseconds(100);
-
 } // namespace
 
 // A listing handed to its own thread: what it reads, the files read before (moved in and back),
@@ -194,7 +190,7 @@ void NativePresetFiles::scan()
         job->items = relist(job->previous.items(), job->found, job->toRead, job->known, job->leftOut, stopping_,
                             job->read, [&] {
             const auto now = std::chrono::steady_clock::now();
-            if (now - last < progressInterval)
+            if (now - last < EditorSessionPacing::nativePresetListingProgressInterval)
                 return;
             last = now;
             queue_.async([this, job, total, alive] {

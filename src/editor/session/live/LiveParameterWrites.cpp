@@ -10,9 +10,6 @@
 namespace ostrel {
 namespace {
 
-// The same value again this soon is a repeat the device does not need.
-constexpr double repeatWindow = 0.25;
-
 PCMParameterKey keyOf(PCMParameterType type, int offset)
 {
     return {rawValue(type), offset};
@@ -104,9 +101,9 @@ void LiveEdits::writeParameter(PCMParameterType type, int offset, const PCMParam
         return;
     }
     const PCMParameterKey key = keyOf(type, offset);
-    if (const auto last = l.lastLiveParameterWrites.find(key); last != l.lastLiveParameterWrites.end() &&
-                                                               last->second.value == *validated &&
-                                                               now - last->second.sentAt < repeatWindow)
+    if (const auto last = l.lastLiveParameterWrites.find(key);
+        last != l.lastLiveParameterWrites.end() && last->second.value == *validated &&
+        now - last->second.sentAt < EditorSessionPacing::parameterWriteRepeatWindow)
         return;
     l.lastLiveParameterWrites[key] = {*validated, now};
     // The device's display of this value settles before its text is asked for.

@@ -11,11 +11,6 @@
 namespace ostrel {
 namespace {
 
-// Dragging a breakpoint edits a patch many times a second; the device gets the patch this long
-// after the last edit of a burst.
-constexpr double patchUploadQuietDelay = 0.16;
-// The device has stored the patch by then; its answer confirms what it took.
-constexpr double patchReadbackDelay = 0.22;
 constexpr int noDestinationOffset = 127;
 // Bank and program 127 address the Current Edit Buffer.
 constexpr int editBuffer = 127;
@@ -33,7 +28,8 @@ void LiveEdits::schedulePatchUpload(int index)
         l.patchUploadFirstPending[index] = now;
     const auto first = l.patchUploadFirstPending.find(index);
     const double waited = first == l.patchUploadFirstPending.end() ? 0.0 : now - first->second;
-    const double delay = std::min(context_.timings().patchUploadMaximumWait - waited, patchUploadQuietDelay);
+    const double delay =
+        std::min(context_.timings().patchUploadMaximumWait - waited, EditorSessionPacing::patchUploadQuietDelay);
     l.patchUploadTokens[index] = token;
     context_.after(std::max(delay, 0.0), [this, index, token] { uploadPatch(index, token); });
 }
@@ -114,7 +110,7 @@ void LiveEdits::scheduleReadback(int patchNumber)
 {
     if (patchNumber < 0 || patchNumber > 9 || !editor_.hasDestination())
         return;
-    context_.after(patchReadbackDelay, [this, patchNumber] {
+    context_.after(EditorSessionPacing::patchReadbackDelay, [this, patchNumber] {
         try {
             editor_.request(PCM91SysEx::requestPatchAssignment(context_.deviceID(), editor_.wireProduct(), patchNumber));
         } catch (const std::exception&) {

@@ -16,12 +16,6 @@
 
 namespace ostrel {
 
-namespace {
-
-constexpr double displayPassGap = 0.045;
-
-} // namespace
-
 DiscoveryStages::DiscoveryStages(SessionContext& context, Editor& editor, Passes passes)
     : context_(context), editor_(editor), passes_(passes)
 {
@@ -54,7 +48,7 @@ void DiscoveryStages::startDisplayPass(const UUID& token, std::vector<PCMParamet
     auto batch = std::make_shared<ParameterDisplayBatch>();
     const size_t count = keys.size();
     batch->keys = std::move(keys);
-    batch->gap = displayPassGap;
+    batch->gap = EditorSessionPacing::discoveryDisplayPassGap;
     batch->route = [this, token] {
         return passes_.discovery.token() == token ? passes_.discovery.route() : std::nullopt;
     };

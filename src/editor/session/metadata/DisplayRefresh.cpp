@@ -10,9 +10,6 @@ namespace ostrel {
 
 namespace {
 
-constexpr double throttleFloor = 0.15;
-constexpr double priorityBatchGap = 0.065;
-
 VerboseSuppressionRoute routeOf(const ParameterDisplayTarget& target)
 {
     return {target.product, target.deviceID, target.sourceID, target.destinationID};
@@ -79,7 +76,8 @@ void DisplayRefresh::schedule(const PCMParameterKey& key)
 {
     if (!pending_.count(key) || tokens_.count(key))
         return; // nothing to ask for, or the armed timer takes the newest value
-    const double throttle = std::max(context_.timings().parameterDisplayRefreshThrottleInterval, throttleFloor);
+    const double throttle = std::max(context_.timings().parameterDisplayRefreshThrottleInterval,
+                                     EditorSessionPacing::displayRefreshThrottleFloor);
     double delay = throttle;
     if (auto last = lastAttemptAt_.find(key); last != lastAttemptAt_.end())
         delay = std::max(0.0, throttle - (context_.now() - last->second));
@@ -131,7 +129,7 @@ void DisplayRefresh::requestPriority(std::vector<PCMParameterKey> keys, const Pa
     priorityToken_ = token;
     auto batch = std::make_shared<ParameterDisplayBatch>();
     batch->keys = std::move(keys);
-    batch->gap = priorityBatchGap;
+    batch->gap = EditorSessionPacing::displayRefreshPriorityBatchGap;
     batch->route = [this, token, route = routeOf(target)] {
         return priorityToken_ == token ? std::optional(route) : std::nullopt;
     };

@@ -6,10 +6,6 @@
 
 namespace ostrel {
 
-namespace {
-constexpr double metadataRefreshDelay = 0.35;
-} // namespace
-
 NativePresetRecall::NativePresetRecall(SessionContext& context, Editor& editor, KnownScalarTransitions& transitions)
     : context_(context), editor_(editor), transitions_(transitions)
 {
@@ -125,7 +121,8 @@ void NativePresetRecall::finished(const ScalarFadeTiming& timing, int count, con
     context_.log("Applied Native Preset " + request.preset.name + " as scalar values");
     editor_.publishUndoRedoState();
     if (editor_.hasSource())
-        context_.after(metadataRefreshDelay, [this] { editor_.refreshParameterMetadata(); });
+        context_.after(EditorSessionPacing::restoredSoundMetadataRefreshDelay,
+                       [this] { editor_.refreshParameterMetadata(); });
 }
 
 void NativePresetRecall::failed(const std::string& error, const NativePresetRecallRequest& request)

@@ -2,7 +2,7 @@
 
 #include "editor/session/NativePresetRecallRequest.h"
 #include "editor/session/SessionContext.h"
-#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <cstdint>
 #include <functional>

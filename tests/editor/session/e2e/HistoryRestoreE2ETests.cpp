@@ -115,6 +115,53 @@ TEST(RedoUpload, AnUnconfirmedCurrentEditBufferSaysSoAndKeepsTheEditorRestored)
     EXPECT_FALSE(s.parts().historyRestore.uploadID()) << "Undo and Redo are free again";
 }
 
+bool isParameterValue(const std::vector<uint8_t>& m)
+{
+    return m.size() > 4 && m[0] == 0xF0 && m[4] == PCM91SysEx::parameterValueMessageID;
+}
+
+// Undo brings the device back through the paced fade Random Parameters runs on; what the gates
+// refuse meanwhile names the Undo, and Random Parameters only while its own fade runs.
+TEST(UndoOfRandomParameters, WhileItsFadeRunsTheGatesNameTheUndo)
+{
+    SnapshotStage stage;
+    auto& h = stage.h;
+    auto& s = stage.s;
+    EditorSessionViewAdapter view{h.session};
+    h.advance(3);
+    const PCMEffect before = *s.effect();
+
+    view.randomParameters(ParameterRandomizationIntensity::wild, 2.0);
+    ASSERT_TRUE(h.advanceUntil([&] { return !stage.valueWrites().empty(); }, 1));
+    view.readPCM();
+    EXPECT_EQ(view.readStatus(), "Random Parameters Fade is in progress · wait before Read PCM.");
+    h.advance(3);
+    ASSERT_NE(*s.effect(), before);
+    ASSERT_TRUE(view.canUndo());
+
+    // The link holds the Undo's first value, so its fade is still on its way.
+    h.midiSystem->holdsSysEx = isParameterValue;
+    const size_t heard = h.device.received.size();
+    view.undo();
+    ASSERT_TRUE(h.advanceUntil([&] { return !h.midiSystem->pending.empty(); }, 1));
+    EXPECT_EQ(*s.effect(), before) << "the editor is restored at once";
+    view.readPCM();
+    EXPECT_EQ(view.readStatus(), "Undo/Redo hardware synchronization is in progress · wait before Read PCM.");
+    view.setType1Value(0, plain(33));
+    EXPECT_EQ(view.readStatus(), "Finish the Undo/Redo hardware synchronization before editing another value.");
+    EXPECT_EQ(s.effect()->type1Parameters[0], before.type1Parameters[0]) << "the refused edit changed nothing";
+
+    h.midiSystem->holdsSysEx = nullptr;
+    while (!h.midiSystem->pending.empty())
+        h.midiSystem->completeSysEx();
+    h.advance(3);
+    EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, before.type1Parameters);
+    EXPECT_EQ(h.device.currentEditBuffer.type2Parameters, before.type2Parameters);
+    EXPECT_TRUE(view.canRedo()) << "the device took the Undo";
+    EXPECT_TRUE(h.logged("Undo " + view.redoActionName() + " · sent ")) << view.redoActionName();
+    EXPECT_EQ(programSelections(h, heard), (std::vector<std::pair<int, int>>{})) << "no Program Change";
+}
+
 // The device lost the edited Hall while it was away and came back holding another sound; the
 // read that followed put the device's sound into the editor and offered the edited one back.
 struct LostEditedSound : SnapshotStage {

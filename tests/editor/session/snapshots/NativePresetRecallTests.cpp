@@ -1,8 +1,8 @@
 #include "editor/session/snapshots/NativePresetRecall.h"
 
 #include "../FakeSessionContext.h"
-#include "FakeKnownScalarTransitionsEditor.h"
-#include "FakeScalarFadesEditor.h"
+#include "../transitions/FakeKnownScalarTransitionsEditor.h"
+#include "../transitions/FakeScalarFadesEditor.h"
 
 #include <gtest/gtest.h>
 

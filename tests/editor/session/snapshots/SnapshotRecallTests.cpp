@@ -2,7 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeComparisonSnapshotsEditor.h"
-#include "FakeScalarFadesEditor.h"
+#include "../transitions/FakeScalarFadesEditor.h"
 #include "FakeSnapshotRecallEditor.h"
 
 #include <gtest/gtest.h>

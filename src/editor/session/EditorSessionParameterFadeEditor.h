@@ -6,10 +6,9 @@ namespace ostrel {
 
 class EditorSession;
 
-// The editor and the link as the Random Parameters Fade sees them: the root owns one and hands it
+// The editor and the link as the parameter fade sees them: the root owns one and hands it
 // to the fade.
-class EditorSessionRandomParameterFadeEditor final
-    : public EditorSessionScalarTransitionEditor<RandomParameterFade::Editor> {
+class EditorSessionParameterFadeEditor final : public EditorSessionScalarTransitionEditor<ParameterFade::Editor> {
 public:
     using EditorSessionScalarTransitionEditor::EditorSessionScalarTransitionEditor;
 

@@ -2,8 +2,8 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/SessionContext.h"
-#include "editor/session/snapshots/ScalarFades.h"
-#include "editor/session/snapshots/ScalarTransitionEditor.h"
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarTransitionEditor.h"
 
 #include <functional>
 #include <optional>

@@ -1,18 +1,9 @@
-#include "editor/session/snapshots/PacedScalarSend.h"
+#include "editor/session/transitions/PacedScalarSend.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace ostrel {
-
-namespace {
-
-constexpr double minimumSlot = 0.001;
-// A slot short by no more than a rounding error of the clock's sums has passed: waiting for it
-// would re-arm a timer too short to move the clock, and never send.
-constexpr double clockRounding = 1e-9;
-
-} // namespace
 
 struct PacedScalarSend::List {
     std::vector<ComparisonSnapshotMorphMessage> messages;
@@ -76,7 +67,7 @@ void PacedScalarSend::start(std::vector<ComparisonSnapshotMorphMessage> messages
         return finished();
     auto list = std::make_shared<List>();
     list->messages = std::move(messages);
-    list->slot = std::max(interval, minimumSlot);
+    list->slot = std::max(interval, EditorSessionPacing::scalarMessageSlotFloor);
     list->on = std::move(handlers);
     list->finished = std::move(finished);
     armPacing(list, 0);
@@ -101,7 +92,7 @@ void PacedScalarSend::tick(const ListPointer& list)
     const Seconds now = context_.now();
     if (list->lastSendAt) {
         const double elapsed = std::max(now - *list->lastSendAt, 0.0);
-        if (elapsed + clockRounding < list->slot)
+        if (elapsed + EditorSessionPacing::scalarSlotClockRounding < list->slot)
             return armPacing(list, list->slot - elapsed);
     }
     const ComparisonSnapshotMorphMessage message = list->messages[list->nextIndex++];

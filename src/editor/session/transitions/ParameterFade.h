@@ -2,8 +2,8 @@
 
 #include "editor/catalog/PCMParameterKey.h"
 #include "editor/session/SessionContext.h"
-#include "editor/session/snapshots/ScalarFades.h"
-#include "editor/session/snapshots/ScalarTransitionEditor.h"
+#include "editor/session/transitions/ScalarFades.h"
+#include "editor/session/transitions/ScalarTransitionEditor.h"
 
 #include <optional>
 #include <string>
@@ -11,9 +11,17 @@
 
 namespace ostrel {
 
+// The work a fade does, as the user knows it: the edit gates name it while they refuse.
+enum class ParameterFadeWork {
+    randomParameters,
+    // Undo, Redo and every other restore of a recorded state bringing the device along.
+    undoRedo,
+};
+
 // A fade that owns the device while it runs; the edit gates refuse new work meanwhile.
 struct PendingRandomParameterTransition {
     UUID id;
+    ParameterFadeWork work = ParameterFadeWork::randomParameters;
     PCMEffect target;
     std::string label;
     int changedCount = 0;
@@ -23,15 +31,17 @@ struct PendingRandomParameterTransition {
     Seconds startedAt = 0;
 };
 
-// Moves the device from the current sound to a target of the same algorithm that differs only in
-// scalar values, over the user's Fade and without a Program Change; the editor shows every frame
-// as it goes out, and the changed values' display texts are asked for at the end.
+// Every paced change of the parameters alone: moves the device from the current sound to a target
+// of the same algorithm that differs only in scalar values, over the user's Fade (or at once, one
+// value after another) and without a Program Change; the editor shows every frame as it goes out,
+// and the changed values' display texts are asked for at the end.
 //
 // Phases: idle -> fading (frame by frame, each after the previous one went out whole) -> idle,
 // ended complete or failed (a message the device did not take or that cannot be encoded).
 //
-// Called by Random Parameters with a Fade, and by Undo and Redo without one; main thread only.
-class RandomParameterFade {
+// Called by Random Parameters with a Fade, and without one by Undo, Redo and the other restores of
+// a recorded state (Revert, the end of a Creative action that failed); main thread only.
+class ParameterFade {
 public:
     // What the fade asks of the editor and the link around it. The root implements it.
     class Editor : public ScalarTransitionEditor {
@@ -51,14 +61,14 @@ public:
     };
 
     // All three outlive the fade (the session owns them).
-    RandomParameterFade(SessionContext& context, Editor& editor, ScalarFades& fades);
-    RandomParameterFade(const RandomParameterFade&) = delete;
-    RandomParameterFade& operator=(const RandomParameterFade&) = delete;
+    ParameterFade(SessionContext& context, Editor& editor, ScalarFades& fades);
+    ParameterFade(const ParameterFade&) = delete;
+    ParameterFade& operator=(const ParameterFade&) = delete;
 
-    // Starts fading from `start` to `target`, `changedCount` values as the user counts them, over
-    // `fadeDuration` seconds; false when nothing goes to the device.
-    bool start(const PCMEffect& start, const PCMEffect& target, const std::string& label, int changedCount,
-               double fadeDuration);
+    // Starts fading from `start` to `target` for `work`, `changedCount` values as the user counts
+    // them, over `fadeDuration` seconds; false when nothing goes to the device.
+    bool start(ParameterFadeWork work, const PCMEffect& start, const PCMEffect& target, const std::string& label,
+               int changedCount, double fadeDuration);
     // `fade` owns the device from now on.
     void own(PendingRandomParameterTransition fade);
     const std::optional<PendingRandomParameterTransition>& pending() const { return pending_; }

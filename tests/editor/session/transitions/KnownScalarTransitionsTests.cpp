@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include "../FakeSessionContext.h"
 #include "FakeKnownScalarTransitionsEditor.h"
@@ -108,8 +108,8 @@ TEST(KnownScalarTransitions, AFailureAfterTheLastValueWasConfirmedStillEndsItAsF
         const bool inWindow = after < metadataReplyQuietInterval(f.context.timings());
         EXPECT_EQ(f.transitions.failureReplyArrived(PCMProductID::pcm91, true), inWindow);
         f.context.advance(1);
-        EXPECT_EQ(f.ends, std::vector<std::string>{inWindow ? "failed: PCM returned Failure for one of the scalar values"
-                                                            : "sent 1"});
+        EXPECT_EQ(f.ends, std::vector<std::string>{
+                              inWindow ? "failed: PCM returned Failure for one of the scalar values" : "sent 1"});
         EXPECT_EQ(f.editor.patchLabels.size(), inWindow ? 0u : 1u);
         EXPECT_FALSE(f.transitions.isRunning());
     }

@@ -29,7 +29,7 @@ struct ComparisonSnapshotMorphPlan {
     Seconds startedAt = 0;
 };
 
-// The pacing of every scalar transition (a known-scalar transition, the Random Parameters Fade, a
+// The pacing of every scalar transition (a known-scalar transition, the parameter fade, a
 // snapshot morph): how fast one message may go on the link, how many frames a Fade gets and when
 // each is due, what each frame sounds like, what each transition has put on the wire, and until
 // when one of its messages may still be on the wire.
@@ -110,7 +110,7 @@ private:
     std::optional<Seconds> knownScalarWatchdog_;
 };
 
-// What a scalar transition (known-scalar transition, Random Parameters Fade, snapshot morph) does
+// What a scalar transition (known-scalar transition, parameter fade, snapshot morph) does
 // around one of its frames. None of them runs once the session is gone.
 struct ScalarFadeFrameHandlers {
     // The transition is still the one running; asked before each message and after each completion.

@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
 #include "protocol/PCMParameterType.h"
@@ -12,10 +12,6 @@
 namespace ostrel {
 
 namespace {
-
-constexpr double intervalFloor = 0.001;
-constexpr double longestFade = 30.0;
-constexpr double fitTolerance = 1e-7;
 
 std::pair<double, std::string> linkPacing(MIDIOutputLinkKind kind)
 {
@@ -41,11 +37,11 @@ ScalarFadeTiming ScalarFades::timing(int messageCount, double duration) const
 {
     const EditorSessionTimings& timings = context_.timings();
     double d = std::isfinite(duration) ? duration : 0.0;
-    d = std::min(std::max(d, 0.0), longestFade);
+    d = std::min(std::max(d, 0.0), EditorSessionPacing::longestScalarFade);
     const int n = std::max(messageCount, 1);
     const auto [linkInterval, description] = linkPacing(editor_.linkKind());
-    const double interval =
-        std::max(timings.comparisonSnapshotMorphMessageIntervalOverride.value_or(linkInterval), intervalFloor);
+    const double interval = std::max(timings.comparisonSnapshotMorphMessageIntervalOverride.value_or(linkInterval),
+                                     EditorSessionPacing::scalarMessageIntervalFloor);
 
     ScalarFadeTiming timing;
     timing.messageInterval = interval;
@@ -56,7 +52,8 @@ ScalarFadeTiming ScalarFades::timing(int messageCount, double duration) const
         return timing;
     }
     const double slot = interval + 0.001 <= interval * 1.1 ? interval * 1.1 : interval + 0.001;
-    const double asked = std::ceil(d / std::max(timings.comparisonSnapshotMorphFrameInterval, intervalFloor));
+    const double asked = std::ceil(
+        d / std::max(timings.comparisonSnapshotMorphFrameInterval, EditorSessionPacing::scalarMessageIntervalFloor));
     int rounds = int(std::min(std::max(asked, 2.0), double(timings.comparisonSnapshotMaximumMorphRounds)));
     rounds = std::max(rounds, 1);
     const double maxFrameWire = slot * double(n - 1);
@@ -64,7 +61,7 @@ ScalarFadeTiming ScalarFades::timing(int messageCount, double duration) const
     const double minSmooth = frameWire + maxFrameWire;
     const double effective = std::max(d, minSmooth);
     const double room = std::max(effective - maxFrameWire, 0.0);
-    const int fit = std::max(int(std::floor((room + fitTolerance) / frameWire)) + 1, 1);
+    const int fit = std::max(int(std::floor((room + EditorSessionPacing::scalarFadeFitTolerance) / frameWire)) + 1, 1);
 
     timing.rounds = fit < rounds ? fit : rounds;
     timing.requestedDuration = d;

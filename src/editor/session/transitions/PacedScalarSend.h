@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/session/SessionContext.h"
-#include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +21,7 @@ namespace ostrel {
 // Phases of one frame: encoding -> sending (each message: waiting for its slot -> on the wire ->
 // completed) -> sent, or stopped (superseded, failed, or the session gone).
 //
-// Called by the snapshot recall, the known-scalar transitions and the Random Parameters Fade;
+// Called by the snapshot recall, the known-scalar transitions and the parameter fade;
 // main thread only.
 class PacedScalarSend {
 public:

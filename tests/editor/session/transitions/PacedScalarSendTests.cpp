@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/PacedScalarSend.h"
+#include "editor/session/transitions/PacedScalarSend.h"
 
 #include "../FakeSessionContext.h"
 #include "FakeScalarFadesEditor.h"

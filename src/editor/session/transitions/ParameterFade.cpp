@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/RandomParameterFade.h"
+#include "editor/session/transitions/ParameterFade.h"
 
 #include <fmt/format.h>
 
@@ -7,23 +7,23 @@
 
 namespace ostrel {
 
-RandomParameterFade::RandomParameterFade(SessionContext& context, Editor& editor, ScalarFades& fades)
+ParameterFade::ParameterFade(SessionContext& context, Editor& editor, ScalarFades& fades)
     : context_(context), editor_(editor), fades_(fades)
 {
 }
 
-bool RandomParameterFade::isCurrent(const UUID& id) const
+bool ParameterFade::isCurrent(const UUID& id) const
 {
     return pending_ && pending_->id == id;
 }
 
-void RandomParameterFade::own(PendingRandomParameterTransition fade)
+void ParameterFade::own(PendingRandomParameterTransition fade)
 {
     pending_ = std::move(fade);
 }
 
-bool RandomParameterFade::start(const PCMEffect& start, const PCMEffect& target, const std::string& label,
-                                int changedCount, double fadeDuration)
+bool ParameterFade::start(ParameterFadeWork work, const PCMEffect& start, const PCMEffect& target,
+                          const std::string& label, int changedCount, double fadeDuration)
 {
     if (!editor_.hasDestination() || start.algorithmID != target.algorithmID)
         return false;
@@ -40,7 +40,8 @@ bool RandomParameterFade::start(const PCMEffect& start, const PCMEffect& target,
     const ScalarFadeTiming timing = fades_.timing(n * int(products.size()), fadeDuration);
     const Seconds now = context_.now();
     const UUID id = context_.makeToken();
-    own(PendingRandomParameterTransition{id, target, label, std::min(changedCount, n), products, allowed, timing, now});
+    own(PendingRandomParameterTransition{id, work, target, label, std::min(changedCount, n), products, allowed, timing,
+                                         now});
     editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + 1.0);
     showStartStatus(label, n, timing);
     editor_.publishUndoRedoState();
@@ -52,7 +53,7 @@ bool RandomParameterFade::start(const PCMEffect& start, const PCMEffect& target,
     return true;
 }
 
-void RandomParameterFade::showStartStatus(const std::string& label, int n, const ScalarFadeTiming& timing)
+void ParameterFade::showStartStatus(const std::string& label, int n, const ScalarFadeTiming& timing)
 {
     if (timing.requestedDuration <= 0)
         context_.showStatus(fmt::format("{} · sending {} parameter values only…", label, n));
@@ -70,7 +71,7 @@ void RandomParameterFade::showStartStatus(const std::string& label, int n, const
             fmt::format("{} · fading {} parameter values over {:.2f} s…", label, n, timing.requestedDuration));
 }
 
-void RandomParameterFade::sendFrame(const UUID& id, const PCMEffect& start, const PCMEffect& previous, int frame)
+void ParameterFade::sendFrame(const UUID& id, const PCMEffect& start, const PCMEffect& previous, int frame)
 {
     if (!isCurrent(id))
         return;
@@ -100,8 +101,8 @@ void RandomParameterFade::sendFrame(const UUID& id, const PCMEffect& start, cons
     editor_.sendFrame(plan, previous, frame, std::move(on));
 }
 
-void RandomParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame, const PCMEffect& frameEffect,
-                                    Seconds frameStart, const std::vector<ComparisonSnapshotMorphMessage>& messages)
+void ParameterFade::frameSent(const UUID& id, const PCMEffect& start, int frame, const PCMEffect& frameEffect,
+                              Seconds frameStart, const std::vector<ComparisonSnapshotMorphMessage>& messages)
 {
     if (!isCurrent(id))
         return;
@@ -131,7 +132,7 @@ void RandomParameterFade::frameSent(const UUID& id, const PCMEffect& start, int 
     editor_.publishUndoRedoState();
 }
 
-void RandomParameterFade::fail(const std::string& error)
+void ParameterFade::fail(const std::string& error)
 {
     pending_.reset();
     context_.showError(error);

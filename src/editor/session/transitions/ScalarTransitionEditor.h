@@ -1,12 +1,12 @@
 #pragma once
 
 #include "editor/session/ScalarDifferences.h"
-#include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 namespace ostrel {
 
 // What every scalar transition on the device (a snapshot recall's morph, a known-scalar
-// transition, the Random Parameters Fade) asks alike of the editor and the link. Each
+// transition, the parameter fade) asks alike of the editor and the link. Each
 // transition's own editor adds what only it needs; the root implements this part once.
 class ScalarTransitionEditor {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include "SentFrame.h"
 

@@ -1,4 +1,4 @@
-#include "editor/session/EditorSessionRandomParameterFadeEditor.h"
+#include "editor/session/EditorSessionParameterFadeEditor.h"
 
 #include "editor/session/EditorSession.h"
 
@@ -8,17 +8,17 @@
 
 namespace ostrel {
 
-bool EditorSessionRandomParameterFadeEditor::hasDestination() const
+bool EditorSessionParameterFadeEditor::hasDestination() const
 {
     return session_.transport().selectedDestinationID().has_value();
 }
 
-std::optional<PCMProductID> EditorSessionRandomParameterFadeEditor::provenProduct() const
+std::optional<PCMProductID> EditorSessionParameterFadeEditor::provenProduct() const
 {
     return parts_.productProof.provenProduct();
 }
 
-void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)
+void EditorSessionParameterFadeEditor::showFrame(const PCMEffect& sound)
 {
     auto& s = session_;
     s.setEffect(sound);
@@ -27,12 +27,12 @@ void EditorSessionRandomParameterFadeEditor::showFrame(const PCMEffect& sound)
     s.parts().soundIdentity.refreshDirtyState();
 }
 
-void EditorSessionRandomParameterFadeEditor::refreshDisplays(const std::vector<PCMParameterKey>& keys)
+void EditorSessionParameterFadeEditor::refreshDisplays(const std::vector<PCMParameterKey>& keys)
 {
     parts_.displayRefresh.refreshAfterFade(keys);
 }
 
-void EditorSessionRandomParameterFadeEditor::publishUndoRedoState()
+void EditorSessionParameterFadeEditor::publishUndoRedoState()
 {
     session_.parts().undoRedoAvailability.refresh();
 }

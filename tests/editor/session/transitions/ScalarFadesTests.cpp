@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/ScalarFades.h"
+#include "editor/session/transitions/ScalarFades.h"
 
 #include "editor/catalog/EditorParameterMetadata.h"
 

@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/KnownScalarTransitions.h"
+#include "editor/session/transitions/KnownScalarTransitions.h"
 
 #include <fmt/format.h>
 
@@ -7,11 +7,6 @@
 #include <utility>
 
 namespace ostrel {
-
-namespace {
-constexpr double discoveryPoll = 0.1;
-constexpr double discoveryEndWait = 30;
-} // namespace
 
 // One whole send: its first pass over the user's fade, and the pass without fade that follows the
 // device's description of its parameters.
@@ -135,7 +130,8 @@ void KnownScalarTransitions::sendWhenDiscoveryIsQuiet(const WholePass& pass, int
     if (editor_.discoveryIsBusy()) {
         if (context_.now() >= deadline)
             return passLeftValues(pass, sent);
-        context_.after(discoveryPoll, [this, pass, sent, deadline] { sendWhenDiscoveryIsQuiet(pass, sent, deadline); });
+        context_.after(EditorSessionPacing::describedValuesPollInterval,
+                       [this, pass, sent, deadline] { sendWhenDiscoveryIsQuiet(pass, sent, deadline); });
         return;
     }
     if (!startPass(pass, 0) && pass.send->failed)
@@ -162,7 +158,7 @@ void KnownScalarTransitions::passLeftValues(const WholePass& pass, int sent)
                 return;
             if (!described)
                 return passLeftValues(next, sent);
-            sendWhenDiscoveryIsQuiet(next, sent, context_.now() + discoveryEndWait);
+            sendWhenDiscoveryIsQuiet(next, sent, context_.now() + EditorSessionPacing::describedValuesLongestWait);
         });
         return;
     }

@@ -1,4 +1,4 @@
-#include "editor/session/snapshots/RandomParameterFade.h"
+#include "editor/session/transitions/ParameterFade.h"
 
 #include "../FakeSessionContext.h"
 #include "FakeScalarFadesEditor.h"
@@ -12,7 +12,7 @@ namespace ostrel {
 namespace {
 
 // The editor and the link around the fade: frames wait until the test completes them.
-class FakeFadeEditor : public RandomParameterFade::Editor {
+class FakeFadeEditor : public ParameterFade::Editor {
 public:
     bool destination = true;
     std::optional<PCMProductID> proven = PCMProductID::pcm91;
@@ -49,7 +49,7 @@ struct Fixture {
     FakeScalarFadesEditor link;
     ScalarFades fades{context, link};
     FakeFadeEditor editor;
-    RandomParameterFade fade{context, editor, fades};
+    ParameterFade fade{context, editor, fades};
 
     // The last frame sent goes out whole and the device holds it.
     void finishFrame()
@@ -63,7 +63,7 @@ struct Fixture {
     }
 };
 
-TEST(RandomParameterFade, NothingGoesWithoutADestinationAChangeOrARouteForTheAlgorithm)
+TEST(ParameterFade, NothingGoesWithoutADestinationAChangeOrARouteForTheAlgorithm)
 {
     struct Case {
         std::string what;
@@ -84,7 +84,8 @@ TEST(RandomParameterFade, NothingGoesWithoutADestinationAChangeOrARouteForTheAlg
     for (const auto& c : cases) {
         Fixture f;
         c.setUp(f);
-        EXPECT_FALSE(f.fade.start(c.start, c.target, "Random Parameters", 2, 1.0)) << c.what;
+        EXPECT_FALSE(f.fade.start(ParameterFadeWork::randomParameters, c.start, c.target, "Random Parameters", 2, 1.0))
+            << c.what;
         EXPECT_FALSE(f.fade.isRunning()) << c.what;
         EXPECT_TRUE(f.editor.frames.empty()) << c.what;
         if (c.status) {
@@ -95,10 +96,11 @@ TEST(RandomParameterFade, NothingGoesWithoutADestinationAChangeOrARouteForTheAlg
     }
 }
 
-TEST(RandomParameterFade, EachFrameGoesAfterThePreviousAtItsMomentAndTheEndAsksForTheDisplays)
+TEST(ParameterFade, EachFrameGoesAfterThePreviousAtItsMomentAndTheEndAsksForTheDisplays)
 {
     Fixture f;
-    ASSERT_TRUE(f.fade.start(sound(0, 2), sound(100, 7), "Random Parameters · Medium", 5, 0.5));
+    ASSERT_TRUE(f.fade.start(ParameterFadeWork::randomParameters, sound(0, 2), sound(100, 7),
+                             "Random Parameters · Medium", 5, 0.5));
     ASSERT_TRUE(f.fade.isRunning());
     EXPECT_EQ(f.fade.pending()->changedCount, 2) << "no more than the values that differ";
     const ScalarFadeTiming timing = f.fade.pending()->timing;
@@ -131,7 +133,7 @@ TEST(RandomParameterFade, EachFrameGoesAfterThePreviousAtItsMomentAndTheEndAsksF
     EXPECT_EQ(f.editor.undoPublications, 2);
 }
 
-TEST(RandomParameterFade, AMessageTheDeviceDidNotTakeOrCannotBeEncodedEndsTheFade)
+TEST(ParameterFade, AMessageTheDeviceDidNotTakeOrCannotBeEncodedEndsTheFade)
 {
     struct Case {
         std::function<void(const ScalarFadeFrameHandlers&)> fail;
@@ -147,7 +149,8 @@ TEST(RandomParameterFade, AMessageTheDeviceDidNotTakeOrCannotBeEncodedEndsTheFad
     };
     for (const auto& c : cases) {
         Fixture f;
-        ASSERT_TRUE(f.fade.start(sound(0, 2), sound(100, 7), "Random Parameters", 2, 0));
+        ASSERT_TRUE(
+            f.fade.start(ParameterFadeWork::randomParameters, sound(0, 2), sound(100, 7), "Random Parameters", 2, 0));
         c.fail(f.editor.frames.back().on);
         EXPECT_FALSE(f.fade.isRunning());
         EXPECT_EQ(f.context.alert, c.error);

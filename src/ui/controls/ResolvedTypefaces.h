@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ostrel {
+
+// The window's typefaces, looked up by family through fontconfig's cache. The toolkit's own way
+// opens every font file on the system to list them (and reads a face's whole kerning table with
+// each glyph) before the first text is measured, which the menu bar does before the window can
+// show. The same faces are chosen here as the toolkit would choose: its preferred family for the
+// default sans-serif, serif and monospaced names, the requested style or the family's most regular
+// one; kerning is read pair by pair as text needs it.
+namespace ResolvedTypefaces {
+
+// The typeface for `font`, or none where the toolkit's choice needs its list of every font: a
+// family named by the caller, none of the preferred families installed, or JUCE_FONT_PATH set.
+juce::Typeface::Ptr find(const juce::Font& font);
+
+} // namespace ResolvedTypefaces
+
+// The look every component without one of its own falls back on, which the toolkit also asks for
+// each typeface: the toolkit's own look, with the typefaces above.
+class ResolvedTypefaceLook final : public juce::LookAndFeel_V4 {
+public:
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+};
+
+} // namespace ostrel
