@@ -131,7 +131,8 @@ void RegisterBankReads::watchTransfer(const UUID& token, const std::string& labe
 {
     const auto& timings = context_.timings();
     context_.after(
-        std::min(timings.registerBankTransferTimeout, EditorSessionPacing::bankTransferWatchIntervalCeiling), [this, token, label, baseline, lastTotal, start, &timings] {
+        std::min(timings.registerBankTransferTimeout, EditorSessionPacing::bankTransferWatchIntervalCeiling),
+        [this, token, label, baseline, lastTotal, start, &timings] {
             if (token_ != token)
                 return;
             const int64_t total = editor_.bytesReceived();

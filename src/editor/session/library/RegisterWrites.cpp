@@ -77,8 +77,7 @@ void RegisterWrites::send(const std::vector<uint8_t>& message, const UUID& token
     auto done = onTheWire_.watch(std::bind_front(&SessionContext::after, &context_),
                                  context_.timings().verboseModeCommandTimeout, std::move(on));
     editor_.send(
-        message, label,
-        [done](const std::string& error) { done(MIDISendResult::failure(std::runtime_error(error))); },
+        message, label, [done](const std::string& error) { done(MIDISendResult::failure(std::runtime_error(error))); },
         [done] { done(MIDISendResult()); });
 }
 

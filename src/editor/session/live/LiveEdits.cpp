@@ -207,7 +207,8 @@ void LiveEdits::forgetDisplaySettles()
 void LiveEdits::retryBlockedDisplay()
 {
     auto& l = state_;
-    if (l.blockedParameterDisplayRetryIsScheduled || l.blockedParameterDisplayRetryCount >= EditorSessionPacing::blockedDisplayRetryLimit)
+    if (l.blockedParameterDisplayRetryIsScheduled ||
+        l.blockedParameterDisplayRetryCount >= EditorSessionPacing::blockedDisplayRetryLimit)
         return;
     ++l.blockedParameterDisplayRetryCount;
     l.blockedParameterDisplayRetryIsScheduled = true;
@@ -223,7 +224,7 @@ double LiveEdits::messageSpacing() const
     if (const auto& override_ = context_.timings().comparisonSnapshotMorphMessageIntervalOverride)
         return std::max(*override_, EditorSessionPacing::scalarMessageIntervalFloor);
     return editor_.linkIsWired() ? EditorSessionPacing::wiredScalarMessageSpacing
-                                  : EditorSessionPacing::otherScalarMessageSpacing;
+                                 : EditorSessionPacing::otherScalarMessageSpacing;
 }
 
 } // namespace ostrel

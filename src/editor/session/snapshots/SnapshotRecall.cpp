@@ -269,7 +269,8 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         context_.log(fmt::format("Snapshot {} · waiting {:.2f} s until the PCM accepts writes after the Program Change",
                                  snapshot.slot + 1, wait));
     }
-    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + wait + EditorSessionPacing::soundChangeFeedbackGuard);
+    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + wait +
+                                        EditorSessionPacing::soundChangeFeedbackGuard);
     showMorphStatus(timing,
                     forceAll ? fmt::format("all {} addressable scalar values", n) : fmt::format("{} changed values", n),
                     snapshot.name);
