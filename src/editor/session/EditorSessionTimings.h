@@ -134,6 +134,15 @@ struct EditorSessionPacing {
     // A recalled snapshot's metadata is asked for this long after the reply lane has gone quiet.
     static constexpr double recalledSnapshotMetadataQuietMargin = 0.02;
 
+    // ---- Reading and program selection
+    // The metadata of a sound taken from a device's reply is asked for this long after it.
+    static constexpr double adoptedSoundMetadataRefreshDelay = 0.35;
+    // A selection held back behind a scalar write is released this long after that write's own
+    // completion time-out, unless the write may still be sending.
+    static constexpr double scalarSendWatchdogMargin = 0.01;
+    // A request held for the metadata replies looks this often whether they have gone quiet.
+    static constexpr double quietRepliesPollInterval = 0.05;
+
     // ---- Live edits' display values
     // A display refresh the lanes blocked is tried again after this, at most this many times.
     static constexpr double blockedDisplayRetryDelay = 0.4;
