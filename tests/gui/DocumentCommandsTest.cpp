@@ -453,15 +453,16 @@ TEST_F(DocumentWindowFixture, HelpShowsAboutWithTheVersionAndTheDeviceMapStatus)
     sheet<DeviceMapInfoSheet>()->doneButton().triggerClick();
     ASSERT_TRUE(runMessageLoopUntil([&] { return !content().isSheetShown(); }, 5.0));
 
+    // About is an alert over the window, with no window of its own on the desktop.
     about();
-    juce::AlertWindow* shown = nullptr;
-    ASSERT_TRUE(
-        runMessageLoopUntil([&] { return (shown = test::desktopWindow<juce::AlertWindow>()) != nullptr; }, 5.0));
-    EXPECT_TRUE(shown->getDescription().contains(AppInfo::shortVersion)) << shown->getDescription();
-    EXPECT_TRUE(shown->getDescription().contains("Independent editor/librarian for Lexicon VOR 91"));
-    shown->exitModalState(0);
-    // The message box goes on a later turn; it must not outlive the test's window.
-    ASSERT_TRUE(runMessageLoopUntil([&] { return test::desktopWindow<juce::AlertWindow>() == nullptr; }, 5.0));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return content().alertTitle() == "Ostrel 91"; }, 5.0));
+    EXPECT_EQ(test::desktopWindow<juce::AlertWindow>(), nullptr);
+    const auto message = content().alertMessage();
+    EXPECT_NE(message.find(std::string("Version ") + AppInfo::shortVersion), std::string::npos) << message;
+    EXPECT_NE(message.find("Independent editor/librarian for Lexicon VOR 91"), std::string::npos) << message;
+    ASSERT_NE(content().alertButton("OK"), nullptr);
+    content().alertButton("OK")->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !content().alertTitle(); }, 5.0));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "EmulatorWindow.h"
+#include "LayoutChecks.h"
 
 #include "devicemap/DeviceMap.h"
 #include "devicemap/ScratchFolder.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -346,6 +348,46 @@ TEST_F(EditCardsFixture, ControlCardsSendValuesAndNamesAndAltClickRestoresTheLoa
     ASSERT_TRUE(
         runMessageLoopUntil([&] { return heard(PCM91SysEx::customControlNameMessageID) == names + 1; }, 5.0));
     ASSERT_TRUE(runMessageLoopUntil([&] { return size.state().nameText() == "Room Size"; }, 5.0));
+}
+
+// ADJUST without a name of its own is titled by what the preset patches to it, and its LCD shows
+// its value beside the knob, 0 included.
+TEST_F(EditCardsFixture, AnUnnamedAdjustIsTitledByWhatItsPatchesReachAndShowsItsValue)
+{
+    auto& effect = device->currentEditBuffer;
+    effect.adjust.name.clear();
+    effect.adjust.lastValue = 0;
+    PCMPatch patch;
+    patch.isConnected = true;
+    patch.sourceIndex = 157; // ADJUST
+    patch.destinationListID = 1;
+    patch.destinationListIndex = 0; // Mix
+    patch.pointCount = 2;
+    patch.points.resize(PCMPatch::storedPointCount);
+    patch.points[1] = {127, 1024};
+    effect.patches.at(0) = patch;
+    session().readPCM();
+    ASSERT_TRUE(
+        runMessageLoopUntil([&] { return session().effect() && session().effect()->adjust.name.empty(); }, 10.0));
+    shell->window().setSize(1440, 900);
+    auto& page = show<ControlsView>(AppSection::controls);
+    const auto expected = [&] {
+        const auto& list = session().editorMetadata();
+        const auto m = std::find_if(list.begin(), list.end(), [](const auto& e) { return e.key == mix; });
+        return m == list.end() ? std::string() : m->sectionTitle() + " " + m->parameterName;
+    };
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return !page.cards().empty() && page.cards()[0]->state().nameText() == expected(); }, 10.0))
+        << (page.cards().empty() ? "no card" : page.cards()[0]->state().nameText()) << " / " << expected();
+    EXPECT_EQ(page.cards()[0]->state().caption(), "ADJUST");
+    EXPECT_EQ(page.cards()[0]->lcdText(), "0");
+    screenshot("controls-adjust-patched-to-mix.png");
+
+    // The patch's card on the Patch page keeps its parts apart and its texts whole.
+    auto& matrix = show<PatchMatrixView>(AppSection::patch);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return matrix.cards().size() == 1 && matrix.cards()[0]->isShowing(); }, 5.0));
+    EXPECT_EQ(test::layoutFaults(shell->content()), "");
+    screenshot("patch-adjust-to-mix.png");
 }
 
 TEST_F(EditCardsFixture, TheControlsPageShowsThePresetHeaderUnderItsOwnSettings)

@@ -204,8 +204,33 @@ TEST_F(EditPageWindow, TheGoPagesControlsMixCardCarriesTheLockThatKeepsMixOutOfT
     EXPECT_TRUE(runMessageLoopUntil([&] { return session().creativeActions().isControlsMixLocked(); }, 5.0));
 }
 
+// How bright the brightest ink a component draws is over a black ground (0-255).
+int brightestInk(juce::Component& c)
+{
+    const auto picture = c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
+    int brightest = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x) {
+            const auto p = picture.getPixelAt(x, y);
+            brightest =
+                std::max(brightest, int(std::max({p.getRed(), p.getGreen(), p.getBlue()})) * p.getAlpha() / 255);
+        }
+    return brightest;
+}
+
 TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFade)
 {
+    using Symbol = PCM91Theme::LeadingSymbol;
+    // The sound read from the device has no starting preset: the empty cards take no click, look
+    // it (dimmed) and say what they wait for instead of promising a capture.
+    auto& strip = go().snapshots();
+    ASSERT_FALSE(session().canCaptureComparisonSnapshot());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return !strip.card(0).isEnabled() && !strip.card(23).isEnabled(); }, 5.0));
+    EXPECT_TRUE(strip.card(0).getTooltip().startsWith(
+        "Snapshot 1 captures once the edited sound has a known starting preset: open a factory or Native Preset"))
+        << strip.card(0).getTooltip();
+    const int dimmed = brightestInk(strip.card(0));
+
     // A factory preset loaded for editing gives the snapshots their starting preset.
     device->programs[{0, 5}] = hall();
     const auto& presets = session().libraryScans().presetList();
@@ -216,8 +241,13 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
     ASSERT_TRUE(runMessageLoopUntil([&] { return forwardProgramChanges() && session().canCaptureComparisonSnapshot(); }, 15.0))
         << session().readStatus().value_or("");
 
+    // Now the empty cards capture: drawn bright, with the camera that waits for a capture.
+    ASSERT_TRUE(runMessageLoopUntil([&] { return strip.card(0).isEnabled(); }, 5.0));
+    EXPECT_EQ(strip.card(0).getTooltip(), "Capture the current edited sound in Snapshot 1");
+    EXPECT_GT(brightestInk(strip.card(0)), dimmed + 40) << dimmed;
+    EXPECT_TRUE(test::drawsSymbol(strip.card(0), strip.cardSymbolBounds(0), Symbol::cameraWithEllipsis, 100));
+
     shell->defaults().set("pcm91SnapshotFadeDuration", 0.3);
-    auto& strip = go().snapshots();
     ASSERT_TRUE(runMessageLoopUntil([&] { return strip.fadeButton().getButtonText() == "Fade: 0.25 s"; }, 5.0))
         << strip.fadeButton().getButtonText();
     for (int p = 0; p < 24; ++p)
@@ -230,6 +260,8 @@ TEST_F(EditPageWindow, QuickSnapshotsCaptureAndRecallFromTheKeysWithTheStoredFad
         << session().readStatus().value_or("") << session().errorText().value_or("");
     const auto captured = *strip.cardModel(4).snapshot;
     EXPECT_TRUE(strip.cardModel(4).active);
+    EXPECT_TRUE(runMessageLoopUntil(
+        [&] { return test::drawsSymbol(strip.card(4), strip.cardSymbolBounds(4), Symbol::playFill); }, 5.0));
     EXPECT_TRUE(runMessageLoopUntil([&] { return strip.saveSetButton().isEnabled(); }, 5.0));
 
     // Move the sound on the device, then recall the snapshot: the device comes back over the fade.

@@ -1,5 +1,6 @@
 #include "EmulatorWindow.h"
 #include "LayoutChecks.h"
+#include "WindowManager.h"
 #include "X11Display.h"
 
 #include "editor/presentation/AppSection.h"
@@ -118,6 +119,54 @@ TEST_F(LayoutWindow, EveryPageAtBothSizesKeepsItsPartsApartItsTextsWholeAndItsIn
     check("Edit-Pro-full");
 }
 
+// Each sidebar row leads with its section's own symbol, drawn in the row's label colour: five
+// different shapes, each inside its box.
+TEST_F(LayoutWindow, EachSidebarRowDrawsItsSectionsSymbol)
+{
+    shell->window().setSize(1440, 900);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return shell->content().isSidebarShown(); }, 5.0));
+    std::vector<std::vector<bool>> shapes;
+    for (const auto section : allAppSections) {
+        SCOPED_TRACE(rawValue(section));
+        auto* row = shell->content().sidebarRow(section);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return row->isShowing(); }, 5.0));
+        EXPECT_EQ(PCM91Theme::leadingSymbol(*row), ContentView::sectionSymbol(section));
+        EXPECT_NE(ContentView::sectionSymbol(section), PCM91Theme::LeadingSymbol::none);
+        const auto label =
+            PCM91Theme::layOutSymbolLabel(PCM91Theme::captionFont(true), row->getButtonText(),
+                                          PCM91Theme::leadingSymbol(*row), PCM91Theme::panelButtonLabelArea(*row));
+        ASSERT_TRUE(row->getLocalBounds().toFloat().contains(label.symbol));
+        EXPECT_LE(label.symbol.getRight(), label.text.getX());
+        // The symbol's box on a picture at twice the size: which pixels are ink.
+        constexpr float scale = 2.0f;
+        const auto picture = row->createComponentSnapshot(row->getLocalBounds(), true, scale);
+        const auto box = (label.symbol * scale).getSmallestIntegerContainer();
+        std::vector<bool> ink;
+        int inked = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x) {
+                const auto p = picture.getPixelAt(x, y);
+                ink.push_back(int(std::min({p.getRed(), p.getGreen(), p.getBlue()})) * p.getAlpha() / 255 > 150);
+                inked += ink.back();
+            }
+        EXPECT_GT(inked, int(ink.size()) / 8) << "the symbol is not drawn";
+        EXPECT_LT(inked, int(ink.size()) * 3 / 4) << "the symbol's box is filled";
+        shapes.push_back(std::move(ink));
+    }
+    for (size_t a = 0; a < shapes.size(); ++a)
+        for (size_t b = a + 1; b < shapes.size(); ++b) {
+            if (shapes[a].size() != shapes[b].size())
+                continue;
+            size_t differing = 0;
+            for (size_t i = 0; i < shapes[a].size(); ++i)
+                differing += shapes[a][i] != shapes[b][i];
+            EXPECT_GT(differing, shapes[a].size() / 10)
+                << rawValue(allAppSections[a]) << " and " << rawValue(allAppSections[b]) << " look alike";
+        }
+    screenshot("layout-sidebar-symbols.png");
+}
+
 // The sheets the user reads whole: the Store sheet's slot grid and names, Undo History's lines.
 TEST_F(LayoutWindow, TheStoreSheetAndUndoHistoryShowTheirWholeTextsInsideTheirFrames)
 {
@@ -141,6 +190,109 @@ TEST_F(LayoutWindow, TheStoreSheetAndUndoHistoryShowTheirWholeTextsInsideTheirFr
         content.closeSheet();
         ASSERT_TRUE(runMessageLoopUntil([&] { return !content.isSheetShown(); }, 5.0));
     }
+}
+
+// The alert over the window, if one is up.
+juce::Component* shownAlert(ContentView& content)
+{
+    for (auto* child : content.getChildren())
+        if (test::describe(*child).ends_with("AlertOverlay") && child->isShowing())
+            return child;
+    return nullptr;
+}
+
+// The alert's texts that its labels cannot hold whole at their widths, wrapped by words as they
+// are drawn, and its parts that leave it or cover each other.
+std::vector<std::string> alertFaults(juce::Component& alert)
+{
+    std::vector<std::string> found = test::overlappingSiblings(alert, [](auto&, auto&) { return false; });
+    for (auto* child : alert.getChildren()) {
+        if (!test::isDrawn(*child))
+            continue;
+        if (!alert.getLocalBounds().contains(child->getBounds()))
+            found.push_back(test::describe(*child) + " leaves the alert");
+        if (auto* label = dynamic_cast<juce::Label*>(child)) {
+            juce::AttributedString text(label->getText());
+            text.setFont(label->getFont());
+            text.setWordWrap(juce::AttributedString::byWord);
+            juce::TextLayout layout;
+            layout.createLayout(text, float(label->getWidth()));
+            if (layout.getHeight() > float(label->getHeight()) + 0.5f)
+                found.push_back("\"" + label->getText().toStdString() + "\" needs " +
+                                std::to_string(int(std::ceil(layout.getHeight()))) + " of " +
+                                std::to_string(label->getHeight()));
+        }
+    }
+    return found;
+}
+
+// The error alert holds its whole message, however long, at both sizes.
+TEST_F(LayoutWindow, TheErrorAlertShowsItsWholeMessage)
+{
+    const std::string message =
+        "VOR 91 was not read because the MD-BT01 MIDI output and input are not connected; automatic reconnection "
+        "is searching for the adapter. Switch the adapter on and keep it within reach of this computer, or choose "
+        "a cable route under Device. The editor keeps the sound it shows until the VOR 91 answers again.";
+    for (const auto& [width, height, tier] : {std::tuple{980, 680, "compact"}, std::tuple{1440, 900, "full"}}) {
+        SCOPED_TRACE(tier);
+        shell->window().setSize(width, height);
+        ASSERT_TRUE(runMessageLoopUntil([&, w = width] { return shell->content().getWidth() == w; }, 5.0));
+        session().setErrorText(message);
+        juce::Component* alert = nullptr;
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] { return (alert = shownAlert(shell->content())) && shell->content().alertMessage() == message; }, 5.0));
+        EXPECT_EQ(shell->content().alertTitle(), "Ostrel 91");
+        EXPECT_EQ(lines(alertFaults(*alert)), "");
+        screenshot(("layout-error-alert-" + std::string(tier) + ".png").c_str());
+        auto* ok = shell->content().alertButton("OK");
+        ASSERT_NE(ok, nullptr);
+        click(*ok);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !shownAlert(shell->content()) && !session().errorText(); }, 5.0));
+    }
+}
+
+// Help > About: the application's icon whole inside the alert above its name, version and credits.
+TEST_F(LayoutWindow, AboutShowsTheApplicationsIconWholeAboveItsNameAndVersion)
+{
+    auto& content = shell->content();
+    auto* model = content.menuBarComponent()->getModel();
+    const auto names = model->getMenuBarNames();
+    const auto help = model->getMenuForIndex(names.size() - 1, names[names.size() - 1]);
+    std::function<void()> about;
+    for (juce::PopupMenu::MenuItemIterator it(help); it.next();)
+        if (it.getItem().text == "About Ostrel 91")
+            about = it.getItem().action;
+    ASSERT_TRUE(about) << "the Help menu has no About item";
+    about();
+    juce::Component* alert = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil([&] { return (alert = shownAlert(content)) != nullptr; }, 5.0));
+    EXPECT_EQ(content.alertTitle(), "Ostrel 91");
+    EXPECT_NE(content.alertMessage().find("Version "), std::string::npos) << content.alertMessage();
+    EXPECT_NE(content.alertMessage().find("Independent editor/librarian for Lexicon VOR 91"), std::string::npos);
+    EXPECT_EQ(lines(alertFaults(*alert)), "");
+
+    // The icon stands inside the alert's panel, above every text, and is drawn: its night blue and
+    // its cyan bars, not the panel's ground.
+    const auto icon = content.alertIconBounds();
+    ASSERT_FALSE(icon.isEmpty());
+    const auto inAlert = alert->getLocalArea(&content, icon);
+    for (auto* child : alert->getChildren())
+        if (test::isDrawn(*child)) {
+            EXPECT_GE(child->getY(), inAlert.getBottom()) << test::describe(*child);
+        }
+    const auto picture = content.createComponentSnapshot(icon, true, 1.0f);
+    int cyan = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x) {
+            const auto p = picture.getPixelAt(x, y);
+            cyan += p.getBlue() > 200 && p.getGreen() > 170 && p.getRed() < 120;
+        }
+    EXPECT_GT(cyan, icon.getWidth() * icon.getHeight() / 20) << "the icon's bars are not drawn";
+    screenshot("layout-about.png");
+    auto* ok = content.alertButton("OK");
+    ASSERT_NE(ok, nullptr);
+    click(*ok);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return !shownAlert(content); }, 5.0));
 }
 
 // The share of the pixels in `area` of the content (its coordinates) where the screen differs from
@@ -170,12 +322,24 @@ double staleShare(test::X11Display& display, ContentView& content, juce::Rectang
     return double(differing) / double(area.getWidth() * area.getHeight());
 }
 
+// The same window framed by openbox with no compositor, as many desktops run: what a closed menu
+// covered stays on the screen until the program paints it again.
+struct LayoutWindowUnderOpenbox : LayoutWindow {
+    test::WindowManager windowManager;
+    void SetUp() override
+    {
+        ASSERT_TRUE(windowManager.start()) << "openbox did not start (scripts/install-deps installs it)";
+        LayoutWindow::SetUp();
+    }
+};
+
 // The section menu opens over the top strip; once its item has changed the page, the strip on the
 // screen is what a fresh paint draws, with nothing of the menu left on it.
-TEST_F(LayoutWindow, AfterTheSectionMenuChangesThePageTheTopStripShowsNothingOfTheMenu)
+TEST_F(LayoutWindowUnderOpenbox, AfterTheSectionMenuChangesThePageTheTopStripShowsNothingOfTheMenu)
 {
     test::X11Display display;
     ASSERT_TRUE(display.isOpen());
+    ASSERT_TRUE(display.hasWindowManager());
     shell->window().setSize(980, 680);
     auto& content = shell->content();
     juce::Component* sectionMenu = nullptr;

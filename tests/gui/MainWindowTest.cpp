@@ -242,8 +242,8 @@ TEST_F(MainWindowFixture, TheAlertsOfTheHelpMenuTakeTheWindowsTheme)
     auto* theme = dynamic_cast<PCM91Theme*>(&content.getLookAndFeel());
     ASSERT_NE(theme, nullptr);
     const auto help = content.menuBarComponent()->getModel()->getMenuForIndex(4, "Help");
-    // About, and the feed's newer release.
-    for (const char* item : {"About Ostrel 91", "Check for Updates\xe2\x80\xa6"}) {
+    // The feed's newer release. (About is an alert inside the window, drawn by its content.)
+    for (const char* item : {"Check for Updates\xe2\x80\xa6"}) {
         SCOPED_TRACE(item);
         std::function<void()> action;
         for (juce::PopupMenu::MenuItemIterator it(help); it.next();)

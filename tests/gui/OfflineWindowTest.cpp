@@ -2,16 +2,19 @@
 // cannot be opened) and no device map installed. What the window promises must be what it does,
 // and what it refuses it says where the user is looking.
 #include "EmulatorWindow.h"
+#include "LayoutChecks.h"
 
 #include "bluetooth/PrivateBus.h"
 
 #include "editor/presentation/PCM91StartupSearch.h"
-#include "protocol/PCM91PresetDocument.h"
 #include "emulator/FakeMidiSystem.h"
+#include "protocol/PCM91PresetDocument.h"
+#include "ui/device/ConnectionBar.h"
 #include "ui/library/LibraryView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -65,6 +68,45 @@ struct NoMIDIWindow : test::EmulatorWindow {
         };
         return dynamic_cast<juce::Button*>(find(content()));
     }
+    // How bright the brightest ink in a toggle's tick box is over a black ground (0-255), as its
+    // look draws it.
+    static int brightestTickInk(juce::Button& toggle)
+    {
+        const float fontSize = std::min(15.0f, float(toggle.getHeight()) * 0.75f);
+        const float tick = fontSize * 1.1f;
+        const auto box = juce::Rectangle<float>(4.0f, (float(toggle.getHeight()) - tick) * 0.5f, tick, tick)
+                             .reduced(3.0f)
+                             .getSmallestIntegerContainer();
+        const auto picture = toggle.createComponentSnapshot(toggle.getLocalBounds(), true, 1.0f);
+        int brightest = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x) {
+                const auto p = picture.getPixelAt(x, y);
+                brightest =
+                    std::max(brightest, int(std::max({p.getRed(), p.getGreen(), p.getBlue()})) * p.getAlpha() / 255);
+            }
+        return brightest;
+    }
+
+    // Every text the window shows now: labels, button texts and tooltips of what is showing.
+    std::vector<std::string> shownTexts()
+    {
+        std::vector<std::string> texts;
+        std::function<void(juce::Component&)> walk = [&](juce::Component& c) {
+            if (!c.isShowing())
+                return;
+            if (auto* label = dynamic_cast<juce::Label*>(&c))
+                texts.push_back(label->getText().toStdString());
+            if (auto* button = dynamic_cast<juce::Button*>(&c))
+                texts.push_back(button->getButtonText().toStdString());
+            if (auto* tip = dynamic_cast<juce::TooltipClient*>(&c))
+                texts.push_back(tip->getTooltip().toStdString());
+            for (auto* child : c.getChildren())
+                walk(*child);
+        };
+        walk(content());
+        return texts;
+    }
     bool statusSays(LibraryView& page, const char* part)
     {
         return runMessageLoopUntil([&] { return page.statusText().contains(part); }, 5.0);
@@ -91,6 +133,23 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
         EXPECT_NE(promise.find("Import a .syx dump"), std::string::npos) << promise;
     }
     screenshot("offline-edit-after-work-offline.png");
+
+    // Offline, Live Edit and Follow cannot be used: a switch that is on keeps its tick, dimmed
+    // like its label, never as bright as a switch that can be changed.
+    int ticked = 0;
+    for (auto* toggle : {&content().connectionBar().liveEditSwitch(), &content().connectionBar().followSwitch()}) {
+        ASSERT_TRUE(runMessageLoopUntil([&] { return !toggle->isEnabled(); }, 5.0)) << toggle->getButtonText();
+        if (!toggle->getToggleState())
+            continue;
+        ++ticked;
+        const auto disabledInk = brightestTickInk(*toggle);
+        toggle->setEnabled(true);
+        const auto enabledInk = brightestTickInk(*toggle);
+        toggle->setEnabled(false);
+        EXPECT_GT(enabledInk, 200) << toggle->getButtonText();
+        EXPECT_LT(disabledInk, 150) << toggle->getButtonText();
+    }
+    EXPECT_GT(ticked, 0) << "no switch is on: nothing shows its tick";
     if (session().effect())
         GTEST_SKIP() << "a device map is installed: factory presets open offline";
 
@@ -132,6 +191,23 @@ TEST_F(NoMIDIWindow, WorkOfflineDoesWhatItsQuestionPromisedAndTheLibrarySaysWhyA
     }
     screenshot("offline-edit-creative-disabled.png");
 
+    // On the Pro page the cards without a range say that the device describes it once connected;
+    // none waits for an answer that cannot come offline.
+    content().state().execute(CantorelCommand::editMode(CantorelDetailMode::expert));
+    std::vector<std::string> said;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] {
+            said = shownTexts();
+            return std::any_of(said.begin(), said.end(), [](const std::string& t) {
+                return t.find("the VOR 91 describes it when connected") != std::string::npos;
+            });
+        },
+        10.0));
+    for (const auto& text : said)
+        EXPECT_EQ(text.find("until PCM answers"), std::string::npos) << text;
+    for (const auto& cut : test::cutLabels(content()))
+        EXPECT_EQ(cut.find("describes it"), std::string::npos) << cut;
+    screenshot("offline-pro-page.png");
 }
 
 TEST_F(NoMIDIWindow, ASingleClickWithoutADeviceSaysWhyOnThePageInsteadOfAnAlert)

@@ -77,6 +77,22 @@ inline ::testing::AssertionResult drawsSymbol(juce::Component& component, juce::
                    {0.00f, 0.75f, 0.30f, 1.00f, 0.0f, "beside the cable, left"},
                    {0.70f, 0.75f, 1.00f, 1.00f, 0.0f, "beside the cable, right"}};
         break;
+    case Symbol::cameraWithEllipsis:
+        regions = {{0.30f, 0.86f, 0.70f, 0.91f, 0.9f, "the body's bottom"},
+                   {0.00f, 0.50f, 0.09f, 0.75f, 0.9f, "the body's left"},
+                   {0.60f, 0.10f, 0.68f, 0.18f, 0.5f, "the first dot"},
+                   {0.35f, 0.57f, 0.45f, 0.66f, 0.0f, "inside the lens"},
+                   {0.00f, 0.00f, 0.12f, 0.22f, 0.0f, "the top left corner"},
+                   {0.62f, 0.235f, 0.95f, 0.27f, 0.0f, "between the dots and the body"}};
+        break;
+    case Symbol::playFill:
+        regions = {{0.30f, 0.40f, 0.50f, 0.60f, 0.9f, "the middle"},
+                   {0.75f, 0.45f, 0.85f, 0.55f, 0.5f, "the tip"},
+                   {0.70f, 0.00f, 1.00f, 0.25f, 0.0f, "the top right corner"},
+                   {0.70f, 0.75f, 1.00f, 1.00f, 0.0f, "the bottom right corner"},
+                   {0.00f, 0.30f, 0.15f, 0.70f, 0.0f, "left of the triangle"}};
+        break;
+    default: return ::testing::AssertionFailure() << "no regions known for this symbol";
     }
     constexpr float scale = 2.0f;
     const auto picture = component.createComponentSnapshot(component.getLocalBounds(), true, scale);

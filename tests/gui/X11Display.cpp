@@ -48,6 +48,26 @@ void X11Display::createWindowManagerAtoms()
     XSync(display_, False);
 }
 
+bool X11Display::hasWindowManager()
+{
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    bool announced = false;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                           &remaining, &data) == Success &&
+        data != nullptr) {
+        announced = type == XA_WINDOW && format == 32 && items == 1;
+        XFree(data);
+    }
+    return announced;
+}
+
 X11Display::WindowInfo X11Display::describe(unsigned long window, unsigned long parent)
 {
     WindowInfo info;

@@ -42,6 +42,9 @@ public:
     // open while the program runs: the server forgets its atoms when its last client leaves.
     void createWindowManagerAtoms();
 
+    // Whether a window manager has announced itself on the screen (_NET_SUPPORTING_WM_CHECK).
+    bool hasWindowManager();
+
     // Every window below `root` (the screen's root window when 0), depth first.
     std::vector<WindowInfo> windows(unsigned long root = 0);
     // The viewable windows whose _NET_WM_PID is `pid`.

@@ -38,6 +38,10 @@ std::string ComparisonSnapshotCardModel::baseLine() const
 
 std::string ComparisonSnapshotCardModel::tooltip(SnapshotFadeDuration fade) const
 {
+    if (!snapshot && !captureAvailable)
+        return "Snapshot " + std::to_string(position + 1) +
+               " captures once the edited sound has a known starting preset: open a factory or Native Preset, or "
+               "load an R0/R1 preset from the PCM and let Read PCM finish";
     if (!snapshot)
         return "Capture the current edited sound in Snapshot " + std::to_string(position + 1);
     if (differentBase)

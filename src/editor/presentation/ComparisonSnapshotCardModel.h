@@ -18,6 +18,9 @@ struct ComparisonSnapshotCardModel {
     std::optional<PCM91ComparisonSnapshot> snapshot;
     bool differentBase = false; // the recall selects the snapshot's starting preset first
     bool active = false;
+    // Whether an empty position can capture now; when it cannot, its card is dimmed and its
+    // tooltip says what it waits for instead of promising a capture.
+    bool captureAvailable = true;
 
     static constexpr const char* title = "Quick Snapshots";
     static constexpr const char* subtitle =

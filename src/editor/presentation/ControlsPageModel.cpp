@@ -32,13 +32,15 @@ std::vector<int> cardIndices(const PCMEffect& effect, bool showUnused)
 } // namespace controls_page
 
 ControlCardState ControlCardState::make(int index, const PCMCustomControl& control,
-                                        const std::optional<PCMEffect>& effect)
+                                        const std::optional<PCMEffect>& effect, std::optional<std::string> adjustTarget)
 {
     ControlCardState state;
     state.index = index;
     state.isAdjust = index == PCMCustomControl::adjustID;
     state.control = control;
     state.displayName = customControlDisplayName(control, index);
+    if (state.isAdjust)
+        state.adjustTarget = std::move(adjustTarget);
     state.range = customControlRange(effect, index);
     if (!effect) {
         state.currentValue = control.lastValue;
@@ -58,9 +60,27 @@ std::string ControlCardState::caption() const
     return isAdjust ? "ADJUST" : fmt::format("Custom {}", index + 1);
 }
 
+std::optional<std::string> ControlCardState::adjustTargetOf(const std::optional<std::string>& adjustDescription,
+                                                            const std::vector<std::string>& patchDestinations)
+{
+    if (adjustDescription && !adjustDescription->empty())
+        return adjustDescription;
+    if (patchDestinations.empty())
+        return std::nullopt;
+    std::string joined;
+    for (const auto& destination : patchDestinations)
+        joined += (joined.empty() ? "" : ", ") + destination;
+    return joined;
+}
+
 std::string ControlCardState::nameText() const
 {
-    return displayName.value_or("Not assigned");
+    if (displayName)
+        return *displayName;
+    // ADJUST without a name still does what its patches say: "Not assigned" would deny it.
+    if (adjustTarget)
+        return *adjustTarget;
+    return "Not assigned";
 }
 
 std::string ControlCardState::title() const
@@ -70,7 +90,8 @@ std::string ControlCardState::title() const
 
 std::string ControlCardState::lcdText() const
 {
-    return displayName ? customControlLCDText(control, currentValue, range) : "\u2014";
+    // ADJUST always has its knob, so its value shows beside it even without a name.
+    return displayName || isAdjust ? customControlLCDText(control, currentValue, range) : "\u2014";
 }
 
 std::string ControlCardState::rangeText() const

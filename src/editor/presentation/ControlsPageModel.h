@@ -31,10 +31,16 @@ struct ControlCardState {
     bool isAdjust = true;
     PCMCustomControl control;
     std::optional<std::string> displayName;
+    // What the preset makes of ADJUST when the control has no name of its own: the factory
+    // preset's ADJUST description, else the parameters its patches connect to ADJUST.
+    std::optional<std::string> adjustTarget;
     CustomControlRange range;
     uint8_t currentValue = 0;
 
-    static ControlCardState make(int index, const PCMCustomControl& control, const std::optional<PCMEffect>& effect);
+    static ControlCardState make(int index, const PCMCustomControl& control, const std::optional<PCMEffect>& effect,
+                                 std::optional<std::string> adjustTarget = std::nullopt);
+    static std::optional<std::string> adjustTargetOf(const std::optional<std::string>& adjustDescription,
+                                                     const std::vector<std::string>& patchDestinations);
 
     int lo() const { return std::min(range.low, range.high); }
     int hi() const { return std::max(range.low, range.high); }
@@ -45,9 +51,9 @@ struct ControlCardState {
     bool showsControlRow() const { return isAdjust || displayName.has_value(); }
 
     std::string caption() const;   // "ADJUST" or "Custom 1"
-    std::string nameText() const;  // the display name or "Not assigned"
+    std::string nameText() const;  // the display name, ADJUST's target, or "Not assigned"
     std::string title() const;     // the display name, "ADJUST" or "Custom 1" (the tooltip's)
-    std::string lcdText() const;   // "—" without a display name
+    std::string lcdText() const;   // "—" on a Custom Control without a display name
     std::string rangeText() const; // Low " → " High, in stored order
     std::string limitsText() const; // "Low 100 · Mid 60 · High 20"
     std::string roleCaption() const;

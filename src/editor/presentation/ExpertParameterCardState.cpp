@@ -60,7 +60,7 @@ std::optional<std::string> ExpertParameterCardState::readOnlyReason() const
 {
     if (isEditable())
         return std::nullopt;
-    return metadata.cameFromDevice ? expert_card_text::inactiveSlot : expert_card_text::rangeUnavailable;
+    return metadata.cameFromDevice ? expert_card_text::inactiveSlot : expert_card_text::rangeUnavailableReason(offline);
 }
 
 std::optional<std::string> ExpertParameterCardState::provenanceHelp() const

@@ -42,6 +42,8 @@ struct ExpertParameterCardState {
     bool differsFromLoaded = false;
     bool differsFromFoundOrigin = false;
     std::vector<std::string> links;
+    // Offline no description can come: a card without one says when it will.
+    bool offline = false;
 
     static ExpertParameterCardState make(const EditorParameterMetadata& metadata,
                                          const std::optional<PCMEffect>& effect,
@@ -70,6 +72,12 @@ inline constexpr const char* rangeFromDeviceMap = "Measured parameter range load
 inline constexpr const char* rangeFromDevice = "Exact parameter metadata read from VOR 91";
 inline constexpr const char* inactiveSlot = "Inactive slot reported by PCM (0x16); read-only";
 inline constexpr const char* rangeUnavailable = "Parameter range unavailable until PCM answers 0x16; read-only";
+inline constexpr const char* rangeUnavailableOffline = "Offline: the VOR 91 describes it when connected; read-only";
+// Why a card without a range from the device or the device map is read-only.
+inline const char* rangeUnavailableReason(bool offline)
+{
+    return offline ? rangeUnavailableOffline : rangeUnavailable;
+}
 inline constexpr const char* displayHelp =
     "Enter an exact measured display string or a number with an optional matching unit.";
 inline constexpr const char* displayPendingHelp =

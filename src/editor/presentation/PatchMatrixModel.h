@@ -30,6 +30,8 @@ namespace patch_card {
 inline constexpr const char* showUnusedKey = "pcm91PatchShowUnused";
 inline constexpr const char* unknownDestination = "Unknown destination";
 inline constexpr const char* destinationPlaceholder = "Destination range unavailable until PCM answers 0x16";
+inline constexpr const char* destinationPlaceholderOffline =
+    "Offline: the VOR 91 describes the destinations when it is connected";
 inline constexpr const char* liveDestinationHelp =
     "The selected destination is sent directly to the PCM as a Patch Assignment; the preset is not reloaded.";
 inline constexpr const char* offlineDestinationHelp =

@@ -117,6 +117,11 @@ void EditorSessionLibraryEditor::scanEnded()
     parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
 }
 
+void EditorSessionLibraryEditor::loadEnded()
+{
+    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+}
+
 uint64_t EditorSessionLibraryEditor::storeGeneration(uint8_t bank) const
 {
     return session_.registerStore().storeGeneration(bank);

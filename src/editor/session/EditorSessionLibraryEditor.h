@@ -63,6 +63,7 @@ public:
     void takeDumpedSound(const PCMLibraryPreset& preset, const PCMEffect& effect) override;
     void describeDumpedSound(const PCMEffect& effect) override;
     void quietDeviceForLoad() override;
+    void loadEnded() override;
     void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) override;
     bool stopWaitingRandomParameters(const std::string& reason) override;
     const std::map<uint8_t, PCM91SnapshotBank>& receivedBanks() const override;

@@ -303,13 +303,13 @@ std::optional<std::string> EditorSessionMetadataPassEditor::discoveryBlockedBy()
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
     // A Library scan puts no sound into the editor, so nothing else refreshes after it: it resumes
-    // the discovery it put off. A read or a load that ends with a sound starts the refresh for it.
-    if (s.libraryScans().isReading()) {
+    // the discovery it put off. A read or a load resumes it too when it ends; one that ends with a
+    // sound makes the refresh decision for it instead.
+    if (s.libraryScans().isReading() || parts_.currentEditBufferReads.token() || s.libraryPresetLoads().token()) {
         session_.registerWrites().metadataStoppedForRequest();
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     }
-    if (s.snapshotRecall().isRunning() || parts_.currentEditBufferReads.token() || s.libraryPresetLoads().token() ||
-        parts_.metadataReplyQuarantine.ignoresReplies())
+    if (s.snapshotRecall().isRunning() || parts_.metadataReplyQuarantine.ignoresReplies())
         return "Suppressed metadata discovery while a reply-heavy PCM read is active";
     // A register write takes any Failure within its window as its own refusal: a declined
     // metadata request then would fail a write the device accepted.

@@ -57,6 +57,11 @@ void EditorSessionReadingEditor::releaseVerboseMode(const std::optional<UUID>& p
     parts_.verbose.release(previous, current);
 }
 
+void EditorSessionReadingEditor::readEnded()
+{
+    parts_.metadataReplyLane.resumeAfterUnkeyedRequest();
+}
+
 bool EditorSessionReadingEditor::holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                              std::function<bool()> wanted, std::function<void()> send)
 {

@@ -326,9 +326,10 @@ bool EditorSessionReplyAdoptionEditor::metadataDiscoveryRuns() const
     return session_.metadataDiscovery().token().has_value();
 }
 
-bool EditorSessionReplyAdoptionEditor::libraryScanRuns() const
+bool EditorSessionReplyAdoptionEditor::deviceIsBeingRead() const
 {
-    return session_.libraryScans().isReading();
+    return session_.libraryScans().isReading() || parts_.currentEditBufferReads.token() ||
+           session_.libraryPresetLoads().token();
 }
 
 void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool liveMetadata)> completion)
@@ -336,6 +337,11 @@ void EditorSessionReplyAdoptionEditor::refreshMetadata(std::function<void(bool l
     if (completion)
         completion = whileAlive(session_, std::move(completion));
     session_.refreshParameterMetadata(std::move(completion));
+}
+
+void EditorSessionReplyAdoptionEditor::forgetPutOffMetadataRefresh()
+{
+    session_.registerWrites().takeMetadataResume();
 }
 
 void EditorSessionReplyAdoptionEditor::stopMetadataDiscovery()

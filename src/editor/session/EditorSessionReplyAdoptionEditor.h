@@ -80,8 +80,9 @@ public:
     bool hasDeviceSpecifications() const override;
     void showMetadataStatus(const std::string& status) override;
     bool metadataDiscoveryRuns() const override;
-    bool libraryScanRuns() const override;
+    bool deviceIsBeingRead() const override;
     void refreshMetadata(std::function<void(bool liveMetadata)> completion) override;
+    void forgetPutOffMetadataRefresh() override;
     void stopMetadataDiscovery() override;
 
     void setBaseline(const PCMEffect& baseline) override;

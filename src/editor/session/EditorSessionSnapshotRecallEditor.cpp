@@ -157,11 +157,17 @@ void EditorSessionSnapshotRecallEditor::refreshParameterMetadata()
     session_.refreshParameterMetadata();
 }
 
-void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMProductID product)
+void EditorSessionSnapshotRecallEditor::showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged)
 {
     auto& s = session_;
     s.setEffect(sound);
     s.adoptSourceProduct(product);
+    // The device plays the new base from its Program Change on: the names of the preset before
+    // are not shown over the morph.
+    if (baseChanged) {
+        parts_.softRowMetadataCache.clear();
+        parts_.metadataResets.forgetPresetSoftRows();
+    }
     parts_.parameterDisplayTexts.forgetShown();
     s.setIsDirty(false);
 }
@@ -195,12 +201,12 @@ void EditorSessionSnapshotRecallEditor::adoptRecalledSound(const PCMEffect& soun
         id.setConfirmedRegisterSnapshotPreset(std::nullopt);
     id.setLoadedEffectBaseline(sound);
     parts_.parameterDisplayTexts.setValuesAreTheDevicesOwn(hardwareConfirmed);
-    if (!keepsSoftRowMetadata) {
+    // The values have gone by now, so the specifications of a context the recall left may go too.
+    if (!keepsSoftRowMetadata)
         parts_.softRowMetadataCache.clear();
-        parts_.metadataResets.forgetPresetSoftRows();
-    }
-    s.publishMetadataDiscoveryStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
-                                                       : "Using offline parameter catalog");
+    s.applyParameterCatalogStatus(hardwareConfirmed ? "Refreshing exact PCM parameter catalog…"
+                                                    : "Using offline parameter catalog",
+                                  keepsSoftRowMetadata);
     s.setIsDirty(false);
 }
 

@@ -42,7 +42,7 @@ public:
     std::optional<PCMLibraryPreset> devicePreset() const override;
     void refreshParameterMetadata() override;
 
-    void showTarget(const PCMEffect& sound, PCMProductID product) override;
+    void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) override;
     void showFrame(const PCMEffect& sound) override;
     void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                             bool keepsSoftRowMetadata, bool hardwareConfirmed) override;

@@ -62,6 +62,7 @@ struct EditorPresetFacts {
     std::string factoryPresetDescription;
     std::optional<std::string> factoryPresetAdjustDescription;
     std::string adjustPatchSummary;
+    std::vector<std::string> adjustPatchDestinations;
     friend bool operator==(const EditorPresetFacts&, const EditorPresetFacts&) = default;
 };
 

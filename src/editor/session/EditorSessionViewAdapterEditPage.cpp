@@ -26,6 +26,7 @@ EditorPresetFacts EditorSessionViewAdapter::presetFacts() const
     facts.factoryPresetDescription = factoryPresetDescription();
     facts.factoryPresetAdjustDescription = factoryPresetAdjustDescription();
     facts.adjustPatchSummary = s.offlineValueTexts().adjustPatchSummary();
+    facts.adjustPatchDestinations = s.offlineValueTexts().adjustPatchDestinations();
     return facts;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ostrel {
 
@@ -51,12 +52,16 @@ float leadingSymbolSide(const juce::Font& font)
 }
 
 // The editor's small symbols, drawn as lines with round ends: an arrow to a bar, a magnifying glass,
-// a circled i, a clock whose rim runs back as an arrow (history), a plug.
+// a circled i, a clock whose rim runs back as an arrow (history), a plug, the snapshot positions'
+// camera and play triangle, and the sections' own symbols.
 juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<float> box)
 {
     using Symbol = PCM91Theme::LeadingSymbol;
     const float side = box.getWidth();
-    const bool detailed = symbol == Symbol::info || symbol == Symbol::clockWithArrow;
+    const bool detailed = symbol == Symbol::info || symbol == Symbol::clockWithArrow ||
+                          symbol == Symbol::cameraWithEllipsis || symbol == Symbol::slidersHorizontal ||
+                          symbol == Symbol::layerStack || symbol == Symbol::dial || symbol == Symbol::connectedPoints ||
+                          symbol == Symbol::cableConnector;
     const float stroke = std::max(1.2f, side * (detailed ? 0.11f : 0.15f));
     const auto inner = box.reduced(stroke / 2.0f);
     juce::Path lines;
@@ -133,6 +138,88 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
         dots.addRoundedRectangle(box.getX() + side * 0.14f, bodyTop, side * 0.72f, bodyBottom - bodyTop, side * 0.1f);
         break;
     }
+    case Symbol::cameraWithEllipsis: {
+        // The body with its lens and, on its shoulder, the viewfinder; three dots above the right
+        // of the body say that the position waits for a capture.
+        const float top = box.getY() + side * 0.34f;
+        const float bottom = inner.getBottom() - side * 0.06f;
+        lines.addRoundedRectangle(inner.getX(), top, inner.getWidth(), bottom - top, side * 0.1f);
+        lines.startNewSubPath(box.getX() + side * 0.16f, top);
+        lines.lineTo(box.getX() + side * 0.22f, top - side * 0.12f);
+        lines.lineTo(box.getX() + side * 0.42f, top - side * 0.12f);
+        lines.lineTo(box.getX() + side * 0.48f, top);
+        const float lens = (bottom - top) * 0.26f;
+        lines.addEllipse(box.getX() + side * 0.40f - lens, (top + bottom) / 2.0f - lens, 2.0f * lens, 2.0f * lens);
+        const float dot = stroke * 0.75f;
+        for (const float at : {0.64f, 0.78f, 0.92f})
+            dots.addEllipse(box.getX() + side * at - dot, box.getY() + side * 0.14f - dot, 2.0f * dot, 2.0f * dot);
+        break;
+    }
+    case Symbol::playFill:
+        dots.addTriangle(box.getX() + side * 0.2f, box.getY() + side * 0.08f, box.getX() + side * 0.2f,
+                         box.getY() + side * 0.92f, box.getX() + side * 0.92f, box.getY() + side * 0.5f);
+        break;
+    case Symbol::slidersHorizontal: {
+        // Three tracks, each with its knob at another place.
+        const float knob = side * 0.13f;
+        for (const auto& [row, at] : {std::pair{0.18f, 0.68f}, std::pair{0.5f, 0.3f}, std::pair{0.82f, 0.58f}}) {
+            const float y = box.getY() + side * row;
+            lines.startNewSubPath(inner.getX(), y);
+            lines.lineTo(inner.getRight(), y);
+            dots.addEllipse(box.getX() + side * at - knob, y - knob, 2.0f * knob, 2.0f * knob);
+        }
+        break;
+    }
+    case Symbol::layerStack: {
+        // A flat square seen from above with a layer under it; at a label's size more layers
+        // would run together.
+        const float x = box.getCentreX();
+        const float y = box.getY();
+        lines.startNewSubPath(x, inner.getY());
+        lines.lineTo(inner.getRight(), y + side * 0.25f);
+        lines.lineTo(x, y + side * 0.5f);
+        lines.lineTo(inner.getX(), y + side * 0.25f);
+        lines.closeSubPath();
+        lines.startNewSubPath(inner.getX(), y + side * 0.62f);
+        lines.lineTo(x, y + side * 0.87f);
+        lines.lineTo(inner.getRight(), y + side * 0.62f);
+        break;
+    }
+    case Symbol::dial: {
+        // A knob's rim with its pointer up to eleven o'clock, and a dot in its middle.
+        lines.addEllipse(inner);
+        const auto centre = box.getCentre();
+        lines.startNewSubPath(centre);
+        lines.lineTo(centre.x - side * 0.17f, centre.y - side * 0.26f);
+        const float dot = stroke * 0.9f;
+        dots.addEllipse(centre.x - dot, centre.y - dot, 2.0f * dot, 2.0f * dot);
+        break;
+    }
+    case Symbol::connectedPoints: {
+        // Three points of a triangle joined by lines, as a patch joins a source to its destination.
+        const float point = side * 0.14f;
+        const juce::Point<float> corners[] = {{box.getX() + side * 0.5f, box.getY() + point},
+                                              {box.getRight() - point, box.getBottom() - point},
+                                              {box.getX() + point, box.getBottom() - point}};
+        lines.startNewSubPath(corners[0]);
+        lines.lineTo(corners[1]);
+        lines.lineTo(corners[2]);
+        lines.closeSubPath();
+        for (const auto& c : corners)
+            dots.addEllipse(c.x - point, c.y - point, 2.0f * point, 2.0f * point);
+        break;
+    }
+    case Symbol::cableConnector: {
+        // A connector's tip above its solid body, the cable down from it.
+        const float x = box.getCentreX();
+        const float bodyTop = box.getY() + side * 0.32f;
+        const float bodyBottom = box.getY() + side * 0.68f;
+        lines.addRectangle(box.getX() + side * 0.34f, inner.getY(), side * 0.32f, bodyTop - inner.getY());
+        lines.startNewSubPath(x, bodyBottom);
+        lines.lineTo(x, inner.getBottom());
+        dots.addRoundedRectangle(box.getX() + side * 0.2f, bodyTop, side * 0.6f, bodyBottom - bodyTop, side * 0.08f);
+        break;
+    }
     }
     juce::Path outline;
     juce::PathStrokeType(stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
@@ -144,6 +231,11 @@ juce::Path leadingSymbolPath(PCM91Theme::LeadingSymbol symbol, juce::Rectangle<f
 }
 
 } // namespace
+
+juce::Path PCM91Theme::symbolPath(LeadingSymbol symbol, juce::Rectangle<float> box)
+{
+    return leadingSymbolPath(symbol, box);
+}
 
 PCM91Theme::PCM91Theme()
 {
@@ -384,6 +476,18 @@ void PCM91Theme::drawGroupComponentOutline(juce::Graphics& g, int width, int hei
     g.setFont(font);
     g.drawText(text.toUpperCase(), inner.withHeight(std::ceil(font.getHeight())), juce::Justification::centredLeft,
                true);
+}
+
+void PCM91Theme::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
+                             bool ticked, bool isEnabled, bool isHighlighted, bool isDown)
+{
+    // A switch that cannot be used keeps its state visible, but dimmed like its label, so that a
+    // bright tick never suggests it can be changed.
+    if (!isEnabled)
+        g.beginTransparencyLayer(0.4f);
+    juce::LookAndFeel_V4::drawTickBox(g, component, x, y, w, h, ticked, isEnabled, isHighlighted, isDown);
+    if (!isEnabled)
+        g.endTransparencyLayer();
 }
 
 void PCM91Theme::drawLabel(juce::Graphics& g, juce::Label& label)

@@ -32,7 +32,24 @@ public:
     // A symbol drawn before a button's label, as a path in the label's colour and about as tall as
     // its capitals: the window's fonts have no glyph for these. A button with the symbol and no
     // text shows just the symbol, centred; its title stays its accessible name.
-    enum class LeadingSymbol { none, arrowDownToLine, arrowUpToLine, magnifyingGlass, info, clockWithArrow, powerPlug };
+    enum class LeadingSymbol {
+        none,
+        arrowDownToLine,
+        arrowUpToLine,
+        magnifyingGlass,
+        info,
+        clockWithArrow,
+        powerPlug,
+        // A snapshot position: a camera with an ellipsis waits for a capture, a play triangle recalls.
+        cameraWithEllipsis,
+        playFill,
+        // The editor's sections: sliders, a stack of layers, a dial, three connected points, a cable.
+        slidersHorizontal,
+        layerStack,
+        dial,
+        connectedPoints,
+        cableConnector
+    };
     static void setLeadingSymbol(juce::Button& button, LeadingSymbol symbol);
     static LeadingSymbol leadingSymbol(const juce::Button& button);
     // A label led by its symbol, centred in `area`: the symbol a space before the text, standing on
@@ -44,6 +61,8 @@ public:
     };
     static SymbolLabel layOutSymbolLabel(const juce::Font& font, const juce::String& text, LeadingSymbol symbol,
                                          juce::Rectangle<float> area);
+    // The symbol's shape filling the square `box`, to fill in the current colour.
+    static juce::Path symbolPath(LeadingSymbol symbol, juce::Rectangle<float> box);
     // Draws such a label in the current colour.
     static void drawSymbolLabel(juce::Graphics& g, const juce::Font& font, const juce::String& text,
                                 LeadingSymbol symbol, juce::Rectangle<float> area);
@@ -76,6 +95,8 @@ public:
     void drawGroupComponentOutline(juce::Graphics&, int width, int height, const juce::String& text,
                                    const juce::Justification&, juce::GroupComponent&) override;
 
+    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool isEnabled,
+                     bool isHighlighted, bool isDown) override;
     void drawLabel(juce::Graphics&, juce::Label&) override;
     juce::Font getLabelFont(juce::Label&) override;
     juce::BorderSize<int> getLabelBorderSize(juce::Label&) override;

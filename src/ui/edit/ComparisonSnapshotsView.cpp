@@ -4,10 +4,10 @@
 
 #include "editor/controls/PCM91Palette.h"
 #include "editor/presentation/AdaptiveGridLayout.h"
+#include "editor/presentation/CantorelCommand.h"
 #include "editor/session/EditorSession.h"
 #include "editor/session/EditorSessionView.h"
 #include "platform/UserDefaults.h"
-#include "ui/commands/PCM91SnapshotSetPanelPresenter.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/edit/SnapshotRenameSheet.h"
 #include "ui/main/ContentView.h"
@@ -65,7 +65,24 @@ public:
         juce::Button::mouseDown(event);
     }
 
+    // The state symbol's box in the top row, right-aligned.
+    juce::Rectangle<float> symbolBounds() const
+    {
+        const auto top = getLocalBounds().reduced(9).removeFromTop(14).toFloat();
+        return {top.getRight() - 11.0f, top.getCentreY() - 5.5f, 11.0f, 11.0f};
+    }
+
     void paintButton(juce::Graphics& g, bool highlighted, bool) override
+    {
+        // A card that takes no click is drawn dimmed as a whole.
+        if (!isEnabled())
+            g.beginTransparencyLayer(0.45f);
+        paintCard(g, highlighted);
+        if (!isEnabled())
+            g.endTransparencyLayer();
+    }
+
+    void paintCard(juce::Graphics& g, bool highlighted)
     {
         using Fill = ComparisonSnapshotCardModel::Fill;
         const auto bounds = getLocalBounds().toFloat().reduced(1.0f);
@@ -94,11 +111,13 @@ public:
         g.setColour(foreground);
         g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::bold));
         g.drawText(utf8(model_.number()), top, juce::Justification::centredLeft);
-        g.drawText(model_.isEmpty() ? juce::String::fromUTF8("◌") : juce::String::fromUTF8("▶"), top,
-                   juce::Justification::centredRight);
+        const auto symbol = symbolBounds();
+        g.fillPath(PCM91Theme::symbolPath(model_.isEmpty() ? PCM91Theme::LeadingSymbol::cameraWithEllipsis
+                                                           : PCM91Theme::LeadingSymbol::playFill,
+                                          symbol));
         if (model_.active) {
             g.setColour(palette(PCM91Palette::signalGreen));
-            g.fillEllipse(float(top.getRight() - 24), float(top.getCentreY()) - 3.5f, 7.0f, 7.0f);
+            g.fillEllipse(symbol.getX() - 6.0f - 7.0f, float(top.getCentreY()) - 3.5f, 7.0f, 7.0f);
         }
         area.removeFromTop(5);
         g.setColour(foreground);
@@ -118,11 +137,8 @@ private:
     ComparisonSnapshotCardModel model_;
 };
 
-ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
-                                                 std::function<void()> didLoadPreset)
-    : session_(session), defaults_(defaults), didLoadPreset_(std::move(didLoadPreset)),
-      panels_(std::make_unique<PCM91SnapshotSetPanelPresenter>()),
-      refresh_(std::make_unique<CoalescedRefresh>(queue, [this] { refresh(); }))
+ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue)
+    : session_(session), defaults_(defaults), refresh_(std::make_unique<CoalescedRefresh>(queue, [this] { refresh(); }))
 {
     gridArea_.setInterceptsMouseClicks(false, false);
     gridArea_.setAccessible(false);
@@ -156,15 +172,17 @@ ComparisonSnapshotsView::ComparisonSnapshotsView(EditorSessionView& session, Use
     };
     addAndMakeVisible(setName_);
 
+    // The strip's buttons are the window's Open and Save Snapshot Set commands: one panel, one
+    // folder and one way of reporting a file that cannot be read, whichever the user takes.
     openSet_.onClick = [this] {
         if (auto* addressee = session_.commandAddressee())
-            panels_->presentOpen(addressee->shared_from_this(), didLoadPreset_);
+            CantorelCommand::plain(CantorelCommand::Kind::openSnapshotSet)->post(*addressee);
     };
     addAndMakeVisible(openSet_);
     PCM91Theme::setProminent(saveSet_, true);
     saveSet_.onClick = [this] {
         if (auto* addressee = session_.commandAddressee())
-            panels_->presentSave(addressee->shared_from_this());
+            CantorelCommand::plain(CantorelCommand::Kind::saveSnapshotSet)->post(*addressee);
     };
     addAndMakeVisible(saveSet_);
 
@@ -202,7 +220,9 @@ SnapshotFadeDuration ComparisonSnapshotsView::fadeChoice() const
 ComparisonSnapshotCardModel ComparisonSnapshotsView::cardModel(int position) const
 {
     const auto& snapshots = session_.comparisonSnapshots();
-    ComparisonSnapshotCardModel model{position, std::nullopt, false, session_.activeComparisonSnapshotSlot() == position};
+    ComparisonSnapshotCardModel model{position, std::nullopt, false,
+                                      session_.activeComparisonSnapshotSlot() == position,
+                                      session_.canCaptureComparisonSnapshot()};
     // A shorter list than 24 leaves the missing positions empty.
     if (position < int(snapshots.size()) && snapshots[size_t(position)]) {
         model.snapshot = snapshots[size_t(position)];
@@ -237,6 +257,11 @@ void ComparisonSnapshotsView::refresh()
 juce::Button& ComparisonSnapshotsView::card(int position)
 {
     return *cards_.at(size_t(position));
+}
+
+juce::Rectangle<float> ComparisonSnapshotsView::cardSymbolBounds(int position) const
+{
+    return cards_.at(size_t(position))->symbolBounds();
 }
 
 void ComparisonSnapshotsView::click(int position)

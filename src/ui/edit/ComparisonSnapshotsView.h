@@ -15,18 +15,17 @@ namespace ostrel {
 class EditorSessionView;
 class MainQueue;
 class Ostrel91AutomationMarker;
-class PCM91SnapshotSetPanelPresenter;
 class UserDefaults;
 
 // The Quick Snapshots strip: 24 positions that capture the edited sound when empty and recall it
 // when filled (with the Snapshot Fade), a context menu per position for Recall, Overwrite, Rename
-// and Clear, the fade menu, the set name and the set files. The snapshots are the session's; the
-// strip shows them and forwards each action. The owner calls refresh() when the session changed.
+// and Clear, the fade menu, the set name and the set files (through the window's Open and Save
+// Snapshot Set commands). The snapshots are the session's; the strip shows them and forwards each
+// action. The owner calls refresh() when the session changed.
 // Main thread only.
 class ComparisonSnapshotsView final : public juce::Component {
 public:
-    ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue,
-                            std::function<void()> didLoadPreset);
+    ComparisonSnapshotsView(EditorSessionView& session, UserDefaults& defaults, MainQueue& queue);
     ~ComparisonSnapshotsView() override;
 
     void refresh();
@@ -35,6 +34,8 @@ public:
 
     // The card of a position, and the actions its clicks and menu run.
     juce::Button& card(int position);
+    // Where a card draws its state symbol, in the card's coordinates.
+    juce::Rectangle<float> cardSymbolBounds(int position) const;
     ComparisonSnapshotCardModel cardModel(int position) const;
     void click(int position);
     juce::PopupMenu contextMenu(int position);
@@ -55,8 +56,6 @@ private:
 
     EditorSessionView& session_;
     UserDefaults& defaults_;
-    std::function<void()> didLoadPreset_;
-    std::unique_ptr<PCM91SnapshotSetPanelPresenter> panels_;
     juce::Label title_;
     juce::Label subtitle_;
     juce::TextButton fade_;

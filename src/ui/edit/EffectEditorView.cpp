@@ -436,8 +436,7 @@ void EffectEditorView::materializePro()
     pro_ = std::make_unique<ProPagesView>(services_.session, services_.defaults, *services_.mainQueue, tempoMemory_);
     pro_->setShowsPagePicker(false);
     proAdjust_ = std::make_unique<ProAdjustBlock>(session);
-    proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, *services_.mainQueue,
-                                                              [this] { resetTempoMemory(); });
+    proSnapshots_ = std::make_unique<ComparisonSnapshotsView>(session, *services_.defaults, *services_.mainQueue);
     if (carriesAutomationMarkers()) {
         proAdjustMarker_ = Ostrel91AutomationMarker::attach(proAdjust_->card(), PCM91PluginAutomationTarget::adjust());
         proSnapshots_->setCarriesAutomationMarker(true);

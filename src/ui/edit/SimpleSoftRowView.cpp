@@ -329,9 +329,7 @@ SimpleSoftRowView::SimpleSoftRowView(EditorSessionView& session, UserDefaults& d
     source_.setComponentID("simple.soft-row-source");
     addChildComponent(source_);
     addChildComponent(catalogue_);
-    snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, queue_, [this] {
-        tempoMemory_->reset(session_.tempoPlainScalarContext(), session_.effect());
-    });
+    snapshots_ = std::make_unique<ComparisonSnapshotsView>(session_, defaults_, queue_);
     snapshots_->setComponentID("simple.quick-snapshots");
     addAndMakeVisible(*snapshots_);
 

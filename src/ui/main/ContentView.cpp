@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/commands/CantorelKeyboardMonitor.h"
 #include "ui/commands/PCM91SnapshotKeyEntryHUD.h"
+#include "ui/controls/ApplicationIcon.h"
 #include "ui/controls/PCM91Theme.h"
 #include "ui/device/ConnectionBar.h"
 #include "ui/device/DeviceView.h"
@@ -99,7 +100,20 @@ private:
 
 } // namespace
 
-// The sections, one row each, the chosen one highlighted.
+PCM91Theme::LeadingSymbol ContentView::sectionSymbol(AppSection section)
+{
+    using Symbol = PCM91Theme::LeadingSymbol;
+    switch (section) {
+    case AppSection::edit: return Symbol::slidersHorizontal;
+    case AppSection::library: return Symbol::layerStack;
+    case AppSection::controls: return Symbol::dial;
+    case AppSection::patch: return Symbol::connectedPoints;
+    case AppSection::device: return Symbol::cableConnector;
+    }
+    return Symbol::none;
+}
+
+// The sections, one row each with its symbol, the chosen one highlighted.
 class ContentView::Sidebar final : public juce::Component {
 public:
     Sidebar(std::function<void(AppSection)> choose, std::function<void()> openOfflinePreset)
@@ -111,6 +125,7 @@ public:
         addAndMakeVisible(title_);
         for (const auto section : allAppSections) {
             auto row = std::make_unique<Row>(text(rawValue(section)));
+            PCM91Theme::setLeadingSymbol(*row, sectionSymbol(section));
             // Only the Library row has a context menu.
             if (section == AppSection::library)
                 row->contextMenu = [this] {
@@ -134,6 +149,14 @@ public:
             if (rows_[i]->getToggleState() != on)
                 rows_[i]->setToggleState(on, juce::dontSendNotification);
         }
+    }
+
+    juce::Button* row(AppSection section) const
+    {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (allAppSections[i] == section)
+                return rows_[i].get();
+        return nullptr;
     }
 
     std::vector<std::string> titles() const
@@ -345,6 +368,19 @@ public:
     }
 
     void setMessage(const std::string& message) { setTextIfChanged(message_, message); }
+    // A picture above the title: the application's icon in About.
+    void setIcon(std::unique_ptr<juce::Drawable> icon)
+    {
+        icon_ = std::move(icon);
+        resized();
+        repaint();
+    }
+    bool hasIcon() const { return icon_ != nullptr; }
+    juce::Rectangle<int> iconBounds() const
+    {
+        return icon_ ? panel().reduced(16).removeFromTop(iconSide).withSizeKeepingCentre(iconSide, iconSide)
+                     : juce::Rectangle<int>();
+    }
     void setTitle(const std::string& title) { setTextIfChanged(title_, title); }
     std::string title() const { return title_.getText().toStdString(); }
     std::string message() const { return message_.getText().toStdString(); }
@@ -363,11 +399,15 @@ public:
         g.fillRoundedRectangle(panel().toFloat(), 8.0f);
         g.setColour(separatorBlue.withAlpha(0.7f));
         g.drawRoundedRectangle(panel().toFloat(), 8.0f, 1.0f);
+        if (icon_)
+            icon_->drawWithin(g, iconBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
     }
 
     void resized() override
     {
         auto area = panel().reduced(16);
+        if (icon_)
+            area.removeFromTop(iconSide + iconGap);
         title_.setBounds(area.removeFromTop(24));
         auto row = area.removeFromBottom(28);
         const int width = buttons_.empty() ? 0 : std::min(180, (row.getWidth() - 8 * int(buttons_.size() - 1)) /
@@ -389,13 +429,17 @@ private:
     {
         // As tall as the message needs (at least the usual 210), never taller than the window.
         const int width = std::min(getWidth(), buttons_.size() > 1 ? 640 : 380);
-        const int needed = 16 + 24 + message_.heightForWidth(width - 32) + 8 + 28 + 16;
+        const int needed =
+            16 + (icon_ ? iconSide + iconGap : 0) + 24 + message_.heightForWidth(width - 32) + 8 + 28 + 16;
         return getLocalBounds().withSizeKeepingCentre(width, std::min(getHeight(), std::max(210, needed)));
     }
 
+    static constexpr int iconSide = 64;
+    static constexpr int iconGap = 8;
     juce::Label title_;
     WrappingLabel message_;
     std::vector<std::unique_ptr<juce::TextButton>> buttons_;
+    std::unique_ptr<juce::Drawable> icon_;
 };
 
 // A sheet over the dimmed window.
@@ -697,6 +741,24 @@ void ContentView::showErrorAlert(const std::string& message)
     alert_->setMessage(message.empty() ? "Unknown error" : message);
 }
 
+void ContentView::showAboutAlert(const std::string& version)
+{
+    hideAlert(aboutAlert_);
+    aboutAlert_ = std::make_unique<AlertOverlay>(
+        "Ostrel 91", std::vector<AlertOverlay::Choice>{{"OK", [this] { hideAlert(aboutAlert_); }, true}});
+    aboutAlert_->setIcon(makeApplicationIcon());
+    aboutAlert_->setMessage("Version " + version + "\n\nCantorel\n\nIndependent editor/librarian for Lexicon VOR 91");
+    showAlert(*aboutAlert_);
+}
+
+juce::Rectangle<int> ContentView::alertIconBounds() const
+{
+    const auto up = alertsUp();
+    if (up.empty() || !up.front()->hasIcon())
+        return {};
+    return getLocalArea(up.front(), up.front()->iconBounds());
+}
+
 void ContentView::showDecisionAlert(const StartupCreativeRandomDecision& decision)
 {
     if (decisionAlert_ && decisionID_ == decision.id)
@@ -769,34 +831,32 @@ DeviceView* ContentView::deviceView()
     return shownSection_ == AppSection::device ? static_cast<DeviceView*>(page_.get()) : nullptr;
 }
 
+std::vector<ContentView::AlertOverlay*> ContentView::alertsUp() const
+{
+    std::vector<AlertOverlay*> up;
+    for (auto* alert : {alert_.get(), aboutAlert_.get(), replaceAlert_.get(), reloadAlert_.get(), decisionAlert_.get(),
+                        recoveryAlert_.get(), noPCMAlert_.get()})
+        if (alert)
+            up.push_back(alert);
+    return up;
+}
+
 std::optional<std::string> ContentView::alertTitle() const
 {
-    for (const auto* alert :
-         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), decisionAlert_.get(),
-          recoveryAlert_.get(), noPCMAlert_.get()})
-        if (alert)
-            return alert->title();
-    return std::nullopt;
+    const auto up = alertsUp();
+    return up.empty() ? std::nullopt : std::make_optional(up.front()->title());
 }
 
 std::string ContentView::alertMessage() const
 {
-    for (const auto* alert :
-         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), decisionAlert_.get(),
-          recoveryAlert_.get(), noPCMAlert_.get()})
-        if (alert)
-            return alert->message();
-    return {};
+    const auto up = alertsUp();
+    return up.empty() ? std::string() : up.front()->message();
 }
 
 juce::Button* ContentView::alertButton(const std::string& title)
 {
-    for (auto* alert :
-         {alert_.get(), replaceAlert_.get(), reloadAlert_.get(), decisionAlert_.get(),
-          recoveryAlert_.get(), noPCMAlert_.get()})
-        if (alert)
-            return alert->button(title);
-    return nullptr;
+    const auto up = alertsUp();
+    return up.empty() ? nullptr : up.front()->button(title);
 }
 
 void ContentView::showAlert(AlertOverlay& alert)
@@ -1075,12 +1135,12 @@ void ContentView::resized()
                                                                         QuickLibraryPopover::height));
     if (sheet_)
         sheet_->setBounds(getLocalBounds());
-    for (auto* alert : {noPCMAlert_.get(), recoveryAlert_.get(), decisionAlert_.get(), replaceAlert_.get(),
-                        reloadAlert_.get(), alert_.get()})
-        if (alert != nullptr) {
-            alert->setBounds(getLocalBounds());
-            alert->toFront(false);
-        }
+    // The alert most recently important (the error) ends up in front.
+    const auto up = alertsUp();
+    for (auto alert = up.rbegin(); alert != up.rend(); ++alert) {
+        (*alert)->setBounds(getLocalBounds());
+        (*alert)->toFront(false);
+    }
 }
 
 void ContentView::paint(juce::Graphics& g)
@@ -1122,6 +1182,11 @@ bool ContentView::keyPressed(const juce::KeyPress& key)
 std::vector<std::string> ContentView::sidebarRows() const
 {
     return sidebar_->titles();
+}
+
+juce::Button* ContentView::sidebarRow(AppSection section) const
+{
+    return sidebar_->row(section);
 }
 
 juce::PopupMenu ContentView::sidebarContextMenu(AppSection section) const

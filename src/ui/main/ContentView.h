@@ -9,6 +9,7 @@
 #include "ui/CoalescedRefresh.h"
 #include "ui/commands/CantorelWindowAddressee.h"
 #include "ui/controls/LayoutRegion.h"
+#include "ui/controls/PCM91Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -90,6 +91,9 @@ public:
 
     // What a test or the accessibility layer reads of it.
     std::vector<std::string> sidebarRows() const;
+    juce::Button* sidebarRow(AppSection section) const;
+    // The symbol that stands before a section's title.
+    static PCM91Theme::LeadingSymbol sectionSymbol(AppSection section);
     // A sidebar row's context menu; empty for the rows without one.
     juce::PopupMenu sidebarContextMenu(AppSection section) const;
     bool isSidebarShown() const;
@@ -122,6 +126,10 @@ public:
     std::optional<std::string> alertTitle() const;
     std::string alertMessage() const;
     juce::Button* alertButton(const std::string& title);
+    // About: the application's name, version and credits under its icon, over the window.
+    void showAboutAlert(const std::string& version);
+    // Where the alert that is up draws its icon, in this view's coordinates; empty without one.
+    juce::Rectangle<int> alertIconBounds() const;
 
     // A sheet over the content: while one is up the window takes no editor command. `close`
     // ends it; the returned component is shown centred until then.
@@ -190,6 +198,8 @@ private:
     void showRecoveryAlert(const PCMStateRecovery& recovery);
     void showAlert(AlertOverlay& alert);
     void hideAlert(std::unique_ptr<AlertOverlay>& alert);
+    // The alerts that are up, the one in front first.
+    std::vector<AlertOverlay*> alertsUp() const;
     void beginStartupLayout();
     void applyStartupLayout(PCM91StartupLayout layout);
     void logStartupLayout(PCM91StartupLayout layout, const std::string& phase);
@@ -226,6 +236,7 @@ private:
     std::unique_ptr<AlertOverlay> recoveryAlert_;
     std::unique_ptr<AlertOverlay> replaceAlert_;
     std::unique_ptr<AlertOverlay> reloadAlert_;
+    std::unique_ptr<AlertOverlay> aboutAlert_;
     std::unique_ptr<ContentViewDocuments> documents_;
     std::shared_ptr<TempoPlainScalarMemory> tempoMemory_;
     std::optional<UUID> recoveryID_;

@@ -373,7 +373,7 @@ std::vector<std::pair<PCM91SymbolMark::Symbol, std::string>> NamedParameterCard:
     if (m.cameFromDeviceMap && active_)
         marks.emplace_back(Symbol::checkmarkSeal, text::rangeFromDeviceMap);
     else if (!m.cameFromDevice)
-        marks.emplace_back(Symbol::lock, text::rangeUnavailable);
+        marks.emplace_back(Symbol::lock, text::rangeUnavailableReason(session_.offlineMode()));
     else if (active_)
         marks.emplace_back(Symbol::checkmarkSeal, text::rangeFromDevice);
     else

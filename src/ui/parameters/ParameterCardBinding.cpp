@@ -46,6 +46,7 @@ ExpertParameterCardView::Inputs parameterCardInputs(EditorSessionView& session, 
         metadata, session.effect(), display, verified, session.parameterDisplayRevision(),
         session.parameterDiffersFromBaseline(type, metadata.key.offset),
         session.canRevertParameterToBaseline(type, metadata.key.offset), std::move(links));
+    inputs.state.offline = session.offlineMode();
     inputs.editingComponent = editingComponent;
     inputs.offlineTexts = session.offlineValueTexts(metadata.key);
     inputs.unitEntryExplanation = session.unitEntryExplanation(type, metadata.key.offset);

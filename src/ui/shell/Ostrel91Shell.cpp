@@ -219,10 +219,7 @@ void Ostrel91Shell::saveState()
 
 void Ostrel91Shell::showAbout()
 {
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "About Ostrel 91",
-                                           "Ostrel 91\nVersion " + juce::String(services_.shortVersion) +
-                                               "\n\nCantorel\n\nIndependent editor/librarian for Lexicon VOR 91",
-                                           "OK", content_);
+    content_->showAboutAlert(services_.shortVersion);
 }
 
 } // namespace ostrel

@@ -280,12 +280,37 @@ TEST(ControlCard, ShowsTheStoredRangeAndKeepsTheValueInsideIt)
     EXPECT_EQ(fixed.knobUpper(), 51);
     EXPECT_EQ(fixed.exactRange(), (IntegerRange{50, 50}));
     EXPECT_EQ(fixed.currentValue, 50);
-    // ADJUST without a name: "Not assigned", "—", and its knob row all the same.
+    // ADJUST without a name: "Not assigned", its value on the LCD, and its knob row all the same.
     EXPECT_EQ(fixed.nameText(), "Not assigned");
-    EXPECT_EQ(fixed.lcdText(), "\u2014");
+    EXPECT_EQ(fixed.lcdText(), "50");
     EXPECT_EQ(fixed.title(), "ADJUST");
     EXPECT_TRUE(fixed.showsControlRow());
     EXPECT_FALSE(ControlCardState::make(3, effect.customControls[3], effect).showsControlRow());
+    EXPECT_EQ(ControlCardState::make(3, effect.customControls[3], effect).lcdText(), "\u2014");
+
+    // Unnamed, ADJUST is titled by what the preset does with it: the factory preset's description
+    // first, else every parameter its patches reach. A name of its own wins over both, and a
+    // Custom Control never takes ADJUST's target.
+    struct Target {
+        std::optional<std::string> description;
+        std::vector<std::string> destinations;
+        const char* title;
+    };
+    const Target targets[] = {
+        {std::nullopt, {"Reverb Mix"}, "Reverb Mix"},
+        {std::nullopt, {"Reverb Mix", "Reverb Size"}, "Reverb Mix, Reverb Size"},
+        {"Decay and size", {"Reverb Mix"}, "Decay and size"},
+        {"", {}, "Not assigned"},
+    };
+    for (const auto& t : targets)
+        EXPECT_EQ(ControlCardState::make(4, effect.adjust, effect,
+                                         ControlCardState::adjustTargetOf(t.description, t.destinations))
+                      .nameText(),
+                  t.title);
+    auto named = effect.adjust;
+    named.name = "Sweep";
+    EXPECT_EQ(ControlCardState::make(4, named, effect, "Reverb Mix").nameText(), "Sweep");
+    EXPECT_EQ(ControlCardState::make(3, effect.customControls[3], effect, "Reverb Mix").nameText(), "Not assigned");
 
     auto shortList = controlsEffect();
     shortList.type2Parameters.resize(20);

@@ -100,6 +100,16 @@ TEST(ExpertParameterCardState, ReadOnlyCardsSayWhyAndEditableOnesWhereTheRangeCa
         EXPECT_EQ(state.readOnlyReason(), c.reason) << c.metadata.parameterName;
         EXPECT_EQ(state.provenanceHelp(), c.badge) << c.metadata.parameterName;
     }
+    // Offline no description comes: the card without a range says when one will, the others keep
+    // their words.
+    for (const auto& c : cases) {
+        auto state = ExpertParameterCardState::make(c.metadata, std::nullopt, {}, false, 0, false, false, {});
+        state.offline = true;
+        const bool waits = c.reason == "Parameter range unavailable until PCM answers 0x16; read-only";
+        EXPECT_EQ(state.readOnlyReason(),
+                  waits ? "Offline: the VOR 91 describes it when connected; read-only" : c.reason)
+            << c.metadata.parameterName;
+    }
     EXPECT_EQ(displayValueStatus("1 ms", true), "Display value snapped to 1 ms.");
     EXPECT_EQ(displayValueStatus("1 ms", false), "Display value set to 1 ms.");
 }

@@ -19,6 +19,8 @@ void LibraryPresetLoads::exchangeToken(std::optional<UUID> token)
     editor_.releaseVerboseMode(retired, token_);
     if (retired == token_)
         return;
+    if (retired && !token_)
+        editor_.loadEnded();
     sentToken_.reset();
     route_.reset();
 }

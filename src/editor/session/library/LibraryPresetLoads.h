@@ -52,6 +52,8 @@ public:
         virtual void describeDumpedSound(const PCMEffect& effect) = 0;
         // Bank reads end and competing requests pause: the request's reply must not be mistaken.
         virtual void quietDeviceForLoad() = 0;
+        // The load's request ended, whatever its outcome: it holds the device no more.
+        virtual void loadEnded() = 0;
         // The reading's load for editing: the slot is selected on the device and its buffer read.
         virtual void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()> completion) = 0;
         // A Random Parameters start waiting for this load gives up for `reason`; false when none waits.

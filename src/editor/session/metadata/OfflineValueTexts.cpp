@@ -258,7 +258,7 @@ std::vector<std::string> OfflineValueTexts::patchDestinationLabels(const std::ve
     return labels;
 }
 
-std::string OfflineValueTexts::adjustPatchSummary() const
+std::vector<std::string> OfflineValueTexts::adjustPatchDestinations() const
 {
     const auto& current = context_.effect();
     if (!current)
@@ -267,7 +267,14 @@ std::string OfflineValueTexts::adjustPatchSummary() const
     for (const auto& patch : current->patches)
         if (patch.isConnected && patch.pointCount > 0 && patch.sourceIndex == adjustPatchSource)
             fromAdjust.push_back(patch);
-    const auto labels = patchDestinationLabels(fromAdjust);
+    return patchDestinationLabels(fromAdjust);
+}
+
+std::string OfflineValueTexts::adjustPatchSummary() const
+{
+    if (!context_.effect())
+        return {};
+    const auto labels = adjustPatchDestinations();
     if (labels.empty())
         return "ADJUST is not patched to any parameter in this preset.";
     std::string summary = "Patched to: ";

@@ -52,6 +52,8 @@ public:
     std::vector<std::string> patchDestinationLabels(const std::vector<PCMPatch>& patches) const;
     // The text beside the ADJUST control: where the preset's patches from ADJUST lead.
     std::string adjustPatchSummary() const;
+    // The parameters the edited sound's patches connect to ADJUST, as "Reverb Mix".
+    std::vector<std::string> adjustPatchDestinations() const;
     // The edit matrix the Pro pages draw, without inactive, empty and unnamed positions. The views
     // ask on every redraw: it is built again only when the algorithm or the editor metadata changed.
     std::optional<PCMMatrixLayout> matrixLayout() const;

@@ -299,6 +299,8 @@ void CurrentEditBufferAdoption::finishWildFXMetadata(bool liveMetadata, const UU
 
 void CurrentEditBufferAdoption::planMetadataRefresh(const CurrentEditBufferReplyFacts& f)
 {
+    // The sound read is the editor's now: its refresh is decided here, not by the gate it closed.
+    editor_.forgetPutOffMetadataRefresh();
     // A stored register program of an algorithm the device map knows needs no live metadata read.
     if (f.answer.loadReply && !f.answer.isCurrentBuffer && !editor_.factoryBaseIsInDeviceMap() &&
         editor_.deviceMapKnowsAlgorithm(f.adopted.algorithmID)) {
@@ -317,10 +319,11 @@ void CurrentEditBufferAdoption::refreshMetadataAfterReply(uint64_t generation, c
 {
     const auto& current = context_.effect();
     const bool sameSound = current && current->algorithmID == sound.algorithmID;
-    // A Library scan takes the device over but leaves the read's sound in the editor: the refresh
-    // is still that sound's, and the scan's end runs it once put off.
-    const bool scanOnly = editor_.libraryScanRuns() && current && *current == sound;
-    if ((reading_.generations.current() == generation || scanOnly) && sameSound && !editor_.metadataDiscoveryRuns()) {
+    // A Library scan, a read or a load took the device over but the read's sound is still in the
+    // editor: the refresh is still that sound's. Put off, it runs when they end, unless a read or
+    // load ends with a sound of its own.
+    const bool stillShown = editor_.deviceIsBeingRead() && current && *current == sound;
+    if ((reading_.generations.current() == generation || stillShown) && sameSound && !editor_.metadataDiscoveryRuns()) {
         editor_.refreshMetadata({});
         return;
     }

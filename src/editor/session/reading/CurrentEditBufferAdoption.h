@@ -147,9 +147,12 @@ public:
         // The catalogue's status line, the discovery's progress back at none.
         virtual void showMetadataStatus(const std::string& status) = 0;
         virtual bool metadataDiscoveryRuns() const = 0;
-        // A Library scan reads slot names: it takes the device without putting a sound into the editor.
-        virtual bool libraryScanRuns() const = 0;
+        // A Library scan, a read or a Library load holds the device; none has put a sound into the
+        // editor yet, and a scan never does.
+        virtual bool deviceIsBeingRead() const = 0;
         virtual void refreshMetadata(std::function<void(bool liveMetadata)> completion) = 0;
+        // A refresh put off for the sound the editor held before is owed no more.
+        virtual void forgetPutOffMetadataRefresh() = 0;
         virtual void stopMetadataDiscovery() = 0;
     };
 

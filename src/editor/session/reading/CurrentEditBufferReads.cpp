@@ -32,6 +32,8 @@ void CurrentEditBufferReads::reset(const std::optional<UUID>& previousToken)
     editor_.releaseVerboseMode(previousToken, token_);
     if (previousToken == token_)
         return;
+    if (previousToken && !token_)
+        editor_.readEnded();
     lane_.close();
     sentToken_.reset();
     routes_.clear();

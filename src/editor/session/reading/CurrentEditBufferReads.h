@@ -66,6 +66,8 @@ public:
                                          VerboseSuppressionCompletion completion) = 0;
         // The read `previous` no longer suppresses it, unless it is still `current`.
         virtual void releaseVerboseMode(const std::optional<UUID>& previous, const std::optional<UUID>& current) = 0;
+        // The read ended, whatever its outcome: no read holds the device any more.
+        virtual void readEnded() = 0;
         // True when `send` waits for quiet metadata replies; it runs then only while `wanted`.
         virtual bool holdForQuietMetadataReplies(const std::string& label, const UUID& token,
                                                  std::function<bool()> wanted, std::function<void()> send) = 0;

@@ -261,7 +261,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     recall.fadeMinimumSmoothDuration = timing.minimumSmoothDuration;
     recall.fadeLinkDescription = timing.linkDescription;
     recall.fadeRoundCount = timing.rounds;
-    editor_.showTarget(target, product);
+    editor_.showTarget(target, product, recall.requiresBaseChange);
     const double wait = editor_.writesWaitFor();
     const ComparisonSnapshotMorphPlan plan{start,    target, recall.wireProducts, recall.allowedParameterKeys,
                                            forceAll, timing, now + wait};

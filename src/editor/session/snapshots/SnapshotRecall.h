@@ -113,8 +113,9 @@ public:
         virtual void refreshParameterMetadata() = 0;
 
         // ---- The editor
-        // The morph's target is in the editor, for `product`, with no display texts yet.
-        virtual void showTarget(const PCMEffect& sound, PCMProductID product) = 0;
+        // The morph's target is in the editor, for `product`, with no display texts yet; after a
+        // base change without the Soft Row assignments and control names of the preset before.
+        virtual void showTarget(const PCMEffect& sound, PCMProductID product, bool baseChanged) = 0;
         // A frame the device took is in the editor, with no display texts yet.
         virtual void showFrame(const PCMEffect& sound) = 0;
         // The recalled sound is the editor's, started from `base`.

@@ -165,7 +165,10 @@ void ControlCard::rebuildKnob()
 
 void ControlCard::refresh()
 {
-    state_ = ControlCardState::make(index_, control_, session_.effect());
+    const auto facts = session_.presetFacts();
+    state_ = ControlCardState::make(
+        index_, control_, session_.effect(),
+        ControlCardState::adjustTargetOf(facts.factoryPresetAdjustDescription, facts.adjustPatchDestinations));
     setTextIfChanged(caption_, state_.caption());
     setTextIfChanged(name_, state_.nameText());
     setTextIfChanged(lcd_, state_.lcdText());

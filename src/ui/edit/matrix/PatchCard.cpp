@@ -51,6 +51,7 @@ PatchCard::PatchCard(EditorSessionView& session, int index) : session_(session),
     arrow_.setText(juce::String::fromUTF8("\xe2\x86\x92"), juce::dontSendNotification);
     arrow_.setColour(juce::Label::textColourId, secondary);
     arrow_.setBorderSize({});
+    arrow_.setJustificationType(juce::Justification::centred);
     semibold(destinationName_);
     destinationName_.setJustificationType(juce::Justification::centredRight);
     sourceName_.setJustificationType(juce::Justification::centredRight);
@@ -188,7 +189,8 @@ void PatchCard::fillDestinations(const std::optional<EditorParameterMetadata>& c
     std::vector<std::string> titles;
     if (!current) {
         offsets.push_back(-1);
-        titles.push_back(patch_card::destinationPlaceholder);
+        titles.push_back(session_.offlineMode() ? patch_card::destinationPlaceholderOffline
+                                                : patch_card::destinationPlaceholder);
     }
     for (const auto& choice : choices) {
         offsets.push_back(choice.key.offset);

@@ -20,17 +20,6 @@ inline PCMParameterValue plain(uint16_t value)
     return PCMParameterValue::fromAbsoluteValue(value);
 }
 
-inline EditorParameterMetadata range(uint8_t type, int offset, std::string row, std::string name)
-{
-    EditorParameterMetadata entry;
-    entry.key = {type, offset};
-    entry.rowName = std::move(row);
-    entry.parameterName = std::move(name);
-    entry.maximumValue = 100;
-    entry.cameFromDeviceMap = true;
-    return entry;
-}
-
 // Every Parameter Value message the device heard since `from`, with its arrival time.
 inline std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWritesHeard(const EmulatorSession& h,
                                                                                   size_t from = 0)
@@ -66,6 +55,9 @@ struct SnapshotStage {
     explicit SnapshotStage(std::shared_ptr<const DeviceMap> map = nullptr)
         : h(EmulatorSession::Route::usbInterface, map)
     {
+        describe(0, "Reverb", "Mix");
+        describe(1, "Reverb", "Size");
+        describe(2, "Reverb", "Shape");
         PCMEffect hall = VOR91Emulator::makeEffect("Hall");
         hall.type1Parameters[0] = plain(10);
         hall.type1Parameters[1] = plain(20);
@@ -93,10 +85,18 @@ struct SnapshotStage {
         const std::string name = h.device.programs.at({bank, program}).name;
         s.loadLibraryPresetForEditing(*entry);
         h.advanceUntil([&] { return s.effect() && s.effect()->name == name && !s.isReadingCurrentBuffer(); }, 15);
-        // The discovery after the load ends before the ranges below stand for what it would learn.
+        // The discovery after the load learns the ranges the device describes.
         awaitDiscovery(h);
-        s.setEditorMetadata({range(1, 0, "Reverb", "Mix"), range(1, 1, "Reverb", "Size"),
-                             range(1, 2, "Reverb", "Shape")});
+    }
+    // The device describes the Type 1 parameter at `offset`, of range 0-100; it declines the others.
+    void describe(int offset, const std::string& row, const std::string& name)
+    {
+        PCMParameterSpecification& described = h.device.parameterSpecifications[{PCMParameterType::patchable, offset}];
+        described.type = PCMParameterType::patchable;
+        described.offset = uint8_t(offset);
+        described.rowName = row;
+        described.parameterName = name;
+        described.maximumValue = 100;
     }
 
     std::vector<std::pair<Seconds, PCMParameterValueMessage>> valueWrites(size_t from = 0) const

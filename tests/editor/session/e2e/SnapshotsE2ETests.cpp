@@ -480,6 +480,59 @@ TEST(NativePresetRecall, OpenedBeforeTheDeviceHasDescribedItsParametersItsValues
     }
 }
 
+// A Native Preset opened while a discovery runs ("Refresh labels" was pressed) and the device owes
+// the discovery a decline, which it sends late: its first pass of values goes during the discovery.
+// The decline is the discovery's, never a value's; a value the device then refuses is the value's.
+TEST(NativePresetRecall, AFirstPassDuringADiscoveryTakesNoDeclineOfTheDiscoveryForAValuesRefusal)
+{
+    constexpr Seconds declineDelay = 2.5;
+    for (const bool refusesAValue : {false, true}) {
+        SCOPED_TRACE(refusesAValue ? "the device refuses a value too" : "the device takes every value");
+        NativePresetStage stage;
+        auto& s = stage.s;
+        auto& h = stage.h;
+        openReadAndDiscover(h);
+        const size_t catalogueRequests = h.requestsFor(PCM91SysEx::softRowDisplayMessageID).size();
+        h.device.nextSlowRefusal = {PCM91SysEx::softRowDisplayMessageID, declineDelay};
+        s.refreshParameterMetadata();
+        ASSERT_TRUE(h.advanceUntil(
+            [&] { return h.requestsFor(PCM91SysEx::softRowDisplayMessageID).size() > catalogueRequests; }, 5));
+        ASSERT_TRUE(s.metadataDiscovery().token());
+        const Seconds declineLeaves = h.device.receivedAt.back() + declineDelay;
+        const size_t heard = h.device.received.size();
+        if (refusesAValue)
+            h.device.refuseNextValueWrites(1);
+
+        s.openNativePreset(stage.preset);
+        std::optional<bool> discoveryRanAtTheFirstValue;
+        ASSERT_TRUE(h.advanceUntil(
+            [&] {
+                if (!discoveryRanAtTheFirstValue && !valueWritesHeard(h, heard).empty())
+                    discoveryRanAtTheFirstValue = s.metadataDiscovery().token().has_value();
+                return !stage.recalling();
+            },
+            120));
+        EXPECT_EQ(discoveryRanAtTheFirstValue, true);
+        // The values wait for the answer the discovery is owed; its declines are the discovery's.
+        const auto writes = valueWritesHeard(h, heard);
+        ASSERT_FALSE(writes.empty());
+        EXPECT_GE(writes.front().first, declineLeaves);
+        EXPECT_TRUE(h.logged("Extended metadata Failure quiet lane") ||
+                    h.logged("PCM declined optional Soft Row Display 0x24"));
+        if (refusesAValue) {
+            ASSERT_TRUE(s.errorText());
+            EXPECT_NE(s.errorText()->find("PCM returned Failure for one of the scalar values"), std::string::npos)
+                << *s.errorText();
+        } else {
+            EXPECT_EQ(s.errorText(), std::nullopt);
+            EXPECT_EQ(h.device.currentEditBuffer.type1Parameters, stage.preset.effect.type1Parameters);
+            EXPECT_EQ(s.readStatus(), fmt::format("Loaded Native Preset Warm from P0 0.5 · sent all {} scalar values, "
+                                                  "no readback.",
+                                                  stage.writtenKeys(heard).size()));
+        }
+    }
+}
+
 TEST(NativePresetRecall, ValuesTheDeviceNeverDescribesAreReportedNotSentAndTheSoundAwaitsSend)
 {
     NativePresetStage stage(false);

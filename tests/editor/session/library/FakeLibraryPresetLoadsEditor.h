@@ -58,6 +58,7 @@ public:
     }
     void describeDumpedSound(const PCMEffect& effect) override { calls.push_back("describe " + effect.name); }
     void quietDeviceForLoad() override { calls.push_back("quiet"); }
+    void loadEnded() override {}
     void beginEditingLoad(const PCMLibraryPreset& preset, std::function<void()>) override
     {
         calls.push_back("editing load " + preset.id() + " " + preset.name);

@@ -2,6 +2,7 @@
 
 #include "../FakeSessionContext.h"
 #include "FakeDeviceMapMetadataEditor.h"
+#include "devicemap/ScratchFolder.h"
 #include "devicemap/SyntheticDeviceMap.h"
 #include "editor/session/metadata/DeviceMapMetadata.h"
 #include "emulator/VOR91Emulator.h"
@@ -109,6 +110,89 @@ TEST(OfflineValueTexts, TablesComeFromTheMapAFormulaOrTheTempoTables)
     EXPECT_FALSE(s.displayText(type1, wet.offset, PCMParameterValue::fromAbsoluteValue(3)));
     EXPECT_TRUE(s.displayInfluencers(PCMParameterType::patchable, spread.offset).empty());
     EXPECT_FALSE(s.matrixLayout());
+}
+
+// A map whose algorithm 3 has one matrix row, "Reverb", with a cell at each of `names`.
+std::shared_ptr<const DeviceMap> mapWithReverbRow(const testsupport::ScratchFolder& folder, const std::string& bundle,
+                                                  const std::vector<std::string>& names)
+{
+    testsupport::SyntheticDeviceMap synthetic;
+    auto& dictionary = synthetic.document.algorithms[algorithm].softRowDictionary;
+    dictionary.entries.clear();
+    for (size_t column = 0; column < names.size(); ++column)
+        dictionary.entries.push_back({0, uint8_t(column), "Reverb " + names[column]});
+    dictionary.validCount = int64_t(names.size());
+    synthetic.recount();
+    return synthetic.load(folder.path() / bundle);
+}
+
+EditorParameterMetadata reverbParameter(int offset, const std::string& name)
+{
+    EditorParameterMetadata entry;
+    entry.key = {type1, offset};
+    entry.rowName = "Reverb";
+    entry.parameterName = name;
+    entry.maximumValue = 100;
+    entry.destinationListIndex = uint16_t(offset);
+    return entry;
+}
+
+std::vector<std::string> cellLabels(const std::optional<PCMMatrixLayout>& layout)
+{
+    std::vector<std::string> labels;
+    if (layout)
+        for (const auto& row : layout->rows)
+            for (const auto& cell : row.cells)
+                labels.push_back(cell.label + ":" + std::to_string(cell.parameters.size()));
+    return labels;
+}
+
+// The matrix is built from the map's Soft Row positions once for an algorithm and its metadata: a
+// map read anew does not rebuild it, new metadata or another algorithm does. A build that gives no
+// matrix is kept as well.
+TEST(OfflineValueTexts, TheMatrixIsBuiltOncePerAlgorithmAndMetadata)
+{
+    testsupport::ScratchFolder folder;
+    const auto twoCells = mapWithReverbRow(folder, "two", {"Size", "Level"});
+    const auto oneCell = mapWithReverbRow(folder, "one", {"Size"});
+    const auto noCell = mapWithReverbRow(folder, "none", {"Depth"});
+    ASSERT_TRUE(twoCells && oneCell && noCell);
+    Texts stage;
+    stage.context.sound = VOR91Emulator::makeEffect("Mapped", algorithm);
+    stage.context.product = PCMProductID::pcm91;
+    const std::vector<EditorParameterMetadata> sizeAndLevel = {reverbParameter(0, "Size"), reverbParameter(1, "Level")};
+    stage.context.metadata = sizeAndLevel;
+    const auto& texts = stage.texts;
+
+    stage.context.map = twoCells;
+    EXPECT_EQ(cellLabels(texts.matrixLayout()), (std::vector<std::string>{"Size:1", "Level:1"}));
+    stage.context.map = oneCell;
+    EXPECT_EQ(cellLabels(texts.matrixLayout()), (std::vector<std::string>{"Size:1", "Level:1"}))
+        << "the same algorithm and metadata keep the matrix built";
+    stage.context.metadata[1].maximumValue = 99;
+    EXPECT_EQ(cellLabels(texts.matrixLayout()), (std::vector<std::string>{"Size:2"})) << "new metadata builds anew";
+
+    // A parameter at maximum 0 is left out of its cell; a cell left empty goes.
+    stage.context.metadata = sizeAndLevel;
+    stage.context.map = twoCells;
+    stage.context.metadata[0].maximumValue = 0;
+    EXPECT_EQ(cellLabels(texts.matrixLayout()), (std::vector<std::string>{"Level:1"}));
+
+    // No matrix is remembered too, until the metadata changes.
+    stage.context.metadata = sizeAndLevel;
+    stage.context.map = noCell;
+    EXPECT_FALSE(texts.matrixLayout());
+    stage.context.map = twoCells;
+    EXPECT_FALSE(texts.matrixLayout());
+    stage.context.metadata.pop_back();
+    stage.context.metadata.push_back(reverbParameter(1, "Level"));
+    EXPECT_FALSE(texts.matrixLayout()) << "equal metadata is the same metadata";
+    stage.context.metadata[1].parameterName = "Level ";
+    EXPECT_EQ(cellLabels(texts.matrixLayout()), (std::vector<std::string>{"Size:1", "Level:1"}));
+
+    // Another algorithm builds its own, here none: its positions are the map's defaults.
+    stage.context.sound = VOR91Emulator::makeEffect("Other", 2);
+    EXPECT_FALSE(texts.matrixLayout());
 }
 
 TEST(OfflineValueTexts, TheAdjustSummaryNamesWherePatchesFromAdjustLead)

@@ -87,7 +87,7 @@ public:
     bool specifications = false;
     std::vector<std::string> metadataStatuses;
     bool discoveryRuns = false;
-    bool scanRuns = false;
+    bool deviceRead = false;
     std::vector<std::function<void(bool)>> metadataRefreshes; // each refresh's completion
     int discoveryStops = 0;
 
@@ -203,8 +203,9 @@ public:
     bool hasDeviceSpecifications() const override { return specifications; }
     void showMetadataStatus(const std::string& status) override { metadataStatuses.push_back(status); }
     bool metadataDiscoveryRuns() const override { return discoveryRuns; }
-    bool libraryScanRuns() const override { return scanRuns; }
+    bool deviceIsBeingRead() const override { return deviceRead; }
     void refreshMetadata(std::function<void(bool)> done) override { metadataRefreshes.push_back(std::move(done)); }
+    void forgetPutOffMetadataRefresh() override {}
     void stopMetadataDiscovery() override { ++discoveryStops; }
 
 private:

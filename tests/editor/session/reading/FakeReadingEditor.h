@@ -69,6 +69,7 @@ public:
         if (previous && previous != current)
             releases.emplace_back(previous, current);
     }
+    void readEnded() override {}
     bool holdForQuietMetadataReplies(const std::string&, const UUID&, std::function<bool()> wanted,
                                      std::function<void()> then) override
     {

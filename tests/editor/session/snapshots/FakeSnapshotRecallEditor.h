@@ -95,7 +95,7 @@ public:
     std::optional<PCMLibraryPreset> devicePreset() const override { return device; }
     void refreshParameterMetadata() override { ++metadataRefreshes; }
 
-    void showTarget(const PCMEffect& sound, PCMProductID) override { shown.push_back(sound); }
+    void showTarget(const PCMEffect& sound, PCMProductID, bool) override { shown.push_back(sound); }
     void showFrame(const PCMEffect& sound) override { shown.push_back(sound); }
     void adoptRecalledSound(const PCMEffect& sound, const PCMLibraryPreset& base, PCMProductID product,
                             bool keepsSoftRowMetadata, bool hardwareConfirmed) override
