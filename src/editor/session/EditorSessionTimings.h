@@ -118,6 +118,66 @@ struct EditorSessionPacing {
     // The device has stored the patch by then; its answer confirms what it took.
     static constexpr double patchReadbackDelay = 0.22;
 
+    // ---- The device's own values after a whole sound changed
+    // Once the device has taken or sent a whole sound (a reply adopted, a selection followed, a
+    // snapshot applied, a fade toward a known sound ended), the values it sends for this long are
+    // not taken for front-panel moves.
+    static constexpr double soundChangeFeedbackGuard = 1.25;
+    // The same after a Random Parameters fade's last frame, and after a sound upload.
+    static constexpr double parameterFadeFeedbackGuard = 1.0;
+    static constexpr double soundUploadFeedbackGuard = 1.0;
+    // After a snapshot recall that stopped part way.
+    static constexpr double stoppedRecallFeedbackGuard = 0.75;
+    // A snapshot morph's own Program Change echo is expected until this long after its last
+    // scalar message could have completed.
+    static constexpr double snapshotMorphEchoGuardMargin = 1.0;
+    // A recalled snapshot's metadata is asked for this long after the reply lane has gone quiet.
+    static constexpr double recalledSnapshotMetadataQuietMargin = 0.02;
+
+    // ---- Reading and program selection
+    // The metadata of a sound taken from a device's reply is asked for this long after it.
+    static constexpr double adoptedSoundMetadataRefreshDelay = 0.35;
+    // A selection held back behind a scalar write is released this long after that write's own
+    // completion time-out, unless the write may still be sending.
+    static constexpr double scalarSendWatchdogMargin = 0.01;
+    // A request held for the metadata replies looks this often whether they have gone quiet.
+    static constexpr double quietRepliesPollInterval = 0.05;
+
+    // ---- Live edits' display values
+    // A display refresh the lanes blocked is tried again after this, at most this many times.
+    static constexpr double blockedDisplayRetryDelay = 0.4;
+    static constexpr int blockedDisplayRetryLimit = 25;
+    // The spacing of scalar messages on a wired link and on any other.
+    static constexpr double wiredScalarMessageSpacing = 0.004;
+    static constexpr double otherScalarMessageSpacing = 0.012;
+
+    // ---- Sound uploads
+    // The output test's second display message, in the other model's format, follows the first
+    // after this.
+    static constexpr double outputTestAlternateProductDelay = 0.5;
+
+    // ---- Library and registers
+    // A device that does not send its bank list within this leaves the built-in catalog in use.
+    static constexpr double bankListResponseTimeout = 1.5;
+    // After a scan, the register banks are read this long later.
+    static constexpr double registerBankReadAfterScanDelay = 0.5;
+    // Between the banks of one chained register-bank read.
+    static constexpr double chainedBankReadGap = 0.5;
+    // A running bank transfer, and a cancelled one still arriving, are looked at at least this
+    // often.
+    static constexpr double bankTransferWatchIntervalCeiling = 2.0;
+    static constexpr double cancelledBankDumpWatchIntervalCeiling = 1.0;
+    // A copy whose source the device selects is read back this long after the selection.
+    static constexpr double registerCopySourceReadDelay = 1.0;
+    // A Library preset the device has not returned by then failed to load.
+    static constexpr double libraryPresetLoadTimeout = 7.0;
+
+    // ---- Route identification
+    // A message the session sent that comes back through a MIDI loop within this proves nothing
+    // about the product; the remembered messages are pruned no more often than the second.
+    static constexpr double sentMessageLoopbackWindow = 10.0;
+    static constexpr double sentMessagePruneInterval = 1.0;
+
     // ---- Files
     // How often a listing on its own thread publishes its progress: often enough to watch, seldom
     // enough that the views' refreshes cost nothing beside the reading.

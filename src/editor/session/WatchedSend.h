@@ -11,8 +11,8 @@ namespace ostrel {
 // One message on the output, watched for its confirmation: whichever of the output's answer and
 // the watchdog comes first decides, and the other is ignored, or heard as late when its owner
 // asked for that. Phases: open -> answered | given up (-> heard late). Used by the request lane
-// and by the sends of verbose mode and program selection; main thread only (an output that answers
-// on another thread is handed to the main queue by the owner first).
+// and by the sends of verbose mode, program selection and register writes; main thread only (an
+// output that answers on another thread is handed to the main queue by the owner first).
 //
 // The watchdog and the completion hold the watch weakly: once its owner forgets it, watches
 // another send with it or is gone, they do nothing.

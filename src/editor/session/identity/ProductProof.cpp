@@ -174,11 +174,11 @@ void ProductProof::recordOutgoing(const std::vector<uint8_t>& bytes)
         outboundRoute_ = route;
     }
     const Seconds now = context_.now();
-    if (now - outboundPrunedAt_ >= 1.0) {
+    if (now - outboundPrunedAt_ >= EditorSessionPacing::sentMessagePruneInterval) {
         std::erase_if(recentOutbound_, [&](const auto& entry) { return entry.second <= now; });
         outboundPrunedAt_ = now;
     }
-    recentOutbound_[bytes] = now + 10.0;
+    recentOutbound_[bytes] = now + EditorSessionPacing::sentMessageLoopbackWindow;
 }
 
 void ProductProof::handOffToSelectedRoute()

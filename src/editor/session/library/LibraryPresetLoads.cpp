@@ -157,7 +157,7 @@ void LibraryPresetLoads::request(const UUID& token, const PCMLibraryPreset& pres
                           "the Library request could not be sent");
                  },
                  {});
-    context_.after(7.0, [this, token, preset] { timedOut(token, preset); });
+    context_.after(EditorSessionPacing::libraryPresetLoadTimeout, [this, token, preset] { timedOut(token, preset); });
 }
 
 void LibraryPresetLoads::timedOut(const UUID& token, const PCMLibraryPreset& preset)

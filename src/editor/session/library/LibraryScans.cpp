@@ -120,7 +120,7 @@ void LibraryScans::withVerboseModeOff(const UUID& token, const VerboseSuppressio
 void LibraryScans::sendConfigurationRequest(const UUID& token, const std::vector<uint8_t>& request)
 {
     requestSentToken_ = token;
-    // The bank list is optional: a device that does not answer within 1.5 s, or an output that
+    // The bank list is optional: a device that does not answer in time, or an output that
     // never confirms the request, leaves the built-in bank catalog in use.
     DeviceRequestLane::Handlers on;
     on.failed = [this, token](int, DeviceRequestLane::Failure failure, const std::string& detail) {
@@ -139,7 +139,7 @@ void LibraryScans::sendConfigurationRequest(const UUID& token, const std::vector
     };
     lane_.start(request,
                 {.sendConfirmationTimeout = context_.timings().verboseModeCommandTimeout,
-                 .responseTimeout = 1.5,
+                 .responseTimeout = EditorSessionPacing::bankListResponseTimeout,
                  .attempts = 1,
                  .retriesFailedSends = false},
                 std::move(on));
@@ -267,7 +267,7 @@ void LibraryScans::finish(double progress, const std::string& status, const std:
     context_.log(line);
     if (!readsRegisterBanks_)
         return;
-    context_.after(0.5, [this] {
+    context_.after(EditorSessionPacing::registerBankReadAfterScanDelay, [this] {
         if (!scanning_.get())
             editor_.readRegisterBanks();
     });

@@ -131,7 +131,8 @@ void RegisterBankReads::watchTransfer(const UUID& token, const std::string& labe
 {
     const auto& timings = context_.timings();
     context_.after(
-        std::min(timings.registerBankTransferTimeout, 2.0), [this, token, label, baseline, lastTotal, start, &timings] {
+        std::min(timings.registerBankTransferTimeout, EditorSessionPacing::bankTransferWatchIntervalCeiling),
+        [this, token, label, baseline, lastTotal, start, &timings] {
             if (token_ != token)
                 return;
             const int64_t total = editor_.bytesReceived();
@@ -240,7 +241,7 @@ void RegisterBankReads::continueChain()
     const uint8_t next = chain_.front();
     std::vector<uint8_t> rest(chain_.begin() + 1, chain_.end());
     chain_.clear();
-    context_.after(0.5, [this, next, rest] { read(next, rest, {}); });
+    context_.after(EditorSessionPacing::chainedBankReadGap, [this, next, rest] { read(next, rest, {}); });
 }
 
 RegisterBankReads::Failure RegisterBankReads::failureArrived(const PCMSysExHeader& header,
@@ -310,7 +311,8 @@ void RegisterBankReads::watchCancelledDumpEnd(const UUID& watch, int64_t lastTot
                                               const std::string& label)
 {
     const auto& timings = context_.timings();
-    context_.after(std::min(timings.cancelledBankDumpQuietInterval * 0.5, 1.0),
+    context_.after(std::min(timings.cancelledBankDumpQuietInterval * 0.5,
+                            EditorSessionPacing::cancelledBankDumpWatchIntervalCeiling),
                    [this, watch, lastTotal, lastActivity, start, label, &timings]() mutable {
                        if (cancelledDumpWatch_ != watch)
                            return;

@@ -59,7 +59,7 @@ void RegisterCopies::copyFromDevice(const std::string& name, const PCMLibraryPre
             }
             context_.showStatus("Loaded " + sourceLabel +
                                 " by MIDI · reading its complete effect before writing the register…");
-            context_.after(1.0, [this, token] {
+            context_.after(EditorSessionPacing::registerCopySourceReadDelay, [this, token] {
                 if (store_.copyAwaits(token))
                     editor_.readDeviceState();
             });

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -56,7 +57,6 @@ void RegisterWrites::send(const std::vector<uint8_t>& message, const UUID& token
     if (token_ != token)
         return;
     attempt_ = attempt;
-    sendConfirmed_ = false;
     isOut_ = true;
     const std::string label = "Write " + description_ + " · " + (attempt == 0 ? "PCM 90-compatible" : "VOR 91-native");
     if (editor_.offlineMode()) {
@@ -65,17 +65,24 @@ void RegisterWrites::send(const std::vector<uint8_t>& message, const UUID& token
         fail("Offline mode is on; the register write was not sent.", token);
         return;
     }
+    WatchedSend::Handlers on;
+    on.answered = [this, token, attempt](const MIDISendResult& result) {
+        if (result.failed())
+            fail(result.errorDescription(), token);
+        else
+            sendConfirmed(token, attempt);
+    };
+    on.unconfirmed = [this, token] { sendUnconfirmed(token); };
+    // A native retry watches its own send: the compatible one's answer no longer counts.
+    auto done = onTheWire_.watch(std::bind_front(&SessionContext::after, &context_),
+                                 context_.timings().verboseModeCommandTimeout, std::move(on));
     editor_.send(
-        message, label, [this, token](const std::string& error) { fail(error, token); },
-        [this, token, attempt] { sendConfirmed(token, attempt); });
-    context_.after(context_.timings().verboseModeCommandTimeout,
-                   [this, token, attempt] { sendUnconfirmed(token, attempt); });
+        message, label, [done](const std::string& error) { done(MIDISendResult::failure(std::runtime_error(error))); },
+        [done] { done(MIDISendResult()); });
 }
 
 void RegisterWrites::sendConfirmed(const UUID& token, int attempt)
 {
-    if (token_ == token && attempt_ == attempt)
-        sendConfirmed_ = true;
     context_.after(context_.timings().registerWriteConfirmationDelay,
                    [this, token, attempt] { confirmAfterQuietPeriod(token, attempt); });
 }
@@ -94,9 +101,9 @@ void RegisterWrites::confirmAfterQuietPeriod(const UUID& token, int attempt)
         completion();
 }
 
-void RegisterWrites::sendUnconfirmed(const UUID& token, int attempt)
+void RegisterWrites::sendUnconfirmed(const UUID& token)
 {
-    if (token_ != token || attempt_ != attempt || sendConfirmed_)
+    if (token_ != token)
         return;
     // Without the send's confirmation the quiet period never starts: the write is not stored.
     const std::string error = fmt::format("MIDI output did not confirm the write to {} within {:.2f} s; it was not "
@@ -147,7 +154,7 @@ void RegisterWrites::clear()
     completion_ = nullptr;
     failure_ = nullptr;
     description_.clear();
-    sendConfirmed_ = false;
+    onTheWire_.forget();
     isOut_ = false;
     editor_.writeEnded();
     // Renames wait for the register write in progress, whatever it is. Once it has ended,

@@ -2,6 +2,7 @@
 
 #include "editor/session/PCMLibraryPreset.h"
 #include "editor/session/SessionContext.h"
+#include "editor/session/WatchedSend.h"
 #include "editor/session/library/RegisterRequestEditor.h"
 #include "protocol/PCMEffect.h"
 
@@ -88,7 +89,7 @@ private:
     void send(const std::vector<uint8_t>& message, const UUID& token, int attempt);
     void sendConfirmed(const UUID& token, int attempt);
     void confirmAfterQuietPeriod(const UUID& token, int attempt);
-    void sendUnconfirmed(const UUID& token, int attempt);
+    void sendUnconfirmed(const UUID& token);
     void fail(const std::string& error, const UUID& token);
     // Forgets the write; the next queued rename goes on a later turn.
     void clear();
@@ -103,7 +104,8 @@ private:
     std::function<void(const std::string& reason)> failure_;
     std::function<void()> completion_;
     std::string description_;
-    bool sendConfirmed_ = false; // the attempt in flight left the MIDI output
+    // The attempt in flight, until the output confirms or refuses it or its watchdog gives up.
+    WatchedSend onTheWire_;
     // The write went to the output: only then can a Failure be its answer.
     bool isOut_ = false;
     // A metadata pass that a register write or bank request ended resumes after it.

@@ -207,12 +207,13 @@ void LiveEdits::forgetDisplaySettles()
 void LiveEdits::retryBlockedDisplay()
 {
     auto& l = state_;
-    if (l.blockedParameterDisplayRetryIsScheduled || l.blockedParameterDisplayRetryCount >= 25)
+    if (l.blockedParameterDisplayRetryIsScheduled ||
+        l.blockedParameterDisplayRetryCount >= EditorSessionPacing::blockedDisplayRetryLimit)
         return;
     ++l.blockedParameterDisplayRetryCount;
     l.blockedParameterDisplayRetryIsScheduled = true;
     // The cards ask again when the display revision moves; each asks anew whether it may.
-    context_.after(0.4, [this] {
+    context_.after(EditorSessionPacing::blockedDisplayRetryDelay, [this] {
         state_.blockedParameterDisplayRetryIsScheduled = false;
         editor_.republishParameterDisplays();
     });
@@ -221,8 +222,9 @@ void LiveEdits::retryBlockedDisplay()
 double LiveEdits::messageSpacing() const
 {
     if (const auto& override_ = context_.timings().comparisonSnapshotMorphMessageIntervalOverride)
-        return std::max(*override_, 0.001);
-    return editor_.linkIsWired() ? 0.004 : 0.012;
+        return std::max(*override_, EditorSessionPacing::scalarMessageIntervalFloor);
+    return editor_.linkIsWired() ? EditorSessionPacing::wiredScalarMessageSpacing
+                                 : EditorSessionPacing::otherScalarMessageSpacing;
 }
 
 } // namespace ostrel

@@ -136,7 +136,7 @@ bool SoundUploads::sendEditBufferForRoute(const PCMEffect& sound, const std::str
             completion(false);
         return false;
     }
-    editor_.ignoreHardwareFeedbackUntil(context_.now() + 1.0);
+    editor_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundUploadFeedbackGuard);
     sendFormat(0, false, std::move(formats), std::move(completion), label);
     return true;
 }
@@ -172,7 +172,7 @@ void SoundUploads::sendOutputTest()
     sendDisplayTest(first);
     const PCMProductID other = first == PCMProductID::pcm91 ? PCMProductID::pcm90 : PCMProductID::pcm91;
     // Whichever model is connected answers only to its own product byte.
-    context_.after(0.5, [this, other] {
+    context_.after(EditorSessionPacing::outputTestAlternateProductDelay, [this, other] {
         reportingFailure(context_, "Alternate MIDI Output test", [&] { sendDisplayTest(other); });
     });
 }

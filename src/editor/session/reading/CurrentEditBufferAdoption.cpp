@@ -90,7 +90,7 @@ void CurrentEditBufferAdoption::adopt(const PCMSingleEffectDump& dump, size_t by
     reading_.baseline.compareManualRead(f);
     reading_.baseline.choose(f);
     reading_.startupRead.forgetKeptEdits();
-    reading_.ingress.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
+    reading_.ingress.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
 
     editor_.adoptSourceProduct(dump.header.product);
     if (answer.activeReadReply)
@@ -309,7 +309,8 @@ void CurrentEditBufferAdoption::planMetadataRefresh(const CurrentEditBufferReply
     }
     if (f.wildFXTransaction)
         return;
-    context_.after(0.35, [this, generation = reading_.generations.current(), sound = f.adopted] {
+    const double delay = EditorSessionPacing::adoptedSoundMetadataRefreshDelay;
+    context_.after(delay, [this, generation = reading_.generations.current(), sound = f.adopted] {
         refreshMetadataAfterReply(generation, sound);
     });
 }

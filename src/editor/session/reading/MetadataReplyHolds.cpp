@@ -28,7 +28,8 @@ void MetadataReplyHolds::sendOnceQuiet(const UUID& token, std::function<bool()> 
     // An output that never confirms the metadata sends holds the request no longer than it would
     // hold a send of its own.
     if (!editor_.metadataReplyLaneIsQuiet() && context_.now() < latest) {
-        context_.after(0.05, [this, token, wanted = std::move(wanted), send = std::move(send), latest]() mutable {
+        const double poll = EditorSessionPacing::quietRepliesPollInterval;
+        context_.after(poll, [this, token, wanted = std::move(wanted), send = std::move(send), latest]() mutable {
             sendOnceQuiet(token, std::move(wanted), std::move(send), latest);
         });
         return;

@@ -262,7 +262,9 @@ void ProgramSelection::frontPanelChanged(uint8_t logicalBank, uint8_t program, s
 
 void ProgramSelection::armScalarWatchdog(const UUID& token)
 {
-    context_.after(context_.timings().scalarMessageCompletionTimeout + 0.01, [this, token] {
+    const double wait =
+        context_.timings().scalarMessageCompletionTimeout + EditorSessionPacing::scalarSendWatchdogMargin;
+    context_.after(wait, [this, token] {
         if (!reassertion_ || reassertion_->token != token)
             return;
         // The scalar write's own completion reasserts the selection while it may still be sending.
@@ -295,7 +297,7 @@ void ProgramSelection::follow(const std::optional<PCMLibraryPreset>& preset, con
         return;
     }
     editor_.leaveComparisonSnapshot();
-    ingress_.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
+    ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     editor_.readWhenQuiet(generation, preset);
     context_.showStatus("Follow PCM detected " + description +
                         " · draining older Current Edit Buffer replies before one fresh read…");
@@ -318,7 +320,7 @@ void ProgramSelection::readFollowed(int generation, std::optional<std::pair<uint
     }
     followRead_.reset();
     editor_.leaveComparisonSnapshot();
-    ingress_.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
+    ingress_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     context_.log("Follow PCM · reading Current Edit Buffer after " + description);
     if (!preset) {
         editor_.setDevicePreset(std::nullopt);

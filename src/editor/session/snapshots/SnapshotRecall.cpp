@@ -100,7 +100,7 @@ void SnapshotRecall::recall(int slot, double fadeDuration)
     const auto provenance = editor_.startingPreset();
     const bool hardwareBaseIsConfirmed = !baseChange && provenance.first && provenance.second;
     double fade = std::isfinite(fadeDuration) && fadeDuration > 0 ? fadeDuration : 0.0;
-    fade = std::min(fade, 30.0);
+    fade = std::min(fade, EditorSessionPacing::longestScalarFade);
     if (pending_ && fades_.mayBeSending(ScalarFades::Sender::snapshotMorph)) {
         successor_ = Successor{slot, fade};
         context_.showStatus("Snapshot " + snapshot.name +
@@ -171,7 +171,7 @@ void SnapshotRecall::apply(const PendingComparisonSnapshotRecall& recall, int sl
     editor_.adoptRecalledSound(sound, recall.base, product.value_or(recall.snapshot->sourceProduct),
                                !recall.requiresBaseChange, recall.hardwareBaseIsConfirmed);
     slots_.setActiveSlot(slot);
-    editor_.ignoreHardwareFeedbackUntil(context_.now() + 1.25);
+    editor_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::soundChangeFeedbackGuard);
     slots_.refreshStatus();
 }
 
@@ -253,7 +253,7 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
     if (wireBank)
         editor_.extendEchoGuard(*wireBank, recall.base.program,
                                 now + timing.effectiveDuration + context_.timings().scalarMessageCompletionTimeout +
-                                    1.0);
+                                    EditorSessionPacing::snapshotMorphEchoGuardMargin);
     recall.phase = ComparisonSnapshotRecallPhase::morphingParameters;
     recall.morphedValueCount = n;
     recall.effectiveFadeDuration = timing.effectiveDuration;
@@ -269,7 +269,8 @@ void SnapshotRecall::morph(const UUID& id, std::optional<uint8_t> wireBank)
         context_.log(fmt::format("Snapshot {} · waiting {:.2f} s until the PCM accepts writes after the Program Change",
                                  snapshot.slot + 1, wait));
     }
-    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + wait + 1.25);
+    editor_.ignoreHardwareFeedbackUntil(now + timing.effectiveDuration + wait +
+                                        EditorSessionPacing::soundChangeFeedbackGuard);
     showMorphStatus(timing,
                     forceAll ? fmt::format("all {} addressable scalar values", n) : fmt::format("{} changed values", n),
                     snapshot.name);
@@ -400,8 +401,9 @@ void SnapshotRecall::complete(const UUID& id)
         return;
     if (done.preservesMetadataContext)
         return editor_.requestPriorityDisplays();
-    const double untilQuiet = editor_.metadataQuietAt() + 0.02 - context_.now();
-    context_.after(untilQuiet >= 0 ? untilQuiet : 0.02, [this, done] { refreshMetadataAfter(done); });
+    const double margin = EditorSessionPacing::recalledSnapshotMetadataQuietMargin;
+    const double untilQuiet = editor_.metadataQuietAt() + margin - context_.now();
+    context_.after(untilQuiet >= 0 ? untilQuiet : margin, [this, done] { refreshMetadataAfter(done); });
 }
 
 void SnapshotRecall::refreshMetadataAfter(const PendingComparisonSnapshotRecall& done)
@@ -428,7 +430,7 @@ void SnapshotRecall::fail(const UUID& id, const std::string& message)
     const PendingComparisonSnapshotRecall failed = *std::exchange(pending_, std::nullopt);
     successor_.reset();
     forgetBeliefs();
-    editor_.ignoreHardwareFeedbackUntil(context_.now() + 0.75);
+    editor_.ignoreHardwareFeedbackUntil(context_.now() + EditorSessionPacing::stoppedRecallFeedbackGuard);
     const std::string name = recallName(failed);
     context_.showStatus("Snapshot " + name +
                         " stopped at the last scalar frame which completed; its starting-preset authority was "

@@ -65,7 +65,8 @@ std::optional<UUID> KnownScalarTransitions::start(const std::string& label, cons
                                      exact, timing, now + wait, n, std::move(completion), std::move(failure),
                                      std::move(cancellation)});
     editor_.showStart(startingEffect);
-    editor_.ignoreHardwareFeedbackUntil(now + wait + timing.effectiveDuration + 1.25);
+    editor_.ignoreHardwareFeedbackUntil(now + wait + timing.effectiveDuration +
+                                        EditorSessionPacing::soundChangeFeedbackGuard);
     editor_.publishUndoRedoState();
     const double delay = wait + ScalarFades::slotStart(timing, 1);
     if (delay <= 0)

@@ -179,6 +179,33 @@ TEST(RegisterWrites, WritesThatLeaveNoConfirmationAreNotStored)
     }
 }
 
+TEST(RegisterWrites, OnlyTheNativeRetrysOwnConfirmationCounts)
+{
+    // A Failure can come before the output confirms the compatible send; its confirmation is
+    // then late, and only the native send's own confirmation starts the quiet period.
+    for (const bool nativeConfirmed : {false, true}) {
+        SCOPED_TRACE(nativeConfirmed ? "native send confirmed" : "only the compatible send confirmed");
+        Fixture f;
+        f.editor.confirmsSends = false;
+        const auto outcome = f.start(VOR91Emulator::makeEffect("Source"), 9, 8, "Retry");
+        EXPECT_TRUE(f.writes.failureArrived());
+        ASSERT_EQ(f.editor.unconfirmed.size(), 2u);
+        f.editor.unconfirmed[nativeConfirmed ? 1 : 0]();
+        f.context.advance(3.1);
+        if (nativeConfirmed) {
+            EXPECT_EQ(outcome->completions, 1);
+            EXPECT_TRUE(outcome->failures.empty());
+        } else {
+            EXPECT_EQ(outcome->completions, 0);
+            EXPECT_EQ(outcome->failures, std::vector<std::string>{"MIDI output did not confirm the write to R0 0.8 "
+                                                                  "within 3.00 s; it was not reported as stored."});
+        }
+        EXPECT_FALSE(f.writes.isWriting());
+        f.context.advance(10);
+        EXPECT_EQ(outcome->completions + int(outcome->failures.size()), 1);
+    }
+}
+
 TEST(RegisterWrites, OfflineModeBeforeTheNativeRetryEndsTheWrite)
 {
     Fixture f;
