@@ -256,79 +256,57 @@ TEST(CreativeActions, TheControlsMixLockChangesOnlyWhenTheEditorMayBeEdited)
     }
 }
 
-// Offline, Wild FX opens a factory preset other than the loaded one (P5-P8 included: nothing is
-// reselected on a device) and varies it in the editor; online it starts the device's action.
-TEST(CreativeActions, OfflineWildFXVariesAnotherFactoryPresetInTheEditor)
+// Offline, Wild FX and Random FX open a factory preset other than the loaded one (P5-P8 included:
+// nothing is reselected on a device) in the editor, Wild FX varied and Random FX as it is; online
+// each starts the device's action.
+TEST(CreativeActions, OfflineRandomAndWildFXOpenAnotherFactoryPresetInTheEditor)
 {
+    using Action = std::optional<PCMLibraryPreset> (CreativeActions::*)(double, std::function<void()>);
+    const struct {
+        const char* name;
+        Action action;
+        bool varies;
+    } actions[] = {
+        {"Wild FX", &CreativeActions::wildFX, true},
+        {"Random FX", &CreativeActions::randomFX, false},
+    };
     const PCMLibraryPreset loaded{0, 12, "Start", ""};
     const PCMLibraryPreset vor91{6, 2, "Plate", ""};
-    for (const bool mapHasPreset : {true, false}) {
-        SCOPED_TRACE(mapHasPreset ? "the map holds it" : "the map lacks it");
-        Fixture f;
-        f.editor.offline = true;
-        f.editor.mapHasPreset = mapHasPreset;
-        f.editor.state.loadedLibraryPreset = loaded;
-        f.editor.candidates = {loaded, vor91};
-        int completions = 0;
-        const auto opened = f.actions.wildFX(2.0, [&] { ++completions; });
-        EXPECT_EQ(f.editor.offlineOpens, std::vector{vor91});
-        EXPECT_TRUE(f.editor.loads.empty()) << "nothing goes to a device";
-        EXPECT_FALSE(f.actions.transaction());
-        EXPECT_TRUE(f.editor.steps.empty());
-        EXPECT_EQ(completions, mapHasPreset ? 1 : 0);
-        EXPECT_EQ(f.editor.wildRandomizations, mapHasPreset ? 1 : 0);
-        EXPECT_EQ(opened, mapHasPreset ? std::optional(vor91) : std::nullopt);
-        if (mapHasPreset) {
-            EXPECT_EQ(f.context.statuses.back(), "Offline · Wild FX from " +
-                                                     PCMLibraryPreset::locationLabel(vor91.bank, vor91.program) +
-                                                     " Plate.");
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        for (const bool mapHasPreset : {true, false}) {
+            SCOPED_TRACE(mapHasPreset ? "the map holds it" : "the map lacks it");
+            Fixture f;
+            f.editor.offline = true;
+            f.editor.mapHasPreset = mapHasPreset;
+            f.editor.state.loadedLibraryPreset = loaded;
+            f.editor.candidates = {loaded, vor91};
+            int completions = 0;
+            const auto opened = (f.actions.*a.action)(2.0, [&] { ++completions; });
+            EXPECT_EQ(f.editor.offlineOpens, std::vector{vor91});
+            EXPECT_TRUE(f.editor.loads.empty()) << "nothing goes to a device";
+            EXPECT_FALSE(f.actions.transaction());
+            EXPECT_TRUE(f.editor.steps.empty());
+            EXPECT_EQ(completions, mapHasPreset ? 1 : 0);
+            EXPECT_EQ(f.editor.wildRandomizations, a.varies && mapHasPreset ? 1 : 0);
+            EXPECT_EQ(opened, mapHasPreset ? std::optional(vor91) : std::nullopt);
+            if (mapHasPreset && a.varies) {
+                EXPECT_EQ(f.context.statuses.back(), "Offline · Wild FX from " +
+                                                         PCMLibraryPreset::locationLabel(vor91.bank, vor91.program) +
+                                                         " Plate.");
+            }
         }
+
+        Fixture online;
+        online.editor.candidates = {loaded, vor91, PCMLibraryPreset{1, 3, "Picked", ""}};
+        online.editor.restorable = loaded;
+        online.editor.state.effect = PCMEffect{};
+        const PCMLibraryPreset picked{1, 3, "Picked", ""};
+        EXPECT_EQ((online.actions.*a.action)(0, {}), picked) << "neither its start nor P5-P8 on an unproven device";
+        EXPECT_EQ(online.editor.loads, std::vector{picked});
+        EXPECT_TRUE(online.actions.transaction());
+        EXPECT_TRUE(online.editor.offlineOpens.empty());
     }
-
-    Fixture online;
-    online.editor.candidates = {loaded, vor91, PCMLibraryPreset{1, 3, "Picked", ""}};
-    online.editor.restorable = loaded;
-    online.editor.state.effect = PCMEffect{};
-    const PCMLibraryPreset picked{1, 3, "Picked", ""};
-    EXPECT_EQ(online.actions.wildFX(0, {}), picked) << "neither its start nor P5-P8 on an unproven device";
-    EXPECT_EQ(online.editor.loads, std::vector{picked});
-    EXPECT_TRUE(online.actions.transaction());
-    EXPECT_TRUE(online.editor.offlineOpens.empty());
-}
-
-// Offline, Random FX opens a factory preset other than the loaded one in the editor as it is; online
-// it starts the device's action.
-TEST(CreativeActions, OfflineRandomFXOpensAnotherFactoryPresetInTheEditor)
-{
-    const PCMLibraryPreset loaded{0, 12, "Start", ""};
-    const PCMLibraryPreset vor91{6, 2, "Plate", ""};
-    for (const bool mapHasPreset : {true, false}) {
-        SCOPED_TRACE(mapHasPreset ? "the map holds it" : "the map lacks it");
-        Fixture f;
-        f.editor.offline = true;
-        f.editor.mapHasPreset = mapHasPreset;
-        f.editor.state.loadedLibraryPreset = loaded;
-        f.editor.candidates = {loaded, vor91};
-        int completions = 0;
-        const auto opened = f.actions.randomFX(2.0, [&] { ++completions; });
-        EXPECT_EQ(f.editor.offlineOpens, std::vector{vor91});
-        EXPECT_TRUE(f.editor.loads.empty()) << "nothing goes to a device";
-        EXPECT_FALSE(f.actions.transaction());
-        EXPECT_TRUE(f.editor.steps.empty());
-        EXPECT_EQ(f.editor.wildRandomizations, 0) << "the preset opens unvaried";
-        EXPECT_EQ(completions, mapHasPreset ? 1 : 0);
-        EXPECT_EQ(opened, mapHasPreset ? std::optional(vor91) : std::nullopt);
-    }
-
-    Fixture online;
-    online.editor.candidates = {loaded, vor91, PCMLibraryPreset{1, 3, "Picked", ""}};
-    online.editor.restorable = loaded;
-    online.editor.state.effect = PCMEffect{};
-    const PCMLibraryPreset picked{1, 3, "Picked", ""};
-    EXPECT_EQ(online.actions.randomFX(0, {}), picked);
-    EXPECT_EQ(online.editor.loads, std::vector{picked});
-    EXPECT_TRUE(online.actions.transaction());
-    EXPECT_TRUE(online.editor.offlineOpens.empty());
 }
 
 // A start parked behind the start-up question ends when the read it waited for fails; a failure
